@@ -14,6 +14,10 @@
 #include "commands/selection_shape_rules.h"
 #include "commands/view_commands.h"
 
+#include <iterator>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 UIITEM_DATA gItemData[] = {
@@ -330,15 +334,12 @@ UIITEM_DATA gItemData[] = {
     {"MenuFlowmapPal|Capture_Flowmap", 42, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFlowmapPal|Create_From_Paper", 43, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFlowmapPal|Invert_Flowmap", 836, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuFocus|Smart_Blur", 80, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuFocus|Camera_Motion_Blur", 37, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuFocus|Depth_Of_Field", 97, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuFocus|Glass_Distortion", 143, &CMDNotAvailable, &CMDEffectType3Update},
-    {"MenuFocus|Motion_Blur", 202, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuFocus|Sharpen", 491, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuFocus|Soften", 501, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuFocus|Super_Soften", 507, &CMDNotAvailable, &CMDEffectType1Update},
-    {"MenuFocus|Zoom_Blur", 609, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuGradientsPal|Edit_Gradient", 118, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuGradientsPal|Capture_Gradient", 40, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuGradientsPal|Express_in_Image", 124, &CMDNotAvailable, &CMDEffectType3Update},
@@ -746,14 +747,11 @@ UIITEM_DATA gItemData[] = {
     {"MenuSurfaceControl|Apply_Screen", 19, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuSurfaceControl|Apply_Surface_Tex", 21, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSurfaceControl|Color_Overlay", 62, &CMDNotAvailable, &CMDEffectType1Update},
-    {"MenuSurfaceControl|Dye_Concentration", 117, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuSurfaceControl|Express_Texture", 125, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuSurfaceControl|Image_Warp", 155, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuSurfaceControl|Quick_Warp", 258, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSurfaceControl|Woodcut", 608, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
-    {"MenuSurfaceControl|Distress", 103, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSurfaceControl|Serigraphy", 502, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
-    {"MenuSurfaceControl|Sketch", 632, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSymmetry|MirrorMode", 728, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSymmetry|SHMirrors", 729, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSymmetry|KaleidoscopeMode", 730, &CMDNotAvailable, &CMDGenericUpdate},
@@ -761,12 +759,8 @@ UIITEM_DATA gItemData[] = {
     {"MenuTonalControl|Adjust_Colors", 10, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuTonalControl|Adj_Sel_Colors", 13, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuTonalControl|Match_Palette", 194, &CMDNotAvailable, &CMDEffectType1Update},
-    {"MenuTonalControl|BrightnessContrast", 31, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuTonalControl|Correct_Colors", 78, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuTonalControl|Equalize", 121, &CMDNotAvailable, &CMDEffectType3Update},
-    {"MenuTonalControl|Negative", 212, &CMDNotAvailable, &CMDEffectType3Update},
-    {"MenuTonalControl|Posterize", 254, &CMDNotAvailable, &CMDEffectType3Update},
-    {"MenuTonalControl|Video_Legal_Colors", 601, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuTonalControl|Posterize_Color_Set", 255, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuTracingPaper|Opacity10", 7777, &CMDSetTracingOpacityTo<10>, &CMDSetTracingOpacityUpdateTo<10>},
     {"MenuTracingPaper|Opacity20", 7777, &CMDSetTracingOpacityTo<20>, &CMDSetTracingOpacityUpdateTo<20>},
@@ -967,7 +961,50 @@ UIITEM_DATA gItemData[] = {
 
 } // namespace
 
-UIITEM_DATA* command_table_rows(size_t* count) {
-    if (count) *count = sizeof gItemData / sizeof gItemData[0];
-    return gItemData;
+namespace {
+
+// The rows written here followed by those a higher library added at start.
+std::vector<UIITEM_DATA>& tableRows() {
+    static std::vector<UIITEM_DATA> rows(std::begin(gItemData), std::end(gItemData));
+    return rows;
 }
+
+unsigned gAddedGeneration = 0;
+
+std::vector<Zantiq::Orvella::Commands::AddedMenuItem>& addedItems() {
+    static std::vector<Zantiq::Orvella::Commands::AddedMenuItem> items;
+    return items;
+}
+
+} // namespace
+
+UIITEM_DATA* command_table_rows(size_t* count) {
+    std::vector<UIITEM_DATA>& rows = tableRows();
+    if (count) *count = rows.size();
+    return rows.data();
+}
+
+unsigned command_table_generation() { return gAddedGeneration; }
+
+namespace Zantiq::Orvella::Commands {
+
+bool add_command_row(const UIITEM_DATA& row) {
+    if (row.guid == nullptr || *row.guid == '\0') return false;
+    std::vector<UIITEM_DATA>& rows = tableRows();
+    for (const UIITEM_DATA& held : rows)
+        if (held.guid != nullptr && std::string_view(held.guid) == row.guid) return false;
+    rows.push_back(row);
+    ++gAddedGeneration;
+    return true;
+}
+
+bool add_menu_item(const UIITEM_DATA& row, const AddedMenuItem& item) {
+    if (item.submenu.empty() || item.key != row.guid) return false;
+    if (!add_command_row(row)) return false;
+    addedItems().push_back(item);
+    return true;
+}
+
+const std::vector<AddedMenuItem>& added_menu_items() { return addedItems(); }
+
+} // namespace Zantiq::Orvella::Commands

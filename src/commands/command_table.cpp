@@ -9,6 +9,7 @@
 #include "resources/alerts.h"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 namespace Picture = Zantiq::Orvella::Picture;
@@ -47,13 +48,17 @@ namespace {
 
 constexpr int kAliasDepth = 100;
 
+// Built again after rows were added, which may have moved every row.
 const UIItemMap& itemMap() {
-    static const UIItemMap map = [] {
+    static unsigned builtAt = 0;
+    static std::optional<UIItemMap> map;
+    if (!map || builtAt != command_table_generation()) {
         size_t count = 0;
         UIITEM_DATA* rows = command_table_rows(&count);
-        return UIItemMap(rows, static_cast<unsigned int>(count));
-    }();
-    return map;
+        map.emplace(rows, static_cast<unsigned int>(count));
+        builtAt = command_table_generation();
+    }
+    return *map;
 }
 
 UIITEM_DATA* findRow(const std::string& name, bool exactOnly = false) {

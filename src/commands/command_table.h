@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/registered.h"
 
@@ -56,6 +57,9 @@ struct UIITEM_DATA {
 // The rows in table order (the order decides which row a shared command
 // number runs).
 UIITEM_DATA* command_table_rows(size_t* count);
+// Counts the rows added to the table; a look-up built over the rows is built
+// again when it changes.
+unsigned command_table_generation();
 
 class UIItemMap {
 public:
@@ -105,6 +109,32 @@ public:
 // The shell registers its host; the caller keeps ownership.
 using CommandHostSlot = Registered<ICommandHost>;
 inline ICommandHost& CommandHost() { return CommandHostSlot::get(); }
+
+} // namespace Zantiq::Orvella::Commands
+
+namespace Zantiq::Orvella::Commands {
+
+// A row a higher library adds to the table at start, after the rows written
+// here. False, and nothing added, when a row already has its key or it has
+// none.
+bool add_command_row(const UIITEM_DATA& row);
+
+// A menu bar item a higher library adds at start: the key of the submenu's
+// title it sits in, its own key (the key of its command row) and the key of
+// the item it follows in that submenu (empty: it comes first). Where the
+// submenu holds no item of that key it comes last. Its text is the item
+// strings' entry of its key, as every item's is.
+struct AddedMenuItem {
+    std::string submenu;
+    std::string key;
+    std::string after;
+};
+// Adds the item's command row and the item, which every menu bar holding its
+// submenu then shows. False, and nothing added, when the row is refused, the
+// item names no submenu or the row's key is not the item's.
+bool add_menu_item(const UIITEM_DATA& row, const AddedMenuItem& item);
+// The items added, in the order they were added.
+const std::vector<AddedMenuItem>& added_menu_items();
 
 } // namespace Zantiq::Orvella::Commands
 

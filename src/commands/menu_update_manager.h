@@ -53,6 +53,10 @@ struct CommandRegistration {
 const CommandRegistration* find_command_registration(int command);
 // Every row, in order of their first command number.
 const std::vector<CommandRegistration>& command_registrations();
+// Files a higher library's command number under a shared rule alone, in the
+// row of that rule without records of its own. False, and nothing filed,
+// for a number filed already or the rule None.
+bool add_command_registration(short command, Rule rule);
 
 // The table of records per category. Slots double as a category fills and
 // never shrink; a removed record leaves an empty slot. Records live as long

@@ -6,21 +6,24 @@
 
 namespace Zantiq::Orvella::Commands {
 
-const std::vector<CommandRegistration>& command_registrations() {
-    static const std::vector<CommandRegistration> rows = {
+namespace {
+
+// The rows written here, and the numbers a higher library filed in them.
+std::vector<CommandRegistration>& registrationRows() {
+    static std::vector<CommandRegistration> rows = {
         {{2}, Rule::None, {{'T', {112}}}, 112},
         {{5, 87, 88, 89, 90, 92, 104, 105, 106, 107, 150, 151, 152, 153, 158, 159, 160, 161}, Rule::ColourSetLocked, {}, 67},
         {{6, 94, 122, 142, 162, 211, 402, 420}, Rule::NoMovie, {}, 7},
         {{7}, Rule::None, {{'E', {8}}}, 8},
         {{8, 24, 55, 57, 63, 145, 182, 183, 215, 216, 218, 246, 274, 291, 438, 605, 610, 611, 612, 617}, Rule::NoDocument, {}, 2},
-        {{10, 13, 18, 155, 194, 255, 601}, Rule::EffectsType1, {}, 16},
+        {{10, 13, 18, 155, 194, 255}, Rule::EffectsType1, {}, 16},
         {{14}, Rule::None, {{'E', {16}}}, 16},
         {{16}, Rule::None, {{'E', {2, 7, 82}}, {'D', {12}}}, 82},
-        {{17, 21, 29, 103, 258, 502, 608, 632}, Rule::NonFpuEffects, {}, 0},
-        {{19, 62, 117, 146}, Rule::EffectsType2, {}, 16},
+        {{17, 21, 29, 258, 502, 608}, Rule::NonFpuEffects, {}, 0},
+        {{19, 62, 146}, Rule::EffectsType2, {}, 16},
         {{20}, Rule::None, {{'E', {2, 7}}}, 82},
         {{22}, Rule::None, {{'E', {3, 72}}, {'D', {16, 32, 24, 75}}}, 16},
-        {{23, 31, 37, 61, 78, 80, 97, 121, 124, 143, 154, 202, 212, 254, 491, 501, 609}, Rule::EffectsType3, {}, 16},
+        {{23, 37, 61, 78, 97, 121, 124, 143, 154, 491, 501}, Rule::EffectsType3, {}, 16},
         {{25}, Rule::None, {{'E', {3, 82}}}, 82},
         {{26}, Rule::None, {{'E', {3, 72}}, {'D', {31, 24, 75}}}, 24},
         {{27}, Rule::None, {{'E', {49}}}, 49},
@@ -189,6 +192,20 @@ const std::vector<CommandRegistration>& command_registrations() {
         {{837}, Rule::None, {{'T', {166}}}, 166},
     };
     return rows;
+}
+
+} // namespace
+
+const std::vector<CommandRegistration>& command_registrations() { return registrationRows(); }
+
+bool add_command_registration(short command, Rule rule) {
+    if (rule == Rule::None || find_command_registration(command) != nullptr) return false;
+    for (CommandRegistration& row : registrationRows())
+        if (row.rule == rule && row.groups.empty()) {
+            row.commands.push_back(command);
+            return true;
+        }
+    return false;
 }
 
 } // namespace Zantiq::Orvella::Commands

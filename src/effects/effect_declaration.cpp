@@ -1,10 +1,11 @@
-// The list of declared effects, and what is made from each: its registration
-// and its script handler.
+// The list of declared effects, and what is made from each: its registration,
+// its script handler and, where it declares them, its menu item and command.
 #include "effects/effect_declaration.h"
 
 #include <cstdint>
 #include <limits>
 
+#include "commands/item_names.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/maze_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
@@ -54,6 +55,20 @@ void set_value(Script::FieldValue v, double value) {
 
 } // namespace declaration_detail
 
+bool DeclaredEffect::addMenuItem() const {
+    if (!addsMenuItem()) return false;
+    const DeclaredCommand& row = menu.row;
+    if (!Commands::add_menu_item({menu.command, row.number, &CMDNotAvailable, row.update},
+                                 {menu.submenu, menu.command, menu.after != nullptr ? menu.after : ""}))
+        return false;
+    if (row.filed != Commands::Rule::None) (void)Commands::add_command_registration(short(row.number), row.filed);
+    if (row.itemName != nullptr) {
+        const Commands::ItemNames::NameNumber name[] = {{row.itemName, short(row.number)}};
+        (void)Commands::ItemNames::AddCommandNames(name);
+    }
+    return true;
+}
+
 const std::vector<const DeclaredEffect*>& declared_effects() {
     static const std::vector<const DeclaredEffect*> all = [] {
         std::vector<const DeclaredEffect*> list{
@@ -78,7 +93,10 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<CustomTileEffectArguments>(),
             &declaration<ExpressTextureArguments>(),
         };
-        for (const DeclaredEffect* d : list) (void)d->enterVocabulary();
+        for (const DeclaredEffect* d : list) {
+            (void)d->enterVocabulary();
+            (void)d->addMenuItem();
+        }
         return list;
     }();
     return all;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "commands/menu_update_manager.h"
 #include "effects/effects_manager.h"
 #include "effects/float_slider_family.h"
 #include "effects/image_effect_scripts.h"
@@ -61,6 +62,17 @@ struct TakenRange {
     Script::FieldRange range;
 };
 
+// The command of an effect's menu item where its row comes from the
+// declaration: its number, the rule that enables the item, the shared rule
+// the number is filed under for the menus' updates, and the name palettes
+// and custom items reach it by (null: none).
+struct DeclaredCommand {
+    uint32_t number = kNoCommandNumber;
+    CMDUpdate update = nullptr;
+    Commands::Rule filed = Commands::Rule::None;
+    const char* itemName = nullptr;
+};
+
 // An effect's menu item: the Effects submenu it sits in (its title's key in
 // the menu bar layout), its command (the item's key: its group before the
 // bar, the key of its label in the item strings after it), the label the
@@ -78,6 +90,17 @@ struct EffectMenuEntry {
     void (*semiModal)(const std::wstring& layout, bool checkLayer) = nullptr;
     // The effect run at once on the current document (no dialog).
     bool (*run)() = nullptr;
+    // Where the item and its command row come from the declaration: the
+    // item it follows in its submenu (null: it comes first) and its command.
+    const char* after = nullptr;
+    DeclaredCommand row = {};
+    // The same entry with its item and command row made from it.
+    EffectMenuEntry placed(const char* follows, DeclaredCommand declared) const {
+        EffectMenuEntry e = *this;
+        e.after = follows;
+        e.row = declared;
+        return e;
+    }
 };
 
 // A menu entry that runs the effect at once, without a dialog.
@@ -133,6 +156,14 @@ public:
     bool opensDialog() const { return menu.modal != nullptr || menu.semiModal != nullptr; }
     // The item that runs the effect at once attached to its command.
     virtual void attachMenu() const = 0;
+    // Whether its menu item and command row come from the declaration.
+    bool addsMenuItem() const {
+        return menu.row.update != nullptr && menu.submenu != nullptr && menu.command != nullptr;
+    }
+    // Its menu item and command row added to the command table, its number
+    // filed for the menus' updates and its name entered (false when it adds
+    // none or the table refused them).
+    bool addMenuItem() const;
     // The dialog entry of its menu item.
     EffectDialogEntry dialogEntry() const {
         return {menu.command, menu.dialogClass, menu.layout, menu.form, menu.checkLayer, menu.modal, menu.semiModal};
@@ -460,8 +491,9 @@ public:
 template <class E> std::unique_ptr<Effect> MakeEffect() { return std::make_unique<E>(); }
 
 // Every declared effect, in the order they are entered and attached; their
-// lines' rows enter the script vocabulary as the list is made, so a declared
-// line is in the vocabulary wherever its declaration is reached.
+// lines' rows enter the script vocabulary, and their menu items and command
+// rows the command table, as the list is made, so a declared line and item
+// are there wherever its declaration is reached.
 const std::vector<const DeclaredEffect*>& declared_effects();
 // Every declared effect entered in `manager`'s registry.
 void register_declared_effects(EffectsManager& manager);

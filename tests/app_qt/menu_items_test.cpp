@@ -23,6 +23,7 @@
 #include "selection/selection_state.h"
 #include "support/test_support.h"
 #include "tools/tool_selector.h"
+#include "ui/layout_files.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
 #include "workspace/key_sets.h"
@@ -551,6 +552,33 @@ TEST_F(MenuItemsOnScreen, CustomizeKeysGivesACommandAKeyThatRunsItAndListsIt) {
     ShortcutService::instance().RestoreDefaultShortcuts();
     EXPECT_TRUE(ShortcutService::instance().StoreKeySet(1));
     EXPECT_TRUE(tracking->shortcut().isEmpty());
+}
+
+// Edit > Customize Keys lists the Effects menu's items as the menu bar file
+// held them before the declared effects added their own: each submenu's
+// items in order, the added ones in their places.
+TEST_F(MenuItemsOnScreen, CustomizeKeysListsTheEffectsItemsInTheirPlaces) {
+    using namespace Zantiq::Orvella::Workspace;
+    std::string error;
+    const auto before = UI::ReadMenuBarLayout(orvella_test::test_data_path("ui/effects_menu_before.xml"), error);
+    ASSERT_TRUE(before) << error;
+    ASSERT_EQ(before->menus.size(), 1u);
+    const std::map<std::string, MenuBarRecord> bars = ShortcutMenus::get().menuBars();
+    int submenus = 0;
+    for (const UI::ControlLayout& sub : before->menus.front().items) {
+        if (sub.kind != UI::ControlLayout::Kind::Submenu || !sub.fill.empty() || sub.table != 0) continue;
+        SCOPED_TRACE(sub.key);
+        ++submenus;
+        std::vector<std::string> expected;
+        for (const UI::ControlLayout& c : sub.children)
+            expected.push_back(c.kind == UI::ControlLayout::Kind::Separator ? "MenuFile|(-"
+                               : c.kind == UI::ControlLayout::Kind::Submenu ? "submenu:" + c.key
+                                                                            : c.key);
+        const auto listed = bars.find("submenu:" + sub.key);
+        ASSERT_NE(listed, bars.end());
+        EXPECT_EQ(listed->second.items, expected);
+    }
+    EXPECT_GE(submenus, 4);
 }
 
 // Edit > Customize Keys writes each shortcut as the menus write it (Qt's

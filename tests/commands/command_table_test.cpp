@@ -47,7 +47,8 @@ protected:
 TEST_F(CommandTable, RowsAreWellFormed) {
     size_t count = 0;
     const UIITEM_DATA* rows = command_table_rows(&count);
-    ASSERT_EQ(count, 946u);
+    // The rows written in the table; the declared effects add theirs at start.
+    ASSERT_EQ(count, 936u);
     std::set<std::string> keys;
     std::map<std::string, int> perCategory;
     for (size_t i = 0; i < count; ++i) {

@@ -89,11 +89,9 @@ TEST(ItemNames, CommandLookups) {
         {"SHL", 350},
         {"16 x 16 Pixels", 0},
         {"Show Grid", 47},
-        {"Smart Blur", 80},
         {"Set Transition Finish", 818},
         {"Swap Colors", 508},
         {"Set Oil Trail-off", 432},
-        {"Brightness/Contrast", 31},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);

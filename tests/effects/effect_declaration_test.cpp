@@ -4,6 +4,7 @@
 // and the dialog controls made from a declaration.
 #include "effects_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "brush/definition/brush_settings_table.h"
+#include "commands/item_names.h"
 #include "databinding/data_source_registry.h"
 #include "effects/declared_controls.h"
 #include "effects/effect_declaration.h"
@@ -27,6 +29,7 @@ namespace {
 
 namespace DB = Zantiq::Orvella::DataBinding;
 namespace Script = Zantiq::Orvella::Script;
+namespace Commands = Zantiq::Orvella::Commands;
 
 const builtin_handler_entry* VocabularyRow(const char* handler) {
     size_t n = 0;
@@ -129,8 +132,9 @@ std::string Shipped(const std::string& relative) {
     return text.str();
 }
 
-// The menu bar layout holds each declared item in its declared submenu, and
-// the item strings give it its declared label.
+// The menu bar layout holds each declared item in its declared submenu, or
+// the item it follows there where the declaration adds the item, which the
+// file then leaves to it; the item strings give it its declared label.
 TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
     const std::string bar = Shipped("en.lproj/Framework/Layouts/MainOrvellaMenuBar.xml");
     const std::string strings = Shipped("en.lproj/MenuStrings.xml");
@@ -144,11 +148,72 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
         ASSERT_NE(opens, std::string::npos) << d->menu.submenu;
         const size_t closes = bar.find("</submenu>", opens);
         const size_t item = bar.find("<item key=\"" + std::string(d->menu.command) + "\" />", opens);
-        EXPECT_LT(item, closes) << d->menu.command;
+        if (d->addsMenuItem()) {
+            EXPECT_EQ(bar.find("\"" + std::string(d->menu.command) + "\""), std::string::npos) << d->menu.command;
+            EXPECT_TRUE(hasEntry(d->menu.command, true)) << "its command row";
+            // The item it follows is the file's or another declared one of
+            // that submenu.
+            if (d->menu.after != nullptr) {
+                const bool declared = std::any_of(
+                    Fx::declared_effects().begin(), Fx::declared_effects().end(), [&](const Fx::DeclaredEffect* e) {
+                        return e != d && std::string(e->menu.submenu) == d->menu.submenu &&
+                               std::string(e->menu.command) == d->menu.after;
+                    });
+                if (!declared)
+                    EXPECT_LT(bar.find("<item key=\"" + std::string(d->menu.after) + "\" />", opens), closes)
+                        << d->menu.after;
+            }
+        } else {
+            EXPECT_LT(item, closes) << d->menu.command;
+        }
         const std::string command = d->menu.command;
         const std::string key = command.substr(command.find('|') + 1);
         EXPECT_NE(strings.find("<string key=\"" + key + "\" value=\"" + d->menu.label + "\" />"), std::string::npos)
             << key;
+    }
+}
+
+// An effect that adds its own menu item brings what the command layer's
+// tables held of it: its row's number and enabling rule, its number filed
+// under its rule for the menus' updates, and its item name.
+TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
+    using Commands::Rule;
+    struct Case {
+        const char* command;
+        const char* name;
+        uint32_t number;
+        Rule filed;
+        short primary;
+    };
+    const Case cases[] = {
+        {"MenuFocus|Smart_Blur", "Smart Blur", 80, Rule::EffectsType3, 16},
+        {"MenuFocus|Zoom_Blur", "Zoom Blur", 609, Rule::EffectsType3, 16},
+        {"MenuFocus|Motion_Blur", "Motion Blur", 202, Rule::EffectsType3, 16},
+        {"MenuTonalControl|BrightnessContrast", "Brightness/Contrast", 31, Rule::EffectsType3, 16},
+        {"MenuTonalControl|Negative", "Negative", 212, Rule::EffectsType3, 16},
+        {"MenuTonalControl|Posterize", "Posterize", 254, Rule::EffectsType3, 16},
+        {"MenuTonalControl|Video_Legal_Colors", "Video Legal Colors", 601, Rule::EffectsType1, 16},
+        {"MenuSurfaceControl|Dye_Concentration", "Dye Concentration", 117, Rule::EffectsType2, 16},
+        {"MenuSurfaceControl|Distress", "Distress", 103, Rule::NonFpuEffects, 0},
+        {"MenuSurfaceControl|Sketch", "Sketch", 632, Rule::NonFpuEffects, 0},
+    };
+    (void)Fx::declared_effects();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(get_command_id(c.command), c.number);
+        EXPECT_EQ(get_guid(c.number), c.command);
+        EXPECT_EQ(NameToCommand(c.name), int(c.number));
+        const Commands::CommandRegistration* filed = Commands::find_command_registration(int(c.number));
+        ASSERT_NE(filed, nullptr);
+        EXPECT_EQ(filed->rule, c.filed);
+        EXPECT_EQ(filed->primary, c.primary);
+        EXPECT_TRUE(filed->groups.empty());
+    }
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        if (!d->addsMenuItem()) continue;
+        SCOPED_TRACE(d->menu.command);
+        EXPECT_EQ(get_command_id(d->menu.command), d->menu.row.number);
+        EXPECT_FALSE(d->addMenuItem()) << "a second time adds nothing";
     }
 }
 

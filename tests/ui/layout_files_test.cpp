@@ -658,4 +658,113 @@ TEST_F(LayoutFiles, TreesAndTheScriptEditingDialogs) {
     }
 }
 
+namespace placed {
+
+// The keys of a submenu's items, in order ("-" a separator).
+std::vector<std::string> Keys(const std::vector<ControlLayout>& items) {
+    std::vector<std::string> keys;
+    for (const ControlLayout& c : items) keys.push_back(c.kind == ControlLayout::Kind::Separator ? "-" : c.key);
+    return keys;
+}
+
+const ControlLayout* Submenu(const std::vector<ControlLayout>& items, const std::string& title) {
+    for (const ControlLayout& c : items) {
+        if (c.kind != ControlLayout::Kind::Submenu) continue;
+        if (c.key == title) return &c;
+        if (const ControlLayout* inner = Submenu(c.children, title)) return inner;
+    }
+    return nullptr;
+}
+
+void Ran(const CMDParams&) {}
+
+UIITEM_DATA Row(const char* key) { return {key, kNoCommandNumber, &CMDNotAvailable, &CMDGenericUpdate}; }
+
+} // namespace placed
+
+// Items a higher library adds sit in every menu bar holding their submenu,
+// however deep: after the item they follow (an added one too, whenever it
+// was added), first in their order when they follow none, last when the
+// submenu lacks the one they follow; an item the file holds already stays
+// where the file puts it. Each brings its command row.
+TEST_F(LayoutFiles, AddedItemsSitInTheirSubmenuAfterTheItemTheyFollow) {
+    namespace C = Zantiq::Orvella::Commands;
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|After_A"), {"PlacedTest|Inner", "PlacedTest|After_A", "PlacedTest|A"}));
+    // A row attached to before more rows come keeps what it was given.
+    ASSERT_TRUE(attach_command("PlacedTest|After_A", &placed::Ran, nullptr));
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|First"), {"PlacedTest|Inner", "PlacedTest|First", ""}));
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|Second"), {"PlacedTest|Inner", "PlacedTest|Second", ""}));
+    // One that follows an item added after it.
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|After_Later"), {"PlacedTest|Inner", "PlacedTest|After_Later", "PlacedTest|Later"}));
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|Later"), {"PlacedTest|Inner", "PlacedTest|Later", "PlacedTest|B"}));
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|After_Gone"), {"PlacedTest|Inner", "PlacedTest|After_Gone", "PlacedTest|Gone"}));
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|Held"), {"PlacedTest|Inner", "PlacedTest|Held", "PlacedTest|A"}));
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|Outer_Item"), {"PlacedTest|Outer", "PlacedTest|Outer_Item", "PlacedTest|Inner"}));
+    EXPECT_TRUE(hasEntry("PlacedTest|Outer_Item", true));
+    EXPECT_EQ(get_handler("PlacedTest|After_A"), &placed::Ran);
+    EXPECT_TRUE(command_available("PlacedTest|After_A"));
+    EXPECT_FALSE(command_available("PlacedTest|First"));
+
+    ScratchFolder folder;
+    const std::string path = folder.write(
+        "bar.xml", "<menubar name=\"M\"><menu title=\"T\"><item key=\"PlacedTest|Top\"/>"
+                   "<submenu title=\"PlacedTest|Outer\"><submenu title=\"PlacedTest|Inner\">"
+                   "<item key=\"PlacedTest|A\"/><separator/><item key=\"PlacedTest|Held\"/>"
+                   "<item key=\"PlacedTest|B\"/></submenu><item key=\"PlacedTest|C\"/></submenu>"
+                   "</menu></menubar>");
+    std::string error;
+    const auto bar = ReadMenuBarLayout(path, error);
+    ASSERT_TRUE(bar) << error;
+    const std::vector<ControlLayout>& top = bar->menus.at(0).items;
+    EXPECT_EQ(placed::Keys(top), (std::vector<std::string>{"PlacedTest|Top", "PlacedTest|Outer"}));
+    const ControlLayout* outer = placed::Submenu(top, "PlacedTest|Outer");
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(placed::Keys(outer->children),
+              (std::vector<std::string>{"PlacedTest|Inner", "PlacedTest|Outer_Item", "PlacedTest|C"}));
+    const ControlLayout* inner = placed::Submenu(top, "PlacedTest|Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(placed::Keys(inner->children),
+              (std::vector<std::string>{"PlacedTest|First", "PlacedTest|Second", "PlacedTest|A",
+                                        "PlacedTest|After_A", "-", "PlacedTest|Held", "PlacedTest|B",
+                                        "PlacedTest|Later", "PlacedTest|After_Later", "PlacedTest|After_Gone"}));
+    EXPECT_EQ(inner->children.at(3).kind, ControlLayout::Kind::Item);
+
+    // A bar without the submenu is as its file says.
+    const std::string plain = folder.write("plain.xml", "<menubar name=\"M\"><menu title=\"T\"><submenu "
+                                                        "title=\"PlacedTest|Other\"><item key=\"PlacedTest|A\"/>"
+                                                        "</submenu></menu></menubar>");
+    const auto other = ReadMenuBarLayout(plain, error);
+    ASSERT_TRUE(other) << error;
+    EXPECT_EQ(placed::Keys(other->menus.at(0).items.at(0).children), (std::vector<std::string>{"PlacedTest|A"}));
+}
+
+// An item comes with its own command row: a key the table holds already, an
+// item without a submenu or whose row has another key adds nothing.
+TEST_F(LayoutFiles, AnAddedItemNeedsItsOwnNewRow) {
+    namespace C = Zantiq::Orvella::Commands;
+    const size_t items = C::added_menu_items().size();
+    size_t rows = 0;
+    (void)command_table_rows(&rows);
+    struct Case {
+        const char* what;
+        UIITEM_DATA row;
+        C::AddedMenuItem item;
+    };
+    const Case cases[] = {
+        {"a key the table holds", placed::Row("MenuFile|Save"), {"PlacedTest|Inner", "MenuFile|Save", ""}},
+        {"no submenu", placed::Row("PlacedTest|Nowhere"), {"", "PlacedTest|Nowhere", ""}},
+        {"another row's key", placed::Row("PlacedTest|Row"), {"PlacedTest|Inner", "PlacedTest|Item", ""}},
+        {"no key", placed::Row(""), {"PlacedTest|Inner", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(C::add_menu_item(c.row, c.item));
+    }
+    size_t after = 0;
+    (void)command_table_rows(&after);
+    EXPECT_EQ(after, rows);
+    EXPECT_EQ(C::added_menu_items().size(), items);
+    EXPECT_FALSE(hasEntry("PlacedTest|Nowhere", true));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // dialog's three sliders.
 #include <limits>
 
+#include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
 #include "effects/focus/motion_blur_dialog.h"
 #include "effects/focus/motion_blur_effect.h"
@@ -48,7 +49,8 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
                        .slider(kMotionBlurThinnessName, 0.1f)},
     .menu = DialogMenuEntry<MotionBlurDialog>(
         "MenuEffects|Focus", "MenuFocus|Motion_Blur", "Motion Blur",
-        "MotionBlurDialog", kMotionBlurLayout, EffectDialogForm::modal, false),
+        "MotionBlurDialog", kMotionBlurLayout, EffectDialogForm::modal, false)
+        .placed("MenuFocus|Glass_Distortion", {202, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Motion Blur"}),
     .make = &MakeEffect<MotionBlurEffect>,
     .door = &MotionBlurDoor,
 }};

@@ -2,6 +2,7 @@
 // "smart_blur" (token 362) with the amount written so that it reads back
 // exactly, Effects > Focus > Smart Blur opening its dialog modally, and the
 // dialog's amount slider.
+#include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/focus/smart_blur_dialog.h"
 #include "effects/focus/smart_blur_effect.h"
@@ -29,7 +30,8 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
                        .slider(SmartBlurDialog::kAmountName, 0.0f)},
     .menu = DialogMenuEntry<SmartBlurDialog>(
         "MenuEffects|Focus", "MenuFocus|Smart_Blur", "Smart Blur",
-        "SmartBlurDialog", kSmartBlurLayout, EffectDialogForm::modal, false),
+        "SmartBlurDialog", kSmartBlurLayout, EffectDialogForm::modal, false)
+                 .placed(nullptr, {80, &CMDEffectType1Update, Commands::Rule::EffectsType3, "Smart Blur"}),
     .undoCode = kSmartBlurUndoCode,
     .alsoTakes = &SmartBlurOnAPicture,
     .make = &MakeEffect<SmartBlurEffect>,

@@ -4,6 +4,7 @@
 // slider and direction check box.
 #include <cstdint>
 
+#include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/focus/zoom_blur_dialog.h"
 #include "effects/focus/zoom_blur_effect.h"
@@ -48,7 +49,9 @@ const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
                    ZoomParameter(ZoomCentreField("cen_y", &ZoomBlurArguments::centreY, 384))},
     .menu = DialogMenuEntry<ZoomBlurDialog>(
         "MenuEffects|Focus", "MenuFocus|Zoom_Blur", "Zoom Blur",
-        "ZoomBlurDialog", kZoomBlurLayout, EffectDialogForm::semiModal, true),
+        "ZoomBlurDialog", kZoomBlurLayout, EffectDialogForm::semiModal, true)
+                 .placed("MenuFocus|Super_Soften",
+                         {609, &CMDEffectType1Update, Commands::Rule::EffectsType3, "Zoom Blur"}),
     .make = &MakeEffect<ZoomBlurEffect>,
     .vocabulary = {.subsystem = 40},
 }};

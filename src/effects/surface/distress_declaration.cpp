@@ -2,6 +2,7 @@
 // with the five values and the texture, Effects > Surface Control > Distress
 // opening its dialog modally, and the dialog's five sliders, each kept within
 // the range the effect takes (the texture list is the dialog's own).
+#include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/surface/distress_dialog.h"
 #include "effects/surface/distress_effect.h"
@@ -61,7 +62,8 @@ const EffectDeclaration<DA> kDistress{{
                    DistressUsingField()},
     .menu = DialogMenuEntry<DistressDialog>(
         "MenuEffects|Surface_Control", "MenuSurfaceControl|Distress", "Distress",
-        "DistressDialog", kDistressLayout, EffectDialogForm::modal, false),
+        "DistressDialog", kDistressLayout, EffectDialogForm::modal, false)
+        .placed("MenuSurfaceControl|Color_Overlay", {103, &CMDEffectNonFPUUpdate, Commands::Rule::NonFpuEffects, "Distress"}),
     .alsoTakes = &DistressOnAPicture,
     .make = &MakeEffect<DistressEffect>,
     .vocabulary = {.subsystem = 40},

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/surface/adjust_dye_concentration_dialog.h"
 #include "effects/surface/dye_concentration_effect.h"
@@ -47,7 +48,8 @@ const EffectDeclaration<DY> kDyeConcentration{{
                        .takes({kWeightUniform, std::numeric_limits<int16_t>::max()})},
     .menu = DialogMenuEntry<AdjustDyeConcentrationDialog>(
         "MenuEffects|Surface_Control", "MenuSurfaceControl|Dye_Concentration", "Dye Concentration",
-        "AdjustDyeConcentrationDialog", kAdjustDyeConcentrationLayout, EffectDialogForm::semiModal, false),
+        "AdjustDyeConcentrationDialog", kAdjustDyeConcentrationLayout, EffectDialogForm::semiModal, false)
+        .placed("MenuSurfaceControl|Distress", {117, &CMDEffectType1Update, Commands::Rule::EffectsType2, "Dye Concentration"}),
     .alsoTakes = &DyeOnAPicture,
     .make = &MakeEffect<DyeConcentrationEffect>,
 }};

@@ -2,6 +2,7 @@
 // the sensitivity, smoothing, grain and the high and low thresholds,
 // Effects > Surface Control > Sketch opening its dialog modally, and the
 // dialog's five sliders.
+#include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/surface/sketch_dialog.h"
 #include "effects/surface/sketch_effect.h"
@@ -50,7 +51,8 @@ const EffectDeclaration<SketchArguments> kSketch{{
                        .slider(SketchDialog::kThresholdLowName, kSketchStart.thresholdLow)},
     .menu = DialogMenuEntry<SketchDialog>(
         "MenuEffects|Surface_Control", "MenuSurfaceControl|Sketch", "Sketch",
-        "SketchDialog", kSketchLayout, EffectDialogForm::modal, false),
+        "SketchDialog", kSketchLayout, EffectDialogForm::modal, false)
+        .placed("MenuSurfaceControl|Serigraphy", {632, &CMDEffectNonFPUUpdate, Commands::Rule::NonFpuEffects, "Sketch"}),
     .alsoTakes = &SketchOnAPicture,
     .make = &MakeEffect<SketchEffect>,
     .vocabulary = {.subsystem = 40},

@@ -2,6 +2,7 @@
 // line "brightness_contrast" (token 67) with the two numbers, played through
 // the effect's door, Effects > Tonal Control > Brightness/Contrast opening its
 // dialog modally, and the dialog's two sliders.
+#include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/brightness_contrast_effect.h"
@@ -44,7 +45,8 @@ const EffectDeclaration<BrightnessContrastArgs> kBrightnessContrast{{
                                            kBrightnessContrastContrastName)},
     .menu = DialogMenuEntry<BrightnessContrastDialog>(
         "MenuEffects|Tonal_Control", "MenuTonalControl|BrightnessContrast", "Brightness/Contrast",
-        "BrightnessContrastDialog", kBrightnessContrastLayout, EffectDialogForm::modal, false),
+        "BrightnessContrastDialog", kBrightnessContrastLayout, EffectDialogForm::modal, false)
+        .placed("MenuTonalControl|Match_Palette", {31, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Brightness/Contrast"}),
     .make = &MakeEffect<BrightnessContrastEffect>,
     .door = &BrightnessContrastDoor,
 }};

@@ -1,6 +1,7 @@
 // Negative declared: the effect "Negative", its line "negative" (token 24, the
 // keyword alone: a token with anything after its header is not this line's),
 // and Effects > Tonal Control > Negative running it at once.
+#include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
 #include "effects/tonal/negative_effect.h"
 
@@ -12,7 +13,8 @@ const EffectDeclaration<NegativeArgs> kNegative{{
     .name = kNegativeName,
     .handler = "proc_negative",
     .line = {kNegativeToken, "negative", {}, false, nullptr, Script::LengthCheck::kExact},
-    .menu = RunMenuEntry("MenuEffects|Tonal_Control", "MenuTonalControl|Negative", "Negative", &run_negative),
+    .menu = RunMenuEntry("MenuEffects|Tonal_Control", "MenuTonalControl|Negative", "Negative", &run_negative)
+        .placed("MenuTonalControl|Equalize", {212, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Negative"}),
     .make = &MakeEffect<NegativeEffect>,
 }};
 

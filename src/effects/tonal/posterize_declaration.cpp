@@ -1,6 +1,7 @@
 // Posterize declared: the effect "Posterize", its line "posterize" (token 23)
 // with the level count, Effects > Tonal Control > Posterize opening its dialog
 // modally, and the dialog's level slider.
+#include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/posterize_effect.h"
@@ -36,7 +37,8 @@ const EffectDeclaration<PosterizeArguments> kPosterize{{
     // Posterize and the posterize plug-in share one layout.
     .menu = DialogMenuEntry<PosterizeDialog>(
         "MenuEffects|Tonal_Control", "MenuTonalControl|Posterize", "Posterize",
-        "PosterizeDialog", kPosterizeLayout, EffectDialogForm::modal, false),
+        "PosterizeDialog", kPosterizeLayout, EffectDialogForm::modal, false)
+        .placed("MenuTonalControl|Negative", {254, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Posterize"}),
     .make = &MakeEffect<PosterizeEffect>,
 }};
 

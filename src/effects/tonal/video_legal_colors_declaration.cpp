@@ -2,6 +2,7 @@
 // "enforce_video_legal" (token 66) with the video system, and Effects > Tonal
 // Control > Video Legal Colors opening its dialog modally (the system is
 // chosen from a list of the dialog's own).
+#include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/tonal/video_legal_colors_dialog.h"
 #include "effects/tonal/video_legal_colors_effect.h"
@@ -27,7 +28,8 @@ const EffectDeclaration<VideoLegalColorsArguments> kVideoLegalColors{{
                        .stored(Script::kAnyValue)},
     .menu = DialogMenuEntry<VideoLegalColorsDialog>(
         "MenuEffects|Tonal_Control", "MenuTonalControl|Video_Legal_Colors", "Video Legal Colours",
-        "VideoLegalColorsDialog", kVideoLegalColorsLayout, EffectDialogForm::modal, false),
+        "VideoLegalColorsDialog", kVideoLegalColorsLayout, EffectDialogForm::modal, false)
+        .placed("MenuTonalControl|Posterize_Color_Set", {601, &CMDEffectType1Update, Commands::Rule::EffectsType1, "Video Legal Colors"}),
     .make = &MakeEffect<VideoLegalColorsEffect>,
     .vocabulary = {.subsystem = 40},
 }};
