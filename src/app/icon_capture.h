@@ -3,9 +3,7 @@
 // own), kept with its alpha or flattened onto white.
 #pragma once
 
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
+#include "platform/image/image_forward.h"
 
 namespace Zantiq::Orvella::App {
 

@@ -9,13 +9,10 @@
 #include "content/content_folders.h"
 #include "content/types/paper.h"
 #include "picture/picture_forward.h"
+#include "platform/image/image_forward.h"
 
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 
 namespace Zantiq::Orvella::App {
 

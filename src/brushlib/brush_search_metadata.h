@@ -5,12 +5,10 @@
 // workspaces' configuration. The layout is fixed byte for byte.
 #pragma once
 
+#include "brush/definition/brushdef_forward.h"
+
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::BrushLib {
 

@@ -6,14 +6,11 @@
 #pragma once
 
 #include "platform/core/registered.h"
+#include "platform/image/image_forward.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 
 namespace Zantiq::Orvella::BrushLib {
 

@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "brush/definition/brushdef_forward.h"
 #include "platform/core/registered.h"
 #include "script/recorded_stroke.h"
 #include "utility/scope_steps.h"
-
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::BrushLib {
 

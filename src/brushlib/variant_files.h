@@ -4,11 +4,9 @@
 // Every write replaces its file whole, so a failed write loses nothing.
 #pragma once
 
-#include <string>
+#include "brush/definition/brushdef_forward.h"
 
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
+#include <string>
 
 namespace Zantiq::Orvella::BrushLib {
 

@@ -3,6 +3,7 @@
 // method allow them, and the well settings presets.
 #pragma once
 
+#include "brush/definition/brushdef_forward.h"
 #include "brushpanels/well_presets.h"
 #include "databinding/data_source.h"
 #include "databinding/events.h"
@@ -10,10 +11,6 @@
 #include "databinding/reflect_binding.h"
 
 #include <string>
-
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::BrushPanels {
 

@@ -4,8 +4,10 @@
 // kept in memory so that choosing a brush again costs nothing.
 #pragma once
 
+#include "brush/definition/brushdef_forward.h"
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "platform/image/image_forward.h"
 #include "utility/stroke_point.h"
 
 #include <cstddef>
@@ -13,14 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 
 namespace Zantiq::Orvella::BrushPanels {
 

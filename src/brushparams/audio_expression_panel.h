@@ -6,6 +6,7 @@
 // hint dialog the first times audio expression comes into use.
 #pragma once
 
+#include "brush/definition/brushdef_forward.h"
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
@@ -15,10 +16,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Platform {
 class NativeTimer;

@@ -4,15 +4,12 @@
 // control is enabled exactly when it applies to the kind of brush now current.
 #pragma once
 
+#include "brush/definition/brushdef_forward.h"
 #include "platform/core/registered.h"
 
 #include <cstdint>
 #include <span>
 
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-struct BrushSetting;
-} // namespace Zantiq::Orvella::Brush
 class IBrushControls;
 
 // What the controls depend on, computed once per reset from the brush.

@@ -7,12 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "brush/definition/brushdef_forward.h"
 #include "platform/core/registered.h"
 
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-struct BrushSetting;
-} // namespace Zantiq::Orvella::Brush
 namespace Zantiq::Orvella::DataBinding {
 template <class T> class DataSource;
 }

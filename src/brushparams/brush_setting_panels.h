@@ -5,6 +5,7 @@
 // new brush fills the sources without writing anything back.
 #pragma once
 
+#include "brush/definition/brushdef_forward.h"
 #include "databinding/data_source.h"
 #include "databinding/events.h"
 #include "databinding/reflect_binding.h"
@@ -12,10 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 
 class JitterUI {
 public:

@@ -10,11 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "brush/definition/brushdef_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::BrushParams::BrushTracking {
 

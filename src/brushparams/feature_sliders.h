@@ -5,13 +5,11 @@
 // dragged) and stuffer.
 #pragma once
 
+#include "brush/definition/brushdef_forward.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 
 // One slider of the group: the brush setting (attribute number) it sets and
 // its procedures.

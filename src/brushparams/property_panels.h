@@ -4,6 +4,7 @@
 // persistent on/off switch "toggle-brush-dynamic-properties".
 #pragma once
 
+#include "brush/definition/brushdef_forward.h"
 #include "databinding/data_source.h"
 #include "platform/core/registered.h"
 
@@ -12,10 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::BrushParams {
 

@@ -9,12 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "brush/definition/brushdef_forward.h"
 #include "databinding/data_source.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::BrushParams {
 

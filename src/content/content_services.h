@@ -5,12 +5,10 @@
 #pragma once
 
 #include "platform/core/registered.h"
+#include "platform/image/image_forward.h"
 
 namespace Zantiq::Orvella::Framework {
 class IFileDialogLocations;
-}
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
 }
 
 #include <string>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "databinding/item_interfaces.h"
+#include "platform/image/image_forward.h"
 
 #include <list>
 #include <map>
@@ -12,10 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 
 namespace Zantiq::Orvella::Content {
 

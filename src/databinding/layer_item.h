@@ -4,13 +4,10 @@
 #pragma once
 
 #include "databinding/layers_model.h"
+#include "platform/image/image_forward.h"
 
 #include <concepts>
 #include <string>
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 
 namespace Zantiq::Orvella::DataBinding {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/registered.h"
+#include "platform/image/image_forward.h"
 
 // A layer of the document's layer tree and a layer group; defined by the
 // layers model. The binding library only passes pointers to them around.
@@ -15,10 +16,6 @@ namespace Zantiq::Orvella::Picture {
 class cruiser;
 class cruiser_group;
 } // namespace Zantiq::Orvella::Picture
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 
 namespace Zantiq::Orvella::DataBinding {
 

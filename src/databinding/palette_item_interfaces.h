@@ -3,11 +3,9 @@
 // brush variant.
 #pragma once
 
-#include <string>
+#include "platform/image/image_forward.h"
 
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
+#include <string>
 
 namespace Zantiq::Orvella::DataBinding {
 

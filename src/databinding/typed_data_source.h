@@ -5,16 +5,13 @@
 
 #include "platform/binding/data_binding_sources.h"
 #include "platform/binding/data_binding_types.h"
+#include "platform/image/image_forward.h"
 #include "platform/ui/ui_geometry.h"
 
 #include <algorithm>
 #include <concepts>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 
 namespace Zantiq::Orvella::DataBinding {
 

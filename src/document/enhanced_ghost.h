@@ -7,12 +7,10 @@
 #include <functional>
 #include <memory>
 
+#include "brush/definition/brushdef_forward.h"
 #include "document/brush_ghost.h"
 #include "platform/core/registered.h"
 
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 using brush_def_record = Zantiq::Orvella::Brush::BrushDefinition;
 
 namespace Zantiq::Orvella::Document {

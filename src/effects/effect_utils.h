@@ -9,14 +9,9 @@
 #include <functional>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
-namespace Zantiq::Orvella::Picture {
-class picture_database;
-} // namespace Zantiq::Orvella::Picture
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::Effects {
 

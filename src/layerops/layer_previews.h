@@ -4,10 +4,7 @@
 
 #include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
+#include "platform/image/image_forward.h"
 
 namespace Zantiq::Orvella::LayerOps {
 

@@ -9,10 +9,7 @@
 
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
+#include "platform/image/image_forward.h"
 
 namespace Zantiq::Orvella::Masks {
 

@@ -9,11 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "brush/definition/brushdef_forward.h"
 #include "databinding/data_source.h"
-
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Palettes {
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "platform/image/image_forward.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,10 +15,6 @@
 
 struct user_mask;
 struct layer_mask;
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 
 // The base of every thumbnail: renders its image once per size, the rows
 // built in raster-store words (colour in the low 24 bits, transparency in

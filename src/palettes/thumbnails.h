@@ -11,6 +11,7 @@
 #include "databinding/data_source.h"
 #include "picture/picture_forward.h"
 #include "platform/core/registered.h"
+#include "platform/image/image_forward.h"
 #include "platform/ui/ui_geometry.h"
 
 struct user_mask;
@@ -20,9 +21,6 @@ class CDocumentThumbnail;
 
 namespace Zantiq::Orvella::Platform {
 class RunLoopTimer;
-}
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
 }
 
 // The thumbnails of one document. Images returned by Get belong to the

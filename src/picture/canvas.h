@@ -16,6 +16,7 @@
 #include "picture/picture.h"
 #include "picture/picture_forward.h"
 #include "picture/undo_entry.h"
+#include "platform/image/image_forward.h"
 
 namespace Zantiq::Orvella::Picture {
 
@@ -26,9 +27,6 @@ class ICMProfile;
 class ICMTransform;
 } // namespace Zantiq::Orvella::Picture
 
-namespace Zantiq::Orvella::Utility {
-class NativePicture;
-} // namespace Zantiq::Orvella::Utility
 // Objects a document holds but a neighbour makes and deletes.
 class CThumbnails;
 class OrvlFileType;

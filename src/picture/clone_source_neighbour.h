@@ -9,11 +9,8 @@
 
 #include "picture/picture_forward.h"
 #include "platform/core/registered.h"
+#include "platform/image/image_forward.h"
 #include "platform/strings/kvo_string.h"
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Picture {
 

@@ -12,11 +12,8 @@
 
 #include "picture/database_handle.h"
 #include "picture/picture_forward.h"
+#include "platform/image/image_forward.h"
 #include "platform/strings/kvo_string.h"
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Picture {
 

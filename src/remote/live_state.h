@@ -3,14 +3,11 @@
 // libraries of every type the remote selects, and the menu commands.
 #pragma once
 
+#include "platform/image/image_forward.h"
 #include "remote/api_replies.h"
 
 #include <memory>
 #include <string>
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 
 namespace Zantiq::Orvella::Remote {
 

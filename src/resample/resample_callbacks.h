@@ -8,12 +8,9 @@
 
 #include "picture/database_handle.h"
 #include "picture/picture_forward.h"
+#include "platform/image/image_forward.h"
 
 struct OpaqueDialogPtr;
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 
 namespace Zantiq::Orvella::Resample {
 

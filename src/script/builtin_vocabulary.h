@@ -9,14 +9,11 @@
 // subsystem attaches its implementation by the handler's name.
 #pragma once
 
+#include "brush/definition/brushdef_forward.h"
 #include "script/vocabulary.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace Zantiq::Orvella::Brush {
-struct BrushSetting;
-} // namespace Zantiq::Orvella::Brush
 
 struct builtin_handler_entry {
     const char* name;        // the handler's name, as subsystems attach to it

@@ -2,11 +2,9 @@
 // byte and alpha in their top one) as Qt images for the controls that show them.
 #pragma once
 
-#include <QImage>
+#include "platform/image/image_forward.h"
 
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
+#include <QImage>
 
 namespace Zantiq::Orvella::UI {
 

@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "brush/definition/brushdef_forward.h"
 #include "platform/classic/mac_types.h"
 
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 class RandomBuffer;
 class water_color_layer;
 

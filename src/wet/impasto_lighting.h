@@ -10,10 +10,7 @@
 
 #include "picture/emap.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
+#include "platform/image/image_forward.h"
 
 class emap_impasto : public Zantiq::Orvella::Picture::CEmap {
 public:

@@ -9,15 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "brush/definition/brushdef_forward.h"
 #include "picture/database_handle.h"
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "rip/rip_forward.h"
 
 class water_color_layer;
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 
 // A packed word of three 10-bit values: A in bits 20-29, B in 10-19, C in 0-9.
 struct dyePixel {

@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "brush/definition/brushdef_forward.h"
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
-
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Wet {
 

@@ -16,16 +16,12 @@
 
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/pen_store.h"
+#include "picture/picture_forward.h"
 #include "utility/pixel.h"
 #include "utility/random.h"
 #include "utility/rects.h"
 
 struct mask_entry;
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 

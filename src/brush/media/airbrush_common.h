@@ -7,17 +7,11 @@
 
 #include <cstdint>
 
+#include "brush/engine/brush_forward.h"
 #include "brush/engine/pen_store.h"
+#include "picture/picture_forward.h"
 #include "utility/pixel.h"
 #include "utility/rects.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::Brush {
-struct EngineContext;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 

@@ -10,27 +10,14 @@
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/active_brush.h"
+#include "brush/engine/brush_forward.h"
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/brush_tracking.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "utility/rects.h"
 
 struct mask_entry;
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
-
-namespace Zantiq::Orvella::Brush {
-
-struct ActiveBrush;
-struct EngineContext;
-struct brush_state_record;
-} // namespace Zantiq::Orvella::Brush
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 

@@ -23,21 +23,11 @@
 
 #include <cstdint>
 
+#include "brush/definition/brushdef_forward.h"
+#include "brush/engine/brush_forward.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Brush {
-
-class BrushDefinition;
-struct brush_engine;
-
-} // namespace Zantiq::Orvella::Brush
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-class canvas;
-class picture_database;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 

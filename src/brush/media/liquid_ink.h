@@ -16,29 +16,18 @@
 
 #include <cstdint>
 
+#include "brush/definition/brushdef_forward.h"
+#include "brush/engine/brush_forward.h"
 #include "brush/engine/brush_tracking.h"
 #include "brush/media/aa_line.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
+#include "utility/utility_forward.h"
 
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
-
-namespace Zantiq::Orvella::Brush {
-
-class BrushDefinition;
-struct ActiveBrush;
-} // namespace Zantiq::Orvella::Brush
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
-
-namespace Zantiq::Orvella::Utility {
-class CRandom;
-} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Brush {
 

@@ -10,11 +10,8 @@
 #include <cstdint>
 
 #include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_forward.h"
 #include "utility/stroke_point.h"
-
-namespace Zantiq::Orvella::Brush {
-struct brush_engine;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 

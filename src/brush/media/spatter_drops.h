@@ -6,11 +6,7 @@
 #pragma once
 
 #include "brush/media/airbrush_common.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Brush {
 

@@ -7,19 +7,13 @@
 
 #include <cstdint>
 
+#include "brush/engine/brush_forward.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "utility/pixel.h"
 #include "utility/rects.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
-namespace Zantiq::Orvella::Brush {
-struct ActiveBrush;
-struct brush_state_record;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 

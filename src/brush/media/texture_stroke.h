@@ -10,21 +10,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "brush/engine/brush_forward.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/store_procs.h"
 #include "brush/media/warp_raster.h"
+#include "picture/picture_forward.h"
 #include "utility/pixel.h"
 #include "utility/points.h"
 #include "utility/rects.h"
 
-namespace Zantiq::Orvella::Picture {
-class picture;
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
-namespace Zantiq::Orvella::Brush {
-struct stroke_context;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 

@@ -11,20 +11,14 @@
 #include <vector>
 
 #include "brush/engine/active_brush.h"
+#include "brush/engine/brush_forward.h"
 #include "brush/engine/grain_source.h"
+#include "picture/picture_forward.h"
 #include "utility/pixel_blocks.h"
 #include "utility/points.h"
 #include "utility/rects.h"
 
-namespace Zantiq::Orvella::Picture {
-class picture;
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
-namespace Zantiq::Orvella::Brush {
-struct contextinfo;
-struct tileinfo;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 

@@ -7,13 +7,10 @@
 #include "content/types/base_paper.h"
 #include "content/types/paper_grain.h"
 #include "platform/core/registered.h"
+#include "platform/image/image_forward.h"
 
 #include <cstdint>
 #include <string>
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 
 namespace Zantiq::Orvella::Content {
 

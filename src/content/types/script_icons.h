@@ -8,12 +8,9 @@
 #include "content/types/script_item.h"
 #include "content/types/typed_libraries.h"
 #include "platform/core/registered.h"
+#include "platform/image/image_forward.h"
 
 #include <string>
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 
 namespace Zantiq::Orvella::Content {
 

@@ -18,12 +18,9 @@
 #include "effects/effects_dialog.h"
 #include "effects/esoterica/mosaic_tile_selection.h"
 #include "effects/esoterica/tess_panel.h"
+#include "picture/picture_forward.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/image/image_buffer.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 

@@ -15,11 +15,8 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/esoterica/marbling_effect.h"
+#include "picture/picture_forward.h"
 #include "platform/image/image_buffer.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 

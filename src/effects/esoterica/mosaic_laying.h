@@ -13,11 +13,8 @@
 #include "effects/esoterica/mosaic_script.h"
 #include "imaging/tile_outline.h"
 #include "imaging/tile_outline_render.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 

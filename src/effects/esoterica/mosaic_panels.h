@@ -10,10 +10,8 @@
 #include "effects/esoterica/mosaic_store.h"
 #include "effects/esoterica/mosaic_tile_selection.h"
 #include "imaging/tile_outline_render.h"
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct frisket;
 
 namespace Zantiq::Orvella::Effects {

@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "imaging/tile_outline.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Effects {
 

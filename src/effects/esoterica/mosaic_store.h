@@ -12,12 +12,10 @@
 #include "effects/esoterica/mosaic_pool.h"
 #include "imaging/tile_outline.h"
 #include "picture/database_handle.h"
+#include "picture/picture_forward.h"
 #include "picture/undo_mosaic.h"
 #include "utility/queues.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct Rect;
 
 // A tile of a canvas's mosaic, in the canvas's `mosaic_tiles` list in laying

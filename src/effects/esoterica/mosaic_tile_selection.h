@@ -10,10 +10,7 @@
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_store.h"
 #include "effects/esoterica/mosaic_script.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Effects {
 

@@ -7,10 +7,7 @@
 #include <functional>
 
 #include "effects/esoterica/tess_panel.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Effects::Tessellation {
 

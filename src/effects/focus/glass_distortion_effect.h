@@ -10,11 +10,8 @@
 #include <cstdint>
 
 #include "effects/effects_manager.h"
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 struct user_mask;
 
 namespace Zantiq::Orvella::Effects {

@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "picture/obey_frisket.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::Effects {
 

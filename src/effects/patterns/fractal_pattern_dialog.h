@@ -8,15 +8,12 @@
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "imaging/fractal_pattern.h"
+#include "picture/picture_forward.h"
 #include "platform/image/image_buffer.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 

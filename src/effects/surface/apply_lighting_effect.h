@@ -10,11 +10,9 @@
 
 #include "effects/effects_manager.h"
 #include "imaging/spot_lighting.h"
+#include "picture/picture_forward.h"
 #include "platform/image/image_buffer.h"
 
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

@@ -3,15 +3,14 @@
 // channel of the canvas's channel list.
 #pragma once
 
+#include "rip/rip_forward.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 struct user_mask;
 struct Rect;
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Effects {
 

@@ -10,10 +10,7 @@
 #include "effects/effect_utils.h"
 #include "imaging/filter_types.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::Effects {
 

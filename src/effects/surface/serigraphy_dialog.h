@@ -16,15 +16,11 @@
 #include "effects/mini_preview_controller.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/surface/spot_color_layers.h"
+#include "picture/picture_forward.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/classic/mac_types.h"
 #include "platform/image/image_buffer.h"
 #include "platform/ui/ui_geometry.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 

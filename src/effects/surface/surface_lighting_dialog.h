@@ -11,15 +11,12 @@
 #include "databinding/reflect_binding.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/surface/light_sphere.h"
+#include "picture/picture_forward.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/core/registered.h"
 #include "platform/image/image_buffer.h"
 #include "platform/ui/ui_geometry.h"
 #include "wet/impasto_lighting.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Framework {
 class IDialog;

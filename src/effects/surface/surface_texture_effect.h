@@ -9,11 +9,8 @@
 #include <cstdint>
 
 #include "effects/effects_manager.h"
+#include "rip/rip_forward.h"
 #include "wet/impasto_lighting.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Effects {
 

@@ -6,12 +6,7 @@
 #include <cstdint>
 
 #include "picture/database_handle.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class layer;
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Effects {
 

@@ -12,10 +12,7 @@
 #include "effects/effects_manager.h"
 #include "effects/tonal/fade_command.h"
 #include "effects/float_slider_family.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Effects {
 

@@ -8,10 +8,7 @@
 
 #include "effects/effects_manager.h"
 #include "imaging/colour_match.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Effects {
 

@@ -7,6 +7,7 @@
 // convert values through it.
 #pragma once
 
+#include "platform/image/image_forward.h"
 #include "platform/prefvalues/qzv_pref_bad_conversion.h"
 #include "platform/prefvalues/qzv_pref_compound.h"
 #include "platform/prefvalues/qzv_pref_holder.h"
@@ -18,9 +19,6 @@
 
 // Interfaces and buffers that preference values carry as pointers (no text
 // form); declared here so that their conversions need no further header.
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 namespace Zantiq::Orvella::DataBinding {
 class IImageListItem;
 class ILibrary;

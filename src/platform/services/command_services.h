@@ -6,6 +6,8 @@
 // enabled, no layer is known.
 #pragma once
 
+#include "platform/image/image_forward.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,10 +16,6 @@ namespace Zantiq::Orvella::Picture {
 class cruiser;
 } // namespace Zantiq::Orvella::Picture
 struct EventRecord;
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
 
 namespace Zantiq::Orvella::DataBinding {
 class IPaletteObject;

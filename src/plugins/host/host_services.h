@@ -9,13 +9,11 @@
 
 #include <memory>
 
+#include "brush/definition/brushdef_forward.h"
 #include "brush/engine/brush_forward.h"
 #include "picture/picture_forward.h"
 #include "plugins/host/suite_table.h"
 
-namespace Zantiq::Orvella::Brush {
-class IPluginBrushes;
-} // namespace Zantiq::Orvella::Brush
 class IStrokeDisplay;
 namespace Zantiq::Orvella::FileIO {
 class INativePlugins;

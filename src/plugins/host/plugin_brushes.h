@@ -4,13 +4,10 @@
 // variants (and those a variant keeps for a plug-in layer kind).
 #pragma once
 
+#include "brush/definition/brushdef_forward.h"
 #include "brush/engine/brush_forward.h"
 
 #include <string_view>
-
-namespace Zantiq::Orvella::Brush {
-class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Plugins::Host {
 

@@ -1,0 +1,11 @@
+// Forward declarations of the types of the brush definition that other code
+// names only by pointer or reference.
+#pragma once
+
+namespace Zantiq::Orvella::Brush {
+
+class BrushDefinition;
+struct BrushSetting;
+class IPluginBrushes;
+
+} // namespace Zantiq::Orvella::Brush

@@ -1,0 +1,10 @@
+// Forward declarations of the interface layer's image types that other code
+// names only by pointer or reference.
+#pragma once
+
+namespace Zantiq::Orvella::Utility {
+
+class ImageBuffer;
+class NativePicture;
+
+} // namespace Zantiq::Orvella::Utility
