@@ -13,13 +13,10 @@
 #include <memory>
 #include <vector>
 
+#include "brush/engine/brush_forward.h"
 #include "picture/emap_types.h"
 #include "picture/picture.h"
 #include "picture/picture_forward.h"
-
-namespace Zantiq::Orvella::Brush {
-class liquid_ink_fields;
-} // namespace Zantiq::Orvella::Brush
 
 class liquid_ink_layer : public Zantiq::Orvella::Picture::layer {
 public:

@@ -5,14 +5,18 @@
 namespace Zantiq::Orvella::Brush {
 
 struct ActiveBrush;
+class CAntiAliasedLine;
 class CBrushGlobals;
+class DigitalWet;
 struct EngineContext;
 class IActiveBrushOwner;
 class IEngineDisplayHost;
 struct StrokeParams;
+struct TBristlePoint;
 struct brush_engine;
 struct brush_state_record;
 struct contextinfo;
+class liquid_ink_fields;
 struct stroke_context;
 struct tileinfo;
 

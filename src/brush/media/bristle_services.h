@@ -21,7 +21,6 @@ struct mask_entry;
 
 namespace Zantiq::Orvella::Brush {
 
-struct TBristlePoint;
 struct TVectorizationState;
 
 // The line the bristles draw with.

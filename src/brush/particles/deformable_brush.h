@@ -9,13 +9,12 @@
 #include <memory>
 
 #include "brush/definition/brush_definition.h"
+#include "brush/engine/brush_forward.h"
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/brush_tracking.h"
 #include "utility/rects.h"
 
 namespace Zantiq::Orvella::Brush {
-
-struct TBristlePoint;
 
 class CDeformableMedia;
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "brush/engine/brush_forward.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/cbrush.h"
 #include "brush/engine/dynamic_stamps.h"
@@ -22,10 +23,6 @@
 #include "brush/particles/particles.h"
 
 namespace Zantiq::Orvella::Brush {
-
-class CAntiAliasedLine;
-
-struct brush_engine;
 
 // The colour state of the brush centre or of one particle: pixels (mask byte
 // and 24-bit RGB) and depths (16.16).

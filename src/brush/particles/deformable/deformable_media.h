@@ -6,12 +6,11 @@
 
 #include <memory>
 
+#include "brush/engine/brush_forward.h"
 #include "brush/particles/deformable/interpolated_spine.h"
 #include "brush/particles/deformable/spine.h"
 
 namespace Zantiq::Orvella::Brush {
-
-struct TBristlePoint;
 
 class CDeformableMedia {
 public:

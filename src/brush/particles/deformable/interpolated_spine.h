@@ -6,12 +6,11 @@
 
 #include <vector>
 
+#include "brush/engine/brush_forward.h"
 #include "brush/particles/deformable/spine.h"
 #include "brush/particles/deformable/sqp.h"
 
 namespace Zantiq::Orvella::Brush {
-
-struct TBristlePoint;
 
 // One interpolated spine; the CJoint base is its root joint. Its joints are
 // never optimised (stiffness 0).
