@@ -452,7 +452,10 @@ TEST_F(BuiltinVocabulary, AnEnteredRowJoinsTheVocabularyAndTakesItsImplementatio
             Expect(g_freshCalls == 1, "its implementation answers");
             Expect(keywordIndex("fresh_line") >= 0, "its keyword again");
             std::fputs(g_wrong.c_str(), stderr);
-            std::exit(g_wrong.empty() ? 0 : 1);
+            std::fflush(stderr);
+            // The forked child leaves without the exit handlers: the leak
+            // check would count the thread pools the parent started.
+            std::_Exit(g_wrong.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     // The vocabulary here never had it.
