@@ -20,7 +20,7 @@ std::vector<CommandRegistration>& registrationRows() {
         {{14}, Rule::None, {{'E', {16}}}, 16},
         {{16}, Rule::None, {{'E', {2, 7, 82}}, {'D', {12}}}, 82},
         {{17, 21, 29, 258, 502, 608}, Rule::NonFpuEffects, {}, 0},
-        {{19, 62, 146}, Rule::EffectsType2, {}, 16},
+        {{146}, Rule::EffectsType2, {}, 16},
         {{20}, Rule::None, {{'E', {2, 7}}}, 82},
         {{22}, Rule::None, {{'E', {3, 72}}, {'D', {16, 32, 24, 75}}}, 16},
         {{23, 37, 61, 78, 97, 121, 124, 143, 154, 491, 501}, Rule::EffectsType3, {}, 16},
