@@ -3,11 +3,8 @@
 // through it, with its layers, selection, undo, brush and stroke player.
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "script/auto_playback.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 

@@ -4,12 +4,9 @@
 // reach the engine through the host interfaces it registers.
 #pragma once
 
-#include <cstdint>
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class base_undo_stack_entry;
-} // namespace Zantiq::Orvella::Picture
+#include <cstdint>
 
 namespace Zantiq::Orvella::App {
 

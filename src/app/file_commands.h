@@ -23,11 +23,8 @@
 
 #include "app/open_paths_question.h"
 #include "formats/image_maps.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 

@@ -7,13 +7,10 @@
 #pragma once
 
 #include "app/file_commands.h"
+#include "picture/picture_forward.h"
 
 #include <functional>
 #include <string>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 

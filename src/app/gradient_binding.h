@@ -4,12 +4,9 @@
 // at start-up.
 #pragma once
 
-#include <memory>
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include <memory>
 
 namespace Zantiq::Orvella::Selection {
 class FillSource;

@@ -7,14 +7,11 @@
 
 #include "app/open_paths_question.h"
 #include "formats/file_types.h"
+#include "picture/picture_forward.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 

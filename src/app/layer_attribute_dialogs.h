@@ -9,16 +9,13 @@
 
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
+#include "picture/picture_forward.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/strings/kvo_string.h"
 
 #include <cstdint>
 #include <string>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "color/shell_colors.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/events.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
@@ -15,9 +16,6 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 class frisket_backup;
 
 namespace Zantiq::Orvella::App {

@@ -8,12 +8,10 @@
 // opens of other commands, revert): a document's paths are never dropped.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 #include <string>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 

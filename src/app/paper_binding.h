@@ -5,21 +5,17 @@
 // grain libraries open at start-up.
 #pragma once
 
+#include "brush/engine/brush_forward.h"
 #include "content/content_folders.h"
 #include "content/types/paper.h"
+#include "picture/picture_forward.h"
 
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
-namespace Zantiq::Orvella::Brush {
-struct EngineContext;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::App {
 

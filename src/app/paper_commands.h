@@ -6,20 +6,16 @@
 #pragma once
 
 #include "app/framework_dialogs.h"
+#include "picture/picture_forward.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
-
 namespace Zantiq::Orvella::App {
 
 // Attaches the paper commands to their menu items.
 void AttachPaperCommands();
-
 
 // A file (or, with `pickFolder`, a folder) chosen in the open dialog titled
 // by the string-table key, of the given types (the first is the default),

@@ -7,6 +7,7 @@
 
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
+#include "picture/picture_forward.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/core/registered.h"
 #include "platform/classic/mac_types.h"
@@ -16,10 +17,6 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 
 namespace Zantiq::Orvella::Content {

@@ -4,18 +4,12 @@
 // portfolio panels (the name of a stored layer, the replace question).
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "utility/utility_forward.h"
 
 #include <cstdint>
 #include <string>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Content {
 class Library;

@@ -8,14 +8,12 @@
 // rows use.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 

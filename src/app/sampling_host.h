@@ -2,9 +2,7 @@
 // the engine's host interfaces.
 #pragma once
 
-namespace Zantiq::Orvella::Brush {
-struct EngineContext;
-} // namespace Zantiq::Orvella::Brush
+#include "brush/engine/brush_forward.h"
 
 namespace Zantiq::Orvella::App {
 

@@ -3,9 +3,7 @@
 // whether the edit area draws the selection's marquee.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::App {
 

@@ -12,14 +12,11 @@
 
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
+#include "picture/picture_forward.h"
 #include "platform/strings/kvo_string.h"
 
 #include <cstdint>
 #include <string>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::App {
 

@@ -4,14 +4,11 @@
 #pragma once
 
 #include "autopaint/ap_styles.h"
+#include "picture/picture_forward.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 // The settings a canvas holds (canvas::autopaint). They are written with the
 // document only once it carries its own: read from its file or changed for

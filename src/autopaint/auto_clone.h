@@ -9,11 +9,9 @@
 #include <functional>
 
 #include "brush/engine/active_brush.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

@@ -8,16 +8,13 @@
 #include "autopaint/ap_styles.h"
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "utility/stroke_point.h"
 
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::AutoPaint {
 

@@ -8,11 +8,8 @@
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
+#include "picture/picture_forward.h"
 #include "platform/image/image_buffer.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::AutoPaint {
 

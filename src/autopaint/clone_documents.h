@@ -9,12 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 class TKvoStringUTF8;
 struct session_channel;
 struct token_header;

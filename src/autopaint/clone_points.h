@@ -8,12 +8,9 @@
 #include <cstdint>
 
 #include "fileio/frame_stack_clone.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Document {
 class DocEvent;
 }

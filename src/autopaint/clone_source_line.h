@@ -2,14 +2,12 @@
 // source, recorded by its name and made the clone source again on replay.
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

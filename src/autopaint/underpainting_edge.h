@@ -7,12 +7,8 @@
 #include <vector>
 
 #include "autopaint/underpainting_steps.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 

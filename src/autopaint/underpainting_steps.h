@@ -4,13 +4,9 @@
 // leaves the pixels as they are.
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Effects {
 

@@ -3,11 +3,10 @@
 // keyword "capture_brush".
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

@@ -4,6 +4,7 @@
 // kept in memory so that choosing a brush again costs nothing.
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "utility/stroke_point.h"
 
@@ -13,9 +14,6 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
 } // namespace Zantiq::Orvella::Brush

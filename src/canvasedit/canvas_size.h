@@ -5,11 +5,7 @@
 #pragma once
 
 #include "layerops/layer_resize.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class undo_stack_entry;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::CanvasEdit {
 

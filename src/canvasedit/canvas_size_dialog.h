@@ -24,10 +24,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/text_formatters.h"
 #include "layerops/layer_resize.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::CanvasEdit {
 

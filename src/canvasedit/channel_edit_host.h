@@ -9,12 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::CanvasEdit {
 

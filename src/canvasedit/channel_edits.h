@@ -9,15 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "rip/rip_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 struct mask_entry;
 
 namespace Zantiq::Orvella::CanvasEdit {

@@ -9,13 +9,9 @@
 #include <string>
 
 #include "databinding/data_source.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class layer;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 class EditArea;
@@ -57,7 +53,6 @@ DataBinding::DataSource<bool>& cut_enabled();
 DataBinding::DataSource<bool>& copy_enabled();
 DataBinding::DataSource<bool>& paste_enabled();
 void update_cut_copy_paste_state();
-
 
 // How a new document made from the clip is named and shown: the program
 // names it as other new documents and gives it a window (headless it is made

@@ -9,12 +9,7 @@
 #include <vector>
 
 #include "canvasedit/pasteboard_platform.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class ICMDocument;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::CanvasEdit {
 

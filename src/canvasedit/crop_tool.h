@@ -8,11 +8,7 @@
 
 #include "databinding/data_source.h"
 #include "document/doc_event.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-struct crop_info;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Document {
 class EditArea;

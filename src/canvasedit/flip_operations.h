@@ -6,11 +6,9 @@
 // marks the document changed and records its script token.
 #pragma once
 
-#include <string>
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
+#include <string>
 
 namespace Zantiq::Orvella::CanvasEdit {
 

@@ -4,12 +4,10 @@
 // ("shift_pattern").
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

@@ -10,12 +10,8 @@
 #include <vector>
 
 #include "databinding/data_source.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::CanvasEdit {
 

@@ -11,19 +11,14 @@
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
+#include "rip/rip_forward.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Color {
 

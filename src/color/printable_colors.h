@@ -4,11 +4,9 @@
 // check on its state through the colour host it registers (IEngineColourHost).
 #pragma once
 
-#include <cstdint>
+#include "brush/engine/brush_forward.h"
 
-namespace Zantiq::Orvella::Brush {
-struct brush_state_record;
-} // namespace Zantiq::Orvella::Brush
+#include <cstdint>
 
 namespace Zantiq::Orvella::Color {
 

@@ -6,14 +6,11 @@
 // pad when it quits.
 #pragma once
 
+#include "brush/engine/brush_forward.h"
 #include "platform/core/registered.h"
 
 #include <cstdint>
 #include <string>
-
-namespace Zantiq::Orvella::Brush {
-struct EngineContext;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Framework {
 class IDialog;

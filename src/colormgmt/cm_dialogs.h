@@ -11,10 +11,7 @@
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::ColorMgmt {
 

@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "databinding/data_source.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "picture/clone_source_panel.h"
 #include "platform/core/registered.h"
 #include "script/session_channel.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 

@@ -4,13 +4,10 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "script/session_channel.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 struct GridPaperArguments {
     float offset_x = 0.0f; // picture x of a vertical line

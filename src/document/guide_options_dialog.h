@@ -20,11 +20,8 @@
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "document/guides.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 

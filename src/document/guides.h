@@ -24,11 +24,8 @@
 #include <vector>
 
 #include "picture/guide_settings.h"
+#include "picture/picture_forward.h"
 #include "utility/queues.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 struct one_guide_rec {
     Zantiq::Orvella::Utility::queue link; // first, so that the queue element is the guide
@@ -86,9 +83,6 @@ std::vector<uint8_t> pack_guides(Zantiq::Orvella::Picture::canvas* c);
 // Nothing is added unless every entry is sound.
 Zantiq::Orvella::Picture::guide_record_status unpack_guides(Zantiq::Orvella::Picture::canvas* c, const uint8_t* bytes, size_t length);
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Document {
 class EditArea;
 }

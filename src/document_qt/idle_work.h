@@ -8,11 +8,8 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Platform {
 class ZelvIdleTable;

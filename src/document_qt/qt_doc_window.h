@@ -15,12 +15,9 @@
 #include "document/doc_event.h"
 #include "document/doc_window.h"
 #include "document/documents.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "platform/ui/ui_geometry.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document::QtUi {
 

@@ -5,16 +5,14 @@
 // file's type by its content, then by its name's ending.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::FileIO {
 

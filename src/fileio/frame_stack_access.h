@@ -5,14 +5,11 @@
 #pragma once
 
 #include "fileio/frame_stack_file.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::FileIO {
 

@@ -4,18 +4,14 @@
 // time: beside the pictures it fills, an open stack holds one band.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class layer;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::FileIO {
 

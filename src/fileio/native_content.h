@@ -18,11 +18,8 @@
 
 #include "fileio/native_records.h"
 #include "picture/picture.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::FileIO {
 

@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "fileio/file_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::FileIO {
 

@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "platform/strings/kvo_string.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::FileIO {
 

@@ -13,15 +13,9 @@
 #include "fileio/riff_container.h"
 #include "fileio/riff_document.h"
 #include "picture/database_handle.h"
+#include "picture/picture_forward.h"
 #include "platform/strings/kvo_string.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::FileIO {
 

@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "imaging/filter_types.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
-namespace Zantiq::Orvella::Picture {
-class picture_database;
-} // namespace Zantiq::Orvella::Picture
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::Imaging {
 

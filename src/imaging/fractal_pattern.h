@@ -4,13 +4,12 @@
 // slope pixels, into a preview array or row by row into a picture. Main thread.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 struct fftwf_plan_s;
 
 namespace Zantiq::Orvella::Imaging {

@@ -11,15 +11,9 @@
 
 #include "imaging/filter_types.h"
 #include "imaging/image_processing_arguments.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
-namespace Zantiq::Orvella::Picture {
-class picture;
-class picture_database;
-} // namespace Zantiq::Orvella::Picture
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::Imaging {
 

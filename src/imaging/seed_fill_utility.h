@@ -13,10 +13,7 @@
 
 #include "platform/classic/mac_types.h"
 #include "platform/linux/lnx_quartz.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::Imaging::SeedFillUtility {
 

@@ -5,11 +5,9 @@
 // the same bits every time.
 #pragma once
 
-#include <cstdint>
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class CEmap;
-} // namespace Zantiq::Orvella::Picture
+#include <cstdint>
 
 namespace Zantiq::Orvella::Imaging {
 

@@ -7,12 +7,10 @@
 #include <cstdint>
 
 #include "picture/picture.h"
+#include "picture/picture_forward.h"
 
 struct session_channel;
 struct token_header;
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::LayerOps {
 

@@ -8,15 +8,12 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
 struct session_channel;
 struct token_header;
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class text_cruiser;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::LayerOps {
 

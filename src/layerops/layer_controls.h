@@ -13,13 +13,9 @@
 
 #include "databinding/data_source.h"
 #include "databinding/typed_data_source.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-class shape;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

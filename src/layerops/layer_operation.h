@@ -12,15 +12,8 @@
 
 #include "databinding/layers_data_source.h"
 #include "layers/layer_view.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class cruiser_group;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
+#include "picture/picture_forward.h"
+#include "utility/utility_forward.h"
 
 namespace Zantiq::Orvella::LayerOps {
 

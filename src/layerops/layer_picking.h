@@ -13,11 +13,9 @@
 
 #include "picture/display_services.h"
 #include "picture/picture.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 struct session_channel;
 

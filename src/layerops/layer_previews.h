@@ -2,11 +2,8 @@
 // thumbnail cache, which the palettes register. The default has no images.
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;

@@ -8,18 +8,11 @@
 #include <functional>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 
 struct session_channel;
 struct token_header;
-namespace Zantiq::Orvella::Picture {
-struct picture_data_swap;
-class canvas;
-class picture;
-class layer;
-class cruiser;
-class undo_stack_entry;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::LayerOps {
 

@@ -8,12 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 
@@ -32,7 +29,6 @@ Picture::cruiser* layer_at_path(Picture::canvas* c, const std::string& path);
 // channel, or into the recording when the channel is null.
 void put_token(session_channel* channel, short token, uint16_t flags, const void* payload = nullptr,
                short length = 0, short kind = 0);
-
 
 // Recorders used by the operations.
 void rec_floater_list_attributes(Picture::canvas* c, Picture::cruiser* item);

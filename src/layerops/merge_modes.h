@@ -11,12 +11,9 @@
 
 #include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
+#include "picture/picture_forward.h"
 #include "platform/prefvalues/qzv_pref_policy.h"
 #include "rip/combine_methods.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Umbral {
 // The composite depth method of a layer (0 to 3).

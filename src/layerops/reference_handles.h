@@ -9,12 +9,7 @@
 #include <cstdint>
 
 #include "picture/picture.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class layer;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::LayerOps {
 

@@ -10,13 +10,7 @@
 
 #include "layerops/layer_operation.h"
 #include "picture/picture.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class layer;
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::LayerOps {
 

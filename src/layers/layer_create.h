@@ -5,11 +5,8 @@
 #include <string>
 
 #include "picture/picture.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Layers {
 

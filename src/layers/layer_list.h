@@ -5,13 +5,8 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/strings/kvo_string.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Layers {
 

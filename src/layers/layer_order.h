@@ -5,11 +5,10 @@
 // nothing.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 struct session_channel;
 struct token_header;
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Layers {
 

@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "picture/picture.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Layers {
 

@@ -4,12 +4,7 @@
 // then nothing is reported.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class layer;
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Layers {
 

@@ -8,16 +8,8 @@
 
 #include "layers/row_composite.h"
 #include "picture/layers_neighbour.h"
-
-namespace Zantiq::Orvella::Picture {
-class cruiser_group;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
-namespace Zantiq::Orvella::Picture {
-struct undo_moved_layer;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
+#include "utility/utility_forward.h"
 
 namespace Zantiq::Orvella::Layers {
 

@@ -9,13 +9,8 @@
 #include <memory>
 
 #include "picture/impasto_shading.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Layers {
 

@@ -6,10 +6,7 @@
 #include <cstdint>
 
 #include "picture/picture.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Layers {
 

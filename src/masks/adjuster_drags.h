@@ -8,10 +8,7 @@
 
 #include "document/doc_event.h"
 #include "masks/frisket.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Tools {
 class CTool;

@@ -4,11 +4,10 @@
 // opacity and what its values stand for.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 class TKvoStringUTF8;
 struct mask_entry;
 struct scroll_bar_object;

@@ -5,12 +5,9 @@
 
 #include <string>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 
 // The layer-mask side of Delete Channel. Headless: layers carry no layer

@@ -6,12 +6,8 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "picture/undo_codes.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class undo_stack_entry;
-} // namespace Zantiq::Orvella::Picture
 
 struct mask_entry;
 struct session_channel;

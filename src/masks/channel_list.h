@@ -8,18 +8,12 @@
 
 #include "picture/cruiser.h"
 #include "picture/database_handle.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
+#include "rip/rip_forward.h"
 #include "utility/queues.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 
 // The kind of a channel-list entry.
 enum mask_type : int8_t {

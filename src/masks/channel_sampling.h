@@ -7,13 +7,8 @@
 #include <cstdint>
 
 #include "masks/channel_list.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
+#include "picture/picture_forward.h"
+#include "rip/rip_forward.h"
 
 // The channel's value at column h, row v of `pic`, the position brought into
 // range first: a layer mask clamps to its database's tiled extent, a pattern

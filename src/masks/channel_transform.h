@@ -6,13 +6,9 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-class picture_database;
-} // namespace Zantiq::Orvella::Picture
 struct user_mask;
 
 namespace Zantiq::Orvella::Masks {

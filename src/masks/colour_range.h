@@ -7,12 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;

@@ -19,14 +19,11 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "masks/colour_range.h"
+#include "picture/picture_forward.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/core/registered.h"
 #include "platform/image/image_buffer.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 struct user_mask;
 

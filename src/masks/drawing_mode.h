@@ -6,11 +6,9 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "script/session_channel.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct token_header;
 
 namespace Zantiq::Orvella::Document {

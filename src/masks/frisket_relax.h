@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "masks/frisket.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Masks {
 

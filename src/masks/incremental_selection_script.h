@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "masks/frisket.h"
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

@@ -4,12 +4,9 @@
 // records its line; the lines play back as the commands.
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
 struct layer_mask;
 struct session_channel;
 struct token_header;

@@ -6,11 +6,8 @@
 #pragma once
 
 #include "masks/channel_list.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
 
 // Replaces the mask's database by one covering `grown` and `full` (in the
 // mask's coordinates), rounded up to whole mask tiles from its top-left

@@ -2,9 +2,7 @@
 // and showed.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Masks {
 

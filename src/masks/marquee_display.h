@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
@@ -13,10 +14,6 @@ namespace Zantiq::Orvella::Document {
 class EditArea;
 class IOverlayContext;
 } // namespace Zantiq::Orvella::Document
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 

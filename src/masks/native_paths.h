@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "fileio/native_content.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Masks {
 

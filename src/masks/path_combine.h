@@ -5,11 +5,9 @@
 // "frisket_selection" line, which playback renders back.
 #pragma once
 
-#include <cstdint>
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include <cstdint>
 
 namespace Zantiq::Orvella::Masks {
 

@@ -8,11 +8,7 @@
 #include <cstdint>
 
 #include "masks/frisket.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 // The procedure a walk calls for each record: its row index and level; 0
 // stops the walk.

@@ -7,11 +7,8 @@
 
 #include "masks/mask_trace.h"
 #include "picture/masks_neighbour.h"
+#include "picture/picture_forward.h"
 #include "selection/selection_to_path.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 

@@ -3,12 +3,8 @@
 // selections, and the start-up call that registers it.
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "selection/selection_marquee.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Masks {
 

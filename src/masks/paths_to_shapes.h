@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "picture/picture.h"
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct frisket;
 struct session_channel;
 struct token_header;

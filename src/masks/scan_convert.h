@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::Masks {
 

@@ -5,11 +5,9 @@
 
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "script/stroke_selection.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct frisket;
 
 namespace Zantiq::Orvella::Masks {

@@ -3,9 +3,8 @@
 // step, with its script line "convert_to_selection".
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class shape;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
+
 struct frisket;
 struct session_channel;
 struct token_header;

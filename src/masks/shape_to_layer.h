@@ -5,10 +5,8 @@
 // the path selections of its parts.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class shape;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
+
 struct frisket;
 
 namespace Zantiq::Orvella::Masks {

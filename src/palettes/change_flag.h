@@ -4,9 +4,7 @@
 // with the picture model, the tools and the layers panel's rows.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Palettes {
 

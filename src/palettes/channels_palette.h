@@ -7,10 +7,8 @@
 
 #include "databinding/list_data_source.h"
 #include "databinding/palette_item_interfaces.h"
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 
 namespace Zantiq::Orvella::Palettes {

@@ -11,12 +11,9 @@
 #include "databinding/item_interfaces.h"
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
+#include "picture/picture_forward.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/strings/kvo_string.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Palettes {
 

@@ -14,11 +14,8 @@
 #include "databinding/reflect_binding.h"
 #include "picture/guide_overlay.h"
 #include "picture/guide_settings.h"
+#include "picture/picture_forward.h"
 #include "platform/binding/data_binding_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Palettes {
 

@@ -5,11 +5,9 @@
 // mixer pad's picture).
 #pragma once
 
-#include <string>
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include <string>
 
 namespace Zantiq::Orvella::Palettes {
 

@@ -14,14 +14,11 @@
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "picture/canvas_transforms.h"
+#include "picture/picture_forward.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/core/registered.h"
 #include "platform/image/image_buffer.h"
 #include "utility/fixed_vector.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Palettes {
 

@@ -5,15 +5,13 @@
 // (palettes/thumbnails.h) creates, keeps and discards these objects.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
 struct user_mask;
 struct layer_mask;
 

@@ -9,14 +9,10 @@
 #include <set>
 
 #include "databinding/data_source.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "platform/ui/ui_geometry.h"
 
-namespace Zantiq::Orvella::Picture {
-class base_cruiser;
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
 struct user_mask;
 struct layer_mask;
 class CThumbnail;

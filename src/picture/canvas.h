@@ -14,6 +14,7 @@
 #include "picture/clone_sources.h"
 #include "picture/guide_settings.h"
 #include "picture/picture.h"
+#include "picture/picture_forward.h"
 #include "picture/undo_entry.h"
 
 namespace Zantiq::Orvella::Picture {
@@ -34,10 +35,6 @@ class OrvlFileType;
 class frisket_backup;
 struct autopaint_settings;
 struct multiframe_file;
-namespace Zantiq::Orvella::Picture {
-class CEmap;
-class display_pyramid;
-} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Content {
 class Paper;
 class FlowMap;

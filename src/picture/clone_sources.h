@@ -11,13 +11,8 @@
 #include <vector>
 
 #include "picture/database_handle.h"
+#include "picture/picture_forward.h"
 #include "platform/strings/kvo_string.h"
-
-namespace Zantiq::Orvella::Picture {
-
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;

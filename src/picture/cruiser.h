@@ -6,16 +6,11 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "utility/queues.h"
-
-namespace Zantiq::Orvella::Picture {
-
-class base_cruiser;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
 
 struct layer_mask;
 

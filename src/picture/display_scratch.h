@@ -4,9 +4,7 @@
 // scratch tile arrays.
 #pragma once
 
-namespace Zantiq::Orvella::RIP {
-class ITile;
-} // namespace Zantiq::Orvella::RIP
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::Picture {
 

@@ -9,38 +9,13 @@
 #include <vector>
 
 #include "picture/layers_neighbour.h"
-
-namespace Zantiq::Orvella::Picture {
-
-class canvas;
-} // namespace Zantiq::Orvella::Picture
-
-namespace Zantiq::Orvella::Utility {
-class COffsetAffine2D;
-} // namespace Zantiq::Orvella::Utility
-
-namespace Zantiq::Orvella::Picture {
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-class shape;
-
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
+#include "rip/rip_forward.h"
+#include "utility/utility_forward.h"
 
 namespace Zantiq::Orvella::Text {
 class CText;
 } // namespace Zantiq::Orvella::Text
-
-namespace Zantiq::Orvella::Picture {
-
-class CEmap;
-} // namespace Zantiq::Orvella::Picture
 
 struct multiframe_file;
 

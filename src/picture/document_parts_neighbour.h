@@ -8,22 +8,12 @@
 #include <iosfwd>
 #include <string>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
-namespace Zantiq::Orvella::Picture {
-
-class canvas;
-} // namespace Zantiq::Orvella::Picture
-
 class CThumbnails;
 class OrvlFileType;
-
-namespace Zantiq::Orvella::Picture {
-class ICMDocument;
-class ICMProfile;
-class ICMTransform;
-} // namespace Zantiq::Orvella::Picture
 
 struct autopaint_settings;
 struct multiframe_file;

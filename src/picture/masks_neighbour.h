@@ -6,23 +6,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
-
-namespace Zantiq::Orvella::Picture {
-
-class canvas;
-class cruiser;
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "utility/utility_forward.h"
 
 struct layer_mask;
 struct mask_entry;
-
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Picture {
 

@@ -6,12 +6,8 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 struct Rect;
 

@@ -14,10 +14,7 @@
 
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::Picture {
 

@@ -9,12 +9,7 @@
 
 #include "picture/cruiser.h"
 #include "picture/database_handle.h"
-
-namespace Zantiq::Orvella::Picture {
-
-class canvas;
-class IMip;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Brush {
 class DigitalWet;

@@ -10,10 +10,7 @@
 
 #include "picture/canvas_transforms.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::RIP {
-class ITileControl;
-} // namespace Zantiq::Orvella::RIP
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::Picture {
 class CEmap;

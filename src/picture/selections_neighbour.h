@@ -3,20 +3,12 @@
 // its own (Registered<I>::set).
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
+#include "utility/utility_forward.h"
 
 class frisket_backup;
-
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
 
 namespace Zantiq::Orvella::Picture {
 

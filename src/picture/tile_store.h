@@ -10,11 +10,7 @@
 
 #include "platform/classic/mac_types.h"
 #include "rip/picture_database.h"
-
-namespace Zantiq::Orvella::RIP {
-class ITile;
-class ITileControl;
-} // namespace Zantiq::Orvella::RIP
+#include "rip/rip_forward.h"
 
 namespace Zantiq::Orvella::Picture {
 

@@ -11,16 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "picture/undo_entry.h"
 #include "rip/picture_database.h"
-
-namespace Zantiq::Orvella::Picture {
-
-class canvas;
-class cruiser;
-class layer;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 struct mask_entry;
 

@@ -12,27 +12,15 @@
 
 #include "picture/database_handle.h"
 #include "picture/guide_settings.h"
+#include "picture/picture_forward.h"
 #include "picture/undo_codes.h"
 #include "platform/classic/mac_types.h"
 #include "platform/strings/kvo_string.h"
 #include "utility/queues.h"
 
-namespace Zantiq::Orvella::Picture {
-
-class base_undo_stack_entry;
-} // namespace Zantiq::Orvella::Picture
-
 namespace Zantiq::Orvella::Brush {
 class DigitalWet;
 } // namespace Zantiq::Orvella::Brush
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class cruiser_group;
-class picture;
-class layer;
-} // namespace Zantiq::Orvella::Picture
 
 struct layer_mask;
 struct mask_entry;

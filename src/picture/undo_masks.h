@@ -6,16 +6,10 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "picture/undo_entry.h"
 #include "platform/classic/mac_types.h"
 #include "utility/queues.h"
-
-namespace Zantiq::Orvella::Picture {
-
-class canvas;
-class cruiser;
-class picture_database;
-} // namespace Zantiq::Orvella::Picture
 
 struct layer_mask;
 struct mask_entry;

@@ -7,14 +7,9 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "utility/queues.h"
-
-namespace Zantiq::Orvella::Picture {
-
-class canvas;
-class undo_stack_entry;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Imaging {
 struct TileOutline;

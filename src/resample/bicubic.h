@@ -5,14 +5,10 @@
 // start-up (select_texture_map_procs).
 #pragma once
 
-#include <cstdint>
+#include "picture/picture_forward.h"
+#include "rip/rip_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
+#include <cstdint>
 
 namespace Zantiq::Orvella::Resample {
 

@@ -5,14 +5,10 @@
 // fractions, so results are the same on every machine and thread.
 #pragma once
 
-#include <cstdint>
+#include "picture/picture_forward.h"
+#include "rip/rip_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
+#include <cstdint>
 
 // Four 16.16 values: left, top, right, bottom.
 struct FixRect {

@@ -7,14 +7,11 @@
 #include "databinding/data_formatter.h"
 #include "databinding/data_source.h"
 #include "databinding/resettable_data_source.h"
+#include "picture/picture_forward.h"
 #include "platform/binding/data_binding_events.h"
 
 #include <functional>
 #include <string>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Resample {
 

@@ -6,13 +6,8 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "resample/bilinear.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 // The two rows of two words of one plane and the 15-bit fractions; the rows
 // stay unwritten when the plane can't be read.

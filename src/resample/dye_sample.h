@@ -5,12 +5,9 @@
 // only the points inside the selection when painting is restricted to it.
 #pragma once
 
-#include <cstdint>
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include <cstdint>
 
 namespace Zantiq::Orvella::Resample {
 

@@ -7,13 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "resample/rotate_picture.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class layer;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Resample {
 

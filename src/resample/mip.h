@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "picture/mip_levels.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 // The most levels a pyramid holds, the full-size picture (level 0) included.
 constexpr int kMipMaxLevels = 13;

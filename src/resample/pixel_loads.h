@@ -6,17 +6,10 @@
 // plane reads 0 and writes nothing.
 #pragma once
 
-#include <cstdint>
+#include "picture/picture_forward.h"
+#include "rip/rip_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class cruiser_group;
-class picture;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
+#include <cstdint>
 
 // The planes a load can name (only the low byte of the code counts).
 enum PictureLayerType : int {

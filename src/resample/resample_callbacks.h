@@ -7,10 +7,8 @@
 #include <cstdint>
 
 #include "picture/database_handle.h"
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 struct OpaqueDialogPtr;
 
 namespace Zantiq::Orvella::Utility {

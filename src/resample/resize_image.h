@@ -4,11 +4,7 @@
 // side, or planes beyond the tile store's memory, are refused with a message.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-class shape;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Resample {
 

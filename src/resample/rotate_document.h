@@ -4,15 +4,12 @@
 // one undo step, placing each turned layer) and their script lines.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class layer;
-} // namespace Zantiq::Orvella::Picture
 struct Rect;
 
 namespace Zantiq::Orvella::Resample {

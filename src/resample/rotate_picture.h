@@ -6,15 +6,10 @@
 // own them.
 #pragma once
 
-#include <cstdint>
+#include "picture/picture_forward.h"
+#include "utility/utility_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class cruiser;
-class picture;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
+#include <cstdint>
 
 namespace Zantiq::Orvella::Resample {
 

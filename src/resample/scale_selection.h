@@ -4,9 +4,7 @@
 // one undo step, and the resampled copy of a layer.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class layer;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Resample {
 

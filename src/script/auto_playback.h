@@ -8,13 +8,10 @@
 
 #include "platform/core/registered.h"
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "script/recorded_stroke.h"
 #include "script/vocabulary.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Script {
 

@@ -3,6 +3,7 @@
 // the requirement checks, frame saving and the idle-driven and blocking modes.
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/classic/quickdraw.h"
 #include "platform/core/registered.h"
@@ -10,10 +11,6 @@
 #include "script/session_channel.h"
 
 #include <string>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Script {
 

@@ -12,20 +12,12 @@
 
 #include <cstdint>
 
+#include "brush/engine/brush_forward.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "script/temporal_buddy.h"
 #include "utility/stroke_point.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser_plugin;
-class picture;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::Brush {
-struct EngineContext;
-struct stroke_context;
-} // namespace Zantiq::Orvella::Brush
 
 // Points arrive in canvas coordinates (16.16) and are moved in place into
 // the painted picture's coordinates. False when no stroke was started: no
@@ -134,7 +126,4 @@ struct stroke_driver {
 // The engine's stroke parameters as the stroke state holds them (offsets,
 // colour, direction and the replay flags); live and recorded strokes both
 // hand the engine these.
-namespace Zantiq::Orvella::Brush {
-struct StrokeParams;
-} // namespace Zantiq::Orvella::Brush
 Zantiq::Orvella::Brush::StrokeParams stroke_params_from_state();

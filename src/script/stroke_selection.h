@@ -10,11 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 // One path of the selection as the strokes read it.
 struct selection_path {

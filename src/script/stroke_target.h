@@ -5,13 +5,8 @@
 // brush engine reads.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::Brush {
-struct stroke_context;
-} // namespace Zantiq::Orvella::Brush
+#include "brush/engine/brush_forward.h"
+#include "picture/picture_forward.h"
 
 // Chooses the target of `stroke` on the current document: its current layer
 // when one is selected, else the document itself; the stroke's brush state

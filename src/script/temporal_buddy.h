@@ -6,16 +6,11 @@
 // current layer, so the engine and the stroke driver paint into it unawares.
 #pragma once
 
+#include "brush/engine/brush_forward.h"
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class layer;
-class picture;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::Brush {
-struct stroke_context;
-} // namespace Zantiq::Orvella::Brush
 struct stroke_driver_state;
 
 // The variant's stroke attributes, taken from the current variant at each stroke's start.

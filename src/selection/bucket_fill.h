@@ -7,14 +7,10 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "selection/region_paint.h"
 #include "selection/seed_fill.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 

@@ -6,12 +6,10 @@
 // in the document and the drop reports the failure.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 struct session_channel;
 struct token_header;
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 

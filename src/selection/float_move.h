@@ -4,13 +4,12 @@
 // and recorded again in the delta form.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 
 struct session_channel;
 struct token_header;
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 

@@ -4,12 +4,10 @@
 // them with the selection as their transparency.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 struct session_channel;
 struct token_header;
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class layer;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 

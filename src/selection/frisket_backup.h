@@ -6,11 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 class frisket_backup {
 public:

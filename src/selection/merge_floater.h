@@ -3,10 +3,7 @@
 // kept) it leaves the tree, with undo.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Selection {
 

@@ -9,15 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "selection/region_paint.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 class DocEvent;

@@ -5,14 +5,10 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "selection/selection_state.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 

@@ -8,17 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "rip/rip_forward.h"
 #include "selection/seed_fill.h"
-
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class layer;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 

@@ -4,13 +4,11 @@
 // step records nothing.
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 
 struct session_channel;
 struct token_header;
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Selection {
 

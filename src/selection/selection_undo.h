@@ -3,9 +3,7 @@
 // the canvas on every undo and redo, so both come back to the same values.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Selection {
 

@@ -10,10 +10,7 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/pixel_word.h"
 #include "utility/rects.h"
-
-namespace Zantiq::Orvella::Utility {
-struct TKvoPixelBucket;
-} // namespace Zantiq::Orvella::Utility
+#include "utility/utility_forward.h"
 
 namespace Zantiq::Orvella::ShapeKernel {
 

@@ -8,10 +8,7 @@
 #include "shapekernel/float_shape_point.h"
 #include "utility/fixed_vector.h"
 #include "utility/points.h"
-
-namespace Zantiq::Orvella::Utility {
-class COffsetAffine2D;
-} // namespace Zantiq::Orvella::Utility
+#include "utility/utility_forward.h"
 
 namespace Zantiq::Orvella::ShapeKernel {
 

@@ -15,10 +15,7 @@
 #include "shapekernel/float_bounds.h"
 #include "utility/rects.h"
 #include "utility/points.h"
-
-namespace Zantiq::Orvella::Utility {
-class CPicture;
-} // namespace Zantiq::Orvella::Utility
+#include "utility/utility_forward.h"
 
 namespace Zantiq::Orvella::Text {
 class CText;

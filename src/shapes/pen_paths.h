@@ -6,13 +6,10 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "utility/fixed_vector.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class shape;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

@@ -9,12 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "shapes/shape_walk.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class shape;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

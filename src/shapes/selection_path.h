@@ -10,13 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "picture/picture_forward.h"
 #include "shapes/point_selection.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class shape;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 

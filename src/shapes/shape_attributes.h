@@ -10,13 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class shape;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 

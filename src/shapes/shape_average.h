@@ -6,11 +6,9 @@
 // horizontal only).
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "shapes/shape_blend_dialog.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

@@ -8,11 +8,7 @@
 #include <cstdint>
 
 #include "picture/picture.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser_group;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Shapes {
 

@@ -5,9 +5,8 @@
 // its bare script line.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
+
 struct session_channel;
 struct token_header;
 

@@ -7,12 +7,9 @@
 #include <cstdint>
 
 #include "layerops/layer_operation.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class shape;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

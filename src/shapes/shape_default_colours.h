@@ -3,12 +3,10 @@
 // default shape's fill or stroke colour, in one undo step each.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 struct session_channel;
 struct token_header;
-namespace Zantiq::Orvella::Picture {
-class cruiser;
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 

@@ -4,14 +4,9 @@
 // selected shapes.
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class shape;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 

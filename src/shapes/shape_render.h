@@ -9,12 +9,9 @@
 #include <cstdint>
 
 #include "picture/picture.h"
+#include "shapekernel/shapekernel_forward.h"
 #include "utility/offset_affine.h"
 #include "utility/rects.h"
-
-namespace Zantiq::Orvella::ShapeKernel {
-class CScanConverterBase;
-} // namespace Zantiq::Orvella::ShapeKernel
 
 namespace Zantiq::Orvella::Shapes {
 

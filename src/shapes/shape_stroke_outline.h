@@ -7,14 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "shapekernel/shapekernel_forward.h"
 #include "shapes/shape_walk.h"
 #include "utility/fixed_vector.h"
 #include "utility/offset_affine.h"
 #include "utility/rects.h"
-
-namespace Zantiq::Orvella::ShapeKernel {
-class CScanConverterBase;
-} // namespace Zantiq::Orvella::ShapeKernel
 
 namespace Zantiq::Orvella::Shapes {
 

@@ -7,12 +7,9 @@
 #include <cstdint>
 
 #include "picture/picture.h"
+#include "picture/picture_forward.h"
 #include "shapes/shape_flatten.h"
 #include "utility/fixed_vector.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 

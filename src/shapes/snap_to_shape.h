@@ -6,12 +6,9 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "shapes/shape_walk.h"
 #include "utility/stroke_point.h"
-
-namespace Zantiq::Orvella::Picture {
-class shape;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Shapes {
 

@@ -12,16 +12,13 @@
 // transaction, so a save that fails leaves the book's last good state.
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "prefs/sqlite_wrapper.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Formats {
 struct PictureDescription;

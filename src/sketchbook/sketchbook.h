@@ -9,6 +9,7 @@
 #pragma once
 
 #include "databinding/typed_data_source.h"
+#include "picture/picture_forward.h"
 #include "platform/binding/data_binding_events.h"
 #include "sketchbook/book_file.h"
 #include "sketchbook/sketchbook_host.h"
@@ -16,10 +17,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::DataBinding {
 template <class T> class DataSource;

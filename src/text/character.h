@@ -10,23 +10,16 @@
 #include <memory>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "platform/core/pixel_word.h"
 #include "shapekernel/float_affine.h"
 #include "shapekernel/float_bounds.h"
 #include "shapekernel/float_render.h"
 #include "shapekernel/float_shape.h"
+#include "shapekernel/shapekernel_forward.h"
 #include "utility/fixed_vector.h"
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
-
-namespace Zantiq::Orvella::ShapeKernel {
-class CFont;
-} // namespace Zantiq::Orvella::ShapeKernel
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser_group;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 

@@ -2,9 +2,7 @@
 // to the layer operations: dragging the shadow and the text merge-mode list.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class text_cruiser;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Text {
 

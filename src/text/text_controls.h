@@ -4,17 +4,11 @@
 // parameter line.
 #pragma once
 
+#include "picture/picture_forward.h"
+#include "shapekernel/shapekernel_forward.h"
+
 #include <cstdint>
 #include <vector>
-
-namespace Zantiq::Orvella::ShapeKernel {
-class CFont;
-class CFontList;
-} // namespace Zantiq::Orvella::ShapeKernel
-
-namespace Zantiq::Orvella::Picture {
-class text_cruiser;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 

@@ -3,11 +3,7 @@
 // steps, with the script lines text_to_layers and text_to_shapes.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser_group;
-class text_cruiser;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Text {
 

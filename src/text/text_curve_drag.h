@@ -6,10 +6,7 @@
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::ShapeKernel {
-class DTEditHandle;
-} // namespace Zantiq::Orvella::ShapeKernel
+#include "shapekernel/shapekernel_forward.h"
 
 namespace Zantiq::Orvella::Text {
 

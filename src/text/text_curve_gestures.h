@@ -2,9 +2,7 @@
 // pointer and the point tools, and the curve drawn over the picture.
 #pragma once
 
-namespace Zantiq::Orvella::ShapeKernel {
-class DTCurveTransformation;
-} // namespace Zantiq::Orvella::ShapeKernel
+#include "shapekernel/shapekernel_forward.h"
 
 namespace Zantiq::Orvella::Document {
 class EditArea;

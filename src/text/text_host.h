@@ -7,20 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/events.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/pixel_word.h"
 #include "platform/core/registered.h"
+#include "shapekernel/shapekernel_forward.h"
 
-namespace Zantiq::Orvella::ShapeKernel {
-class CFont;
-class CFontList;
-} // namespace Zantiq::Orvella::ShapeKernel
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-} // namespace Zantiq::Orvella::Picture
 class TKvoStringUTF8;
 
 namespace Zantiq::Orvella::Text {

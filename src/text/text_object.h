@@ -7,24 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/pixel_word.h"
 #include "platform/strings/kvo_string.h"
 #include "shapekernel/float_affine.h"
 #include "shapekernel/float_bounds.h"
+#include "shapekernel/shapekernel_forward.h"
 #include "shapekernel/text_curve.h"
 #include "utility/points.h"
-
-namespace Zantiq::Orvella::ShapeKernel {
-class CFont;
-} // namespace Zantiq::Orvella::ShapeKernel
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class CanvasTransforms;
-class layer;
-class text_cruiser;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 

@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "platform/strings/kvo_string.h"
+#include "shapekernel/shapekernel_forward.h"
 #include "text/character.h"
 #include "text/object_placement.h"
-
-namespace Zantiq::Orvella::ShapeKernel {
-class CFont;
-struct DTFullTransform;
-} // namespace Zantiq::Orvella::ShapeKernel
 
 namespace Zantiq::Orvella::Text {
 

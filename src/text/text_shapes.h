@@ -3,15 +3,8 @@
 // placed text's full transform into 16.16 picture coordinates.
 #pragma once
 
-namespace Zantiq::Orvella::ShapeKernel {
-class DTShape;
-struct DTFullTransform;
-} // namespace Zantiq::Orvella::ShapeKernel
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class shape;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
+#include "shapekernel/shapekernel_forward.h"
 
 namespace Zantiq::Orvella::Text {
 

@@ -7,13 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "script/session_channel.h"
-
-namespace Zantiq::Orvella::Picture {
-class text_cruiser;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Text {
 

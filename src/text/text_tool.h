@@ -7,11 +7,7 @@
 
 #include "document/doc_event.h"
 #include "layerops/layer_operation.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class text_cruiser;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Text {
 

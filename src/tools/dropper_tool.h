@@ -5,12 +5,9 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "tools/adjuster_tool.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Tools {
 

@@ -10,16 +10,11 @@
 #include <cstdint>
 
 #include "document/neutral/neutral_types.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "tools/direct_selection_tool.h"
 #include "tools/tool.h"
 #include "utility/fixed_vector.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class shape;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Tools {
 

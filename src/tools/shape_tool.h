@@ -8,15 +8,12 @@
 #include <memory>
 
 #include "document/neutral/neutral_types.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/classic/quickdraw.h"
 #include "platform/core/registered.h"
 #include "tools/direct_selection_tool.h"
 #include "tools/tool.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Tools {
 

@@ -6,11 +6,8 @@
 
 #include "document/doc_event.h"
 #include "document/overlay.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Tools {
 

@@ -5,11 +5,8 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "tools/tool.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Transform {
 

@@ -11,14 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "picture/picture_forward.h"
+#include "rip/rip_forward.h"
 #include "transform/double_geometry.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Transform {
 

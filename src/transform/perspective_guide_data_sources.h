@@ -9,6 +9,7 @@
 
 #include "databinding/colour_selectors.h"
 #include "databinding/data_source.h"
+#include "picture/picture_forward.h"
 
 #include <array>
 #include <cstdint>
@@ -16,11 +17,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-struct PerspectiveGuidesData;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Transform {
 

@@ -5,13 +5,11 @@
 // saying so; a record too short or holding no numbers is left out.
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Transform {
 

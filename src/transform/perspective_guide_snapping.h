@@ -5,12 +5,9 @@
 #pragma once
 
 #include "picture/guide_settings.h"
+#include "picture/picture_forward.h"
 
 #include <cstdint>
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 class DocEvent;

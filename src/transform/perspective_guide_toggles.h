@@ -3,9 +3,7 @@
 // snapping; either sets up a canvas's guides the first time.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Transform {
 

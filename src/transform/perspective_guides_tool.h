@@ -8,15 +8,10 @@
 #include <memory>
 #include <utility>
 
+#include "picture/picture_forward.h"
 #include "platform/binding/data_binding_events.h"
 #include "tools/tool.h"
 #include "transform/perspective_guide_snapping.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-struct PerspectiveGuidesData;
-struct VanishingPoint;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Transform {
 

@@ -4,9 +4,8 @@
 // them on the current document for the rest of the playback.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-struct CSymmetryData;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
+
 struct session_channel;
 struct token_header;
 

@@ -10,13 +10,9 @@
 #include "databinding/colour_selectors.h"
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
+#include "picture/picture_forward.h"
 #include "platform/binding/data_binding_events.h"
 #include "tools/tool.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-struct CSymmetryData;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Transform {
 

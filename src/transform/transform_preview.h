@@ -9,17 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "rip/rip_forward.h"
 #include "transform/distortion_engine.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class layer;
-class picture;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Document {
 class EditArea;

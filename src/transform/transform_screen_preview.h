@@ -9,16 +9,11 @@
 #include <vector>
 
 #include "picture/canvas_transforms.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "rip/rip_forward.h"
 #include "transform/distortion_engine.h"
 #include "transform/transform_handles.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::RIP {
-class IPictureDatabase;
-} // namespace Zantiq::Orvella::RIP
 
 namespace Zantiq::Orvella::Document {
 class EditArea;

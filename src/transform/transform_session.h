@@ -10,15 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "transform/transform_drags.h"
 #include "transform/transform_handles.h"
 #include "transform/transform_preview.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class layer;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Document {
 class EditArea;

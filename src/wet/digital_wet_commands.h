@@ -3,9 +3,7 @@
 // asking the user), one diffusion pass, their menu items and script lines.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Wet {
 

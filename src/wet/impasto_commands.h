@@ -6,15 +6,9 @@
 #include <cstdint>
 
 #include "picture/impasto_shading.h"
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 class emap_impasto;
-namespace Zantiq::Orvella::Picture {
-class CEmap;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

@@ -10,20 +10,11 @@
 #include <vector>
 
 #include "picture/database_handle.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "rip/rip_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class cruiser;
-class layer;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 class water_color_layer;
-namespace Zantiq::Orvella::Picture {
-class undo_stack_entry;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::RIP {
-class ITile;
-} // namespace Zantiq::Orvella::RIP
 namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
 } // namespace Zantiq::Orvella::Brush

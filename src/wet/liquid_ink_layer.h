@@ -15,10 +15,8 @@
 
 #include "picture/emap_types.h"
 #include "picture/picture.h"
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Brush {
 class liquid_ink_fields;
 } // namespace Zantiq::Orvella::Brush

@@ -12,11 +12,8 @@
 
 #include "picture/layer_bounds.h"
 #include "picture/picture.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 // Values of water_color_layer::flow_type.
 enum : int32_t {
@@ -131,4 +128,3 @@ public:
 
 // The layer as a watercolour layer, or null.
 water_color_layer* as_water_color_layer(Zantiq::Orvella::Picture::cruiser* item);
-

@@ -4,13 +4,9 @@
 // that flows and dries wet paint.
 #pragma once
 
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
+
 class liquid_ink_layer;
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 class water_color_layer;
 struct Rect;
 

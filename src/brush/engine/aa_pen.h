@@ -8,11 +8,8 @@
 #include "platform/classic/mac_types.h"
 
 namespace Zantiq::Orvella::Brush {
+
 class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
-
-namespace Zantiq::Orvella::Brush {
-
 struct brush_engine;
 struct speckle_set;
 

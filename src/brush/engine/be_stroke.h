@@ -13,14 +13,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "brush/engine/active_brush.h"
 #include "brush/engine/brush_tracking.h"
 #include "brush/engine/grain_source.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 

@@ -10,11 +10,8 @@
 
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 

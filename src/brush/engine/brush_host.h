@@ -6,16 +6,13 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 

@@ -16,12 +16,8 @@
 #include "brush/engine/brush_tracking.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 

@@ -8,13 +8,9 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 

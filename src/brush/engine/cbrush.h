@@ -13,14 +13,11 @@
 #include "brush/engine/active_brush.h"
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/brush_tracking.h"
+#include "picture/picture_forward.h"
 #include "utility/pixel.h"
 #include "utility/random.h"
 #include "utility/rects.h"
 
-namespace Zantiq::Orvella::Picture {
-class picture;
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 struct mask_entry;
 
 namespace Zantiq::Orvella::Brush {

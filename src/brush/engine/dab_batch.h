@@ -17,11 +17,8 @@
 #include "brush/engine/brush_state.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 

@@ -7,14 +7,9 @@
 #include <cstdint>
 
 #include "brush/engine/active_brush.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class picture;
-class base_undo_stack_entry;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 

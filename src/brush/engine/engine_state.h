@@ -34,11 +34,8 @@
 #include "brush/engine/speckles.h"
 #include "brush/engine/store_procs.h"
 #include "brush/particles/deformable/weights_grid.h"
+#include "picture/picture_forward.h"
 #include "utility/owned_parts.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 

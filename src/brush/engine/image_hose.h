@@ -10,10 +10,7 @@
 
 #include "brush/engine/nozzle_note.h"
 #include "brush/engine/structured_clone.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include "picture/picture_forward.h"
 
 namespace Zantiq::Orvella::Brush {
 

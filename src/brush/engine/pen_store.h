@@ -10,15 +10,12 @@
 #include <memory>
 
 #include "brush/engine/active_brush.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 
 namespace Zantiq::Orvella::RIP {
 class IPictureDatabase;
 } // namespace Zantiq::Orvella::RIP
-namespace Zantiq::Orvella::Picture {
-class picture;
-class undo_stack_entry;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 

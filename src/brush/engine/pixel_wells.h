@@ -25,11 +25,8 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_tracking.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Brush {
 

@@ -11,17 +11,12 @@
 
 #include "brush/engine/active_brush.h"
 #include "brush/engine/grain_source.h"
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 
 namespace Zantiq::Orvella::Brush {
+
 class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
-
-namespace Zantiq::Orvella::Brush {
-
 class IBrushHost;
 struct wet_media_factors;
 struct brush_state_record;

@@ -2,11 +2,9 @@
 // the image-hose store and the media tools.
 #pragma once
 
-#include <cstdint>
+#include "picture/picture_forward.h"
 
-namespace Zantiq::Orvella::Picture {
-class picture;
-} // namespace Zantiq::Orvella::Picture
+#include <cstdint>
 
 namespace Zantiq::Orvella::Brush {
 

@@ -14,10 +14,8 @@
 #include "utility/rects.h"
 
 namespace Zantiq::Orvella::Brush {
-struct TBristlePoint;
-} // namespace Zantiq::Orvella::Brush
 
-namespace Zantiq::Orvella::Brush {
+struct TBristlePoint;
 
 class CDeformableMedia;
 

@@ -3,11 +3,8 @@
 // answers to the dynamic stamp (bounding box, radius, speckle positions).
 #pragma once
 
+#include "brush/engine/brush_forward.h"
 #include "brush/particles/particles.h"
-
-namespace Zantiq::Orvella::Brush {
-class CBrushGlobals;
-} // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Brush {
 

@@ -22,10 +22,8 @@
 #include "brush/particles/particles.h"
 
 namespace Zantiq::Orvella::Brush {
-class CAntiAliasedLine;
-} // namespace Zantiq::Orvella::Brush
 
-namespace Zantiq::Orvella::Brush {
+class CAntiAliasedLine;
 
 struct brush_engine;
 

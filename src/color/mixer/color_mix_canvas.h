@@ -11,14 +11,11 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/classic/mac_types.h"
 #include "platform/services/color_mixer.h"
+#include "utility/utility_forward.h"
 
 #include <map>
 #include <memory>
 #include <vector>
-
-namespace Zantiq::Orvella::Utility {
-class CPicture;
-} // namespace Zantiq::Orvella::Utility
 
 // Mixer tools by number.
 enum MixerTool : int {

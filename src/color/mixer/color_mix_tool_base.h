@@ -5,13 +5,11 @@
 #pragma once
 
 #include "color/mixer/mixer_types.h"
+#include "utility/utility_forward.h"
 
 #include <memory>
 
 class CColorMixCanvas;
-namespace Zantiq::Orvella::Utility {
-class CPicture;
-} // namespace Zantiq::Orvella::Utility
 
 // The paint a tool carries for one pointer, index 0 at the start of the dab
 // edge: colour (coverage in the top byte) and how much paint is left

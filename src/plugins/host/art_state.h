@@ -8,17 +8,9 @@
 #include <set>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "plugins/host/art_suites.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class shape;
-class undo_stack_entry;
-} // namespace Zantiq::Orvella::Picture
-namespace Zantiq::Orvella::Utility {
-struct queue;
-} // namespace Zantiq::Orvella::Utility
+#include "utility/utility_forward.h"
 
 namespace Zantiq::Orvella::Plugins::Host {
 

@@ -9,12 +9,9 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
-
-namespace Zantiq::Orvella::Picture {
-class shape;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 

@@ -9,19 +9,13 @@
 
 #include <memory>
 
+#include "brush/engine/brush_forward.h"
+#include "picture/picture_forward.h"
 #include "plugins/host/suite_table.h"
 
-namespace Zantiq::Orvella::Picture {
-class ICruiserLifetime;
-class IDocumentWindows;
-} // namespace Zantiq::Orvella::Picture
 namespace Zantiq::Orvella::Brush {
-class IEngineDisplayHost;
 class IPluginBrushes;
 } // namespace Zantiq::Orvella::Brush
-namespace Zantiq::Orvella::Picture {
-class IPluginHost;
-} // namespace Zantiq::Orvella::Picture
 class IStrokeDisplay;
 namespace Zantiq::Orvella::FileIO {
 class INativePlugins;

@@ -13,12 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "plugins/host/image_plugin_registry.h"
 #include "plugins/host/orvella_image_records.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 

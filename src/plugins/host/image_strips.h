@@ -20,13 +20,10 @@
 #include <memory>
 #include <vector>
 
+#include "picture/picture_forward.h"
 #include "platform/strings/kvo_string.h"
 #include "picture/database_handle.h"
 #include "plugins/host/orvella_image_callbacks.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 

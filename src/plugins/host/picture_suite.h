@@ -6,13 +6,9 @@
 // rectangle and buffer is checked before a pixel moves.
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
-
-namespace Zantiq::Orvella::Picture {
-class picture;
-class cruiser_plugin;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 

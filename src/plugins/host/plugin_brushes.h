@@ -4,14 +4,12 @@
 // variants (and those a variant keeps for a plug-in layer kind).
 #pragma once
 
+#include "brush/engine/brush_forward.h"
+
 #include <string_view>
 
 namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
-} // namespace Zantiq::Orvella::Brush
-namespace Zantiq::Orvella::Brush {
-class IActiveBrushOwner;
-struct ActiveBrush;
 } // namespace Zantiq::Orvella::Brush
 
 namespace Zantiq::Orvella::Plugins::Host {

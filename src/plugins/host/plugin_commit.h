@@ -5,13 +5,10 @@
 // ("revert_to_original").
 #pragma once
 
+#include "picture/picture_forward.h"
+
 #include <string>
 
-namespace Zantiq::Orvella::Picture {
-class cruiser;
-class cruiser_group;
-class cruiser_plugin;
-} // namespace Zantiq::Orvella::Picture
 struct session_channel;
 struct token_header;
 

@@ -4,12 +4,8 @@
 // and the native format's plug-in layers made by this host.
 #pragma once
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser_plugin;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 

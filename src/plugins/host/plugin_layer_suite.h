@@ -9,16 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class cruiser_plugin;
-class layer;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 

@@ -5,15 +5,9 @@
 
 #include <cstdint>
 
+#include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "plugins/host/orvella_plugin.h"
-
-namespace Zantiq::Orvella::Picture {
-class canvas;
-class cruiser;
-class cruiser_group;
-class cruiser_plugin;
-} // namespace Zantiq::Orvella::Picture
 
 namespace Zantiq::Orvella::Plugins::Host {
 

@@ -10,10 +10,8 @@
 #include "brush/particles/deformable/spine.h"
 
 namespace Zantiq::Orvella::Brush {
-struct TBristlePoint;
-} // namespace Zantiq::Orvella::Brush
 
-namespace Zantiq::Orvella::Brush {
+struct TBristlePoint;
 
 class CDeformableMedia {
 public:

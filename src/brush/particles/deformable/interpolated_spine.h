@@ -10,10 +10,8 @@
 #include "brush/particles/deformable/sqp.h"
 
 namespace Zantiq::Orvella::Brush {
-struct TBristlePoint;
-} // namespace Zantiq::Orvella::Brush
 
-namespace Zantiq::Orvella::Brush {
+struct TBristlePoint;
 
 // One interpolated spine; the CJoint base is its root joint. Its joints are
 // never optimised (stiffness 0).

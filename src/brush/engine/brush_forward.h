@@ -1,0 +1,19 @@
+// Forward declarations of the types of the brush engine that other code
+// names only by pointer or reference.
+#pragma once
+
+namespace Zantiq::Orvella::Brush {
+
+struct ActiveBrush;
+class CBrushGlobals;
+struct EngineContext;
+class IActiveBrushOwner;
+class IEngineDisplayHost;
+struct StrokeParams;
+struct brush_engine;
+struct brush_state_record;
+struct contextinfo;
+struct stroke_context;
+struct tileinfo;
+
+} // namespace Zantiq::Orvella::Brush
