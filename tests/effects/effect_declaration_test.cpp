@@ -175,7 +175,8 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
 
 // An effect that adds its own menu item brings what the command layer's
 // tables held of it: its row's number and enabling rule, its number filed
-// under its rule for the menus' updates, and its item name.
+// under its rule for the menus' updates, and its item name. A number whose
+// filing keeps records of its own stays filed as the update table writes it.
 TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
     using Commands::Rule;
     struct Case {
@@ -184,6 +185,7 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         uint32_t number;
         Rule filed;
         short primary;
+        bool ownRecords = false;
     };
     const Case cases[] = {
         {"MenuFocus|Smart_Blur", "Smart Blur", 80, Rule::EffectsType3, 16},
@@ -196,6 +198,16 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuSurfaceControl|Dye_Concentration", "Dye Concentration", 117, Rule::EffectsType2, 16},
         {"MenuSurfaceControl|Distress", "Distress", 103, Rule::NonFpuEffects, 0},
         {"MenuSurfaceControl|Sketch", "Sketch", 632, Rule::NonFpuEffects, 0},
+        {"MenuSurfaceControl|Apply_Screen", "Apply Screen", 19, Rule::EffectsType2, 16},
+        {"MenuSurfaceControl|Color_Overlay", "Color Overlay", 62, Rule::EffectsType2, 16},
+        {"MenuSurfaceControl|Express_Texture", "Express Texture", 125, Rule::None, 32, true},
+        {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
+        {"MenuEsoterica|Highpass", "Highpass", 154, Rule::EffectsType3, 16},
+        {"MenuEsoterica|Maze", "Maze", 195, Rule::None, 20, true},
+        {"MenuFocus|Depth_Of_Field", "Depth Of Field", 97, Rule::EffectsType3, 16},
+        {"MenuFocus|Sharpen", "Sharpen", 491, Rule::EffectsType3, 16},
+        {"MenuFocus|Soften", "Soften", 501, Rule::EffectsType3, 16},
+        {"MenuFocus|Super_Soften", "Super Soften", 507, Rule::EffectsType3, 24, true},
     };
     (void)Fx::declared_effects();
     for (const Case& c : cases) {
@@ -207,7 +219,7 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         ASSERT_NE(filed, nullptr);
         EXPECT_EQ(filed->rule, c.filed);
         EXPECT_EQ(filed->primary, c.primary);
-        EXPECT_TRUE(filed->groups.empty());
+        EXPECT_EQ(!filed->groups.empty(), c.ownRecords);
     }
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
         if (!d->addsMenuItem()) continue;

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/esoterica/custom_tile_dialog.h"
 #include "effects/esoterica/custom_tile_effect.h"
@@ -121,7 +122,8 @@ const EffectDeclaration<CustomTileEffectArguments> kCustomTile{
             },
         .menu = DialogMenuEntry<CustomTileDialog>(
             "MenuEffects|Esoterica", "MenuEsoterica|Custom_Tile", "Custom Tile", "CustomTileDialog",
-            kCustomTileLayout, EffectDialogForm::semiModal, true),
+            kCustomTileLayout, EffectDialogForm::semiModal, true)
+            .placed("MenuEsoterica|Blobs", {82, &CMDEffectType4Update, Commands::Rule::None, "Custom Tile"}),
         .make = &MakeEffect<CustomTileEffect>,
         .recordedAs = &CustomTileRecorded,
         .playedAs = &CustomTilePlayed,

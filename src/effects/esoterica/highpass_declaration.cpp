@@ -1,6 +1,7 @@
 // Highpass declared: the effect "Highpass", its line "highpass" (token 22)
 // with the aperture and the radius, Effects > Esoterica > Highpass opening its
 // dialog modally, and the dialog's amount slider.
+#include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
 #include "effects/esoterica/highpass_dialog.h"
 #include "effects/focus/aperture_parameters.h"
@@ -19,7 +20,8 @@ const EffectDeclaration<HighpassArguments> kHighpass{{
     .parameters = {aperture_parameters::Aperture<HighpassValues>(),
                    aperture_parameters::ApertureRadius<HighpassValues>(kHighpassAmountName, kHighpassDefaultAmount)},
     .menu = DialogMenuEntry<HighpassDialog>("MenuEffects|Esoterica", "MenuEsoterica|Highpass", "Highpass",
-                                            "HighpassDialog", kHighpassLayout, EffectDialogForm::modal, false),
+                                            "HighpassDialog", kHighpassLayout, EffectDialogForm::modal, false)
+                .placed("MenuEsoterica|Growth", {154, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Highpass"}),
     .make = &MakeEffect<HighpassEffect>,
 }};
 

@@ -4,6 +4,7 @@
 // the dialog's check boxes and sliders (its colours keep their own controls).
 #include <cstdint>
 
+#include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/esoterica/maze_dialog.h"
 #include "effects/esoterica/maze_effect.h"
@@ -78,7 +79,8 @@ const EffectDeclaration<MazeArguments> kMaze{{
                    MazeColour("red1 green1 blue1", &MazeSettings::mazeColour, 427),
                    MazeColour("red2 green2 blue2", &MazeSettings::backgroundColour, 178)},
     .menu = DialogMenuEntry<MazeDialog>("MenuEffects|Esoterica", "MenuEsoterica|Maze", "Maze", "MazeDialog",
-                                        kMazeLayout, EffectDialogForm::modal, false),
+                                        kMazeLayout, EffectDialogForm::modal, false)
+                .placed("MenuEsoterica|Highpass", {195, &CMDMazeUpdate, Commands::Rule::None, "Maze"}),
     .make = &MakeEffect<MazeEffect>,
     .playedAs = &MazeSwitchesAsTruth,
 }};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
 #include "effects/focus/depth_of_field_dialog.h"
 #include "effects/focus/depth_of_field_effect.h"
@@ -53,7 +54,9 @@ const EffectDeclaration<DepthOfFieldArguments> kDepthOfField{{
                        .takes({0, kMostDepthUsing})},
     .menu = DialogMenuEntry<DepthOfFieldDialog>("MenuEffects|Focus", "MenuFocus|Depth_Of_Field", "Depth Of Field",
                                                 "DepthOfFieldDialog", kDepthOfFieldLayout, EffectDialogForm::semiModal,
-                                                true),
+                                                true)
+                .placed("MenuFocus|Camera_Motion_Blur",
+                        {97, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Depth Of Field"}),
     .make = &MakeEffect<DepthOfFieldEffect>,
     .vocabulary = {.subsystem = 40},
 }};

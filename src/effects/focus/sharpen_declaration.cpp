@@ -4,6 +4,7 @@
 // the dialog's three sliders and three check boxes.
 #include <cstdint>
 
+#include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
 #include "effects/focus/aperture_parameters.h"
 #include "effects/focus/image_processing_effects.h"
@@ -55,7 +56,8 @@ const EffectDeclaration<SharpenArguments> kSharpen{{
                    SharpenChannel("green", &SharpenValues::green, kSharpenGreenLabel, kSharpenGreenName),
                    SharpenChannel("blue", &SharpenValues::blue, kSharpenBlueLabel, kSharpenBlueName)},
     .menu = DialogMenuEntry<SharpenDialog>("MenuEffects|Focus", "MenuFocus|Sharpen", "Sharpen", "SharpenDialog",
-                                           kSharpenLayout, EffectDialogForm::modal, false),
+                                           kSharpenLayout, EffectDialogForm::modal, false)
+                .placed("MenuFocus|Motion_Blur", {491, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Sharpen"}),
     .make = &MakeEffect<SharpenEffect>,
 }};
 

@@ -1,6 +1,7 @@
 // Soften declared: the effect "Soften", its line "soften" (token 21) with the
 // aperture and the radius, Effects > Focus > Soften opening its dialog
 // modally, and the dialog's radius slider.
+#include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
 #include "effects/focus/aperture_parameters.h"
 #include "effects/focus/image_processing_effects.h"
@@ -19,7 +20,8 @@ const EffectDeclaration<SoftenArguments> kSoften{{
     .parameters = {aperture_parameters::Aperture<SoftenValues>(),
                    aperture_parameters::ApertureRadius<SoftenValues>(kSoftenAmountName, kSoftenDefaultAmount)},
     .menu = DialogMenuEntry<SoftenDialog>("MenuEffects|Focus", "MenuFocus|Soften", "Soften", "SoftenDialog",
-                                          kSoftenLayout, EffectDialogForm::modal, false),
+                                          kSoftenLayout, EffectDialogForm::modal, false)
+                .placed("MenuFocus|Sharpen", {501, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Soften"}),
     .make = &MakeEffect<SoftenEffect>,
 }};
 

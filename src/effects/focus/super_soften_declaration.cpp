@@ -2,6 +2,7 @@
 // (token 127) with the wrap switch and the 16.16 radius, played only on a
 // document it applies to, Effects > Focus > Super Soften opening its dialog
 // modally, and the dialog's wrap check box and pixel slider.
+#include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/focus/super_soften_effect.h"
 #include "effects/tonal/super_soften_dialog.h"
@@ -70,7 +71,8 @@ const EffectDeclaration<SuperSoftenArguments> kSuperSoften{{
                    SuperSoftenRadius()},
     .menu = DialogMenuEntry<SuperSoftenDialog>("MenuEffects|Focus", "MenuFocus|Super_Soften", "Super Soften",
                                                "SuperSoftenDialog", kSuperSoftenLayout, EffectDialogForm::modal,
-                                               false),
+                                               false)
+                .placed("MenuFocus|Soften", {507, &CMDEffectType1Update, Commands::Rule::None, "Super Soften"}),
     .alsoTakes = &SuperSoftenOnAPicture,
     .make = &MakeEffect<SuperSoftenEffect>,
     .door = &SuperSoftenDoor,

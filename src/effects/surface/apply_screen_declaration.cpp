@@ -3,6 +3,7 @@
 // source, and Effects > Surface Control > Apply Screen opening its dialog
 // modally (the dialog keeps its own controls: its source list, paper and
 // pattern panels and colour buttons).
+#include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/surface/apply_screen_dialog.h"
 #include "effects/surface/apply_screen_effect.h"
@@ -54,7 +55,9 @@ const EffectDeclaration<ApplyScreenArgs> kApplyScreen{{
                        .stored(Script::kAnyValue)},
     .menu = DialogMenuEntry<ApplyScreenDialog>("MenuEffects|Surface_Control", "MenuSurfaceControl|Apply_Screen",
                                                "Apply Screen", "ApplyScreenDialog", kApplyScreenLayout,
-                                               EffectDialogForm::modal, false),
+                                               EffectDialogForm::modal, false)
+                .placed("MenuSurfaceControl|Apply_Lighting",
+                        {19, &CMDEffectType1Update, Commands::Rule::EffectsType2, "Apply Screen"}),
     .alsoTakes = &apply_screen_target_and_values_taken,
     .make = &MakeEffect<ApplyScreenEffect>,
     .playedAs = &ScreenThresholdsAsFloats,

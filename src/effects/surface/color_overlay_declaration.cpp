@@ -5,6 +5,7 @@
 // slider (its colour, model and source keep their own controls).
 #include <cstdint>
 
+#include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/surface/color_overlay_dialog.h"
 #include "effects/surface/color_overlay_effect.h"
@@ -43,7 +44,9 @@ const EffectDeclaration<ColorOverlayArguments> kColorOverlay{{
                        .takes({0, 0xFFFFFF})},
     .menu = DialogMenuEntry<ColorOverlayDialog>("MenuEffects|Surface_Control", "MenuSurfaceControl|Color_Overlay",
                                                 "Colour Overlay", "ColorOverlayDialog", kColorOverlayLayout,
-                                                EffectDialogForm::semiModal, true),
+                                                EffectDialogForm::semiModal, true)
+                .placed("MenuSurfaceControl|Apply_Surface_Tex",
+                        {62, &CMDEffectType1Update, Commands::Rule::EffectsType2, "Color Overlay"}),
     .alsoTakes = [](const ColorOverlayArguments& a) { return !a.isMask; },
     .make = &MakeEffect<ColorOverlayEffect>,
 }};

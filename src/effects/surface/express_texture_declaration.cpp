@@ -4,6 +4,7 @@
 // document (its controls are its own).
 #include <cstdint>
 
+#include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/express_texture_effect.h"
@@ -37,7 +38,9 @@ const EffectDeclaration<ExpressTextureArguments> kExpressTexture{{
                    ExpressAmount("contrast", &ET::contrast, 182)},
     .menu = DialogMenuEntry<ExpressTextureDialog>("MenuEffects|Surface_Control", "MenuSurfaceControl|Express_Texture",
                                                   "Express Texture", "ExpressTextureDialog", kExpressTextureLayout,
-                                                  EffectDialogForm::semiModal, true),
+                                                  EffectDialogForm::semiModal, true)
+                .placed("MenuSurfaceControl|Dye_Concentration",
+                        {125, &CMDEffectType3Update, Commands::Rule::None, "Express Texture"}),
     .alsoTakes = &ExpressSourceNamed,
     .make = &MakeEffect<ExpressTextureEffect>,
     .vocabulary = {.subsystem = 40},
