@@ -246,6 +246,7 @@ struct PlainPopup {
     PopupStore store;
 };
 constexpr int16_t kOpacityExpressionSetting = 73;
+constexpr int16_t kColourExpressionSetting = 75;
 constexpr PlainPopup kPlainPopups[] = {
     {62, 78, PopupStore::kItem},
     {68, -1, PopupStore::kItemPlusOne}, {69, -1, PopupStore::kItemPlusOne}, {70, -1, PopupStore::kItemPlusOne},
@@ -276,6 +277,9 @@ void plain_popup_choose(const PlainPopup& p, int16_t item) {
     // expression of the opacity only.
     if (p.setting == kOpacityExpressionSetting)
         Zantiq::Orvella::BrushPanels::BrushDynamicSettingsPalette::instance().UpdateOpacityExpressionDirectionState();
+    // The colour expression decides whether the dabs grade their colour.
+    if (p.setting == kColourExpressionSetting)
+        ::colour_expression_changed();
     controls().update_variant_preview();
 }
 

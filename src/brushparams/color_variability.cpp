@@ -80,6 +80,11 @@ void cvar_respond(int k) {
 
 } // namespace
 
+void colour_expression_changed() {
+    set_standard_store_level_procs(Brush::ActiveBrushOwner::get().engine(),
+                                   Zantiq::Orvella::BrushParams::active_brush());
+}
+
 void set_color_variability_type(int16_t type) {
     BrushParameterValues& g = brush_parameter_values();
     Brush::BrushDefinition& b = cvar_brush();

@@ -32,6 +32,9 @@ enum : int16_t {
 // Sets the kind (0 HSV, 1 RGB, 2 gradient, 3 colour set) and records it; the
 // first call of the program always applies, later ones only a change.
 void set_color_variability_type(int16_t type);
+// The current brush's colour expression changed: its dabs grade their colour
+// along it (or stop) from the next stroke on.
+void colour_expression_changed();
 // Enables the three sliders for HSV and RGB (not for an image hose) and gives
 // them the labels and tool tips of the kind; disabled ones keep their texts.
 void update_color_variability_labels();

@@ -14,6 +14,7 @@
 #include "brushlib/brush_variant_library.h"
 #include "brushlib/current_variant.h"
 #include "brushlib/variant_files.h"
+#include "brushpanels/expression_panel.h"
 #include "brushpanels/stroke_preview.h"
 #include "brushpanels/variant_preview.h"
 #include "brushparams/brush_parameters.h"
@@ -292,6 +293,69 @@ TEST_F(ProgramDabTypes, AMediaBrushPaintsInTheColourChosenWhileItIsTheBrush) {
     colours.set_color_rgb(mainBefore, true);
     EXPECT_GT(reddish, 100) << "the spray in the chosen red";
     EXPECT_EQ(untinted, 0) << "no black spray";
+}
+
+// A colour expression chosen in the panel or by a script line grades the
+// dabs at once, from the background colour toward the main colour: a light
+// stroke paints near the background (blue), never the main colour's red.
+TEST_F(ProgramDabTypes, AChosenColourExpressionGradesTheDabsAtOnce) {
+    ASSERT_EQ(Play("variant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"), "");
+    BrushExpressionUI* expressions = BrushExpressionUI::instance();
+    ASSERT_NE(expressions, nullptr);
+    int colourSelector = -1;
+    for (int i = 0; i < BrushExpressionUI::kSelectorCount; ++i)
+        if (std::string(BrushExpressionUI::selectorName(i)) == "brush-color-expression") colourSelector = i;
+    ASSERT_GE(colourSelector, 0);
+    Color::CurrentColor& colours = Color::CurrentColor::instance();
+    const uint32_t mainBefore = colours.foreRGB, backBefore = colours.backRGB;
+    const int16_t animatorBefore = active_brush().bdef.graduation_animator;
+    colours.activateBackColor(false);
+    colours.set_color_rgb(0x1030D0, true);
+    colours.activateForeColor(false);
+    colours.set_color_rgb(0xD01010, true);
+    // The engine reads the colours through the words the program's colour
+    // area binds at start-up (this start has no colour area): bound here the
+    // same way for the stroke.
+    Brush::EngineContext& context = Brush::ActiveBrushOwner::get().engine().context;
+    const Brush::EngineContext contextBefore = context;
+    context.current_hsv = &colours.foreHSV;
+    context.current_rgb = &colours.foreRGB;
+    context.current_background_rgb = &colours.backRGB;
+    // Chosen in the panel, or by a played script line; each time from None.
+    struct Choice {
+        const char* line; // null: the panel's item
+        const char* y;    // a row of the picture of its own
+    };
+    for (const Choice& choice : {Choice{nullptr, "60.0"}, Choice{"expression_palette_color 4\n", "140.0"}}) {
+        SCOPED_TRACE(choice.line ? choice.line : "the panel");
+        expressions->selector(colourSelector).setSelectedIndex(0);
+        if (choice.line) EXPECT_EQ(Play(choice.line), "");
+        else expressions->selector(colourSelector).setSelectedIndex(3);
+        EXPECT_EQ(active_brush().bdef.graduation_animator, 4) << "pressure";
+        const std::vector<uint32_t> before = Read(doc);
+        const std::string y = choice.y;
+        ASSERT_EQ(Play("stroke_start\npnt x 40.0 y " + y + " time 100 prs 0.2\npnt x 200.0 y " + y +
+                       " time 101 prs 0.2\nstroke_end\n"),
+                  "");
+        const std::vector<uint32_t> after = Read(doc);
+        int bluish = 0, reddish = 0;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (after[i] == before[i]) continue;
+            const int r = int(after[i] >> 16 & 0xFF), b = int(after[i] & 0xFF);
+            bluish += b > r + 40;
+            reddish += r > b + 40;
+        }
+        EXPECT_GT(bluish, 300) << "the light stroke near the background colour";
+        EXPECT_EQ(reddish, 0) << "no dab in the main colour";
+    }
+    colours.activateBackColor(false);
+    colours.set_color_rgb(backBefore, true);
+    colours.activateForeColor(false);
+    colours.set_color_rgb(mainBefore, true);
+    expressions->selector(colourSelector).setSelectedIndex(animatorBefore - 1);
+    context.current_hsv = contextBefore.current_hsv;
+    context.current_rgb = contextBefore.current_rgb;
+    context.current_background_rgb = contextBefore.current_background_rgb;
 }
 
 // "--stroke-preview PICTURE" after a script that chooses a brush and its
