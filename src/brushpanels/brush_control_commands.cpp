@@ -246,7 +246,6 @@ struct PlainPopup {
     PopupStore store;
 };
 constexpr int16_t kOpacityExpressionSetting = 73;
-constexpr int16_t kColourExpressionSetting = 75;
 constexpr PlainPopup kPlainPopups[] = {
     {62, 78, PopupStore::kItem},
     {68, -1, PopupStore::kItemPlusOne}, {69, -1, PopupStore::kItemPlusOne}, {70, -1, PopupStore::kItemPlusOne},
@@ -278,8 +277,7 @@ void plain_popup_choose(const PlainPopup& p, int16_t item) {
     if (p.setting == kOpacityExpressionSetting)
         Zantiq::Orvella::BrushPanels::BrushDynamicSettingsPalette::instance().UpdateOpacityExpressionDirectionState();
     // The colour expression decides whether the dabs grade their colour.
-    if (p.setting == kColourExpressionSetting)
-        ::colour_expression_changed();
+    if (p.setting == kColourExpressionSetting) ::rechoose_dab_variability();
     controls().update_variant_preview();
 }
 

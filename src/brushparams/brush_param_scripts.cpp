@@ -289,7 +289,6 @@ struct ExpressionFace {
 
 using Packed = Brush::BrushDefinitionPacked;
 using Globals = BrushParameterValues;
-constexpr int16_t kColourExpressionSetting = 75;
 constexpr ExpressionFace kExpressions[] = {
     {68, &Packed::direction_size, &Globals::global_direction_size}, // radius-animator
     {72}, // jitter-animator
@@ -337,7 +336,7 @@ template <size_t N> bool expression_proc(short request, session_channel* channel
             if constexpr (kExpressions[N].direction != nullptr)
                 shown.update_fixed(expression_direction_category(f), brush_parameter_values().*f.direction, false);
             if (!f.record_first) rec_short_parameter_change(row.control.script.token, v);
-            if (f.setting == kColourExpressionSetting) colour_expression_changed();
+            if (f.setting == kColourExpressionSetting) rechoose_dab_variability();
             return true;
         },
         request, channel, header, text);

@@ -14,6 +14,11 @@
 
 namespace Brush = Zantiq::Orvella::Brush;
 
+void rechoose_dab_variability() {
+    set_standard_store_level_procs(Brush::ActiveBrushOwner::get().engine(),
+                                   Zantiq::Orvella::BrushParams::active_brush());
+}
+
 namespace {
 
 constexpr int16_t kParamColorVariabilityType = 108;
@@ -62,8 +67,7 @@ void cvar_set(int k, int32_t v) {
     cvar_set_up_media_brushes();
     ColorVariabilityPanel::get().setSliderValue(k, v);
     cvar_controls().update_fixed(a.category, g.*a.global, false);
-    set_standard_store_level_procs(Brush::ActiveBrushOwner::get().engine(),
-                                   Zantiq::Orvella::BrushParams::active_brush());
+    rechoose_dab_variability();
 }
 
 void cvar_respond(int k) {
@@ -74,16 +78,10 @@ void cvar_respond(int k) {
     cvar_controls().update_fixed(a.category, v, true);
     cvar_controls().color_squares_update(true, true);
     rec_long_parameter_change(a.parameter, v);
-    set_standard_store_level_procs(Brush::ActiveBrushOwner::get().engine(),
-                                   Zantiq::Orvella::BrushParams::active_brush());
+    rechoose_dab_variability();
 }
 
 } // namespace
-
-void colour_expression_changed() {
-    set_standard_store_level_procs(Brush::ActiveBrushOwner::get().engine(),
-                                   Zantiq::Orvella::BrushParams::active_brush());
-}
 
 void set_color_variability_type(int16_t type) {
     BrushParameterValues& g = brush_parameter_values();
@@ -93,8 +91,7 @@ void set_color_variability_type(int16_t type) {
     b.color_variability_type = type;
     ColorVariabilityPanel::get().setType(type);
     rec_short_parameter_change(kParamColorVariabilityType, type);
-    set_standard_store_level_procs(Brush::ActiveBrushOwner::get().engine(),
-                                   Zantiq::Orvella::BrushParams::active_brush());
+    rechoose_dab_variability();
     cvar_controls().color_squares_update(true, true);
     cvar_set_up_media_brushes();
 }
@@ -143,8 +140,7 @@ void replay_color_variability_amount(int amount, int32_t value) {
     cvar_brush().*a.field = float(value) / 65536.0f;
     cvar_set_up_media_brushes();
     cvar_controls().update_fixed(a.category, value, false);
-    set_standard_store_level_procs(Brush::ActiveBrushOwner::get().engine(),
-                                   Zantiq::Orvella::BrushParams::active_brush());
+    rechoose_dab_variability();
     cvar_controls().color_squares_update(false, false);
     cvar_controls().color_squares_update(true, false);
     rec_long_parameter_change(a.parameter, value);

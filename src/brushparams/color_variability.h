@@ -32,9 +32,12 @@ enum : int16_t {
 // Sets the kind (0 HSV, 1 RGB, 2 gradient, 3 colour set) and records it; the
 // first call of the program always applies, later ones only a change.
 void set_color_variability_type(int16_t type);
-// The current brush's colour expression changed: its dabs grade their colour
-// along it (or stop) from the next stroke on.
-void colour_expression_changed();
+// The brush setting of the colour expression.
+inline constexpr int16_t kColourExpressionSetting = 75;
+// A colour or placement setting of the current brush changed: its dabs' colour
+// and location procedures are chosen again (a colour expression starts or
+// stops their gradation) from the next stroke on.
+void rechoose_dab_variability();
 // Enables the three sliders for HSV and RGB (not for an image hose) and gives
 // them the labels and tool tips of the kind; disabled ones keep their texts.
 void update_color_variability_labels();

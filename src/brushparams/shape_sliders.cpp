@@ -7,6 +7,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brushparams/brush_parameters.h"
+#include "brushparams/color_variability.h"
 #include "script/session.h"
 
 #include "brushparams/current_brush.h"
@@ -133,8 +134,7 @@ void ss_set(int k, int32_t v) {
         standard_build_test(true, false);
         break;
     case kPlacement:
-        set_standard_store_level_procs(Brush::ActiveBrushOwner::get().engine(),
-                                       Zantiq::Orvella::BrushParams::active_brush());
+        rechoose_dab_variability();
         break;
     default: break;
     }
