@@ -32,6 +32,19 @@ namespace Zantiq::Orvella::Effects {
 // The kind of one dialog control.
 enum class DeclaredControlKind : unsigned char { kSlider, kCheckBox };
 
+// How a control shows in a dialog laid out from its declaration: the key of
+// its text within the dialog's string category (a slider's label above it and
+// the slider share it), that text, and for a slider the ends it shows, its
+// steps per unit and the decimals of its number field.
+struct DeclaredControlLook {
+    const char* key = nullptr;
+    const char* text = nullptr;
+    double least = 0;
+    double most = 0;
+    int scale = 1;
+    int decimals = 0;
+};
+
 // One control of an effect's dialog, in the dialog's order: the data source
 // the layout binds it to (kept from one session to the next), the field of the
 // script line it sets (by its keyword), its default and, for a slider, the
@@ -45,6 +58,8 @@ struct DeclaredControl {
     // A slider's value as its field holds it, where that is not the value
     // itself (pixels as a 16.16 radius); null: the value as it is.
     double (*toField)(float) = nullptr;
+    // How it shows where the dialog is laid out from the declaration.
+    DeclaredControlLook look = {};
 };
 
 inline DeclaredControl DeclaredSlider(const char* source, const char* field, float initial,
@@ -125,6 +140,15 @@ struct DeclaredVocabulary {
     short tokenFlags = 0;
 };
 
+// A dialog laid out from the declaration rather than from a layout file (see
+// declared_layouts.h): the menu item's title, the sliders (each a label, the
+// slider and its number field) and then the check boxes in the declared
+// order, the preview check box kept in `preview`, and Reset.
+struct DeclaredDialogLayout {
+    bool made = false;
+    const char* preview = "preview";
+};
+
 // What every declaration answers, whatever its record.
 class DeclaredEffect {
 public:
@@ -140,6 +164,7 @@ public:
     // The fields' ranges the effect takes.
     std::vector<TakenRange> taken;
     DeclaredVocabulary vocabulary;
+    DeclaredDialogLayout layout;
 
     virtual short token() const = 0;
     virtual const char* keyword() const = 0;
@@ -265,6 +290,21 @@ template <class Line> struct DeclaredParameter {
         p.control = DeclaredCheckBox(source, field.name, initial);
         return p;
     }
+    // The slider as a dialog laid out from the declaration shows it: its
+    // text (keyed `key` in the dialog's category), the ends it shows, its
+    // steps per unit and the decimals of its number field.
+    DeclaredParameter shown(const char* key, const char* text, double least, double most, int scale,
+                            int decimals) const {
+        DeclaredParameter p = *this;
+        p.control.look = {key, text, least, most, scale, decimals};
+        return p;
+    }
+    // The check box's text, keyed `key` in the dialog's category.
+    DeclaredParameter shown(const char* key, const char* text) const {
+        DeclaredParameter p = *this;
+        p.control.look = {key, text};
+        return p;
+    }
 };
 
 template <class Args> class EffectDeclaration;
@@ -324,6 +364,8 @@ public:
         void (*playedAs)(Line&) = nullptr;
         // How its line's row enters the script vocabulary.
         DeclaredVocabulary vocabulary = {};
+        // Whether its dialog is laid out from the declaration.
+        DeclaredDialogLayout layout = {};
     };
 
     explicit EffectDeclaration(Parts parts)
@@ -334,6 +376,7 @@ public:
         handler = parts.handler;
         menu = parts.menu;
         vocabulary = parts.vocabulary;
+        layout = parts.layout;
         for (const DeclaredParameter<Line>& p : parts.parameters) {
             if (p.checked) taken.push_back({p.field.name, p.takenRange});
             if (p.hasControl) dialog.push_back(p.control);

@@ -10,6 +10,7 @@
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
 #include "effects/effect_declaration.h"
+#include "effects/declared_layouts.h"
 #include "effects/effect_line_doors.h"
 #include "effects/esoterica/grid_paper_effect.h"
 #include "effects/effects_manager.h"
@@ -93,8 +94,9 @@ void effects_init() {
     (void)EffectsManager::getInstance();
     // The circular aperture of Soften, Sharpen and Highpass, and Motion Blur.
     Imaging::install_disc_filters();
-    // The declared effects' lines.
+    // The declared effects' lines, and the dialogs laid out from their declarations.
     attach_declared_effects();
+    install_declared_layouts();
     attach_adjust_color_effects();
     attach_image_effect_scripts();
     attach_image_processor_script();

@@ -27,7 +27,8 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
     // A kept amount is not checked: the effect refuses one outside 0 to 1.
     .parameters = {DeclaredParameter<SmartBlurValues>("amount", &SmartBlurValues::amount, {0, 1}, "%.9g")
                        .taken()
-                       .slider(SmartBlurDialog::kAmountName, 0.0f)},
+                       .slider(SmartBlurDialog::kAmountName, 0.0f)
+                       .shown("Amount", "Amount (0 to 1):", 0, 1, 100, 3)},
     .menu = DialogMenuEntry<SmartBlurDialog>(
         "MenuEffects|Focus", "MenuFocus|Smart_Blur", "Smart Blur",
         "SmartBlurDialog", kSmartBlurLayout, EffectDialogForm::modal, false)
@@ -35,6 +36,7 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
     .undoCode = kSmartBlurUndoCode,
     .alsoTakes = &SmartBlurOnAPicture,
     .make = &MakeEffect<SmartBlurEffect>,
+    .layout = {.made = true},
 }};
 
 } // namespace

@@ -41,7 +41,8 @@ SuperSoftenParameter SuperSoftenRadius() {
     return SuperSoftenParameter(radius)
         .takes({0, double(kMostSuperSoftenRadius)})
         .slider(kSuperSoftenPixelsName, 3.0f)
-        .convertedBy([](float pixels) { return double(super_soften_radius_of(pixels)); });
+        .convertedBy([](float pixels) { return double(super_soften_radius_of(pixels)); })
+        .shown("Radius", "Radius (pixels):", 0, 127, 10, 2);
 }
 
 // A played line on a document it does not apply to changes nothing, and the
@@ -67,7 +68,8 @@ const EffectDeclaration<SuperSoftenArguments> kSuperSoften{{
     .line = SuperSoftenLine(),
     .parameters = {SuperSoftenParameter("wraps", &SuperSoftenValues::wraps, {0, 255}, "%d",
                                         Script::CheckBox(kSuperSoftenWrapsLabel))
-                       .checkBox(kSuperSoftenWrapName, false),
+                       .checkBox(kSuperSoftenWrapName, false)
+                       .shown("Wraps", "Wrap around the edges (seamless tile)"),
                    SuperSoftenRadius()},
     .menu = DialogMenuEntry<SuperSoftenDialog>("MenuEffects|Focus", "MenuFocus|Super_Soften", "Super Soften",
                                                "SuperSoftenDialog", kSuperSoftenLayout, EffectDialogForm::modal,
@@ -78,6 +80,7 @@ const EffectDeclaration<SuperSoftenArguments> kSuperSoften{{
     .door = &SuperSoftenDoor,
     .recordedAs = &SuperSoftenRecorded,
     .vocabulary = {.subsystem = 34},
+    .layout = {.made = true},
 }};
 
 } // namespace

@@ -33,22 +33,27 @@ const EffectDeclaration<SketchArguments> kSketch{{
     .parameters = {SketchParameter("sensitivity", &SK::sensitivity, {1, 4}, "%8.5f",
                                    SliderFloat(476, 1, 4, double(0.004f), 3))
                        .taken()
-                       .slider(SketchDialog::kSensitivityName, kSketchStart.sensitivity),
+                       .slider(SketchDialog::kSensitivityName, kSketchStart.sensitivity)
+                       .shown("Sensitivity", "Sensitivity (1 to 4):", 1, 4, 100, 2),
                    SketchParameter("smoothing", &SK::smoothing, {1, 6}, "%8.5f",
                                    SliderFloat(477, 1, 6, double(0.004f), 3))
                        .taken()
-                       .slider(SketchDialog::kSmoothingName, kSketchStart.smoothing),
+                       .slider(SketchDialog::kSmoothingName, kSketchStart.smoothing)
+                       .shown("Smoothing", "Smoothing (1 to 6):", 1, 6, 100, 2),
                    SketchParameter("grain", &SK::grain, {0, 2}, "%8.5f", SliderFloat(461, 0, 2, double(0.004f), 3))
                        .taken()
-                       .slider(SketchDialog::kGrainName, kSketchStart.grain),
+                       .slider(SketchDialog::kGrainName, kSketchStart.grain)
+                       .shown("Grain", "Grain (0 to 2):", 0, 2, 100, 2),
                    SketchParameter("threshold_high", &SK::thresholdHigh, {0, 1}, "%8.5f",
                                    SliderFloat(462, 0, 1, double(0.004f), 0))
                        .taken()
-                       .slider(SketchDialog::kThresholdHighName, kSketchStart.thresholdHigh),
+                       .slider(SketchDialog::kThresholdHighName, kSketchStart.thresholdHigh)
+                       .shown("ThresholdHigh", "Threshold High (0 to 1):", 0, 1, 100, 2),
                    SketchParameter("threshold_low", &SK::thresholdLow, {0, 1}, "%8.5f",
                                    SliderFloat(463, 0, 1, double(0.004f), 0))
                        .taken()
-                       .slider(SketchDialog::kThresholdLowName, kSketchStart.thresholdLow)},
+                       .slider(SketchDialog::kThresholdLowName, kSketchStart.thresholdLow)
+                       .shown("ThresholdLow", "Threshold Low (0 to 1):", 0, 1, 100, 2)},
     .menu = DialogMenuEntry<SketchDialog>(
         "MenuEffects|Surface_Control", "MenuSurfaceControl|Sketch", "Sketch",
         "SketchDialog", kSketchLayout, EffectDialogForm::modal, false)
@@ -56,6 +61,7 @@ const EffectDeclaration<SketchArguments> kSketch{{
     .alsoTakes = &SketchOnAPicture,
     .make = &MakeEffect<SketchEffect>,
     .vocabulary = {.subsystem = 40},
+    .layout = {.made = true, .preview = SketchDialog::kPreviewName},
 }};
 
 } // namespace

@@ -26,7 +26,10 @@ DeclaredParameter<PosterizeArguments> PosterizeLevels() {
                                                                Imaging::kMostPosterizeLevels)};
     p.field.refuses_outside = true;
     // A kept count is not checked: the effect refuses one outside 2 to 128.
-    return p.stored(Script::kAnyValue).taken().slider(kPosterizeLevelsName, float(kDefaultPosterizeLevels));
+    return p.stored(Script::kAnyValue)
+        .taken()
+        .slider(kPosterizeLevelsName, float(kDefaultPosterizeLevels))
+        .shown("Levels", "Levels (2 to 128):", 2, 128, 1, 0);
 }
 
 const EffectDeclaration<PosterizeArguments> kPosterize{{
@@ -40,6 +43,7 @@ const EffectDeclaration<PosterizeArguments> kPosterize{{
         "PosterizeDialog", kPosterizeLayout, EffectDialogForm::modal, false)
         .placed("MenuTonalControl|Negative", {254, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Posterize"}),
     .make = &MakeEffect<PosterizeEffect>,
+    .layout = {.made = true},
 }};
 
 } // namespace
