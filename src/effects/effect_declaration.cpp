@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "commands/item_names.h"
+#include "commands/ui_item_strings.h"
+#include "platform/strings/string_conversions.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/maze_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
@@ -69,6 +72,20 @@ bool DeclaredEffect::addMenuItem() const {
     return true;
 }
 
+void DeclaredEffect::enterTexts() const {
+    const auto enter = [](const std::string& key, const char* text) {
+        if (text != nullptr) AddUIItemStringDefault(key, utf8_to_w(text));
+    };
+    if (menu.command != nullptr) enter(menu.command, menu.label);
+    if (undoName != nullptr) enter("ScriptExtName|" + std::to_string(undoNumber()), undoName);
+    if (!layout.made || menu.dialogClass == nullptr) return;
+    const std::string category = std::string(menu.dialogClass) + "|";
+    for (const DeclaredControl& c : dialog)
+        if (c.look.key != nullptr) enter(category + c.look.key, c.look.text);
+    enter(category + "Preview", "Preview");
+    enter(category + "Reset", "Reset");
+}
+
 const std::vector<const DeclaredEffect*>& declared_effects() {
     static const std::vector<const DeclaredEffect*> all = [] {
         std::vector<const DeclaredEffect*> list{
@@ -96,6 +113,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();
             (void)d->addMenuItem();
+            d->enterTexts();
         }
         return list;
     }();

@@ -177,6 +177,15 @@ public:
     bool enterVocabulary() const { return add_vocabulary_row(vocabularyRow()); }
     // The line's row entered and its handler attached to it.
     virtual void attachScript() const = 0;
+    // The code its undo step is named by.
+    virtual short undoNumber() const = 0;
+    // The name of a run's undo step (and of its scripted run), where the
+    // declaration gives it.
+    const char* undoName = nullptr;
+    // The texts the declaration gives entered in the item strings where the
+    // loaded strings have none of their keys: the menu item's label, the
+    // undo step's name and a laid-out dialog's texts.
+    void enterTexts() const;
     // Whether its menu item opens a dialog (else it runs the effect at once).
     bool opensDialog() const { return menu.modal != nullptr || menu.semiModal != nullptr; }
     // The item that runs the effect at once attached to its command.
@@ -347,6 +356,8 @@ public:
         // The code of a run's undo step and of its scripted run, where it is
         // not the token.
         short undoCode = -1;
+        // The name of that undo step (the item strings' "ScriptExtName|<code>").
+        const char* undoName = nullptr;
         // What the effect refuses beyond its ranges (a target it cannot run on);
         // a recording does not check it.
         bool (*alsoTakes)(const Args&) = nullptr;
@@ -377,6 +388,7 @@ public:
         menu = parts.menu;
         vocabulary = parts.vocabulary;
         layout = parts.layout;
+        undoName = parts.undoName;
         for (const DeclaredParameter<Line>& p : parts.parameters) {
             if (p.checked) taken.push_back({p.field.name, p.takenRange});
             if (p.hasControl) dialog.push_back(p.control);
@@ -388,6 +400,7 @@ public:
     const short undoCode;
 
     short token() const override { return line.token; }
+    short undoNumber() const override { return undoCode; }
     const char* keyword() const override { return line.keyword; }
 
     // Every taken field inside its range.
@@ -535,8 +548,9 @@ template <class E> std::unique_ptr<Effect> MakeEffect() { return std::make_uniqu
 
 // Every declared effect, in the order they are entered and attached; their
 // lines' rows enter the script vocabulary, and their menu items and command
-// rows the command table, as the list is made, so a declared line and item
-// are there wherever its declaration is reached.
+// rows the command table, and their texts the item strings, as the list is
+// made, so a declared line, item and text are there wherever its declaration
+// is reached.
 const std::vector<const DeclaredEffect*>& declared_effects();
 // Every declared effect entered in `manager`'s registry.
 void register_declared_effects(EffectsManager& manager);

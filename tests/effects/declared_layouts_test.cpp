@@ -1,11 +1,14 @@
 // The dialogs laid out from effect declarations: which names the declared
-// layouts answer for, what a made layout holds, in which order, and that the
-// texts of its attributes stay text.
+// layouts answer for, what a made layout holds and in which order; and the
+// texts the declarations give (menu items, undo steps, laid-out dialogs) as
+// the program shows them.
 #include "effects_fixture.h"
 
 #include <string>
 
 #include "commands/dialog_layout_source.h"
+#include "commands/ui_item_strings.h"
+#include "platform/strings/string_conversions.h"
 #include "effects/declared_layouts.h"
 #include "effects/effect_declaration.h"
 
@@ -110,6 +113,31 @@ TEST_F(DeclaredLayouts, AMadeLayoutHoldsTheSlidersThenTheBoxesPreviewAndReset) {
               "\t<button text=\"LaidOutDialog|Reset\" event=\"onResetEffect\" />\n"
               "</dialog>\n");
     EXPECT_EQ(Fx::declared_dialog_layout(LaidOut(false)), "") << "its dialog keeps its layout file";
+}
+
+// Every declared effect's menu item shows its declared label, its undo step
+// its declared name, and a dialog laid out from its declaration the declared
+// texts of its controls, its preview box and Reset.
+TEST_F(DeclaredLayouts, TheProgramShowsTheDeclaredTexts) {
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        SCOPED_TRACE(d->name);
+        ASSERT_NE(d->menu.command, nullptr);
+        ASSERT_NE(d->menu.label, nullptr);
+        EXPECT_EQ(UIItemCaption(d->menu.command), utf8_to_w(d->menu.label));
+        std::wstring text;
+        if (d->undoName != nullptr) {
+            ASSERT_TRUE(GetUIItemString("ScriptExtName|" + std::to_string(d->undoNumber()), text));
+            EXPECT_EQ(text, utf8_to_w(d->undoName));
+        }
+        if (!d->layout.made) continue;
+        const std::string category = std::string(d->menu.dialogClass) + "|";
+        for (const Fx::DeclaredControl& c : d->dialog) {
+            ASSERT_NE(c.look.key, nullptr) << c.source;
+            EXPECT_EQ(UIItemCaption(category + c.look.key), utf8_to_w(c.look.text)) << c.source;
+        }
+        EXPECT_EQ(UIItemCaption(category + "Preview"), L"Preview");
+        EXPECT_EQ(UIItemCaption(category + "Reset"), L"Reset");
+    }
 }
 
 } // namespace

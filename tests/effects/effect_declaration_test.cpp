@@ -16,10 +16,12 @@
 
 #include "brush/definition/brush_settings_table.h"
 #include "commands/item_names.h"
+#include "commands/ui_item_strings.h"
 #include "databinding/data_source_registry.h"
 #include "effects/declared_controls.h"
 #include "effects/effect_declaration.h"
 #include "effects/effects.h"
+#include "platform/strings/string_conversions.h"
 #include "script/builtin_vocabulary.h"
 #include "script/handler_rows.h"
 #include "support/test_support.h"
@@ -137,9 +139,7 @@ std::string Shipped(const std::string& relative) {
 // file then leaves to it; the item strings give it its declared label.
 TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
     const std::string bar = Shipped("en.lproj/Framework/Layouts/MainOrvellaMenuBar.xml");
-    const std::string strings = Shipped("en.lproj/MenuStrings.xml");
     ASSERT_FALSE(bar.empty());
-    ASSERT_FALSE(strings.empty());
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
         SCOPED_TRACE(d->name);
         ASSERT_NE(d->menu.submenu, nullptr);
@@ -166,10 +166,9 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
         } else {
             EXPECT_LT(item, closes) << d->menu.command;
         }
-        const std::string command = d->menu.command;
-        const std::string key = command.substr(command.find('|') + 1);
-        EXPECT_NE(strings.find("<string key=\"" + key + "\" value=\"" + d->menu.label + "\" />"), std::string::npos)
-            << key;
+        std::wstring label;
+        EXPECT_TRUE(GetUIItemString(d->menu.command, label));
+        EXPECT_EQ(label, utf8_to_w(d->menu.label)) << d->menu.command;
     }
 }
 

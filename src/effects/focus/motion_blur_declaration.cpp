@@ -54,6 +54,7 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
         "MenuEffects|Focus", "MenuFocus|Motion_Blur", "Motion Blur",
         "MotionBlurDialog", kMotionBlurLayout, EffectDialogForm::modal, false)
         .placed("MenuFocus|Glass_Distortion", {202, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Motion Blur"}),
+    .undoName = "Motion Blur",
     .make = &MakeEffect<MotionBlurEffect>,
     .door = &MotionBlurDoor,
     .layout = {.made = true, .preview = kMotionBlurPreviewName},

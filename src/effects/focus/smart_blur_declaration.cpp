@@ -34,6 +34,7 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
         "SmartBlurDialog", kSmartBlurLayout, EffectDialogForm::modal, false)
                  .placed(nullptr, {80, &CMDEffectType1Update, Commands::Rule::EffectsType3, "Smart Blur"}),
     .undoCode = kSmartBlurUndoCode,
+    .undoName = "Smart Blur",
     .alsoTakes = &SmartBlurOnAPicture,
     .make = &MakeEffect<SmartBlurEffect>,
     .layout = {.made = true},

@@ -75,6 +75,7 @@ const EffectDeclaration<SuperSoftenArguments> kSuperSoften{{
                                                "SuperSoftenDialog", kSuperSoftenLayout, EffectDialogForm::modal,
                                                false)
                 .placed("MenuFocus|Soften", {507, &CMDEffectType1Update, Commands::Rule::None, "Super Soften"}),
+    .undoName = "Super Soften",
     .alsoTakes = &SuperSoftenOnAPicture,
     .make = &MakeEffect<SuperSoftenEffect>,
     .door = &SuperSoftenDoor,

@@ -58,6 +58,7 @@ const EffectDeclaration<SketchArguments> kSketch{{
         "MenuEffects|Surface_Control", "MenuSurfaceControl|Sketch", "Sketch",
         "SketchDialog", kSketchLayout, EffectDialogForm::modal, false)
         .placed("MenuSurfaceControl|Serigraphy", {632, &CMDEffectNonFPUUpdate, Commands::Rule::NonFpuEffects, "Sketch"}),
+    .undoName = "Sketch",
     .alsoTakes = &SketchOnAPicture,
     .make = &MakeEffect<SketchEffect>,
     .vocabulary = {.subsystem = 40},

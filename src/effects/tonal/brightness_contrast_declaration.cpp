@@ -51,6 +51,7 @@ const EffectDeclaration<BrightnessContrastArgs> kBrightnessContrast{{
         "MenuEffects|Tonal_Control", "MenuTonalControl|BrightnessContrast", "Brightness/Contrast",
         "BrightnessContrastDialog", kBrightnessContrastLayout, EffectDialogForm::modal, false)
         .placed("MenuTonalControl|Match_Palette", {31, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Brightness/Contrast"}),
+    .undoName = "Brightness Contrast",
     .make = &MakeEffect<BrightnessContrastEffect>,
     .door = &BrightnessContrastDoor,
     .layout = {.made = true, .preview = kBrightnessContrastPreviewName},

@@ -42,6 +42,7 @@ const EffectDeclaration<PosterizeArguments> kPosterize{{
         "MenuEffects|Tonal_Control", "MenuTonalControl|Posterize", "Posterize",
         "PosterizeDialog", kPosterizeLayout, EffectDialogForm::modal, false)
         .placed("MenuTonalControl|Negative", {254, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Posterize"}),
+    .undoName = "Posterize",
     .make = &MakeEffect<PosterizeEffect>,
     .layout = {.made = true},
 }};
