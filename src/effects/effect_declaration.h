@@ -144,9 +144,12 @@ struct DeclaredVocabulary {
 // declared_layouts.h): the menu item's title, the sliders (each a label, the
 // slider and its number field) and then the check boxes in the declared
 // order, the preview check box kept in `preview`, and Reset.
+// A change of a control of a declared effect's dialog (declared_effect_dialog.h)
+// previews once the program's loop turns, or at once where `previewsAtOnce`.
 struct DeclaredDialogLayout {
     bool made = false;
     const char* preview = "preview";
+    bool previewsAtOnce = false;
 };
 
 // What every declaration answers, whatever its record.

@@ -6,7 +6,7 @@
 
 #include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
-#include "effects/focus/motion_blur_dialog.h"
+#include "effects/declared_effect_dialog.h"
 #include "effects/focus/motion_blur_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -50,7 +50,7 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
                        .takes({std::numeric_limits<float>::denorm_min(), kMostMotionBlurThinness})
                        .slider(kMotionBlurThinnessName, 0.1f)
                        .shown("Thinness", "Thinness (0.01 to 1):", 0.01, 1, 100, 2)},
-    .menu = DialogMenuEntry<MotionBlurDialog>(
+    .menu = DialogMenuEntry<DeclaredEffectDialog<MotionBlurArguments, SwitchedPreviewDialog>>(
         "MenuEffects|Focus", "MenuFocus|Motion_Blur", "Motion Blur",
         "MotionBlurDialog", kMotionBlurLayout, EffectDialogForm::modal, false)
         .placed("MenuFocus|Glass_Distortion", {202, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Motion Blur"}),

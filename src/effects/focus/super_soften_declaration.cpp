@@ -5,7 +5,7 @@
 #include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/focus/super_soften_effect.h"
-#include "effects/tonal/super_soften_dialog.h"
+#include "effects/declared_effect_dialog.h"
 #include "picture/canvas.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -71,9 +71,9 @@ const EffectDeclaration<SuperSoftenArguments> kSuperSoften{{
                        .checkBox(kSuperSoftenWrapName, false)
                        .shown("Wraps", "Wrap around the edges (seamless tile)"),
                    SuperSoftenRadius()},
-    .menu = DialogMenuEntry<SuperSoftenDialog>("MenuEffects|Focus", "MenuFocus|Super_Soften", "Super Soften",
-                                               "SuperSoftenDialog", kSuperSoftenLayout, EffectDialogForm::modal,
-                                               false)
+    .menu = DialogMenuEntry<DeclaredEffectDialog<SuperSoftenArguments>>(
+                "MenuEffects|Focus", "MenuFocus|Super_Soften", "Super Soften", "SuperSoftenDialog", kSuperSoftenLayout,
+                EffectDialogForm::modal, false)
                 .placed("MenuFocus|Soften", {507, &CMDEffectType1Update, Commands::Rule::None, "Super Soften"}),
     .undoName = "Super Soften",
     .alsoTakes = &SuperSoftenOnAPicture,

@@ -4,7 +4,7 @@
 // dialog modally, and the dialog's two sliders.
 #include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
-#include "effects/tonal/brightness_contrast_dialog.h"
+#include "effects/declared_effect_dialog.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -47,7 +47,7 @@ const EffectDeclaration<BrightnessContrastArgs> kBrightnessContrast{{
                    BrightnessContrastValue("contrast", &BrightnessContrastValues::contrast, 72,
                                            kBrightnessContrastContrastName, "Contrast",
                                            "Contrast (-100 to 100):")},
-    .menu = DialogMenuEntry<BrightnessContrastDialog>(
+    .menu = DialogMenuEntry<DeclaredEffectDialog<BrightnessContrastArgs, SwitchedPreviewDialog>>(
         "MenuEffects|Tonal_Control", "MenuTonalControl|BrightnessContrast", "Brightness/Contrast",
         "BrightnessContrastDialog", kBrightnessContrastLayout, EffectDialogForm::modal, false)
         .placed("MenuTonalControl|Match_Palette", {31, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Brightness/Contrast"}),

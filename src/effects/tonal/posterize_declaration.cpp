@@ -3,6 +3,7 @@
 // modally, and the dialog's level slider.
 #include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
+#include "effects/declared_effect_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/posterize_effect.h"
 #include "imaging/posterize_rows.h"
@@ -38,13 +39,13 @@ const EffectDeclaration<PosterizeArguments> kPosterize{{
     .line = PosterizeLine(),
     .parameters = {PosterizeLevels()},
     // Posterize and the posterize plug-in share one layout.
-    .menu = DialogMenuEntry<PosterizeDialog>(
+    .menu = DialogMenuEntry<DeclaredEffectDialog<PosterizeArguments>>(
         "MenuEffects|Tonal_Control", "MenuTonalControl|Posterize", "Posterize",
         "PosterizeDialog", kPosterizeLayout, EffectDialogForm::modal, false)
         .placed("MenuTonalControl|Negative", {254, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Posterize"}),
     .undoName = "Posterize",
     .make = &MakeEffect<PosterizeEffect>,
-    .layout = {.made = true},
+    .layout = {.made = true, .previewsAtOnce = true},
 }};
 
 } // namespace
