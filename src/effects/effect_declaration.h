@@ -3,8 +3,9 @@
 // script list's control of each), the ranges the effect takes, its menu item
 // and dialog entry, and its dialog's controls in order. The effect's
 // registration, its script handler, its validity check, its recorder, its
-// dialog entry and its dialog's sliders and check boxes are all made from the
-// declaration here; the effect itself supplies only its run (`execute`).
+// dialog entry, its dialog's sliders and check boxes and, where it says so,
+// its dialog's layout, its dialog class and its texts are all made from the
+// declaration; the effect itself supplies only its run (`execute`).
 //
 // A declaration file defines the one declaration of its effect's argument
 // record, `declaration<Args>()`, and the list in effect_declarations.cpp names

@@ -32,7 +32,7 @@
 #include "effects/surface/color_overlay_dialog.h"
 #include "effects/surface/distress_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
-#include "effects/surface/sketch_dialog.h"
+#include "effects/surface/sketch_effect.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/equalize_dialog.h"
@@ -395,9 +395,9 @@ template <class Args> const Args& As(const Fx::IEffectArguments* a) { return *st
 std::vector<SliderCase> SliderCases() {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     return {
-        {Fx::kSketchName, [] { return std::make_unique<Fx::SketchDialog>(); },
-         {Fx::SketchDialog::kSensitivityName, Fx::SketchDialog::kSmoothingName, Fx::SketchDialog::kGrainName,
-          Fx::SketchDialog::kThresholdHighName, Fx::SketchDialog::kThresholdLowName},
+        {Fx::kSketchName, [] { return std::make_unique<Fx::DeclaredEffectDialog<Fx::SketchArguments, Fx::SwitchedPreviewDialog>>(); },
+         {Fx::kSketchSensitivityName, Fx::kSketchSmoothingName, Fx::kSketchGrainName, Fx::kSketchThresholdHighName,
+          Fx::kSketchThresholdLowName},
          [](const Fx::IEffectArguments* a) {
              const Fx::SketchSettings& s = As<Fx::SketchArguments>(a).settings;
              return std::vector<float>{s.sensitivity, s.smoothing, s.grain, s.thresholdHigh, s.thresholdLow};
