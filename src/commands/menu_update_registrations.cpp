@@ -2,15 +2,13 @@
 // categories its items are filed under (E enable, D disable, T text, C check
 // records; one record per letter, filed under each of its categories), the
 // shared registration rule it follows, and its primary category.
+#include "commands/command_table.h"
 #include "commands/menu_update_manager.h"
 
 namespace Zantiq::Orvella::Commands {
 
-namespace {
-
-// The rows written here, and the numbers a higher library filed in them.
-std::vector<CommandRegistration>& registrationRows() {
-    static std::vector<CommandRegistration> rows = {
+std::vector<CommandRegistration> written_command_registrations() {
+    return {
         {{2}, Rule::None, {{'T', {112}}}, 112},
         {{5, 87, 88, 89, 90, 92, 104, 105, 106, 107, 150, 151, 152, 153, 158, 159, 160, 161}, Rule::ColourSetLocked, {}, 67},
         {{6, 94, 122, 142, 162, 211, 402, 420}, Rule::NoMovie, {}, 7},
@@ -191,21 +189,16 @@ std::vector<CommandRegistration>& registrationRows() {
         {{825}, Rule::None, {{'E', {4, 31, 32}}}, 31},
         {{837}, Rule::None, {{'T', {166}}}, 166},
     };
-    return rows;
 }
 
-} // namespace
-
-const std::vector<CommandRegistration>& command_registrations() { return registrationRows(); }
+const std::vector<CommandRegistration>& command_registrations() { return CommandTable::instance().registrations(); }
 
 bool add_command_registration(short command, Rule rule) {
-    if (rule == Rule::None || find_command_registration(command) != nullptr) return false;
-    for (CommandRegistration& row : registrationRows())
-        if (row.rule == rule && row.groups.empty()) {
-            row.commands.push_back(command);
-            return true;
-        }
-    return false;
+    return CommandTable::instance().addRegistration(command, rule);
+}
+
+bool add_command_registration(const CommandRegistration& row) {
+    return CommandTable::instance().addRegistration(row);
 }
 
 } // namespace Zantiq::Orvella::Commands
