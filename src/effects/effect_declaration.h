@@ -308,8 +308,11 @@ public:
         // not the token.
         short undoCode = -1;
         // What the effect refuses beyond its ranges (a target it cannot run on);
-        // a recording does not check it.
+        // a recording does not check it, unless recordChecksAlsoTakes.
         bool (*alsoTakes)(const Args&) = nullptr;
+        // A recording refuses what alsoTakes refuses too (where that is a
+        // value the effect cannot run with, not its target).
+        bool recordChecksAlsoTakes = false;
         // The effect object, made once for the registry.
         std::unique_ptr<Effect> (*make)() = nullptr;
         // The door a played line goes through to its effect, where it does
@@ -328,7 +331,7 @@ public:
 
     explicit EffectDeclaration(Parts parts)
         : line(LineOf(parts)), undoCode(parts.undoCode < 0 ? line.token : parts.undoCode),
-          mAlsoTakes(parts.alsoTakes), mMake(parts.make), mDoor(parts.door), mRecordedAs(parts.recordedAs),
+          mAlsoTakes(parts.alsoTakes), mRecordChecksAlsoTakes(parts.recordChecksAlsoTakes), mMake(parts.make), mDoor(parts.door), mRecordedAs(parts.recordedAs),
           mPlayedAs(parts.playedAs) {
         name = parts.name;
         handler = parts.handler;
@@ -366,9 +369,11 @@ public:
         mRecordedAs(recorded);
         Script::PutToken(line, nullptr, recorded);
     }
-    // The framework's record: refused outside the ranges, else written.
+    // The framework's record: refused outside the ranges (and what the
+    // effect also refuses, where the recording checks that), else written.
     bool recordInRange(const Args& args) const {
         if (!inRange(LineIn(args))) return false;
+        if (mRecordChecksAlsoTakes && mAlsoTakes != nullptr && !mAlsoTakes(args)) return false;
         record(LineIn(args));
         return true;
     }
@@ -467,6 +472,7 @@ private:
 
     std::vector<Taken> mTaken;
     bool (*mAlsoTakes)(const Args&);
+    bool mRecordChecksAlsoTakes;
     std::unique_ptr<Effect> (*mMake)();
     ScriptedEffectRun (*mDoor)(const Line&);
     void (*mRecordedAs)(Line&);
