@@ -71,6 +71,11 @@ struct DeclaredCommand {
     CMDUpdate update = nullptr;
     Commands::Rule filed = Commands::Rule::None;
     const char* itemName = nullptr;
+    // Where the number has records of its own for the menus' updates (beyond
+    // its shared rule's): the records and the category its items report
+    // under; none files it under its shared rule alone.
+    std::vector<Commands::RecordGroup> records = {};
+    short primary = -1;
 };
 
 // An effect's menu item: the Effects submenu it sits in (its title's key in

@@ -40,7 +40,8 @@ const EffectDeclaration<ExpressTextureArguments> kExpressTexture{{
                                                   "Express Texture", "ExpressTextureDialog", kExpressTextureLayout,
                                                   EffectDialogForm::semiModal, true)
                 .placed("MenuSurfaceControl|Dye_Concentration",
-                        {125, &CMDEffectType3Update, Commands::Rule::None, "Express Texture"}),
+                        {125, &CMDEffectType3Update, Commands::Rule::None, "Express Texture",
+                         {{'E', {3}}, {'D', {16, 32, 174}}}, 32}),
     .alsoTakes = &ExpressSourceNamed,
     // The separator is a value no run takes, so no recording writes it.
     .recordChecksAlsoTakes = true,
