@@ -447,7 +447,8 @@ namespace added {
 const std::vector<std::string>& Keys() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> k;
-        for (int i = 0; i < 64; ++i) k.push_back("TableTest|Row_" + std::to_string(i));
+        // More than the written rows: their storage moves with added rows in it.
+        for (int i = 0; i < 1000; ++i) k.push_back("TableTest|Row_" + std::to_string(i));
         return k;
     }();
     return keys;
@@ -483,9 +484,13 @@ TEST_F(CommandTable, AddedRowsBelongToTheirTable) {
         EXPECT_LT(row, first.rows().data() + first.rows().size());
     }
     EXPECT_EQ(first.find("TableTest|Button", true), nullptr);
-    const UIITEM_DATA* last = first.find(added::Keys().back(), true);
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last, &first.rows().back());
+    // Every row, written or added, is found where it now is.
+    for (const UIITEM_DATA& row : first.rows())
+        if (row.guid != nullptr && first.find(row.guid, true) != &row) {
+            ADD_FAILURE() << "not found at its row: " << row.guid;
+            break;
+        }
+    EXPECT_EQ(first.find(added::Keys().back(), true), &first.rows().back());
     ASSERT_NE(first.findNumber(9001), nullptr);
     EXPECT_EQ(std::string(first.findNumber(9001)->guid), "TableTest|Item");
     // The first row of a shared number answers for it.
