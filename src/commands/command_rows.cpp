@@ -229,7 +229,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuEsoterica|Make_Mosaic_Tessell", 7777, &CMDNotAvailable, &CMDMakeMosaicTessellationUpdate},
     {"MenuEsoterica|Growth", 149, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuEsoterica|Place_Elements", 245, &CMDNotAvailable, &CMDPlaceElementsUpdate},
-    {"MenuEsoterica|Pop_Art_Fill", 253, &CMDNotAvailable, &CMDEffectType4Update},
     {"MenuFile|New", 214, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFile|Clear", 50, &CMDRunMenuOperation, &CMDMenuOperationUpdate},
     {"MenuFile|Close", 57, &CMDNotAvailable, &CMDNoDocumentUpdate},

@@ -301,7 +301,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Plugin Brush Options", 250},
     {"Plugin Floater Option", 251},
     {"Plugin Prefs", 252},
-    {"Pop Art Fill", 253},
     {"Posterize Using Color Set", 255},
     {"Postscript Setup", 256},
     {"Print", 238},

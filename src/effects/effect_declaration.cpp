@@ -8,6 +8,7 @@
 #include "commands/item_names.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/maze_effect.h"
+#include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
 #include "effects/focus/image_processing_effects.h"
 #include "effects/focus/motion_blur_effect.h"
@@ -92,6 +93,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<DepthOfFieldArguments>(),
             &declaration<CustomTileEffectArguments>(),
             &declaration<ExpressTextureArguments>(),
+            &declaration<EsotericaPopArtFillArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

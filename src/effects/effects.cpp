@@ -29,7 +29,6 @@
 #include "effects/surface/image_warp_script.h"
 #include "effects/esoterica/mosaic_script.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
-#include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/surface/quick_warp_effect.h"
 #include "effects/ruler_options_dialog.h"
 #include "effects/surface/serigraphy_dialog.h"
@@ -61,7 +60,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
     (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
     (void)manager.registerEffect(kMatchPaletteName, std::make_unique<MatchPaletteEffect>());
-    (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());

@@ -20,7 +20,6 @@
 #include "effects/surface/image_warp_dialog.h"
 #include "effects/esoterica/place_elements_dialog.h"
 #include "effects/ruler_options_dialog.h"
-#include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/surface/apply_lighting_dialog.h"
 #include "effects/surface/apply_surface_texture_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
@@ -92,8 +91,6 @@ const std::array kEntries{
     Shown<ApplySurfaceTextureDialog>("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
                                      kApplySurfaceTextureLayout, S, false),
     Shown<EqualizeDialog>("MenuTonalControl|Equalize", "EqualizeDialog", kEqualizeLayout, M, false),
-    Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
-                                  false),
     Shown<EsotericaBlobsDialog>("MenuEsoterica|Blobs", "EsotericaBlobsDialog", kBlobsLayout, S, false),
     Shown<EsotericaApplyMarblingDlg>("MenuEsoterica|Apply_Marbling", "EsotericaApplyMarblingDlg",
                                      kApplyMarblingLayout, M, false),
