@@ -29,7 +29,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Add Image To Library", 7},
     {"Add Nozzle To Library", 8},
     {"Add Swatch to Color Set...", 9},
-    {"Adjust Colors", 10},
     {"Adjust Grain Origin", 11},
     {"Adjust Pattern Origin", 12},
     {"Adjust Selected Colors", 13},

@@ -21,6 +21,7 @@
 #include "effects/surface/express_texture_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
+#include "effects/tonal/adjust_color_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
@@ -94,6 +95,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<CustomTileEffectArguments>(),
             &declaration<ExpressTextureArguments>(),
             &declaration<EsotericaPopArtFillArguments>(),
+            &declaration<AdjustColorArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -238,6 +238,23 @@ TEST_F(AdjustColorEffectTest, RecordsOutOfRangeAreRefusedByTheRunAndTheRecorder)
     EXPECT_EQ(Read(c), before);
 }
 
+// Adjust Colour runs on a picture only: a record whose target is a channel or
+// mask is refused, while its recorder, which does not ask about the target,
+// writes the line of values in range.
+TEST_F(AdjustColorEffectTest, AMaskTargetIsRefusedWhileItsValuesAreStillRecorded) {
+    Fx::AdjustColorEffect effect;
+    for (const bool mask : {false, true}) {
+        SCOPED_TRACE(mask);
+        Fx::AdjustColorArguments a;
+        a.hue = 0.25f;
+        a.isMask = mask;
+        EXPECT_EQ(effect.acceptsArguments(&a), !mask);
+        orvella_test::RecordingChannel channel;
+        EXPECT_TRUE(effect.record(&a));
+        EXPECT_FALSE(channel.bytes().empty());
+    }
+}
+
 TEST_F(AdjustColorEffectTest, ALinesValuesAreHeldToTheRangesTheEffectsTake) {
     Picture::canvas* c = Shown(kH, kW);
     const Image before = Noise(kW, kH, 11);

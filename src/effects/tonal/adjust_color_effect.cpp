@@ -1,6 +1,7 @@
 // Adjust Colour and Adjust Selected Colours through the effects framework:
 // the weight sources of a run, the effects, and the two script lines.
 #include "effects/tonal/adjust_color_effect.h"
+#include "effects/tonal/adjust_color_fields.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -33,9 +34,6 @@ constexpr short kAdjustStoreFailedAlert = 11;
 constexpr int kAdjustArrowCursor = -1;
 
 // A value that is not a number lies in no range.
-bool AdjustInRangeF(float v, float least, float most) {
-    return v >= least && v <= most;
-}
 bool AdjustInRangeD(double v, double least, double most) {
     return v >= least && v <= most;
 }
@@ -149,80 +147,13 @@ Imaging::HueShiftRun AdjustRunOf(IEffectArguments& a, bool maskBySelection, bool
 
 // ---------------------------------------------------------------- script lines
 
-constexpr double kAdjustFixedOne = 65536.0;
-
-// The records keep the tokens' 16.16 values as doubles (Adjust Selected
-// Colours) or floats (Adjust Colour).
-double AdjustFromFixed(int32_t v) {
-    return double(v) / kAdjustFixedOne;
-}
-int32_t AdjustFixedOfFloat(float v) { return Imaging::colour_fixed(v); }
-float AdjustFloatOfFixed(int32_t v) { return float(AdjustFromFixed(v)); }
-constexpr short kHueLabel = 222, kSaturationLabel = 223, kValueLabel = 224, kColourUsingLabel = 551;
 constexpr short kFirstClosenessLabel = 214, kSelectedColourLabel = 220, kSelectedUsingLabel = 552;
-
-// A 16.16 field read from a line in its own units and held to
-// -most .. most (least .. most), and a stored token held to the same. A
-// record may keep it as a double.
-template <class Record, class Member>
-TokenField<Record> AdjustFixedField(const char* name, Member Record::*member, double least,
-                                    double most, const char* format, Script::FieldListing list) {
-    TokenField<Record> f{
-        name,
-        member,
-        FieldRange{least, most},
-        FieldRange{double(Imaging::colour_fixed(least)), double(Imaging::colour_fixed(most))},
-        format,
-        list};
-    f.fixed_point = true;
-    if constexpr (std::is_same_v<Member, double>)
-        f.held = Script::HeldAs<double, int32_t, Imaging::colour_fixed, AdjustFromFixed>();
-    else if constexpr (std::is_same_v<Member, float>)
-        f.held = Script::HeldAs<float, int32_t, AdjustFixedOfFloat, AdjustFloatOfFixed>();
-    return f;
-}
 
 // The colour a record keeps, as its token holds it: its red, green and blue.
 uint32_t AdjustColourBits(uint32_t colour) { return colour & 0x00FFFFFFu; }
 
-template <class Record> TokenField<Record> AdjustUsingField(int16_t Record::*member, short label) {
-    return TokenField<Record>{"using",
-                              member,
-                              FieldRange{kUniformSource, kMostSource},
-                              FieldRange{kUniformSource, kMostSource},
-                              "%d",
-                              Script::ShortValue(label, kUniformSource, 4)};
-}
-
-const Script::FieldListing kAdjustHueList = Script::SliderFixed(kHueLabel, -32768, 32768, 256, 0);
-
-Script::FieldListing AdjustChangeList(short label) {
-    return Script::SliderFixed(label, Imaging::kGreySaturationChange,
-                               -Imaging::kGreySaturationChange, 1311, 0);
-}
-
 Script::FieldListing AdjustClosenessList(int i) {
     return Script::SliderFixed(short(kFirstClosenessLabel + i), 0, 65536, 256, 0);
-}
-
-const TokenDescriptor<AdjustColorArguments>& AdjustColorDescriptor() {
-    using L = AdjustColorArguments;
-    static const TokenDescriptor<L> d = [] {
-        TokenDescriptor<L> t{
-            kAdjustColorToken,
-            "adjust_colors",
-            {AdjustFixedField<L>("h", &L::hue, -kMostHueShift, kMostHueShift, "%10.5f",
-                                 kAdjustHueList),
-             AdjustFixedField<L>("s", &L::saturation, -kMostColourChange, kMostColourChange,
-                                 "%10.5f", AdjustChangeList(kSaturationLabel)),
-             AdjustFixedField<L>("v", &L::value, -kMostColourChange, kMostColourChange, "%10.5f",
-                                 AdjustChangeList(kValueLabel)),
-             AdjustUsingField<L>(&L::usingSource, kColourUsingLabel)}};
-        t.length_check = Script::LengthCheck::kExact;
-        t.text_order = {3, 0, 1, 2};
-        return t;
-    }();
-    return d;
 }
 
 const TokenDescriptor<AdjustSelectedColorsArguments>& AdjustSelectedColorsDescriptor() {
@@ -237,11 +168,11 @@ const TokenDescriptor<AdjustSelectedColorsArguments>& AdjustSelectedColorsDescri
             kAdjustSelectedColorsToken,
             "adjust_selected_colors",
             {AdjustFixedField<L>("h", &L::hue, -kMostHueShift, kMostHueShift, "%.5f",
-                                 kAdjustHueList),
+                                 AdjustHueList()),
              AdjustFixedField<L>("s", &L::saturation, -kMostColourChange, kMostColourChange, "%.5f",
-                                 AdjustChangeList(kSaturationLabel)),
+                                 AdjustChangeList(kAdjustSaturationLabel)),
              AdjustFixedField<L>("v", &L::value, -kMostColourChange, kMostColourChange, "%.5f",
-                                 AdjustChangeList(kValueLabel)),
+                                 AdjustChangeList(kAdjustValueLabel)),
              AdjustFixedField<L>("hf", &L::hueFeather, 0, kMostFeather, "%.5f",
                                  AdjustClosenessList(0)),
              AdjustFixedField<L>("he", &L::hueEdge, 0, kMostEdge, "%.5f", AdjustClosenessList(1)),
@@ -262,13 +193,6 @@ const TokenDescriptor<AdjustSelectedColorsArguments>& AdjustSelectedColorsDescri
 
 // A played token runs through the manager and is recorded again when it was
 // applied; without a document nothing changes and the playback goes on.
-bool PlayAdjustColor(const AdjustColorArguments& played) {
-    AdjustColorArguments args = played;
-    if (EffectsManager::getInstance()->scriptEffect(kAdjustColorName, &args, kAdjustColorToken))
-        rec_adjust_color(args);
-    return true;
-}
-
 bool PlayAdjustSelectedColors(const AdjustSelectedColorsArguments& played) {
     AdjustSelectedColorsArguments args = played;
     args.played = true;
@@ -308,13 +232,6 @@ bool AdjustRunApplied(HueShiftResult result, bool cancelKeeps) {
 
 } // namespace
 
-bool adjust_color_arguments_valid(const AdjustColorArguments& a) {
-    return AdjustInRangeF(a.hue, -kMostHueShift, kMostHueShift) &&
-           AdjustInRangeF(a.saturation, -kMostColourChange, kMostColourChange) &&
-           AdjustInRangeF(a.value, -kMostColourChange, kMostColourChange) &&
-           a.usingSource >= kUniformSource && a.usingSource <= kMostSource;
-}
-
 bool adjust_selected_colors_arguments_valid(const AdjustSelectedColorsArguments& a) {
     return AdjustInRangeD(a.hue, -kMostHueShift, kMostHueShift) &&
            AdjustInRangeD(a.saturation, -kMostColourChange, kMostColourChange) &&
@@ -330,11 +247,6 @@ bool adjust_selected_colors_arguments_valid(const AdjustSelectedColorsArguments&
 
 // ---------------------------------------------------------------- effects
 
-bool AdjustColorEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = AdjustColorArguments::of(args);
-    return a != nullptr && !a->isMask && adjust_color_arguments_valid(*a);
-}
-
 bool AdjustColorEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection,
                                 bool dialogFlag) {
     auto* a = AdjustColorArguments::of(args);
@@ -346,13 +258,6 @@ bool AdjustColorEffect::execute(IEffectArguments* args, Rect* rect, bool, bool m
     const Imaging::HueShiftRun run =
         AdjustRunOf(*a, maskBySelection, dialogFlag, weights.rows.get());
     return AdjustRunApplied(Imaging::run_hue_shift(run, *rect, rule), true);
-}
-
-bool AdjustColorEffect::record(IEffectArguments* args) {
-    const auto* a = AdjustColorArguments::of(args);
-    if (a == nullptr || !adjust_color_arguments_valid(*a)) return false;
-    rec_adjust_color(*a);
-    return true;
 }
 
 bool AdjustSelectedColorsEffect::acceptsArguments(const IEffectArguments* args) {
@@ -393,18 +298,8 @@ bool AdjustSelectedColorsEffect::record(IEffectArguments* args) {
 
 // ---------------------------------------------------------------- script commands
 
-void rec_adjust_color(const AdjustColorArguments& args) {
-    Script::PutToken(AdjustColorDescriptor(), nullptr, args);
-}
-
 void rec_adjust_selected_colors(const AdjustSelectedColorsArguments& args) {
     Script::PutToken(AdjustSelectedColorsDescriptor(), nullptr, AdjustRecordedAmounts(args));
-}
-
-bool proc_adjust_color(short request, session_channel* channel, token_header* header, char** text,
-                       bool) {
-    return Script::HandleToken(AdjustColorDescriptor(), PlayAdjustColor, request, channel, header,
-                               text);
 }
 
 bool proc_adjust_selected_color(short request, session_channel* channel, token_header* header,
@@ -414,7 +309,7 @@ bool proc_adjust_selected_color(short request, session_channel* channel, token_h
 }
 
 void attach_adjust_color_effects() {
-    attach_script_handler("proc_adjust_color", proc_adjust_color);
+    declaration<AdjustColorArguments>().attachScript();
     attach_script_handler("proc_adjust_selected_color", proc_adjust_selected_color);
 }
 

@@ -2,12 +2,14 @@
 // the names "AdjustColor" and "AdjustSelectedColors": their argument records,
 // the effects that shift hue, saturation and value over the effect rectangle
 // (uniformly or weighted by a source), and their script lines
-// "adjust_colors" (token 110) and "adjust_selected_colors" (token 111).
+// "adjust_colors" (token 110, made by Adjust Colour's declaration in
+// tonal/adjust_color_declaration.cpp with its range check, recorder,
+// registration and menu item) and "adjust_selected_colors" (token 111).
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 
 struct session_channel;
 struct token_header;
@@ -55,20 +57,19 @@ struct AdjustSelectedColorsArguments : TypedEffectArguments<AdjustSelectedColors
     bool played = false;
 };
 
-bool adjust_color_arguments_valid(const AdjustColorArguments& a);
+template <> const EffectDeclaration<AdjustColorArguments>& declaration<AdjustColorArguments>();
+
 bool adjust_selected_colors_arguments_valid(const AdjustSelectedColorsArguments& a);
 
-class AdjustColorEffect : public Effect {
+// Takes a picture target with the values in range and a source 1 to 11; its
+// record writes "adjust_colors" of a record with those values.
+class AdjustColorEffect : public DeclaredEffectKind<AdjustColorArguments> {
 public:
     // The change over `rect`, blended through the selection when
     // `maskBySelection`, with the progress display when `dialogFlag`. A
     // cancel keeps the rows done.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
                  bool dialogFlag) override;
-    // Records "adjust_colors".
-    bool record(IEffectArguments* args) override;
-    // A picture target with the values in range and a source 1 to 11.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
 class AdjustSelectedColorsEffect : public Effect {
@@ -83,7 +84,7 @@ public:
 };
 
 // The script lines' recorders: the token into every running recording.
-void rec_adjust_color(const AdjustColorArguments& args);
+inline void rec_adjust_color(const AdjustColorArguments& args) { declaration<AdjustColorArguments>().record(args); }
 void rec_adjust_selected_colors(const AdjustSelectedColorsArguments& args);
 
 // The script commands of tokens 110 and 111.
