@@ -745,7 +745,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuSymmetry|SHMirrors", 729, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSymmetry|KaleidoscopeMode", 730, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSymmetry|SHKaleidoscopePlanes", 731, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuTonalControl|Adj_Sel_Colors", 13, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuTonalControl|Match_Palette", 194, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuTonalControl|Correct_Colors", 78, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuTonalControl|Equalize", 121, &CMDNotAvailable, &CMDEffectType3Update},

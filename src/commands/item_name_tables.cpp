@@ -31,7 +31,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Add Swatch to Color Set...", 9},
     {"Adjust Grain Origin", 11},
     {"Adjust Pattern Origin", 12},
-    {"Adjust Selected Colors", 13},
     {"Align", 14},
     {"Animate Grad Square", 15},
     {"Append Swatch Set...", 705},

@@ -96,6 +96,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<ExpressTextureArguments>(),
             &declaration<EsotericaPopArtFillArguments>(),
             &declaration<AdjustColorArguments>(),
+            &declaration<AdjustSelectedColorsArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

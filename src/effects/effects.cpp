@@ -57,7 +57,6 @@ void register_builtin_effects(EffectsManager& manager) {
     register_declared_effects(manager);
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
     (void)manager.registerEffect(kGradExpName, std::make_unique<GradExpEffect>());
-    (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
     (void)manager.registerEffect(kMatchPaletteName, std::make_unique<MatchPaletteEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());

@@ -346,7 +346,6 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_lighting", 39, "apply_lighting", -1, nullptr, -1, 62, 0x0002, 0, -1, false, nullptr},
     {"proc_marbleize", 39, "apply_marbling", -1, nullptr, -1, 61, 0x0002, 0, -1, false, nullptr},
     {"proc_marbling", 39, "marbling", -1, nullptr, -1, 360, 0x0002, 0, -1, false, nullptr},
-    {"proc_adjust_selected_color", 39, "adjust_selected_colors", -1, nullptr, -1, 111, 0x0002, 0, -1, false, nullptr},
     {"proc_glass_distortion", 39, "glass_distortion", -1, nullptr, -1, 63, 0x0002, 0, -1, false, nullptr},
     {"proc_quick_warp", 39, "quick_warp", -1, nullptr, -1, 221, 0x0002, 0, -1, false, nullptr},
     {"proc_color_correction", 39, "correct_colors", -1, nullptr, -1, 220, 0x0002, 0, -1, false, nullptr},
