@@ -334,7 +334,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuFocus|Glass_Distortion", 143, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuGradientsPal|Edit_Gradient", 118, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuGradientsPal|Capture_Gradient", 40, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuGradientsPal|Express_in_Image", 124, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuGradientsPal|Save_Gradient", 280, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuGradientsPal|HideItem", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuGradientsPal|RenameItem", 7777, &CMDNotAvailable, &CMDGenericUpdate},

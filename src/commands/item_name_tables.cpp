@@ -160,7 +160,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Erase Frames", 122},
     {"Expand Floater", 123},
     {"Export Look", 773},
-    {"Express In Image", 124},
     {"Fade", 126},
     {"Feather Mask", 127},
     {"Feather Select", 128},

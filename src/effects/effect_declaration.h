@@ -324,12 +324,16 @@ public:
         void (*playedAs)(Line&) = nullptr;
         // How its line's row enters the script vocabulary.
         DeclaredVocabulary vocabulary = {};
+        // What a played line runs where that run records itself, as the
+        // menu's run does (the line is not recorded again here): its answer
+        // says whether the script goes on.
+        bool (*runsRecorded)(const Line&) = nullptr;
     };
 
     explicit EffectDeclaration(Parts parts)
         : line(LineOf(parts)), undoCode(parts.undoCode < 0 ? line.token : parts.undoCode),
           mAlsoTakes(parts.alsoTakes), mMake(parts.make), mDoor(parts.door), mRecordedAs(parts.recordedAs),
-          mPlayedAs(parts.playedAs) {
+          mPlayedAs(parts.playedAs), mRunsRecorded(parts.runsRecorded) {
         name = parts.name;
         handler = parts.handler;
         menu = parts.menu;
@@ -413,7 +417,8 @@ public:
 
     // The line's handler: read, written and listed from the line; a played
     // line runs the effect on the current document (through its door, when
-    // it has one) and, when it ran, is recorded again. Without a document
+    // it has one) and, when it ran, is recorded again; or it runs as its
+    // declaration's own recorded run says. Without a document
     // nothing changes and the playback goes on.
     static bool Handle(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
         return Script::HandleToken(declaration<Args>().line, &Play, request, channel, header, text, alternate);
@@ -428,6 +433,7 @@ public:
             d.mPlayedAs(*taken);
         }
         const Line& played = taken ? *taken : read;
+        if (d.mRunsRecorded != nullptr) return d.mRunsRecorded(played);
         if (d.mDoor != nullptr) {
             const ScriptedEffectRun run = d.mDoor(played);
             if (run == ScriptedEffectRun::applied) d.record(played);
@@ -471,6 +477,7 @@ private:
     ScriptedEffectRun (*mDoor)(const Line&);
     void (*mRecordedAs)(Line&);
     void (*mPlayedAs)(Line&);
+    bool (*mRunsRecorded)(const Line&);
 };
 
 // The framework's face of a declared effect: its range check and its

@@ -56,7 +56,6 @@ namespace Zantiq::Orvella::Effects {
 void register_builtin_effects(EffectsManager& manager) {
     register_declared_effects(manager);
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
-    (void)manager.registerEffect(kGradExpName, std::make_unique<GradExpEffect>());
     (void)manager.registerEffect(kMatchPaletteName, std::make_unique<MatchPaletteEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
@@ -112,7 +111,6 @@ void effects_init() {
     attach_image_warp_script();
     attach_match_palette_script();
     attach_growth_script();
-    attach_grad_exp_script();
     attach_camera_motion_blur_effect();
     attach_place_elements_script();
     attach_effect_dialogs();
