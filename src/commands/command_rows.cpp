@@ -746,7 +746,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuSymmetry|SHKaleidoscopePlanes", 731, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuTonalControl|Match_Palette", 194, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuTonalControl|Correct_Colors", 78, &CMDNotAvailable, &CMDEffectType3Update},
-    {"MenuTonalControl|Equalize", 121, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuTonalControl|Posterize_Color_Set", 255, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuTracingPaper|Opacity10", 7777, &CMDSetTracingOpacityTo<10>, &CMDSetTracingOpacityUpdateTo<10>},
     {"MenuTracingPaper|Opacity20", 7777, &CMDSetTracingOpacityTo<20>, &CMDSetTracingOpacityUpdateTo<20>},

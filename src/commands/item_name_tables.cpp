@@ -156,7 +156,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Enable Layout Grid Horizontal", 794},
     {"Enable Layout Grid Vertical", 792},
     {"Enable Mirror Mode", 728},
-    {"Equalize", 121},
     {"Erase Frames", 122},
     {"Expand Floater", 123},
     {"Export Look", 773},

@@ -23,6 +23,7 @@
 #include "effects/surface/sketch_effect.h"
 #include "effects/tonal/adjust_color_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
+#include "effects/tonal/equalize_effect.h"
 #include "effects/tonal/gradient_express_effect.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
@@ -99,6 +100,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<AdjustColorArguments>(),
             &declaration<AdjustSelectedColorsArguments>(),
             &declaration<GradExpArguments>(),
+            &declaration<EqualizeArgs>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -62,7 +62,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
-    (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
@@ -104,7 +103,6 @@ void effects_init() {
     attach_color_overlay_effect();
     attach_glass_distortion_effect();
     attach_surface_texture_effect();
-    attach_equalize_effect();
     attach_fade_command();
     attach_fractal_pattern();
     attach_warp_scripts();
