@@ -241,7 +241,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Make Nozzle From Movie", 188},
     {"Make Selection", 190},
     {"Mask Attributes", 193},
-    {"Match Palette", 194},
     {"Memory Prefs", 634},
     {"Mixer Palette Clear", 196},
     {"Mixer Palette Reset", 200},

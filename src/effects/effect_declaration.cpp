@@ -24,6 +24,7 @@
 #include "effects/tonal/adjust_color_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/equalize_effect.h"
+#include "effects/tonal/match_palette_effect.h"
 #include "effects/tonal/gradient_express_effect.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
@@ -101,6 +102,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<AdjustSelectedColorsArguments>(),
             &declaration<GradExpArguments>(),
             &declaration<EqualizeArgs>(),
+            &declaration<MatchPaletteArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -56,7 +56,6 @@ namespace Zantiq::Orvella::Effects {
 void register_builtin_effects(EffectsManager& manager) {
     register_declared_effects(manager);
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
-    (void)manager.registerEffect(kMatchPaletteName, std::make_unique<MatchPaletteEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
@@ -107,7 +106,6 @@ void effects_init() {
     attach_fractal_pattern();
     attach_warp_scripts();
     attach_image_warp_script();
-    attach_match_palette_script();
     attach_growth_script();
     attach_camera_motion_blur_effect();
     attach_place_elements_script();

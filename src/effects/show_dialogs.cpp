@@ -60,7 +60,6 @@ constexpr EffectDialogEntry Planned(const char* command, const char* name, const
 // declared effect brings its own. Layout names are used exactly as written (some lack "Dialog", the ruler's
 // has "Fx"); the posterize plug-in shares Posterize's layout.
 const std::array kEntries{
-    Shown<MatchPaletteDialog>("MenuTonalControl|Match_Palette", "MatchPaletteDialog", kMatchPaletteLayout, M, false),
     Shown<QuickWarpDialog>("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", kQuickWarpLayout, M, false),
     // One dialog, its own sequence, opened drawing or on the document grid.
     EffectDialogEntry{"MenuEsoterica|Grid_Paper", "GridPaperDialog", kGridPaperLayout, O, false,

@@ -209,6 +209,7 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuTonalControl|Adj_Sel_Colors", "Adjust Selected Colors", 13, Rule::EffectsType1, 16},
         {"MenuGradientsPal|Express_in_Image", "Express In Image", 124, Rule::EffectsType3, 16},
         {"MenuTonalControl|Equalize", "Equalize", 121, Rule::EffectsType3, 16},
+        {"MenuTonalControl|Match_Palette", "Match Palette", 194, Rule::EffectsType1, 16},
         {"MenuFocus|Depth_Of_Field", "Depth Of Field", 97, Rule::EffectsType3, 16},
         {"MenuFocus|Sharpen", "Sharpen", 491, Rule::EffectsType3, 16},
         {"MenuFocus|Soften", "Soften", 501, Rule::EffectsType3, 16},
