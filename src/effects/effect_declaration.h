@@ -11,6 +11,7 @@
 // it.
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -502,8 +503,8 @@ private:
                         form.fields.push_back(whole.fields[k]);
                     }
             form.text_order.clear();
-            for (const auto k : whole.text_order)
-                if (size_t(k) < at.size() && at[size_t(k)] >= 0) form.text_order.push_back(decltype(k)(at[size_t(k)]));
+            for (const uint8_t k : whole.text_order)
+                if (k < at.size() && at[k] >= 0) form.text_order.push_back(uint8_t(at[k]));
             forms.push_back(std::move(form));
         }
         return forms;
