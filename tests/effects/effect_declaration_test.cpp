@@ -253,6 +253,7 @@ TEST(EffectDeclarationMenus, AnItemWithRecordsOfItsOwnFilesThem) {
         {"Super Soften", {{3, 2}, {16, 1}, {24, 1}, {32, 1}, {174, 1}}, 24},
         {"Maze", {{3, 2}, {16, 1}, {20, 1}, {24, 1}, {32, 1}}, 20},
         {"Custom Tile", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
+        {"Pop Art Fill", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
         {"Express Texture", {{3, 2}, {16, 1}, {32, 1}, {174, 1}}, 32},
     };
     (void)Fx::declared_effects();

@@ -63,8 +63,12 @@ const EffectDeclaration<EsotericaPopArtFillArguments> kPopArt{{
     .menu = DialogMenuEntry<EsotericaPopArtFillDlg>(
                 "MenuEffects|Esoterica", "MenuEsoterica|Pop_Art_Fill", "Pop Art Fill",
                 "EsotericaPopArtFillDlg", kPopArtFillLayout, EffectDialogForm::semiModal, false)
-                .placed("MenuEsoterica|Place_Elements",
-                        {253, &CMDEffectType4Update, Commands::Rule::None, "Pop Art Fill"}),
+                .placed("MenuEsoterica|Place_Elements", {253,
+                                                         &CMDEffectType4Update,
+                                                         Commands::Rule::None,
+                                                         "Pop Art Fill",
+                                                         {{'E', {3}}, {'D', {16, 32, 24}}},
+                                                         24}),
     .make = &MakeEffect<EsotericaPopArtFillEffect>,
     .door = &PopArtDoor,
     .recordedAs = &PopArtRecorded,
