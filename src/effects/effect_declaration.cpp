@@ -11,6 +11,7 @@
 #include "platform/strings/string_conversions.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/maze_effect.h"
+#include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
 #include "effects/focus/image_processing_effects.h"
 #include "effects/focus/motion_blur_effect.h"
@@ -23,7 +24,11 @@
 #include "effects/surface/express_texture_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
+#include "effects/tonal/adjust_color_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
+#include "effects/tonal/equalize_effect.h"
+#include "effects/tonal/match_palette_effect.h"
+#include "effects/tonal/gradient_express_effect.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"
@@ -112,6 +117,12 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<DepthOfFieldArguments>(),
             &declaration<CustomTileEffectArguments>(),
             &declaration<ExpressTextureArguments>(),
+            &declaration<EsotericaPopArtFillArguments>(),
+            &declaration<AdjustColorArguments>(),
+            &declaration<AdjustSelectedColorsArguments>(),
+            &declaration<GradExpArguments>(),
+            &declaration<EqualizeArgs>(),
+            &declaration<MatchPaletteArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();
