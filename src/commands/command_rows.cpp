@@ -739,7 +739,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuSurfaceControl|Apply_Lighting", 17, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSurfaceControl|Apply_Surface_Tex", 21, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSurfaceControl|Image_Warp", 155, &CMDNotAvailable, &CMDEffectType1Update},
-    {"MenuSurfaceControl|Quick_Warp", 258, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSurfaceControl|Woodcut", 608, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSurfaceControl|Serigraphy", 502, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSymmetry|MirrorMode", 728, &CMDNotAvailable, &CMDGenericUpdate},

@@ -306,7 +306,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Postscript Setup", 256},
     {"Print", 238},
     {"Put Color Set In Weave", 257},
-    {"Quick Warp", 258},
     {"RGB Colors", 272},
     {"Record Stroke", 261},
     {"Redo", 262},

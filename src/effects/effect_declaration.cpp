@@ -18,6 +18,7 @@
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/surface/express_texture_effect.h"
+#include "effects/surface/quick_warp_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
@@ -92,6 +93,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<DepthOfFieldArguments>(),
             &declaration<CustomTileEffectArguments>(),
             &declaration<ExpressTextureArguments>(),
+            &declaration<QuickWarpArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

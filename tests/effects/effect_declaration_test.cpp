@@ -201,6 +201,7 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuSurfaceControl|Apply_Screen", "Apply Screen", 19, Rule::EffectsType2, 16},
         {"MenuSurfaceControl|Color_Overlay", "Color Overlay", 62, Rule::EffectsType2, 16},
         {"MenuSurfaceControl|Express_Texture", "Express Texture", 125, Rule::None, 32, true},
+        {"MenuSurfaceControl|Quick_Warp", "Quick Warp", 258, Rule::NonFpuEffects, 0},
         {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
         {"MenuEsoterica|Highpass", "Highpass", 154, Rule::EffectsType3, 16},
         {"MenuEsoterica|Maze", "Maze", 195, Rule::None, 20, true},
