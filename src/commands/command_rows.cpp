@@ -331,7 +331,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuFlowmapPal|Capture_Flowmap", 42, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFlowmapPal|Create_From_Paper", 43, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFlowmapPal|Invert_Flowmap", 836, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuFocus|Camera_Motion_Blur", 37, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuFocus|Glass_Distortion", 143, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuGradientsPal|Edit_Gradient", 118, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuGradientsPal|Capture_Gradient", 40, &CMDNotAvailable, &CMDGenericUpdate},

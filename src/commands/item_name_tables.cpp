@@ -71,7 +71,6 @@ constexpr NameNumber kCommandNames[] = {
     {"CS Select Image", 802},
     {"CS Tracing Paper", 804},
     {"CS Use Open Image", 803},
-    {"Camera Motion Blur", 37},
     {"Cancel Transformation", 821},
     {"Canvas Size", 38},
     {"Capture Brush", 39},

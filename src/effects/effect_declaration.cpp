@@ -8,6 +8,7 @@
 #include "commands/item_names.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/maze_effect.h"
+#include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
 #include "effects/focus/image_processing_effects.h"
 #include "effects/focus/motion_blur_effect.h"
@@ -94,6 +95,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<CustomTileEffectArguments>(),
             &declaration<ExpressTextureArguments>(),
             &declaration<QuickWarpArguments>(),
+            &declaration<CameraMotionBlurArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -308,7 +308,8 @@ public:
         // not the token.
         short undoCode = -1;
         // What the effect refuses beyond its ranges (a target it cannot run on);
-        // a recording does not check it.
+        // a recording does not check it (unless the line's writer is its own,
+        // `writtenBy`).
         bool (*alsoTakes)(const Args&) = nullptr;
         // The effect object, made once for the registry.
         std::unique_ptr<Effect> (*make)() = nullptr;
@@ -324,12 +325,21 @@ public:
         void (*playedAs)(Line&) = nullptr;
         // How its line's row enters the script vocabulary.
         DeclaredVocabulary vocabulary = {};
+        // The line's own handler, where the line is more than one
+        // descriptor's fields (bytes or lines of a count it gives after
+        // them): it reads, writes, lists and plays the line in place of the
+        // declared one's, which gives only its token and keyword.
+        script_handler handledBy = nullptr;
+        // What a recording writes of a record whose line has its own handler;
+        // a recording then writes only a record the effect takes whole, what
+        // `alsoTakes` refuses too.
+        void (*writtenBy)(const Line&) = nullptr;
     };
 
     explicit EffectDeclaration(Parts parts)
         : line(LineOf(parts)), undoCode(parts.undoCode < 0 ? line.token : parts.undoCode),
           mAlsoTakes(parts.alsoTakes), mMake(parts.make), mDoor(parts.door), mRecordedAs(parts.recordedAs),
-          mPlayedAs(parts.playedAs) {
+          mPlayedAs(parts.playedAs), mHandledBy(parts.handledBy), mWrittenBy(parts.writtenBy) {
         name = parts.name;
         handler = parts.handler;
         menu = parts.menu;
@@ -357,6 +367,10 @@ public:
     bool accepts(const Args& args) const { return inRange(LineIn(args)) && (mAlsoTakes == nullptr || mAlsoTakes(args)); }
     // The line written into every running recording.
     void record(const Line& values) const {
+        if (mWrittenBy != nullptr) {
+            mWrittenBy(values);
+            return;
+        }
         if (mRecordedAs == nullptr) {
             Script::PutToken(line, nullptr, values);
             return;
@@ -366,9 +380,10 @@ public:
         mRecordedAs(recorded);
         Script::PutToken(line, nullptr, recorded);
     }
-    // The framework's record: refused outside the ranges, else written.
+    // The framework's record: refused outside the ranges (and, for a line of
+    // its own writer, what the effect refuses beyond them), else written.
     bool recordInRange(const Args& args) const {
-        if (!inRange(LineIn(args))) return false;
+        if (!inRange(LineIn(args)) || (mWrittenBy != nullptr && !accepts(args))) return false;
         record(LineIn(args));
         return true;
     }
@@ -382,7 +397,7 @@ public:
     }
     void attachScript() const override {
         (void)enterVocabulary();
-        attach_script_handler(handler, &Handle);
+        attach_script_handler(handler, mHandledBy != nullptr ? mHandledBy : &Handle);
     }
     void attachMenu() const override {
         if (menu.run != nullptr && menu.command != nullptr) (void)attach_command(menu.command, &RunFromMenu, nullptr);
@@ -471,6 +486,8 @@ private:
     ScriptedEffectRun (*mDoor)(const Line&);
     void (*mRecordedAs)(Line&);
     void (*mPlayedAs)(Line&);
+    script_handler mHandledBy;
+    void (*mWrittenBy)(const Line&);
 };
 
 // The framework's face of a declared effect: its range check and its

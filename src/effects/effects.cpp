@@ -5,7 +5,6 @@
 
 #include "effects/tonal/adjust_color_effect.h"
 #include "effects/surface/apply_lighting_effect.h"
-#include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
@@ -70,7 +69,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
-    (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
     (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
     (void)manager.registerEffect(kApplyMarblingName, std::make_unique<EsotericaApplyMarblingEffect>());
@@ -115,7 +113,6 @@ void effects_init() {
     attach_match_palette_script();
     attach_growth_script();
     attach_grad_exp_script();
-    attach_camera_motion_blur_effect();
     attach_place_elements_script();
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.

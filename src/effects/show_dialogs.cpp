@@ -10,7 +10,6 @@
 #include "document/edit_commands.h"
 #include "effects/effect_declaration.h"
 #include "effects/tonal/adjust_color_dialog.h"
-#include "effects/focus/camera_motion_blur_dialog.h"
 #include "effects/esoterica/blobs_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
 #include "effects/esoterica/marbling_dialog.h"
@@ -78,8 +77,6 @@ const std::array kEntries{
                                  true),
     Shown<ColorCorrectionDialog>("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", kColorCorrectionLayout, S,
                                  true),
-    Shown<CameraMotionBlurDialog>("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",
-                                  kCameraMotionBlurLayout, S, true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
     // Opened by its plug-in layer with the layer's options: no menu item.
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
