@@ -737,7 +737,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuShapes|Blend", 28, &CMDNotAvailable, &CMDBlendUpdate},
     {"MenuSurfaceControl|Apply_Lighting", 17, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSurfaceControl|Apply_Surface_Tex", 21, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
-    {"MenuSurfaceControl|Image_Warp", 155, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuSurfaceControl|Woodcut", 608, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSurfaceControl|Serigraphy", 502, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSymmetry|MirrorMode", 728, &CMDNotAvailable, &CMDGenericUpdate},

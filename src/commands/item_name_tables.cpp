@@ -194,7 +194,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Halve Color Square Width", 153},
     {"Image List Mode", 637},
     {"Image Thumb Mode", 638},
-    {"Image Warp", 155},
     {"Impasto Lighting", 156},
     {"Import Brush Library", 157},
     {"Import Look", 774},

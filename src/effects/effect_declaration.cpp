@@ -19,6 +19,7 @@
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/surface/express_texture_effect.h"
+#include "effects/surface/image_warp_effect.h"
 #include "effects/surface/quick_warp_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
@@ -96,6 +97,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<ExpressTextureArguments>(),
             &declaration<QuickWarpArguments>(),
             &declaration<CameraMotionBlurArguments>(),
+            &declaration<ImageWarpArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

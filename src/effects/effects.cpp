@@ -24,8 +24,6 @@
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processor_script.h"
 #include "effects/esoterica/place_elements_effect.h"
-#include "effects/surface/image_warp_effect.h"
-#include "effects/surface/image_warp_script.h"
 #include "effects/esoterica/mosaic_script.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
@@ -68,7 +66,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
-    (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
     (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
     (void)manager.registerEffect(kApplyMarblingName, std::make_unique<EsotericaApplyMarblingEffect>());
@@ -109,7 +106,6 @@ void effects_init() {
     attach_fade_command();
     attach_fractal_pattern();
     attach_warp_scripts();
-    attach_image_warp_script();
     attach_match_palette_script();
     attach_growth_script();
     attach_grad_exp_script();
