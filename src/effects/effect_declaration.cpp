@@ -15,6 +15,7 @@
 #include "effects/focus/smart_blur_effect.h"
 #include "effects/focus/super_soften_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
+#include "effects/surface/apply_lighting_effect.h"
 #include "effects/surface/apply_screen_effect.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/distress_effect.h"
@@ -98,6 +99,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<QuickWarpArguments>(),
             &declaration<CameraMotionBlurArguments>(),
             &declaration<ImageWarpArguments>(),
+            &declaration<ApplyLightingArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "effects/tonal/adjust_color_effect.h"
-#include "effects/surface/apply_lighting_effect.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
@@ -59,7 +58,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kMatchPaletteName, std::make_unique<MatchPaletteEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
-    (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
@@ -98,7 +96,6 @@ void effects_init() {
     install_brightness_contrast_door();
     // Correct Colours applies its tables through the transfer tables.
     install_correction_transfer();
-    attach_apply_lighting_effect();
     attach_color_overlay_effect();
     attach_glass_distortion_effect();
     attach_surface_texture_effect();

@@ -343,7 +343,6 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_fade", 39, "fade", -1, nullptr, -1, 36, 0x0042, 0, -1, false, nullptr},
     {"proc_make_fractal_texture", 39, "make_fractal_texture", -1, nullptr, -1, 146, 0x0001, 9, -1, false, nullptr},
     {"proc_new_express_gradation", 39, "new_express_in_image", -1, nullptr, -1, 148, 0x0002, 0, -1, false, nullptr},
-    {"proc_lighting", 39, "apply_lighting", -1, nullptr, -1, 62, 0x0002, 0, -1, false, nullptr},
     {"proc_marbleize", 39, "apply_marbling", -1, nullptr, -1, 61, 0x0002, 0, -1, false, nullptr},
     {"proc_marbling", 39, "marbling", -1, nullptr, -1, 360, 0x0002, 0, -1, false, nullptr},
     {"proc_adjust_color", 39, "adjust_colors", -1, nullptr, -1, 110, 0x0002, 0, -1, false, nullptr},
