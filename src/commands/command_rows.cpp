@@ -331,7 +331,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuFlowmapPal|Capture_Flowmap", 42, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFlowmapPal|Create_From_Paper", 43, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFlowmapPal|Invert_Flowmap", 836, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuFocus|Glass_Distortion", 143, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuGradientsPal|Edit_Gradient", 118, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuGradientsPal|Capture_Gradient", 40, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuGradientsPal|Express_in_Image", 124, &CMDNotAvailable, &CMDEffectType3Update},

@@ -175,7 +175,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Function Keys", 137},
     {"Get Info", 141},
     {"Get Weave Color Set", 140},
-    {"Glass Distortion", 143},
     {"Go To Frame", 142},
     {"Golden Axis", 784},
     {"Golden Grid", 780},

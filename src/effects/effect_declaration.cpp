@@ -10,6 +10,7 @@
 #include "effects/esoterica/maze_effect.h"
 #include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
+#include "effects/focus/glass_distortion_effect.h"
 #include "effects/focus/image_processing_effects.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/focus/smart_blur_effect.h"
@@ -100,6 +101,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<CameraMotionBlurArguments>(),
             &declaration<ImageWarpArguments>(),
             &declaration<ApplyLightingArguments>(),
+            &declaration<GlassDistortionArgs>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

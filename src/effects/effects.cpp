@@ -16,7 +16,6 @@
 #include "effects/surface/express_texture_effect.h"
 #include "effects/tonal/fade_command.h"
 #include "effects/fill/fill_effect.h"
-#include "effects/focus/glass_distortion_effect.h"
 #include "effects/patterns/fractal_pattern_dialog.h"
 #include "effects/tonal/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
@@ -58,7 +57,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kMatchPaletteName, std::make_unique<MatchPaletteEffect>());
     (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
-    (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
     (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
@@ -97,7 +95,6 @@ void effects_init() {
     // Correct Colours applies its tables through the transfer tables.
     install_correction_transfer();
     attach_color_overlay_effect();
-    attach_glass_distortion_effect();
     attach_surface_texture_effect();
     attach_equalize_effect();
     attach_fade_command();

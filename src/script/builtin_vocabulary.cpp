@@ -347,7 +347,6 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_marbling", 39, "marbling", -1, nullptr, -1, 360, 0x0002, 0, -1, false, nullptr},
     {"proc_adjust_color", 39, "adjust_colors", -1, nullptr, -1, 110, 0x0002, 0, -1, false, nullptr},
     {"proc_adjust_selected_color", 39, "adjust_selected_colors", -1, nullptr, -1, 111, 0x0002, 0, -1, false, nullptr},
-    {"proc_glass_distortion", 39, "glass_distortion", -1, nullptr, -1, 63, 0x0002, 0, -1, false, nullptr},
     {"proc_color_correction", 39, "correct_colors", -1, nullptr, -1, 220, 0x0002, 0, -1, false, nullptr},
     {"proc_match_palette", 39, "match_palette", -1, nullptr, -1, 361, 0x0002, 0, -1, false, nullptr},
     {"proc_growth", 39, "growth", -1, nullptr, -1, 363, 0x0002, 0, -1, false, nullptr},

@@ -205,6 +205,7 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuFocus|Camera_Motion_Blur", "Camera Motion Blur", 37, Rule::EffectsType3, 16},
         {"MenuSurfaceControl|Image_Warp", "Image Warp", 155, Rule::EffectsType1, 16},
         {"MenuSurfaceControl|Apply_Lighting", "Apply Lighting", 17, Rule::NonFpuEffects, 0},
+        {"MenuFocus|Glass_Distortion", "Glass Distortion", 143, Rule::EffectsType3, 16},
         {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
         {"MenuEsoterica|Highpass", "Highpass", 154, Rule::EffectsType3, 16},
         {"MenuEsoterica|Maze", "Maze", 195, Rule::None, 20, true},
