@@ -734,7 +734,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuShapes|Delete_Last_Point", 7777, &CMDNotAvailable, &CMDShapeDesignUpdate},
     {"MenuShapes|Close_Shape", 7777, &CMDNotAvailable, &CMDShapeDesignUpdate},
     {"MenuShapes|Blend", 28, &CMDNotAvailable, &CMDBlendUpdate},
-    {"MenuSurfaceControl|Apply_Surface_Tex", 21, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSurfaceControl|Woodcut", 608, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSurfaceControl|Serigraphy", 502, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSymmetry|MirrorMode", 728, &CMDNotAvailable, &CMDGenericUpdate},

@@ -40,7 +40,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Apply Marbling", 18},
     {"Apply Quick Clone", 734},
     {"Apply Script To Movie", 20},
-    {"Apply Surface Texture", 21},
     {"Apply Transformation", 820},
     {"Apply Underpainting", 736},
     {"Auto Clone", 22},

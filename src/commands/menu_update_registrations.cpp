@@ -19,7 +19,7 @@ std::vector<CommandRegistration>& registrationRows() {
         {{10, 13, 18, 194, 255}, Rule::EffectsType1, {}, 16},
         {{14}, Rule::None, {{'E', {16}}}, 16},
         {{16}, Rule::None, {{'E', {2, 7, 82}}, {'D', {12}}}, 82},
-        {{21, 29, 502, 608}, Rule::NonFpuEffects, {}, 0},
+        {{29, 502, 608}, Rule::NonFpuEffects, {}, 0},
         {{146}, Rule::EffectsType2, {}, 16},
         {{20}, Rule::None, {{'E', {2, 7}}}, 82},
         {{22}, Rule::None, {{'E', {3, 72}}, {'D', {16, 32, 24, 75}}}, 16},

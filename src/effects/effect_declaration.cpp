@@ -25,6 +25,7 @@
 #include "effects/surface/quick_warp_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
+#include "effects/surface/surface_texture_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
@@ -102,6 +103,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<ImageWarpArguments>(),
             &declaration<ApplyLightingArguments>(),
             &declaration<GlassDistortionArgs>(),
+            &declaration<SurfaceTextureArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();
