@@ -222,7 +222,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuEffects|Fill", 129, &CMDNotAvailable, &CMDFillUpdate},
     {"MenuEffects|2nd_Last_Effect", 2, &CMD2ndLastEffect, &CMD2ndLastEffectUpdate},
     {"MenuEsoterica|Auto_Clone", 22, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuEsoterica|Apply_Marbling", 18, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuEsoterica|Auto_Quorrin", 26, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuEsoterica|Blobs", 29, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuEsoterica|Grid_Paper", 146, &CMDNotAvailable, &CMDEffectType1Update},

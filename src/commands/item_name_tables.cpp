@@ -37,7 +37,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Animate Grad Square", 15},
     {"Append Swatch Set...", 705},
     {"Apply Brush Stroke To Movie", 16},
-    {"Apply Marbling", 18},
     {"Apply Quick Clone", 734},
     {"Apply Script To Movie", 20},
     {"Apply Transformation", 820},

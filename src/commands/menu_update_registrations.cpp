@@ -16,7 +16,7 @@ std::vector<CommandRegistration>& registrationRows() {
         {{6, 94, 122, 142, 162, 211, 402, 420}, Rule::NoMovie, {}, 7},
         {{7}, Rule::None, {{'E', {8}}}, 8},
         {{8, 24, 55, 57, 63, 145, 182, 183, 215, 216, 218, 246, 274, 291, 438, 605, 610, 611, 612, 617}, Rule::NoDocument, {}, 2},
-        {{10, 13, 18, 194, 255}, Rule::EffectsType1, {}, 16},
+        {{10, 13, 194, 255}, Rule::EffectsType1, {}, 16},
         {{14}, Rule::None, {{'E', {16}}}, 16},
         {{16}, Rule::None, {{'E', {2, 7, 82}}, {'D', {12}}}, 82},
         {{29, 502, 608}, Rule::NonFpuEffects, {}, 0},

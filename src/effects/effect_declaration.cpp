@@ -7,6 +7,7 @@
 
 #include "commands/item_names.h"
 #include "effects/esoterica/custom_tile_effect.h"
+#include "effects/esoterica/marbling_effect.h"
 #include "effects/esoterica/maze_effect.h"
 #include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
@@ -104,6 +105,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<ApplyLightingArguments>(),
             &declaration<GlassDistortionArgs>(),
             &declaration<SurfaceTextureArguments>(),
+            &declaration<EsotericaApplyMarblingArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -12,7 +12,6 @@
 #include "effects/tonal/adjust_color_dialog.h"
 #include "effects/esoterica/blobs_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
-#include "effects/esoterica/marbling_dialog.h"
 #include "effects/fill/fill_dialog.h"
 #include "effects/focus/glass_distortion_options_dialog.h"
 #include "effects/esoterica/place_elements_dialog.h"
@@ -80,8 +79,6 @@ const std::array kEntries{
     Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
                                   false),
     Shown<EsotericaBlobsDialog>("MenuEsoterica|Blobs", "EsotericaBlobsDialog", kBlobsLayout, S, false),
-    Shown<EsotericaApplyMarblingDlg>("MenuEsoterica|Apply_Marbling", "EsotericaApplyMarblingDlg",
-                                     kApplyMarblingLayout, M, false),
     Shown<FillDialog>("MenuEffects|Fill", "FillDialog", kFillLayout, S, true),
     Shown<PlaceElementsDialog>("MenuEsoterica|Place_Elements", "PlaceElementsDialog", kPlaceElementsLayout, M, false),
 };

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "effects/esoterica/marbling_effect.h"
 #include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_out.h"
@@ -154,7 +155,7 @@ bool proc_marbleize(short request, session_channel* channel, token_header* heade
 
 void attach_warp_scripts() {
     attach_script_handler("proc_marbleize", proc_marbleize);
-    attach_script_handler("proc_marbling", proc_marbling);
+    declaration<EsotericaApplyMarblingArguments>().attachScript();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -109,7 +109,8 @@ void rec_marbling_run(const MarblingRunValues& run);
 bool proc_marbleize(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 bool proc_marbling(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script commands attached.
+// The script commands attached ("marbling"'s row entered from the Apply
+// Marbling effect's declaration).
 void attach_warp_scripts();
 
 } // namespace Zantiq::Orvella::Effects

@@ -344,7 +344,6 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_make_fractal_texture", 39, "make_fractal_texture", -1, nullptr, -1, 146, 0x0001, 9, -1, false, nullptr},
     {"proc_new_express_gradation", 39, "new_express_in_image", -1, nullptr, -1, 148, 0x0002, 0, -1, false, nullptr},
     {"proc_marbleize", 39, "apply_marbling", -1, nullptr, -1, 61, 0x0002, 0, -1, false, nullptr},
-    {"proc_marbling", 39, "marbling", -1, nullptr, -1, 360, 0x0002, 0, -1, false, nullptr},
     {"proc_adjust_color", 39, "adjust_colors", -1, nullptr, -1, 110, 0x0002, 0, -1, false, nullptr},
     {"proc_adjust_selected_color", 39, "adjust_selected_colors", -1, nullptr, -1, 111, 0x0002, 0, -1, false, nullptr},
     {"proc_color_correction", 39, "correct_colors", -1, nullptr, -1, 220, 0x0002, 0, -1, false, nullptr},
