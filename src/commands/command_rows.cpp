@@ -944,50 +944,22 @@ UIITEM_DATA gItemData[] = {
 
 } // namespace
 
-namespace {
-
-// The rows written here followed by those a higher library added at start.
-std::vector<UIITEM_DATA>& tableRows() {
-    static std::vector<UIITEM_DATA> rows(std::begin(gItemData), std::end(gItemData));
-    return rows;
-}
-
-unsigned gAddedGeneration = 0;
-
-std::vector<Zantiq::Orvella::Commands::AddedMenuItem>& addedItems() {
-    static std::vector<Zantiq::Orvella::Commands::AddedMenuItem> items;
-    return items;
-}
-
-} // namespace
-
 UIITEM_DATA* command_table_rows(size_t* count) {
-    std::vector<UIITEM_DATA>& rows = tableRows();
+    std::vector<UIITEM_DATA>& rows = Zantiq::Orvella::Commands::CommandTable::instance().rows();
     if (count) *count = rows.size();
     return rows.data();
 }
 
-unsigned command_table_generation() { return gAddedGeneration; }
-
 namespace Zantiq::Orvella::Commands {
 
-bool add_command_row(const UIITEM_DATA& row) {
-    if (row.guid == nullptr || *row.guid == '\0') return false;
-    std::vector<UIITEM_DATA>& rows = tableRows();
-    for (const UIITEM_DATA& held : rows)
-        if (held.guid != nullptr && std::string_view(held.guid) == row.guid) return false;
-    rows.push_back(row);
-    ++gAddedGeneration;
-    return true;
-}
+std::vector<UIITEM_DATA> written_command_rows() { return {std::begin(gItemData), std::end(gItemData)}; }
+
+bool add_command_row(const UIITEM_DATA& row) { return CommandTable::instance().addRow(row); }
 
 bool add_menu_item(const UIITEM_DATA& row, const AddedMenuItem& item) {
-    if (item.submenu.empty() || item.key != row.guid) return false;
-    if (!add_command_row(row)) return false;
-    addedItems().push_back(item);
-    return true;
+    return CommandTable::instance().addMenuItem(row, item);
 }
 
-const std::vector<AddedMenuItem>& added_menu_items() { return addedItems(); }
+const std::vector<AddedMenuItem>& added_menu_items() { return CommandTable::instance().addedItems(); }
 
 } // namespace Zantiq::Orvella::Commands

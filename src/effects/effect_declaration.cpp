@@ -68,7 +68,10 @@ bool DeclaredEffect::addMenuItem() const {
     if (!Commands::add_menu_item({menu.command, row.number, &CMDNotAvailable, row.update},
                                  {menu.submenu, menu.command, menu.after != nullptr ? menu.after : ""}))
         return false;
-    if (row.filed != Commands::Rule::None) (void)Commands::add_command_registration(short(row.number), row.filed);
+    if (!row.records.empty())
+        (void)Commands::add_command_registration({{short(row.number)}, row.filed, row.records, row.primary});
+    else if (row.filed != Commands::Rule::None)
+        (void)Commands::add_command_registration(short(row.number), row.filed);
     if (row.itemName != nullptr) {
         const Commands::ItemNames::NameNumber name[] = {{row.itemName, short(row.number)}};
         (void)Commands::ItemNames::AddCommandNames(name);

@@ -71,6 +71,11 @@ struct DeclaredCommand {
     CMDUpdate update = nullptr;
     Commands::Rule filed = Commands::Rule::None;
     const char* itemName = nullptr;
+    // Where the number has records of its own for the menus' updates (beyond
+    // its shared rule's): the records and the category its items report
+    // under; none files it under its shared rule alone.
+    std::vector<Commands::RecordGroup> records = {};
+    short primary = -1;
 };
 
 // An effect's menu item: the Effects submenu it sits in (its title's key in
@@ -308,9 +313,11 @@ public:
         // not the token.
         short undoCode = -1;
         // What the effect refuses beyond its ranges (a target it cannot run on);
-        // a recording does not check it (unless the line's writer is its own,
-        // `writtenBy`).
+        // a recording does not check it, unless recordChecksAlsoTakes.
         bool (*alsoTakes)(const Args&) = nullptr;
+        // A recording refuses what alsoTakes refuses too (where that is a
+        // value the effect cannot run with, not its target).
+        bool recordChecksAlsoTakes = false;
         // The effect object, made once for the registry.
         std::unique_ptr<Effect> (*make)() = nullptr;
         // The door a played line goes through to its effect, where it does
@@ -330,15 +337,13 @@ public:
         // them): it reads, writes, lists and plays the line in place of the
         // declared one's, which gives only its token and keyword.
         script_handler handledBy = nullptr;
-        // What a recording writes of a record whose line has its own handler;
-        // a recording then writes only a record the effect takes whole, what
-        // `alsoTakes` refuses too.
+        // What a recording writes of a record whose line has its own handler.
         void (*writtenBy)(const Line&) = nullptr;
     };
 
     explicit EffectDeclaration(Parts parts)
         : line(LineOf(parts)), undoCode(parts.undoCode < 0 ? line.token : parts.undoCode),
-          mAlsoTakes(parts.alsoTakes), mMake(parts.make), mDoor(parts.door), mRecordedAs(parts.recordedAs),
+          mAlsoTakes(parts.alsoTakes), mRecordChecksAlsoTakes(parts.recordChecksAlsoTakes), mMake(parts.make), mDoor(parts.door), mRecordedAs(parts.recordedAs),
           mPlayedAs(parts.playedAs), mHandledBy(parts.handledBy), mWrittenBy(parts.writtenBy) {
         name = parts.name;
         handler = parts.handler;
@@ -380,10 +385,11 @@ public:
         mRecordedAs(recorded);
         Script::PutToken(line, nullptr, recorded);
     }
-    // The framework's record: refused outside the ranges (and, for a line of
-    // its own writer, what the effect refuses beyond them), else written.
+    // The framework's record: refused outside the ranges (and what the
+    // effect also refuses, where the recording checks that), else written.
     bool recordInRange(const Args& args) const {
-        if (!inRange(LineIn(args)) || (mWrittenBy != nullptr && !accepts(args))) return false;
+        if (!inRange(LineIn(args))) return false;
+        if (mRecordChecksAlsoTakes && mAlsoTakes != nullptr && !mAlsoTakes(args)) return false;
         record(LineIn(args));
         return true;
     }
@@ -482,6 +488,7 @@ private:
 
     std::vector<Taken> mTaken;
     bool (*mAlsoTakes)(const Args&);
+    bool mRecordChecksAlsoTakes;
     std::unique_ptr<Effect> (*mMake)();
     ScriptedEffectRun (*mDoor)(const Line&);
     void (*mRecordedAs)(Line&);

@@ -16,6 +16,9 @@
 
 #include "brush/definition/brush_settings_table.h"
 #include "commands/item_names.h"
+#include "commands/menu_categories.h"
+#include "commands/menu_update_manager.h"
+#include "databinding/quiet_palette_object.h"
 #include "databinding/data_source_registry.h"
 #include "effects/declared_controls.h"
 #include "effects/effect_declaration.h"
@@ -234,6 +237,48 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         EXPECT_EQ(get_command_id(d->menu.command), d->menu.row.number);
         EXPECT_FALSE(d->addMenuItem()) << "a second time adds nothing";
     }
+}
+
+// A palette control named by a declared item whose number has records of its
+// own is filed, and looked up, as the item's registration says: the records
+// of its shared rule and its own, each once, under the category it reports
+// under; removed, it leaves none.
+TEST(EffectDeclarationMenus, AnItemWithRecordsOfItsOwnFilesThem) {
+    using Records = std::map<short, short>; // category: kind (2 enable, 1 disable)
+    struct Case {
+        const char* name;
+        Records records;
+        short primary;
+    };
+    const Case cases[] = {
+        {"Super Soften", {{3, 2}, {16, 1}, {24, 1}, {32, 1}, {174, 1}}, 24},
+        {"Maze", {{3, 2}, {16, 1}, {20, 1}, {24, 1}, {32, 1}}, 20},
+        {"Custom Tile", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
+        {"Express Texture", {{3, 2}, {16, 1}, {32, 1}, {174, 1}}, 32},
+    };
+    (void)Fx::declared_effects();
+    init_menu_update_table();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DB::QuietPaletteObject<> control;
+        unsigned char name[64] = {static_cast<unsigned char>(std::strlen(c.name))};
+        std::memcpy(name + 1, c.name, name[0]);
+        const auto filed = [&] {
+            Records found;
+            for (short category = 0; category < Commands::kMenuCategoryCount; ++category)
+                for (const menu_updt_table_item* r : Commands::MenuUpdateTable::instance().categoryRecords(category))
+                    if (r != nullptr && r->control == &control) EXPECT_TRUE(found.emplace(category, r->kind).second);
+            return found;
+        };
+        menu_update_table_manager(kMenuUpdtAdd, nullptr, 0, &control, name, nullptr);
+        EXPECT_EQ(filed(), c.records);
+        short primary = -1;
+        menu_update_table_manager(kMenuUpdtLookUp, nullptr, 0, &control, name, &primary);
+        EXPECT_EQ(primary, c.primary);
+        menu_update_table_manager(kMenuUpdtRemove, nullptr, 0, &control, name, nullptr);
+        EXPECT_TRUE(filed().empty());
+    }
+    init_menu_update_table();
 }
 
 TEST_F(EffectDeclarations, ARangeTheEffectTakesIsTheRangeItRecords) {
@@ -461,6 +506,7 @@ template <> const EffectDeclaration<effects_test::OwnLineArgs>& declaration<effe
         .line = {1, "own_line", {}},
         .parameters = {DeclaredParameter<A>("amount", &A::amount, {0, 1}, "%g").taken()},
         .alsoTakes = &effects_test::OwnLineOnAPicture,
+        .recordChecksAlsoTakes = true,
         .handledBy = &effects_test::NoOwnLine,
         .writtenBy = &effects_test::WriteOwnLine,
     }};

@@ -25,6 +25,7 @@ const EffectDeclaration<EsotericaApplyMarblingArguments> kApplyMarbling{{
                 .placed(nullptr, {18, &CMDEffectType1Update, Commands::Rule::EffectsType1, "Apply Marbling"}),
     .undoCode = kApplyMarblingUndoCode,
     .alsoTakes = &apply_marbling_taken,
+    .recordChecksAlsoTakes = true,
     .make = &MakeEffect<EsotericaApplyMarblingEffect>,
     .handledBy = &proc_marbling,
     .writtenBy = &RecordMarblingRun,

@@ -30,6 +30,7 @@ const EffectDeclaration<CameraMotionBlurArguments> kCameraMotionBlur{{
                 .placed("MenuFocus|Smart_Blur",
                         {37, &CMDEffectType1Update, Commands::Rule::EffectsType3, "Camera Motion Blur"}),
     .alsoTakes = &CameraMotionBlurTaken,
+    .recordChecksAlsoTakes = true,
     .make = &MakeEffect<CameraMotionBlurEffect>,
     .vocabulary = {.subsystem = 40},
     .handledBy = &proc_path_blur,

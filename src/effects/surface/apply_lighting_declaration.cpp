@@ -20,6 +20,7 @@ const EffectDeclaration<ApplyLightingArguments> kApplyLighting{{
                                                  EffectDialogForm::semiModal, false)
                 .placed(nullptr, {17, &CMDEffectNonFPUUpdate, Commands::Rule::NonFpuEffects, "Apply Lighting"}),
     .alsoTakes = &apply_lighting_taken,
+    .recordChecksAlsoTakes = true,
     .make = &MakeEffect<ApplyLightingEffect>,
     .handledBy = &proc_lighting,
     .writtenBy = &rec_lighting,

@@ -24,6 +24,7 @@ const EffectDeclaration<SurfaceTextureArguments> kSurfaceTexture{{
                         {21, &CMDEffectNonFPUUpdate, Commands::Rule::NonFpuEffects, "Apply Surface Texture"}),
     .undoCode = kSurfaceTextureUndoCode,
     .alsoTakes = &surface_texture_taken,
+    .recordChecksAlsoTakes = true,
     .make = &MakeEffect<SurfaceTextureEffect>,
     .vocabulary = {.subsystem = 40},
     .handledBy = &proc_new_apply_surface_texture,

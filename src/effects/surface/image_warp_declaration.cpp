@@ -27,6 +27,7 @@ const EffectDeclaration<ImageWarpArguments> kImageWarp{{
                 .placed("MenuSurfaceControl|Express_Texture",
                         {155, &CMDEffectType1Update, Commands::Rule::EffectsType1, "Image Warp"}),
     .alsoTakes = &ImageWarpTaken,
+    .recordChecksAlsoTakes = true,
     .make = &MakeEffect<ImageWarpEffect>,
     .vocabulary = {.subsystem = 40},
     .handledBy = &proc_image_warp,
