@@ -733,7 +733,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuShapes|Delete_Last_Point", 7777, &CMDNotAvailable, &CMDShapeDesignUpdate},
     {"MenuShapes|Close_Shape", 7777, &CMDNotAvailable, &CMDShapeDesignUpdate},
     {"MenuShapes|Blend", 28, &CMDNotAvailable, &CMDBlendUpdate},
-    {"MenuSurfaceControl|Woodcut", 608, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSurfaceControl|Serigraphy", 502, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSymmetry|MirrorMode", 728, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSymmetry|SHMirrors", 729, &CMDNotAvailable, &CMDGenericUpdate},

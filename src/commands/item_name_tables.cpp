@@ -591,7 +591,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Wet Paint", 605},
     {"Widen Selection", 606},
     {"Windows Prefs", 607},
-    {"Woodcut", 608},
     {"Zoom Actual Pixels", 613},
     {"Zoom In", 610},
     {"Zoom Out", 611},

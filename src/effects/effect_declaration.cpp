@@ -27,6 +27,7 @@
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
 #include "effects/surface/surface_texture_effect.h"
+#include "effects/surface/woodcut_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
@@ -109,6 +110,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<GlassDistortionArgs>(),
             &declaration<SurfaceTextureArguments>(),
             &declaration<EsotericaApplyMarblingArguments>(),
+            &declaration<WoodcutArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -337,7 +337,8 @@ public:
         // them): it reads, writes, lists and plays the line in place of the
         // declared one's, which gives only its token and keyword.
         script_handler handledBy = nullptr;
-        // What a recording writes of a record whose line has its own handler.
+        // What a recording writes of a record whose line has its own handler
+        // (a record that cannot be copied has one).
         void (*writtenBy)(const Line&) = nullptr;
     };
 
@@ -380,10 +381,15 @@ public:
             Script::PutToken(line, nullptr, values);
             return;
         }
-        Line recorded;
-        recorded = values;
-        mRecordedAs(recorded);
-        Script::PutToken(line, nullptr, recorded);
+        // A record that cannot be copied is written as it stands.
+        if constexpr (std::is_copy_assignable_v<Line>) {
+            Line recorded;
+            recorded = values;
+            mRecordedAs(recorded);
+            Script::PutToken(line, nullptr, recorded);
+        } else {
+            Script::PutToken(line, nullptr, values);
+        }
     }
     // The framework's record: refused outside the ranges (and what the
     // effect also refuses, where the recording checks that), else written.
@@ -403,7 +409,12 @@ public:
     }
     void attachScript() const override {
         (void)enterVocabulary();
-        attach_script_handler(handler, mHandledBy != nullptr ? mHandledBy : &Handle);
+        // A record that cannot be copied is the record of a line with its
+        // own handler: the declared line's cannot play it.
+        if constexpr (std::is_copy_assignable_v<Line>)
+            attach_script_handler(handler, mHandledBy != nullptr ? mHandledBy : &Handle);
+        else
+            attach_script_handler(handler, mHandledBy);
     }
     void attachMenu() const override {
         if (menu.run != nullptr && menu.command != nullptr) (void)attach_command(menu.command, &RunFromMenu, nullptr);

@@ -62,7 +62,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
-    (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
     (void)manager.registerEffect(kBlobsName, std::make_unique<BlobsEffect>());
     (void)manager.registerEffect(kGrowthName, std::make_unique<GrowthEffect>());
     (void)manager.registerEffect(kRulerOptionsName, std::make_unique<RulerOptionsEffect>());

@@ -3,6 +3,7 @@
 #include "effects/image_effect_scripts.h"
 
 #include "effects/focus/motion_blur_effect.h"
+#include "effects/surface/woodcut_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
@@ -21,7 +22,7 @@ void attach_image_effect_scripts() {
     // The declared lines enter their vocabulary rows as they are attached.
     declaration<MotionBlurArguments>().attachScript();
     declaration<BrightnessContrastArgs>().attachScript();
-    attach_script_handler("proc_woodcut", proc_woodcut);
+    declaration<WoodcutArguments>().attachScript();
     attach_script_handler("proc_pop_art", proc_pop_art);
     attach_script_handler("proc_blobs", proc_blobs);
 }

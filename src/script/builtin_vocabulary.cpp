@@ -350,7 +350,6 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_match_palette", 39, "match_palette", -1, nullptr, -1, 361, 0x0002, 0, -1, false, nullptr},
     {"proc_growth", 39, "growth", -1, nullptr, -1, 363, 0x0002, 0, -1, false, nullptr},
     {"proc_pop_art", 39, "pop_art", -1, nullptr, -1, 275, 0x0002, 0, -1, false, nullptr},
-    {"proc_woodcut", 39, "woodcut", -1, nullptr, -1, 303, 0x0002, 0, -1, false, nullptr},
     {"proc_surface_texture", 40, "apply_surface_texture", -1, nullptr, -1, 16, 0x0002, 0, -1, false, nullptr},
     {"proc_init_mosaic", 40, "init_mosaic", -1, nullptr, -1, 160, 0x0002, 0, -1, false, nullptr},
     {"proc_lay_tiles", 40, "lay_tiles", -1, nullptr, -1, 157, 0x0002, 0, -1, false, nullptr},

@@ -211,6 +211,7 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuFocus|Glass_Distortion", "Glass Distortion", 143, Rule::EffectsType3, 16},
         {"MenuSurfaceControl|Apply_Surface_Tex", "Apply Surface Texture", 21, Rule::NonFpuEffects, 0},
         {"MenuEsoterica|Apply_Marbling", "Apply Marbling", 18, Rule::EffectsType1, 16},
+        {"MenuSurfaceControl|Woodcut", "Woodcut", 608, Rule::NonFpuEffects, 0},
         {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
         {"MenuEsoterica|Highpass", "Highpass", 154, Rule::EffectsType3, 16},
         {"MenuEsoterica|Maze", "Maze", 195, Rule::None, 20, true},
