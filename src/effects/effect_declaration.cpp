@@ -10,6 +10,7 @@
 #include "effects/esoterica/marbling_effect.h"
 #include "effects/esoterica/maze_effect.h"
 #include "effects/focus/camera_motion_blur_effect.h"
+#include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
 #include "effects/focus/glass_distortion_effect.h"
 #include "effects/focus/image_processing_effects.h"
@@ -28,7 +29,11 @@
 #include "effects/surface/sketch_effect.h"
 #include "effects/surface/surface_texture_effect.h"
 #include "effects/surface/woodcut_effect.h"
+#include "effects/tonal/adjust_color_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
+#include "effects/tonal/equalize_effect.h"
+#include "effects/tonal/match_palette_effect.h"
+#include "effects/tonal/gradient_express_effect.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"
@@ -111,6 +116,12 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<SurfaceTextureArguments>(),
             &declaration<EsotericaApplyMarblingArguments>(),
             &declaration<WoodcutArguments>(),
+            &declaration<EsotericaPopArtFillArguments>(),
+            &declaration<AdjustColorArguments>(),
+            &declaration<AdjustSelectedColorsArguments>(),
+            &declaration<GradExpArguments>(),
+            &declaration<EqualizeArgs>(),
+            &declaration<MatchPaletteArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -24,7 +24,6 @@
 #include "effects/esoterica/place_elements_effect.h"
 #include "effects/esoterica/mosaic_script.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
-#include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/ruler_options_dialog.h"
 #include "effects/surface/serigraphy_dialog.h"
 #include "effects/show_dialogs.h"
@@ -51,14 +50,8 @@ namespace Zantiq::Orvella::Effects {
 void register_builtin_effects(EffectsManager& manager) {
     register_declared_effects(manager);
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
-    (void)manager.registerEffect(kGradExpName, std::make_unique<GradExpEffect>());
-    (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
-    (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
-    (void)manager.registerEffect(kMatchPaletteName, std::make_unique<MatchPaletteEffect>());
-    (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
-    (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
@@ -93,13 +86,10 @@ void effects_init() {
     install_correction_transfer();
     attach_color_overlay_effect();
     attach_surface_texture_effect();
-    attach_equalize_effect();
     attach_fade_command();
     attach_fractal_pattern();
     attach_warp_scripts();
-    attach_match_palette_script();
     attach_growth_script();
-    attach_grad_exp_script();
     attach_place_elements_script();
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.

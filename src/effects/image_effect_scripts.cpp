@@ -2,6 +2,7 @@
 // what a played line's outcome means for the script, and their attachment.
 #include "effects/image_effect_scripts.h"
 
+#include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/surface/woodcut_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
@@ -23,7 +24,7 @@ void attach_image_effect_scripts() {
     declaration<MotionBlurArguments>().attachScript();
     declaration<BrightnessContrastArgs>().attachScript();
     declaration<WoodcutArguments>().attachScript();
-    attach_script_handler("proc_pop_art", proc_pop_art);
+    declaration<EsotericaPopArtFillArguments>().attachScript();
     attach_script_handler("proc_blobs", proc_blobs);
 }
 

@@ -16,7 +16,6 @@
 #include "effects/focus/glass_distortion_options_dialog.h"
 #include "effects/esoterica/place_elements_dialog.h"
 #include "effects/ruler_options_dialog.h"
-#include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
@@ -53,10 +52,6 @@ constexpr EffectDialogEntry Planned(const char* command, const char* name, const
 // declared effect brings its own. Layout names are used exactly as written (some lack "Dialog", the ruler's
 // has "Fx"); the posterize plug-in shares Posterize's layout.
 const std::array kEntries{
-    Shown<MatchPaletteDialog>("MenuTonalControl|Match_Palette", "MatchPaletteDialog", kMatchPaletteLayout, M, false),
-    Shown<AdjustColorDialog>("MenuTonalControl|Adjust_Colors", "AdjustColorDialog", kAdjustColorLayout, S, false),
-    Shown<AdjustSelectedColorsDialog>("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
-                                      kAdjustSelectedColorsLayout, S, true),
     // One dialog, its own sequence, opened drawing or on the document grid.
     EffectDialogEntry{"MenuEsoterica|Grid_Paper", "GridPaperDialog", kGridPaperLayout, O, false,
                       &showGridPaperDrawingDialog, nullptr},
@@ -66,16 +61,12 @@ const std::array kEntries{
     EffectDialogEntry{"MenuRulers|Ruler_Options", "RulerOptionsDialog", kRulerOptionsLayout, S, false, nullptr,
                       &showEffectDialogModeless<RulerOptionsDialog>},
     Shown<FadeDialog>("MenuEdit|Fade", "FadeDialog", kFadeLayout, M, false),
-    Shown<GradExpDialog>("MenuGradientsPal|Express_in_Image", "GradExpDialog", kGradExpLayout, M, false),
     Shown<ColorCorrectionDialog>("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", kColorCorrectionLayout, S,
                                  true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
     // Opened by its plug-in layer with the layer's options: no menu item.
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
                       &showGlassDistortionOptionsForCurrentLayer, nullptr},
-    Shown<EqualizeDialog>("MenuTonalControl|Equalize", "EqualizeDialog", kEqualizeLayout, M, false),
-    Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
-                                  false),
     Shown<EsotericaBlobsDialog>("MenuEsoterica|Blobs", "EsotericaBlobsDialog", kBlobsLayout, S, false),
     Shown<FillDialog>("MenuEffects|Fill", "FillDialog", kFillLayout, S, true),
     Shown<PlaceElementsDialog>("MenuEsoterica|Place_Elements", "PlaceElementsDialog", kPlaceElementsLayout, M, false),

@@ -215,6 +215,12 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
         {"MenuEsoterica|Highpass", "Highpass", 154, Rule::EffectsType3, 16},
         {"MenuEsoterica|Maze", "Maze", 195, Rule::None, 20, true},
+        {"MenuEsoterica|Pop_Art_Fill", "Pop Art Fill", 253, Rule::None, 24, true},
+        {"MenuTonalControl|Adjust_Colors", "Adjust Colors", 10, Rule::EffectsType1, 16},
+        {"MenuTonalControl|Adj_Sel_Colors", "Adjust Selected Colors", 13, Rule::EffectsType1, 16},
+        {"MenuGradientsPal|Express_in_Image", "Express In Image", 124, Rule::EffectsType3, 16},
+        {"MenuTonalControl|Equalize", "Equalize", 121, Rule::EffectsType3, 16},
+        {"MenuTonalControl|Match_Palette", "Match Palette", 194, Rule::EffectsType1, 16},
         {"MenuFocus|Depth_Of_Field", "Depth Of Field", 97, Rule::EffectsType3, 16},
         {"MenuFocus|Sharpen", "Sharpen", 491, Rule::EffectsType3, 16},
         {"MenuFocus|Soften", "Soften", 501, Rule::EffectsType3, 16},
@@ -255,6 +261,7 @@ TEST(EffectDeclarationMenus, AnItemWithRecordsOfItsOwnFilesThem) {
         {"Super Soften", {{3, 2}, {16, 1}, {24, 1}, {32, 1}, {174, 1}}, 24},
         {"Maze", {{3, 2}, {16, 1}, {20, 1}, {24, 1}, {32, 1}}, 20},
         {"Custom Tile", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
+        {"Pop Art Fill", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
         {"Express Texture", {{3, 2}, {16, 1}, {32, 1}, {174, 1}}, 32},
     };
     (void)Fx::declared_effects();
