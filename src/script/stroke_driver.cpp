@@ -116,8 +116,8 @@ bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18
 // Moves the clone marker to where the dab at `p` (painted-picture
 // coordinates) samples the clone source. A brush that does not clone moves
 // it only for the rubber stamp; a replayed recorded stroke leaves it alone.
-void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const Brush::BrushDefinition& b,
-                             const Utility::BrushSavePnt& p) {
+void strokeUpdateCloneMarker(const Brush::brush_engine& engine, const stroke_driver_state& stroke,
+                             const Brush::BrushDefinition& b, const Utility::BrushSavePnt& p) {
     Picture::canvas* c = Picture::main_drawing_buffer;
     if (c == nullptr || stroke.replaying_stroke) return;
     const bool clones = strokeCloningMethod(b.pen_type) && b.takes_pen_types();
@@ -138,7 +138,7 @@ void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const Brush::Bru
         }
     }
     Point source = at;
-    Brush::map_clone_point(&at, &source);
+    Brush::map_clone_point(engine, &at, &source);
     host.update_clone_marker(source.h, source.v, source.h == at.h && source.v == at.v);
 }
 
@@ -343,7 +343,8 @@ void draw_next_point(Utility::BrushSavePnt* p) {
     if (state.recording_stroke && recorded.nstroke < kRecordedStrokeMax)
         recorded.stroke_array[recorded.nstroke++] = *p;
     if (driver.stroke == nullptr) return;
-    if (state.stroke_running || state.recording_for_multi) strokeUpdateCloneMarker(state, driver.stroke->brush(), *p);
+    if (state.stroke_running || state.recording_for_multi) 
+        strokeUpdateCloneMarker(driver.stroke->engine, state, driver.stroke->brush(), *p);
     if (state.recording_for_multi) return;
     if (state.stroke_aborted || !state.stroke_running) return;
     if (StrokeDisplay::get().cancelled()) {

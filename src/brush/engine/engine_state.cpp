@@ -78,12 +78,6 @@ std::unique_ptr<std::unique_ptr<unsigned int[]>[]>& frisket_tile_row() {
 clone_source_slots& g_clone_source() {
     return owners_engine().clone_source;
 }
-clone_control_state*& g_clone_control() {
-    return owners_engine().clone_control;
-}
-clone_mapping_state& g_clone_mapping() {
-    return owners_engine().clone_mapping;
-}
 CloneJitterClock& cloneJitterClock() {
     return owners_engine().clone_jitter_clock;
 }
