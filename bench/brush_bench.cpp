@@ -123,7 +123,7 @@ void BM_StampDabsAlongALine(benchmark::State& state) {
     state.SetItemsProcessed(dabs);
     Brush::vectorproc() = nullptr;
     Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     Picture::main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
     Picture::canvas::SetCanvasMainBuffer(nullptr);
@@ -150,7 +150,7 @@ void BM_RoundPenSet(benchmark::State& state) {
     }
     state.counters["pens"] = Brush::pen_set().nvector;
     Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
 }
 BENCHMARK(BM_RoundPenSet)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 

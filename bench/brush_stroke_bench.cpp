@@ -181,7 +181,7 @@ void run_stroke(benchmark::State& state, bool well) {
     Brush::StrokeDynamics::set(dynamics_before);
     Brush::vectorproc() = nullptr;
     Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     orvella_test::ResetEngineAndBrush();
     Brush::clear_engine_hosts();
     Picture::main_drawing_buffer = nullptr;

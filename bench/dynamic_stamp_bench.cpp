@@ -76,7 +76,7 @@ void BM_DynamicStampSpeckleTable(benchmark::State& state) {
     }
     state.counters["pens"] = Brush::pen_set().nvector;
     Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
 }
 BENCHMARK(BM_DynamicStampSpeckleTable)->Unit(benchmark::kMillisecond);
 
@@ -99,7 +99,7 @@ void BM_DynamicStampCompose(benchmark::State& state) {
     }
     state.SetItemsProcessed(placed);
     Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
 }
 BENCHMARK(BM_DynamicStampCompose)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 

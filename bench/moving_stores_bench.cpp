@@ -88,7 +88,7 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
     Brush::StrokeMotionHost::set(nullptr);
     Brush::dispose_store_contexts();
     Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     Picture::main_drawing_buffer = nullptr;
     Picture::main_drawing_picture = nullptr;
     doc->dispose_undo_redo();

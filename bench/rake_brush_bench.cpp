@@ -146,7 +146,7 @@ void BM_RakeStroke(benchmark::State& state) {
     Brush::rake_bdef = Brush::rake_def_extras{};
     Brush::vectorproc() = nullptr;
     Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     orvella_test::ResetEngineAndBrush();
     Brush::clear_engine_hosts();
     Picture::main_drawing_buffer = nullptr;

@@ -175,7 +175,7 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
     clear_drawing_buffer();
     Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
     orvella_test::ResetEngineAndBrush();
     Brush::clear_engine_hosts();

@@ -521,9 +521,10 @@ void FinishHeadlessShutdown() {
     if (brush_engine_started) {
         detach_brush_panels();
         clear_drawing_buffer();
-        Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
-        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
+        Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
+        Brush::dispose_brush(owner.engine().pens);
+        Brush::deallocate_brush_buffers(owner.engine());
+        BrushEngine_brush_terminate(owner.brush());
         brush_engine_started = false;
     }
     if (main_rsrcid > 0) CloseResFile(main_rsrcid);

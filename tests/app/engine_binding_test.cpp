@@ -76,7 +76,7 @@ protected:
             dispose_picture(doc);
         }
         Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
+        Brush::deallocate_brush_buffers(engine());
         BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         Brush::clear_engine_hosts();

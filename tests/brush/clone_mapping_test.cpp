@@ -497,7 +497,7 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     Picture::main_drawing_buffer = nullptr;
     Picture::main_drawing_picture = nullptr;
     Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers(engine());
     orvella_test::ResetEngineAndBrush();
     Brush::pen_set() = Brush::built_pen_set{};
 }

@@ -108,7 +108,7 @@ protected:
         Picture::main_drawing_picture = nullptr;
         Brush::dispose_store_contexts();
         Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
+        Brush::deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
         UndoTest::TearDown();
@@ -515,7 +515,7 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
     EXPECT_EQ(Brush::g_store_report().tiles_unsaved, 1u);
     EXPECT_EQ(Brush::g_store_report().stored, 0u);
     // Without brush buffers.
-    Brush::deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers(engine());
     c->undo_suspended = true;
     for (auto* store : {Brush::drop_store, Brush::random_store, Brush::dirgrain_store})
         store(g_engine_stroke(), dab, Point{200, 200}, nullptr, c, &state);

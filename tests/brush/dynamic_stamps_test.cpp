@@ -89,7 +89,7 @@ protected:
     void TearDown() override {
         Brush::BrushToolHost::set(nullptr);
         Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
+        Brush::deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
         Brush::clear_engine_hosts();

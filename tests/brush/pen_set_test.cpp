@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override {
         Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
+        Brush::deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
         Brush::clear_engine_hosts();

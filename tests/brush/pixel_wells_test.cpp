@@ -101,7 +101,7 @@ protected:
         tileproc() = nullptr;
         clear_stroke_services();
         dispose_brush();
-        deallocate_brush_buffers();
+        deallocate_brush_buffers(engine());
         Picture::main_drawing_buffer = nullptr;
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};

@@ -94,7 +94,7 @@ protected:
         tileproc() = nullptr;
         clear_stroke_services();
         dispose_brush();
-        deallocate_brush_buffers();
+        deallocate_brush_buffers(engine());
         Picture::main_drawing_buffer = nullptr;
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();

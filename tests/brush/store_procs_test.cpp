@@ -68,7 +68,7 @@ protected:
         vectorproc() = nullptr;
         Picture::main_drawing_buffer = nullptr;
         dispose_brush();
-        deallocate_brush_buffers();
+        deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         UndoTest::TearDown();
@@ -731,7 +731,7 @@ TEST_F(CloneStoreTest, DabsThatCannotBeClonedAreCountedAndPaintNothing) {
     clone_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, target, &state);
     EXPECT_EQ(g_store_report().no_kernel, 1u);
     vectorproc() = copy_clone_kernel;
-    deallocate_brush_buffers();
+    deallocate_brush_buffers(engine());
     clone_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, target, &state);
     EXPECT_EQ(g_store_report().no_clone_buffer, 1u);
     EXPECT_EQ(g_store_report().stored, 0u);

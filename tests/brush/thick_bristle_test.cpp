@@ -79,7 +79,7 @@ protected:
         tileproc() = nullptr;
         clear_engine_hosts();
         dispose_brush();
-        deallocate_brush_buffers();
+        deallocate_brush_buffers(engine());
         bdef_extras() = built_bdef_extras() = brush_def_extras{};
         BrushToolHost::set(nullptr);
         BrushHost::set(nullptr);

@@ -78,7 +78,7 @@ protected:
     void TearDown() override {
         dispose_store_contexts();
         dispose_brush();
-        deallocate_brush_buffers();
+        deallocate_brush_buffers(engine());
         grain_testing::use_grain(nullptr);
         vectorproc() = nullptr;
         tileproc() = nullptr;

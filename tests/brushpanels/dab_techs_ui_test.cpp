@@ -85,7 +85,7 @@ protected:
         Registered<Zantiq::Orvella::Commands::IPaletteNeighbours>::set(contextBefore);
         Zantiq::Orvella::BrushPanels::DetachDabTechsPanel();
         Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
+        Brush::deallocate_brush_buffers(engine());
         set_build_brush_enabled(true);
         brush_terminate();
         terminate_script_tables();

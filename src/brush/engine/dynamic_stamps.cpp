@@ -115,7 +115,7 @@ bool dynamic_stamp_bdef_modified(const ActiveBrush& brush) {
 
 bool allocate_dynamic_stamp_brush_buffers(double radius) {
     if (!set_stamp_buffer_dims(radius)) return false;
-    return allocate_brush_buffers();
+    return allocate_brush_buffers(ActiveBrushOwner::get().engine());
 }
 
 int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
@@ -145,7 +145,7 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
             const uint64_t side = uint64_t(std::max(0, stamp_side(s)));
             one_level += 544 + side * side;
         }
-        total = compute_brush_buffers_size() + 8 * pens + one_level * uint64_t(n_opacity);
+        total = compute_brush_buffers_size(ActiveBrushOwner::get().engine()) + 8 * pens + one_level * uint64_t(n_opacity);
         accepted = total <= limit && pens < 32768;
     } while (!accepted && n_size > 1 && n_opacity > 1 && M > 1.0);
     if (!accepted || !Picture::prepare_memory(total)) {
@@ -239,7 +239,7 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
     }
 
     set_stamp_buffer_dims(M);
-    if (!allocate_brush_buffers()) {
+    if (!allocate_brush_buffers(ActiveBrushOwner::get().engine())) {
         dispose_speckle_table();
         forget_built_speckles(brush);
         stamp_alert();
