@@ -21,6 +21,7 @@
 #include "app/ux_bridge.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/image_hose.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brushlib/brush_services.h"
 #include "commands/command_table.h"
@@ -538,7 +539,7 @@ void FinishHeadlessShutdown() {
     Wet::release_wet_databases();
     CanvasEdit::release_clipboard();
     // So does the image hose's nozzle picture.
-    Brush::image_hose().release();
+    Brush::ActiveBrushOwner::get().engine().hose.release();
     // The underpainting's saved pixels live in the raster store too.
     AutoPaint::DetachAutoPainting();
     Effects::EffectsManager::finalize();

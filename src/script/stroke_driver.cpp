@@ -1,5 +1,6 @@
 #include "script/stroke_driver.h"
 #include "brush/engine/image_hose.h"
+#include "brush/engine/engine_state.h"
 
 #include <algorithm>
 #include <utility>
@@ -322,7 +323,7 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
     state.stroke_running = true;
 
     Brush::StrokeParams params = stroke_params_from_state();
-    Brush::StructuredCloneParams clone = Brush::image_hose().params();
+    Brush::StructuredCloneParams clone = stroke.engine.hose.params();
     Utility::BrushSavePnt point = *p;
     if (recorded.nstroke > 0 && recorded.use_stroke_data && !state.recording_stroke) {
         strokeTakePen(point, recorded.stroke_array[0]);
@@ -352,7 +353,7 @@ void draw_next_point(Utility::BrushSavePnt* p) {
         return;
     }
     Brush::StrokeParams params = stroke_params_from_state();
-    Brush::StructuredCloneParams clone = Brush::image_hose().params();
+    Brush::StructuredCloneParams clone = driver.stroke->engine.hose.params();
     Utility::BrushSavePnt point = *p;
     if (recorded.nstroke >= 1 && recorded.use_stroke_data && !state.recording_stroke &&
         !state.replaying_stroke) {
