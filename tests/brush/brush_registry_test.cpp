@@ -261,7 +261,7 @@ TEST_F(BrushRegistryTest, AStrokeSeedsItsRandomDrawsFromTheDocumentAndTheStroke)
     auto begin = [&](const Stroke& s) {
         Utility::seed = s.program_seed;
         Utility::random_going = true;
-        Brush::restart_brush_random_streams(); // as a start_random line does
+        Brush::restart_brush_random_streams(engine()); // as a start_random line does
         Brush::strokeRandomSeeds().begin_stroke(s.width, s.height, s.x, s.y);
         Seeds out{Brush::strokeRandomSeeds().stroke_seed(),
                   Utility::eng_seed,
