@@ -240,7 +240,7 @@ TEST_F(BrushPreviewTest, FootprintShadesItsOutlines) {
     active_brush().bdef.radius = 10.0f;
     active_brush().bdef.min_radius_fraction = 0.5f;
     PreviewImage img(40, 40);
-    Brush::brush_fpu(active_brush().bdef, img.data(), 40, 40, img.rowbytes(), 65536, 100.0f);
+    Brush::brush_fpu(engine(), active_brush().bdef, img.data(), 40, 40, img.rowbytes(), 65536, 100.0f);
     struct Case {
         int dx, dy;
         uint32_t expected;
@@ -261,7 +261,7 @@ TEST_F(BrushPreviewTest, FootprintShadesItsOutlines) {
     active_brush().bdef.min_radius_fraction = 1.0f;
     active_brush().bdef.radius = 30.0f;
     PreviewImage one(40, 40);
-    Brush::brush_fpu(active_brush().bdef, one.data(), 40, 40, one.rowbytes(), 65536, 10.0f);
+    Brush::brush_fpu(engine(), active_brush().bdef, one.data(), 40, 40, one.rowbytes(), 65536, 10.0f);
     const Case single[] = {
         {0, 0, 0}, {9, 0, 0}, {10, 0, grey(128)}, {11, 0, kUntouched}, {5, 5, 0},
     };
@@ -326,7 +326,7 @@ TEST_F(BrushPreviewTest, SqueezeTransformFollowsTheTiltAndKeepsOnePixel) {
     Brush::bdef_extras().mouse_tilt = 0.7f;
     host.transition = 1.0;
     double m0, m1, m2, m3, x, y;
-    Brush::GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 10.0);
+    Brush::GetCurrentSqueezeAffineTransform(engine(), active_brush().bdef, m0, m1, m2, m3, x, y, 10.0);
     EXPECT_FLOAT_EQ(float(host.last_tilt), 0.7f);
     EXPECT_NEAR(m0, std::cos(M_PI / 6) / 0.05, 1e-5);
     EXPECT_NEAR(m1, -std::sin(M_PI / 6) / 0.05, 1e-5);
@@ -337,15 +337,15 @@ TEST_F(BrushPreviewTest, SqueezeTransformFollowsTheTiltAndKeepsOnePixel) {
     EXPECT_EQ(y, 0.5);
     // Halfway through the transition.
     host.transition = 0.5;
-    Brush::GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 10.0);
+    Brush::GetCurrentSqueezeAffineTransform(engine(), active_brush().bdef, m0, m1, m2, m3, x, y, 10.0);
     EXPECT_EQ(x, 34406 / 65536.0); // 0.525 rounded to 16.16
     // Under a pixel at a small radius: widened past 1.
-    Brush::GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 0.5);
+    Brush::GetCurrentSqueezeAffineTransform(engine(), active_brush().bdef, m0, m1, m2, m3, x, y, 0.5);
     EXPECT_EQ(x, 131073 / 65536.0);
     // A squeeze that stays wide enough on a huge radius is still at least 0.01.
     b.min_x_squeeze = 0.00001f;
     host.transition = 1.0;
-    Brush::GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 100000.0);
+    Brush::GetCurrentSqueezeAffineTransform(engine(), active_brush().bdef, m0, m1, m2, m3, x, y, 100000.0);
     EXPECT_EQ(x, 0.01);
 }
 
