@@ -122,7 +122,7 @@ bool BrushEngine_brush_init(RIP::IRIP& store, IActiveBrushOwner& owner) {
     // (absent until they are loaded; those kernels then paint nothing).
     install_colormix_tables(brush.BSR);
     set_pen_type(e, brush);
-    InitDeformableMediaWeights();
+    InitDeformableMediaWeights(e);
     allocate_store_contexts();
     return true;
 }
