@@ -50,14 +50,14 @@ protected:
         Brush::bdef_extras() = Brush::brush_def_extras{};
         Brush::BrushToolHost::set(&host);
         for (int k = 0; k < 4; ++k)
-            Brush::pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
+            engine().pdef_forwards[k] = k == 0 || k == 3 ? 65536 : 0;
     }
     void TearDown() override {
         Brush::BrushToolHost::set(nullptr);
         orvella_test::ResetEngineAndBrush();
         Brush::bdef_extras() = Brush::brush_def_extras{};
         for (int k = 0; k < 4; ++k)
-            Brush::pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
+            engine().pdef_forwards[k] = k == 0 || k == 3 ? 65536 : 0;
     }
     static uint32_t grey(int g) { return uint32_t(g) * 0x010101u; }
     TiltHost host;
@@ -358,10 +358,10 @@ TEST_F(BrushPreviewTest, SqueezedDabPreviewLeavesTheSqueezeMatrixBehind) {
     PreviewImage img(30, 30);
     display_brush_dab(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr,
                       8 * 65536, 0, img.data(), 30, 30, img.rowbytes(), false);
-    EXPECT_EQ(Brush::pdef_forwards()[0], 87381);
-    EXPECT_EQ(Brush::pdef_forwards()[1], 0);
-    EXPECT_EQ(Brush::pdef_forwards()[2], 0);
-    EXPECT_EQ(Brush::pdef_forwards()[3], 65536);
+    EXPECT_EQ(engine().pdef_forwards[0], 87381);
+    EXPECT_EQ(engine().pdef_forwards[1], 0);
+    EXPECT_EQ(engine().pdef_forwards[2], 0);
+    EXPECT_EQ(engine().pdef_forwards[3], 65536);
     // Narrower across than along: 6 pixels out is covered vertically only.
     EXPECT_EQ(img.at(15, 15), 0u);
     EXPECT_LT(img.at(15 + 6, 15) & 0xFF, 0xFFu);

@@ -725,7 +725,7 @@ TEST_F(StrokeTest, DirectionDrivenAngleWaitsForTheStrokesDirection) {
     EXPECT_EQ(host.dabs.back().y, 100 << 16);
     // The dab's matrix is the chosen pen's.
     const aa_pen* last = pen_set().pen_vector[7 * pen_set().n_rad_steps];
-    EXPECT_TRUE(std::equal(dab_backwards(), dab_backwards() + 4, last->inverse));
+    EXPECT_TRUE(std::equal(engine().backwards, engine().backwards + 4, last->inverse));
     Picture::done_with_undo();
 }
 
@@ -1329,7 +1329,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
         ASSERT_EQ(sizes.size(), 8u);
         EXPECT_EQ(pen->radius, sizes[size_t(c.size_step)]) << "the size step";
         // The dab's matrix is the chosen pen's.
-        EXPECT_TRUE(std::equal(dab_backwards(), dab_backwards() + 4, pen->inverse));
+        EXPECT_TRUE(std::equal(engine().backwards, engine().backwards + 4, pen->inverse));
 
         // A single dab takes its size and angle fractions as given, on the
         // unsqueezed pens, with the same rounding.
