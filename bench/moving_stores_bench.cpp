@@ -16,6 +16,7 @@
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
@@ -87,7 +88,7 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
     state.SetItemsProcessed(dabs);
     Brush::StrokeMotionHost::set(nullptr);
     Brush::dispose_store_contexts();
-    Brush::dispose_brush();
+    Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
     Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     Picture::main_drawing_buffer = nullptr;
     Picture::main_drawing_picture = nullptr;

@@ -145,7 +145,7 @@ void BM_RakeStroke(benchmark::State& state) {
     Brush::clear_stroke_services();
     Brush::rake_bdef = Brush::rake_def_extras{};
     Brush::vectorproc() = nullptr;
-    Brush::dispose_brush();
+    Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
     Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     orvella_test::ResetEngineAndBrush();
     Brush::clear_engine_hosts();

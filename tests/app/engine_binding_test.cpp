@@ -75,7 +75,7 @@ protected:
             Picture::canvas::SetCanvasMainBuffer(nullptr);
             dispose_picture(doc);
         }
-        Brush::dispose_brush();
+        Brush::dispose_brush(engine().pens);
         Brush::deallocate_brush_buffers(engine());
         BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();

@@ -496,7 +496,7 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     Brush::g_clone_source().colour = nullptr;
     Picture::main_drawing_buffer = nullptr;
     Picture::main_drawing_picture = nullptr;
-    Brush::dispose_brush();
+    Brush::dispose_brush(engine().pens);
     Brush::deallocate_brush_buffers(engine());
     orvella_test::ResetEngineAndBrush();
     Brush::pen_set() = Brush::built_pen_set{};

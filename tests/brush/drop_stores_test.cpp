@@ -107,7 +107,7 @@ protected:
         Picture::main_drawing_buffer = nullptr;
         Picture::main_drawing_picture = nullptr;
         Brush::dispose_store_contexts();
-        Brush::dispose_brush();
+        Brush::dispose_brush(engine().pens);
         Brush::deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
@@ -264,7 +264,7 @@ TEST_F(DropStoreTest, DropDownTheColumnReadsRowsAsTheyWereBeforeTheDab) {
 // allow) gives what one thread gives: each thread reads the picture only
 // before any thread writes.
 TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
-    Brush::dispose_brush();
+    Brush::dispose_brush(engine().pens);
     active_brush().bdef.radius = 60.0f;
     ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
                           Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),

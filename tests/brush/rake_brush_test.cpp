@@ -93,7 +93,7 @@ protected:
         vectorproc() = nullptr;
         tileproc() = nullptr;
         clear_stroke_services();
-        dispose_brush();
+        dispose_brush(engine().pens);
         deallocate_brush_buffers(engine());
         Picture::main_drawing_buffer = nullptr;
         orvella_test::ResetEngineAndBrush();

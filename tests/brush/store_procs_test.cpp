@@ -67,7 +67,7 @@ protected:
         storeproc() = nullptr;
         vectorproc() = nullptr;
         Picture::main_drawing_buffer = nullptr;
-        dispose_brush();
+        dispose_brush(engine().pens);
         deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
@@ -154,7 +154,7 @@ TEST_F(StoreProcsTest, DabSavesExactlyTheTilesItsRectangleOverlaps) {
 TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
     // A dab large enough that its spans inside one tile are shared among
     // threads: the pixels are the pen's coverage whatever the thread count.
-    dispose_brush();
+    dispose_brush(engine().pens);
     active_brush().bdef.radius = 110.0f;
     ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     dab = dab_header(pen_set().pen_vector[0]->dab[0]);

@@ -153,7 +153,7 @@ protected:
         g_engine_stroke().plugin.next_point = nullptr;
         g_engine_stroke().plugin.end = nullptr;
         clear_stroke_services();
-        dispose_brush();
+        dispose_brush(engine().pens);
         deallocate_brush_buffers(engine());
         Picture::main_drawing_buffer = nullptr;
         orvella_test::ResetEngineAndBrush();
@@ -559,7 +559,7 @@ TEST_F(StrokeTest, RestingPenPaintsOnlyWithContinuousDeposition) {
         EXPECT_EQ(host.dabs.size(), continuous ? 3u : 1u);
         for (const stroke_dab& d : host.dabs) EXPECT_EQ(d.x, 100 << 16);
         Picture::done_with_undo();
-        dispose_brush();
+        dispose_brush(engine().pens);
     }
 }
 
@@ -683,7 +683,7 @@ TEST_F(StrokeTest, ColourVariabilityReachesTheDabAndIsUndoneAfterIt) {
         EXPECT_EQ(current_rgb, 0x00123456u);
         EXPECT_EQ(hsv_before, 0x01020304u);
         Picture::done_with_undo();
-        dispose_brush();
+        dispose_brush(engine().pens);
     }
     engine_context().current_hsv = &g_host_standins.current_hsv;
 }

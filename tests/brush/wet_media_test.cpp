@@ -77,7 +77,7 @@ protected:
     }
     void TearDown() override {
         dispose_store_contexts();
-        dispose_brush();
+        dispose_brush(engine().pens);
         deallocate_brush_buffers(engine());
         grain_testing::use_grain(nullptr);
         vectorproc() = nullptr;

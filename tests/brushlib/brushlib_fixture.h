@@ -95,7 +95,7 @@ protected:
     }
     void TearDown() override {
         state.Finalize();
-        Zantiq::Orvella::Brush::dispose_brush();
+        Zantiq::Orvella::Brush::dispose_brush(engine().pens);
         Zantiq::Orvella::Brush::deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         PictureTest::TearDown();

@@ -276,7 +276,7 @@ protected:
         update_brush_globals();
     }
     void TearDown() override {
-        Brush::dispose_brush();
+        Brush::dispose_brush(engine().pens);
         Brush::deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};

@@ -101,7 +101,7 @@ protected:
             dispose_picture(doc);
         }
         Picture::clone_source = nullptr;
-        Brush::dispose_brush();
+        Brush::dispose_brush(engine().pens);
         Brush::deallocate_brush_buffers(engine());
         BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();

@@ -144,7 +144,7 @@ protected:
             Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
         }
         Zantiq::Orvella::Picture::clone_source = nullptr;
-        Zantiq::Orvella::Brush::dispose_brush();
+        Zantiq::Orvella::Brush::dispose_brush(engine().pens);
         Zantiq::Orvella::Brush::deallocate_brush_buffers(engine());
         BrushEngine_brush_terminate(Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();

@@ -82,7 +82,7 @@ private:
 bool differs(float a, float b) { return std::fabs(double(a) - double(b)) > 0.001; }
 
 void dispose_speckle_table() {
-    dispose_brush();
+    dispose_brush(pen_set());
     pen_set().nvector = 0;
 }
 

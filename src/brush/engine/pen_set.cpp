@@ -84,8 +84,6 @@ void dispose_brush(built_pen_set& set) {
     set.pen_vector = nullptr;
 }
 
-void dispose_brush() { dispose_brush(pen_set()); }
-
 int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured,
                 const wchar_t* progress_title) {
     built_pen_set& set = e.pens;
