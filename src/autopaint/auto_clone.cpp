@@ -104,7 +104,8 @@ bool AutoCloneFits(const Brush::brush_def_record& brush, const Rect& area, Rect&
     long long tiles =
         AutoCloneTiles(AutoCloneMoved(bounds, -target->v, -target->h), target->height, target->width);
     if (now_cloning(brush)) {
-        const Brush::clone_control_state* cs = Brush::ActiveBrushOwner::get().engine().clone_control;
+        const Brush::clone_control_state* cs =
+            Brush::ActiveBrushOwner::get().engine().clone_control;
         const Rect moved = AutoCloneMoved(bounds, cs ? cs->master_clone_delta_v : 0, cs ? cs->master_clone_delta_h : 0);
         tiles += AutoCloneTiles(moved, Picture::clone_source->height, Picture::clone_source->width);
     }

@@ -406,7 +406,8 @@ void CBrushTool::OnMouseDown(const DocEvent& event) {
         EraseGhost(event.GetArea(), false);
         // A one-point clone whose source was just placed clones to where
         // this press lands.
-        const Brush::clone_control_state& cs = *Brush::ActiveBrushOwner::get().engine().clone_control;
+        const Brush::clone_control_state& cs =
+            *Brush::ActiveBrushOwner::get().engine().clone_control;
         if (clonesFromSource() && cs.clone_max == 1 && cs.clone_awaiting > 0)
             CloningServices::get().clone_dest_down(event);
         if (!track_down(event)) return;

@@ -36,7 +36,8 @@ bool squeeze_is_active(const brush_def_record& b) {
 
 // The squeezes at the current transition of `engine`'s variant (0: the
 // maximum squeezes, 1: the minimum ones).
-void transition_squeezes(const brush_engine& engine, const brush_def_record& b, double& x, double& y) {
+void transition_squeezes(const brush_engine& engine, const brush_def_record& b, double& x,
+                         double& y) {
     const double t = BrushToolHost::get().mapped_tilt(engine.bdef_extras.mouse_tilt);
     x = b.max_x_squeeze + (double(b.min_x_squeeze) - b.max_x_squeeze) * t;
     y = b.max_y_squeeze + (double(b.min_y_squeeze) - b.max_y_squeeze) * t;
@@ -346,8 +347,9 @@ void display_brush_squeeze(const brush_def_record& b, uint32_t* out, int16_t row
         display_inverted_brush_squeeze(out, rows, cols, rowbytes, R, max_m, min_m);
 }
 
-void GetCurrentSqueezeAffineTransform(const brush_engine& engine, const brush_def_record& brush, double& m0,
-                                      double& m1, double& m2, double& m3, double& x, double& y, double R) {
+void GetCurrentSqueezeAffineTransform(const brush_engine& engine, const brush_def_record& brush,
+                                      double& m0, double& m1, double& m2, double& m3, double& x,
+                                      double& y, double R) {
     transition_squeezes(engine, brush, x, y);
     double m[4];
     squeeze_matrix(x, y, brush.base_angle, m);

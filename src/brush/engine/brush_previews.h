@@ -38,8 +38,8 @@ void get_brush_fpu_size(const brush_def_record& brush, int16_t& width, int16_t& 
 // centre pixel is 0, between the outlines mid grey. Without a squeeze the
 // dab's shape is `engine`'s current pen matrix; a squeeze is taken at the
 // transition of `engine`'s variant.
-void brush_fpu(const brush_engine& engine, const brush_def_record& brush, uint32_t* out, int16_t rows,
-               int16_t cols, int16_t rowbytes, int32_t scale, float max_radius);
+void brush_fpu(const brush_engine& engine, const brush_def_record& brush, uint32_t* out,
+               int16_t rows, int16_t cols, int16_t rowbytes, int32_t scale, float max_radius);
 // Squeeze: the thinness ellipse when no squeeze is set, else the outlines
 // of the dab at its two squeeze extremes.
 void display_brush_squeeze(const brush_def_record& brush, uint32_t* out, int16_t rows, int16_t cols,
@@ -57,7 +57,8 @@ void display_inverted_brush_squeeze(uint32_t* out, int16_t rows, int16_t cols, i
 // The squeeze matrix at the current transition of `engine`'s variant and
 // the squeezes there, each kept at least one pixel wide at radius R (and at
 // least 0.01).
-void GetCurrentSqueezeAffineTransform(const brush_engine& engine, const brush_def_record& brush, double& m0,
-                                      double& m1, double& m2, double& m3, double& x, double& y, double R);
+void GetCurrentSqueezeAffineTransform(const brush_engine& engine, const brush_def_record& brush,
+                                      double& m0, double& m1, double& m2, double& m3, double& x,
+                                      double& y, double R);
 
 } // namespace Zantiq::Orvella::Brush

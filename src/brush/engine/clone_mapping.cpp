@@ -124,7 +124,9 @@ void quad_span(const brush_engine& engine, int form, short h, short v, short cou
     }
 }
 
-void warp(VectorBrushMessage* msg, void (*span)(const brush_engine&, short, short, short, uint32_t*)) {
+using span_fetcher = void (*)(const brush_engine&, short, short, short, uint32_t*);
+
+void warp(VectorBrushMessage* msg, span_fetcher span) {
     if (msg == nullptr || msg->clone_src == nullptr || msg->dst == nullptr || msg->count <= 0) return;
     // The clone row is the engine's clone buffer, which the span owns.
     auto* clone = msg->clone_src;
@@ -289,9 +291,11 @@ void map_clone_short(const brush_engine& engine, short h, short v, Point* out) {
     }
 }
 
-void map_clone_short_short(const brush_engine& engine, short h, short v, short* out_h, short* out_v) {
+void map_clone_short_short(const brush_engine& engine, short h, short v, short* out_h,
+                           short* out_v) {
     short oh = 0, ov = 0;
-    if (out_h != nullptr && out_v != nullptr && clone_mapping_impl::map_whole(engine, h, v, oh, ov)) {
+    if (out_h != nullptr && out_v != nullptr &&
+        clone_mapping_impl::map_whole(engine, h, v, oh, ov)) {
         *out_h = oh;
         *out_v = ov;
     }
@@ -357,7 +361,8 @@ uint32_t sample_words_bilinear(const uint32_t* words, int width, int height, int
     return impl::mix_block(p, fx, fy);
 }
 
-void get_affine_clone_span(const brush_engine& engine, short h, short v, short count, uint32_t* out) {
+void get_affine_clone_span(const brush_engine& engine, short h, short v, short count,
+                           uint32_t* out) {
     namespace impl = clone_mapping_impl;
     Picture::picture* source = impl::clone_source();
     if (source == nullptr || out == nullptr) return;
@@ -374,11 +379,13 @@ void get_affine_clone_span(const brush_engine& engine, short h, short v, short c
         out[i] = impl::sample_or_mark(source, int32_t(u), int32_t(w), out[i]);
 }
 
-void get_perspective_clone_span(const brush_engine& engine, short h, short v, short count, uint32_t* out) {
+void get_perspective_clone_span(const brush_engine& engine, short h, short v, short count,
+                                uint32_t* out) {
     clone_mapping_impl::quad_span(engine, kClonePerspective, h, v, count, out);
 }
 
-void get_bilinear_clone_span(const brush_engine& engine, short h, short v, short count, uint32_t* out) {
+void get_bilinear_clone_span(const brush_engine& engine, short h, short v, short count,
+                             uint32_t* out) {
     clone_mapping_impl::quad_span(engine, kCloneBilinear, h, v, count, out);
 }
 

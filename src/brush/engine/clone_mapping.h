@@ -77,7 +77,8 @@ void set_identity_mapping(brush_engine& engine);
 void map_clone_fixed(const brush_engine& engine, const int* src, int* dst);
 // Whole-pixel forms.
 void map_clone_short(const brush_engine& engine, short h, short v, Point* out);
-void map_clone_short_short(const brush_engine& engine, short h, short v, short* out_h, short* out_v);
+void map_clone_short_short(const brush_engine& engine, short h, short v, short* out_h,
+                           short* out_v);
 void map_clone_point(const brush_engine& engine, const Point* in, Point* out);
 
 // How clone pixels are sampled: a bilinear blend of the 2 x 2 pixels around
@@ -101,9 +102,12 @@ uint32_t sample_words_bilinear(const uint32_t* words, int width, int height, int
 // from the clone source. A position outside a source that is not a pattern
 // is not sampled: the output pixel's mask byte is set to 255. Nothing is
 // written without a clone source.
-void get_affine_clone_span(const brush_engine& engine, short h, short v, short count, uint32_t* out);
-void get_perspective_clone_span(const brush_engine& engine, short h, short v, short count, uint32_t* out);
-void get_bilinear_clone_span(const brush_engine& engine, short h, short v, short count, uint32_t* out);
+void get_affine_clone_span(const brush_engine& engine, short h, short v, short count,
+                           uint32_t* out);
+void get_perspective_clone_span(const brush_engine& engine, short h, short v, short count,
+                                uint32_t* out);
+void get_bilinear_clone_span(const brush_engine& engine, short h, short v, short count,
+                             uint32_t* out);
 
 // The warp procedures: the span's destination pixels are copied into its
 // clone row first, then the clone pixels are fetched over them.

@@ -145,7 +145,8 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
             const uint64_t side = uint64_t(std::max(0, stamp_side(s)));
             one_level += 544 + side * side;
         }
-        total = compute_brush_buffers_size(ActiveBrushOwner::get().engine()) + 8 * pens + one_level * uint64_t(n_opacity);
+        total = compute_brush_buffers_size(ActiveBrushOwner::get().engine()) + 8 * pens +
+                one_level * uint64_t(n_opacity);
         accepted = total <= limit && pens < 32768;
     } while (!accepted && n_size > 1 && n_opacity > 1 && M > 1.0);
     if (!accepted || !Picture::prepare_memory(total)) {
