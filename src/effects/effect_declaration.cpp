@@ -8,6 +8,7 @@
 #include "commands/item_names.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/maze_effect.h"
+#include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
 #include "effects/focus/image_processing_effects.h"
 #include "effects/focus/motion_blur_effect.h"
@@ -20,7 +21,11 @@
 #include "effects/surface/express_texture_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
+#include "effects/tonal/adjust_color_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
+#include "effects/tonal/equalize_effect.h"
+#include "effects/tonal/match_palette_effect.h"
+#include "effects/tonal/gradient_express_effect.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"
@@ -61,7 +66,10 @@ bool DeclaredEffect::addMenuItem() const {
     if (!Commands::add_menu_item({menu.command, row.number, &CMDNotAvailable, row.update},
                                  {menu.submenu, menu.command, menu.after != nullptr ? menu.after : ""}))
         return false;
-    if (row.filed != Commands::Rule::None) (void)Commands::add_command_registration(short(row.number), row.filed);
+    if (!row.records.empty())
+        (void)Commands::add_command_registration({{short(row.number)}, row.filed, row.records, row.primary});
+    else if (row.filed != Commands::Rule::None)
+        (void)Commands::add_command_registration(short(row.number), row.filed);
     if (row.itemName != nullptr) {
         const Commands::ItemNames::NameNumber name[] = {{row.itemName, short(row.number)}};
         (void)Commands::ItemNames::AddCommandNames(name);
@@ -92,6 +100,12 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<DepthOfFieldArguments>(),
             &declaration<CustomTileEffectArguments>(),
             &declaration<ExpressTextureArguments>(),
+            &declaration<EsotericaPopArtFillArguments>(),
+            &declaration<AdjustColorArguments>(),
+            &declaration<AdjustSelectedColorsArguments>(),
+            &declaration<GradExpArguments>(),
+            &declaration<EqualizeArgs>(),
+            &declaration<MatchPaletteArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

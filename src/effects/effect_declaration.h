@@ -11,6 +11,7 @@
 // it.
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -25,7 +26,9 @@
 #include "effects/image_effect_scripts.h"
 #include "effects/show_dialogs.h"
 #include "script/builtin_vocabulary.h"
+#include "script/script_out.h"
 #include "script/token_descriptor.h"
+#include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -71,6 +74,11 @@ struct DeclaredCommand {
     CMDUpdate update = nullptr;
     Commands::Rule filed = Commands::Rule::None;
     const char* itemName = nullptr;
+    // Where the number has records of its own for the menus' updates (beyond
+    // its shared rule's): the records and the category its items report
+    // under; none files it under its shared rule alone.
+    std::vector<Commands::RecordGroup> records = {};
+    short primary = -1;
 };
 
 // An effect's menu item: the Effects submenu it sits in (its title's key in
@@ -308,8 +316,11 @@ public:
         // not the token.
         short undoCode = -1;
         // What the effect refuses beyond its ranges (a target it cannot run on);
-        // a recording does not check it.
+        // a recording does not check it, unless recordChecksAlsoTakes.
         bool (*alsoTakes)(const Args&) = nullptr;
+        // A recording refuses what alsoTakes refuses too (where that is a
+        // value the effect cannot run with, not its target).
+        bool recordChecksAlsoTakes = false;
         // The effect object, made once for the registry.
         std::unique_ptr<Effect> (*make)() = nullptr;
         // The door a played line goes through to its effect, where it does
@@ -324,12 +335,23 @@ public:
         void (*playedAs)(Line&) = nullptr;
         // How its line's row enters the script vocabulary.
         DeclaredVocabulary vocabulary = {};
+        // What a played line runs where that run records itself, as the
+        // menu's run does (the line is not recorded again here): its answer
+        // says whether the script goes on.
+        bool (*runsRecorded)(const Line&) = nullptr;
+        // The shorter forms a stored token may have besides the line's own
+        // (an older recording's), each the names of the fields it holds in
+        // the line's order; a token of another length is refused. A token of
+        // such a form is read into the fields it holds, the others keeping
+        // their defaults, and written as text in the line's own form.
+        std::vector<std::vector<const char*>> olderForms = {};
     };
 
     explicit EffectDeclaration(Parts parts)
         : line(LineOf(parts)), undoCode(parts.undoCode < 0 ? line.token : parts.undoCode),
-          mAlsoTakes(parts.alsoTakes), mMake(parts.make), mDoor(parts.door), mRecordedAs(parts.recordedAs),
-          mPlayedAs(parts.playedAs) {
+          mAlsoTakes(parts.alsoTakes), mRecordChecksAlsoTakes(parts.recordChecksAlsoTakes), mMake(parts.make),
+          mDoor(parts.door), mRecordedAs(parts.recordedAs), mPlayedAs(parts.playedAs),
+          mRunsRecorded(parts.runsRecorded), mOlderForms(OlderFormsOf(line, parts)) {
         name = parts.name;
         handler = parts.handler;
         menu = parts.menu;
@@ -366,9 +388,11 @@ public:
         mRecordedAs(recorded);
         Script::PutToken(line, nullptr, recorded);
     }
-    // The framework's record: refused outside the ranges, else written.
+    // The framework's record: refused outside the ranges (and what the
+    // effect also refuses, where the recording checks that), else written.
     bool recordInRange(const Args& args) const {
         if (!inRange(LineIn(args))) return false;
+        if (mRecordChecksAlsoTakes && mAlsoTakes != nullptr && !mAlsoTakes(args)) return false;
         record(LineIn(args));
         return true;
     }
@@ -413,10 +437,23 @@ public:
 
     // The line's handler: read, written and listed from the line; a played
     // line runs the effect on the current document (through its door, when
-    // it has one) and, when it ran, is recorded again. Without a document
+    // it has one) and, when it ran, is recorded again; or it runs as its
+    // declaration's own recorded run says. Without a document
     // nothing changes and the playback goes on.
     static bool Handle(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
-        return Script::HandleToken(declaration<Args>().line, &Play, request, channel, header, text, alternate);
+        const EffectDeclaration& d = declaration<Args>();
+        if (d.mOlderForms.empty() || request == kRequestParse)
+            return Script::HandleToken(d.line, &Play, request, channel, header, text, alternate);
+        const Script::TokenDescriptor<Line>* form = d.storedFormOf(header);
+        if (form == nullptr) return request != kRequestWrite && request != kRequestReplay && request != kRequestList;
+        if (form != &d.line && request == kRequestWrite) {
+            Line r{};
+            if (!Script::ReadToken(*form, channel, header, r)) return false;
+            if (d.line.before_text && !d.line.before_text(r)) return false;
+            script_output(Script::TextLine(d.line, r).c_str());
+            return true;
+        }
+        return Script::HandleToken(*form, &Play, request, channel, header, text, alternate);
     }
     static bool Play(const Line& read) {
         const EffectDeclaration& d = declaration<Args>();
@@ -428,6 +465,7 @@ public:
             d.mPlayedAs(*taken);
         }
         const Line& played = taken ? *taken : read;
+        if (d.mRunsRecorded != nullptr) return d.mRunsRecorded(played);
         if (d.mDoor != nullptr) {
             const ScriptedEffectRun run = d.mDoor(played);
             if (run == ScriptedEffectRun::applied) d.record(played);
@@ -451,6 +489,38 @@ private:
     static Line& LineIn(Args& args) { return DeclaredLineOf<Args>::in(args); }
     static const Line& LineIn(const Args& args) { return DeclaredLineOf<Args>::in(const_cast<Args&>(args)); }
 
+    // The stored form of a token by its length: the line's own (also without
+    // a token), an older one, or null for a length of none.
+    const Script::TokenDescriptor<Line>* storedFormOf(const token_header* header) const {
+        if (header == nullptr || header->length == Script::TokenLength(line)) return &line;
+        for (const Script::TokenDescriptor<Line>& form : mOlderForms)
+            if (header->length == Script::TokenLength(form)) return &form;
+        return nullptr;
+    }
+
+    // Each older form: the line with the fields it names, its text order
+    // kept over them.
+    static std::vector<Script::TokenDescriptor<Line>> OlderFormsOf(const Script::TokenDescriptor<Line>& whole,
+                                                                   const Parts& parts) {
+        std::vector<Script::TokenDescriptor<Line>> forms;
+        for (const std::vector<const char*>& names : parts.olderForms) {
+            Script::TokenDescriptor<Line> form = whole;
+            form.fields.clear();
+            std::vector<int> at(whole.fields.size(), -1);
+            for (size_t k = 0; k < whole.fields.size(); ++k)
+                for (const char* name : names)
+                    if (std::string(whole.fields[k].name) == name) {
+                        at[k] = int(form.fields.size());
+                        form.fields.push_back(whole.fields[k]);
+                    }
+            form.text_order.clear();
+            for (const uint8_t k : whole.text_order)
+                if (k < at.size() && at[k] >= 0) form.text_order.push_back(uint8_t(at[k]));
+            forms.push_back(std::move(form));
+        }
+        return forms;
+    }
+
     static Script::TokenDescriptor<Line> LineOf(const Parts& parts) {
         Script::TokenDescriptor<Line> d = parts.line;
         for (const DeclaredParameter<Line>& p : parts.parameters) d.fields.push_back(p.field);
@@ -467,10 +537,13 @@ private:
 
     std::vector<Taken> mTaken;
     bool (*mAlsoTakes)(const Args&);
+    bool mRecordChecksAlsoTakes;
     std::unique_ptr<Effect> (*mMake)();
     ScriptedEffectRun (*mDoor)(const Line&);
     void (*mRecordedAs)(Line&);
     void (*mPlayedAs)(Line&);
+    bool (*mRunsRecorded)(const Line&);
+    std::vector<Script::TokenDescriptor<Line>> mOlderForms;
 };
 
 // The framework's face of a declared effect: its range check and its

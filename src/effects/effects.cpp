@@ -29,7 +29,6 @@
 #include "effects/surface/image_warp_script.h"
 #include "effects/esoterica/mosaic_script.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
-#include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/surface/quick_warp_effect.h"
 #include "effects/ruler_options_dialog.h"
 #include "effects/surface/serigraphy_dialog.h"
@@ -57,17 +56,11 @@ namespace Zantiq::Orvella::Effects {
 void register_builtin_effects(EffectsManager& manager) {
     register_declared_effects(manager);
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
-    (void)manager.registerEffect(kGradExpName, std::make_unique<GradExpEffect>());
-    (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
-    (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
-    (void)manager.registerEffect(kMatchPaletteName, std::make_unique<MatchPaletteEffect>());
-    (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
-    (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
@@ -109,14 +102,11 @@ void effects_init() {
     attach_color_overlay_effect();
     attach_glass_distortion_effect();
     attach_surface_texture_effect();
-    attach_equalize_effect();
     attach_fade_command();
     attach_fractal_pattern();
     attach_warp_scripts();
     attach_image_warp_script();
-    attach_match_palette_script();
     attach_growth_script();
-    attach_grad_exp_script();
     attach_camera_motion_blur_effect();
     attach_place_elements_script();
     attach_effect_dialogs();

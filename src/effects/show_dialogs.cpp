@@ -20,7 +20,6 @@
 #include "effects/surface/image_warp_dialog.h"
 #include "effects/esoterica/place_elements_dialog.h"
 #include "effects/ruler_options_dialog.h"
-#include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/surface/apply_lighting_dialog.h"
 #include "effects/surface/apply_surface_texture_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
@@ -61,10 +60,6 @@ constexpr EffectDialogEntry Planned(const char* command, const char* name, const
 // declared effect brings its own. Layout names are used exactly as written (some lack "Dialog", the ruler's
 // has "Fx"); the posterize plug-in shares Posterize's layout.
 const std::array kEntries{
-    Shown<MatchPaletteDialog>("MenuTonalControl|Match_Palette", "MatchPaletteDialog", kMatchPaletteLayout, M, false),
-    Shown<AdjustColorDialog>("MenuTonalControl|Adjust_Colors", "AdjustColorDialog", kAdjustColorLayout, S, false),
-    Shown<AdjustSelectedColorsDialog>("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
-                                      kAdjustSelectedColorsLayout, S, true),
     Shown<QuickWarpDialog>("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", kQuickWarpLayout, M, false),
     // One dialog, its own sequence, opened drawing or on the document grid.
     EffectDialogEntry{"MenuEsoterica|Grid_Paper", "GridPaperDialog", kGridPaperLayout, O, false,
@@ -75,7 +70,6 @@ const std::array kEntries{
     EffectDialogEntry{"MenuRulers|Ruler_Options", "RulerOptionsDialog", kRulerOptionsLayout, S, false, nullptr,
                       &showEffectDialogModeless<RulerOptionsDialog>},
     Shown<FadeDialog>("MenuEdit|Fade", "FadeDialog", kFadeLayout, M, false),
-    Shown<GradExpDialog>("MenuGradientsPal|Express_in_Image", "GradExpDialog", kGradExpLayout, M, false),
     Shown<GlassDistortionDialog>("MenuFocus|Glass_Distortion", "GlassDistortionDialog", kGlassDistortionLayout, S,
                                  true),
     Shown<ColorCorrectionDialog>("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", kColorCorrectionLayout, S,
@@ -91,9 +85,6 @@ const std::array kEntries{
                                false),
     Shown<ApplySurfaceTextureDialog>("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
                                      kApplySurfaceTextureLayout, S, false),
-    Shown<EqualizeDialog>("MenuTonalControl|Equalize", "EqualizeDialog", kEqualizeLayout, M, false),
-    Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
-                                  false),
     Shown<EsotericaBlobsDialog>("MenuEsoterica|Blobs", "EsotericaBlobsDialog", kBlobsLayout, S, false),
     Shown<EsotericaApplyMarblingDlg>("MenuEsoterica|Apply_Marbling", "EsotericaApplyMarblingDlg",
                                      kApplyMarblingLayout, M, false),

@@ -16,6 +16,9 @@
 
 #include "brush/definition/brush_settings_table.h"
 #include "commands/item_names.h"
+#include "commands/menu_categories.h"
+#include "commands/menu_update_manager.h"
+#include "databinding/quiet_palette_object.h"
 #include "databinding/data_source_registry.h"
 #include "effects/declared_controls.h"
 #include "effects/effect_declaration.h"
@@ -204,6 +207,12 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
         {"MenuEsoterica|Highpass", "Highpass", 154, Rule::EffectsType3, 16},
         {"MenuEsoterica|Maze", "Maze", 195, Rule::None, 20, true},
+        {"MenuEsoterica|Pop_Art_Fill", "Pop Art Fill", 253, Rule::None, 24, true},
+        {"MenuTonalControl|Adjust_Colors", "Adjust Colors", 10, Rule::EffectsType1, 16},
+        {"MenuTonalControl|Adj_Sel_Colors", "Adjust Selected Colors", 13, Rule::EffectsType1, 16},
+        {"MenuGradientsPal|Express_in_Image", "Express In Image", 124, Rule::EffectsType3, 16},
+        {"MenuTonalControl|Equalize", "Equalize", 121, Rule::EffectsType3, 16},
+        {"MenuTonalControl|Match_Palette", "Match Palette", 194, Rule::EffectsType1, 16},
         {"MenuFocus|Depth_Of_Field", "Depth Of Field", 97, Rule::EffectsType3, 16},
         {"MenuFocus|Sharpen", "Sharpen", 491, Rule::EffectsType3, 16},
         {"MenuFocus|Soften", "Soften", 501, Rule::EffectsType3, 16},
@@ -227,6 +236,49 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         EXPECT_EQ(get_command_id(d->menu.command), d->menu.row.number);
         EXPECT_FALSE(d->addMenuItem()) << "a second time adds nothing";
     }
+}
+
+// A palette control named by a declared item whose number has records of its
+// own is filed, and looked up, as the item's registration says: the records
+// of its shared rule and its own, each once, under the category it reports
+// under; removed, it leaves none.
+TEST(EffectDeclarationMenus, AnItemWithRecordsOfItsOwnFilesThem) {
+    using Records = std::map<short, short>; // category: kind (2 enable, 1 disable)
+    struct Case {
+        const char* name;
+        Records records;
+        short primary;
+    };
+    const Case cases[] = {
+        {"Super Soften", {{3, 2}, {16, 1}, {24, 1}, {32, 1}, {174, 1}}, 24},
+        {"Maze", {{3, 2}, {16, 1}, {20, 1}, {24, 1}, {32, 1}}, 20},
+        {"Custom Tile", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
+        {"Pop Art Fill", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
+        {"Express Texture", {{3, 2}, {16, 1}, {32, 1}, {174, 1}}, 32},
+    };
+    (void)Fx::declared_effects();
+    init_menu_update_table();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DB::QuietPaletteObject<> control;
+        unsigned char name[64] = {static_cast<unsigned char>(std::strlen(c.name))};
+        std::memcpy(name + 1, c.name, name[0]);
+        const auto filed = [&] {
+            Records found;
+            for (short category = 0; category < Commands::kMenuCategoryCount; ++category)
+                for (const menu_updt_table_item* r : Commands::MenuUpdateTable::instance().categoryRecords(category))
+                    if (r != nullptr && r->control == &control) EXPECT_TRUE(found.emplace(category, r->kind).second);
+            return found;
+        };
+        menu_update_table_manager(kMenuUpdtAdd, nullptr, 0, &control, name, nullptr);
+        EXPECT_EQ(filed(), c.records);
+        short primary = -1;
+        menu_update_table_manager(kMenuUpdtLookUp, nullptr, 0, &control, name, &primary);
+        EXPECT_EQ(primary, c.primary);
+        menu_update_table_manager(kMenuUpdtRemove, nullptr, 0, &control, name, nullptr);
+        EXPECT_TRUE(filed().empty());
+    }
+    init_menu_update_table();
 }
 
 TEST_F(EffectDeclarations, ARangeTheEffectTakesIsTheRangeItRecords) {

@@ -72,7 +72,8 @@ const EffectDeclaration<SuperSoftenArguments> kSuperSoften{{
     .menu = DialogMenuEntry<SuperSoftenDialog>("MenuEffects|Focus", "MenuFocus|Super_Soften", "Super Soften",
                                                "SuperSoftenDialog", kSuperSoftenLayout, EffectDialogForm::modal,
                                                false)
-                .placed("MenuFocus|Soften", {507, &CMDEffectType1Update, Commands::Rule::None, "Super Soften"}),
+                .placed("MenuFocus|Soften", {507, &CMDEffectType1Update, Commands::Rule::EffectsType3, "Super Soften",
+                                             {{'D', {24}}}, 24}),
     .alsoTakes = &SuperSoftenOnAPicture,
     .make = &MakeEffect<SuperSoftenEffect>,
     .door = &SuperSoftenDoor,
