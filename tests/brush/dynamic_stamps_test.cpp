@@ -226,7 +226,7 @@ TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
 }
 
 TEST_F(DynamicStampTest, StampBuffersFollowTheRadius) {
-    ASSERT_TRUE(Brush::allocate_dynamic_stamp_brush_buffers(2.5));
+    ASSERT_TRUE(Brush::allocate_dynamic_stamp_brush_buffers(engine(), 2.5));
     EXPECT_EQ(Brush::pen_set().clone_buf_height, 8);
     EXPECT_EQ(Brush::pen_set().clone_buf_width, 8);
     EXPECT_EQ(Brush::pen_set().wellbuf_rect.top, -4);
@@ -234,12 +234,12 @@ TEST_F(DynamicStampTest, StampBuffersFollowTheRadius) {
     EXPECT_EQ(Brush::pen_set().wellbuf_rect.bottom, 4);
     EXPECT_EQ(Brush::pen_set().wellbuf_rect.right, 4);
     EXPECT_NE(Brush::g_brush_buffers().clone_buf2, nullptr);
-    ASSERT_TRUE(Brush::allocate_dynamic_stamp_brush_buffers(3.0));
+    ASSERT_TRUE(Brush::allocate_dynamic_stamp_brush_buffers(engine(), 3.0));
     EXPECT_EQ(Brush::pen_set().clone_buf_width, 8);
     // Radii the 16-bit dimensions can't hold are refused, not wrapped.
-    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(40000.0));
-    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(-1.0));
-    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(std::nan("")));
+    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(engine(), 40000.0));
+    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(engine(), -1.0));
+    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(engine(), std::nan("")));
 }
 
 TEST_F(DynamicStampTest, SpeckleDiscIsCentredOnItsPlaceInTheStamp) {
