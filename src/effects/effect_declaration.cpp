@@ -7,20 +7,28 @@
 
 #include "commands/item_names.h"
 #include "effects/esoterica/custom_tile_effect.h"
+#include "effects/esoterica/marbling_effect.h"
 #include "effects/esoterica/maze_effect.h"
+#include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
+#include "effects/focus/glass_distortion_effect.h"
 #include "effects/focus/image_processing_effects.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/focus/smart_blur_effect.h"
 #include "effects/focus/super_soften_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
+#include "effects/surface/apply_lighting_effect.h"
 #include "effects/surface/apply_screen_effect.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/surface/express_texture_effect.h"
+#include "effects/surface/image_warp_effect.h"
+#include "effects/surface/quick_warp_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
+#include "effects/surface/surface_texture_effect.h"
+#include "effects/surface/woodcut_effect.h"
 #include "effects/tonal/adjust_color_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/equalize_effect.h"
@@ -100,6 +108,14 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<DepthOfFieldArguments>(),
             &declaration<CustomTileEffectArguments>(),
             &declaration<ExpressTextureArguments>(),
+            &declaration<QuickWarpArguments>(),
+            &declaration<CameraMotionBlurArguments>(),
+            &declaration<ImageWarpArguments>(),
+            &declaration<ApplyLightingArguments>(),
+            &declaration<GlassDistortionArgs>(),
+            &declaration<SurfaceTextureArguments>(),
+            &declaration<EsotericaApplyMarblingArguments>(),
+            &declaration<WoodcutArguments>(),
             &declaration<EsotericaPopArtFillArguments>(),
             &declaration<AdjustColorArguments>(),
             &declaration<AdjustSelectedColorsArguments>(),

@@ -345,13 +345,22 @@ public:
         // such a form is read into the fields it holds, the others keeping
         // their defaults, and written as text in the line's own form.
         std::vector<std::vector<const char*>> olderForms = {};
+        // The line's own handler, where the line is more than one
+        // descriptor's fields (bytes or lines of a count it gives after
+        // them): it reads, writes, lists and plays the line in place of the
+        // declared one's, which gives only its token and keyword.
+        script_handler handledBy = nullptr;
+        // What a recording writes of a record whose line has its own handler
+        // (a record that cannot be copied has one).
+        void (*writtenBy)(const Line&) = nullptr;
     };
 
     explicit EffectDeclaration(Parts parts)
         : line(LineOf(parts)), undoCode(parts.undoCode < 0 ? line.token : parts.undoCode),
           mAlsoTakes(parts.alsoTakes), mRecordChecksAlsoTakes(parts.recordChecksAlsoTakes), mMake(parts.make),
           mDoor(parts.door), mRecordedAs(parts.recordedAs), mPlayedAs(parts.playedAs),
-          mRunsRecorded(parts.runsRecorded), mOlderForms(OlderFormsOf(line, parts)) {
+          mRunsRecorded(parts.runsRecorded), mOlderForms(OlderFormsOf(line, parts)), mHandledBy(parts.handledBy),
+          mWrittenBy(parts.writtenBy) {
         name = parts.name;
         handler = parts.handler;
         menu = parts.menu;
@@ -379,14 +388,23 @@ public:
     bool accepts(const Args& args) const { return inRange(LineIn(args)) && (mAlsoTakes == nullptr || mAlsoTakes(args)); }
     // The line written into every running recording.
     void record(const Line& values) const {
+        if (mWrittenBy != nullptr) {
+            mWrittenBy(values);
+            return;
+        }
         if (mRecordedAs == nullptr) {
             Script::PutToken(line, nullptr, values);
             return;
         }
-        Line recorded;
-        recorded = values;
-        mRecordedAs(recorded);
-        Script::PutToken(line, nullptr, recorded);
+        // A record that cannot be copied is written as it stands.
+        if constexpr (std::is_copy_assignable_v<Line>) {
+            Line recorded;
+            recorded = values;
+            mRecordedAs(recorded);
+            Script::PutToken(line, nullptr, recorded);
+        } else {
+            Script::PutToken(line, nullptr, values);
+        }
     }
     // The framework's record: refused outside the ranges (and what the
     // effect also refuses, where the recording checks that), else written.
@@ -406,7 +424,12 @@ public:
     }
     void attachScript() const override {
         (void)enterVocabulary();
-        attach_script_handler(handler, &Handle);
+        // A record that cannot be copied is the record of a line with its
+        // own handler: the declared line's cannot play it.
+        if constexpr (std::is_copy_assignable_v<Line>)
+            attach_script_handler(handler, mHandledBy != nullptr ? mHandledBy : &Handle);
+        else
+            attach_script_handler(handler, mHandledBy);
     }
     void attachMenu() const override {
         if (menu.run != nullptr && menu.command != nullptr) (void)attach_command(menu.command, &RunFromMenu, nullptr);
@@ -544,6 +567,8 @@ private:
     void (*mPlayedAs)(Line&);
     bool (*mRunsRecorded)(const Line&);
     std::vector<Script::TokenDescriptor<Line>> mOlderForms;
+    script_handler mHandledBy;
+    void (*mWrittenBy)(const Line&);
 };
 
 // The framework's face of a declared effect: its range check and its

@@ -204,6 +204,14 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuSurfaceControl|Apply_Screen", "Apply Screen", 19, Rule::EffectsType2, 16},
         {"MenuSurfaceControl|Color_Overlay", "Color Overlay", 62, Rule::EffectsType2, 16},
         {"MenuSurfaceControl|Express_Texture", "Express Texture", 125, Rule::None, 32, true},
+        {"MenuSurfaceControl|Quick_Warp", "Quick Warp", 258, Rule::NonFpuEffects, 0},
+        {"MenuFocus|Camera_Motion_Blur", "Camera Motion Blur", 37, Rule::EffectsType3, 16},
+        {"MenuSurfaceControl|Image_Warp", "Image Warp", 155, Rule::EffectsType1, 16},
+        {"MenuSurfaceControl|Apply_Lighting", "Apply Lighting", 17, Rule::NonFpuEffects, 0},
+        {"MenuFocus|Glass_Distortion", "Glass Distortion", 143, Rule::EffectsType3, 16},
+        {"MenuSurfaceControl|Apply_Surface_Tex", "Apply Surface Texture", 21, Rule::NonFpuEffects, 0},
+        {"MenuEsoterica|Apply_Marbling", "Apply Marbling", 18, Rule::EffectsType1, 16},
+        {"MenuSurfaceControl|Woodcut", "Woodcut", 608, Rule::NonFpuEffects, 0},
         {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
         {"MenuEsoterica|Highpass", "Highpass", 154, Rule::EffectsType3, 16},
         {"MenuEsoterica|Maze", "Maze", 195, Rule::None, 20, true},
@@ -480,6 +488,70 @@ TEST(DeclaredControls, AConvertedSliderFeedsItsFieldTheConvertedValue) {
     controls.take(taken);
     EXPECT_EQ(taken.radius, 0x24000);
     controls.finalize();
+}
+
+// A record whose line has its own handler and writer: an amount of 0 to 1
+// taken by its range, and no channel target, which only the effect refuses.
+struct OwnLineArgs : Fx::TypedEffectArguments<OwnLineArgs> {
+    double amount = 0.5;
+};
+
+std::vector<double> gOwnLinesWritten;
+
+bool OwnLineOnAPicture(const OwnLineArgs& a) { return !a.isMask; }
+void WriteOwnLine(const OwnLineArgs& a) { gOwnLinesWritten.push_back(a.amount); }
+bool NoOwnLine(short, session_channel*, token_header*, char**, bool) { return true; }
+
+} // namespace
+} // namespace effects_test
+
+namespace Zantiq::Orvella::Effects {
+template <> const EffectDeclaration<effects_test::OwnLineArgs>& declaration<effects_test::OwnLineArgs>() {
+    using A = effects_test::OwnLineArgs;
+    static const EffectDeclaration<A> d{{
+        .name = "OwnLine",
+        .handler = "proc_own_line",
+        .line = {1, "own_line", {}},
+        .parameters = {DeclaredParameter<A>("amount", &A::amount, {0, 1}, "%g").taken()},
+        .alsoTakes = &effects_test::OwnLineOnAPicture,
+        .recordChecksAlsoTakes = true,
+        .handledBy = &effects_test::NoOwnLine,
+        .writtenBy = &effects_test::WriteOwnLine,
+    }};
+    return d;
+}
+} // namespace Zantiq::Orvella::Effects
+
+namespace effects_test {
+namespace {
+
+// A line of its own writer is recorded through it, and only from a record the
+// effect takes whole: its ranges and what it refuses beyond them.
+TEST(OwnLineDeclarations, ARecordingWritesThroughTheOwnWriterWhatTheEffectTakes) {
+    const auto& d = Fx::declaration<OwnLineArgs>();
+    struct Case {
+        double amount;
+        bool onChannel;
+        bool written;
+    };
+    const Case cases[] = {
+        {0.25, false, true}, {1.0, false, true}, {1.5, false, false}, {0.25, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        gOwnLinesWritten.clear();
+        OwnLineArgs a;
+        a.amount = c.amount;
+        a.isMask = c.onChannel;
+        EXPECT_EQ(d.recordInRange(a), c.written);
+        EXPECT_EQ(gOwnLinesWritten, c.written ? std::vector<double>{c.amount} : std::vector<double>{});
+    }
+    gOwnLinesWritten.clear();
+    OwnLineArgs played;
+    played.amount = 0.75;
+    d.record(played);
+    EXPECT_EQ(gOwnLinesWritten, std::vector<double>{0.75}) << "a played line is written by the own writer";
+    gOwnLinesWritten.clear();
 }
 
 } // namespace
