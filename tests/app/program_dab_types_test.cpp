@@ -422,7 +422,7 @@ TEST_F(ProgramDabTypes, AStrokePreviewThatFailsPartWayGivesEverythingBack) {
     EXPECT_NE(Brush::pen_set().pen_vector, nullptr);
     EXPECT_EQ(recorded.nstroke, countBefore);
     EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), doc);
-    EXPECT_FALSE(Brush::GetDoingStrokePreview());
+    EXPECT_FALSE(Brush::GetDoingStrokePreview(Brush::ActiveBrushOwner::get().engine()));
     preview.updateCurrentPreview(true);
     EXPECT_EQ(preview.strokesPainted(), painted + 1) << "the failed preview leaves the next one to paint";
     reporter.lines.clear();

@@ -42,8 +42,8 @@ double PointSmoother::GetSmoothPointParam(double value) {
     return sum / kSamples;
 }
 
-bool GetDoingStrokePreview() {
-    return ActiveBrushOwner::get().engine().stroke.preview;
+bool GetDoingStrokePreview(const brush_engine& engine) {
+    return engine.stroke.preview;
 }
 
 void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre) {

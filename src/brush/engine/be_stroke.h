@@ -188,9 +188,9 @@ void set_stroke_state(const stroke_context& stroke);
 // Dries the marker paint of the drawing picture after a marker stroke.
 void EndStroke(const stroke_context& stroke);
 
-// The owner's stroke paints a stroke preview (its `preview` flag), for the
-// media tools asked outside a stroke.
-bool GetDoingStrokePreview();
+// The engine's stroke paints a stroke preview (its `preview` flag); a
+// handed stroke of the engine reads the flag of the engine's own stroke.
+bool GetDoingStrokePreview(const brush_engine& engine);
 
 // Reflects the pixel point (x + dx, y + dy) across the line through `centre`
 // along (-sin a, cos a) for `angle` a (radians; 0 is the vertical line, which

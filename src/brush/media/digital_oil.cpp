@@ -194,7 +194,7 @@ void CDigitalOilTool::ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTr
     const float f = b.min_radius_fraction;
     float w = 2 * b.radius * (f + (1 - f) * v);
     const float previous = m_width;
-    if (previous > 0 && !m_firstDabPending && !Brush::GetDoingStrokePreview() &&
+    if (previous > 0 && !m_firstDabPending && !Brush::GetDoingStrokePreview(tool_engine()) &&
         std::fabs(w - previous) > 0.03f * previous)
         w = w > previous ? previous * 1.03f : previous * 0.97f;
     m_width = w;

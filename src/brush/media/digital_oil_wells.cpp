@@ -228,7 +228,7 @@ void CDigitalOilTool::SampleCanvasPaint(const CColorMixTabletPoint& p, const CCo
 }
 
 void CDigitalOilTool::SaveDirtyPaint() {
-    if (!m_dirtyMode || Brush::GetDoingStrokePreview()) return;
+    if (!m_dirtyMode || Brush::GetDoingStrokePreview(tool_engine())) return;
     std::memcpy(m_dirtyColor, m_wellColor, sizeof m_wellColor);
     m_dirtySaved = 1;
     if (m_profileSize > kOilMixerWells) {
