@@ -277,6 +277,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<RandomSeedLine> kRandomSeedLine =
 bool PlayRandomSeed(const RandomSeedLine& l) {
     Utility::seed = l.seed;
     Utility::random_going = true;
+    // A played token arrives with no stroke: it reseeds the current brush owner's engine.
     Brush::restart_brush_random_streams(Brush::ActiveBrushOwner::get().engine());
     if (l.form == 0) BrushSeed().set_new_brush_seed(l.brush);
     if (!script_sessions().broadcasting_suspended) {

@@ -197,7 +197,8 @@ session_channel* start_recording_session(bool full) {
     if (!full) return c;
     Utility::start_rnd();
     // The strokes to come draw their random values from the recorded seed
-    // on, as the replay will.
+    // on, as the replay will. A session starts from a command, with no
+    // stroke: the current brush owner's engine is the one reseeded.
     Brush::restart_brush_random_streams(Brush::ActiveBrushOwner::get().engine());
     const int seeds[2] = {Utility::seed, Zantiq::Orvella::Script::BrushSeed().get_new_brush_seed()};
     putChannelHeader(c, 105, 16);

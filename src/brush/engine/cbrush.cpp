@@ -49,7 +49,8 @@ float wrap_turn(float a) {
     return a;
 }
 
-// The registry's generator, or the engine's own before the registry exists.
+// The registry's generator, or the engine's own before the registry exists
+// (the static noise helpers are handed no tool, so no engine either).
 Utility::CRandom& tool_random() {
     if (glbCBrush && *glbCBrush && (*glbCBrush)->random) return *(*glbCBrush)->random;
     return ActiveBrushOwner::get().engine().own_random;
