@@ -227,7 +227,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuEsoterica|Blobs", 29, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuEsoterica|Grid_Paper", 146, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuEsoterica|Make_Mosaic_Tessell", 7777, &CMDNotAvailable, &CMDMakeMosaicTessellationUpdate},
-    {"MenuEsoterica|Growth", 149, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuEsoterica|Place_Elements", 245, &CMDNotAvailable, &CMDPlaceElementsUpdate},
     {"MenuFile|New", 214, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFile|Clear", 50, &CMDRunMenuOperation, &CMDMenuOperationUpdate},

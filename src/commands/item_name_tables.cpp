@@ -184,7 +184,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Grid Paper", 146},
     {"Grid Perspective Options", 617},
     {"Grow", 148},
-    {"Growth", 149},
     {"Halve Color Set Cols", 150},
     {"Halve Color Set Rows", 151},
     {"Halve Color Square Height", 152},

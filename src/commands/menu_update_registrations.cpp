@@ -73,7 +73,6 @@ std::vector<CommandRegistration> written_command_registrations() {
         {{136}, Rule::None, {{'E', {3, 31}}, {'D', {16, 32, 45, 36, 37, 38}}}, 36},
         {{141, 267}, Rule::None, {{'E', {2}}, {'D', {7}}}, 7},
         {{147}, Rule::None, {{'E', {4, 31, 116}}, {'D', {28, 178}}}, 31},
-        {{149}, Rule::EffectsType2, {{'D', {12}}}, 12},
         {{156, 174}, Rule::None, {{'E', {2}}}, 2},
         {{166}, Rule::None, {{'T', {107}}}, 107},
         {{167}, Rule::None, {{'E', {3}}, {'D', {24}}}, 24},

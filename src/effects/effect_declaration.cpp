@@ -7,6 +7,7 @@
 
 #include "commands/item_names.h"
 #include "effects/esoterica/custom_tile_effect.h"
+#include "effects/esoterica/growth_effect.h"
 #include "effects/esoterica/maze_effect.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
@@ -92,6 +93,8 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<NegativeArgs>(),
             &declaration<SoftenArguments>(),
             &declaration<SharpenArguments>(),
+            // Highpass follows Growth in its submenu.
+            &declaration<GrowthLine>(),
             &declaration<HighpassArguments>(),
             &declaration<SuperSoftenArguments>(),
             &declaration<MazeArguments>(),

@@ -70,7 +70,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
     (void)manager.registerEffect(kApplyMarblingName, std::make_unique<EsotericaApplyMarblingEffect>());
     (void)manager.registerEffect(kBlobsName, std::make_unique<BlobsEffect>());
-    (void)manager.registerEffect(kGrowthName, std::make_unique<GrowthEffect>());
     (void)manager.registerEffect(kRulerOptionsName, std::make_unique<RulerOptionsEffect>());
 }
 
@@ -106,7 +105,6 @@ void effects_init() {
     attach_fractal_pattern();
     attach_warp_scripts();
     attach_image_warp_script();
-    attach_growth_script();
     attach_camera_motion_blur_effect();
     attach_place_elements_script();
     attach_effect_dialogs();

@@ -22,6 +22,7 @@
 #include "databinding/data_source_registry.h"
 #include "effects/declared_controls.h"
 #include "effects/effect_declaration.h"
+#include "effects/esoterica/growth_effect.h"
 #include "effects/effects.h"
 #include "script/builtin_vocabulary.h"
 #include "script/handler_rows.h"
@@ -55,11 +56,16 @@ TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEnt
         ASSERT_NE(row->keyword, nullptr);
         EXPECT_STREQ(row->keyword, d->keyword());
         EXPECT_STREQ(script_token_name(d->token(), false), d->keyword());
+        EXPECT_TRUE(token_type_in_table(d->token())) << d->token();
         EXPECT_NE(manager->findEffect(d->name), nullptr);
         ASSERT_NE(d->menu.command, nullptr);
         const Fx::EffectDialogEntry* entry = Fx::find_effect_dialog_entry(d->menu.command);
         if (d->menu.run != nullptr) {
             // An item that runs the effect at once opens no dialog.
+            EXPECT_FALSE(d->opensDialog());
+            EXPECT_EQ(entry, nullptr);
+        } else if (std::strcmp(d->name, Fx::kGrowthName) == 0) {
+            // Growth's dialog attaches the command of its item itself.
             EXPECT_FALSE(d->opensDialog());
             EXPECT_EQ(entry, nullptr);
         } else {
@@ -205,6 +211,7 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuSurfaceControl|Color_Overlay", "Color Overlay", 62, Rule::EffectsType2, 16},
         {"MenuSurfaceControl|Express_Texture", "Express Texture", 125, Rule::None, 32, true},
         {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
+        {"MenuEsoterica|Growth", "Growth", 149, Rule::EffectsType2, 12, true},
         {"MenuEsoterica|Highpass", "Highpass", 154, Rule::EffectsType3, 16},
         {"MenuEsoterica|Maze", "Maze", 195, Rule::None, 20, true},
         {"MenuEsoterica|Pop_Art_Fill", "Pop Art Fill", 253, Rule::None, 24, true},
