@@ -743,7 +743,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuSymmetry|SHMirrors", 729, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSymmetry|KaleidoscopeMode", 730, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSymmetry|SHKaleidoscopePlanes", 731, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuTonalControl|Correct_Colors", 78, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuTonalControl|Posterize_Color_Set", 255, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuTracingPaper|Opacity10", 7777, &CMDSetTracingOpacityTo<10>, &CMDSetTracingOpacityUpdateTo<10>},
     {"MenuTracingPaper|Opacity20", 7777, &CMDSetTracingOpacityTo<20>, &CMDSetTracingOpacityUpdateTo<20>},

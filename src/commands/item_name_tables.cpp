@@ -110,7 +110,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Copy Script List Item", 75},
     {"Copy To Floater Mask", 76},
     {"Copy Variant", 77},
-    {"Correct Colors", 78},
     {"Create Drop Shadow", 79},
     {"Custom Palette Organizer", 81},
     {"Customize...", 83},

@@ -21,7 +21,7 @@ std::vector<CommandRegistration> written_command_registrations() {
         {{146}, Rule::EffectsType2, {}, 16},
         {{20}, Rule::None, {{'E', {2, 7}}}, 82},
         {{22}, Rule::None, {{'E', {3, 72}}, {'D', {16, 32, 24, 75}}}, 16},
-        {{23, 37, 61, 78, 143}, Rule::EffectsType3, {}, 16},
+        {{23, 37, 61, 143}, Rule::EffectsType3, {}, 16},
         {{25}, Rule::None, {{'E', {3, 82}}}, 82},
         {{26}, Rule::None, {{'E', {3, 72}}, {'D', {31, 24, 75}}}, 24},
         {{27}, Rule::None, {{'E', {49}}}, 49},

@@ -24,6 +24,7 @@
 #include "effects/surface/sketch_effect.h"
 #include "effects/tonal/adjust_color_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
+#include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/equalize_effect.h"
 #include "effects/tonal/match_palette_effect.h"
 #include "effects/tonal/gradient_express_effect.h"
@@ -93,8 +94,6 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<NegativeArgs>(),
             &declaration<SoftenArguments>(),
             &declaration<SharpenArguments>(),
-            // Highpass follows Growth in its submenu.
-            &declaration<GrowthLine>(),
             &declaration<HighpassArguments>(),
             &declaration<SuperSoftenArguments>(),
             &declaration<MazeArguments>(),
@@ -109,6 +108,8 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<GradExpArguments>(),
             &declaration<EqualizeArgs>(),
             &declaration<MatchPaletteArguments>(),
+            &declaration<CorrectColorsLine>(),
+            &declaration<GrowthLine>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

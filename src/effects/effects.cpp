@@ -43,7 +43,6 @@
 #include "effects/warp_scripts.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/color_correction_effect.h"
-#include "effects/tonal/color_correction_script.h"
 #include "effects/tonal/correction_transfer.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/match_palette_effect.h"
@@ -61,7 +60,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
     (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
-    (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
     (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
@@ -90,7 +88,6 @@ void effects_init() {
     attach_adjust_color_effects();
     attach_image_effect_scripts();
     attach_image_processor_script();
-    attach_color_correction_script();
     // The played motion blur and pop art lines run their effects.
     install_effect_line_doors();
     attach_grid_paper_effect();

@@ -25,7 +25,6 @@
 #include "effects/surface/quick_warp_dialog.h"
 #include "effects/surface/woodcut_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
-#include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/fade_dialog.h"
@@ -71,8 +70,6 @@ const std::array kEntries{
                       &showEffectDialogModeless<RulerOptionsDialog>},
     Shown<FadeDialog>("MenuEdit|Fade", "FadeDialog", kFadeLayout, M, false),
     Shown<GlassDistortionDialog>("MenuFocus|Glass_Distortion", "GlassDistortionDialog", kGlassDistortionLayout, S,
-                                 true),
-    Shown<ColorCorrectionDialog>("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", kColorCorrectionLayout, S,
                                  true),
     Shown<CameraMotionBlurDialog>("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",
                                   kCameraMotionBlurLayout, S, true),

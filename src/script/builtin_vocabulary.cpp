@@ -346,7 +346,6 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_marbling", 39, "marbling", -1, nullptr, -1, 360, 0x0002, 0, -1, false, nullptr},
     {"proc_glass_distortion", 39, "glass_distortion", -1, nullptr, -1, 63, 0x0002, 0, -1, false, nullptr},
     {"proc_quick_warp", 39, "quick_warp", -1, nullptr, -1, 221, 0x0002, 0, -1, false, nullptr},
-    {"proc_color_correction", 39, "correct_colors", -1, nullptr, -1, 220, 0x0002, 0, -1, false, nullptr},
     {"proc_woodcut", 39, "woodcut", -1, nullptr, -1, 303, 0x0002, 0, -1, false, nullptr},
     {"proc_surface_texture", 40, "apply_surface_texture", -1, nullptr, -1, 16, 0x0002, 0, -1, false, nullptr},
     {"proc_new_apply_surface_texture", 40, "new_apply_surface_texture", -1, nullptr, -1, 156, 0x0002, 0, -1, false, nullptr},

@@ -25,6 +25,7 @@
 #include "effects/esoterica/growth_effect.h"
 #include "effects/effects.h"
 #include "script/builtin_vocabulary.h"
+#include "script/script_in.h"
 #include "script/handler_rows.h"
 #include "support/test_support.h"
 
@@ -134,6 +135,22 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     EXPECT_EQ((builtin_handlers(&n), n), 499u);
 }
 
+// Keywords are found by their text, not by their hash alone: a declared
+// line's keyword and one of the script library's share a hash, and each
+// finds its own entry.
+TEST_F(EffectDeclarations, KeywordsSharingAHashEachFindTheirOwnEntry) {
+    EXPECT_EQ(scriptin_hash_function("correct_colors"), scriptin_hash_function("vmin_squeeze"));
+    (void)Fx::declared_effects();
+    ASSERT_TRUE(initialize_scripts());
+    ASSERT_TRUE(init_scriptin_hash_table());
+    short colors = -1, squeeze = -1;
+    ASSERT_TRUE(lookup_opcode("correct_colors", &colors));
+    ASSERT_TRUE(lookup_opcode("vmin_squeeze", &squeeze));
+    EXPECT_STREQ(script_vocabulary().kw_table[colors].getKeyword(), "correct_colors");
+    EXPECT_STREQ(script_vocabulary().kw_table[squeeze].getKeyword(), "vmin_squeeze");
+    term_scriptin_hash_table();
+}
+
 std::string Shipped(const std::string& relative) {
     std::ifstream in(orvella_test::resource_path(relative));
     std::stringstream text;
@@ -211,6 +228,7 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuSurfaceControl|Color_Overlay", "Color Overlay", 62, Rule::EffectsType2, 16},
         {"MenuSurfaceControl|Express_Texture", "Express Texture", 125, Rule::None, 32, true},
         {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
+        {"MenuTonalControl|Correct_Colors", "Correct Colors", 78, Rule::EffectsType3, 16},
         {"MenuEsoterica|Growth", "Growth", 149, Rule::EffectsType2, 12, true},
         {"MenuEsoterica|Highpass", "Highpass", 154, Rule::EffectsType3, 16},
         {"MenuEsoterica|Maze", "Maze", 195, Rule::None, 20, true},
