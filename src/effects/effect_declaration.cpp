@@ -4,24 +4,35 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "commands/item_names.h"
+#include "commands/ui_item_strings.h"
+#include "platform/strings/string_conversions.h"
 #include "effects/esoterica/custom_tile_effect.h"
+#include "effects/esoterica/marbling_effect.h"
 #include "effects/esoterica/growth_effect.h"
 #include "effects/esoterica/maze_effect.h"
+#include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
+#include "effects/focus/glass_distortion_effect.h"
 #include "effects/focus/image_processing_effects.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/focus/smart_blur_effect.h"
 #include "effects/focus/super_soften_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
+#include "effects/surface/apply_lighting_effect.h"
 #include "effects/surface/apply_screen_effect.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/surface/express_texture_effect.h"
+#include "effects/surface/image_warp_effect.h"
+#include "effects/surface/quick_warp_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
+#include "effects/surface/surface_texture_effect.h"
+#include "effects/surface/woodcut_effect.h"
 #include "effects/tonal/adjust_color_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/color_correction_effect.h"
@@ -79,6 +90,20 @@ bool DeclaredEffect::addMenuItem() const {
     return true;
 }
 
+void DeclaredEffect::enterTexts() const {
+    const auto enter = [](const std::string& key, const char* text) {
+        if (text != nullptr) AddUIItemStringDefault(key, utf8_to_w(text));
+    };
+    if (menu.command != nullptr) enter(menu.command, menu.label);
+    if (undoName != nullptr) enter("ScriptExtName|" + std::to_string(undoNumber()), undoName);
+    if (!layout.made || menu.dialogClass == nullptr) return;
+    const std::string category = std::string(menu.dialogClass) + "|";
+    for (const DeclaredControl& c : dialog)
+        if (c.look.key != nullptr) enter(category + c.look.key, c.look.text);
+    enter(category + "Preview", "Preview");
+    enter(category + "Reset", "Reset");
+}
+
 const std::vector<const DeclaredEffect*>& declared_effects() {
     static const std::vector<const DeclaredEffect*> all = [] {
         std::vector<const DeclaredEffect*> list{
@@ -102,6 +127,14 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<DepthOfFieldArguments>(),
             &declaration<CustomTileEffectArguments>(),
             &declaration<ExpressTextureArguments>(),
+            &declaration<QuickWarpArguments>(),
+            &declaration<CameraMotionBlurArguments>(),
+            &declaration<ImageWarpArguments>(),
+            &declaration<ApplyLightingArguments>(),
+            &declaration<GlassDistortionArgs>(),
+            &declaration<SurfaceTextureArguments>(),
+            &declaration<EsotericaApplyMarblingArguments>(),
+            &declaration<WoodcutArguments>(),
             &declaration<EsotericaPopArtFillArguments>(),
             &declaration<AdjustColorArguments>(),
             &declaration<AdjustSelectedColorsArguments>(),
@@ -114,6 +147,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();
             (void)d->addMenuItem();
+            d->enterTexts();
         }
         return list;
     }();

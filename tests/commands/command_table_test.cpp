@@ -48,7 +48,7 @@ TEST_F(CommandTable, RowsAreWellFormed) {
     size_t count = 0;
     const UIITEM_DATA* rows = command_table_rows(&count);
     // The rows written in the table; the declared effects add theirs at start.
-    ASSERT_EQ(count, 918u);
+    ASSERT_EQ(count, 910u);
     std::set<std::string> keys;
     std::map<std::string, int> perCategory;
     for (size_t i = 0; i < count; ++i) {
@@ -66,7 +66,7 @@ TEST_F(CommandTable, RowsAreWellFormed) {
         EXPECT_NE(r.handler, nullptr);
         EXPECT_NE(r.update, nullptr);
     }
-    EXPECT_EQ(perCategory.size(), 69u);
+    EXPECT_EQ(perCategory.size(), 68u);
     const std::map<std::string, int> expected = {
         {"Toolbox", 38}, {"Panel", 79}, {"MenuFile", 60}, {"MenuOther", 64}, {"MenuLayers", 44},
         {"MenuWindow", 37}, {"MenuScriptsPal", 30}, {"MenuEdit", 10}, {"MenuUnkown", 1},

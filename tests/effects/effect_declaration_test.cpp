@@ -18,12 +18,14 @@
 #include "commands/item_names.h"
 #include "commands/menu_categories.h"
 #include "commands/menu_update_manager.h"
+#include "commands/ui_item_strings.h"
 #include "databinding/quiet_palette_object.h"
 #include "databinding/data_source_registry.h"
 #include "effects/declared_controls.h"
 #include "effects/effect_declaration.h"
 #include "effects/esoterica/growth_effect.h"
 #include "effects/effects.h"
+#include "platform/strings/string_conversions.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_in.h"
 #include "script/handler_rows.h"
@@ -163,9 +165,7 @@ std::string Shipped(const std::string& relative) {
 // file then leaves to it; the item strings give it its declared label.
 TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
     const std::string bar = Shipped("en.lproj/Framework/Layouts/MainOrvellaMenuBar.xml");
-    const std::string strings = Shipped("en.lproj/MenuStrings.xml");
     ASSERT_FALSE(bar.empty());
-    ASSERT_FALSE(strings.empty());
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
         SCOPED_TRACE(d->name);
         ASSERT_NE(d->menu.submenu, nullptr);
@@ -192,10 +192,9 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
         } else {
             EXPECT_LT(item, closes) << d->menu.command;
         }
-        const std::string command = d->menu.command;
-        const std::string key = command.substr(command.find('|') + 1);
-        EXPECT_NE(strings.find("<string key=\"" + key + "\" value=\"" + d->menu.label + "\" />"), std::string::npos)
-            << key;
+        std::wstring label;
+        EXPECT_TRUE(GetUIItemString(d->menu.command, label));
+        EXPECT_EQ(label, utf8_to_w(d->menu.label)) << d->menu.command;
     }
 }
 
@@ -227,6 +226,14 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuSurfaceControl|Apply_Screen", "Apply Screen", 19, Rule::EffectsType2, 16},
         {"MenuSurfaceControl|Color_Overlay", "Color Overlay", 62, Rule::EffectsType2, 16},
         {"MenuSurfaceControl|Express_Texture", "Express Texture", 125, Rule::None, 32, true},
+        {"MenuSurfaceControl|Quick_Warp", "Quick Warp", 258, Rule::NonFpuEffects, 0},
+        {"MenuFocus|Camera_Motion_Blur", "Camera Motion Blur", 37, Rule::EffectsType3, 16},
+        {"MenuSurfaceControl|Image_Warp", "Image Warp", 155, Rule::EffectsType1, 16},
+        {"MenuSurfaceControl|Apply_Lighting", "Apply Lighting", 17, Rule::NonFpuEffects, 0},
+        {"MenuFocus|Glass_Distortion", "Glass Distortion", 143, Rule::EffectsType3, 16},
+        {"MenuSurfaceControl|Apply_Surface_Tex", "Apply Surface Texture", 21, Rule::NonFpuEffects, 0},
+        {"MenuEsoterica|Apply_Marbling", "Apply Marbling", 18, Rule::EffectsType1, 16},
+        {"MenuSurfaceControl|Woodcut", "Woodcut", 608, Rule::NonFpuEffects, 0},
         {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
         {"MenuTonalControl|Correct_Colors", "Correct Colors", 78, Rule::EffectsType3, 16},
         {"MenuEsoterica|Growth", "Growth", 149, Rule::EffectsType2, 12, true},
@@ -505,6 +512,70 @@ TEST(DeclaredControls, AConvertedSliderFeedsItsFieldTheConvertedValue) {
     controls.take(taken);
     EXPECT_EQ(taken.radius, 0x24000);
     controls.finalize();
+}
+
+// A record whose line has its own handler and writer: an amount of 0 to 1
+// taken by its range, and no channel target, which only the effect refuses.
+struct OwnLineArgs : Fx::TypedEffectArguments<OwnLineArgs> {
+    double amount = 0.5;
+};
+
+std::vector<double> gOwnLinesWritten;
+
+bool OwnLineOnAPicture(const OwnLineArgs& a) { return !a.isMask; }
+void WriteOwnLine(const OwnLineArgs& a) { gOwnLinesWritten.push_back(a.amount); }
+bool NoOwnLine(short, session_channel*, token_header*, char**, bool) { return true; }
+
+} // namespace
+} // namespace effects_test
+
+namespace Zantiq::Orvella::Effects {
+template <> const EffectDeclaration<effects_test::OwnLineArgs>& declaration<effects_test::OwnLineArgs>() {
+    using A = effects_test::OwnLineArgs;
+    static const EffectDeclaration<A> d{{
+        .name = "OwnLine",
+        .handler = "proc_own_line",
+        .line = {1, "own_line", {}},
+        .parameters = {DeclaredParameter<A>("amount", &A::amount, {0, 1}, "%g").taken()},
+        .alsoTakes = &effects_test::OwnLineOnAPicture,
+        .recordChecksAlsoTakes = true,
+        .handledBy = &effects_test::NoOwnLine,
+        .writtenBy = &effects_test::WriteOwnLine,
+    }};
+    return d;
+}
+} // namespace Zantiq::Orvella::Effects
+
+namespace effects_test {
+namespace {
+
+// A line of its own writer is recorded through it, and only from a record the
+// effect takes whole: its ranges and what it refuses beyond them.
+TEST(OwnLineDeclarations, ARecordingWritesThroughTheOwnWriterWhatTheEffectTakes) {
+    const auto& d = Fx::declaration<OwnLineArgs>();
+    struct Case {
+        double amount;
+        bool onChannel;
+        bool written;
+    };
+    const Case cases[] = {
+        {0.25, false, true}, {1.0, false, true}, {1.5, false, false}, {0.25, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        gOwnLinesWritten.clear();
+        OwnLineArgs a;
+        a.amount = c.amount;
+        a.isMask = c.onChannel;
+        EXPECT_EQ(d.recordInRange(a), c.written);
+        EXPECT_EQ(gOwnLinesWritten, c.written ? std::vector<double>{c.amount} : std::vector<double>{});
+    }
+    gOwnLinesWritten.clear();
+    OwnLineArgs played;
+    played.amount = 0.75;
+    d.record(played);
+    EXPECT_EQ(gOwnLinesWritten, std::vector<double>{0.75}) << "a played line is written by the own writer";
+    gOwnLinesWritten.clear();
 }
 
 } // namespace

@@ -88,12 +88,12 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
         }
     }
     // Without the effects library, which enters its declared effects'
-    // twenty-eight lines (499 rows, 309 tokens and 510 keywords with them).
-    EXPECT_EQ(handlers.size(), 471u);
-    EXPECT_EQ(tokens.size(), 281u);
+    // thirty-six lines (499 rows, 309 tokens and 510 keywords with them).
+    EXPECT_EQ(handlers.size(), 463u);
+    EXPECT_EQ(tokens.size(), 273u);
     EXPECT_EQ(parameters.size(), 190u);
-    EXPECT_EQ(keywords, 482);
-    EXPECT_EQ(vocab.n_kw_table, 482);
+    EXPECT_EQ(keywords, 474);
+    EXPECT_EQ(vocab.n_kw_table, 474);
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
 
     // The slots nothing fills: free token types and parameter numbers.
@@ -108,7 +108,7 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
     EXPECT_NE(vocab.to_table[343].handler, nullptr);
     int filledTokens = 0;
     for (int t = 0; t < kTokenTableSize; ++t) filledTokens += vocab.to_table[t].handler ? 1 : 0;
-    EXPECT_EQ(filledTokens, 281);
+    EXPECT_EQ(filledTokens, 273);
 }
 
 // tests/data/script/builtin_handlers.tsv holds the handler table as it was
@@ -251,9 +251,8 @@ TEST_F(BuiltinVocabulary, TokenNumbersOutsideTheTableAreRefused) {
         EXPECT_EQ(token_type_in_table(c.token), c.takes) << c.token;
     }
     // The program's own lines are in the table; a classic number is too,
-    // registered or not. (Growth's line, 363, is entered by the effects
-    // library's declaration.)
-    for (int t : {360, 410, 419, 1, 352}) EXPECT_TRUE(token_type_in_table(t)) << t;
+    // registered or not.
+    for (int t : {410, 419, 1, 352}) EXPECT_TRUE(token_type_in_table(t)) << t;
     for (int t : {355, 400}) {
         const unsigned char bytes[] = {uint8_t(t >> 8), uint8_t(t), 0, 0, 0, 0, 0, 8};
         alerts.shown.clear();
