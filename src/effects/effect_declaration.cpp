@@ -37,6 +37,7 @@
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/equalize_effect.h"
+#include "effects/tonal/fade_command.h"
 #include "effects/tonal/match_palette_effect.h"
 #include "effects/tonal/gradient_express_effect.h"
 #include "effects/tonal/negative_effect.h"
@@ -143,6 +144,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<MatchPaletteArguments>(),
             &declaration<CorrectColorsLine>(),
             &declaration<GrowthLine>(),
+            &declaration<FadeLine>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

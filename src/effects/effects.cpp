@@ -52,7 +52,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
-    (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
     (void)manager.registerEffect(kBlobsName, std::make_unique<BlobsEffect>());
     (void)manager.registerEffect(kRulerOptionsName, std::make_unique<RulerOptionsEffect>());
@@ -84,7 +83,6 @@ void effects_init() {
     install_correction_transfer();
     attach_color_overlay_effect();
     attach_surface_texture_effect();
-    attach_fade_command();
     attach_fractal_pattern();
     attach_warp_scripts();
     attach_place_elements_script();

@@ -339,7 +339,6 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_text_clear", 37, "text_clear", -1, nullptr, -1, 318, 0x0002, 0, -1, false, nullptr},
     {"proc_blobs", 39, "blobs", -1, nullptr, -1, 60, 0x0002, 0, -1, false, nullptr},
     {"proc_color_overlay", 39, "color_overlay", -1, nullptr, -1, 18, 0x0002, 0, -1, false, nullptr},
-    {"proc_fade", 39, "fade", -1, nullptr, -1, 36, 0x0042, 0, -1, false, nullptr},
     {"proc_make_fractal_texture", 39, "make_fractal_texture", -1, nullptr, -1, 146, 0x0001, 9, -1, false, nullptr},
     {"proc_marbleize", 39, "apply_marbling", -1, nullptr, -1, 61, 0x0002, 0, -1, false, nullptr},
     {"proc_surface_texture", 40, "apply_surface_texture", -1, nullptr, -1, 16, 0x0002, 0, -1, false, nullptr},

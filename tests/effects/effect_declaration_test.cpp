@@ -160,7 +160,8 @@ std::string Shipped(const std::string& relative) {
     return text.str();
 }
 
-// The menu bar layout holds each declared item in its declared submenu, or
+// The menu bar layout holds each declared item in its declared submenu (or
+// menu of the bar, where the file keeps the item), or
 // the item it follows there where the declaration adds the item, which the
 // file then leaves to it; the item strings give it its declared label.
 TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
@@ -170,9 +171,14 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
         SCOPED_TRACE(d->name);
         ASSERT_NE(d->menu.submenu, nullptr);
         ASSERT_NE(d->menu.label, nullptr);
-        const size_t opens = bar.find("<submenu title=\"" + std::string(d->menu.submenu) + "\">");
+        // A submenu, or a menu of the bar itself (whose items the file holds).
+        size_t opens = bar.find("<submenu title=\"" + std::string(d->menu.submenu) + "\">");
+        size_t closes = bar.find("</submenu>", opens);
+        if (opens == std::string::npos && !d->addsMenuItem()) {
+            opens = bar.find("<menu title=\"" + std::string(d->menu.submenu) + "\"");
+            closes = bar.find("</menu>", opens);
+        }
         ASSERT_NE(opens, std::string::npos) << d->menu.submenu;
-        const size_t closes = bar.find("</submenu>", opens);
         const size_t item = bar.find("<item key=\"" + std::string(d->menu.command) + "\" />", opens);
         if (d->addsMenuItem()) {
             EXPECT_EQ(bar.find("\"" + std::string(d->menu.command) + "\""), std::string::npos) << d->menu.command;
