@@ -88,8 +88,8 @@ protected:
     }
     void TearDown() override {
         Brush::BrushToolHost::set(nullptr);
-        Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
+        Brush::dispose_brush(engine().pens);
+        Brush::deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
         Brush::clear_engine_hosts();
@@ -190,7 +190,7 @@ TEST_F(DynamicStampTest, TableIsBuiltAgainOnlyWhenAKeyFieldChanges) {
     // Fields outside the key, such as the noise switches, don't count.
     e.speckle_opacity_noise = true;
     EXPECT_FALSE(dynamic_stamp_bdef_modified(active_brush()));
-    Brush::dispose_brush();
+    Brush::dispose_brush(engine().pens);
     EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
 }
 
@@ -226,7 +226,7 @@ TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
 }
 
 TEST_F(DynamicStampTest, StampBuffersFollowTheRadius) {
-    ASSERT_TRUE(Brush::allocate_dynamic_stamp_brush_buffers(2.5));
+    ASSERT_TRUE(Brush::allocate_dynamic_stamp_brush_buffers(engine(), 2.5));
     EXPECT_EQ(Brush::pen_set().clone_buf_height, 8);
     EXPECT_EQ(Brush::pen_set().clone_buf_width, 8);
     EXPECT_EQ(Brush::pen_set().wellbuf_rect.top, -4);
@@ -234,12 +234,12 @@ TEST_F(DynamicStampTest, StampBuffersFollowTheRadius) {
     EXPECT_EQ(Brush::pen_set().wellbuf_rect.bottom, 4);
     EXPECT_EQ(Brush::pen_set().wellbuf_rect.right, 4);
     EXPECT_NE(Brush::g_brush_buffers().clone_buf2, nullptr);
-    ASSERT_TRUE(Brush::allocate_dynamic_stamp_brush_buffers(3.0));
+    ASSERT_TRUE(Brush::allocate_dynamic_stamp_brush_buffers(engine(), 3.0));
     EXPECT_EQ(Brush::pen_set().clone_buf_width, 8);
     // Radii the 16-bit dimensions can't hold are refused, not wrapped.
-    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(40000.0));
-    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(-1.0));
-    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(std::nan("")));
+    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(engine(), 40000.0));
+    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(engine(), -1.0));
+    EXPECT_FALSE(Brush::allocate_dynamic_stamp_brush_buffers(engine(), std::nan("")));
 }
 
 TEST_F(DynamicStampTest, SpeckleDiscIsCentredOnItsPlaceInTheStamp) {
@@ -312,7 +312,7 @@ TEST_F(DynamicStampTest, FaintStrayAndOutOfTableSpecklesLeaveNoTrace) {
     std::vector<unsigned char> out(9, 0xAB);
     Brush::render_dynamic_stamp(active_brush().bdef, speckles, out.data(), 0.0009, 1, 1, 0);
     EXPECT_EQ(out, std::vector<unsigned char>(9, 0xAB));
-    Brush::dispose_brush();
+    Brush::dispose_brush(engine().pens);
     Brush::render_dynamic_stamp(active_brush().bdef, speckles, out.data(), 1.0, 1, 1, 0);
     EXPECT_EQ(out, std::vector<unsigned char>(9, 0xAB));
 }

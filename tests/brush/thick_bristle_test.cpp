@@ -78,8 +78,8 @@ protected:
         vectorproc() = nullptr;
         tileproc() = nullptr;
         clear_engine_hosts();
-        dispose_brush();
-        deallocate_brush_buffers();
+        dispose_brush(engine().pens);
+        deallocate_brush_buffers(engine());
         bdef_extras() = built_bdef_extras() = brush_def_extras{};
         BrushToolHost::set(nullptr);
         BrushHost::set(nullptr);

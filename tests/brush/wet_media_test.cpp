@@ -77,8 +77,8 @@ protected:
     }
     void TearDown() override {
         dispose_store_contexts();
-        dispose_brush();
-        deallocate_brush_buffers();
+        dispose_brush(engine().pens);
+        deallocate_brush_buffers(engine());
         grain_testing::use_grain(nullptr);
         vectorproc() = nullptr;
         tileproc() = nullptr;

@@ -82,7 +82,7 @@ private:
 bool differs(float a, float b) { return std::fabs(double(a) - double(b)) > 0.001; }
 
 void dispose_speckle_table() {
-    dispose_brush();
+    dispose_brush(pen_set());
     pen_set().nvector = 0;
 }
 
@@ -113,14 +113,16 @@ bool dynamic_stamp_bdef_modified(const ActiveBrush& brush) {
            b.dynamic_stamp_speckle_hard_edge != o.dynamic_stamp_speckle_hard_edge;
 }
 
-bool allocate_dynamic_stamp_brush_buffers(double radius) {
+bool allocate_dynamic_stamp_brush_buffers(brush_engine& engine, double radius) {
     if (!set_stamp_buffer_dims(radius)) return false;
-    return allocate_brush_buffers();
+    return allocate_brush_buffers(engine);
 }
 
 int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
                                  const wchar_t* progress_title) {
     if (!dynamic_stamp_bdef_modified(brush)) return kBuildDone;
+    // The table and the buffers are the current brush's engine's.
+    brush_engine& engine = ActiveBrushOwner::get().engine();
     const float rel = dab.GetSpeckleRelativeRadius();
     float lo = 0, hi = 0;
     dynamic_stamp_size_bounds(brush.bdef, rel, lo, hi);
@@ -145,7 +147,7 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
             const uint64_t side = uint64_t(std::max(0, stamp_side(s)));
             one_level += 544 + side * side;
         }
-        total = compute_brush_buffers_size() + 8 * pens + one_level * uint64_t(n_opacity);
+        total = compute_brush_buffers_size(engine) + 8 * pens + one_level * uint64_t(n_opacity);
         accepted = total <= limit && pens < 32768;
     } while (!accepted && n_size > 1 && n_opacity > 1 && M > 1.0);
     if (!accepted || !Picture::prepare_memory(total)) {
@@ -195,7 +197,7 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
     // Fill: the peak coverage rises with the opacity level. The pens are
     // filled from a copy of the variant and the inputs taken here.
     const brush_def_record variant = brush.bdef;
-    pen_fill_inputs inputs = current_pen_fill_inputs(ActiveBrushOwner::get().engine(), brush.bdef);
+    pen_fill_inputs inputs = current_pen_fill_inputs(engine, brush.bdef);
     inputs.variant = &variant;
     const double opacity_step = 255.0 / n_opacity;
     auto fill = [&](int a, int r) {
@@ -239,7 +241,7 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
     }
 
     set_stamp_buffer_dims(M);
-    if (!allocate_brush_buffers()) {
+    if (!allocate_brush_buffers(engine)) {
         dispose_speckle_table();
         forget_built_speckles(brush);
         stamp_alert();

@@ -78,15 +78,6 @@ std::unique_ptr<std::unique_ptr<unsigned int[]>[]>& frisket_tile_row() {
 clone_source_slots& g_clone_source() {
     return owners_engine().clone_source;
 }
-clone_control_state*& g_clone_control() {
-    return owners_engine().clone_control;
-}
-clone_mapping_state& g_clone_mapping() {
-    return owners_engine().clone_mapping;
-}
-CloneJitterClock& cloneJitterClock() {
-    return owners_engine().clone_jitter_clock;
-}
 
 // ---- wells and speckles
 pixel_well_state& g_pixel_wells() {
@@ -105,15 +96,6 @@ built_pen_set& pen_set() {
 }
 
 // ---- the stroke
-dab_matrix& dab_backwards() {
-    return owners_engine().backwards;
-}
-pen_matrix& pdef_forwards() {
-    return owners_engine().pdef_forwards;
-}
-pen_matrix& pdef_backwards() {
-    return owners_engine().pdef_backwards;
-}
 int32_t& last_velocity() {
     return owners_engine().last_velocity;
 }
