@@ -16,7 +16,6 @@
 
 #include "effects/surface/distress_effect.h"
 #include "effects/surface/sketch_effect.h"
-#include "effects/surface/sketch_dialog.h"
 #include "picture/tile_store.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -84,7 +83,7 @@ BENCHMARK(BM_Distress4000x3000PerMegapixel)->Unit(benchmark::kMillisecond)->MinT
 
 void BM_Sketch4000x3000PerMegapixel(benchmark::State& state) {
     Fx::SketchArguments args;
-    args.settings = Fx::SketchDialog::kDefaults;
+    args.settings = Fx::kSketchDefaults;
     LineArtMeasure(state, args, [&](const Rect& all) { return Fx::sketch_rect(args, all, false); });
 }
 BENCHMARK(BM_Sketch4000x3000PerMegapixel)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -25,26 +25,27 @@
 #include <vector>
 
 #include "databinding/data_source.h"
+#include "effects/declared_effect_dialog.h"
 #include "effects/focus/camera_motion_blur_dialog.h"
+#include "effects/focus/motion_blur_effect.h"
+#include "effects/focus/super_soften_effect.h"
+#include "effects/surface/sketch_effect.h"
+#include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/focus/depth_of_field_dialog.h"
 #include "effects/effects_manager.h"
 #include "effects/esoterica/custom_tile_dialog.h"
 #include "effects/focus/glass_distortion_dialog.h"
-#include "effects/focus/motion_blur_dialog.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/surface/woodcut_dialog.h"
 #include "effects/surface/distress_dialog.h"
-#include "effects/surface/sketch_dialog.h"
 #include "databinding/data_source_registry.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
-#include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/sharpen_dialog.h"
 #include "effects/tonal/soften_dialog.h"
-#include "effects/tonal/super_soften_dialog.h"
 #include "effects/tonal/transfer_correction.h"
 #include "effects/focus/zoom_blur_dialog.h"
 #include "picture/canvas.h"
@@ -58,6 +59,13 @@ namespace tonal_dialogs_bench {
 namespace Fx = Zantiq::Orvella::Effects;
 namespace DB = Zantiq::Orvella::DataBinding;
 using Clock = std::chrono::steady_clock;
+
+// The dialogs laid out from their effects' declarations.
+using PosterizeDialog = Fx::DeclaredEffectDialog<Fx::PosterizeArguments>;
+using SuperSoftenDialog = Fx::DeclaredEffectDialog<Fx::SuperSoftenArguments>;
+using BrightnessContrastDialog = Fx::DeclaredEffectDialog<Fx::BrightnessContrastArgs, Fx::SwitchedPreviewDialog>;
+using MotionBlurDialog = Fx::DeclaredEffectDialog<Fx::MotionBlurArguments, Fx::SwitchedPreviewDialog>;
+using SketchDialog = Fx::DeclaredEffectDialog<Fx::SketchArguments, Fx::SwitchedPreviewDialog>;
 
 constexpr int kViewWidth = 1000, kViewHeight = 800;
 
@@ -124,7 +132,7 @@ void MeasureRefresh(benchmark::State& state, const std::vector<float>& values,
 }
 
 void BM_PosterizePreview1000x800AfterASliderMove(benchmark::State& state) {
-    MeasureRefresh<Fx::PosterizeDialog>(state, {5.0f, 12.0f}, MoveOwnSource<Fx::PosterizeDialog>(Fx::kPosterizeLevelsName));
+    MeasureRefresh<PosterizeDialog>(state, {5.0f, 12.0f}, MoveOwnSource<PosterizeDialog>(Fx::kPosterizeLevelsName));
 }
 BENCHMARK(BM_PosterizePreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -156,8 +164,8 @@ BENCHMARK(BM_GlassDistortionPreview1000x800AfterASliderMove)->Unit(benchmark::kM
 // The radius moved about the dialog's first 3 pixels, 4 first so that the
 // first move is a change.
 void BM_SuperSoftenPreview1000x800AfterASliderMove(benchmark::State& state) {
-    MeasureRefresh<Fx::SuperSoftenDialog>(state, {4.0f, 3.0f},
-                                          MoveOwnSource<Fx::SuperSoftenDialog>(Fx::kSuperSoftenPixelsName));
+    MeasureRefresh<SuperSoftenDialog>(state, {4.0f, 3.0f},
+                                          MoveOwnSource<SuperSoftenDialog>(Fx::kSuperSoftenPixelsName));
 }
 BENCHMARK(BM_SuperSoftenPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -174,8 +182,8 @@ void BM_FadePreview1000x800AfterASliderMove(benchmark::State& state) {
 BENCHMARK(BM_FadePreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_BrightnessContrastPreview1000x800AfterASliderMove(benchmark::State& state) {
-    MeasureRefresh<Fx::BrightnessContrastDialog>(
-        state, {25.0f, -30.0f}, MoveOwnSource<Fx::BrightnessContrastDialog>(Fx::kBrightnessContrastBrightnessName));
+    MeasureRefresh<BrightnessContrastDialog>(
+        state, {25.0f, -30.0f}, MoveOwnSource<BrightnessContrastDialog>(Fx::kBrightnessContrastBrightnessName));
 }
 BENCHMARK(BM_BrightnessContrastPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -201,8 +209,8 @@ void BM_SoftenPreview1000x800AfterASliderMove(benchmark::State& state) {
 BENCHMARK(BM_SoftenPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_MotionBlurPreview1000x800AfterASliderMove(benchmark::State& state) {
-    MeasureRefresh<Fx::MotionBlurDialog>(state, {10.0f, 12.0f},
-                                         MoveOwnSource<Fx::MotionBlurDialog>(Fx::kMotionBlurRadiusName));
+    MeasureRefresh<MotionBlurDialog>(state, {10.0f, 12.0f},
+                                         MoveOwnSource<MotionBlurDialog>(Fx::kMotionBlurRadiusName));
 }
 BENCHMARK(BM_MotionBlurPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -232,8 +240,8 @@ void BM_DistressPreview1000x800AfterASliderMove(benchmark::State& state) {
 }
 BENCHMARK(BM_DistressPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_SketchPreview1000x800AfterASliderMove(benchmark::State& state) {
-    MeasureRefresh<Fx::SketchDialog>(state, {0.12f, 0.2f},
-                                     MoveOwnSource<Fx::SketchDialog>(Fx::SketchDialog::kThresholdHighName));
+    MeasureRefresh<SketchDialog>(state, {0.12f, 0.2f},
+                                     MoveOwnSource<SketchDialog>(Fx::kSketchThresholdHighName));
 }
 BENCHMARK(BM_SketchPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // The hue shift moved about a tenth of a turn, the band round an orange

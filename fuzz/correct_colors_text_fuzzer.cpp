@@ -6,7 +6,7 @@
 // hang or a write past a curve.
 #include "script_fuzz_support.h"
 
-#include "effects/tonal/color_correction_script.h"
+#include "effects/tonal/color_correction_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 

@@ -11,6 +11,7 @@
 #include "platform/strings/string_conversions.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/marbling_effect.h"
+#include "effects/esoterica/growth_effect.h"
 #include "effects/esoterica/maze_effect.h"
 #include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
@@ -34,7 +35,9 @@
 #include "effects/surface/woodcut_effect.h"
 #include "effects/tonal/adjust_color_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
+#include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/equalize_effect.h"
+#include "effects/tonal/fade_command.h"
 #include "effects/tonal/match_palette_effect.h"
 #include "effects/tonal/gradient_express_effect.h"
 #include "effects/tonal/negative_effect.h"
@@ -139,6 +142,9 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<GradExpArguments>(),
             &declaration<EqualizeArgs>(),
             &declaration<MatchPaletteArguments>(),
+            &declaration<CorrectColorsLine>(),
+            &declaration<GrowthLine>(),
+            &declaration<FadeLine>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -554,9 +554,13 @@ public:
             if (run == ScriptedEffectRun::applied) d.record(played);
             return played_line_goes_on(run, d.keyword());
         }
-        Args args;
-        LineIn(args) = played;
-        if (EffectsManager::getInstance()->scriptEffect(d.name, &args, d.undoCode)) d.record(LineIn(args));
+        // A declaration made over its line alone, where the effect's record
+        // does not hold the line, plays through its door.
+        if constexpr (std::is_base_of_v<IEffectArguments, Args>) {
+            Args args;
+            LineIn(args) = played;
+            if (EffectsManager::getInstance()->scriptEffect(d.name, &args, d.undoCode)) d.record(LineIn(args));
+        }
         return true;
     }
 

@@ -38,7 +38,6 @@
 #include "effects/warp_scripts.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/color_correction_effect.h"
-#include "effects/tonal/color_correction_script.h"
 #include "effects/tonal/correction_transfer.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/match_palette_effect.h"
@@ -53,11 +52,8 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
-    (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
-    (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
     (void)manager.registerEffect(kBlobsName, std::make_unique<BlobsEffect>());
-    (void)manager.registerEffect(kGrowthName, std::make_unique<GrowthEffect>());
     (void)manager.registerEffect(kRulerOptionsName, std::make_unique<RulerOptionsEffect>());
 }
 
@@ -79,7 +75,6 @@ void effects_init() {
     attach_adjust_color_effects();
     attach_image_effect_scripts();
     attach_image_processor_script();
-    attach_color_correction_script();
     // The played motion blur and pop art lines run their effects.
     install_effect_line_doors();
     attach_grid_paper_effect();
@@ -88,10 +83,8 @@ void effects_init() {
     install_correction_transfer();
     attach_color_overlay_effect();
     attach_surface_texture_effect();
-    attach_fade_command();
     attach_fractal_pattern();
     attach_warp_scripts();
-    attach_growth_script();
     attach_place_elements_script();
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.

@@ -17,10 +17,8 @@
 #include "effects/esoterica/place_elements_dialog.h"
 #include "effects/ruler_options_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
-#include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
-#include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/match_palette_dialog.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
@@ -60,9 +58,6 @@ const std::array kEntries{
     // Beside the document, opened by its own command (it is no last effect).
     EffectDialogEntry{"MenuRulers|Ruler_Options", "RulerOptionsDialog", kRulerOptionsLayout, S, false, nullptr,
                       &showEffectDialogModeless<RulerOptionsDialog>},
-    Shown<FadeDialog>("MenuEdit|Fade", "FadeDialog", kFadeLayout, M, false),
-    Shown<ColorCorrectionDialog>("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", kColorCorrectionLayout, S,
-                                 true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
     // Opened by its plug-in layer with the layer's options: no menu item.
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,

@@ -623,20 +623,7 @@ bool ParseBodyBytes(const BodyForm& form, char** text, std::string& bytes) {
 
 [[gnu::noinline]] std::string BodySizeText(const std::string& bytes) { return " size " + std::to_string(bytes.size()); }
 
-std::string BodyTextLines(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string lines;
-    for (std::size_t at = 0; at < bytes.size(); at += kDescriptorBodyBytesPerLine) {
-        lines += "  hex_data  ";
-        for (std::size_t i = at; i < std::min(bytes.size(), at + kDescriptorBodyBytesPerLine); ++i) {
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            lines += kDigits[byte >> 4];
-            lines += kDigits[byte & 15];
-        }
-        lines += '\n';
-    }
-    return lines;
-}
+std::string BodyTextLines(const std::string& bytes) { return HexDataLines(bytes, kDescriptorBodyBytesPerLine); }
 
 bool ReadBodyBytes(const BodyForm& form, session_channel* channel, uint32_t n, std::string& bytes) {
     if (n > form.most) return false;
@@ -757,3 +744,23 @@ void PutHeld(const FieldProps& f, ConstFieldValue v, session_channel* channel) {
 }
 
 } // namespace Zantiq::Orvella::Script::descriptor_detail
+
+namespace Zantiq::Orvella::Script {
+
+std::string HexDataLines(const std::string& bytes, std::size_t perLine) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const std::size_t step = perLine > 0 ? perLine : 64;
+    std::string lines;
+    for (std::size_t at = 0; at < bytes.size(); at += step) {
+        lines += "  hex_data  ";
+        for (std::size_t i = at; i < std::min(bytes.size(), at + step); ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            lines += kDigits[byte >> 4];
+            lines += kDigits[byte & 15];
+        }
+        lines += '\n';
+    }
+    return lines;
+}
+
+} // namespace Zantiq::Orvella::Script

@@ -680,6 +680,11 @@ template <class Record> TokenField<Record> HeaderFlagWord(const char* name, int1
     return f;
 }
 
+// The "hex_data" lines of `bytes`, `perLine` of them to a line (64 when
+// 0), each with its line end: a line's bytes in the text form
+// parse_hex_lines reads (for a descriptor's `lines_text`).
+std::string HexDataLines(const std::string& bytes, std::size_t perLine);
+
 // The rest of a token's bytes kept in `member`, at most `most` of them (see
 // `rest_bytes`).
 template <class Record> TokenField<Record> RestBytes(std::string Record::*member, uint32_t most) {

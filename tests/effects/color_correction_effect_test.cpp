@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "effects/tonal/color_correction_effect.h"
-#include "effects/tonal/color_correction_script.h"
 #include "effects/tonal/transfer_correction.h"
 #include "imaging/transfer_tables.h"
 #include "masks/channel_list.h"

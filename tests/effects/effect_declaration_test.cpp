@@ -23,9 +23,11 @@
 #include "databinding/data_source_registry.h"
 #include "effects/declared_controls.h"
 #include "effects/effect_declaration.h"
+#include "effects/esoterica/growth_effect.h"
 #include "effects/effects.h"
 #include "platform/strings/string_conversions.h"
 #include "script/builtin_vocabulary.h"
+#include "script/script_in.h"
 #include "script/handler_rows.h"
 #include "support/test_support.h"
 
@@ -57,11 +59,16 @@ TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEnt
         ASSERT_NE(row->keyword, nullptr);
         EXPECT_STREQ(row->keyword, d->keyword());
         EXPECT_STREQ(script_token_name(d->token(), false), d->keyword());
+        EXPECT_TRUE(token_type_in_table(d->token())) << d->token();
         EXPECT_NE(manager->findEffect(d->name), nullptr);
         ASSERT_NE(d->menu.command, nullptr);
         const Fx::EffectDialogEntry* entry = Fx::find_effect_dialog_entry(d->menu.command);
         if (d->menu.run != nullptr) {
             // An item that runs the effect at once opens no dialog.
+            EXPECT_FALSE(d->opensDialog());
+            EXPECT_EQ(entry, nullptr);
+        } else if (std::strcmp(d->name, Fx::kGrowthName) == 0) {
+            // Growth's dialog attaches the command of its item itself.
             EXPECT_FALSE(d->opensDialog());
             EXPECT_EQ(entry, nullptr);
         } else {
@@ -130,6 +137,22 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     EXPECT_EQ((builtin_handlers(&n), n), 499u);
 }
 
+// Keywords are found by their text, not by their hash alone: a declared
+// line's keyword and one of the script library's share a hash, and each
+// finds its own entry.
+TEST_F(EffectDeclarations, KeywordsSharingAHashEachFindTheirOwnEntry) {
+    EXPECT_EQ(scriptin_hash_function("correct_colors"), scriptin_hash_function("vmin_squeeze"));
+    (void)Fx::declared_effects();
+    ASSERT_TRUE(initialize_scripts());
+    ASSERT_TRUE(init_scriptin_hash_table());
+    short colors = -1, squeeze = -1;
+    ASSERT_TRUE(lookup_opcode("correct_colors", &colors));
+    ASSERT_TRUE(lookup_opcode("vmin_squeeze", &squeeze));
+    EXPECT_STREQ(script_vocabulary().kw_table[colors].getKeyword(), "correct_colors");
+    EXPECT_STREQ(script_vocabulary().kw_table[squeeze].getKeyword(), "vmin_squeeze");
+    term_scriptin_hash_table();
+}
+
 std::string Shipped(const std::string& relative) {
     std::ifstream in(orvella_test::resource_path(relative));
     std::stringstream text;
@@ -137,7 +160,8 @@ std::string Shipped(const std::string& relative) {
     return text.str();
 }
 
-// The menu bar layout holds each declared item in its declared submenu, or
+// The menu bar layout holds each declared item in its declared submenu (or
+// menu of the bar, where the file keeps the item), or
 // the item it follows there where the declaration adds the item, which the
 // file then leaves to it; the item strings give it its declared label.
 TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
@@ -147,9 +171,14 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
         SCOPED_TRACE(d->name);
         ASSERT_NE(d->menu.submenu, nullptr);
         ASSERT_NE(d->menu.label, nullptr);
-        const size_t opens = bar.find("<submenu title=\"" + std::string(d->menu.submenu) + "\">");
+        // A submenu, or a menu of the bar itself (whose items the file holds).
+        size_t opens = bar.find("<submenu title=\"" + std::string(d->menu.submenu) + "\">");
+        size_t closes = bar.find("</submenu>", opens);
+        if (opens == std::string::npos && !d->addsMenuItem()) {
+            opens = bar.find("<menu title=\"" + std::string(d->menu.submenu) + "\"");
+            closes = bar.find("</menu>", opens);
+        }
         ASSERT_NE(opens, std::string::npos) << d->menu.submenu;
-        const size_t closes = bar.find("</submenu>", opens);
         const size_t item = bar.find("<item key=\"" + std::string(d->menu.command) + "\" />", opens);
         if (d->addsMenuItem()) {
             EXPECT_EQ(bar.find("\"" + std::string(d->menu.command) + "\""), std::string::npos) << d->menu.command;
@@ -212,6 +241,8 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuEsoterica|Apply_Marbling", "Apply Marbling", 18, Rule::EffectsType1, 16},
         {"MenuSurfaceControl|Woodcut", "Woodcut", 608, Rule::NonFpuEffects, 0},
         {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
+        {"MenuTonalControl|Correct_Colors", "Correct Colors", 78, Rule::EffectsType3, 16},
+        {"MenuEsoterica|Growth", "Growth", 149, Rule::EffectsType2, 12, true},
         {"MenuEsoterica|Highpass", "Highpass", 154, Rule::EffectsType3, 16},
         {"MenuEsoterica|Maze", "Maze", 195, Rule::None, 20, true},
         {"MenuEsoterica|Pop_Art_Fill", "Pop Art Fill", 253, Rule::None, 24, true},

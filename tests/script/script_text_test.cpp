@@ -501,17 +501,12 @@ TEST_F(ScriptText, ARecordingThatRunsOutOfMemoryFailsTheImport) {
     EXPECT_NE(alerts.shown.back().find("ran out of memory"), std::string::npos);
 }
 
-// Keywords are found by their text, not by their hash alone: two keywords of
-// the built-in vocabulary share a hash, and every registered keyword (an
-// alias "[n]name" under its name) finds its own entry.
+// Keywords are found by their text, not by their hash alone: every
+// registered keyword (an alias "[n]name" under its name) finds its own entry.
+// (Two keywords of the program's vocabulary that share a hash, one of them
+// the effects library's, are looked up in the effects' tests.)
 TEST_F(ScriptText, EveryKeywordFindsItsOwnEntry) {
-    EXPECT_EQ(scriptin_hash_function("correct_colors"), scriptin_hash_function("vmin_squeeze"));
     ASSERT_TRUE(init_scriptin_hash_table());
-    short colors = -1, squeeze = -1;
-    ASSERT_TRUE(lookup_opcode("correct_colors", &colors));
-    ASSERT_TRUE(lookup_opcode("vmin_squeeze", &squeeze));
-    EXPECT_STREQ(script_vocabulary().kw_table[colors].getKeyword(), "correct_colors");
-    EXPECT_STREQ(script_vocabulary().kw_table[squeeze].getKeyword(), "vmin_squeeze");
     // Each row's name and the entry it stands for: an alias "[n]name" stands
     // for entry n; rows in parentheses are not keywords.
     struct Row {

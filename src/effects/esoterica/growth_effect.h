@@ -5,14 +5,15 @@
 // random stream. The record holds every growth drawn while its dialog is
 // open, so that each preview draws them all from the saved pixels and Cancel
 // takes them all back; a run records them all as the line "growth" (token
-// 363).
+// 363). Its declaration (esoterica/growth_declaration.cpp) makes the line,
+// its registration and its menu item.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 #include "imaging/line_rendering.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -105,10 +106,29 @@ public:
     bool acceptsArguments(const IEffectArguments* args) override;
 };
 
+// One growth as the line "growth" holds it: 16.16 place and size, the
+// switches as 0 or 1.
+struct GrowthLineItem {
+    int32_t x = 0, y = 0, size = 0, seed = 1;
+    uint32_t colour = 0;
+    float flatness = 0, thinout = 0, random = 0, thickness = 0, branch = 1, maxLevel = 1, fork = 0, forkRatio = 0;
+    int16_t hardEdges = 0, fractal = 0;
+};
+
+// The values of a "growth" line: its count and each growth in order. The
+// effect's record holds growths, not its line; the declaration is made over
+// the line.
+struct GrowthLine {
+    int16_t count = 0;
+    std::vector<GrowthLineItem> growths;
+};
+
+template <> const EffectDeclaration<GrowthLine>& declaration<GrowthLine>();
+
 // Writes the "growth" token of the record's growths into every running
 // recording (nothing when it holds none).
 void rec_growth(const GrowthArguments& args);
 // The line's handler attached.
-void attach_growth_script();
+inline void attach_growth_script() { declaration<GrowthLine>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

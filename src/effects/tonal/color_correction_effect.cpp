@@ -7,7 +7,6 @@
 #include <cmath>
 #include <vector>
 
-#include "effects/tonal/color_correction_script.h"
 #include "effects/tonal/transfer_correction.h"
 #include "imaging/transfer_tables.h"
 #include "masks/channel_view.h"

@@ -2,13 +2,16 @@
 // "ColorCorrection": its argument record with the four curves, the routine
 // that performs each request of the dialog on them and previews the transfer
 // tables they make, and the step that applies the tables with undo and
-// records them. Main thread.
+// records them as the line "correct_colors" (token 220). Its declaration
+// (tonal/color_correction_declaration.cpp) makes the line, its registration
+// and its menu item. Main thread.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 #include "imaging/color_correction_curves.h"
 #include "platform/core/registered.h"
 
@@ -89,6 +92,24 @@ using CorrectionTransfer = Registered<ICorrectionTransfer>;
 // display's tables. False, with nothing recorded, when the user cancelled
 // the application or nothing could apply them.
 bool rec_color_correction(const Imaging::CorrectionTables& tables);
+
+// The values of a "correct_colors" line: the four transfer tables the run
+// applied, red, green, blue and alpha, 256 bytes each as they stand; the
+// line's text gives them after its keyword as "hex_data" lines, eight of 32
+// bytes a table. The effect's record holds curves, not its line; the
+// declaration is made over the line.
+struct CorrectColorsLine {
+    std::string red, green, blue, alpha;
+};
+
+template <> const EffectDeclaration<CorrectColorsLine>& declaration<CorrectColorsLine>();
+
+// Writes the "correct_colors" token of `tables` into `channel`, or into
+// every running recording when it is null.
+void put_correct_colors_token(session_channel* channel, const Imaging::CorrectionTables& tables);
+
+// The line's handler attached.
+inline void attach_color_correction_script() { declaration<CorrectColorsLine>().attachScript(); }
 
 // Image-wide brightness and contrast (0 to 100 each, 50 unchanged) over
 // `area` of the target of `args`, blended through the selection when

@@ -20,8 +20,6 @@
 #include "resources/progress.h"
 #include "resources/string_lists.h"
 #include "rip/tile.h"
-#include "script/builtin_vocabulary.h"
-#include "script/token_descriptor.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -31,27 +29,8 @@ namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-using Script::TokenDescriptor;
-
 constexpr short kFadeProgressList = 1, kFadeProgressTitle = 99;
 constexpr int kFadeBusyCursor = 4;
-
-// The values of a "fade" token: the percentage, 0 to 100 in a line and in a
-// stored token alike.
-struct FadeLine {
-    int16_t percentage = 50;
-};
-
-TokenDescriptor<FadeLine> FadeLineDescriptor() {
-    Script::TokenField<FadeLine> f{"", &FadeLine::percentage, {0, 100}, {0, 100}, "%d",
-                                   Script::ShortValue(104, 1, 0)};
-    f.refuses_outside = true;
-    TokenDescriptor<FadeLine> d{kFadeToken, "fade", {f}};
-    d.length_check = Script::LengthCheck::kExact;
-    return d;
-}
-
-const TokenDescriptor<FadeLine> kFadeLine = FadeLineDescriptor();
 
 } // namespace
 
@@ -149,17 +128,6 @@ void RedrawFaded(Picture::canvas* doc, const FadeSource& source, const Rect& bou
     Picture::inval_picture_rect(doc, &area);
 }
 
-bool PlayFade(const FadeLine& line) {
-    // Without a step to fade nothing changes and the playback goes on.
-    if (fade_last_operation(Picture::canvas::GetCanvasMainBuffer(), line.percentage / 100.0) == FadeResult::kFaded)
-        rec_fade(line.percentage);
-    return true;
-}
-
-bool proc_fade(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(kFadeLine, PlayFade, request, channel, header, text);
-}
-
 } // namespace
 
 FadeResult fade_last_operation(Picture::canvas* doc, double fraction) {
@@ -205,9 +173,5 @@ FadeResult fade_last_operation(Picture::canvas* doc, double fraction) {
     menu_update();
     return result;
 }
-
-void rec_fade(int16_t percentage) { Script::PutToken(kFadeLine, nullptr, FadeLine{percentage}); }
-
-void attach_fade_command() { attach_script_handler("proc_fade", proc_fade); }
 
 } // namespace Zantiq::Orvella::Effects

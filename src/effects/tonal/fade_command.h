@@ -1,10 +1,13 @@
 // The script line "fade": the pixels the last operation changed moved back
 // towards what they were before it by a percentage, as one undo step of its
-// own. Edit > Fade's dialog is in tonal/fade_dialog.h.
+// own. Edit > Fade's dialog is in tonal/fade_dialog.h; the declaration
+// (tonal/fade_declaration.cpp) makes the line, the effect's registration and
+// the dialog's entry.
 #pragma once
 
 #include <cstdint>
 
+#include "effects/effect_declaration.h"
 #include "picture/database_handle.h"
 #include "picture/picture_forward.h"
 
@@ -40,10 +43,19 @@ enum class FadeResult : uint8_t {
 // takes it back whole.
 FadeResult fade_last_operation(Picture::canvas* doc, double fraction);
 
+// The values of a "fade" line: the percentage, 0 to 100 in a line and in a
+// stored token alike. The effect's record holds a 0 to 1 amount, not its
+// line; the declaration is made over the line.
+struct FadeLine {
+    int16_t percentage = 50;
+};
+
+template <> const EffectDeclaration<FadeLine>& declaration<FadeLine>();
+
 // Writes a "fade" token of `percentage` (0 to 100) into the recording.
-void rec_fade(int16_t percentage);
+inline void rec_fade(int16_t percentage) { declaration<FadeLine>().record(FadeLine{percentage}); }
 
 // Attaches the "fade" line's handler.
-void attach_fade_command();
+inline void attach_fade_command() { declaration<FadeLine>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,14 +1,14 @@
-// The line "growth" (token 363): every growth one run of the Growth dialog
-// drew, in order, each on a line of its own with its place, size, stream
-// state, settings and colour; played through the Growth effect as one step
-// and recorded again.
+// Growth declared: the effect "Growth" (undo code 147), its line "growth"
+// (token 363), every growth one run of the Growth dialog drew, in order, each
+// on a line of its own with its place, size, stream state, settings and
+// colour, played through the Growth effect as one step and recorded again;
+// and the item Effects > Esoterica > Growth, whose command the dialog attaches.
 #include <cstdint>
 #include <vector>
 
+#include "commands/menu_commands.h"
+#include "effects/effect_declaration.h"
 #include "effects/esoterica/growth_effect.h"
-#include "script/builtin_vocabulary.h"
-#include "script/token_descriptor.h"
-#include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -16,20 +16,6 @@ namespace {
 
 using Script::TokenDescriptor;
 using Script::TokenField;
-
-// One growth as its line holds it: 16.16 place and size, the switches as
-// 0 or 1.
-struct GrowthLineItem {
-    int32_t x = 0, y = 0, size = 0, seed = 1;
-    uint32_t colour = 0;
-    float flatness = 0, thinout = 0, random = 0, thickness = 0, branch = 1, maxLevel = 1, fork = 0, forkRatio = 0;
-    int16_t hardEdges = 0, fractal = 0;
-};
-
-struct GrowthLine {
-    int16_t count = 0;
-    std::vector<GrowthLineItem> growths;
-};
 
 // The most growths one line holds.
 constexpr int kMostGrowthsInLine = 0x7FFF;
@@ -46,7 +32,9 @@ TokenField<GrowthLineItem> GrowthReal(const char* name, float GrowthLineItem::*m
     return {name, member, {least, most}, {least, most}, "%.9g"};
 }
 
-const TokenDescriptor<GrowthLine> kGrowthLine = [] {
+// The line's token and keyword, and its growths as repeated lines after the
+// count; the count comes from the declaration's parameter.
+TokenDescriptor<GrowthLine> GrowthLineForm() {
     using I = GrowthLineItem;
     TokenDescriptor<I> item{
         0,
@@ -59,14 +47,13 @@ const TokenDescriptor<GrowthLine> kGrowthLine = [] {
          GrowthReal("branches", &I::branch, 1, 20), GrowthReal("levels", &I::maxLevel, 1, 11),
          GrowthReal("fork", &I::fork, 0, 3.1), GrowthReal("fork_ratio", &I::forkRatio, 0, 1.5),
          {"hard_edges", &I::hardEdges, {0, 1}, {0, 1}}, {"fractal", &I::fractal, {0, 1}, {0, 1}}}};
-    TokenDescriptor<GrowthLine> d{kGrowthToken, "growth", {{"growths", &GrowthLine::count, {1, kMostGrowthsInLine},
-                                                             {1, kMostGrowthsInLine}}}};
+    TokenDescriptor<GrowthLine> d{kGrowthToken, "growth", {}};
     d.repeated = Script::RepeatedLines(&GrowthLine::growths, &GrowthLine::count, std::move(item),
                                        {.closing = "end_growth", .counts = {1, kMostGrowthsInLine}, .indent = "  "});
     // A stored token holds its growths exactly.
     d.values_fill = true;
     return d;
-}();
+}
 
 GrowthLineItem ItemOf(const Growth& g) {
     const GrowthSettings& s = g.settings;
@@ -86,19 +73,45 @@ Growth GrowthOf(const GrowthLineItem& i) {
     return g;
 }
 
-bool PlayGrowthLine(const GrowthLine& line) {
+GrowthArguments RecordOf(const GrowthLine& line) {
     GrowthArguments args;
     for (const GrowthLineItem& i : line.growths) args.growths.push_back(GrowthOf(i));
-    // Without a document, or refused, nothing changes and the playback goes on.
-    if (EffectsManager::getInstance()->scriptEffect(kGrowthName, &args, kGrowthUndoCode)) rec_growth(args);
-    return true;
+    return args;
 }
 
-bool proc_growth(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
-    return Script::HandleToken(kGrowthLine, PlayGrowthLine, request, channel, header, text, alternate);
+// Played, the line's growths are drawn as one step; without a document, or
+// refused, nothing changes and the playback goes on.
+ScriptedEffectRun GrowthDoor(const GrowthLine& line) {
+    GrowthArguments args = RecordOf(line);
+    return EffectsManager::getInstance()->scriptEffect(kGrowthName, &args, kGrowthUndoCode)
+               ? ScriptedEffectRun::applied
+               : ScriptedEffectRun::refused;
 }
+
+// A line is recorded as the growths it makes (a colour of the 24 bits the
+// growth draws with, the switches as 0 or 1).
+void GrowthRecordedAs(GrowthLine& line) {
+    for (GrowthLineItem& i : line.growths) i = ItemOf(GrowthOf(i));
+}
+
+const EffectDeclaration<GrowthLine> kGrowth{{
+    .name = kGrowthName,
+    .handler = "proc_growth",
+    .line = GrowthLineForm(),
+    .parameters = {DeclaredParameter<GrowthLine>(TokenField<GrowthLine>{
+        "growths", &GrowthLine::count, {1, kMostGrowthsInLine}, {1, kMostGrowthsInLine}})},
+    .menu = EffectMenuEntry{"MenuEffects|Esoterica", "MenuEsoterica|Growth", "Growth"}.placed(
+        "MenuEsoterica|Make_Mosaic_Tessell",
+        {149, &CMDEffectType1Update, Commands::Rule::EffectsType2, "Growth", {{'D', {12}}}, 12}),
+    .undoCode = kGrowthUndoCode,
+    .make = &MakeEffect<GrowthEffect>,
+    .door = &GrowthDoor,
+    .recordedAs = &GrowthRecordedAs,
+}};
 
 } // namespace
+
+template <> const EffectDeclaration<GrowthLine>& declaration<GrowthLine>() { return kGrowth; }
 
 void rec_growth(const GrowthArguments& args) {
     GrowthLine line;
@@ -107,9 +120,7 @@ void rec_growth(const GrowthArguments& args) {
         line.growths.push_back(ItemOf(g));
     }
     line.count = int16_t(line.growths.size());
-    if (line.count > 0) Script::PutToken(kGrowthLine, nullptr, line);
+    if (line.count > 0) kGrowth.record(line);
 }
-
-void attach_growth_script() { attach_script_handler("proc_growth", proc_growth); }
 
 } // namespace Zantiq::Orvella::Effects
