@@ -523,7 +523,8 @@ void FinishHeadlessShutdown() {
         clear_drawing_buffer();
         Brush::dispose_brush();
         Brush::deallocate_brush_buffers();
-        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
+        Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
+        BrushEngine_brush_terminate(owner.engine(), owner.brush());
         brush_engine_started = false;
     }
     if (main_rsrcid > 0) CloseResFile(main_rsrcid);

@@ -146,7 +146,8 @@ protected:
         Zantiq::Orvella::Picture::clone_source = nullptr;
         Zantiq::Orvella::Brush::dispose_brush();
         Zantiq::Orvella::Brush::deallocate_brush_buffers();
-        BrushEngine_brush_terminate(Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush());
+        Zantiq::Orvella::Brush::IActiveBrushOwner& owner = Zantiq::Orvella::Brush::ActiveBrushOwner::get();
+        BrushEngine_brush_terminate(owner.engine(), owner.brush());
         orvella_test::ResetEngineAndBrush();
         Zantiq::Orvella::Brush::clear_engine_hosts();
         orvella_test::SetStrokeDisplay({});
