@@ -70,12 +70,6 @@ int32_t& last_velocity() {
 SmoothJitterHelper& smoothJitterHelper() {
     return owners_engine().smooth_jitter;
 }
-uint32_t& pickup_color() {
-    return owners_engine().pickup_color;
-}
-float& pickup_min_alpha() {
-    return owners_engine().pickup_min_alpha;
-}
 StrokeRandomSeeds& strokeRandomSeeds() {
     return owners_engine().random_seeds;
 }
