@@ -280,7 +280,7 @@ TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
     orvella_test::ScopedSlot<BrushToolHost> hosted(&tools); // also when an assertion leaves early
     active_brush().bdef.dab_type = 52;
     MovingStampDab dab;
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), dab, nullptr), 0);
+    ASSERT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), dab, nullptr), 0);
     stroke_open_undo(); // as a stroke's first point does
     struct Case {
         const char* what;

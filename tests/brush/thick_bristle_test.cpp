@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         BristleTest::SetUp();
         BrushToolHost::set(&host);
-        bdef_extras() = built_bdef_extras() = brush_def_extras{};
+        bdef_extras() = engine().built_bdef_extras = brush_def_extras{};
         bdef_extras().speckle_min_thickness = 0.5f;
         active_brush().bdef.dab_type = 48;
         active_brush().bdef.advance = 0.25f;
@@ -80,7 +80,7 @@ protected:
         clear_engine_hosts();
         dispose_brush();
         deallocate_brush_buffers();
-        bdef_extras() = built_bdef_extras() = brush_def_extras{};
+        bdef_extras() = engine().built_bdef_extras = brush_def_extras{};
         BrushToolHost::set(nullptr);
         BrushHost::set(nullptr);
         BristleTest::TearDown();

@@ -162,7 +162,7 @@ aa_pen* dynamic_stamp_pen(const stroke_context& stroke, const IDynamicDab& dab,
     pen->phases = 1;
     // The brush has no speckle thickness expression: the speckles keep
     // their full thickness.
-    render_dynamic_stamp(b, dab, dab_bytes(pen->dab[0]), Ri / 65536.0, size, 1.0, fraction);
+    render_dynamic_stamp(stroke.engine, b, dab, dab_bytes(pen->dab[0]), Ri / 65536.0, size, 1.0, fraction);
     return pen;
 }
 

@@ -78,9 +78,6 @@ StrokeRandomSeeds& strokeRandomSeeds() {
 brush_def_extras& bdef_extras() {
     return owners_engine().bdef_extras;
 }
-brush_def_extras& built_bdef_extras() {
-    return owners_engine().built_bdef_extras;
-}
 CWeightsGrid* glbDeformableMedia() {
     return &owners_engine().deformable_grid;
 }
