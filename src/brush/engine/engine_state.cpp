@@ -81,9 +81,6 @@ brush_def_extras& bdef_extras() {
 CWeightsGrid* glbDeformableMedia() {
     return &owners_engine().deformable_grid;
 }
-Dadu& g_dadu() {
-    return owners_engine().dadu;
-}
 ImageHoseStore& image_hose() {
     return owners_engine().hose;
 }
