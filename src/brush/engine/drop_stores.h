@@ -57,7 +57,7 @@ public:
     virtual void update_clone_offsets(Point /*where*/, bool /*follow*/) {}
     virtual void update_grain_offsets() {}
     // The random store's seed for one dab: by default the next of the
-    // stroke's dab seeds, so a stroke repeats exactly.
+    // dab seeds of the stroke's engine, so a stroke repeats exactly.
     virtual int32_t dab_seed(brush_engine& engine);
     virtual void touch_canvas() {}
     // Saves every tile of `r` of the layer (kRowColour or kRowDepth) the

@@ -89,7 +89,10 @@ int preload_tiles_touching_rect(contextinfo* ctx, Picture::undo_stack_entry* ent
 void unlock_tiles_touching_rect(contextinfo* ctx);
 // Walks over preloaded tiles: resident tiles only, nothing loaded or locked.
 void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc);
-void for_all_preloaded_tiles_touching_rect_parallel(brush_engine& engine, contextinfo* ctx, tile_walk_proc proc);
+// The same shared among the engine's threads, each with its own tile record
+// (on the calling thread alone before the records are made).
+void for_all_preloaded_tiles_touching_rect_parallel(brush_engine& engine, contextinfo* ctx,
+                                                    tile_walk_proc proc);
 
 // The buffer form of the preloaded walk: the rectangle's colour pixels (and,
 // when the grain source is set, its grain) are gathered into row-major
