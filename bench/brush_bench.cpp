@@ -13,6 +13,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
@@ -122,8 +123,8 @@ void BM_StampDabsAlongALine(benchmark::State& state) {
     }
     state.SetItemsProcessed(dabs);
     engine().stroke.binding.span = nullptr;
-    Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     Picture::main_drawing_buffer = nullptr;
     doc->dispose_undo_redo();
     Picture::canvas::SetCanvasMainBuffer(nullptr);
@@ -149,8 +150,8 @@ void BM_RoundPenSet(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["pens"] = Brush::pen_set().nvector;
-    Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
 }
 BENCHMARK(BM_RoundPenSet)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 

@@ -181,8 +181,8 @@ void run_stroke(benchmark::State& state, bool well) {
     register_span_proc(Brush::ActiveBrushOwner::get().engine(), "clone_pen_opacity", nullptr);
     Brush::StrokeDynamics::set(dynamics_before);
     engine().stroke.binding.span = nullptr;
-    Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     orvella_test::ResetEngineAndBrush();
     Brush::clear_engine_hosts();
     Picture::main_drawing_buffer = nullptr;

@@ -10,6 +10,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "rip/tile_manager.h"
 #include "support/current_brush.h"
@@ -67,7 +68,7 @@ void BM_DynamicStampSpeckleTable(benchmark::State& state) {
     set_up_speckle_variant();
     BenchSpeckleSet speckles(1);
     for (auto _ : state) {
-        Brush::dispose_brush(); // forces the build
+        Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens); // forces the build
         if (build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr) != Brush::kBuildDone) {
             state.SkipWithError("speckle table not built");
             break;
@@ -75,8 +76,8 @@ void BM_DynamicStampSpeckleTable(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["pens"] = Brush::pen_set().nvector;
-    Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
 }
 BENCHMARK(BM_DynamicStampSpeckleTable)->Unit(benchmark::kMillisecond);
 
@@ -98,8 +99,8 @@ void BM_DynamicStampCompose(benchmark::State& state) {
         placed += state.range(0);
     }
     state.SetItemsProcessed(placed);
-    Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
 }
 BENCHMARK(BM_DynamicStampCompose)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 

@@ -16,6 +16,7 @@
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
@@ -87,8 +88,8 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
     state.SetItemsProcessed(dabs);
     Brush::StrokeMotionHost::set(nullptr);
     Brush::dispose_store_contexts(engine());
-    Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     Picture::main_drawing_buffer = nullptr;
     Picture::main_drawing_picture = nullptr;
     doc->dispose_undo_redo();
@@ -122,19 +123,20 @@ void BM_AffineCloneSpan(benchmark::State& state) {
     control.clone_org_v[0] = 500;
     control.clone_org_h[1] = 560;
     control.clone_org_v[1] = 580;
-    Brush::clone_control_state* before = Brush::g_clone_control();
-    Brush::g_clone_control() = &control;
-    Brush::refigure_clone_mapping();
+    Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
+    Brush::clone_control_state* before = engine.clone_control;
+    engine.clone_control = &control;
+    Brush::refigure_clone_mapping(engine);
     std::vector<uint32_t> out(256);
     int64_t pixels = 0;
     for (auto _ : state) {
         for (short v = 0; v < 64; ++v)
-            Brush::get_affine_clone_span(0, v, 256, out.data());
+            Brush::get_affine_clone_span(engine, 0, v, 256, out.data());
         benchmark::DoNotOptimize(out.data());
         pixels += 64 * 256;
     }
     state.SetItemsProcessed(pixels);
-    Brush::g_clone_control() = before;
+    engine.clone_control = before;
     Brush::BrushHost::set(nullptr);
     dispose_picture(source);
 }

@@ -145,8 +145,8 @@ void BM_RakeStroke(benchmark::State& state) {
     Brush::clear_stroke_services();
     Brush::rake_bdef = Brush::rake_def_extras{};
     engine().stroke.binding.span = nullptr;
-    Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     orvella_test::ResetEngineAndBrush();
     Brush::clear_engine_hosts();
     Picture::main_drawing_buffer = nullptr;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/library_opening.h"
@@ -29,7 +30,8 @@ public:
     ~ScratchContentFolders() {
         namespace BrushLib = Zantiq::Orvella::BrushLib;
         BrushLib::close_brush_libraries();
-        Zantiq::Orvella::Brush::dispose_brush();
+        Zantiq::Orvella::Brush::dispose_brush(
+            Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
         *Zantiq::Orvella::Content::ContentsManager::GetInstance() = mKeptFolders;
         Registered<BrushLib::IBrushLibraryHost>::set(mKeptHost);
         if (!mKeptLibrary.empty()) (void)BrushLib::open_brush_library(mKeptLibrary, false);

@@ -174,8 +174,8 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     Zantiq::Orvella::Script::StrokePlayback::set(nullptr);
     Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
     clear_drawing_buffer();
-    Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
+    Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush());
     orvella_test::ResetEngineAndBrush();
     Brush::clear_engine_hosts();

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool attached = [] {
         Zantiq::Orvella::Effects::attach_zoom_blur_script();
         Zantiq::Orvella::Effects::attach_depth_of_field_script();
-        Zantiq::Orvella::Effects::attach_camera_motion_blur_script();
+        Zantiq::Orvella::Effects::attach_camera_motion_blur_effect();
         return true;
     }();
     (void)attached;

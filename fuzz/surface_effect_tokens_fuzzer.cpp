@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
         namespace Fx = Zantiq::Orvella::Effects;
-        attach_script_handler("proc_lighting", Fx::proc_lighting);
+        Fx::attach_apply_lighting_effect();
         Fx::attach_color_overlay_effect();
         Fx::attach_dye_concentration_effect();
         Fx::attach_express_texture_effect();

@@ -7,6 +7,7 @@
 #include "script_fuzz_support.h"
 
 #include "effects/surface/image_warp_script.h"
+#include "effects/surface/quick_warp_effect.h"
 #include "effects/warp_scripts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
         namespace Fx = Zantiq::Orvella::Effects;
+        Fx::attach_quick_warp_effect();
         Fx::attach_warp_scripts();
         Fx::attach_image_warp_script();
         return true;

@@ -13,6 +13,7 @@
 #include "app/missing_services.h"
 #include "app/paper_commands.h"
 #include "brush/engine/image_hose.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/nozzle_note.h"
 #include "commands/command_table.h"
 #include "commands/palette_dispatch.h"
@@ -348,6 +349,9 @@ bool ReadNozzleFile(const std::wstring& path, const std::wstring& fileName, Nozz
     return true;
 }
 
+// The hose of the current brush's engine, which stamps the nozzle.
+Brush::ImageHoseStore& currentHose() { return Brush::ActiveBrushOwner::get().engine().hose; }
+
 class ProgramNozzleHose : public Content::INozzleHose {
 public:
     // A nozzle whose document and grid cannot be had stays held (the library
@@ -357,8 +361,8 @@ public:
         Brush::NozzleGrid grid;
         Picture::canvas* document = DecodeNozzle(nozzle, grid);
         INozzleHose::setCurrent(std::move(nozzle));
-        if (!document || !Brush::image_hose().install(document, grid, &DisposeNozzleDocument)) {
-            Brush::image_hose().release();
+        if (!document || !currentHose().install(document, grid, &DisposeNozzleDocument)) {
+            currentHose().release();
             update_text_dispatcher(kNozzleNameCategory, TKvoStringUTF8(std::wstring()), true);
             return;
         }
@@ -366,7 +370,7 @@ public:
     }
     void release() override {
         INozzleHose::release();
-        Brush::image_hose().release();
+        currentHose().release();
         update_text_dispatcher(kNozzleNameCategory, TKvoStringUTF8(std::wstring()), true);
     }
     bool open() override {
@@ -427,9 +431,9 @@ public:
         NozzleFromGroup(*group);
         return true;
     }
-    bool useBrushGrid() const override { return Brush::image_hose().use_brush_grid(); }
+    bool useBrushGrid() const override { return currentHose().use_brush_grid(); }
     void setUseBrushGrid(bool on) override {
-        Brush::image_hose().set_use_brush_grid(on);
+        currentHose().set_use_brush_grid(on);
         update_bool_dispatcher(kNozzleGridCategory, on, true);
     }
     // The nozzle's document opened from a temporary copy of its file, then
@@ -491,7 +495,7 @@ private:
         }
         const std::wstring name = nozzle.name;
         INozzleHose::setCurrent(std::move(nozzle));
-        if (!Brush::image_hose().install(document, grid, &DisposeNozzleDocument)) {
+        if (!currentHose().install(document, grid, &DisposeNozzleDocument)) {
             release();
             return false;
         }

@@ -177,7 +177,7 @@ public:
         RecordGradientState(channel);
         RecordWeaveState(channel);
         Script::RecordPatternState(channel);
-        RecordNozzleState(channel);
+        RecordNozzleState(Brush::ActiveBrushOwner::get().engine(), channel);
         // The image portfolio whose items the recording places.
         RecordPortfolioState(channel);
         if (auto* selections = Content::PortfolioSelectionLibrary::Current())

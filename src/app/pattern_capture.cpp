@@ -8,6 +8,7 @@
 
 #include "app/missing_services.h"
 #include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_state.h"
 #include "canvasedit/flip_operations.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
@@ -138,11 +139,12 @@ Picture::canvas* ScaledPatternPicture(Picture::canvas* source, int32_t scale) {
 
 // The canvas's clone points at the corners of the clone source.
 void ClonePointsToCorners(const Picture::picture* source) {
-    Brush::clone_control_state& cs = *Brush::g_clone_control();
+    Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
+    Brush::clone_control_state& cs = *engine.clone_control;
     const double w = source ? source->width : 0, h = source ? source->height : 0;
     const double corners[8] = {0, 0, w, 0, w, h, 0, h};
     std::copy(std::begin(corners), std::end(corners), cs.clone_src);
-    Brush::refigure_clone_mapping();
+    Brush::refigure_clone_mapping(engine);
 }
 
 // The picture becomes the clone source; what shows it hears of the change.

@@ -5,6 +5,7 @@
 
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/digital_wet.h"
 #include "brush/particles/particle_sampling.h"
@@ -48,7 +49,7 @@ public:
     uint32_t clone_pixel(short h, short v, bool map) override {
         if (Picture::clone_source == nullptr) return 0;
         Point at{v, h};
-        if (map) Brush::map_clone_short(h, v, &at);
+        if (map) Brush::map_clone_short(Brush::ActiveBrushOwner::get().engine(), h, v, &at);
         if (auto* document = dynamic_cast<Picture::canvas*>(Picture::clone_source))
             return ::load_pixel_composited(document, at.h, at.v);
         return ::load_pixel(Picture::clone_source, at.h, at.v);
@@ -56,7 +57,7 @@ public:
     uint32_t clone_averaged_pixel(short h, short v, int32_t radius) override {
         if (Picture::clone_source == nullptr) return 0;
         Point at{v, h};
-        Brush::map_clone_short(h, v, &at);
+        Brush::map_clone_short(Brush::ActiveBrushOwner::get().engine(), h, v, &at);
         if (auto* document = dynamic_cast<Picture::canvas*>(Picture::clone_source))
             return ::load_averaged_pixel_composited(document, at.h, at.v, radius);
         return ::load_averaged_pixel(Picture::clone_source, at.h, at.v, radius);
@@ -137,8 +138,8 @@ public:
     // from a dab to where it reads (the warped mappings read through their
     // own procedures).
     Brush::clone_source_info get_clone_info() override {
-        return {Picture::clone_source, Brush::g_clone_control()->clone_delta_h,
-                Brush::g_clone_control()->clone_delta_v};
+        const Brush::clone_control_state& cs = *Brush::ActiveBrushOwner::get().engine().clone_control;
+        return {Picture::clone_source, cs.clone_delta_h, cs.clone_delta_v};
     }
     int32_t load_averaged_pixel_depth(Picture::picture* p, int h, int v, int32_t radius) override {
         return ::load_averaged_pixel_depth(p, short(h), short(v), radius);

@@ -21,6 +21,7 @@
 #include "app/ux_bridge.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/image_hose.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brushlib/brush_services.h"
 #include "commands/command_table.h"
@@ -521,9 +522,9 @@ void FinishHeadlessShutdown() {
     if (brush_engine_started) {
         detach_brush_panels();
         clear_drawing_buffer();
-        Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
         Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
+        Brush::dispose_brush(owner.engine().pens);
+        Brush::deallocate_brush_buffers(owner.engine());
         BrushEngine_brush_terminate(owner.engine(), owner.brush());
         brush_engine_started = false;
     }
@@ -538,7 +539,7 @@ void FinishHeadlessShutdown() {
     Wet::release_wet_databases();
     CanvasEdit::release_clipboard();
     // So does the image hose's nozzle picture.
-    Brush::image_hose().release();
+    Brush::ActiveBrushOwner::get().engine().hose.release();
     // The underpainting's saved pixels live in the raster store too.
     AutoPaint::DetachAutoPainting();
     Effects::EffectsManager::finalize();

@@ -104,7 +104,8 @@ bool AutoCloneFits(const Brush::brush_def_record& brush, const Rect& area, Rect&
     long long tiles =
         AutoCloneTiles(AutoCloneMoved(bounds, -target->v, -target->h), target->height, target->width);
     if (now_cloning(brush)) {
-        const Brush::clone_control_state* cs = Brush::g_clone_control();
+        const Brush::clone_control_state* cs =
+            Brush::ActiveBrushOwner::get().engine().clone_control;
         const Rect moved = AutoCloneMoved(bounds, cs ? cs->master_clone_delta_v : 0, cs ? cs->master_clone_delta_h : 0);
         tiles += AutoCloneTiles(moved, Picture::clone_source->height, Picture::clone_source->width);
     }
@@ -184,7 +185,7 @@ int AutoCloneRaindrops(Picture::canvas* c, const Rect& area, Rect& dirty, bool p
         return 0;
     }
     if (now_cloning(brush)) {
-        Brush::clone_control_state* cs = Brush::g_clone_control();
+        Brush::clone_control_state* cs = Brush::ActiveBrushOwner::get().engine().clone_control;
         if (cs != nullptr && brush.clone_type == 0) {
             cs->clone_delta_h = cs->clone_delta_v = cs->master_clone_delta_h = cs->master_clone_delta_v = 0;
             cs->clone_awaiting = 0;

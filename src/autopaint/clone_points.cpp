@@ -36,7 +36,7 @@ namespace Zantiq::Orvella::AutoPaint {
 namespace {
 
 Brush::clone_control_state& State() {
-    return *Brush::g_clone_control();
+    return *Brush::ActiveBrushOwner::get().engine().clone_control;
 }
 
 bool Previewing() { return BrushLib::IsDoingStrokePreview(); }
@@ -245,7 +245,7 @@ int clone_point_count(int type) {
 }
 
 void clone_points_changed() {
-    Brush::refigure_clone_mapping();
+    Brush::refigure_clone_mapping(Brush::ActiveBrushOwner::get().engine());
     update_void_dispatcher(kClonePointsCategory, false);
 }
 

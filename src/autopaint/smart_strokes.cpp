@@ -10,6 +10,7 @@
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/speckles.h"
 #include "brushlib/current_variant.h"
 #include "brushparams/deformable_media.h"
@@ -268,9 +269,9 @@ int SmartStrokeRun::DoStrokes(const SmartStrokePass& pass, bool& cancelled) {
 }
 
 std::vector<SmartStartPosition> SmartStartPositions() {
-    Brush::speckle_set& table = Brush::g_speckles();
-    if (table.count <= 0 || table.points == nullptr)
-        (void)install_speckle_fpu(Brush::ActiveBrushOwner::get().engine());
+    Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
+    Brush::speckle_set& table = engine.speckles;
+    if (table.count <= 0 || table.points == nullptr) (void)install_speckle_fpu(engine);
     std::vector<SmartStartPosition> out;
     if (table.count <= 0 || table.points == nullptr) return out;
     out.reserve(size_t(table.count));

@@ -179,7 +179,7 @@ void BrushDabPreview::Render(const Rect& r, unsigned int* pixels, unsigned int c
         Brush::display_brush_squeeze(b, pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000,
                                      used);
     } else {
-        Brush::brush_fpu(b, pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000, used);
+        Brush::brush_fpu(BrushParams::engine(), b, pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000, used);
     }
 }
 

@@ -132,13 +132,14 @@ public:
                 BrushParams::active_brush().BSR = *state;
                 brush_color_change(Brush::ActiveBrushOwner::get());
             });
-        atEnd([pens = Brush::pen_set()] {
-            if (Brush::pen_set().pen_vector != nullptr) Brush::dispose_brush();
-            Brush::pen_set() = pens;
+        atEnd([pens = BrushParams::engine().pens] {
+            Brush::brush_engine& engine = BrushParams::engine();
+            if (engine.pens.pen_vector != nullptr) Brush::dispose_brush(engine.pens);
+            engine.pens = pens;
             set_pen_type(Brush::ActiveBrushOwner::get());
             if (BrushParams::active_brush().bdef.dab_type >= kFirstMediaDabType)
-                BrushParams::engine().brushes.SetUpFirstBrush(BrushParams::active_brush());
-            (void)Brush::allocate_brush_buffers();
+                engine.brushes.SetUpFirstBrush(BrushParams::active_brush());
+            (void)Brush::allocate_brush_buffers(engine);
         });
         (void)keep(BrushParams::active_brush().built_bdef);
         (void)keep(BrushParams::active_brush().bdef);
@@ -148,7 +149,7 @@ public:
             Color::CurrentColor::instance().syncDataSources();
         });
         // The next build makes new pens and leaves the user's untouched.
-        Brush::pen_set() = Brush::built_pen_set{};
+        BrushParams::engine().pens = Brush::built_pen_set{};
     }
 
     // Builds the adjusted brush's dab and method procedures; false when it
@@ -272,7 +273,7 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
                                                                 colours, mImage)) {
             painted = true;
         } else if (BorrowedBrush::buildPreviewDab()) {
-            (void)Brush::allocate_brush_buffers();
+            (void)Brush::allocate_brush_buffers(BrushParams::engine());
             BrushParams::active_brush().BSR.cur_color = colours.foreground;
             BrushParams::active_brush().BSR.bkg_color = colours.background;
             Color::CurrentColor::instance().setForeRGBNoUIUpdate(colours.foreground);

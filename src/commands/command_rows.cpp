@@ -222,14 +222,12 @@ UIITEM_DATA gItemData[] = {
     {"MenuEffects|Fill", 129, &CMDNotAvailable, &CMDFillUpdate},
     {"MenuEffects|2nd_Last_Effect", 2, &CMD2ndLastEffect, &CMD2ndLastEffectUpdate},
     {"MenuEsoterica|Auto_Clone", 22, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuEsoterica|Apply_Marbling", 18, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuEsoterica|Auto_Quorrin", 26, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuEsoterica|Blobs", 29, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuEsoterica|Grid_Paper", 146, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuEsoterica|Make_Mosaic_Tessell", 7777, &CMDNotAvailable, &CMDMakeMosaicTessellationUpdate},
     {"MenuEsoterica|Growth", 149, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuEsoterica|Place_Elements", 245, &CMDNotAvailable, &CMDPlaceElementsUpdate},
-    {"MenuEsoterica|Pop_Art_Fill", 253, &CMDNotAvailable, &CMDEffectType4Update},
     {"MenuFile|New", 214, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFile|Clear", 50, &CMDRunMenuOperation, &CMDMenuOperationUpdate},
     {"MenuFile|Close", 57, &CMDNotAvailable, &CMDNoDocumentUpdate},
@@ -331,11 +329,8 @@ UIITEM_DATA gItemData[] = {
     {"MenuFlowmapPal|Capture_Flowmap", 42, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFlowmapPal|Create_From_Paper", 43, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFlowmapPal|Invert_Flowmap", 836, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuFocus|Camera_Motion_Blur", 37, &CMDNotAvailable, &CMDEffectType1Update},
-    {"MenuFocus|Glass_Distortion", 143, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuGradientsPal|Edit_Gradient", 118, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuGradientsPal|Capture_Gradient", 40, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuGradientsPal|Express_in_Image", 124, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuGradientsPal|Save_Gradient", 280, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuGradientsPal|HideItem", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuGradientsPal|RenameItem", 7777, &CMDNotAvailable, &CMDGenericUpdate},
@@ -736,21 +731,12 @@ UIITEM_DATA gItemData[] = {
     {"MenuShapes|Delete_Last_Point", 7777, &CMDNotAvailable, &CMDShapeDesignUpdate},
     {"MenuShapes|Close_Shape", 7777, &CMDNotAvailable, &CMDShapeDesignUpdate},
     {"MenuShapes|Blend", 28, &CMDNotAvailable, &CMDBlendUpdate},
-    {"MenuSurfaceControl|Apply_Lighting", 17, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
-    {"MenuSurfaceControl|Apply_Surface_Tex", 21, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
-    {"MenuSurfaceControl|Image_Warp", 155, &CMDNotAvailable, &CMDEffectType1Update},
-    {"MenuSurfaceControl|Quick_Warp", 258, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
-    {"MenuSurfaceControl|Woodcut", 608, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSurfaceControl|Serigraphy", 502, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
     {"MenuSymmetry|MirrorMode", 728, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSymmetry|SHMirrors", 729, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSymmetry|KaleidoscopeMode", 730, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSymmetry|SHKaleidoscopePlanes", 731, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuTonalControl|Adjust_Colors", 10, &CMDNotAvailable, &CMDEffectType1Update},
-    {"MenuTonalControl|Adj_Sel_Colors", 13, &CMDNotAvailable, &CMDEffectType1Update},
-    {"MenuTonalControl|Match_Palette", 194, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuTonalControl|Correct_Colors", 78, &CMDNotAvailable, &CMDEffectType3Update},
-    {"MenuTonalControl|Equalize", 121, &CMDNotAvailable, &CMDEffectType3Update},
     {"MenuTonalControl|Posterize_Color_Set", 255, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuTracingPaper|Opacity10", 7777, &CMDSetTracingOpacityTo<10>, &CMDSetTracingOpacityUpdateTo<10>},
     {"MenuTracingPaper|Opacity20", 7777, &CMDSetTracingOpacityTo<20>, &CMDSetTracingOpacityUpdateTo<20>},
@@ -951,50 +937,22 @@ UIITEM_DATA gItemData[] = {
 
 } // namespace
 
-namespace {
-
-// The rows written here followed by those a higher library added at start.
-std::vector<UIITEM_DATA>& tableRows() {
-    static std::vector<UIITEM_DATA> rows(std::begin(gItemData), std::end(gItemData));
-    return rows;
-}
-
-unsigned gAddedGeneration = 0;
-
-std::vector<Zantiq::Orvella::Commands::AddedMenuItem>& addedItems() {
-    static std::vector<Zantiq::Orvella::Commands::AddedMenuItem> items;
-    return items;
-}
-
-} // namespace
-
 UIITEM_DATA* command_table_rows(size_t* count) {
-    std::vector<UIITEM_DATA>& rows = tableRows();
+    std::vector<UIITEM_DATA>& rows = Zantiq::Orvella::Commands::CommandTable::instance().rows();
     if (count) *count = rows.size();
     return rows.data();
 }
 
-unsigned command_table_generation() { return gAddedGeneration; }
-
 namespace Zantiq::Orvella::Commands {
 
-bool add_command_row(const UIITEM_DATA& row) {
-    if (row.guid == nullptr || *row.guid == '\0') return false;
-    std::vector<UIITEM_DATA>& rows = tableRows();
-    for (const UIITEM_DATA& held : rows)
-        if (held.guid != nullptr && std::string_view(held.guid) == row.guid) return false;
-    rows.push_back(row);
-    ++gAddedGeneration;
-    return true;
-}
+std::vector<UIITEM_DATA> written_command_rows() { return {std::begin(gItemData), std::end(gItemData)}; }
+
+bool add_command_row(const UIITEM_DATA& row) { return CommandTable::instance().addRow(row); }
 
 bool add_menu_item(const UIITEM_DATA& row, const AddedMenuItem& item) {
-    if (item.submenu.empty() || item.key != row.guid) return false;
-    if (!add_command_row(row)) return false;
-    addedItems().push_back(item);
-    return true;
+    return CommandTable::instance().addMenuItem(row, item);
 }
 
-const std::vector<AddedMenuItem>& added_menu_items() { return addedItems(); }
+const std::vector<AddedMenuItem>& added_menu_items() { return CommandTable::instance().addedItems(); }
 
 } // namespace Zantiq::Orvella::Commands

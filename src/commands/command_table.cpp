@@ -9,7 +9,6 @@
 #include "resources/alerts.h"
 
 #include <cstdio>
-#include <optional>
 #include <string_view>
 
 namespace Picture = Zantiq::Orvella::Picture;
@@ -32,6 +31,10 @@ UIItemMap::UIItemMap(UIITEM_DATA* rows, unsigned int count) {
     }
 }
 
+void UIItemMap::add(UIITEM_DATA* row) {
+    if (row->guid) mMap.emplace(row->guid, row);
+}
+
 UIItemMap::Map::const_iterator UIItemMap::find(const std::string& name, bool exactOnly, int depth) const {
     if (depth <= 0) return mMap.end();
     const auto direct = mMap.find(name);
@@ -44,27 +47,89 @@ UIItemMap::Map::const_iterator UIItemMap::find(const std::string& name, bool exa
     return aliased != mMap.end() ? aliased : direct;
 }
 
+namespace Zantiq::Orvella::Commands {
+
 namespace {
 
 constexpr int kAliasDepth = 100;
 
-// Built again after rows were added, which may have moved every row.
-const UIItemMap& itemMap() {
-    static unsigned builtAt = 0;
-    static std::optional<UIItemMap> map;
-    if (!map || builtAt != command_table_generation()) {
-        size_t count = 0;
-        UIITEM_DATA* rows = command_table_rows(&count);
-        map.emplace(rows, static_cast<unsigned int>(count));
-        builtAt = command_table_generation();
-    }
-    return *map;
+} // namespace
+
+CommandTable::CommandTable()
+    : mRows(written_command_rows()), mMap(mRows.data(), static_cast<unsigned int>(mRows.size())),
+      mRegistrations(written_command_registrations()) {}
+
+CommandTable& CommandTable::instance() {
+    static CommandTable* const table = new CommandTable;
+    return *table;
 }
 
+UIITEM_DATA* CommandTable::find(const std::string& key, bool exactOnly) const {
+    const auto it = mMap.find(key, exactOnly, kAliasDepth);
+    return it == mMap.end() ? nullptr : it->second;
+}
+
+UIITEM_DATA* CommandTable::findNumber(uint32_t number) {
+    for (UIITEM_DATA& row : mRows)
+        if (row.commandId == number) return &row;
+    return nullptr;
+}
+
+bool CommandTable::addRow(const UIITEM_DATA& row) {
+    if (row.guid == nullptr || *row.guid == '\0' || find(row.guid, true) != nullptr) return false;
+    const UIITEM_DATA* before = mRows.data();
+    mRows.push_back(row);
+    // A move of the rows moves every row the look-up points to.
+    if (mRows.data() != before)
+        mMap = UIItemMap(mRows.data(), static_cast<unsigned int>(mRows.size()));
+    else
+        mMap.add(&mRows.back());
+    return true;
+}
+
+bool CommandTable::addMenuItem(const UIITEM_DATA& row, const AddedMenuItem& item) {
+    if (item.submenu.empty() || item.key != row.guid) return false;
+    if (!addRow(row)) return false;
+    mAdded.push_back(item);
+    return true;
+}
+
+const CommandRegistration* CommandTable::registration(int command) const {
+    for (const CommandRegistration& row : mRegistrations)
+        for (short n : row.commands)
+            if (n == command) return &row;
+    return nullptr;
+}
+
+bool CommandTable::addRegistration(short command, Rule rule) {
+    if (rule == Rule::None || registration(command) != nullptr) return false;
+    for (CommandRegistration& row : mRegistrations)
+        if (row.rule == rule && row.groups.empty()) {
+            row.commands.push_back(command);
+            return true;
+        }
+    return false;
+}
+
+bool CommandTable::addRegistration(const CommandRegistration& row) {
+    if (row.commands.empty() || row.groups.empty() || row.primary < 0) return false;
+    for (size_t i = 0; i < row.commands.size(); ++i) {
+        if (registration(row.commands[i]) != nullptr) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (row.commands[j] == row.commands[i]) return false;
+    }
+    mRegistrations.push_back(row);
+    return true;
+}
+
+} // namespace Zantiq::Orvella::Commands
+
+namespace {
+
+using Zantiq::Orvella::Commands::CommandTable;
+
 UIITEM_DATA* findRow(const std::string& name, bool exactOnly = false) {
-    const UIItemMap& map = itemMap();
-    const auto it = map.find(name, exactOnly, kAliasDepth);
-    return it == map.end() ? nullptr : it->second;
+    return CommandTable::instance().find(name, exactOnly);
 }
 
 CMDUpdateParams updateParams(const UIITEM_DATA& row, const std::string& context, const std::string& name) {
@@ -153,24 +218,19 @@ bool execute_command(const std::string& name, const CMDParams& params) {
 
 bool execute_command(unsigned int commandId, const CMDParams& params) {
     if (CommandHost().EditNullActive()) return false;
-    size_t count = 0;
-    UIITEM_DATA* rows = command_table_rows(&count);
-    for (size_t i = 0; i < count; ++i) {
-        UIITEM_DATA& row = rows[i];
-        if (row.commandId != commandId) continue;
-        if (row.handler == &CMDNotAvailable) {
-            tellUser(L"NotAvailable", row.guid);
-            return false;
-        }
-        CommandStateScope scope;
-        if (!scope.AcceptStateChange(commandId)) return false;
-        CMDParams call = params;
-        call.guid = row.guid;
-        if (call.invokedName.empty()) call.invokedName = row.guid;
-        if (row.handler) row.handler(call);
-        return true;
+    UIITEM_DATA* row = CommandTable::instance().findNumber(commandId);
+    if (row == nullptr) return false;
+    if (row->handler == &CMDNotAvailable) {
+        tellUser(L"NotAvailable", row->guid);
+        return false;
     }
-    return false;
+    CommandStateScope scope;
+    if (!scope.AcceptStateChange(commandId)) return false;
+    CMDParams call = params;
+    call.guid = row->guid;
+    if (call.invokedName.empty()) call.invokedName = row->guid;
+    if (row->handler) row->handler(call);
+    return true;
 }
 
 bool is_command_enabled(const std::string& name, const std::string& context) {
@@ -240,11 +300,8 @@ std::string get_aliased_guid(const std::string& name) {
 }
 
 std::string get_guid(unsigned int commandId) {
-    size_t count = 0;
-    const UIITEM_DATA* rows = command_table_rows(&count);
-    for (size_t i = 0; i < count; ++i)
-        if (rows[i].commandId == commandId) return rows[i].guid;
-    return std::string();
+    const UIITEM_DATA* row = CommandTable::instance().findNumber(commandId);
+    return row != nullptr ? row->guid : std::string();
 }
 
 bool hasEntry(const std::string& name, bool exactOnly) { return findRow(name, exactOnly) != nullptr; }

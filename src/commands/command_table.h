@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/menu_update_manager.h"
 #include "platform/core/registered.h"
 
 struct CMDParams {
@@ -57,14 +58,14 @@ struct UIITEM_DATA {
 // The rows in table order (the order decides which row a shared command
 // number runs).
 UIITEM_DATA* command_table_rows(size_t* count);
-// Counts the rows added to the table; a look-up built over the rows is built
-// again when it changes.
-unsigned command_table_generation();
 
 class UIItemMap {
 public:
     using Map = std::map<std::string, UIITEM_DATA*>;
+    UIItemMap() = default;
     UIItemMap(UIITEM_DATA* rows, unsigned int count);
+    // The row under its key, unless a row holds that key already.
+    void add(UIITEM_DATA* row);
     // The row of name, following the aliases the item catalogue declares
     // (unless exactOnly) up to depth levels; end() when there is none.
     Map::const_iterator find(const std::string& name, bool exactOnly, int depth) const;
@@ -135,6 +136,58 @@ struct AddedMenuItem {
 bool add_menu_item(const UIITEM_DATA& row, const AddedMenuItem& item);
 // The items added, in the order they were added.
 const std::vector<AddedMenuItem>& added_menu_items();
+
+// The command table in one object: the rows written in the program followed
+// by those added at start, the items added to the menus, the look-up of the
+// rows by key (kept current as rows are added) and the registrations of the
+// command numbers for the menus' updates. The free functions of the table
+// answer from the program's one table; a table made anew holds only the
+// written rows and registrations.
+class CommandTable {
+public:
+    CommandTable();
+    CommandTable(const CommandTable&) = delete;
+    CommandTable& operator=(const CommandTable&) = delete;
+
+    // The program's table, made on first use and never destroyed, so that a
+    // menu refreshed while static objects are torn down still finds it.
+    static CommandTable& instance();
+
+    // The rows in table order.
+    std::vector<UIITEM_DATA>& rows() { return mRows; }
+    // The row of the key, following the item catalogue's aliases unless
+    // exactOnly; null when there is none.
+    UIITEM_DATA* find(const std::string& key, bool exactOnly = false) const;
+    // The first row with the number; null when none has it.
+    UIITEM_DATA* findNumber(uint32_t number);
+    // As add_command_row and add_menu_item.
+    bool addRow(const UIITEM_DATA& row);
+    bool addMenuItem(const UIITEM_DATA& row, const AddedMenuItem& item);
+    const std::vector<AddedMenuItem>& addedItems() const { return mAdded; }
+
+    // The registrations, the written ones first.
+    const std::vector<CommandRegistration>& registrations() const { return mRegistrations; }
+    // The registration of a number; null when it has none.
+    const CommandRegistration* registration(int command) const;
+    // As add_command_registration.
+    bool addRegistration(short command, Rule rule);
+    // A registration of numbers none of which is filed yet, with records of
+    // its own (a rule alone files under add_command_registration). False, and
+    // nothing filed, when a number is filed already, it names no number or it
+    // has no records, or its primary category is none.
+    bool addRegistration(const CommandRegistration& row);
+
+private:
+    std::vector<UIITEM_DATA> mRows;
+    std::vector<AddedMenuItem> mAdded;
+    UIItemMap mMap;
+    std::vector<CommandRegistration> mRegistrations;
+};
+
+// The rows and registrations written in the program, which every table
+// starts from.
+std::vector<UIITEM_DATA> written_command_rows();
+std::vector<CommandRegistration> written_command_registrations();
 
 } // namespace Zantiq::Orvella::Commands
 

@@ -2,6 +2,7 @@
 // refreshes.
 #include "commands/menu_update_manager.h"
 
+#include "commands/command_table.h"
 #include "commands/item_names.h"
 #include "commands/menu_categories.h"
 #include "commands/menu_item_texts.h"
@@ -158,10 +159,7 @@ void applyValue(short category, int value) {
 } // namespace
 
 const CommandRegistration* find_command_registration(int command) {
-    for (const CommandRegistration& row : command_registrations())
-        for (short n : row.commands)
-            if (n == command) return &row;
-    return nullptr;
+    return CommandTable::instance().registration(command);
 }
 
 } // namespace Zantiq::Orvella::Commands

@@ -57,6 +57,11 @@ const std::vector<CommandRegistration>& command_registrations();
 // row of that rule without records of its own. False, and nothing filed,
 // for a number filed already or the rule None.
 bool add_command_registration(short command, Rule rule);
+// Files a higher library's command number with records of its own (and the
+// shared rule's, unless None) in a row of its own. False, and nothing filed,
+// for a number filed already, a row naming no number or without records of
+// its own, or one without a primary category.
+bool add_command_registration(const CommandRegistration& row);
 
 // The table of records per category. Slots double as a category fills and
 // never shrink; a removed record leaves an empty slot. Records live as long

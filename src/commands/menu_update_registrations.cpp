@@ -2,28 +2,26 @@
 // categories its items are filed under (E enable, D disable, T text, C check
 // records; one record per letter, filed under each of its categories), the
 // shared registration rule it follows, and its primary category.
+#include "commands/command_table.h"
 #include "commands/menu_update_manager.h"
 
 namespace Zantiq::Orvella::Commands {
 
-namespace {
-
-// The rows written here, and the numbers a higher library filed in them.
-std::vector<CommandRegistration>& registrationRows() {
-    static std::vector<CommandRegistration> rows = {
+std::vector<CommandRegistration> written_command_registrations() {
+    return {
         {{2}, Rule::None, {{'T', {112}}}, 112},
         {{5, 87, 88, 89, 90, 92, 104, 105, 106, 107, 150, 151, 152, 153, 158, 159, 160, 161}, Rule::ColourSetLocked, {}, 67},
         {{6, 94, 122, 142, 162, 211, 402, 420}, Rule::NoMovie, {}, 7},
         {{7}, Rule::None, {{'E', {8}}}, 8},
         {{8, 24, 55, 57, 63, 145, 182, 183, 215, 216, 218, 246, 274, 291, 438, 605, 610, 611, 612, 617}, Rule::NoDocument, {}, 2},
-        {{10, 13, 18, 155, 194, 255}, Rule::EffectsType1, {}, 16},
+        {{255}, Rule::EffectsType1, {}, 16},
         {{14}, Rule::None, {{'E', {16}}}, 16},
         {{16}, Rule::None, {{'E', {2, 7, 82}}, {'D', {12}}}, 82},
-        {{17, 21, 29, 258, 502, 608}, Rule::NonFpuEffects, {}, 0},
+        {{29, 502}, Rule::NonFpuEffects, {}, 0},
         {{146}, Rule::EffectsType2, {}, 16},
         {{20}, Rule::None, {{'E', {2, 7}}}, 82},
         {{22}, Rule::None, {{'E', {3, 72}}, {'D', {16, 32, 24, 75}}}, 16},
-        {{23, 37, 61, 78, 121, 124, 143}, Rule::EffectsType3, {}, 16},
+        {{23, 61, 78}, Rule::EffectsType3, {}, 16},
         {{25}, Rule::None, {{'E', {3, 82}}}, 82},
         {{26}, Rule::None, {{'E', {3, 72}}, {'D', {31, 24, 75}}}, 24},
         {{27}, Rule::None, {{'E', {49}}}, 49},
@@ -51,7 +49,6 @@ std::vector<CommandRegistration>& registrationRows() {
         {{73}, Rule::None, {{'E', {47}}}, 47},
         {{74, 811}, Rule::None, {{'E', {26}}, {'D', {16, 1}}}, 26},
         {{79}, Rule::None, {{'E', {3, 31}}, {'D', {16, 28, 29, 38}}}, 16},
-        {{82, 253}, Rule::None, {{'E', {3}}, {'D', {16, 32, 24}}}, 24},
         {{85}, Rule::None, {{'E', {26}}, {'D', {16, 27, 1}}}, 26},
         {{91}, Rule::None, {{'E', {2}}, {'C', {104}}}, 104},
         {{93, 110}, Rule::None, {{'E', {4, 31, 116}}}, 31},
@@ -68,7 +65,6 @@ std::vector<CommandRegistration>& registrationRows() {
         {{113, 604}, Rule::None, {{'E', {2, 3, 78}}, {'D', {16}}}, 78},
         {{116}, Rule::None, {{'E', {2, 45, 46}}}, 46},
         {{123}, Rule::None, {{'E', {35}}, {'D', {45}}}, 31},
-        {{125}, Rule::None, {{'E', {3}}, {'D', {16, 32, 174}}}, 32},
         {{126}, Rule::None, {{'E', {98, 99, 2}}}, 99},
         {{129}, Rule::NoWritableLayer, {{'D', {16, 32}}}, 16},
         {{131, 132}, Rule::None, {{'E', {2, 4, 33}}}, 33},
@@ -93,7 +89,6 @@ std::vector<CommandRegistration>& registrationRows() {
         {{187}, Rule::None, {{'E', {2, 30, 32}}, {'D', {12}}}, 12},
         {{188}, Rule::None, {{'E', {2, 7}}, {'D', {12}}}, 12},
         {{193}, Rule::None, {{'E', {2, 23, 24}}, {'D', {25}}}, 25},
-        {{195}, Rule::None, {{'E', {3}}, {'D', {16, 32, 24, 20}}}, 20},
         {{205}, Rule::None, {{'E', {4, 31}}}, 32},
         {{214}, Rule::None, {{'T', {106}}}, 106},
         {{223}, Rule::None, {{'T', {108}}}, 108},
@@ -127,7 +122,6 @@ std::vector<CommandRegistration>& registrationRows() {
         {{454}, Rule::None, {{'T', {45, 46}}}, 46},
         {{503}, Rule::None, {{'C', {63}}}, 63},
         {{505}, Rule::None, {{'E', {3, 19, 22}}}, 19},
-        {{507}, Rule::EffectsType3, {{'D', {24}}}, 24},
         {{514}, Rule::None, {{'T', {59}}}, 59},
         {{516}, Rule::NoMovie, {{'C', {113}}}, 113},
         {{517}, Rule::None, {{'T', {167}}}, 167},
@@ -191,21 +185,16 @@ std::vector<CommandRegistration>& registrationRows() {
         {{825}, Rule::None, {{'E', {4, 31, 32}}}, 31},
         {{837}, Rule::None, {{'T', {166}}}, 166},
     };
-    return rows;
 }
 
-} // namespace
-
-const std::vector<CommandRegistration>& command_registrations() { return registrationRows(); }
+const std::vector<CommandRegistration>& command_registrations() { return CommandTable::instance().registrations(); }
 
 bool add_command_registration(short command, Rule rule) {
-    if (rule == Rule::None || find_command_registration(command) != nullptr) return false;
-    for (CommandRegistration& row : registrationRows())
-        if (row.rule == rule && row.groups.empty()) {
-            row.commands.push_back(command);
-            return true;
-        }
-    return false;
+    return CommandTable::instance().addRegistration(command, rule);
+}
+
+bool add_command_registration(const CommandRegistration& row) {
+    return CommandTable::instance().addRegistration(row);
 }
 
 } // namespace Zantiq::Orvella::Commands

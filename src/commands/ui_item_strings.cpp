@@ -20,6 +20,15 @@ Table& UIItemResourceMap::instance() {
     return table;
 }
 
+void AddUIItemStringDefault(const std::string& key, const std::wstring& text) {
+    const size_t bar = key.find('|');
+    if (bar == std::string::npos) return;
+    const std::wstring category = utf8_to_w(key.substr(0, bar)), name = utf8_to_w(key.substr(bar + 1));
+    Table& table = UIItemResourceMap::instance();
+    if (table.stringExists(category, name) || Table::instance()->stringExists(category, name)) return;
+    (void)table.addMissing(category, name, text);
+}
+
 bool GetUIItemString(const std::string& key, std::wstring& text) {
     text = UIItemResourceMap::instance().getString(key);
     return !(text.empty() && key.empty());

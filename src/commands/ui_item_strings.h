@@ -21,6 +21,12 @@ bool GetUIItemString(const std::string& key, std::wstring& text);
 // The same text: mnemonic marks are already gone when the file is read.
 bool GetUIItemString_NoMnemonic(const std::string& key, std::wstring& text);
 
+// A text a library declares for an item key ("MenuFocus|Smart_Blur"),
+// entered in this table where neither it nor the program's string table has
+// an entry of that key, so a translated file's entry still wins. The first
+// text declared for a key stays.
+void AddUIItemStringDefault(const std::string& key, const std::wstring& text);
+
 // The caption the menus show for an item key ("category|name"): its entry in
 // this table, else in the program's string table, else the key itself.
 std::wstring UIItemCaption(const std::string& key);

@@ -4,23 +4,39 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "commands/item_names.h"
+#include "commands/ui_item_strings.h"
+#include "platform/strings/string_conversions.h"
 #include "effects/esoterica/custom_tile_effect.h"
+#include "effects/esoterica/marbling_effect.h"
 #include "effects/esoterica/maze_effect.h"
+#include "effects/focus/camera_motion_blur_effect.h"
+#include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
+#include "effects/focus/glass_distortion_effect.h"
 #include "effects/focus/image_processing_effects.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/focus/smart_blur_effect.h"
 #include "effects/focus/super_soften_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
+#include "effects/surface/apply_lighting_effect.h"
 #include "effects/surface/apply_screen_effect.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/surface/express_texture_effect.h"
+#include "effects/surface/image_warp_effect.h"
+#include "effects/surface/quick_warp_effect.h"
 #include "effects/surface/dye_concentration_effect.h"
 #include "effects/surface/sketch_effect.h"
+#include "effects/surface/surface_texture_effect.h"
+#include "effects/surface/woodcut_effect.h"
+#include "effects/tonal/adjust_color_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
+#include "effects/tonal/equalize_effect.h"
+#include "effects/tonal/match_palette_effect.h"
+#include "effects/tonal/gradient_express_effect.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"
@@ -61,12 +77,29 @@ bool DeclaredEffect::addMenuItem() const {
     if (!Commands::add_menu_item({menu.command, row.number, &CMDNotAvailable, row.update},
                                  {menu.submenu, menu.command, menu.after != nullptr ? menu.after : ""}))
         return false;
-    if (row.filed != Commands::Rule::None) (void)Commands::add_command_registration(short(row.number), row.filed);
+    if (!row.records.empty())
+        (void)Commands::add_command_registration({{short(row.number)}, row.filed, row.records, row.primary});
+    else if (row.filed != Commands::Rule::None)
+        (void)Commands::add_command_registration(short(row.number), row.filed);
     if (row.itemName != nullptr) {
         const Commands::ItemNames::NameNumber name[] = {{row.itemName, short(row.number)}};
         (void)Commands::ItemNames::AddCommandNames(name);
     }
     return true;
+}
+
+void DeclaredEffect::enterTexts() const {
+    const auto enter = [](const std::string& key, const char* text) {
+        if (text != nullptr) AddUIItemStringDefault(key, utf8_to_w(text));
+    };
+    if (menu.command != nullptr) enter(menu.command, menu.label);
+    if (undoName != nullptr) enter("ScriptExtName|" + std::to_string(undoNumber()), undoName);
+    if (!layout.made || menu.dialogClass == nullptr) return;
+    const std::string category = std::string(menu.dialogClass) + "|";
+    for (const DeclaredControl& c : dialog)
+        if (c.look.key != nullptr) enter(category + c.look.key, c.look.text);
+    enter(category + "Preview", "Preview");
+    enter(category + "Reset", "Reset");
 }
 
 const std::vector<const DeclaredEffect*>& declared_effects() {
@@ -92,10 +125,25 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<DepthOfFieldArguments>(),
             &declaration<CustomTileEffectArguments>(),
             &declaration<ExpressTextureArguments>(),
+            &declaration<QuickWarpArguments>(),
+            &declaration<CameraMotionBlurArguments>(),
+            &declaration<ImageWarpArguments>(),
+            &declaration<ApplyLightingArguments>(),
+            &declaration<GlassDistortionArgs>(),
+            &declaration<SurfaceTextureArguments>(),
+            &declaration<EsotericaApplyMarblingArguments>(),
+            &declaration<WoodcutArguments>(),
+            &declaration<EsotericaPopArtFillArguments>(),
+            &declaration<AdjustColorArguments>(),
+            &declaration<AdjustSelectedColorsArguments>(),
+            &declaration<GradExpArguments>(),
+            &declaration<EqualizeArgs>(),
+            &declaration<MatchPaletteArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();
             (void)d->addMenuItem();
+            d->enterTexts();
         }
         return list;
     }();

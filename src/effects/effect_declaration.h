@@ -3,14 +3,16 @@
 // script list's control of each), the ranges the effect takes, its menu item
 // and dialog entry, and its dialog's controls in order. The effect's
 // registration, its script handler, its validity check, its recorder, its
-// dialog entry and its dialog's sliders and check boxes are all made from the
-// declaration here; the effect itself supplies only its run (`execute`).
+// dialog entry, its dialog's sliders and check boxes and, where it says so,
+// its dialog's layout, its dialog class and its texts are all made from the
+// declaration; the effect itself supplies only its run (`execute`).
 //
 // A declaration file defines the one declaration of its effect's argument
 // record, `declaration<Args>()`, and the list in effect_declarations.cpp names
 // it.
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -25,12 +27,27 @@
 #include "effects/image_effect_scripts.h"
 #include "effects/show_dialogs.h"
 #include "script/builtin_vocabulary.h"
+#include "script/script_out.h"
 #include "script/token_descriptor.h"
+#include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::Effects {
 
 // The kind of one dialog control.
 enum class DeclaredControlKind : unsigned char { kSlider, kCheckBox };
+
+// How a control shows in a dialog laid out from its declaration: the key of
+// its text within the dialog's string category (a slider's label above it and
+// the slider share it), that text, and for a slider the ends it shows, its
+// steps per unit and the decimals of its number field.
+struct DeclaredControlLook {
+    const char* key = nullptr;
+    const char* text = nullptr;
+    double least = 0;
+    double most = 0;
+    int scale = 1;
+    int decimals = 0;
+};
 
 // One control of an effect's dialog, in the dialog's order: the data source
 // the layout binds it to (kept from one session to the next), the field of the
@@ -45,6 +62,8 @@ struct DeclaredControl {
     // A slider's value as its field holds it, where that is not the value
     // itself (pixels as a 16.16 radius); null: the value as it is.
     double (*toField)(float) = nullptr;
+    // How it shows where the dialog is laid out from the declaration.
+    DeclaredControlLook look = {};
 };
 
 inline DeclaredControl DeclaredSlider(const char* source, const char* field, float initial,
@@ -71,6 +90,11 @@ struct DeclaredCommand {
     CMDUpdate update = nullptr;
     Commands::Rule filed = Commands::Rule::None;
     const char* itemName = nullptr;
+    // Where the number has records of its own for the menus' updates (beyond
+    // its shared rule's): the records and the category its items report
+    // under; none files it under its shared rule alone.
+    std::vector<Commands::RecordGroup> records = {};
+    short primary = -1;
 };
 
 // An effect's menu item: the Effects submenu it sits in (its title's key in
@@ -125,6 +149,18 @@ struct DeclaredVocabulary {
     short tokenFlags = 0;
 };
 
+// A dialog laid out from the declaration rather than from a layout file (see
+// declared_layouts.h): the menu item's title, the sliders (each a label, the
+// slider and its number field) and then the check boxes in the declared
+// order, the preview check box kept in `preview`, and Reset.
+// A change of a control of a declared effect's dialog (declared_effect_dialog.h)
+// previews once the program's loop turns, or at once where `previewsAtOnce`.
+struct DeclaredDialogLayout {
+    bool made = false;
+    const char* preview = "preview";
+    bool previewsAtOnce = false;
+};
+
 // What every declaration answers, whatever its record.
 class DeclaredEffect {
 public:
@@ -140,6 +176,7 @@ public:
     // The fields' ranges the effect takes.
     std::vector<TakenRange> taken;
     DeclaredVocabulary vocabulary;
+    DeclaredDialogLayout layout;
 
     virtual short token() const = 0;
     virtual const char* keyword() const = 0;
@@ -152,6 +189,15 @@ public:
     bool enterVocabulary() const { return add_vocabulary_row(vocabularyRow()); }
     // The line's row entered and its handler attached to it.
     virtual void attachScript() const = 0;
+    // The code its undo step is named by.
+    virtual short undoNumber() const = 0;
+    // The name of a run's undo step (and of its scripted run), where the
+    // declaration gives it.
+    const char* undoName = nullptr;
+    // The texts the declaration gives entered in the item strings where the
+    // loaded strings have none of their keys: the menu item's label, the
+    // undo step's name and a laid-out dialog's texts.
+    void enterTexts() const;
     // Whether its menu item opens a dialog (else it runs the effect at once).
     bool opensDialog() const { return menu.modal != nullptr || menu.semiModal != nullptr; }
     // The item that runs the effect at once attached to its command.
@@ -265,6 +311,21 @@ template <class Line> struct DeclaredParameter {
         p.control = DeclaredCheckBox(source, field.name, initial);
         return p;
     }
+    // The slider as a dialog laid out from the declaration shows it: its
+    // text (keyed `key` in the dialog's category), the ends it shows, its
+    // steps per unit and the decimals of its number field.
+    DeclaredParameter shown(const char* key, const char* text, double least, double most, int scale,
+                            int decimals) const {
+        DeclaredParameter p = *this;
+        p.control.look = {key, text, least, most, scale, decimals};
+        return p;
+    }
+    // The check box's text, keyed `key` in the dialog's category.
+    DeclaredParameter shown(const char* key, const char* text) const {
+        DeclaredParameter p = *this;
+        p.control.look = {key, text};
+        return p;
+    }
 };
 
 template <class Args> class EffectDeclaration;
@@ -307,9 +368,14 @@ public:
         // The code of a run's undo step and of its scripted run, where it is
         // not the token.
         short undoCode = -1;
+        // The name of that undo step (the item strings' "ScriptExtName|<code>").
+        const char* undoName = nullptr;
         // What the effect refuses beyond its ranges (a target it cannot run on);
-        // a recording does not check it.
+        // a recording does not check it, unless recordChecksAlsoTakes.
         bool (*alsoTakes)(const Args&) = nullptr;
+        // A recording refuses what alsoTakes refuses too (where that is a
+        // value the effect cannot run with, not its target).
+        bool recordChecksAlsoTakes = false;
         // The effect object, made once for the registry.
         std::unique_ptr<Effect> (*make)() = nullptr;
         // The door a played line goes through to its effect, where it does
@@ -324,16 +390,40 @@ public:
         void (*playedAs)(Line&) = nullptr;
         // How its line's row enters the script vocabulary.
         DeclaredVocabulary vocabulary = {};
+        // What a played line runs where that run records itself, as the
+        // menu's run does (the line is not recorded again here): its answer
+        // says whether the script goes on.
+        bool (*runsRecorded)(const Line&) = nullptr;
+        // The shorter forms a stored token may have besides the line's own
+        // (an older recording's), each the names of the fields it holds in
+        // the line's order; a token of another length is refused. A token of
+        // such a form is read into the fields it holds, the others keeping
+        // their defaults, and written as text in the line's own form.
+        std::vector<std::vector<const char*>> olderForms = {};
+        // The line's own handler, where the line is more than one
+        // descriptor's fields (bytes or lines of a count it gives after
+        // them): it reads, writes, lists and plays the line in place of the
+        // declared one's, which gives only its token and keyword.
+        script_handler handledBy = nullptr;
+        // What a recording writes of a record whose line has its own handler
+        // (a record that cannot be copied has one).
+        void (*writtenBy)(const Line&) = nullptr;
+        // Whether its dialog is laid out from the declaration.
+        DeclaredDialogLayout layout = {};
     };
 
     explicit EffectDeclaration(Parts parts)
         : line(LineOf(parts)), undoCode(parts.undoCode < 0 ? line.token : parts.undoCode),
-          mAlsoTakes(parts.alsoTakes), mMake(parts.make), mDoor(parts.door), mRecordedAs(parts.recordedAs),
-          mPlayedAs(parts.playedAs) {
+          mAlsoTakes(parts.alsoTakes), mRecordChecksAlsoTakes(parts.recordChecksAlsoTakes), mMake(parts.make),
+          mDoor(parts.door), mRecordedAs(parts.recordedAs), mPlayedAs(parts.playedAs),
+          mRunsRecorded(parts.runsRecorded), mOlderForms(OlderFormsOf(line, parts)), mHandledBy(parts.handledBy),
+          mWrittenBy(parts.writtenBy) {
         name = parts.name;
         handler = parts.handler;
         menu = parts.menu;
         vocabulary = parts.vocabulary;
+        layout = parts.layout;
+        undoName = parts.undoName;
         for (const DeclaredParameter<Line>& p : parts.parameters) {
             if (p.checked) taken.push_back({p.field.name, p.takenRange});
             if (p.hasControl) dialog.push_back(p.control);
@@ -345,6 +435,7 @@ public:
     const short undoCode;
 
     short token() const override { return line.token; }
+    short undoNumber() const override { return undoCode; }
     const char* keyword() const override { return line.keyword; }
 
     // Every taken field inside its range.
@@ -357,18 +448,29 @@ public:
     bool accepts(const Args& args) const { return inRange(LineIn(args)) && (mAlsoTakes == nullptr || mAlsoTakes(args)); }
     // The line written into every running recording.
     void record(const Line& values) const {
+        if (mWrittenBy != nullptr) {
+            mWrittenBy(values);
+            return;
+        }
         if (mRecordedAs == nullptr) {
             Script::PutToken(line, nullptr, values);
             return;
         }
-        Line recorded;
-        recorded = values;
-        mRecordedAs(recorded);
-        Script::PutToken(line, nullptr, recorded);
+        // A record that cannot be copied is written as it stands.
+        if constexpr (std::is_copy_assignable_v<Line>) {
+            Line recorded;
+            recorded = values;
+            mRecordedAs(recorded);
+            Script::PutToken(line, nullptr, recorded);
+        } else {
+            Script::PutToken(line, nullptr, values);
+        }
     }
-    // The framework's record: refused outside the ranges, else written.
+    // The framework's record: refused outside the ranges (and what the
+    // effect also refuses, where the recording checks that), else written.
     bool recordInRange(const Args& args) const {
         if (!inRange(LineIn(args))) return false;
+        if (mRecordChecksAlsoTakes && mAlsoTakes != nullptr && !mAlsoTakes(args)) return false;
         record(LineIn(args));
         return true;
     }
@@ -382,7 +484,12 @@ public:
     }
     void attachScript() const override {
         (void)enterVocabulary();
-        attach_script_handler(handler, &Handle);
+        // A record that cannot be copied is the record of a line with its
+        // own handler: the declared line's cannot play it.
+        if constexpr (std::is_copy_assignable_v<Line>)
+            attach_script_handler(handler, mHandledBy != nullptr ? mHandledBy : &Handle);
+        else
+            attach_script_handler(handler, mHandledBy);
     }
     void attachMenu() const override {
         if (menu.run != nullptr && menu.command != nullptr) (void)attach_command(menu.command, &RunFromMenu, nullptr);
@@ -413,10 +520,23 @@ public:
 
     // The line's handler: read, written and listed from the line; a played
     // line runs the effect on the current document (through its door, when
-    // it has one) and, when it ran, is recorded again. Without a document
+    // it has one) and, when it ran, is recorded again; or it runs as its
+    // declaration's own recorded run says. Without a document
     // nothing changes and the playback goes on.
     static bool Handle(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
-        return Script::HandleToken(declaration<Args>().line, &Play, request, channel, header, text, alternate);
+        const EffectDeclaration& d = declaration<Args>();
+        if (d.mOlderForms.empty() || request == kRequestParse)
+            return Script::HandleToken(d.line, &Play, request, channel, header, text, alternate);
+        const Script::TokenDescriptor<Line>* form = d.storedFormOf(header);
+        if (form == nullptr) return request != kRequestWrite && request != kRequestReplay && request != kRequestList;
+        if (form != &d.line && request == kRequestWrite) {
+            Line r{};
+            if (!Script::ReadToken(*form, channel, header, r)) return false;
+            if (d.line.before_text && !d.line.before_text(r)) return false;
+            script_output(Script::TextLine(d.line, r).c_str());
+            return true;
+        }
+        return Script::HandleToken(*form, &Play, request, channel, header, text, alternate);
     }
     static bool Play(const Line& read) {
         const EffectDeclaration& d = declaration<Args>();
@@ -428,6 +548,7 @@ public:
             d.mPlayedAs(*taken);
         }
         const Line& played = taken ? *taken : read;
+        if (d.mRunsRecorded != nullptr) return d.mRunsRecorded(played);
         if (d.mDoor != nullptr) {
             const ScriptedEffectRun run = d.mDoor(played);
             if (run == ScriptedEffectRun::applied) d.record(played);
@@ -451,6 +572,38 @@ private:
     static Line& LineIn(Args& args) { return DeclaredLineOf<Args>::in(args); }
     static const Line& LineIn(const Args& args) { return DeclaredLineOf<Args>::in(const_cast<Args&>(args)); }
 
+    // The stored form of a token by its length: the line's own (also without
+    // a token), an older one, or null for a length of none.
+    const Script::TokenDescriptor<Line>* storedFormOf(const token_header* header) const {
+        if (header == nullptr || header->length == Script::TokenLength(line)) return &line;
+        for (const Script::TokenDescriptor<Line>& form : mOlderForms)
+            if (header->length == Script::TokenLength(form)) return &form;
+        return nullptr;
+    }
+
+    // Each older form: the line with the fields it names, its text order
+    // kept over them.
+    static std::vector<Script::TokenDescriptor<Line>> OlderFormsOf(const Script::TokenDescriptor<Line>& whole,
+                                                                   const Parts& parts) {
+        std::vector<Script::TokenDescriptor<Line>> forms;
+        for (const std::vector<const char*>& names : parts.olderForms) {
+            Script::TokenDescriptor<Line> form = whole;
+            form.fields.clear();
+            std::vector<int> at(whole.fields.size(), -1);
+            for (size_t k = 0; k < whole.fields.size(); ++k)
+                for (const char* name : names)
+                    if (std::string(whole.fields[k].name) == name) {
+                        at[k] = int(form.fields.size());
+                        form.fields.push_back(whole.fields[k]);
+                    }
+            form.text_order.clear();
+            for (const uint8_t k : whole.text_order)
+                if (k < at.size() && at[k] >= 0) form.text_order.push_back(uint8_t(at[k]));
+            forms.push_back(std::move(form));
+        }
+        return forms;
+    }
+
     static Script::TokenDescriptor<Line> LineOf(const Parts& parts) {
         Script::TokenDescriptor<Line> d = parts.line;
         for (const DeclaredParameter<Line>& p : parts.parameters) d.fields.push_back(p.field);
@@ -467,10 +620,15 @@ private:
 
     std::vector<Taken> mTaken;
     bool (*mAlsoTakes)(const Args&);
+    bool mRecordChecksAlsoTakes;
     std::unique_ptr<Effect> (*mMake)();
     ScriptedEffectRun (*mDoor)(const Line&);
     void (*mRecordedAs)(Line&);
     void (*mPlayedAs)(Line&);
+    bool (*mRunsRecorded)(const Line&);
+    std::vector<Script::TokenDescriptor<Line>> mOlderForms;
+    script_handler mHandledBy;
+    void (*mWrittenBy)(const Line&);
 };
 
 // The framework's face of a declared effect: its range check and its
@@ -492,8 +650,9 @@ template <class E> std::unique_ptr<Effect> MakeEffect() { return std::make_uniqu
 
 // Every declared effect, in the order they are entered and attached; their
 // lines' rows enter the script vocabulary, and their menu items and command
-// rows the command table, as the list is made, so a declared line and item
-// are there wherever its declaration is reached.
+// rows the command table, and their texts the item strings, as the list is
+// made, so a declared line, item and text are there wherever its declaration
+// is reached.
 const std::vector<const DeclaredEffect*>& declared_effects();
 // Every declared effect entered in `manager`'s registry.
 void register_declared_effects(EffectsManager& manager);

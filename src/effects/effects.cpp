@@ -4,12 +4,11 @@
 #include <memory>
 
 #include "effects/tonal/adjust_color_effect.h"
-#include "effects/surface/apply_lighting_effect.h"
-#include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
 #include "effects/effect_declaration.h"
+#include "effects/declared_layouts.h"
 #include "effects/effect_line_doors.h"
 #include "effects/esoterica/grid_paper_effect.h"
 #include "effects/effects_manager.h"
@@ -18,19 +17,14 @@
 #include "effects/surface/express_texture_effect.h"
 #include "effects/tonal/fade_command.h"
 #include "effects/fill/fill_effect.h"
-#include "effects/focus/glass_distortion_effect.h"
 #include "effects/patterns/fractal_pattern_dialog.h"
 #include "effects/tonal/gradient_express_effect.h"
 #include "effects/dialog_memory.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processor_script.h"
 #include "effects/esoterica/place_elements_effect.h"
-#include "effects/surface/image_warp_effect.h"
-#include "effects/surface/image_warp_script.h"
 #include "effects/esoterica/mosaic_script.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
-#include "effects/esoterica/pop_art_fill_effect.h"
-#include "effects/surface/quick_warp_effect.h"
 #include "effects/ruler_options_dialog.h"
 #include "effects/surface/serigraphy_dialog.h"
 #include "effects/show_dialogs.h"
@@ -57,25 +51,11 @@ namespace Zantiq::Orvella::Effects {
 void register_builtin_effects(EffectsManager& manager) {
     register_declared_effects(manager);
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
-    (void)manager.registerEffect(kGradExpName, std::make_unique<GradExpEffect>());
-    (void)manager.registerEffect(kAdjustColorName, std::make_unique<AdjustColorEffect>());
-    (void)manager.registerEffect(kAdjustSelectedColorsName, std::make_unique<AdjustSelectedColorsEffect>());
-    (void)manager.registerEffect(kMatchPaletteName, std::make_unique<MatchPaletteEffect>());
-    (void)manager.registerEffect(kPopArtFillName, std::make_unique<EsotericaPopArtFillEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
-    (void)manager.registerEffect(kApplyLightingName, std::make_unique<ApplyLightingEffect>());
-    (void)manager.registerEffect(kGlassDistortionName, std::make_unique<GlassDistortionEffect>());
-    (void)manager.registerEffect(kSurfaceTextureName, std::make_unique<SurfaceTextureEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
-    (void)manager.registerEffect(kEqualizeName, std::make_unique<EqualizeEffect>());
     (void)manager.registerEffect(kColorCorrectionName, std::make_unique<ColorCorrectionEffect>());
     (void)manager.registerEffect(kFadeName, std::make_unique<FadeEffect>());
-    (void)manager.registerEffect(kQuickWarpName, std::make_unique<QuickWarpEffect>());
-    (void)manager.registerEffect(kImageWarpName, std::make_unique<ImageWarpEffect>());
-    (void)manager.registerEffect(kCameraMotionBlurName, std::make_unique<CameraMotionBlurEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
-    (void)manager.registerEffect(kWoodcutName, std::make_unique<WoodcutEffect>());
-    (void)manager.registerEffect(kApplyMarblingName, std::make_unique<EsotericaApplyMarblingEffect>());
     (void)manager.registerEffect(kBlobsName, std::make_unique<BlobsEffect>());
     (void)manager.registerEffect(kGrowthName, std::make_unique<GrowthEffect>());
     (void)manager.registerEffect(kRulerOptionsName, std::make_unique<RulerOptionsEffect>());
@@ -93,8 +73,9 @@ void effects_init() {
     (void)EffectsManager::getInstance();
     // The circular aperture of Soften, Sharpen and Highpass, and Motion Blur.
     Imaging::install_disc_filters();
-    // The declared effects' lines.
+    // The declared effects' lines, and the dialogs laid out from their declarations.
     attach_declared_effects();
+    install_declared_layouts();
     attach_adjust_color_effects();
     attach_image_effect_scripts();
     attach_image_processor_script();
@@ -105,19 +86,12 @@ void effects_init() {
     install_brightness_contrast_door();
     // Correct Colours applies its tables through the transfer tables.
     install_correction_transfer();
-    attach_apply_lighting_effect();
     attach_color_overlay_effect();
-    attach_glass_distortion_effect();
     attach_surface_texture_effect();
-    attach_equalize_effect();
     attach_fade_command();
     attach_fractal_pattern();
     attach_warp_scripts();
-    attach_image_warp_script();
-    attach_match_palette_script();
     attach_growth_script();
-    attach_grad_exp_script();
-    attach_camera_motion_blur_effect();
     attach_place_elements_script();
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.

@@ -2,7 +2,9 @@
 // what a played line's outcome means for the script, and their attachment.
 #include "effects/image_effect_scripts.h"
 
+#include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/focus/motion_blur_effect.h"
+#include "effects/surface/woodcut_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
@@ -21,8 +23,8 @@ void attach_image_effect_scripts() {
     // The declared lines enter their vocabulary rows as they are attached.
     declaration<MotionBlurArguments>().attachScript();
     declaration<BrightnessContrastArgs>().attachScript();
-    attach_script_handler("proc_woodcut", proc_woodcut);
-    attach_script_handler("proc_pop_art", proc_pop_art);
+    declaration<WoodcutArguments>().attachScript();
+    declaration<EsotericaPopArtFillArguments>().attachScript();
     attach_script_handler("proc_blobs", proc_blobs);
 }
 

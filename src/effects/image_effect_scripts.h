@@ -1,8 +1,8 @@
 // The script commands "motion_blur", "brightness_contrast", "woodcut",
 // "pop_art" and "blobs", and the doors through which their played values
 // reach the effects that run them. Each line is its effect's own
-// (surface/woodcut_script.cpp, esoterica/pop_art_script.cpp,
-// esoterica/blobs_script.cpp). An effect not in the program yet answers
+// (surface/woodcut_script.cpp, esoterica/blobs_script.cpp, and the
+// declarations of Motion Blur, Brightness and Contrast and Pop Art Fill). An effect not in the program yet answers
 // that it is not available: the line stops the script with a clear alert and
 // nothing is changed.
 #pragma once
@@ -72,7 +72,8 @@ public:
 };
 using WoodcutScript = Registered<IWoodcutScript>;
 
-// The Pop Art Fill effect registers it (effect_line_doors.h).
+// The Pop Art Fill effect registers it (effect_line_doors.h); its line
+// (esoterica/pop_art_declaration.cpp) plays through it.
 class IPopArtScript {
 public:
     virtual ~IPopArtScript() = default;
@@ -95,8 +96,8 @@ bool proc_woodcut(short request, session_channel* channel, token_header* header,
 bool proc_pop_art(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 bool proc_blobs(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The five script commands attached ("motion_blur" and "brightness_contrast"
-// from their declarations).
+// The script commands attached ("motion_blur", "brightness_contrast" and
+// "pop_art" from their declarations).
 void attach_image_effect_scripts();
 
 } // namespace Zantiq::Orvella::Effects

@@ -10,21 +10,12 @@
 #include "document/edit_commands.h"
 #include "effects/effect_declaration.h"
 #include "effects/tonal/adjust_color_dialog.h"
-#include "effects/focus/camera_motion_blur_dialog.h"
 #include "effects/esoterica/blobs_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
-#include "effects/esoterica/marbling_dialog.h"
 #include "effects/fill/fill_dialog.h"
-#include "effects/focus/glass_distortion_dialog.h"
 #include "effects/focus/glass_distortion_options_dialog.h"
-#include "effects/surface/image_warp_dialog.h"
 #include "effects/esoterica/place_elements_dialog.h"
 #include "effects/ruler_options_dialog.h"
-#include "effects/esoterica/pop_art_fill_dialog.h"
-#include "effects/surface/apply_lighting_dialog.h"
-#include "effects/surface/apply_surface_texture_dialog.h"
-#include "effects/surface/quick_warp_dialog.h"
-#include "effects/surface/woodcut_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
@@ -61,11 +52,6 @@ constexpr EffectDialogEntry Planned(const char* command, const char* name, const
 // declared effect brings its own. Layout names are used exactly as written (some lack "Dialog", the ruler's
 // has "Fx"); the posterize plug-in shares Posterize's layout.
 const std::array kEntries{
-    Shown<MatchPaletteDialog>("MenuTonalControl|Match_Palette", "MatchPaletteDialog", kMatchPaletteLayout, M, false),
-    Shown<AdjustColorDialog>("MenuTonalControl|Adjust_Colors", "AdjustColorDialog", kAdjustColorLayout, S, false),
-    Shown<AdjustSelectedColorsDialog>("MenuTonalControl|Adj_Sel_Colors", "AdjustSelectedColorsDialog",
-                                      kAdjustSelectedColorsLayout, S, true),
-    Shown<QuickWarpDialog>("MenuSurfaceControl|Quick_Warp", "QuickWarpDialog", kQuickWarpLayout, M, false),
     // One dialog, its own sequence, opened drawing or on the document grid.
     EffectDialogEntry{"MenuEsoterica|Grid_Paper", "GridPaperDialog", kGridPaperLayout, O, false,
                       &showGridPaperDrawingDialog, nullptr},
@@ -75,30 +61,14 @@ const std::array kEntries{
     EffectDialogEntry{"MenuRulers|Ruler_Options", "RulerOptionsDialog", kRulerOptionsLayout, S, false, nullptr,
                       &showEffectDialogModeless<RulerOptionsDialog>},
     Shown<FadeDialog>("MenuEdit|Fade", "FadeDialog", kFadeLayout, M, false),
-    Shown<GradExpDialog>("MenuGradientsPal|Express_in_Image", "GradExpDialog", kGradExpLayout, M, false),
-    Shown<GlassDistortionDialog>("MenuFocus|Glass_Distortion", "GlassDistortionDialog", kGlassDistortionLayout, S,
-                                 true),
     Shown<ColorCorrectionDialog>("MenuTonalControl|Correct_Colors", "ColorCorrectionDialog", kColorCorrectionLayout, S,
                                  true),
-    Shown<CameraMotionBlurDialog>("MenuFocus|Camera_Motion_Blur", "CameraMotionBlurDialog",
-                                  kCameraMotionBlurLayout, S, true),
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
     // Opened by its plug-in layer with the layer's options: no menu item.
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
                       &showGlassDistortionOptionsForCurrentLayer, nullptr},
-    Shown<WoodcutDialog>("MenuSurfaceControl|Woodcut", "WoodcutDialog", kWoodcutLayout, S, true),
-    Shown<ApplyLightingDialog>("MenuSurfaceControl|Apply_Lighting", "ApplyLightingDialog", kApplyLightingLayout, S,
-                               false),
-    Shown<ApplySurfaceTextureDialog>("MenuSurfaceControl|Apply_Surface_Tex", "ApplySurfaceTextureDialog",
-                                     kApplySurfaceTextureLayout, S, false),
-    Shown<EqualizeDialog>("MenuTonalControl|Equalize", "EqualizeDialog", kEqualizeLayout, M, false),
-    Shown<EsotericaPopArtFillDlg>("MenuEsoterica|Pop_Art_Fill", "EsotericaPopArtFillDlg", kPopArtFillLayout, S,
-                                  false),
     Shown<EsotericaBlobsDialog>("MenuEsoterica|Blobs", "EsotericaBlobsDialog", kBlobsLayout, S, false),
-    Shown<EsotericaApplyMarblingDlg>("MenuEsoterica|Apply_Marbling", "EsotericaApplyMarblingDlg",
-                                     kApplyMarblingLayout, M, false),
     Shown<FillDialog>("MenuEffects|Fill", "FillDialog", kFillLayout, S, true),
-    Shown<ImageWarpDialog>("MenuSurfaceControl|Image_Warp", "ImageWarpDialog", kImageWarpLayout, S, true),
     Shown<PlaceElementsDialog>("MenuEsoterica|Place_Elements", "PlaceElementsDialog", kPlaceElementsLayout, M, false),
 };
 

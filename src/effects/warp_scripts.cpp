@@ -1,16 +1,12 @@
-// The lines "quick_warp", "apply_marbling" and "marbling", declared with the
-// descriptors; a played Quick Warp or marbling run goes through the effect
-// and is recorded again.
+// The lines "apply_marbling" and "marbling", declared with the descriptors; a
+// played marbling run goes through the effect and is recorded again.
 #include "effects/warp_scripts.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <string>
-#include <type_traits>
 
-#include "effects/effects_manager.h"
-#include "effects/surface/quick_warp_effect.h"
+#include "effects/esoterica/marbling_effect.h"
 #include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_out.h"
@@ -25,63 +21,6 @@ namespace {
 using Script::FieldRange;
 using Script::TokenDescriptor;
 using Script::TokenField;
-
-// The script list's labels.
-constexpr short kWarpFirstSliderLabel = 205, kWarpSecondSliderLabel = 206, kWarpButtonsLabel = 207;
-constexpr int kWarpOne16 = 0x10000;
-
-int32_t WarpFixed(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
-double WarpReal(int32_t v) { return v / 65536.0; }
-
-// A 16.16 field a line must give within `least`..`most` (the line's units);
-// a stored token outside it is refused. A record may keep it as a double.
-template <class Record, class Member>
-TokenField<Record> WarpFixedField(const char* name, Member Record::*member, double least, double most,
-                                  Script::FieldListing list) {
-    TokenField<Record> f{name, member, {least, most}, {double(WarpFixed(least)), double(WarpFixed(most))}, "%10.5f",
-                         list};
-    f.fixed_point = true;
-    f.refuses_outside = true;
-    if constexpr (std::is_same_v<Member, double>) f.held = Script::HeldAs<double, int32_t, WarpFixed, WarpReal>();
-    return f;
-}
-
-template <class Record>
-TokenField<Record> WarpShortField(const char* name, int16_t Record::*member, short least, short most,
-                                  Script::FieldListing list) {
-    TokenField<Record> f{name, member, {double(least), double(most)}, {double(least), double(most)}, "%d", list};
-    f.refuses_outside = true;
-    return f;
-}
-
-// ---- quick_warp ----
-
-TokenDescriptor<QuickWarpArguments> QuickWarpDescriptor() {
-    using A = QuickWarpArguments;
-    TokenDescriptor<A> d{
-        kQuickWarpToken,
-        "quick_warp",
-        {WarpShortField("type", &A::type, 0, kQuickWarpShapes - 1,
-                        Script::RadioButtons(kWarpButtonsLabel, kQuickWarpShapes)),
-         WarpFixedField("power", &A::power, kQuickWarpLeast, kQuickWarpMost,
-                        Script::SliderFixed(kWarpFirstSliderLabel, kWarpOne16, 0, 0, 0)),
-         WarpFixedField("angle_factor", &A::angle_factor, kQuickWarpLeast, kQuickWarpMost,
-                        Script::SliderFixed(kWarpSecondSliderLabel, kWarpOne16, 0, 0, 0))}};
-    d.length_check = Script::LengthCheck::kExact;
-    return d;
-}
-
-const TokenDescriptor<QuickWarpArguments>& QuickWarpDeclared() {
-    static const TokenDescriptor<QuickWarpArguments> d = QuickWarpDescriptor();
-    return d;
-}
-
-bool PlayQuickWarp(const QuickWarpArguments& played) {
-    QuickWarpArguments args = played;
-    // Without a document nothing changes and the playback goes on.
-    if (EffectsManager::getInstance()->scriptEffect(kQuickWarpName, &args, kQuickWarpToken)) rec_quick_warp(args);
-    return true;
-}
 
 // ---- apply_marbling ----
 
@@ -195,14 +134,6 @@ bool proc_marbling(short request, session_channel* channel, token_header* header
     return Script::HandleToken(MarblingRunDeclared(), PlayMarblingRun, request, channel, header, text);
 }
 
-void put_quick_warp_token(session_channel* channel, const QuickWarpArguments& a) {
-    Script::PutToken(QuickWarpDeclared(), channel, a);
-}
-
-bool proc_quick_warp(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(QuickWarpDeclared(), PlayQuickWarp, request, channel, header, text);
-}
-
 bool proc_marbleize(short request, session_channel* channel, token_header* header, char** text, bool) {
     const auto& d = MarblingDeclared();
     if (request == kRequestParse) {
@@ -223,9 +154,8 @@ bool proc_marbleize(short request, session_channel* channel, token_header* heade
 }
 
 void attach_warp_scripts() {
-    attach_script_handler("proc_quick_warp", proc_quick_warp);
     attach_script_handler("proc_marbleize", proc_marbleize);
-    attach_script_handler("proc_marbling", proc_marbling);
+    declaration<EsotericaApplyMarblingArguments>().attachScript();
 }
 
 } // namespace Zantiq::Orvella::Effects

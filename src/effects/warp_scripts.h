@@ -1,21 +1,53 @@
-// The script commands "quick_warp" (token 221), "apply_marbling" (token 61)
-// and "marbling" (token 360): read, written, listed and played back. A played
-// marbling line goes through the door the marbling effect registers (the
-// headless default answers that it is not available and the line stops its
-// script).
+// The script commands "apply_marbling" (token 61) and "marbling" (token
+// 360): read, written, listed and played back, and the 16.16 and short fields
+// they share with the line "quick_warp". A played marbling line goes through
+// the door the marbling effect registers (the headless default answers that
+// it is not available and the line stops its script).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/registered.h"
+#include "script/token_descriptor.h"
 
 struct session_channel;
 struct token_header;
 
 namespace Zantiq::Orvella::Effects {
 
-struct QuickWarpArguments;
+// The script list's labels of the warp lines' sliders and buttons.
+inline constexpr short kWarpFirstSliderLabel = 205, kWarpSecondSliderLabel = 206, kWarpButtonsLabel = 207;
+inline constexpr int kWarpOne16 = 0x10000;
+
+inline int32_t WarpFixed(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
+inline double WarpReal(int32_t v) { return v / 65536.0; }
+
+// A 16.16 field a line must give within `least`..`most` (the line's units);
+// a stored token outside it is refused. A record may keep it as a double.
+template <class Record, class Member>
+Script::TokenField<Record> WarpFixedField(const char* name, Member Record::*member, double least, double most,
+                                          Script::FieldListing list) {
+    Script::TokenField<Record> f{name,    member, {least, most}, {double(WarpFixed(least)), double(WarpFixed(most))},
+                                 "%10.5f", list};
+    f.fixed_point = true;
+    f.refuses_outside = true;
+    if constexpr (std::is_same_v<Member, double>) f.held = Script::HeldAs<double, int32_t, WarpFixed, WarpReal>();
+    return f;
+}
+
+// A short field a line must give within `least`..`most`; a stored token
+// outside it is refused.
+template <class Record>
+Script::TokenField<Record> WarpShortField(const char* name, int16_t Record::*member, short least, short most,
+                                          Script::FieldListing list) {
+    Script::TokenField<Record> f{name, member, {double(least), double(most)}, {double(least), double(most)}, "%d",
+                                 list};
+    f.refuses_outside = true;
+    return f;
+}
 
 inline constexpr short kMarblingToken = 61;
 
@@ -70,19 +102,15 @@ public:
 };
 using MarblingScript = Registered<IMarblingScript>;
 
-// Writes the token of `args` into `channel`, or into every running recording
-// when it is null.
-void put_quick_warp_token(session_channel* channel, const QuickWarpArguments& args);
-
 // Writes the "marbling" token of a run into every running recording (its
 // count is the passes it holds).
 void rec_marbling_run(const MarblingRunValues& run);
 
-bool proc_quick_warp(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 bool proc_marbleize(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 bool proc_marbling(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script commands attached.
+// The script commands attached ("marbling"'s row entered from the Apply
+// Marbling effect's declaration).
 void attach_warp_scripts();
 
 } // namespace Zantiq::Orvella::Effects

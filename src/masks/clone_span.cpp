@@ -8,6 +8,7 @@
 
 #include "brush/engine/brush_host.h"
 #include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_state.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
@@ -80,24 +81,26 @@ void span_fetch(short v, short h, short count, uint32_t* dst, SpanFetch how) {
     const clone_span_state state = CloneSpanSource::get().state();
     Picture::picture* source = state.source;
     if (source == nullptr) return;
+    // The current brush's engine maps the span onto the source.
+    const Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
     if (state.method >= 2) {
         const uint32_t fill = state.fill_picture != nullptr && state.fill_picture->pixel_db.get() != nullptr
                                   ? state.fill_picture->pixel_db->FillValue()
                                   : 0xFFFFFFFFu;
         std::fill(dst, dst + count, fill);
         if (state.method <= 3)
-            Brush::get_affine_clone_span(h, v, count, dst);
+            Brush::get_affine_clone_span(engine, h, v, count, dst);
         else if (state.method == 4 && state.clone_mode == 8)
-            Brush::get_perspective_clone_span(h, v, count, dst);
+            Brush::get_perspective_clone_span(engine, h, v, count, dst);
         else if (state.method == 4)
-            Brush::get_bilinear_clone_span(h, v, count, dst);
+            Brush::get_bilinear_clone_span(engine, h, v, count, dst);
         return;
     }
     if (source->width <= 0 || source->height <= 0 || source->pixel_db.get() == nullptr) return;
     int sv = v, sh = h;
     if (how != SpanFetch::composited) {
         short mh = h, mv = v;
-        Brush::map_clone_short_short(h, v, &mh, &mv);
+        Brush::map_clone_short_short(engine, h, v, &mh, &mv);
         sh = mh;
         sv = mv;
     }
@@ -128,7 +131,8 @@ void span_fetch(short v, short h, short count, uint32_t* dst, SpanFetch how) {
 clone_span_state ICloneSpanSource::state() {
     clone_span_state s;
     s.source = Brush::BrushHost::get().get_clone_info().source;
-    const int type = Brush::g_clone_control() != nullptr ? Brush::g_clone_control()->clone_type : 0;
+    const Brush::clone_control_state* control = Brush::ActiveBrushOwner::get().engine().clone_control;
+    const int type = control != nullptr ? control->clone_type : 0;
     if (type <= Brush::kCloneNormal) {
         s.method = int16_t(std::max(type, 0));
     } else if (type <= Brush::kCloneRotateScaleShear) {

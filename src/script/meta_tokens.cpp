@@ -3,6 +3,7 @@
 #include "script/pascal_text.h"
 
 #include "brush/engine/be_random_data.h"
+#include "brush/engine/engine_state.h"
 #include "platform/classic/fix_math.h"
 #include "resources/alerts.h"
 #include "script/playback.h"
@@ -276,7 +277,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<RandomSeedLine> kRandomSeedLine =
 bool PlayRandomSeed(const RandomSeedLine& l) {
     Utility::seed = l.seed;
     Utility::random_going = true;
-    Brush::restart_brush_random_streams();
+    Brush::restart_brush_random_streams(Brush::ActiveBrushOwner::get().engine());
     if (l.form == 0) BrushSeed().set_new_brush_seed(l.brush);
     if (!script_sessions().broadcasting_suspended) {
         RandomSeedLine recorded = l;

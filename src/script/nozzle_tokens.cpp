@@ -7,6 +7,7 @@
 #include "script/nozzle_tokens.h"
 
 #include "brush/engine/image_hose.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/nozzle_note.h"
 #include "content/types/nozzle_hose.h"
 #include "content/types/typed_libraries.h"
@@ -287,13 +288,13 @@ void rec_nozzle_load_direct(session_channel* channel, const std::string& fileNam
     if (channel) Zantiq::Orvella::Script::PutToken(Zantiq::Orvella::Script::nozzle_lines::kLoadNozzleLine, channel, Zantiq::Orvella::Script::nozzle_lines::LoadNozzleLine{fileName});
 }
 
-void RecordNozzleState(session_channel* channel) {
+void RecordNozzleState(Brush::brush_engine& engine, session_channel* channel) {
     const Zantiq::Orvella::Content::NozzlePicture* loaded = NozzleHose().current();
     if (loaded && loaded->outsideLibrary && !loaded->fileName.empty()) {
         const std::string fileName = w_to_utf8(loaded->fileName);
         if (channel) rec_nozzle_load_direct(channel, fileName);
         else rec_nozzle_load(fileName);
-        Brush::image_hose().restart_sequences();
+        engine.hose.restart_sequences();
         return;
     }
     NozzleLibrary* library = NozzleLibrary::Current();
@@ -301,7 +302,7 @@ void RecordNozzleState(session_channel* channel) {
     if (!nozzle) return;
     if (channel) rec_nozzle_change_direct(channel, library->GetKey(), nozzle->GetKey());
     else rec_nozzle_change(library->GetKey(), nozzle->GetKey());
-    Brush::image_hose().restart_sequences();
+    engine.hose.restart_sequences();
 }
 
 bool FindNozzleResource(const std::wstring& libraryName, const std::wstring& nozzleName, NozzleLibrary*& outLibrary,

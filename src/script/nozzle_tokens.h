@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "brush/engine/brush_forward.h"
+
 struct session_channel;
 
 namespace Zantiq::Orvella::Content {
@@ -31,8 +33,8 @@ void rec_nozzle_load_direct(session_channel* channel, const std::string& fileNam
 // else the current nozzle library's selected nozzle, when there is one. The
 // hose's sequences start again with it, as they do when its playback
 // installs that nozzle, so that the played strokes take the items the
-// recorded ones took.
-void RecordNozzleState(session_channel* channel);
+// recorded ones took. `engine` holds the hose.
+void RecordNozzleState(Zantiq::Orvella::Brush::brush_engine& engine, session_channel* channel);
 
 // The library and nozzle a script names, with the legacy name of the
 // default library tried both ways and the legacy display names of built-in

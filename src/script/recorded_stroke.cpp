@@ -1,6 +1,7 @@
 #include "script/recorded_stroke.h"
 #include "script/script_state.h"
 #include "brush/engine/image_hose.h"
+#include "brush/engine/engine_state.h"
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ void recordedPoint(Brush::stroke_context& stroke, const recorded_stroke_state& r
     // The engine moves a replayed point by the offsets it is handed.
     Utility::BrushSavePnt p = recorded.stroke_array[i];
     Brush::StrokeParams params = stroke_params_from_state();
-    Brush::StructuredCloneParams clone = Brush::image_hose().params();
+    Brush::StructuredCloneParams clone = stroke.engine.hose.params();
     const stroke_symmetry_args sym = stroke_symmetry();
     if (first)
         BrushEngine_brush_first_point(stroke, &p, params, clone, false, sym.count, sym.angles, sym.offset, sym.centre);

@@ -4,6 +4,7 @@
 #include "script/recording.h"
 
 #include "brush/engine/be_random_data.h"
+#include "brush/engine/engine_state.h"
 
 #include "databinding/data_source.h"
 #include "platform/core/date_time.h"
@@ -197,7 +198,7 @@ session_channel* start_recording_session(bool full) {
     Utility::start_rnd();
     // The strokes to come draw their random values from the recorded seed
     // on, as the replay will.
-    Brush::restart_brush_random_streams();
+    Brush::restart_brush_random_streams(Brush::ActiveBrushOwner::get().engine());
     const int seeds[2] = {Utility::seed, Zantiq::Orvella::Script::BrushSeed().get_new_brush_seed()};
     putChannelHeader(c, 105, 16);
     token_put_inner(c, reinterpret_cast<const char*>(seeds), 8, 3);

@@ -1,5 +1,6 @@
 #include "script/stroke_driver.h"
 #include "brush/engine/image_hose.h"
+#include "brush/engine/engine_state.h"
 
 #include <algorithm>
 #include <utility>
@@ -116,8 +117,8 @@ bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18
 // Moves the clone marker to where the dab at `p` (painted-picture
 // coordinates) samples the clone source. A brush that does not clone moves
 // it only for the rubber stamp; a replayed recorded stroke leaves it alone.
-void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const Brush::BrushDefinition& b,
-                             const Utility::BrushSavePnt& p) {
+void strokeUpdateCloneMarker(const Brush::brush_engine& engine, const stroke_driver_state& stroke,
+                             const Brush::BrushDefinition& b, const Utility::BrushSavePnt& p) {
     Picture::canvas* c = Picture::main_drawing_buffer;
     if (c == nullptr || stroke.replaying_stroke) return;
     const bool clones = strokeCloningMethod(b.pen_type) && b.takes_pen_types();
@@ -138,7 +139,7 @@ void strokeUpdateCloneMarker(const stroke_driver_state& stroke, const Brush::Bru
         }
     }
     Point source = at;
-    Brush::map_clone_point(&at, &source);
+    Brush::map_clone_point(engine, &at, &source);
     host.update_clone_marker(source.h, source.v, source.h == at.h && source.v == at.v);
 }
 
@@ -322,7 +323,7 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
     state.stroke_running = true;
 
     Brush::StrokeParams params = stroke_params_from_state();
-    Brush::StructuredCloneParams clone = Brush::image_hose().params();
+    Brush::StructuredCloneParams clone = stroke.engine.hose.params();
     Utility::BrushSavePnt point = *p;
     if (recorded.nstroke > 0 && recorded.use_stroke_data && !state.recording_stroke) {
         strokeTakePen(point, recorded.stroke_array[0]);
@@ -343,7 +344,8 @@ void draw_next_point(Utility::BrushSavePnt* p) {
     if (state.recording_stroke && recorded.nstroke < kRecordedStrokeMax)
         recorded.stroke_array[recorded.nstroke++] = *p;
     if (driver.stroke == nullptr) return;
-    if (state.stroke_running || state.recording_for_multi) strokeUpdateCloneMarker(state, driver.stroke->brush(), *p);
+    if (state.stroke_running || state.recording_for_multi) 
+        strokeUpdateCloneMarker(driver.stroke->engine, state, driver.stroke->brush(), *p);
     if (state.recording_for_multi) return;
     if (state.stroke_aborted || !state.stroke_running) return;
     if (StrokeDisplay::get().cancelled()) {
@@ -351,7 +353,7 @@ void draw_next_point(Utility::BrushSavePnt* p) {
         return;
     }
     Brush::StrokeParams params = stroke_params_from_state();
-    Brush::StructuredCloneParams clone = Brush::image_hose().params();
+    Brush::StructuredCloneParams clone = driver.stroke->engine.hose.params();
     Utility::BrushSavePnt point = *p;
     if (recorded.nstroke >= 1 && recorded.use_stroke_data && !state.recording_stroke &&
         !state.replaying_stroke) {

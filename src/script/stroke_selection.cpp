@@ -1,5 +1,6 @@
 #include "script/stroke_selection.h"
 #include "brush/engine/image_hose.h"
+#include "brush/engine/engine_state.h"
 
 #include <algorithm>
 
@@ -71,7 +72,7 @@ void stroke_selection(const selection_path& path) {
             oh = int32_t(uint32_t(Picture::main_drawing_picture->h) << 16);
             ov = int32_t(uint32_t(Picture::main_drawing_picture->v) << 16);
         }
-        Brush::StructuredCloneParams clone = Brush::image_hose().params();
+        Brush::StructuredCloneParams clone = stroke.engine.hose.params();
         for (size_t i = 0; i < path.points.size(); ++i) {
             Utility::BrushSavePnt p;
             p.x = path.points[i].first - 0x8000;

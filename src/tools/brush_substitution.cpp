@@ -125,7 +125,7 @@ bool BrushSubstitution::SwitchPenToMain() {
 
 bool BrushSubstitution::switchPenToMain(Brush::IActiveBrushOwner& owner) {
     Brush::built_pen_set& pens = owner.engine().pens;
-    if (pens.pen_vector != nullptr) Brush::dispose_brush();
+    if (pens.pen_vector != nullptr) Brush::dispose_brush(pens);
     pens = savedPen_;
     savedPen_ = Brush::built_pen_set{};
     return pens.pen_vector != nullptr;
@@ -153,7 +153,7 @@ void BrushSubstitution::swapOut() {
     active_ = false;
     current.built_bdef = current.bdef;
     buildCurrent(owner);
-    Brush::allocate_brush_buffers();
+    Brush::allocate_brush_buffers(owner.engine());
 }
 
 void BrushSubstitution::switchToMain() {

@@ -5,6 +5,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pixel_wells.h"
@@ -405,8 +406,9 @@ void CBrushTool::OnMouseDown(const DocEvent& event) {
         EraseGhost(event.GetArea(), false);
         // A one-point clone whose source was just placed clones to where
         // this press lands.
-        if (clonesFromSource() && Brush::g_clone_control()->clone_max == 1 &&
-            Brush::g_clone_control()->clone_awaiting > 0)
+        const Brush::clone_control_state& cs =
+            *Brush::ActiveBrushOwner::get().engine().clone_control;
+        if (clonesFromSource() && cs.clone_max == 1 && cs.clone_awaiting > 0)
             CloningServices::get().clone_dest_down(event);
         if (!track_down(event)) return;
         ToolThumbnails::get().strokeBegan();

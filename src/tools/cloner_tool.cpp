@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_state.h"
 #include "document/edit_area.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -12,12 +13,14 @@ using Document::EditArea;
 
 namespace {
 
-int sourceCount() {
-    return std::clamp<int>(Brush::g_clone_control()->clone_cnt, 0, 4);
+// The control points of the current brush's engine.
+Brush::clone_control_state& current_clone_points() {
+    return *Brush::ActiveBrushOwner::get().engine().clone_control;
 }
-int destCount() {
-    return std::clamp<int>(
-        Brush::g_clone_control()->clone_max - Brush::g_clone_control()->clone_awaiting, 0, 4);
+
+int sourceCount(const Brush::clone_control_state& cs) { return std::clamp<int>(cs.clone_cnt, 0, 4); }
+int destCount(const Brush::clone_control_state& cs) {
+    return std::clamp<int>(cs.clone_max - cs.clone_awaiting, 0, 4);
 }
 
 Point windowPointOf(EditArea& area, int16_t h, int16_t v) {
@@ -27,9 +30,8 @@ Point windowPointOf(EditArea& area, int16_t h, int16_t v) {
     return out;
 }
 
-int markerPoints(EditArea& area, bool source, Point out[4]) {
-    const Brush::clone_control_state& cs = *Brush::g_clone_control();
-    const int n = source ? sourceCount() : destCount();
+int markerPoints(const Brush::clone_control_state& cs, EditArea& area, bool source, Point out[4]) {
+    const int n = source ? sourceCount(cs) : destCount(cs);
     for (int i = 0; i < n; ++i)
         out[i] = source ? windowPointOf(area, cs.clone_org_h[i], cs.clone_org_v[i])
                         : windowPointOf(area, cs.clone_dest_h[i], cs.clone_dest_v[i]);
@@ -40,7 +42,7 @@ int nearest(const DocEvent& event, bool source) {
     EditArea* area = event.GetArea();
     if (!area) return -1;
     Point points[4];
-    const int n = markerPoints(*area, source, points);
+    const int n = markerPoints(current_clone_points(), *area, source, points);
     int best = -1;
     int minimum = CloneMarkers::kNear;
     for (int i = 0; i < n; ++i) {
@@ -126,9 +128,10 @@ Rect makeCloneRect(const Point* points, int n) {
 void invalidateCloneRects(EditArea* area, bool sources, bool destinations) {
     if (!area) return;
     CloneMarkers& m = clone_markers();
+    const Brush::clone_control_state& cs = current_clone_points();
     auto one = [&](bool source, Rect& previous) {
         Point points[4];
-        const int n = markerPoints(*area, source, points);
+        const int n = markerPoints(cs, *area, source, points);
         const Rect r = makeCloneRect(points, n);
         const Rect both = uniteMarkerRects(previous, r);
         if (both.right > both.left && both.bottom > both.top) area->invalidateOverlayRect(both);
@@ -161,15 +164,15 @@ void MoveCloneMarker(EditArea* area, Point window, Point picture) {
 void clone_marker_down(const DocEvent& event, bool source) {
     CloneMarkers& m = clone_markers();
     ICloningServices& cloning = CloningServices::get();
-    Brush::clone_control_state& cs = *Brush::g_clone_control();
+    Brush::clone_control_state& cs = current_clone_points();
     int index = source ? cursor_near_clone_source(event) : cursor_near_clone_dest(event);
     if (index < 0) {
         if (source) {
             cloning.clone_src_down(event);
-            index = sourceCount() - 1;
+            index = sourceCount(cs) - 1;
         } else {
             cloning.clone_dest_down(event);
-            index = destCount() - 1;
+            index = destCount(cs) - 1;
         }
     }
     if (index < 0) return;
@@ -183,7 +186,7 @@ void clone_marker_down(const DocEvent& event, bool source) {
 
 void clone_marker_move(const DocEvent& event) {
     CloneMarkers& m = clone_markers();
-    Brush::clone_control_state& cs = *Brush::g_clone_control();
+    Brush::clone_control_state& cs = current_clone_points();
     const bool source = m.mode == CloneEditMode::DragSource;
     if (!source && m.mode != CloneEditMode::DragDestination) return;
     const int i = source ? m.activeSource : m.activeDest;
@@ -209,10 +212,11 @@ void clone_marker_up(const DocEvent& event) {
     if (!source && m.mode != CloneEditMode::DragDestination) return;
     m.mode = source ? CloneEditMode::Sources : CloneEditMode::Destinations;
     invalidateCloneRects(event.GetArea(), true, true);
-    Brush::refigure_clone_mapping();
+    Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
+    Brush::refigure_clone_mapping(engine);
     ICloningServices& cloning = CloningServices::get();
     cloning.CloneMappingChanged();
-    const Brush::clone_control_state& cs = *Brush::g_clone_control();
+    const Brush::clone_control_state& cs = *engine.clone_control;
     const int i = source ? m.activeSource : m.activeDest;
     const double x = source ? cs.clone_org_h[i] : cs.clone_dest_h[i];
     const double y = source ? cs.clone_org_v[i] : cs.clone_dest_v[i];
@@ -234,10 +238,11 @@ void drawDisc(Document::IOverlayContext& context, Point c, double radius, uint32
     context.DrawPoly(xy, kSides, true);
 }
 
-void drawMarkerSet(Document::IOverlayContext& context, EditArea& area, bool source, double opacity) {
+void drawMarkerSet(Document::IOverlayContext& context, const Brush::clone_control_state& cs, EditArea& area,
+                   bool source, double opacity) {
     CloneMarkers& m = clone_markers();
     Point points[4];
-    const int n = markerPoints(area, source, points);
+    const int n = markerPoints(cs, area, source, points);
     const bool opaque = opacity > 0.75;
     const uint32_t seed = source ? 0x100u : 0x10000u;
     const int active = source ? (m.mode == CloneEditMode::DragSource ? m.activeSource : -1)
@@ -295,8 +300,9 @@ void draw_clone_markers(Document::IOverlayContext& context, EditArea& area) {
     const CloneEditMode mode = clone_markers().mode;
     if (mode == CloneEditMode::None) return;
     const bool destinationsOnTop = mode == CloneEditMode::Destinations || mode == CloneEditMode::DragDestination;
-    drawMarkerSet(context, area, destinationsOnTop, 0.5);
-    drawMarkerSet(context, area, !destinationsOnTop, 1.0);
+    const Brush::clone_control_state& cs = current_clone_points();
+    drawMarkerSet(context, cs, area, destinationsOnTop, 0.5);
+    drawMarkerSet(context, cs, area, !destinationsOnTop, 1.0);
 }
 
 // ---- the cloner tool

@@ -59,12 +59,8 @@ bool readNode(QXmlStreamReader& xml, Node& node, int depth) {
     return !xml.hasError();
 }
 
-// The root element of the file, which must be called rootName.
-Node readFile(const std::string& path, const char* rootName) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) throw LayoutFault{"cannot be read"};
-    if (file.size() > kMaxLayoutBytes) throw LayoutFault{"is larger than a layout file can be"};
-    QXmlStreamReader xml(&file);
+// The root element read from `xml`, which must be called rootName.
+Node readRoot(QXmlStreamReader& xml, const char* rootName) {
     Node root;
     if (!xml.readNextStartElement() || !readNode(xml, root, 0)) {
         const std::string why =
@@ -82,6 +78,22 @@ Node readFile(const std::string& path, const char* rootName) {
     if (root.name != rootName)
         fault(root, "the root element must be <" + std::string(rootName) + ">");
     return root;
+}
+
+// The root element of the file, which must be called rootName.
+Node readFile(const std::string& path, const char* rootName) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) throw LayoutFault{"cannot be read"};
+    if (file.size() > kMaxLayoutBytes) throw LayoutFault{"is larger than a layout file can be"};
+    QXmlStreamReader xml(&file);
+    return readRoot(xml, rootName);
+}
+
+// The root element of a layout held as text.
+Node readText(const std::string& text, const char* rootName) {
+    if (qint64(text.size()) > kMaxLayoutBytes) throw LayoutFault{"is larger than a layout file can be"};
+    QXmlStreamReader xml(QByteArray::fromStdString(text));
+    return readRoot(xml, rootName);
 }
 
 const std::string& required(const Node& node, const std::string& key) {
@@ -580,23 +592,33 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
     });
 }
 
+namespace {
+
+DialogLayout dialogOf(const Node& root) {
+    DialogLayout dialog;
+    dialog.name = required(root, "name");
+    dialog.titleKey = root.value("title", dialog.name);
+    dialog.titleSource = root.value("titlesource");
+    const std::string unattended = root.value("unattended", "cancel");
+    if (unattended != "ok" && unattended != "cancel")
+        fault(root, "\"unattended\" must be ok or cancel");
+    dialog.unattendedResult = unattended == "ok" ? 1 : 0;
+    dialog.okEnable = root.value("okenable");
+    for (const Node& node : root.children)
+        dialog.controls.push_back(readControl(node, false));
+    LeaveNumbersToFields(dialog.controls);
+    return dialog;
+}
+
+} // namespace
+
 std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::string& error) {
-    return guarded(path, error, [&] {
-        const Node root = readFile(path, "dialog");
-        DialogLayout dialog;
-        dialog.name = required(root, "name");
-        dialog.titleKey = root.value("title", dialog.name);
-        dialog.titleSource = root.value("titlesource");
-        const std::string unattended = root.value("unattended", "cancel");
-        if (unattended != "ok" && unattended != "cancel")
-            fault(root, "\"unattended\" must be ok or cancel");
-        dialog.unattendedResult = unattended == "ok" ? 1 : 0;
-        dialog.okEnable = root.value("okenable");
-        for (const Node& node : root.children)
-            dialog.controls.push_back(readControl(node, false));
-        LeaveNumbersToFields(dialog.controls);
-        return dialog;
-    });
+    return guarded(path, error, [&] { return dialogOf(readFile(path, "dialog")); });
+}
+
+std::optional<DialogLayout> ReadDialogLayoutText(const std::string& text, const std::string& name,
+                                                 std::string& error) {
+    return guarded(name, error, [&] { return dialogOf(readText(text, "dialog")); });
 }
 
 std::optional<FragmentLayout> ReadFragmentLayout(const std::string& path, std::string& error) {

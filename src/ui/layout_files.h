@@ -154,6 +154,10 @@ struct FragmentLayout {
 std::optional<MenuBarLayout> ReadMenuBarLayout(const std::string& path, std::string& error);
 std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::string& error);
 std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::string& error);
+// A dialog's layout held as text (a layout the program made); `name` stands
+// for the file in the error.
+std::optional<DialogLayout> ReadDialogLayoutText(const std::string& text, const std::string& name,
+                                                 std::string& error);
 std::optional<FragmentLayout> ReadFragmentLayout(const std::string& path, std::string& error);
 std::optional<std::vector<WorkspaceLayout>> ReadWorkspaceLayouts(const std::string& path,
                                                                  std::string& error);

@@ -1,5 +1,6 @@
 #include "ui/user_experience.h"
 
+#include "commands/dialog_layout_source.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "databinding/resettable_data_source.h"
@@ -472,10 +473,16 @@ void QtUserExperience::pluginEnd(const std::string& name) {
 Framework::IDialog* QtUserExperience::openDialog(const std::wstring& name, int) {
     const std::string file = utf8(name);
     if (!plainPath(file)) return nullptr;
-    const std::string path = layoutFile("Dialogs/" + file + ".xml");
-    if (!QFile::exists(QString::fromStdString(path))) return nullptr;
     std::string error;
-    const std::optional<DialogLayout> layout = ReadDialogLayout(path, error);
+    std::optional<DialogLayout> layout;
+    // A dialog the program lays out itself has no file.
+    if (const std::string made = Commands::DialogLayoutSource::get().dialogLayout(file); !made.empty()) {
+        layout = ReadDialogLayoutText(made, file, error);
+    } else {
+        const std::string path = layoutFile("Dialogs/" + file + ".xml");
+        if (!QFile::exists(QString::fromStdString(path))) return nullptr;
+        layout = ReadDialogLayout(path, error);
+    }
     if (!layout) {
         Report(error);
         return nullptr;

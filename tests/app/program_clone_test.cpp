@@ -13,6 +13,7 @@
 #include "picture/tile_store.h"
 #include "script/replay_paths.h"
 #include "program_fixture.h"
+#include "support/current_brush.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST_F(ProgramClone, TheCloneLineAndMenuMakeACloneThatACloningStrokePaintsBack) 
 
     // A one-point clone: the stroke's first dab places the awaited destination.
     ASSERT_EQ(Play("offset.txt", "clone_type 1\nclone_src_add X 2 Y 3\n" + Stroke(40)), "");
-    const Brush::clone_control_state& cs = *Brush::g_clone_control();
+    const Brush::clone_control_state& cs = *engine().clone_control;
     EXPECT_EQ(cs.clone_awaiting, 0);
     EXPECT_EQ(cs.clone_dest_h[0], 20);
     EXPECT_EQ(cs.clone_dest_v[0], 40);

@@ -362,6 +362,31 @@ TEST_F(ProgramGradientCommands, TheBiasLineRunsTheEffectAndBiasesOutOfRangeChang
     EXPECT_EQ(reopened, 0.0f) << "the kept bias out of range comes back as 0";
 }
 
+// A played bias line that ran is recorded again once, as the run took it; one
+// the effect refuses records nothing.
+TEST_F(ProgramGradientCommands, APlayedBiasLineIsRecordedAgainOnce) {
+    ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
+    const struct {
+        const char* line;
+        const char* recorded;
+    } cases[] = {{"new_express_in_image bias 0.3\n", "new_express_in_image bias  0.30000\n"},
+                 {"new_express_in_image bias 1.5\n", "new_express_in_image bias  1.00000\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string recorded;
+        {
+            orvella_test::RecordingChannel channel;
+            ASSERT_EQ(Play(c.line), "");
+            recorded = channel.text();
+        }
+        const size_t first = recorded.find("new_express_in_image");
+        ASSERT_NE(first, std::string::npos) << recorded;
+        EXPECT_EQ(recorded.find("new_express_in_image", first + 1), std::string::npos) << recorded;
+        EXPECT_NE(recorded.find(c.recorded), std::string::npos) << recorded;
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    }
+}
+
 TEST_F(ProgramGradientCommands, LinesNamingWhatIsNotThereChangeNothing) {
     ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
     const std::vector<uint32_t> before = Read(doc);

@@ -9,7 +9,7 @@
 #include "answering_dialogs.h"
 #include "databinding/events.h"
 #include "effects/effects_manager.h"
-#include "effects/focus/motion_blur_dialog.h"
+#include "effects/focus/motion_blur_effect.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"

@@ -10,7 +10,7 @@
 #include "answering_dialogs.h"
 #include "databinding/events.h"
 #include "effects/effects_manager.h"
-#include "effects/surface/sketch_dialog.h"
+#include "effects/surface/sketch_effect.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "program_fixture.h"
@@ -28,7 +28,16 @@ namespace program_sketch_dialog_test {
 
 namespace Fx = Zantiq::Orvella::Effects;
 using Pixels = std::vector<uint32_t>;
-using Dialog = Fx::SketchDialog;
+// The dialog's kept sources, its own preview switch and its defaults.
+struct Dialog {
+    static constexpr const char* kSensitivityName = Fx::kSketchSensitivityName;
+    static constexpr const char* kSmoothingName = Fx::kSketchSmoothingName;
+    static constexpr const char* kGrainName = Fx::kSketchGrainName;
+    static constexpr const char* kThresholdHighName = Fx::kSketchThresholdHighName;
+    static constexpr const char* kThresholdLowName = Fx::kSketchThresholdLowName;
+    static constexpr const char* kPreviewName = Fx::kSketchPreviewName;
+    static constexpr Fx::SketchSettings kDefaults = Fx::kSketchDefaults;
+};
 
 class ProgramSketchDialog : public app_test::DocumentProgramTest {
 protected:

@@ -20,7 +20,7 @@ class ProgramVariantClone : public app_test::DocumentProgramTest {};
 TEST_F(ProgramVariantClone, AVariantBringsItsCloneTypeAndForgetsThePlacedPoints) {
     // An affine clone with one source point placed in the document.
     ASSERT_EQ(Play("affine.txt", "clone_type 6\nclone_src_add X 5 Y 6\n"), "");
-    const Brush::clone_control_state& cs = *Brush::g_clone_control();
+    const Brush::clone_control_state& cs = *engine().clone_control;
     ASSERT_EQ(Picture::clone_source, doc);
     ASSERT_EQ(cs.clone_type, 6);
     ASSERT_EQ(cs.clone_cnt, 1);

@@ -8,6 +8,7 @@
 #include "picture/canvas.h"
 #include "tools/cloner_tool.h"
 #include "tools/brush_substitution.h"
+#include "support/current_brush.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -22,7 +23,7 @@ namespace Tools = Zantiq::Orvella::Tools;
 class CloneMarkerWindow : public WindowTest {
 protected:
     void TearDown() override {
-        *Brush::g_clone_control() = Brush::clone_control_state{};
+        *engine().clone_control = Brush::clone_control_state{};
         Picture::clone_source = nullptr;
         Tools::clone_markers() = Tools::CloneMarkers{};
         // The option-click switched to the brush's substitute and back.
@@ -38,11 +39,11 @@ TEST_F(CloneMarkerWindow, AHeldCloningStrokeShowsWhereItSamplesUntilReleased) {
     // Paint to clone from along the top.
     DragOn(view, At(20, 20), At(140, 20));
     ASSERT_TRUE(Zantiq::Orvella::BrushLib::goto_brush_by_key(L"Cloners", L"Straight Cloner"));
-    ASSERT_EQ(Brush::g_clone_control()->clone_type, 1) << "the cloner's own clone type";
+    ASSERT_EQ(engine().clone_control->clone_type, 1) << "the cloner's own clone type";
     view->setFocus();
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, At(40, 20));
     ASSERT_EQ(Picture::clone_source, document);
-    ASSERT_EQ(Brush::g_clone_control()->clone_awaiting, 1);
+    ASSERT_EQ(engine().clone_control->clone_awaiting, 1);
 
     // Held down: the first dab places the destination, each further one
     // samples 60 pixels up.

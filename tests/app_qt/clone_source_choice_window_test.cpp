@@ -13,6 +13,7 @@
 #include "picture/clone_sources.h"
 #include "picture/tile_store.h"
 #include "tools/brush_substitution.h"
+#include "support/current_brush.h"
 
 #include <string>
 
@@ -36,7 +37,7 @@ public:
 class CloneSourceChoiceWindow : public window_test::WindowTest {
 protected:
     void TearDown() override {
-        *Brush::g_clone_control() = Brush::clone_control_state{};
+        *engine().clone_control = Brush::clone_control_state{};
         Picture::clone_source = nullptr;
         Orvella::Tools::BrushSubstitution::finalize();
         WindowTest::TearDown();

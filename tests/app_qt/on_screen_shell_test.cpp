@@ -526,10 +526,10 @@ TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromI
     const uint32_t blank = PixelAt(document, target);
     ASSERT_NE(PixelAt(document, source + QPoint(20, 0)), blank) << "something to clone";
 
-    Brush::clone_control_state saved = *Brush::g_clone_control();
-    *Brush::g_clone_control() = Brush::clone_control_state{};
+    Brush::clone_control_state saved = *engine().clone_control;
+    *engine().clone_control = Brush::clone_control_state{};
     orvella_test::AtScopeExit restore([&] {
-        *Brush::g_clone_control() = saved;
+        *engine().clone_control = saved;
         Picture::clone_source = nullptr;
         active_brush().bdef.clone_sample = 0;
         active_brush().bdef.clone_type = 0;
@@ -545,13 +545,13 @@ TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromI
 
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, source);
     EXPECT_EQ(Picture::clone_source, document);
-    EXPECT_EQ(Brush::g_clone_control()->clone_cnt, 1);
-    EXPECT_EQ(Brush::g_clone_control()->clone_awaiting, 1)
+    EXPECT_EQ(engine().clone_control->clone_cnt, 1);
+    EXPECT_EQ(engine().clone_control->clone_awaiting, 1)
         << "the destination comes with the next press";
     // The stroke starts 40 pixels left of the target row's middle: it copies
     // the source row from its middle on.
     Drag(view, target - QPoint(40, 0), target + QPoint(40, 0));
-    EXPECT_EQ(Brush::g_clone_control()->clone_awaiting, 0);
+    EXPECT_EQ(engine().clone_control->clone_awaiting, 0);
     EXPECT_EQ(PixelAt(document, target - QPoint(20, 0)), PixelAt(document, source + QPoint(20, 0)));
     EXPECT_NE(PixelAt(document, target - QPoint(20, 0)), blank);
 }

@@ -321,11 +321,11 @@ TEST_F(OnScreenTools, ThePathAdjusterMovesThePathSelectionInOneUndoStep) {
 
 // The clone state a test sets up is put back afterwards.
 struct KeptCloneState {
-    KeptCloneState() : saved(*Brush::g_clone_control()) {
-        *Brush::g_clone_control() = Brush::clone_control_state{};
+    KeptCloneState() : saved(*engine().clone_control) {
+        *engine().clone_control = Brush::clone_control_state{};
     }
     ~KeptCloneState() {
-        *Brush::g_clone_control() = saved;
+        *engine().clone_control = saved;
         Picture::clone_source = nullptr;
     }
     Brush::clone_control_state saved;

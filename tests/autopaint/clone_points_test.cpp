@@ -45,12 +45,12 @@ protected:
         LayerTokens::TearDown();
     }
     static void Reset() {
-        *Brush::g_clone_control() = Brush::clone_control_state{};
+        *engine().clone_control = Brush::clone_control_state{};
         active_brush().bdef.clone_type = 0;
         active_brush().bdef.clone_flags = 0;
         Picture::clone_source = nullptr;
     }
-    static Brush::clone_control_state& cs() { return *Brush::g_clone_control(); }
+    static Brush::clone_control_state& cs() { return *engine().clone_control; }
     // What the operation recorded, as script text.
     template <class F>
     static std::string Recorded(F f) {
@@ -82,7 +82,7 @@ TEST_F(ClonePointsTest, ATypeChangeStartsFromCornersWithASourceAndAwaitsEveryPoi
         EXPECT_DOUBLE_EQ(cs().clone_dest[2 * i + 1], corners[i][1]) << i;
     }
     Point out{};
-    Brush::map_clone_short(12, 7, &out);
+    Brush::map_clone_short(engine(), 12, 7, &out);
     EXPECT_EQ(out.h, 12);
     EXPECT_EQ(out.v, 7);
     EXPECT_EQ(active_brush().bdef.clone_type, 6);

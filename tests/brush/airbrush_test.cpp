@@ -332,7 +332,7 @@ TEST_F(AirbrushTest, CloneSamplingTakesTheDabColourFromTheSource) {
     Picture::canvas* c = Document(64, 64);
     Picture::canvas* source = Document(64, 64, 0x00336699u);
     Picture::canvas::SetCanvasMainBuffer(c);
-    Brush::set_identity_mapping();
+    Brush::set_identity_mapping(engine());
     active_brush().bdef.clone_sample = true;
     Picture::clone_source = source;
     Stroke(*tool, c, c, {{32, 32}, {33, 32}});

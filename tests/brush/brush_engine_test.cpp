@@ -34,7 +34,7 @@ namespace {
 class BrushEngineTest : public PictureTest {
 protected:
     void TearDown() override {
-        Brush::deallocate_brush_buffers();
+        Brush::deallocate_brush_buffers(engine());
         BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush());
         Brush::CBrushDispose();
         orvella_test::ResetEngineAndBrush();
@@ -91,16 +91,16 @@ TEST_F(BrushEngineTest, BufferSizeFollowsTheDabDimensions) {
     Brush::pen_set().clone_buf_height = 10;
     Brush::pen_set().clone_buf_width = 20;
     Brush::pen_set().wellbuf_rect = Rect{0, 0, 30, 40};
-    EXPECT_EQ(Brush::compute_brush_buffers_size(), 384u * 1200 + 5u * 200 + 12u * 22 + 768);
+    EXPECT_EQ(Brush::compute_brush_buffers_size(engine()), 384u * 1200 + 5u * 200 + 12u * 22 + 768);
     Brush::pen_set() = Brush::built_pen_set{};
-    EXPECT_EQ(Brush::compute_brush_buffers_size(), 2u * 2 + 768);
+    EXPECT_EQ(Brush::compute_brush_buffers_size(engine()), 2u * 2 + 768);
 }
 
 TEST_F(BrushEngineTest, BuffersAreRemadeAtTheNewSizeAndReleased) {
     Brush::pen_set().clone_buf_height = 10;
     Brush::pen_set().clone_buf_width = 20;
     Brush::pen_set().wellbuf_rect = Rect{5, 5, 15, 25};
-    ASSERT_TRUE(Brush::allocate_brush_buffers());
+    ASSERT_TRUE(Brush::allocate_brush_buffers(engine()));
     ASSERT_NE(Brush::g_brush_buffers().clone_buf2, nullptr);
     EXPECT_EQ(Utility::MappedBlockSize(Brush::g_brush_buffers().clone_buf2), size_t(10 * 20 * 4));
     for (int i = 0; i < Brush::kWellSlots; ++i) {
@@ -120,16 +120,16 @@ TEST_F(BrushEngineTest, BuffersAreRemadeAtTheNewSizeAndReleased) {
     }
     Brush::pen_set().clone_buf_height = 50;
     Brush::pen_set().clone_buf_width = 60;
-    ASSERT_TRUE(Brush::allocate_brush_buffers());
+    ASSERT_TRUE(Brush::allocate_brush_buffers(engine()));
     EXPECT_EQ(Utility::MappedBlockSize(Brush::g_brush_buffers().clone_buf2), size_t(50 * 60 * 4));
     Brush::g_brush_buffers().clone_buffers[0][50 * 60 - 1] = 1;
-    Brush::deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers(engine());
     EXPECT_EQ(Brush::g_brush_buffers().clone_buf2, nullptr);
     EXPECT_EQ(Brush::g_brush_buffers().wellbuf[Brush::kWellSlots - 1], nullptr);
     EXPECT_EQ(Brush::g_brush_buffers().grain_buf_1, nullptr);
     EXPECT_EQ(Brush::g_brush_buffers().clone_buffers, nullptr);
     EXPECT_EQ(Brush::g_brush_buffers().grain_buffers, nullptr);
-    Brush::deallocate_brush_buffers(); // twice is harmless
+    Brush::deallocate_brush_buffers(engine()); // twice is harmless
 }
 
 TEST_F(BrushEngineTest, OversizedDimensionsLeaveTheBlocksNullInsteadOfOverflowing) {
@@ -137,15 +137,15 @@ TEST_F(BrushEngineTest, OversizedDimensionsLeaveTheBlocksNullInsteadOfOverflowin
     Brush::pen_set().clone_buf_width = 4;
     Brush::pen_set().wellbuf_rect = Rect{-32000, -32000, 32000, 32000};
     // 1.6e10 bytes per well do not fit a block size: no block, no wrap.
-    EXPECT_TRUE(Brush::allocate_brush_buffers());
+    EXPECT_TRUE(Brush::allocate_brush_buffers(engine()));
     EXPECT_EQ(Brush::g_brush_buffers().wellbuf[0], nullptr);
     EXPECT_NE(Brush::g_brush_buffers().clone_buf2, nullptr);
     // An inverted rectangle has no area.
     Brush::pen_set().wellbuf_rect = Rect{10, 10, 0, 0};
-    EXPECT_TRUE(Brush::allocate_brush_buffers());
+    EXPECT_TRUE(Brush::allocate_brush_buffers(engine()));
     ASSERT_NE(Brush::g_brush_buffers().wellbuf[0], nullptr);
     EXPECT_EQ(Utility::MappedBlockSize(Brush::g_brush_buffers().wellbuf[0]), size_t(0));
-    Brush::deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers(engine());
 }
 
 TEST_F(BrushEngineTest, OpacityAndGrainScales) {

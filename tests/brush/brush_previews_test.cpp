@@ -50,14 +50,14 @@ protected:
         Brush::bdef_extras() = Brush::brush_def_extras{};
         Brush::BrushToolHost::set(&host);
         for (int k = 0; k < 4; ++k)
-            Brush::pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
+            engine().pdef_forwards[k] = k == 0 || k == 3 ? 65536 : 0;
     }
     void TearDown() override {
         Brush::BrushToolHost::set(nullptr);
         orvella_test::ResetEngineAndBrush();
         Brush::bdef_extras() = Brush::brush_def_extras{};
         for (int k = 0; k < 4; ++k)
-            Brush::pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
+            engine().pdef_forwards[k] = k == 0 || k == 3 ? 65536 : 0;
     }
     static uint32_t grey(int g) { return uint32_t(g) * 0x010101u; }
     TiltHost host;
@@ -240,7 +240,7 @@ TEST_F(BrushPreviewTest, FootprintShadesItsOutlines) {
     active_brush().bdef.radius = 10.0f;
     active_brush().bdef.min_radius_fraction = 0.5f;
     PreviewImage img(40, 40);
-    Brush::brush_fpu(active_brush().bdef, img.data(), 40, 40, img.rowbytes(), 65536, 100.0f);
+    Brush::brush_fpu(engine(), active_brush().bdef, img.data(), 40, 40, img.rowbytes(), 65536, 100.0f);
     struct Case {
         int dx, dy;
         uint32_t expected;
@@ -261,7 +261,7 @@ TEST_F(BrushPreviewTest, FootprintShadesItsOutlines) {
     active_brush().bdef.min_radius_fraction = 1.0f;
     active_brush().bdef.radius = 30.0f;
     PreviewImage one(40, 40);
-    Brush::brush_fpu(active_brush().bdef, one.data(), 40, 40, one.rowbytes(), 65536, 10.0f);
+    Brush::brush_fpu(engine(), active_brush().bdef, one.data(), 40, 40, one.rowbytes(), 65536, 10.0f);
     const Case single[] = {
         {0, 0, 0}, {9, 0, 0}, {10, 0, grey(128)}, {11, 0, kUntouched}, {5, 5, 0},
     };
@@ -326,7 +326,7 @@ TEST_F(BrushPreviewTest, SqueezeTransformFollowsTheTiltAndKeepsOnePixel) {
     Brush::bdef_extras().mouse_tilt = 0.7f;
     host.transition = 1.0;
     double m0, m1, m2, m3, x, y;
-    Brush::GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 10.0);
+    Brush::GetCurrentSqueezeAffineTransform(engine(), active_brush().bdef, m0, m1, m2, m3, x, y, 10.0);
     EXPECT_FLOAT_EQ(float(host.last_tilt), 0.7f);
     EXPECT_NEAR(m0, std::cos(M_PI / 6) / 0.05, 1e-5);
     EXPECT_NEAR(m1, -std::sin(M_PI / 6) / 0.05, 1e-5);
@@ -337,15 +337,15 @@ TEST_F(BrushPreviewTest, SqueezeTransformFollowsTheTiltAndKeepsOnePixel) {
     EXPECT_EQ(y, 0.5);
     // Halfway through the transition.
     host.transition = 0.5;
-    Brush::GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 10.0);
+    Brush::GetCurrentSqueezeAffineTransform(engine(), active_brush().bdef, m0, m1, m2, m3, x, y, 10.0);
     EXPECT_EQ(x, 34406 / 65536.0); // 0.525 rounded to 16.16
     // Under a pixel at a small radius: widened past 1.
-    Brush::GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 0.5);
+    Brush::GetCurrentSqueezeAffineTransform(engine(), active_brush().bdef, m0, m1, m2, m3, x, y, 0.5);
     EXPECT_EQ(x, 131073 / 65536.0);
     // A squeeze that stays wide enough on a huge radius is still at least 0.01.
     b.min_x_squeeze = 0.00001f;
     host.transition = 1.0;
-    Brush::GetCurrentSqueezeAffineTransform(active_brush().bdef, m0, m1, m2, m3, x, y, 100000.0);
+    Brush::GetCurrentSqueezeAffineTransform(engine(), active_brush().bdef, m0, m1, m2, m3, x, y, 100000.0);
     EXPECT_EQ(x, 0.01);
 }
 
@@ -358,10 +358,10 @@ TEST_F(BrushPreviewTest, SqueezedDabPreviewLeavesTheSqueezeMatrixBehind) {
     PreviewImage img(30, 30);
     display_brush_dab(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, nullptr,
                       8 * 65536, 0, img.data(), 30, 30, img.rowbytes(), false);
-    EXPECT_EQ(Brush::pdef_forwards()[0], 87381);
-    EXPECT_EQ(Brush::pdef_forwards()[1], 0);
-    EXPECT_EQ(Brush::pdef_forwards()[2], 0);
-    EXPECT_EQ(Brush::pdef_forwards()[3], 65536);
+    EXPECT_EQ(engine().pdef_forwards[0], 87381);
+    EXPECT_EQ(engine().pdef_forwards[1], 0);
+    EXPECT_EQ(engine().pdef_forwards[2], 0);
+    EXPECT_EQ(engine().pdef_forwards[3], 65536);
     // Narrower across than along: 6 pixels out is covered vertically only.
     EXPECT_EQ(img.at(15, 15), 0u);
     EXPECT_LT(img.at(15 + 6, 15) & 0xFF, 0xFFu);

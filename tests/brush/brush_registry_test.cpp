@@ -71,7 +71,7 @@ protected:
         for (int k = 0; k < Brush::kBrushTypeCount; ++k)
             register_brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(k),
                                    nullptr);
-        Brush::deallocate_brush_buffers();
+        Brush::deallocate_brush_buffers(engine());
         engine().stroke.binding.store = nullptr;
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
@@ -218,14 +218,14 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
         active_brush().BSR.use_second_grain_buffer = c.second_grain_buffer;
         Brush::pen_set().clone_buf_height = Brush::pen_set().clone_buf_width = 8;
         if (c.buffers)
-            ASSERT_TRUE(Brush::allocate_brush_buffers());
+            ASSERT_TRUE(Brush::allocate_brush_buffers(engine()));
         else
-            Brush::deallocate_brush_buffers();
+            Brush::deallocate_brush_buffers(engine());
         EXPECT_EQ(test_brush_buffers_allocated(Brush::ActiveBrushOwner::get()), c.expected)
             << c.dab_type << " " << c.stroke_type << " " << c.buffers;
     }
     // The per-thread buffers exist but the second grain buffer does not.
-    ASSERT_TRUE(Brush::allocate_brush_buffers());
+    ASSERT_TRUE(Brush::allocate_brush_buffers(engine()));
     Utility::DisposeMappedBlock(Brush::g_brush_buffers().clone_buf2);
     Brush::g_brush_buffers().clone_buf2 = nullptr;
     engine().stroke.binding.store = grain_store;
@@ -261,7 +261,7 @@ TEST_F(BrushRegistryTest, AStrokeSeedsItsRandomDrawsFromTheDocumentAndTheStroke)
     auto begin = [&](const Stroke& s) {
         Utility::seed = s.program_seed;
         Utility::random_going = true;
-        Brush::restart_brush_random_streams(); // as a start_random line does
+        Brush::restart_brush_random_streams(engine()); // as a start_random line does
         Brush::strokeRandomSeeds().begin_stroke(s.width, s.height, s.x, s.y);
         Seeds out{Brush::strokeRandomSeeds().stroke_seed(),
                   Utility::eng_seed,

@@ -46,7 +46,7 @@ protected:
         Brush::g_host_standins = Brush::host_variables{};
         saved_vector = engine().stroke.binding.span;
         saved_tile = engine().stroke.binding.tile;
-        Brush::cloneJitterClock() = Brush::CloneJitterClock{};
+        engine().clone_jitter_clock = Brush::CloneJitterClock{};
     }
     void TearDown() override {
         engine().stroke.binding.span = saved_vector;
@@ -55,7 +55,7 @@ protected:
         Brush::clear_engine_hosts();
         Brush::glbDynamics = Brush::BrushDynamicsContext{};
         Brush::g_host_standins = Brush::host_variables{};
-        Brush::cloneJitterClock() = Brush::CloneJitterClock{};
+        engine().clone_jitter_clock = Brush::CloneJitterClock{};
     }
     Brush::vector_proc saved_vector = nullptr;
     Brush::tile_proc saved_tile = nullptr;
@@ -408,11 +408,11 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     active_brush().bdef.clone_jitter_time_threshold = 30000;
     Brush::g_host_standins.master_clone_delta_h = 100;
     Brush::g_host_standins.master_clone_delta_v = -100;
-    Brush::cloneJitterClock().begin_stroke(500);
+    engine().clone_jitter_clock.begin_stroke(500);
     update_clone_offsets(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0},
                          true);
-    EXPECT_TRUE(Brush::cloneJitterClock().jittered());
-    EXPECT_EQ(Brush::cloneJitterClock().last_jitter_time(), 500u);
+    EXPECT_TRUE(engine().clone_jitter_clock.jittered());
+    EXPECT_EQ(engine().clone_jitter_clock.last_jitter_time(), 500u);
     const int h1 = Brush::g_host_standins.clone_delta_h, v1 = Brush::g_host_standins.clone_delta_v;
     EXPECT_GE(h1, 90);
     EXPECT_LT(h1, 110);
@@ -428,13 +428,13 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     // Once the threshold has passed it jitters again; with several clone
     // points the jitter is the offset itself.
     active_brush().bdef.clone_jitter_time_threshold = 10;
-    Brush::cloneJitterClock().at_point(511);
+    engine().clone_jitter_clock.at_point(511);
     Brush::g_host_standins.clone_max = 2;
     update_clone_offsets(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef, Point{0, 0},
                          true);
     EXPECT_GE(Brush::g_host_standins.clone_delta_h, -10);
     EXPECT_LT(Brush::g_host_standins.clone_delta_h, 10);
-    EXPECT_EQ(Brush::cloneJitterClock().last_jitter_time(), 511u);
+    EXPECT_EQ(engine().clone_jitter_clock.last_jitter_time(), 511u);
 }
 
 // The clone jitter keeps the stroke's own time: the same points give the
@@ -450,9 +450,9 @@ TEST_F(BrushSuiteTest, CloneJitterFollowsTheStrokesTimeNotTheClock) {
         Utility::seed = 77; // the program-wide stream FixRand draws from
         Utility::random_going = true;
         std::vector<std::pair<int, int>> offsets;
-        Brush::cloneJitterClock().begin_stroke(times[0]);
+        engine().clone_jitter_clock.begin_stroke(times[0]);
         for (int32_t t : times) {
-            Brush::cloneJitterClock().at_point(t);
+            engine().clone_jitter_clock.at_point(t);
             for (int dab = 0; dab < 2; ++dab) {
                 Brush::g_host_standins.clone_delta_h = Brush::g_host_standins.clone_delta_v = 9999;
                 update_clone_offsets(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef,

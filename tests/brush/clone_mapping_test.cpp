@@ -161,15 +161,15 @@ TEST(WarpMapsTest, PerspectiveQuadsMapCornersAndDegenerateQuadsGiveTheIdentity) 
 class CloneMappingTest : public testing::Test {
 protected:
     void SetUp() override {
-        saved = Brush::g_clone_control();
-        Brush::g_clone_control() = &control;
+        saved = engine().clone_control;
+        engine().clone_control = &control;
         const double id[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(id, id + 6, Brush::g_clone_mapping().affine);
+        std::copy(id, id + 6, engine().clone_mapping.affine);
     }
     void TearDown() override {
-        Brush::g_clone_control() = saved;
+        engine().clone_control = saved;
         const double id[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(id, id + 6, Brush::g_clone_mapping().affine);
+        std::copy(id, id + 6, engine().clone_mapping.affine);
     }
     void Pairs(int type, int max, std::initializer_list<std::array<int, 4>> pairs) {
         control = Brush::clone_control_state{};
@@ -227,32 +227,32 @@ TEST_F(CloneMappingTest, ControlPointsGiveTheirMappings) {
             control.clone_org_v[i] = int16_t(k.pairs[i][3]);
         }
         control.clone_cnt = int16_t(k.pairs.size());
-        Brush::refigure_clone_mapping();
+        Brush::refigure_clone_mapping(engine());
         for (const Mapped& p : k.points) {
             short h = 0, v = 0;
-            Brush::map_clone_short_short(p.h, p.v, &h, &v);
+            Brush::map_clone_short_short(engine(), p.h, p.v, &h, &v);
             EXPECT_EQ(h, p.sh) << p.h << "," << p.v;
             EXPECT_EQ(v, p.sv) << p.h << "," << p.v;
             Point out{0, 0};
             const Point in{p.v, p.h};
-            Brush::map_clone_point(&in, &out);
+            Brush::map_clone_point(engine(), &in, &out);
             EXPECT_EQ(out.h, p.sh);
             EXPECT_EQ(out.v, p.sv);
             // The 16.16 form lands within a rounding step of the same point.
             const int fixed_in[2] = {p.h * 65536, p.v * 65536};
             int fixed_out[2] = {};
-            Brush::map_clone_fixed(fixed_in, fixed_out);
+            Brush::map_clone_fixed(engine(), fixed_in, fixed_out);
             EXPECT_NEAR(fixed_out[0] / 65536.0, p.sh, 1.0 / 1024);
             EXPECT_NEAR(fixed_out[1] / 65536.0, p.sv, 1.0 / 1024);
         }
     }
     // The offset type keeps its offset twice; a type beyond 8 clears both.
     Pairs(1, 1, {{10, 10, 50, 40}});
-    Brush::refigure_clone_mapping();
+    Brush::refigure_clone_mapping(engine());
     EXPECT_EQ(control.master_clone_delta_h, 40);
     EXPECT_EQ(control.master_clone_delta_v, 30);
     control.clone_type = 9;
-    Brush::refigure_clone_mapping();
+    Brush::refigure_clone_mapping(engine());
     EXPECT_EQ(control.clone_delta_h, 0);
     EXPECT_EQ(control.master_clone_delta_v, 0);
 }
@@ -260,26 +260,26 @@ TEST_F(CloneMappingTest, ControlPointsGiveTheirMappings) {
 TEST_F(CloneMappingTest, IncompletePointsCloneWithoutMoving) {
     // Two-pair types with one pair placed: the identity.
     Pairs(2, 2, {{0, 0, 5, 5}, {10, 0, 5, 25}});
-    Brush::refigure_clone_mapping();
+    Brush::refigure_clone_mapping(engine());
     control.clone_cnt = 1;
-    Brush::refigure_clone_mapping();
+    Brush::refigure_clone_mapping(engine());
     const int in[2] = {123456, -654321};
     int out[2] = {};
-    Brush::map_clone_fixed(in, out);
+    Brush::map_clone_fixed(engine(), in, out);
     EXPECT_EQ(out[0], in[0]);
     EXPECT_EQ(out[1], in[1]);
     // An offset while points are still being placed: none.
     Pairs(1, 1, {{10, 10, 50, 40}});
-    Brush::refigure_clone_mapping();
+    Brush::refigure_clone_mapping(engine());
     control.clone_awaiting = 1;
-    Brush::refigure_clone_mapping();
+    Brush::refigure_clone_mapping(engine());
     EXPECT_EQ(control.clone_delta_h, 0);
     EXPECT_EQ(control.clone_delta_v, 0);
     // The offset form wraps in 16 and 32 bits.
     Pairs(1, 1, {{0, 0, 32767, -32768}});
-    Brush::refigure_clone_mapping();
+    Brush::refigure_clone_mapping(engine());
     short h = 0, v = 0;
-    Brush::map_clone_short_short(1, -1, &h, &v);
+    Brush::map_clone_short_short(engine(), 1, -1, &h, &v);
     EXPECT_EQ(h, -32768);
     EXPECT_EQ(v, 32767);
 }
@@ -309,27 +309,27 @@ TEST_F(CloneMappingTest, FourPointMapsWithAndWithoutTiling) {
         const double src[8] = {200, 200, 300, 200, 300, 300, 200, 300};
         std::copy(dest, dest + 8, control.clone_dest);
         std::copy(src, src + 8, control.clone_src);
-        Brush::refigure_clone_mapping();
+        Brush::refigure_clone_mapping(engine());
         short h = 0, v = 0;
-        Brush::map_clone_short_short(k.h, k.v, &h, &v);
+        Brush::map_clone_short_short(engine(), k.h, k.v, &h, &v);
         EXPECT_EQ(h, k.sh);
         EXPECT_EQ(v, k.sv);
         const int in[2] = {k.h * 65536 + 32768, k.v * 65536};
         int out[2] = {};
-        Brush::map_clone_fixed(in, out);
+        Brush::map_clone_fixed(engine(), in, out);
         EXPECT_EQ(out[0], k.sh * 65536 + 32768);
         EXPECT_EQ(out[1], k.sv * 65536);
     }
     // Points still being placed keep the quad; a type without a quad map
     // leaves the output alone.
     control.clone_awaiting = 1;
-    Brush::refigure_clone_mapping();
+    Brush::refigure_clone_mapping(engine());
     short h = 0, v = 0;
-    Brush::map_clone_short_short(25, 75, &h, &v);
+    Brush::map_clone_short_short(engine(), 25, 75, &h, &v);
     EXPECT_EQ(h, 225);
     control.clone_type = 2;
     h = v = 77;
-    Brush::map_clone_short_short(25, 75, &h, &v);
+    Brush::map_clone_short_short(engine(), 25, 75, &h, &v);
     EXPECT_EQ(h, 77);
     EXPECT_EQ(v, 77);
 }
@@ -346,8 +346,8 @@ class CloneWarpTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved = Brush::g_clone_control();
-        Brush::g_clone_control() = &control;
+        saved = engine().clone_control;
+        engine().clone_control = &control;
         Brush::BrushHost::set(&host);
         source = Document(100, 100);
         Paint(source, Rect{0, 0, 100, 100}, 13);
@@ -355,9 +355,9 @@ protected:
     }
     void TearDown() override {
         Brush::BrushHost::set(nullptr);
-        Brush::g_clone_control() = saved;
+        engine().clone_control = saved;
         const double id[6] = {1, 0, 0, 1, 0, 0};
-        std::copy(id, id + 6, Brush::g_clone_mapping().affine);
+        std::copy(id, id + 6, engine().clone_mapping.affine);
         UndoTest::TearDown();
     }
     // The affine map u = x + dh, v = y + dv.
@@ -366,7 +366,7 @@ protected:
         control.clone_max = 2;
         control.clone_cnt = 2;
         const double lxf[6] = {1, 0, 0, 1, dh, dv};
-        std::copy(lxf, lxf + 6, Brush::g_clone_mapping().affine);
+        std::copy(lxf, lxf + 6, engine().clone_mapping.affine);
     }
     Brush::clone_control_state control;
     Brush::clone_control_state* saved = nullptr;
@@ -421,7 +421,7 @@ TEST_F(CloneWarpTest, QuadWarpsSampleTheSourceQuad) {
         const double src[8] = {0, 0, 100, 0, 100, 100, 0, 100};
         std::copy(dest, dest + 8, control.clone_dest);
         std::copy(src, src + 8, control.clone_src);
-        Brush::refigure_clone_mapping();
+        Brush::refigure_clone_mapping(engine());
         std::vector<uint32_t> row(20, 0x00ABCDEFu), clone(20);
         Brush::VectorBrushMessage msg(Brush::current_span_target());
         msg.count = 20;
@@ -469,7 +469,7 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     std::copy(dv, dv + 2, control.clone_dest_v);
     std::copy(sh, sh + 2, control.clone_org_h);
     std::copy(sv, sv + 2, control.clone_org_v);
-    Brush::refigure_clone_mapping();
+    Brush::refigure_clone_mapping(engine());
     engine().stroke.binding.span = copy_clone_kernel;
     engine().stroke.binding.tile = Brush::regular_clone_tile;
     engine().stroke.binding.warp = Brush::affine_warpproc;
@@ -496,8 +496,8 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     engine().clone_source.colour = nullptr;
     Picture::main_drawing_buffer = nullptr;
     Picture::main_drawing_picture = nullptr;
-    Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::dispose_brush(engine().pens);
+    Brush::deallocate_brush_buffers(engine());
     orvella_test::ResetEngineAndBrush();
     Brush::pen_set() = Brush::built_pen_set{};
 }

@@ -13,6 +13,7 @@
 
 #include "brush/engine/cbrush.h"
 #include "platform/services/app_services.h"
+#include "support/current_brush.h"
 #include "platform/strings/string_conversions.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
@@ -187,7 +188,7 @@ TEST(DeformableWeightsGrid, EngineGridIsTheShippedGrid) {
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->WeightCount(), 5);
     EXPECT_EQ(grid->HalfResolution(), 10);
-    Brush::InitDeformableMediaWeights();
+    Brush::InitDeformableMediaWeights(engine());
     EXPECT_EQ(&grid->Weights(), &Brush::CWeightsGrid::m_dWeights);
     expect_weights(weights_at(*grid, -0.5, -0.5), cell(Brush::CWeightsGrid::m_dWeights, 5, 5), 0.0);
 }

@@ -107,8 +107,8 @@ protected:
         Picture::main_drawing_buffer = nullptr;
         Picture::main_drawing_picture = nullptr;
         Brush::dispose_store_contexts(engine());
-        Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
+        Brush::dispose_brush(engine().pens);
+        Brush::deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
         UndoTest::TearDown();
@@ -264,7 +264,7 @@ TEST_F(DropStoreTest, DropDownTheColumnReadsRowsAsTheyWereBeforeTheDab) {
 // allow) gives what one thread gives: each thread reads the picture only
 // before any thread writes.
 TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
-    Brush::dispose_brush();
+    Brush::dispose_brush(engine().pens);
     active_brush().bdef.radius = 60.0f;
     ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
                           Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
@@ -515,7 +515,7 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
     EXPECT_EQ(engine().report.tiles_unsaved, 1u);
     EXPECT_EQ(engine().report.stored, 0u);
     // Without brush buffers.
-    Brush::deallocate_brush_buffers();
+    Brush::deallocate_brush_buffers(engine());
     c->undo_suspended = true;
     for (auto* store : {Brush::drop_store, Brush::random_store, Brush::dirgrain_store})
         store(g_engine_stroke(), dab, Point{200, 200}, nullptr, c, &state);

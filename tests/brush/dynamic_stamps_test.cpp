@@ -88,8 +88,8 @@ protected:
     }
     void TearDown() override {
         Brush::BrushToolHost::set(nullptr);
-        Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
+        Brush::dispose_brush(engine().pens);
+        Brush::deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
         Brush::clear_engine_hosts();
@@ -190,7 +190,7 @@ TEST_F(DynamicStampTest, TableIsBuiltAgainOnlyWhenAKeyFieldChanges) {
     // Fields outside the key, such as the noise switches, don't count.
     e.speckle_opacity_noise = true;
     EXPECT_FALSE(dynamic_stamp_bdef_modified(engine(), active_brush()));
-    Brush::dispose_brush();
+    Brush::dispose_brush(engine().pens);
     EXPECT_TRUE(dynamic_stamp_bdef_modified(engine(), active_brush()));
 }
 
@@ -312,7 +312,7 @@ TEST_F(DynamicStampTest, FaintStrayAndOutOfTableSpecklesLeaveNoTrace) {
     std::vector<unsigned char> out(9, 0xAB);
     Brush::render_dynamic_stamp(engine(), active_brush().bdef, speckles, out.data(), 0.0009, 1, 1, 0);
     EXPECT_EQ(out, std::vector<unsigned char>(9, 0xAB));
-    Brush::dispose_brush();
+    Brush::dispose_brush(engine().pens);
     Brush::render_dynamic_stamp(engine(), active_brush().bdef, speckles, out.data(), 1.0, 1, 1, 0);
     EXPECT_EQ(out, std::vector<unsigned char>(9, 0xAB));
 }

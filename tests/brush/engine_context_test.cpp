@@ -29,8 +29,8 @@ protected:
         // The engine starts with the identity pen matrices; the tests after
         // these lay their dabs through them.
         constexpr int32_t identity[4] = {0x10000, 0, 0, 0x10000};
-        std::copy(identity, identity + 4, Brush::pdef_forwards());
-        std::copy(identity, identity + 4, Brush::pdef_backwards());
+        std::copy(identity, identity + 4, engine().pdef_forwards);
+        std::copy(identity, identity + 4, engine().pdef_backwards);
     }
     Utility::BrushStateRec saved_tables;
 };
@@ -147,8 +147,8 @@ TEST_F(EngineContextTest, DabTransformsAreInverseMatrices) {
         active_brush().bdef.thinness = c.thinness;
         update_transform(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_NEAR(Brush::pdef_forwards()[i], c.forwards[i], 1) << c.angle << " " << i;
-            EXPECT_NEAR(Brush::pdef_backwards()[i], c.backwards[i], 1) << c.angle << " " << i;
+            EXPECT_NEAR(engine().pdef_forwards[i], c.forwards[i], 1) << c.angle << " " << i;
+            EXPECT_NEAR(engine().pdef_backwards[i], c.backwards[i], 1) << c.angle << " " << i;
         }
     }
 }
@@ -157,9 +157,9 @@ TEST_F(EngineContextTest, ZeroThinnessSaturatesInsteadOfOverflowing) {
     active_brush().bdef.base_angle = 0.5f;
     active_brush().bdef.thinness = 0.0f;
     update_transform(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef);
-    EXPECT_EQ(Brush::pdef_forwards()[2], INT32_MAX);
-    EXPECT_EQ(Brush::pdef_forwards()[3], INT32_MAX);
-    EXPECT_EQ(Brush::pdef_backwards()[1], 0);
+    EXPECT_EQ(engine().pdef_forwards[2], INT32_MAX);
+    EXPECT_EQ(engine().pdef_forwards[3], INT32_MAX);
+    EXPECT_EQ(engine().pdef_backwards[1], 0);
 }
 
 TEST_F(EngineContextTest, PenPictureSamplesBilinearlyAndClampsToItsEdges) {

@@ -608,8 +608,8 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
     }
     EXPECT_EQ(Rows(c), before); // the colour plane was never the target
     tile_store::dispose(channel);
-    Brush::dispose_brush();
-    Brush::deallocate_brush_buffers();
+    Brush::dispose_brush(engine().pens);
+    Brush::deallocate_brush_buffers(engine());
     Picture::main_drawing_buffer = nullptr;
     target = nullptr;
 }

@@ -348,7 +348,7 @@ TEST_F(ParticleBaseTest, ThickBrushesBuildTheirStampSpecklesAtSetUp) {
     auto thick = Make(32);
     EXPECT_TRUE(thick->IsThickBrush());
     EXPECT_FALSE(dynamic_stamp_bdef_modified(engine(), active_brush())) << "built for the current variant";
-    Brush::dispose_brush(); // the table belongs to the engine's pen set
+    Brush::dispose_brush(engine().pens); // the table belongs to the engine's pen set
 }
 
 // ---- wind, noise and the flow map

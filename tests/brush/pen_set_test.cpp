@@ -38,8 +38,8 @@ protected:
         Brush::EngineStrokeHost::set(&alerts);
     }
     void TearDown() override {
-        Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
+        Brush::dispose_brush(engine().pens);
+        Brush::deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
         Brush::clear_engine_hosts();
@@ -187,9 +187,9 @@ TEST_F(PenSetTest, RefusedBuildsKeepTheOldSet) {
               Brush::kBuildNoMemory);
     EXPECT_EQ(Brush::pen_set().pen_vector, old);
     EXPECT_EQ(g_alerts, (std::vector<int>{11, 11}));
-    Brush::dispose_brush();
+    Brush::dispose_brush(engine().pens);
     EXPECT_EQ(Brush::pen_set().pen_vector, nullptr);
-    Brush::dispose_brush();
+    Brush::dispose_brush(engine().pens);
 }
 
 } // namespace

@@ -100,8 +100,8 @@ protected:
         engine().stroke.binding.span = nullptr;
         engine().stroke.binding.tile = nullptr;
         clear_stroke_services();
-        dispose_brush();
-        deallocate_brush_buffers();
+        dispose_brush(engine().pens);
+        deallocate_brush_buffers(engine());
         Picture::main_drawing_buffer = nullptr;
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
@@ -384,7 +384,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
     // The same well mixes on one thread and many, with and without SSE2, on
     // a dab tall enough to be shared among threads.
     active_brush().bdef.radius = 40.0f;
-    dispose_brush();
+    dispose_brush(engine().pens);
     ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     wr = pen_set().wellbuf_rect;
     width = wr.right - wr.left;

@@ -93,8 +93,8 @@ protected:
         engine().stroke.binding.span = nullptr;
         engine().stroke.binding.tile = nullptr;
         clear_stroke_services();
-        dispose_brush();
-        deallocate_brush_buffers();
+        dispose_brush(engine().pens);
+        deallocate_brush_buffers(engine());
         Picture::main_drawing_buffer = nullptr;
         orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();

@@ -1,5 +1,6 @@
 #include "brush/engine/be_random_data.h"
 #include "brush/engine/color_converter.h"
+#include "support/current_brush.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -131,14 +132,14 @@ TEST(BERandomData, RestartRepeatsTheJitterAndTheEngineStream) {
     };
     Utility::seed = 31337;
     Utility::random_going = true;
-    restart_brush_random_streams();
+    restart_brush_random_streams(engine());
     const std::vector<double> first = draw();
     Utility::FixRand();
     Utility::seed = 31337;
-    restart_brush_random_streams();
+    restart_brush_random_streams(engine());
     EXPECT_EQ(draw(), first);
     Utility::seed = 31338;
-    restart_brush_random_streams();
+    restart_brush_random_streams(engine());
     EXPECT_NE(draw(), first);
     Utility::seed = saved;
     Utility::random_going = going;

@@ -240,7 +240,7 @@ TEST_F(RenderedBrushTest, EdgeCasesOfTheStroke) {
 TEST_F(RenderedBrushTest, CloneSampleTakesTheSourceColourOrKeepsTheBaseColour) {
     constexpr uint32_t kSource = 0x002080E0u;
     Picture::canvas* source = Document(64, 96, kSource);
-    set_identity_mapping();
+    set_identity_mapping(engine());
     struct Case {
         const char* name;
         bool clone_sample;

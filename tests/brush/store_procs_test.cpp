@@ -67,8 +67,8 @@ protected:
         engine().stroke.binding.store = nullptr;
         engine().stroke.binding.span = nullptr;
         Picture::main_drawing_buffer = nullptr;
-        dispose_brush();
-        deallocate_brush_buffers();
+        dispose_brush(engine().pens);
+        deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         UndoTest::TearDown();
@@ -154,7 +154,7 @@ TEST_F(StoreProcsTest, DabSavesExactlyTheTilesItsRectangleOverlaps) {
 TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
     // A dab large enough that its spans inside one tile are shared among
     // threads: the pixels are the pen's coverage whatever the thread count.
-    dispose_brush();
+    dispose_brush(engine().pens);
     active_brush().bdef.radius = 110.0f;
     ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
     dab = dab_header(pen_set().pen_vector[0]->dab[0]);
@@ -731,7 +731,7 @@ TEST_F(CloneStoreTest, DabsThatCannotBeClonedAreCountedAndPaintNothing) {
     clone_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, target, &state);
     EXPECT_EQ(engine().report.no_kernel, 1u);
     engine().stroke.binding.span = copy_clone_kernel;
-    deallocate_brush_buffers();
+    deallocate_brush_buffers(engine());
     clone_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, target, &state);
     EXPECT_EQ(engine().report.no_clone_buffer, 1u);
     EXPECT_EQ(engine().report.stored, 0u);

@@ -153,8 +153,8 @@ protected:
         g_engine_stroke().plugin.next_point = nullptr;
         g_engine_stroke().plugin.end = nullptr;
         clear_stroke_services();
-        dispose_brush();
-        deallocate_brush_buffers();
+        dispose_brush(engine().pens);
+        deallocate_brush_buffers(engine());
         Picture::main_drawing_buffer = nullptr;
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
@@ -559,7 +559,7 @@ TEST_F(StrokeTest, RestingPenPaintsOnlyWithContinuousDeposition) {
         EXPECT_EQ(host.dabs.size(), continuous ? 3u : 1u);
         for (const stroke_dab& d : host.dabs) EXPECT_EQ(d.x, 100 << 16);
         Picture::done_with_undo();
-        dispose_brush();
+        dispose_brush(engine().pens);
     }
 }
 
@@ -683,7 +683,7 @@ TEST_F(StrokeTest, ColourVariabilityReachesTheDabAndIsUndoneAfterIt) {
         EXPECT_EQ(current_rgb, 0x00123456u);
         EXPECT_EQ(hsv_before, 0x01020304u);
         Picture::done_with_undo();
-        dispose_brush();
+        dispose_brush(engine().pens);
     }
     engine_context().current_hsv = &g_host_standins.current_hsv;
 }
@@ -725,7 +725,7 @@ TEST_F(StrokeTest, DirectionDrivenAngleWaitsForTheStrokesDirection) {
     EXPECT_EQ(host.dabs.back().y, 100 << 16);
     // The dab's matrix is the chosen pen's.
     const aa_pen* last = pen_set().pen_vector[7 * pen_set().n_rad_steps];
-    EXPECT_TRUE(std::equal(dab_backwards(), dab_backwards() + 4, last->inverse));
+    EXPECT_TRUE(std::equal(engine().backwards, engine().backwards + 4, last->inverse));
     Picture::done_with_undo();
 }
 
@@ -1329,7 +1329,7 @@ TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
         ASSERT_EQ(sizes.size(), 8u);
         EXPECT_EQ(pen->radius, sizes[size_t(c.size_step)]) << "the size step";
         // The dab's matrix is the chosen pen's.
-        EXPECT_TRUE(std::equal(dab_backwards(), dab_backwards() + 4, pen->inverse));
+        EXPECT_TRUE(std::equal(engine().backwards, engine().backwards + 4, pen->inverse));
 
         // A single dab takes its size and angle fractions as given, on the
         // unsqueezed pens, with the same rounding.

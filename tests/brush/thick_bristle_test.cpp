@@ -78,8 +78,8 @@ protected:
         engine().stroke.binding.span = nullptr;
         engine().stroke.binding.tile = nullptr;
         clear_engine_hosts();
-        dispose_brush();
-        deallocate_brush_buffers();
+        dispose_brush(engine().pens);
+        deallocate_brush_buffers(engine());
         bdef_extras() = engine().built_bdef_extras = brush_def_extras{};
         BrushToolHost::set(nullptr);
         BrushHost::set(nullptr);

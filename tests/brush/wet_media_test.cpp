@@ -77,8 +77,8 @@ protected:
     }
     void TearDown() override {
         dispose_store_contexts(engine());
-        dispose_brush();
-        deallocate_brush_buffers();
+        dispose_brush(engine().pens);
+        deallocate_brush_buffers(engine());
         grain_testing::use_grain(nullptr);
         engine().stroke.binding.span = nullptr;
         engine().stroke.binding.tile = nullptr;

@@ -15,6 +15,7 @@
 #include "picture/picture_fixture.h"
 #include "prefs/user_prefs.h"
 #include "platform/strings/string_conversions.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "support/test_support.h"
 
@@ -94,8 +95,8 @@ protected:
     }
     void TearDown() override {
         state.Finalize();
-        Zantiq::Orvella::Brush::dispose_brush();
-        Zantiq::Orvella::Brush::deallocate_brush_buffers();
+        Zantiq::Orvella::Brush::dispose_brush(engine().pens);
+        Zantiq::Orvella::Brush::deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         PictureTest::TearDown();
     }

@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(initialize_scripts());
     }
     void TearDown() override {
-        Brush::dispose_brush();
+        Brush::dispose_brush(engine().pens);
         PenPicture::ZapPenPicture();
         brush_terminate();
         orvella_test::ResetEngineAndBrush();

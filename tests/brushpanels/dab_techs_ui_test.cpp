@@ -84,8 +84,8 @@ protected:
         Registered<Methods::IVariantPreviewWriter>::set(previewsBefore);
         Registered<Zantiq::Orvella::Commands::IPaletteNeighbours>::set(contextBefore);
         Zantiq::Orvella::BrushPanels::DetachDabTechsPanel();
-        Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
+        Brush::dispose_brush(engine().pens);
+        Brush::deallocate_brush_buffers(engine());
         set_build_brush_enabled(true);
         brush_terminate();
         terminate_script_tables();

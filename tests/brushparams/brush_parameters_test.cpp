@@ -276,8 +276,8 @@ protected:
         update_brush_globals();
     }
     void TearDown() override {
-        Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
+        Brush::dispose_brush(engine().pens);
+        Brush::deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
         PictureTest::TearDown();

@@ -17,7 +17,7 @@ class PenPictureTest : public BrushParamsTest {
 protected:
     void TearDown() override {
         // The dab a test built goes before the engine stops.
-        Brush::dispose_brush();
+        Brush::dispose_brush(engine().pens);
         ZapPenPicture();
         BrushParamsTest::TearDown();
     }

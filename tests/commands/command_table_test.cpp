@@ -48,7 +48,7 @@ TEST_F(CommandTable, RowsAreWellFormed) {
     size_t count = 0;
     const UIITEM_DATA* rows = command_table_rows(&count);
     // The rows written in the table; the declared effects add theirs at start.
-    ASSERT_EQ(count, 926u);
+    ASSERT_EQ(count, 912u);
     std::set<std::string> keys;
     std::map<std::string, int> perCategory;
     for (size_t i = 0; i < count; ++i) {
@@ -66,7 +66,7 @@ TEST_F(CommandTable, RowsAreWellFormed) {
         EXPECT_NE(r.handler, nullptr);
         EXPECT_NE(r.update, nullptr);
     }
-    EXPECT_EQ(perCategory.size(), 69u);
+    EXPECT_EQ(perCategory.size(), 68u);
     const std::map<std::string, int> expected = {
         {"Toolbox", 38}, {"Panel", 79}, {"MenuFile", 60}, {"MenuOther", 64}, {"MenuLayers", 44},
         {"MenuWindow", 37}, {"MenuScriptsPal", 30}, {"MenuEdit", 10}, {"MenuUnkown", 1},
@@ -438,3 +438,123 @@ TEST_F(CommandTable, FilterPluginClick) {
 }
 
 } // namespace
+
+// ---- the table as one object
+
+namespace added {
+
+// Keys that stay alive as long as the rows holding them.
+const std::vector<std::string>& Keys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> k;
+        // More than the written rows: their storage moves with added rows in it.
+        for (int i = 0; i < 1000; ++i) k.push_back("TableTest|Row_" + std::to_string(i));
+        return k;
+    }();
+    return keys;
+}
+
+} // namespace added
+
+// A row added to a table is found by its key (through an alias too) and by
+// its number, whatever rows come after it; a table made anew, as the next
+// start of the program makes it, holds the written rows and registrations
+// alone, none of the rows, items or registrations added to one made before.
+TEST_F(CommandTable, AddedRowsBelongToTheirTable) {
+    namespace C = Zantiq::Orvella::Commands;
+    C::CommandTable first;
+    const size_t written = first.rows().size();
+    const size_t registrations = first.registrations().size();
+    ASSERT_TRUE(first.addMenuItem({"TableTest|Item", 9001, &recordCall, &CMDGenericUpdate},
+                                  {"TableTest|Menu", "TableTest|Item", ""}));
+    ASSERT_TRUE(first.addRegistration({{9001}, C::Rule::None, {{'E', {3}}, {'D', {24}}}, 24}));
+    // Enough rows after it to move every row in storage.
+    for (const std::string& key : added::Keys())
+        ASSERT_TRUE(first.addRow({key.c_str(), 9002, &recordCall, &CMDGenericUpdate})) << key;
+    host.aliases["TableTest|Button"] = "TableTest|Item";
+
+    for (const char* key : {"TableTest|Item", "TableTest|Button"}) {
+        SCOPED_TRACE(key);
+        const UIITEM_DATA* row = first.find(key);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(std::string(row->guid), "TableTest|Item");
+        EXPECT_EQ(row->commandId, 9001u);
+        EXPECT_EQ(row->handler, &recordCall);
+        EXPECT_GE(row, first.rows().data());
+        EXPECT_LT(row, first.rows().data() + first.rows().size());
+    }
+    EXPECT_EQ(first.find("TableTest|Button", true), nullptr);
+    // Every row, written or added, is found where it now is.
+    for (const UIITEM_DATA& row : first.rows())
+        if (row.guid != nullptr && first.find(row.guid, true) != &row) {
+            ADD_FAILURE() << "not found at its row: " << row.guid;
+            break;
+        }
+    EXPECT_EQ(first.find(added::Keys().back(), true), &first.rows().back());
+    ASSERT_NE(first.findNumber(9001), nullptr);
+    EXPECT_EQ(std::string(first.findNumber(9001)->guid), "TableTest|Item");
+    // The first row of a shared number answers for it.
+    ASSERT_NE(first.findNumber(9002), nullptr);
+    EXPECT_EQ(first.findNumber(9002)->guid, added::Keys().front());
+    // A written row is found as before.
+    ASSERT_NE(first.findNumber(596), nullptr);
+    EXPECT_EQ(std::string(first.findNumber(596)->guid), "MenuEdit|Undo");
+    EXPECT_EQ(first.rows().size(), written + 1 + added::Keys().size());
+    ASSERT_EQ(first.addedItems().size(), 1u);
+    ASSERT_NE(first.registration(9001), nullptr);
+    EXPECT_EQ(first.registration(9001)->primary, 24);
+    // The same key again adds nothing.
+    EXPECT_FALSE(first.addRow({"TableTest|Item", 9003, &recordCall, &CMDGenericUpdate}));
+    EXPECT_EQ(first.findNumber(9003), nullptr);
+
+    C::CommandTable second;
+    EXPECT_EQ(second.rows().size(), written);
+    EXPECT_EQ(second.find("TableTest|Item"), nullptr);
+    EXPECT_EQ(second.find(added::Keys().front()), nullptr);
+    EXPECT_EQ(second.findNumber(9001), nullptr);
+    EXPECT_TRUE(second.addedItems().empty());
+    EXPECT_EQ(second.registrations().size(), registrations);
+    EXPECT_EQ(second.registration(9001), nullptr);
+    // Neither is the program's table.
+    EXPECT_FALSE(hasEntry("TableTest|Item", true));
+    EXPECT_EQ(get_guid(9001), "");
+}
+
+// A registration with records of its own files its numbers once: none filed
+// already, none twice, and never one without records or a primary category.
+TEST_F(CommandTable, AnAddedRegistrationFilesNewNumbersWithRecords) {
+    namespace C = Zantiq::Orvella::Commands;
+    struct Case {
+        const char* what;
+        C::CommandRegistration row;
+        bool filed;
+    };
+    const Case cases[] = {
+        {"new numbers", {{9101, 9102}, C::Rule::EffectsType3, {{'D', {24}}}, 24}, true},
+        {"a number filed in the table", {{9103, 214}, C::Rule::None, {{'E', {3}}}, 3}, false},
+        {"a number filed with a rule", {{9107}, C::Rule::None, {{'E', {3}}}, 3}, false},
+        {"a number twice", {{9104, 9104}, C::Rule::None, {{'E', {3}}}, 3}, false},
+        {"no number", {{}, C::Rule::None, {{'E', {3}}}, 3}, false},
+        {"no records of its own", {{9105}, C::Rule::EffectsType3, {}, 16}, false},
+        {"no primary category", {{9106}, C::Rule::None, {{'E', {3}}}, -1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        C::CommandTable table;
+        // A number a declared effect files with a rule alone.
+        ASSERT_TRUE(table.addRegistration(9107, C::Rule::EffectsType3));
+        const size_t before = table.registrations().size();
+        EXPECT_EQ(table.addRegistration(c.row), c.filed);
+        EXPECT_EQ(table.registrations().size(), before + (c.filed ? 1 : 0));
+        for (short n : c.row.commands) {
+            const C::CommandRegistration* row = table.registration(n);
+            if (c.filed) {
+                ASSERT_NE(row, nullptr);
+                EXPECT_EQ(row->primary, c.row.primary);
+                EXPECT_EQ(row->rule, c.row.rule);
+            } else if (n >= 9000 && n != 9107) {
+                EXPECT_EQ(row, nullptr) << n;
+            }
+        }
+    }
+}

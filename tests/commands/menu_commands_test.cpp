@@ -200,12 +200,12 @@ TEST_F(MenuCommands, DryingFollowsTheBrush) {
 
 TEST_F(MenuCommands, EffectMemoryAndReplay) {
     set_last_effect("MenuFocus|Sharpen");
-    set_last_effect("MenuFocus|Glass_Distortion");
+    set_last_effect("MenuSurfaceControl|Serigraphy");
     set_last_effect("MenuFocus|Sharpen");
     EXPECT_EQ(EffectMemory::instance().last(), "MenuFocus|Sharpen");
-    EXPECT_EQ(EffectMemory::instance().secondLast(), "MenuFocus|Glass_Distortion");
+    EXPECT_EQ(EffectMemory::instance().secondLast(), "MenuSurfaceControl|Serigraphy");
     set_last_effect("MenuFocus|Sharpen");
-    EXPECT_EQ(EffectMemory::instance().secondLast(), "MenuFocus|Glass_Distortion");
+    EXPECT_EQ(EffectMemory::instance().secondLast(), "MenuSurfaceControl|Serigraphy");
     set_last_effect(nullptr);
     EXPECT_EQ(EffectMemory::instance().last(), "MenuFocus|Sharpen");
 
@@ -216,12 +216,12 @@ TEST_F(MenuCommands, EffectMemoryAndReplay) {
     std::vector<CMDParams> runs;
     static std::vector<CMDParams>* sink = nullptr;
     sink = &runs;
-    ASSERT_TRUE(attach_command("MenuFocus|Glass_Distortion", [](const CMDParams& p) { sink->push_back(p); },
+    ASSERT_TRUE(attach_command("MenuSurfaceControl|Serigraphy", [](const CMDParams& p) { sink->push_back(p); },
                                &CMDGenericUpdate));
     EXPECT_TRUE(is_command_enabled("MenuEffects|2nd_Last_Effect", ""));
     EXPECT_TRUE(execute_command(std::string("MenuEffects|2nd_Last_Effect"), CMDParams()));
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].guid, "MenuFocus|Glass_Distortion");
+    EXPECT_EQ(runs[0].guid, "MenuSurfaceControl|Serigraphy");
 }
 
 TEST_F(MenuCommands, ReplayItemsStartFromTheDefaultEffects) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "effects/tonal/adjust_color_effect.h"
 #include "imaging/hue_shift.h"
@@ -236,6 +237,29 @@ TEST_F(AdjustColorEffectTest, RecordsOutOfRangeAreRefusedByTheRunAndTheRecorder)
         EXPECT_FALSE(selectedEffect.record(&a));
     }
     EXPECT_EQ(Read(c), before);
+}
+
+// Both effects run on a picture only: a record whose target is a channel or
+// mask is refused, while its recorder, which does not ask about the target,
+// writes the line of values in range.
+TEST_F(AdjustColorEffectTest, AMaskTargetIsRefusedWhileItsValuesAreStillRecorded) {
+    Fx::AdjustColorEffect colourEffect;
+    Fx::AdjustSelectedColorsEffect selectedEffect;
+    for (const bool mask : {false, true}) {
+        SCOPED_TRACE(mask);
+        Fx::AdjustColorArguments colour;
+        colour.hue = 0.25f;
+        Fx::AdjustSelectedColorsArguments selected = Selected(0.2);
+        colour.isMask = selected.isMask = mask;
+        const std::pair<Fx::Effect*, Fx::IEffectArguments*> runs[] = {{&colourEffect, &colour},
+                                                                      {&selectedEffect, &selected}};
+        for (const auto& [effect, args] : runs) {
+            EXPECT_EQ(effect->acceptsArguments(args), !mask);
+            orvella_test::RecordingChannel channel;
+            EXPECT_TRUE(effect->record(args));
+            EXPECT_FALSE(channel.bytes().empty());
+        }
+    }
 }
 
 TEST_F(AdjustColorEffectTest, ALinesValuesAreHeldToTheRangesTheEffectsTake) {

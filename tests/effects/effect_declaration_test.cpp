@@ -16,10 +16,15 @@
 
 #include "brush/definition/brush_settings_table.h"
 #include "commands/item_names.h"
+#include "commands/menu_categories.h"
+#include "commands/menu_update_manager.h"
+#include "commands/ui_item_strings.h"
+#include "databinding/quiet_palette_object.h"
 #include "databinding/data_source_registry.h"
 #include "effects/declared_controls.h"
 #include "effects/effect_declaration.h"
 #include "effects/effects.h"
+#include "platform/strings/string_conversions.h"
 #include "script/builtin_vocabulary.h"
 #include "script/handler_rows.h"
 #include "support/test_support.h"
@@ -137,9 +142,7 @@ std::string Shipped(const std::string& relative) {
 // file then leaves to it; the item strings give it its declared label.
 TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
     const std::string bar = Shipped("en.lproj/Framework/Layouts/MainOrvellaMenuBar.xml");
-    const std::string strings = Shipped("en.lproj/MenuStrings.xml");
     ASSERT_FALSE(bar.empty());
-    ASSERT_FALSE(strings.empty());
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
         SCOPED_TRACE(d->name);
         ASSERT_NE(d->menu.submenu, nullptr);
@@ -166,10 +169,9 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
         } else {
             EXPECT_LT(item, closes) << d->menu.command;
         }
-        const std::string command = d->menu.command;
-        const std::string key = command.substr(command.find('|') + 1);
-        EXPECT_NE(strings.find("<string key=\"" + key + "\" value=\"" + d->menu.label + "\" />"), std::string::npos)
-            << key;
+        std::wstring label;
+        EXPECT_TRUE(GetUIItemString(d->menu.command, label));
+        EXPECT_EQ(label, utf8_to_w(d->menu.label)) << d->menu.command;
     }
 }
 
@@ -201,9 +203,23 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuSurfaceControl|Apply_Screen", "Apply Screen", 19, Rule::EffectsType2, 16},
         {"MenuSurfaceControl|Color_Overlay", "Color Overlay", 62, Rule::EffectsType2, 16},
         {"MenuSurfaceControl|Express_Texture", "Express Texture", 125, Rule::None, 32, true},
+        {"MenuSurfaceControl|Quick_Warp", "Quick Warp", 258, Rule::NonFpuEffects, 0},
+        {"MenuFocus|Camera_Motion_Blur", "Camera Motion Blur", 37, Rule::EffectsType3, 16},
+        {"MenuSurfaceControl|Image_Warp", "Image Warp", 155, Rule::EffectsType1, 16},
+        {"MenuSurfaceControl|Apply_Lighting", "Apply Lighting", 17, Rule::NonFpuEffects, 0},
+        {"MenuFocus|Glass_Distortion", "Glass Distortion", 143, Rule::EffectsType3, 16},
+        {"MenuSurfaceControl|Apply_Surface_Tex", "Apply Surface Texture", 21, Rule::NonFpuEffects, 0},
+        {"MenuEsoterica|Apply_Marbling", "Apply Marbling", 18, Rule::EffectsType1, 16},
+        {"MenuSurfaceControl|Woodcut", "Woodcut", 608, Rule::NonFpuEffects, 0},
         {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
         {"MenuEsoterica|Highpass", "Highpass", 154, Rule::EffectsType3, 16},
         {"MenuEsoterica|Maze", "Maze", 195, Rule::None, 20, true},
+        {"MenuEsoterica|Pop_Art_Fill", "Pop Art Fill", 253, Rule::None, 24, true},
+        {"MenuTonalControl|Adjust_Colors", "Adjust Colors", 10, Rule::EffectsType1, 16},
+        {"MenuTonalControl|Adj_Sel_Colors", "Adjust Selected Colors", 13, Rule::EffectsType1, 16},
+        {"MenuGradientsPal|Express_in_Image", "Express In Image", 124, Rule::EffectsType3, 16},
+        {"MenuTonalControl|Equalize", "Equalize", 121, Rule::EffectsType3, 16},
+        {"MenuTonalControl|Match_Palette", "Match Palette", 194, Rule::EffectsType1, 16},
         {"MenuFocus|Depth_Of_Field", "Depth Of Field", 97, Rule::EffectsType3, 16},
         {"MenuFocus|Sharpen", "Sharpen", 491, Rule::EffectsType3, 16},
         {"MenuFocus|Soften", "Soften", 501, Rule::EffectsType3, 16},
@@ -227,6 +243,49 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         EXPECT_EQ(get_command_id(d->menu.command), d->menu.row.number);
         EXPECT_FALSE(d->addMenuItem()) << "a second time adds nothing";
     }
+}
+
+// A palette control named by a declared item whose number has records of its
+// own is filed, and looked up, as the item's registration says: the records
+// of its shared rule and its own, each once, under the category it reports
+// under; removed, it leaves none.
+TEST(EffectDeclarationMenus, AnItemWithRecordsOfItsOwnFilesThem) {
+    using Records = std::map<short, short>; // category: kind (2 enable, 1 disable)
+    struct Case {
+        const char* name;
+        Records records;
+        short primary;
+    };
+    const Case cases[] = {
+        {"Super Soften", {{3, 2}, {16, 1}, {24, 1}, {32, 1}, {174, 1}}, 24},
+        {"Maze", {{3, 2}, {16, 1}, {20, 1}, {24, 1}, {32, 1}}, 20},
+        {"Custom Tile", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
+        {"Pop Art Fill", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
+        {"Express Texture", {{3, 2}, {16, 1}, {32, 1}, {174, 1}}, 32},
+    };
+    (void)Fx::declared_effects();
+    init_menu_update_table();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DB::QuietPaletteObject<> control;
+        unsigned char name[64] = {static_cast<unsigned char>(std::strlen(c.name))};
+        std::memcpy(name + 1, c.name, name[0]);
+        const auto filed = [&] {
+            Records found;
+            for (short category = 0; category < Commands::kMenuCategoryCount; ++category)
+                for (const menu_updt_table_item* r : Commands::MenuUpdateTable::instance().categoryRecords(category))
+                    if (r != nullptr && r->control == &control) EXPECT_TRUE(found.emplace(category, r->kind).second);
+            return found;
+        };
+        menu_update_table_manager(kMenuUpdtAdd, nullptr, 0, &control, name, nullptr);
+        EXPECT_EQ(filed(), c.records);
+        short primary = -1;
+        menu_update_table_manager(kMenuUpdtLookUp, nullptr, 0, &control, name, &primary);
+        EXPECT_EQ(primary, c.primary);
+        menu_update_table_manager(kMenuUpdtRemove, nullptr, 0, &control, name, nullptr);
+        EXPECT_TRUE(filed().empty());
+    }
+    init_menu_update_table();
 }
 
 TEST_F(EffectDeclarations, ARangeTheEffectTakesIsTheRangeItRecords) {
@@ -428,6 +487,70 @@ TEST(DeclaredControls, AConvertedSliderFeedsItsFieldTheConvertedValue) {
     controls.take(taken);
     EXPECT_EQ(taken.radius, 0x24000);
     controls.finalize();
+}
+
+// A record whose line has its own handler and writer: an amount of 0 to 1
+// taken by its range, and no channel target, which only the effect refuses.
+struct OwnLineArgs : Fx::TypedEffectArguments<OwnLineArgs> {
+    double amount = 0.5;
+};
+
+std::vector<double> gOwnLinesWritten;
+
+bool OwnLineOnAPicture(const OwnLineArgs& a) { return !a.isMask; }
+void WriteOwnLine(const OwnLineArgs& a) { gOwnLinesWritten.push_back(a.amount); }
+bool NoOwnLine(short, session_channel*, token_header*, char**, bool) { return true; }
+
+} // namespace
+} // namespace effects_test
+
+namespace Zantiq::Orvella::Effects {
+template <> const EffectDeclaration<effects_test::OwnLineArgs>& declaration<effects_test::OwnLineArgs>() {
+    using A = effects_test::OwnLineArgs;
+    static const EffectDeclaration<A> d{{
+        .name = "OwnLine",
+        .handler = "proc_own_line",
+        .line = {1, "own_line", {}},
+        .parameters = {DeclaredParameter<A>("amount", &A::amount, {0, 1}, "%g").taken()},
+        .alsoTakes = &effects_test::OwnLineOnAPicture,
+        .recordChecksAlsoTakes = true,
+        .handledBy = &effects_test::NoOwnLine,
+        .writtenBy = &effects_test::WriteOwnLine,
+    }};
+    return d;
+}
+} // namespace Zantiq::Orvella::Effects
+
+namespace effects_test {
+namespace {
+
+// A line of its own writer is recorded through it, and only from a record the
+// effect takes whole: its ranges and what it refuses beyond them.
+TEST(OwnLineDeclarations, ARecordingWritesThroughTheOwnWriterWhatTheEffectTakes) {
+    const auto& d = Fx::declaration<OwnLineArgs>();
+    struct Case {
+        double amount;
+        bool onChannel;
+        bool written;
+    };
+    const Case cases[] = {
+        {0.25, false, true}, {1.0, false, true}, {1.5, false, false}, {0.25, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        gOwnLinesWritten.clear();
+        OwnLineArgs a;
+        a.amount = c.amount;
+        a.isMask = c.onChannel;
+        EXPECT_EQ(d.recordInRange(a), c.written);
+        EXPECT_EQ(gOwnLinesWritten, c.written ? std::vector<double>{c.amount} : std::vector<double>{});
+    }
+    gOwnLinesWritten.clear();
+    OwnLineArgs played;
+    played.amount = 0.75;
+    d.record(played);
+    EXPECT_EQ(gOwnLinesWritten, std::vector<double>{0.75}) << "a played line is written by the own writer";
+    gOwnLinesWritten.clear();
 }
 
 } // namespace

@@ -23,7 +23,8 @@
 #include "effects/esoterica/blobs_dialog.h"
 #include "effects/esoterica/highpass_dialog.h"
 #include "effects/esoterica/maze_dialog.h"
-#include "effects/focus/motion_blur_dialog.h"
+#include "effects/focus/motion_blur_effect.h"
+#include "effects/declared_effect_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/show_dialogs.h"
 #include "effects/focus/smart_blur_dialog.h"
@@ -31,9 +32,9 @@
 #include "effects/surface/color_overlay_dialog.h"
 #include "effects/surface/distress_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
-#include "effects/surface/sketch_dialog.h"
+#include "effects/surface/sketch_effect.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
-#include "effects/tonal/brightness_contrast_dialog.h"
+#include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/fade_dialog.h"
@@ -41,7 +42,7 @@
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/sharpen_dialog.h"
 #include "effects/tonal/soften_dialog.h"
-#include "effects/tonal/super_soften_dialog.h"
+#include "effects/focus/super_soften_effect.h"
 #include "platform/services/user_experience_facets.h"
 #include "support/session_text.h"
 
@@ -394,9 +395,9 @@ template <class Args> const Args& As(const Fx::IEffectArguments* a) { return *st
 std::vector<SliderCase> SliderCases() {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     return {
-        {Fx::kSketchName, [] { return std::make_unique<Fx::SketchDialog>(); },
-         {Fx::SketchDialog::kSensitivityName, Fx::SketchDialog::kSmoothingName, Fx::SketchDialog::kGrainName,
-          Fx::SketchDialog::kThresholdHighName, Fx::SketchDialog::kThresholdLowName},
+        {Fx::kSketchName, [] { return std::make_unique<Fx::DeclaredEffectDialog<Fx::SketchArguments, Fx::SwitchedPreviewDialog>>(); },
+         {Fx::kSketchSensitivityName, Fx::kSketchSmoothingName, Fx::kSketchGrainName, Fx::kSketchThresholdHighName,
+          Fx::kSketchThresholdLowName},
          [](const Fx::IEffectArguments* a) {
              const Fx::SketchSettings& s = As<Fx::SketchArguments>(a).settings;
              return std::vector<float>{s.sensitivity, s.smoothing, s.grain, s.thresholdHigh, s.thresholdLow};
@@ -429,7 +430,7 @@ std::vector<SliderCase> SliderCases() {
          {100.5f, nan, -0.25f},
          true,
          1},
-        {Fx::kBrightnessContrastName, [] { return std::make_unique<Fx::BrightnessContrastDialog>(); },
+        {Fx::kBrightnessContrastName, [] { return std::make_unique<Fx::DeclaredEffectDialog<Fx::BrightnessContrastArgs, Fx::SwitchedPreviewDialog>>(); },
          {Fx::kBrightnessContrastBrightnessName, Fx::kBrightnessContrastContrastName},
          [](const Fx::IEffectArguments* a) {
              const auto& b = As<Fx::BrightnessContrastArgs>(a);
@@ -491,7 +492,7 @@ std::vector<SliderCase> SliderCases() {
          {4.5f, nan, -0.25f},
          true,
          1},
-        {Fx::kMotionBlurName, [] { return std::make_unique<Fx::MotionBlurDialog>(); },
+        {Fx::kMotionBlurName, [] { return std::make_unique<Fx::DeclaredEffectDialog<Fx::MotionBlurArguments, Fx::SwitchedPreviewDialog>>(); },
          {Fx::kMotionBlurRadiusName, Fx::kMotionBlurAngleName, Fx::kMotionBlurThinnessName},
          [](const Fx::IEffectArguments* a) {
              const auto& m = As<Fx::MotionBlurArguments>(a);
@@ -587,7 +588,7 @@ std::vector<SliderCase> SliderCases() {
          false,
          1},
         // Whole levels toward zero, held to 16 bits (not a number: 0).
-        {Fx::kPosterizeName, [] { return std::make_unique<Fx::PosterizeDialog>(); },
+        {Fx::kPosterizeName, [] { return std::make_unique<Fx::DeclaredEffectDialog<Fx::PosterizeArguments>>(); },
          {Fx::kPosterizeLevelsName},
          [](const Fx::IEffectArguments* a) { return std::vector<float>{float(As<Fx::PosterizeArguments>(a).levels)}; },
          {8.0f},
@@ -607,7 +608,7 @@ std::vector<SliderCase> SliderCases() {
          1,
          {{0.0f}, {0.46f}, {1.0f}}},
         // The radius in 16.16 pixels, rounded toward zero after adding a half.
-        {Fx::kSuperSoftenName, [] { return std::make_unique<Fx::SuperSoftenDialog>(); },
+        {Fx::kSuperSoftenName, [] { return std::make_unique<Fx::DeclaredEffectDialog<Fx::SuperSoftenArguments>>(); },
          {Fx::kSuperSoftenPixelsName},
          [](const Fx::IEffectArguments* a) { return std::vector<float>{float(As<Fx::SuperSoftenArguments>(a).radius)}; },
          {3.0f},

@@ -126,6 +126,12 @@ TEST_F(EqualizeEffectTest, LinesOutOfRangeAndTokensOfAnotherLengthChangeNothing)
               "equalize black_point 0 white_point 255 gamma 64 gamma_width 256 entire_image\n");
     ASSERT_TRUE(Handle(older, kRequestReplay));
     EXPECT_EQ(Read(c), Equalized(before, 0.0f, 1.0f, 64.0f / 255));
+    // The script list shows the older token's controls as the line's own
+    // but the width, its last, at the same places.
+    std::string whole = orvella_test::session_list_text(orvella_test::session_from_text(line));
+    const size_t width = whole.rfind(';', whole.size() - 3);
+    ASSERT_NE(width, std::string::npos) << whole;
+    EXPECT_EQ(orvella_test::session_list_text(older), whole.substr(0, width + 1) + "\n");
 }
 
 // The effect's record written as its token, and played lines run with the

@@ -233,6 +233,31 @@ TEST_F(ExpressTextureEffectTest, SourcesWithoutTexturesAndAmountsOutOfRangeChang
     for (const uint32_t p : Read(c)) ASSERT_EQ(p & 0xFFFFFFu, 0x808080u);
 }
 
+// The effect's record writes a line of what the effect takes only: the list's
+// separator as the source is refused as values outside their ranges are.
+TEST_F(ExpressTextureEffectTest, ARecordTheEffectRefusesWritesNoLine) {
+    Fx::Effect* effect = Fx::EffectsManager::getInstance()->findEffect(Fx::kExpressTextureName);
+    ASSERT_NE(effect, nullptr);
+    const struct {
+        const char* what;
+        Fx::ExpressTextureArguments args;
+        bool written;
+    } cases[] = {
+        {"the paper", Settings(Fx::kExpressFromPaper, 1, 1, 1), true},
+        {"source 5", Settings(Fx::kExpressFromChannel, 1, 1, 1), true},
+        {"the separator", Settings(Fx::kExpressFromChannel - 1, 1, 1, 1), false},
+        {"source 0", Settings(0, 1, 1, 1), false},
+        {"contrast past 4", Settings(Fx::kExpressFromPaper, 1, 1, 4.5), false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fx::ExpressTextureArguments args = k.args;
+        orvella_test::RecordingChannel channel;
+        EXPECT_EQ(effect->record(&args), k.written);
+        EXPECT_EQ(channel.text().find("express_texture") != std::string::npos, k.written) << channel.text();
+    }
+}
+
 TEST_F(ExpressTextureEffectTest, TheMenuItemRunsTheDialogsRememberedValuesInRange) {
     Fx::ExpressTextureArguments settings = Fx::express_texture_menu_settings();
     EXPECT_EQ(settings.usingSource, Fx::kExpressFromPaper);

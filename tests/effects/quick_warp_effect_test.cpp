@@ -61,6 +61,7 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         (void)manager->registerEffect(Fx::kQuickWarpName, std::make_unique<Fx::QuickWarpEffect>());
+        Fx::attach_quick_warp_effect();
         Fx::attach_warp_scripts();
         previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     }

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "effects/tonal/super_soften_dialog.h"
+#include "effects/focus/super_soften_effect.h"
 
 namespace effects_test {
 namespace {

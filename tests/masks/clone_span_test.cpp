@@ -7,6 +7,7 @@
 
 #include "brush/engine/clone_mapping.h"
 #include "masks/clone_span.h"
+#include "support/current_brush.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -31,12 +32,12 @@ protected:
     void SetUp() override {
         ChannelsTest::SetUp();
         Masks::CloneSpanSource::set(&source);
-        saved = *Brush::g_clone_control();
-        *Brush::g_clone_control() = Brush::clone_control_state{};
+        saved = *engine().clone_control;
+        *engine().clone_control = Brush::clone_control_state{};
     }
     void TearDown() override {
         Masks::CloneSpanSource::set(nullptr);
-        *Brush::g_clone_control() = saved;
+        *engine().clone_control = saved;
         for (Picture::layer* p : pictures) dispose_picture(p);
         ChannelsTest::TearDown();
     }
@@ -134,9 +135,9 @@ TEST_F(CloneSpan, PatternTilesWrapWithTheirShifts) {
 TEST_F(CloneSpan, OffsetMethodsMapAndTransformMethodsStartFromTheFill) {
     Source(20, 100);
     // The clone offset moves the destination onto the source.
-    Brush::g_clone_control()->clone_max = 1;
-    Brush::g_clone_control()->clone_delta_h = 10;
-    Brush::g_clone_control()->clone_delta_v = -2;
+    engine().clone_control->clone_max = 1;
+    engine().clone_control->clone_delta_h = 10;
+    engine().clone_control->clone_delta_v = -2;
     std::vector<uint32_t> span = Buffer(3);
     Masks::clone_get(5, 0, 3, span.data());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(span[size_t(i)], At(3, 10 + i));
@@ -175,7 +176,7 @@ TEST_F(CloneSpan, TheEngineDefaultReadsTheCloneTypeAsTheMethod) {
     };
     const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {6, 2, 0}, {7, 4, 7}, {8, 4, 8}};
     for (const Case& k : cases) {
-        Brush::g_clone_control()->clone_type = k.type;
+        engine().clone_control->clone_type = k.type;
         const Masks::clone_span_state s = Masks::CloneSpanSource::get().state();
         EXPECT_EQ(s.method, k.method) << k.type;
         EXPECT_EQ(s.clone_mode, k.mode) << k.type;

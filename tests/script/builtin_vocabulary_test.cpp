@@ -87,13 +87,13 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
             EXPECT_EQ(vocab.pn_table[e.parameter].flags, e.long_value ? 0x0001 : 0) << e.name;
         }
     }
-    // Without the effects library, which enters its declared effects' twenty
-    // lines (499 rows, 309 tokens and 510 keywords with them).
-    EXPECT_EQ(handlers.size(), 479u);
-    EXPECT_EQ(tokens.size(), 289u);
+    // Without the effects library, which enters its declared effects'
+    // thirty-four lines (499 rows, 309 tokens and 510 keywords with them).
+    EXPECT_EQ(handlers.size(), 465u);
+    EXPECT_EQ(tokens.size(), 275u);
     EXPECT_EQ(parameters.size(), 190u);
-    EXPECT_EQ(keywords, 490);
-    EXPECT_EQ(vocab.n_kw_table, 490);
+    EXPECT_EQ(keywords, 476);
+    EXPECT_EQ(vocab.n_kw_table, 476);
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
 
     // The slots nothing fills: free token types and parameter numbers.
@@ -108,7 +108,7 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
     EXPECT_NE(vocab.to_table[343].handler, nullptr);
     int filledTokens = 0;
     for (int t = 0; t < kTokenTableSize; ++t) filledTokens += vocab.to_table[t].handler ? 1 : 0;
-    EXPECT_EQ(filledTokens, 289);
+    EXPECT_EQ(filledTokens, 275);
 }
 
 // tests/data/script/builtin_handlers.tsv holds the handler table as it was
@@ -252,7 +252,7 @@ TEST_F(BuiltinVocabulary, TokenNumbersOutsideTheTableAreRefused) {
     }
     // The program's own lines are in the table; a classic number is too,
     // registered or not.
-    for (int t : {360, 363, 410, 419, 1, 352}) EXPECT_TRUE(token_type_in_table(t)) << t;
+    for (int t : {363, 410, 419, 1, 352}) EXPECT_TRUE(token_type_in_table(t)) << t;
     for (int t : {355, 400}) {
         const unsigned char bytes[] = {uint8_t(t >> 8), uint8_t(t), 0, 0, 0, 0, 0, 8};
         alerts.shown.clear();

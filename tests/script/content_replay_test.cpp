@@ -15,6 +15,7 @@
 #include "script/nozzle_tokens.h"
 #include "script/paper_tokens.h"
 #include "script/playback.h"
+#include "support/current_brush.h"
 #include "script/script_commands.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
@@ -251,7 +252,7 @@ TEST_F(ContentReplay, RecordingStartsWithTheSelectedPaperItsSettingsAndTheNozzle
     {
         orvella_test::RecordingChannel recording;
         RecordPaperState(nullptr);
-        RecordNozzleState(nullptr);
+        RecordNozzleState(engine(), nullptr);
         bytes = recording.bytes();
     }
     EXPECT_EQ(toText(bytes), "texture \"Charcoal Papers\" \"c1\"\n"

@@ -101,8 +101,8 @@ protected:
             dispose_picture(doc);
         }
         Picture::clone_source = nullptr;
-        Brush::dispose_brush();
-        Brush::deallocate_brush_buffers();
+        Brush::dispose_brush(engine().pens);
+        Brush::deallocate_brush_buffers(engine());
         BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         Brush::clear_engine_hosts();

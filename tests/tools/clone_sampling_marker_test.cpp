@@ -48,7 +48,7 @@ class SamplingMarker : public ToolTest {
 protected:
     void SetUp() override {
         ToolTest::SetUp();
-        saved = *Brush::g_clone_control();
+        saved = *engine().clone_control;
         Brush::EngineCloneHost::set(&probe);
         clone_markers() = CloneMarkers{};
         NewDocument(100, 5.0f);
@@ -57,8 +57,8 @@ protected:
     }
     void TearDown() override {
         clone_markers() = CloneMarkers{};
-        *Brush::g_clone_control() = saved;
-        Brush::refigure_clone_mapping();
+        *engine().clone_control = saved;
+        Brush::refigure_clone_mapping(engine());
         Brush::EngineCloneHost::set(nullptr);
         ToolTest::TearDown();
     }
@@ -74,7 +74,7 @@ protected:
     }
     // A one-point clone reading 20 pixels left and up of the brush.
     void OffsetClone() {
-        Brush::clone_control_state& cs = *Brush::g_clone_control();
+        Brush::clone_control_state& cs = *engine().clone_control;
         cs = Brush::clone_control_state{};
         cs.clone_type = Brush::kCloneNormal;
         cs.clone_max = 1;
@@ -83,7 +83,7 @@ protected:
         cs.clone_dest_h[0] = cs.clone_dest_v[0] = 30;
         cs.clone_src[0] = cs.clone_src[1] = 10;
         cs.clone_dest[0] = cs.clone_dest[1] = 30;
-        Brush::refigure_clone_mapping();
+        Brush::refigure_clone_mapping(engine());
     }
     // A drag along row 50 from x = 40 to 80 in steps of 10.
     void Drag() {
@@ -121,8 +121,8 @@ TEST_F(SamplingMarker, ACloningStrokeMovesTheMarkerToEachMappedSourcePosition) {
     }
     // Without an offset the source is sampled under the brush.
     probe = MarkerProbe{};
-    *Brush::g_clone_control() = Brush::clone_control_state{};
-    Brush::refigure_clone_mapping();
+    *engine().clone_control = Brush::clone_control_state{};
+    Brush::refigure_clone_mapping(engine());
     Drag();
     ASSERT_FALSE(probe.updates.empty());
     EXPECT_TRUE(probe.updates.back().same);
@@ -173,8 +173,8 @@ TEST_F(SamplingMarker, TheReferenceDocumentGetsTheEmbeddedImagesOwnPixels) {
     doc->clone_images.push_back(image);
     doc->clone_prefs.current_name = image->name;
     Picture::clone_source = doc->clone_picture;
-    *Brush::g_clone_control() = Brush::clone_control_state{};
-    Brush::refigure_clone_mapping();
+    *engine().clone_control = Brush::clone_control_state{};
+    Brush::refigure_clone_mapping(engine());
     Brush(11, 1);
     Drag();
     ASSERT_FALSE(probe.updates.empty());

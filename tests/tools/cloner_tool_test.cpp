@@ -55,13 +55,13 @@ protected:
         ToolTest::SetUp();
         CloningServices::set(&probe);
         savedHost = Brush::BrushHost::set(&host);
-        saved = *Brush::g_clone_control();
+        saved = *engine().clone_control;
         clone_markers() = CloneMarkers{};
         CClonerTool::Shared() = CClonerTool::State{};
     }
     void TearDown() override {
         g_Tool().SetNewTool(kBrushToolNumber);
-        *Brush::g_clone_control() = saved;
+        *engine().clone_control = saved;
         clone_markers() = CloneMarkers{};
         CClonerTool::Shared() = CClonerTool::State{};
         CloningServices::set(nullptr);
@@ -128,7 +128,7 @@ TEST_F(Cloning, OptionDragsASourceMarkerAndTheReleaseRemaps) {
     Picture::clone_source = doc;
     CloningBrush();
     EditArea::SetCurrent(window->GetEditArea());
-    Brush::clone_control_state& cs = *Brush::g_clone_control();
+    Brush::clone_control_state& cs = *engine().clone_control;
     cs = Brush::clone_control_state{};
     cs.clone_type = Brush::kCloneNormal;
     cs.clone_max = 1;
@@ -201,7 +201,7 @@ TEST_F(Cloning, OptionAndShiftOptionKeysShowTheMarkersForEditing) {
     EXPECT_EQ(key(kOptionKey), CloneEditMode::None);
     EXPECT_EQ(key(kOptionKey | kShiftKey), CloneEditMode::None);
     CloningBrush();
-    Brush::clone_control_state& cs = *Brush::g_clone_control();
+    Brush::clone_control_state& cs = *engine().clone_control;
     cs = Brush::clone_control_state{};
     cs.clone_max = 1;
     cs.clone_cnt = 1;

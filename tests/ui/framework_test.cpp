@@ -4,6 +4,7 @@
 // index, fallbacks for damaged files, dialogs by name with bound controls,
 // the message box with nobody to answer, the item catalogue and the
 // document area.
+#include "commands/dialog_layout_source.h"
 #include "commands/palette_dispatch.h"
 #include "commands/ui_item_strings.h"
 #include "commands/update_dispatch.h"
@@ -532,6 +533,53 @@ TEST_F(FrameworkUi, DialogsOpenByNameWithBoundControls) {
     EXPECT_TRUE(Reports().empty());
     EXPECT_EQ(ux.openDialog(L"Broken", 0), nullptr);
     EXPECT_TRUE(reported("Broken.xml"));
+}
+
+// A dialog the program lays out itself opens from its source's text before
+// any file of that name; a made layout that is damaged is refused and
+// reported under its name; a name the source does not make is read from its
+// file as before.
+TEST_F(FrameworkUi, MadeDialogLayoutsOpenBeforeTheirFiles) {
+    struct MadeLayouts final : Commands::IDialogLayoutSource {
+        std::string dialogLayout(const std::string& name) const override {
+            if (name == "Group/Made")
+                return "<dialog name=\"Made\" unattended=\"ok\">"
+                       "<slider text=\"MenuEdit|Fade\" source=\"ui-test-made\" min=\"0\" max=\"50\" scale=\"10\"/>"
+                       "</dialog>";
+            if (name == "Damaged") return "<dialog name=\"Damaged\"><slider";
+            return {};
+        }
+    } made;
+    ScratchFolder folder;
+    folder.write("Dialogs/Group/Made.xml", "<dialog name=\"FromTheFile\"/>");
+    folder.write("Dialogs/Damaged.xml", "<dialog name=\"DamagedFile\"/>");
+    folder.write("Dialogs/Plain.xml", "<dialog name=\"Plain\"/>");
+    QtUserExperience& ux = start(folder.path());
+    Reports().clear(); // the folder has no palettes or workspaces
+    Commands::IDialogLayoutSource* before = Commands::DialogLayoutSource::set(&made);
+
+    DataBinding::DataSource<float> value("ui-test-made", 2.5f, false);
+    Framework::IDialog* dialog = ux.openDialog(L"Group/Made", 0);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ux.mainWindow().findChild<QDialog*>(QStringLiteral("FromTheFile")), nullptr);
+    auto* widget = ux.mainWindow().findChild<QDialog*>(QStringLiteral("Made"));
+    ASSERT_NE(widget, nullptr);
+    QSlider* slider = widget->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->maximum(), 50);
+    EXPECT_EQ(slider->value(), 25);
+    dialog->release();
+
+    EXPECT_EQ(ux.openDialog(L"Damaged", 0), nullptr);
+    EXPECT_TRUE(reported("Damaged"));
+    EXPECT_EQ(ux.mainWindow().findChild<QDialog*>(QStringLiteral("DamagedFile")), nullptr);
+    Framework::IDialog* plain = ux.openDialog(L"Plain", 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(ux.mainWindow().findChild<QDialog*>(QStringLiteral("Plain")), nullptr);
+    plain->release();
+    // The name is checked before the source is asked.
+    EXPECT_EQ(ux.openDialog(L"../Dialogs/Plain", 0), nullptr);
+    (void)Commands::DialogLayoutSource::set(before);
 }
 
 // A dialog's line over a number source shows it with the file's decimals

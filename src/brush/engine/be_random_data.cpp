@@ -4,6 +4,7 @@
 #include "brush/engine/be_random_data.h"
 
 #include "brush/engine/brush_registry.h"
+#include "brush/engine/engine_state.h"
 
 #include <omp.h>
 
@@ -109,10 +110,10 @@ int32_t BERandomData::next_token() {
     return token;
 }
 
-void restart_brush_random_streams() {
+void restart_brush_random_streams(brush_engine& engine) {
     jitterRandomHelper.RewindCursors();
     Utility::seed_engine_stream(Utility::start_rnd());
-    strokeRandomSeeds().restart(Utility::start_rnd());
+    engine.random_seeds.restart(Utility::start_rnd());
 }
 
 void StrokeRandomSeeds::restart(int32_t start) {

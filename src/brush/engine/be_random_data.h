@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "brush/engine/brush_forward.h"
 #include "utility/random.h"
 
 namespace Zantiq::Orvella::Brush {
@@ -80,8 +81,9 @@ extern BERandomData jitterRandomHelper;
 // (the start of a recording, a replayed random seed): the colour jitter's
 // cursors go back to their start and the drawing engine's own stream is
 // seeded from the program-wide stream's state, so that the strokes that
-// follow draw the same random values live and replayed.
-void restart_brush_random_streams();
+// follow draw the same random values live and replayed; the strokes of
+// `engine` start their seeds again from that state.
+void restart_brush_random_streams(brush_engine& engine);
 
 // The seeds of one stroke's random draws. A stroke's seed is made from the
 // random streams' start (the program-wide stream's state when a recording

@@ -143,7 +143,6 @@ private:
 
 // The current dab's 16.16 matrix.
 using dab_matrix = int32_t[4];
-dab_matrix& dab_backwards();
 
 // ---- entry points
 // The largest distance of a stroke coordinate, and of a playback offset,

@@ -43,8 +43,8 @@ Ptr new_block(int bytes) {
 }
 
 // The area of the well rectangle; an inverted rectangle has none.
-int64_t well_area() {
-    const Rect& r = pen_set().wellbuf_rect;
+int64_t well_area(const built_pen_set& pens) {
+    const Rect& r = pens.wellbuf_rect;
     const int64_t h = int64_t(r.bottom) - r.top, w = int64_t(r.right) - r.left;
     return h > 0 && w > 0 ? h * w : 0;
 }
@@ -53,9 +53,9 @@ int64_t well_area() {
 int block_bytes(int64_t n) { return n >= 0 && n <= INT32_MAX ? int(n) : -1; }
 
 template <class T>
-void release_per_thread(T**& array) {
+void release_per_thread(T**& array, int threads) {
     if (array) {
-        for (int t = 0; t < g_brush_buffers().threads; ++t)
+        for (int t = 0; t < threads; ++t)
             Utility::DisposeMappedBlock(array[t]);
         delete[] array;
     }
@@ -122,7 +122,7 @@ bool BrushEngine_brush_init(RIP::IRIP& store, IActiveBrushOwner& owner) {
     // (absent until they are loaded; those kernels then paint nothing).
     install_colormix_tables(brush.BSR);
     set_pen_type(e, brush);
-    InitDeformableMediaWeights();
+    InitDeformableMediaWeights(e);
     allocate_store_contexts(e);
     return true;
 }
@@ -133,54 +133,57 @@ void BrushEngine_brush_terminate(brush_engine& engine, ActiveBrush& brush) {
     dispose_mask_table(brush.BSR);
 }
 
-uint64_t compute_brush_buffers_size() {
-    const uint64_t area = uint64_t(well_area());
-    const uint64_t h = uint64_t(pen_set().clone_buf_height > 0 ? pen_set().clone_buf_height : 0);
-    const uint64_t cw = uint64_t(pen_set().clone_buf_width > 0 ? pen_set().clone_buf_width : 0);
+uint64_t compute_brush_buffers_size(const brush_engine& engine) {
+    const built_pen_set& pens = engine.pens;
+    const uint64_t area = uint64_t(well_area(pens));
+    const uint64_t h = uint64_t(pens.clone_buf_height > 0 ? pens.clone_buf_height : 0);
+    const uint64_t cw = uint64_t(pens.clone_buf_width > 0 ? pens.clone_buf_width : 0);
     return 384 * area + 5 * h * cw + (h + 2) * (cw + 2) + 768;
 }
 
-void deallocate_brush_buffers() {
-    release_block(g_brush_buffers().clone_buf2);
+void deallocate_brush_buffers(brush_engine& engine) {
+    brush_buffers& b = engine.buffers;
+    release_block(b.clone_buf2);
     for (int i = 0; i < kWellSlots; ++i) {
-        release_block(g_brush_buffers().wellbuf[i]);
-        release_block(g_brush_buffers().wellbuf2[i]);
-        release_block(g_brush_buffers().wellbuf_depth[i]);
-        release_block(g_brush_buffers().wellbuf2_depth[i]);
+        release_block(b.wellbuf[i]);
+        release_block(b.wellbuf2[i]);
+        release_block(b.wellbuf_depth[i]);
+        release_block(b.wellbuf2_depth[i]);
     }
-    release_block(g_brush_buffers().grain_buf_1);
-    release_block(g_brush_buffers().grain_buf_2);
-    release_per_thread(g_brush_buffers().clone_buffers);
-    release_per_thread(g_brush_buffers().clone_composite_buffers);
-    release_per_thread(g_brush_buffers().grain_buffers);
-    g_brush_buffers().threads = 0;
+    release_block(b.grain_buf_1);
+    release_block(b.grain_buf_2);
+    release_per_thread(b.clone_buffers, b.threads);
+    release_per_thread(b.clone_composite_buffers, b.threads);
+    release_per_thread(b.grain_buffers, b.threads);
+    b.threads = 0;
 }
 
-bool allocate_brush_buffers() {
-    deallocate_brush_buffers();
+bool allocate_brush_buffers(brush_engine& engine) {
+    deallocate_brush_buffers(engine);
+    brush_buffers& b = engine.buffers;
+    const built_pen_set& pens = engine.pens;
     // Negative dimensions are taken as empty.
-    const int h = pen_set().clone_buf_height > 0 ? pen_set().clone_buf_height : 0;
-    const int w = pen_set().clone_buf_width > 0 ? pen_set().clone_buf_width : 0;
-    const int well_bytes = block_bytes(well_area() * 4);
+    const int h = pens.clone_buf_height > 0 ? pens.clone_buf_height : 0;
+    const int w = pens.clone_buf_width > 0 ? pens.clone_buf_width : 0;
+    const int well_bytes = block_bytes(well_area(pens) * 4);
     const int64_t cells = int64_t(h) * w;
-    g_brush_buffers().clone_buf2 = new_block(block_bytes(cells * 4));
+    b.clone_buf2 = new_block(block_bytes(cells * 4));
     for (int i = 0; i < kWellSlots; ++i) {
-        g_brush_buffers().wellbuf[i] = new_block(well_bytes);
-        g_brush_buffers().wellbuf2[i] = new_block(well_bytes);
-        g_brush_buffers().wellbuf_depth[i] = new_block(well_bytes);
-        g_brush_buffers().wellbuf2_depth[i] = new_block(well_bytes);
+        b.wellbuf[i] = new_block(well_bytes);
+        b.wellbuf2[i] = new_block(well_bytes);
+        b.wellbuf_depth[i] = new_block(well_bytes);
+        b.wellbuf2_depth[i] = new_block(well_bytes);
     }
-    g_brush_buffers().grain_buf_1 = new_block(block_bytes(int64_t(h + 2) * (w + 2)));
-    g_brush_buffers().grain_buf_2 = new_block(block_bytes(cells));
+    b.grain_buf_1 = new_block(block_bytes(int64_t(h + 2) * (w + 2)));
+    b.grain_buf_2 = new_block(block_bytes(cells));
     const int threads = omp_get_max_threads();
     try {
-        g_brush_buffers().threads = threads;
-        g_brush_buffers().clone_buffers = make_per_thread<uint32_t>(threads, size_t(h) * size_t(w));
-        g_brush_buffers().clone_composite_buffers =
-            make_per_thread<unsigned char>(threads, size_t(w) * 16 + 8);
-        g_brush_buffers().grain_buffers = make_per_thread<unsigned char>(threads, size_t(w));
+        b.threads = threads;
+        b.clone_buffers = make_per_thread<uint32_t>(threads, size_t(h) * size_t(w));
+        b.clone_composite_buffers = make_per_thread<unsigned char>(threads, size_t(w) * 16 + 8);
+        b.grain_buffers = make_per_thread<unsigned char>(threads, size_t(w));
     } catch (const std::bad_alloc&) {
-        deallocate_brush_buffers();
+        deallocate_brush_buffers(engine);
         return false;
     }
     return true;

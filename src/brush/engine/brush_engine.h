@@ -50,14 +50,15 @@ brush_buffers& g_brush_buffers();
 bool BrushEngine_brush_init(Zantiq::Orvella::RIP::IRIP& store, IActiveBrushOwner& owner);
 void BrushEngine_brush_terminate(brush_engine& engine, ActiveBrush& brush);
 
-// Bytes the engine-wide buffers take at the current dimensions (the
-// per-thread buffers not counted).
-uint64_t compute_brush_buffers_size();
-// Releases and re-makes every buffer at the current clone-buffer size and
-// well rectangle. A block the memory manager cannot give stays null; false
-// (everything released) only when a heap allocation fails.
-bool allocate_brush_buffers();
-void deallocate_brush_buffers();
+// Bytes the engine-wide buffers of `engine` take at its pen set's current
+// dimensions (the per-thread buffers not counted).
+uint64_t compute_brush_buffers_size(const brush_engine& engine);
+// Releases and re-makes every buffer of `engine` at its pen set's
+// clone-buffer size and well rectangle. A block the memory manager cannot
+// give stays null; false (everything released) only when a heap allocation
+// fails.
+bool allocate_brush_buffers(brush_engine& engine);
+void deallocate_brush_buffers(brush_engine& engine);
 
 // False when a stroke of engine `e` with `brush` would need a clone or grain
 // buffer that is missing (callers refuse the stroke with alert 11); asked

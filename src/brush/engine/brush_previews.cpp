@@ -34,10 +34,11 @@ bool squeeze_is_active(const brush_def_record& b) {
            b.min_y_squeeze < 1.0f;
 }
 
-// The squeezes at the current transition (0: the maximum squeezes, 1: the
-// minimum ones).
-void transition_squeezes(const brush_def_record& b, double& x, double& y) {
-    const double t = BrushToolHost::get().mapped_tilt(bdef_extras().mouse_tilt);
+// The squeezes at the current transition of `engine`'s variant (0: the
+// maximum squeezes, 1: the minimum ones).
+void transition_squeezes(const brush_engine& engine, const brush_def_record& b, double& x,
+                         double& y) {
+    const double t = BrushToolHost::get().mapped_tilt(engine.bdef_extras.mouse_tilt);
     x = b.max_x_squeeze + (double(b.min_x_squeeze) - b.max_x_squeeze) * t;
     y = b.max_y_squeeze + (double(b.min_y_squeeze) - b.max_y_squeeze) * t;
 }
@@ -163,7 +164,7 @@ int display_brush_dab(brush_engine& engine, const brush_def_record& b, Handle* c
     const bool active = squeeze_is_active(b);
     double x = 1.0, y = 1.0;
     if (active) {
-        transition_squeezes(b, x, y);
+        transition_squeezes(engine, b, x, y);
         double m[4];
         squeeze_matrix(x, y, b.base_angle, m);
         for (int k = 0; k < 4; ++k) engine.pdef_forwards[k] = int32_t(std::lround(m[k] * 65536.0));
@@ -235,17 +236,17 @@ void get_brush_fpu_size(const brush_def_record& brush, int16_t& width, int16_t& 
     width = height = int16_t(std::clamp(side, -32768.0, 32767.0));
 }
 
-void brush_fpu(const brush_def_record& b, uint32_t* out, int16_t rows, int16_t cols,
-               int16_t rowbytes, int32_t scale, float max_radius) {
+void brush_fpu(const brush_engine& engine, const brush_def_record& b, uint32_t* out, int16_t rows,
+               int16_t cols, int16_t rowbytes, int32_t scale, float max_radius) {
     const double r = std::min(max_radius, b.radius);
     const double R = r * scale / 65536.0, Rin = r * b.min_radius_fraction * scale / 65536.0;
     double m[4];
     if (squeeze_is_active(b)) {
         double x, y;
-        transition_squeezes(b, x, y);
+        transition_squeezes(engine, b, x, y);
         squeeze_matrix(x, y, b.base_angle, m);
     } else {
-        for (int k = 0; k < 4; ++k) m[k] = pdef_forwards()[k] / 65536.0;
+        for (int k = 0; k < 4; ++k) m[k] = engine.pdef_forwards[k] / 65536.0;
     }
     const bool one = R == Rin;
     shade_preview(out, rows, cols, rowbytes, rows / 2, cols / 2,
@@ -346,9 +347,10 @@ void display_brush_squeeze(const brush_def_record& b, uint32_t* out, int16_t row
         display_inverted_brush_squeeze(out, rows, cols, rowbytes, R, max_m, min_m);
 }
 
-void GetCurrentSqueezeAffineTransform(const brush_def_record& brush, double& m0, double& m1,
-                                      double& m2, double& m3, double& x, double& y, double R) {
-    transition_squeezes(brush, x, y);
+void GetCurrentSqueezeAffineTransform(const brush_engine& engine, const brush_def_record& brush,
+                                      double& m0, double& m1, double& m2, double& m3, double& x,
+                                      double& y, double R) {
+    transition_squeezes(engine, brush, x, y);
     double m[4];
     squeeze_matrix(x, y, brush.base_angle, m);
     m0 = m[0];

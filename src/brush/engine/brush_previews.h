@@ -35,9 +35,11 @@ void get_brush_fpu_size(const brush_def_record& brush, int16_t& width, int16_t& 
                         int32_t scale);
 // Footprint: the outline of the largest size (radius capped at
 // `max_radius` pixels, times scale) and, when smaller, of the smallest; the
-// centre pixel is 0, between the outlines mid grey.
-void brush_fpu(const brush_def_record& brush, uint32_t* out, int16_t rows, int16_t cols,
-               int16_t rowbytes, int32_t scale, float max_radius);
+// centre pixel is 0, between the outlines mid grey. Without a squeeze the
+// dab's shape is `engine`'s current pen matrix; a squeeze is taken at the
+// transition of `engine`'s variant.
+void brush_fpu(const brush_engine& engine, const brush_def_record& brush, uint32_t* out,
+               int16_t rows, int16_t cols, int16_t rowbytes, int32_t scale, float max_radius);
 // Squeeze: the thinness ellipse when no squeeze is set, else the outlines
 // of the dab at its two squeeze extremes.
 void display_brush_squeeze(const brush_def_record& brush, uint32_t* out, int16_t rows, int16_t cols,
@@ -52,9 +54,11 @@ void display_normal_brush_squeeze(uint32_t* out, int16_t rows, int16_t cols, int
 void display_inverted_brush_squeeze(uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes,
                                     double R, const double max_matrix[4],
                                     const double min_matrix[4]);
-// The squeeze matrix at the current transition and the squeezes there,
-// each kept at least one pixel wide at radius R (and at least 0.01).
-void GetCurrentSqueezeAffineTransform(const brush_def_record& brush, double& m0, double& m1,
-                                      double& m2, double& m3, double& x, double& y, double R);
+// The squeeze matrix at the current transition of `engine`'s variant and
+// the squeezes there, each kept at least one pixel wide at radius R (and at
+// least 0.01).
+void GetCurrentSqueezeAffineTransform(const brush_engine& engine, const brush_def_record& brush,
+                                      double& m0, double& m1, double& m2, double& m3, double& x,
+                                      double& y, double R);
 
 } // namespace Zantiq::Orvella::Brush

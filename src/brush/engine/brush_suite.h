@@ -213,7 +213,6 @@ private:
     uint32_t mNow = 0, mLast = 0;
     bool mJittered = false;
 };
-CloneJitterClock& cloneJitterClock();
 // The plug-in span walker: rect proc once (per thread), then row and span
 // procs for every dab row inside `clip`; the rows are shared among threads
 // when a thread data procedure is given and `brush` allows it.

@@ -75,7 +75,7 @@ uint32_t lerp_pixel(uint32_t a, uint32_t b, int32_t f) {
 } // namespace
 
 // The grid's table is static data: nothing is fitted at start-up.
-void InitDeformableMediaWeights() { glbDeformableMedia()->FastInitialize(); }
+void InitDeformableMediaWeights(brush_engine& engine) { engine.deformable_grid.FastInitialize(); }
 
 bool IBrushToolHost::mip_sample(Picture::picture* source, int32_t h, int32_t v, int32_t level, uint32_t& out) {
     if (source == nullptr || source->mip == nullptr || source->mip->LevelCount() < 1) return false;

@@ -177,8 +177,8 @@ uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush);
 
 // The weights grid of the deformable bristle media (the engine's, made with
 // it; brush/particles/deformable/weights_grid.h), and the engine start-up's
-// call that readies it.
+// call that readies `engine`'s.
 CWeightsGrid* glbDeformableMedia();
-void InitDeformableMediaWeights();
+void InitDeformableMediaWeights(brush_engine& engine);
 
 } // namespace Zantiq::Orvella::Brush

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "brush/engine/brush_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/store_procs.h"
 #include "brush/engine/warp_lib.h"
 #include "picture/picture.h"
@@ -20,9 +21,9 @@ void zero_offsets(clone_control_state& cs) {
     cs.master_clone_delta_h = cs.master_clone_delta_v = 0;
 }
 
-void identity_lxf() {
+void identity_lxf(clone_mapping_state& m) {
     const double id[6] = {1, 0, 0, 1, 0, 0};
-    std::copy(id, id + 6, g_clone_mapping().affine);
+    std::copy(id, id + 6, m.affine);
 }
 
 // The length of a pair; below 0.01 it counts as 1, so that the scale and
@@ -42,27 +43,27 @@ int32_t to_int32(double v) {
 // The same wrapping to 16 bits (whole-pixel quad maps are not clamped).
 int16_t to_int16_wrapping(double v) { return int16_t(uint32_t(to_int32(v)) & 0xFFFF); }
 
-bool tiling() { return (g_clone_control()->clone_flags & kClone4PtTiling) != 0; }
+bool tiling(const clone_control_state& cs) { return (cs.clone_flags & kClone4PtTiling) != 0; }
 
-// A destination point through the four-point map of the form (bilinear or
-// perspective); false for any other form or a point the map leaves
-// unmapped.
-bool quad_map(int form, double x, double y, double out[2]) {
+// A destination point through the engine's four-point map of the form
+// (bilinear or perspective); false for any other form or a point the map
+// leaves unmapped.
+bool quad_map(const brush_engine& engine, int form, double x, double y, double out[2]) {
+    const clone_mapping_state& m = engine.clone_mapping;
+    const bool tiled = tiling(*engine.clone_control);
     const double in[2] = {x, y};
     switch (form) {
     case kCloneBilinear:
-        if (tiling())
-            bilinear_quad_wrap_map(g_clone_mapping().coef1, g_clone_mapping().coef2, in, out,
-                                   g_clone_mapping().bilinear_ccw);
+        if (tiled)
+            bilinear_quad_wrap_map(m.coef1, m.coef2, in, out, m.bilinear_ccw);
         else
-            bilinear_quad_map(g_clone_mapping().coef1, g_clone_mapping().coef2, in, out,
-                              g_clone_mapping().bilinear_ccw);
+            bilinear_quad_map(m.coef1, m.coef2, in, out, m.bilinear_ccw);
         return true;
     case kClonePerspective:
-        if (tiling())
-            perspective_quad_wrap_map(g_clone_mapping().coef1, g_clone_mapping().coef2, in, out);
+        if (tiled)
+            perspective_quad_wrap_map(m.coef1, m.coef2, in, out);
         else
-            perspective_quad_map(g_clone_mapping().coef1, g_clone_mapping().coef2, in, out);
+            perspective_quad_map(m.coef1, m.coef2, in, out);
         return true;
     default:
         return false;
@@ -70,8 +71,8 @@ bool quad_map(int form, double x, double y, double out[2]) {
 }
 
 // Whole-pixel mapping shared by the short forms; false leaves the output.
-bool map_whole(short h, short v, short& oh, short& ov) {
-    const clone_control_state& cs = *g_clone_control();
+bool map_whole(const brush_engine& engine, short h, short v, short& oh, short& ov) {
+    const clone_control_state& cs = *engine.clone_control;
     switch (cs.clone_max) {
     case 0:
         oh = h;
@@ -83,12 +84,12 @@ bool map_whole(short h, short v, short& oh, short& ov) {
         return true;
     case 2:
     case 3:
-        oh = lxf_x_short(h, v, g_clone_mapping().affine);
-        ov = lxf_y_short(h, v, g_clone_mapping().affine);
+        oh = lxf_x_short(h, v, engine.clone_mapping.affine);
+        ov = lxf_y_short(h, v, engine.clone_mapping.affine);
         return true;
     case 4: {
         double out[2];
-        if (!quad_map(cs.clone_type, double(h), double(v), out)) return false;
+        if (!quad_map(engine, cs.clone_type, double(h), double(v), out)) return false;
         oh = to_int16_wrapping(out[0]);
         ov = to_int16_wrapping(out[1]);
         return true;
@@ -109,12 +110,12 @@ uint32_t sample_or_mark(Picture::picture* source, int32_t u, int32_t v, uint32_t
     return CloneSampler::get().sample(source, u, v);
 }
 
-void quad_span(int form, short h, short v, short count, uint32_t* out) {
+void quad_span(const brush_engine& engine, int form, short h, short v, short count, uint32_t* out) {
     Picture::picture* source = clone_source();
     if (source == nullptr || out == nullptr) return;
     for (int i = 0; i < count; ++i) {
         double mapped[2];
-        if (!quad_map(form, h + 0.5 + i, v + 0.5, mapped)) {
+        if (!quad_map(engine, form, h + 0.5 + i, v + 0.5, mapped)) {
             out[i] |= 0xFF000000u;
             continue;
         }
@@ -123,13 +124,17 @@ void quad_span(int form, short h, short v, short count, uint32_t* out) {
     }
 }
 
-void warp(VectorBrushMessage* msg, void (*span)(short, short, short, uint32_t*)) {
+using span_fetcher = void (*)(const brush_engine&, short, short, short, uint32_t*);
+
+void warp(VectorBrushMessage* msg, span_fetcher span) {
     if (msg == nullptr || msg->clone_src == nullptr || msg->dst == nullptr || msg->count <= 0) return;
     // The clone row is the engine's clone buffer, which the span owns.
     auto* clone = msg->clone_src;
     const auto* dest = static_cast<const uint32_t*>(msg->dst);
     std::copy(dest, dest + msg->count, clone);
-    span(short(msg->h), short(msg->v), short(msg->count), clone);
+    // The span message carries no engine: the warp reads the registered
+    // owner's mapping, the one the stroke's store paints with.
+    span(ActiveBrushOwner::get().engine(), short(msg->h), short(msg->v), short(msg->count), clone);
 }
 
 uint32_t wrap_or_clamp(int x, int size, bool wrap) {
@@ -140,21 +145,22 @@ uint32_t wrap_or_clamp(int x, int size, bool wrap) {
 } // namespace clone_mapping_impl
 } // namespace
 
-void set_identity_mapping() {
-    clone_control_state& cs = *g_clone_control();
+void set_identity_mapping(brush_engine& engine) {
+    clone_control_state& cs = *engine.clone_control;
     if (cs.clone_max == 0 || cs.clone_max == 1)
         clone_mapping_impl::zero_offsets(cs);
     else if (cs.clone_max == 2 || cs.clone_max == 3)
-        clone_mapping_impl::identity_lxf();
+        clone_mapping_impl::identity_lxf(engine.clone_mapping);
 }
 
-void refigure_clone_mapping() {
+void refigure_clone_mapping(brush_engine& engine) {
     namespace impl = clone_mapping_impl;
-    clone_control_state& cs = *g_clone_control();
+    clone_control_state& cs = *engine.clone_control;
+    clone_mapping_state& mapping = engine.clone_mapping;
     // Incomplete points: offsets clone with none, the affine modes with the
     // identity, the four-point modes keep their coefficients.
     if (cs.clone_awaiting != 0 || cs.clone_cnt < cs.clone_max) {
-        set_identity_mapping();
+        set_identity_mapping(engine);
         return;
     }
     if (cs.clone_cnt == 0 && cs.clone_max == 0) {
@@ -224,13 +230,13 @@ void refigure_clone_mapping() {
         src[5] = cs.clone_org_v[2];
         break;
     case kCloneBilinear:
-        setup_bilinear_quad_mapping(cs.clone_dest, g_clone_mapping().coef1);
-        setup_bilinear_quad_mapping(cs.clone_src, g_clone_mapping().coef2);
-        g_clone_mapping().bilinear_ccw = is_bilinear_ccw(cs.clone_dest);
+        setup_bilinear_quad_mapping(cs.clone_dest, mapping.coef1);
+        setup_bilinear_quad_mapping(cs.clone_src, mapping.coef2);
+        mapping.bilinear_ccw = is_bilinear_ccw(cs.clone_dest);
         return;
     case kClonePerspective:
-        setup_perspective_quad_to_square_mapping(cs.clone_dest, g_clone_mapping().coef1);
-        setup_perspective_square_to_quad_mapping(cs.clone_src, g_clone_mapping().coef2);
+        setup_perspective_quad_to_square_mapping(cs.clone_dest, mapping.coef1);
+        setup_perspective_square_to_quad_mapping(cs.clone_src, mapping.coef2);
         return;
     default:
         impl::zero_offsets(cs);
@@ -242,13 +248,13 @@ void refigure_clone_mapping() {
     find_affine_map(dst[0], dst[1], dst[2], dst[3], dst[4], dst[5], src[0], src[1], src[2], src[3], src[4], src[5], m);
     if (cs.clone_max == 2 || cs.clone_max == 3) {
         const double lxf[6] = {m[0][0], m[0][1], m[1][0], m[1][1], m[2][0], m[2][1]};
-        std::copy(lxf, lxf + 6, g_clone_mapping().affine);
+        std::copy(lxf, lxf + 6, mapping.affine);
     }
 }
 
-void map_clone_fixed(const int* src, int* dst) {
+void map_clone_fixed(const brush_engine& engine, const int* src, int* dst) {
     namespace impl = clone_mapping_impl;
-    const clone_control_state& cs = *g_clone_control();
+    const clone_control_state& cs = *engine.clone_control;
     switch (cs.clone_max) {
     case 0:
         dst[0] = src[0];
@@ -261,13 +267,13 @@ void map_clone_fixed(const int* src, int* dst) {
     case 2:
     case 3: {
         const int x = src[0], y = src[1];
-        dst[0] = lxf_x(x, y, g_clone_mapping().affine);
-        dst[1] = lxf_y(x, y, g_clone_mapping().affine);
+        dst[0] = lxf_x(x, y, engine.clone_mapping.affine);
+        dst[1] = lxf_y(x, y, engine.clone_mapping.affine);
         return;
     }
     case 4: {
         double out[2];
-        if (!impl::quad_map(cs.clone_type, src[0] / 65536.0, src[1] / 65536.0, out)) return;
+        if (!impl::quad_map(engine, cs.clone_type, src[0] / 65536.0, src[1] / 65536.0, out)) return;
         dst[0] = impl::to_int32(out[0] * 65536.0 + 0.5);
         dst[1] = impl::to_int32(out[1] * 65536.0 + 0.5);
         return;
@@ -277,24 +283,26 @@ void map_clone_fixed(const int* src, int* dst) {
     }
 }
 
-void map_clone_short(short h, short v, Point* out) {
+void map_clone_short(const brush_engine& engine, short h, short v, Point* out) {
     short oh = 0, ov = 0;
-    if (out != nullptr && clone_mapping_impl::map_whole(h, v, oh, ov)) {
+    if (out != nullptr && clone_mapping_impl::map_whole(engine, h, v, oh, ov)) {
         out->h = oh;
         out->v = ov;
     }
 }
 
-void map_clone_short_short(short h, short v, short* out_h, short* out_v) {
+void map_clone_short_short(const brush_engine& engine, short h, short v, short* out_h,
+                           short* out_v) {
     short oh = 0, ov = 0;
-    if (out_h != nullptr && out_v != nullptr && clone_mapping_impl::map_whole(h, v, oh, ov)) {
+    if (out_h != nullptr && out_v != nullptr &&
+        clone_mapping_impl::map_whole(engine, h, v, oh, ov)) {
         *out_h = oh;
         *out_v = ov;
     }
 }
 
-void map_clone_point(const Point* in, Point* out) {
-    if (in != nullptr) map_clone_short(in->h, in->v, out);
+void map_clone_point(const brush_engine& engine, const Point* in, Point* out) {
+    if (in != nullptr) map_clone_short(engine, in->h, in->v, out);
 }
 
 uint32_t ICloneSampler::sample(Picture::picture* source, int32_t u, int32_t v) {
@@ -353,13 +361,14 @@ uint32_t sample_words_bilinear(const uint32_t* words, int width, int height, int
     return impl::mix_block(p, fx, fy);
 }
 
-void get_affine_clone_span(short h, short v, short count, uint32_t* out) {
+void get_affine_clone_span(const brush_engine& engine, short h, short v, short count,
+                           uint32_t* out) {
     namespace impl = clone_mapping_impl;
     Picture::picture* source = impl::clone_source();
     if (source == nullptr || out == nullptr) return;
-    const double a = g_clone_mapping().affine[0], b = g_clone_mapping().affine[1],
-                 c = g_clone_mapping().affine[2], d = g_clone_mapping().affine[3];
-    const double e = g_clone_mapping().affine[4], f = g_clone_mapping().affine[5];
+    const double* affine = engine.clone_mapping.affine;
+    const double a = affine[0], b = affine[1], c = affine[2], d = affine[3];
+    const double e = affine[4], f = affine[5];
     const double x = h + 0.5, y = v + 0.5;
     // The map is evaluated once; the span steps in 16.16.
     uint32_t u = uint32_t(impl::to_int32((a * x + c * y + e) * 65536.0 + 0.5));
@@ -370,12 +379,14 @@ void get_affine_clone_span(short h, short v, short count, uint32_t* out) {
         out[i] = impl::sample_or_mark(source, int32_t(u), int32_t(w), out[i]);
 }
 
-void get_perspective_clone_span(short h, short v, short count, uint32_t* out) {
-    clone_mapping_impl::quad_span(kClonePerspective, h, v, count, out);
+void get_perspective_clone_span(const brush_engine& engine, short h, short v, short count,
+                                uint32_t* out) {
+    clone_mapping_impl::quad_span(engine, kClonePerspective, h, v, count, out);
 }
 
-void get_bilinear_clone_span(short h, short v, short count, uint32_t* out) {
-    clone_mapping_impl::quad_span(kCloneBilinear, h, v, count, out);
+void get_bilinear_clone_span(const brush_engine& engine, short h, short v, short count,
+                             uint32_t* out) {
+    clone_mapping_impl::quad_span(engine, kCloneBilinear, h, v, count, out);
 }
 
 void affine_warpproc(VectorBrushMessage* msg, brush_state_record*) {

@@ -18,6 +18,7 @@ namespace Zantiq::Orvella::Brush {
 
 struct VectorBrushMessage;
 struct brush_state_record;
+struct brush_engine;
 
 // Clone types (the variant's clone type).
 enum : int {
@@ -53,8 +54,8 @@ struct clone_control_state {
     int16_t clone_delta_h = 0, clone_delta_v = 0;
     int16_t master_clone_delta_h = 0, master_clone_delta_v = 0;
 };
-// The tools' record (the host points it at its own; the engine's until then).
-clone_control_state*& g_clone_control();
+// The engine's clone_control points at the tools' record (the host points
+// it at its own; the engine's until then).
 
 // The mapping (written only by refigure_clone_mapping and
 // set_identity_mapping): the affine u = a·x + c·y + e, v = b·x + d·y + f,
@@ -66,17 +67,19 @@ struct clone_mapping_state {
     double coef2[9] = {};
     int32_t bilinear_ccw = 0;
 };
-clone_mapping_state& g_clone_mapping();
 
-void refigure_clone_mapping();
-void set_identity_mapping();
+// The engine's mapping from its control points.
+void refigure_clone_mapping(brush_engine& engine);
+void set_identity_mapping(brush_engine& engine);
 
-// 16.16 destination point (x then y) to a 16.16 source point.
-void map_clone_fixed(const int* src, int* dst);
+// 16.16 destination point (x then y) to a 16.16 source point through the
+// engine's mapping.
+void map_clone_fixed(const brush_engine& engine, const int* src, int* dst);
 // Whole-pixel forms.
-void map_clone_short(short h, short v, Point* out);
-void map_clone_short_short(short h, short v, short* out_h, short* out_v);
-void map_clone_point(const Point* in, Point* out);
+void map_clone_short(const brush_engine& engine, short h, short v, Point* out);
+void map_clone_short_short(const brush_engine& engine, short h, short v, short* out_h,
+                           short* out_v);
+void map_clone_point(const brush_engine& engine, const Point* in, Point* out);
 
 // How clone pixels are sampled: a bilinear blend of the 2 x 2 pixels around
 // the 16.16 position, pixel centres lying at half-pixel positions. The
@@ -99,9 +102,12 @@ uint32_t sample_words_bilinear(const uint32_t* words, int width, int height, int
 // from the clone source. A position outside a source that is not a pattern
 // is not sampled: the output pixel's mask byte is set to 255. Nothing is
 // written without a clone source.
-void get_affine_clone_span(short h, short v, short count, uint32_t* out);
-void get_perspective_clone_span(short h, short v, short count, uint32_t* out);
-void get_bilinear_clone_span(short h, short v, short count, uint32_t* out);
+void get_affine_clone_span(const brush_engine& engine, short h, short v, short count,
+                           uint32_t* out);
+void get_perspective_clone_span(const brush_engine& engine, short h, short v, short count,
+                                uint32_t* out);
+void get_bilinear_clone_span(const brush_engine& engine, short h, short v, short count,
+                             uint32_t* out);
 
 // The warp procedures: the span's destination pixels are copied into its
 // clone row first, then the clone pixels are fetched over them.

@@ -28,7 +28,22 @@ struct variation_source {
     float n = 0.0f; // smooth noise, about -1..1
 };
 
-variation_source variation_for(const brush_def_record& d, BrushTrackingState* state) {
+// The state the procedures read the point and its motion from: none for a
+// state that only names its brush.
+BrushTrackingState* tracked_or_none(BrushTrackingState* state) {
+    return state && state->tracked ? state : nullptr;
+}
+
+// The engine whose smooth jitter a state's variation reads: the stroke's
+// that filled it, else (outside a stroke) the registered owner's.
+brush_engine& variability_engine(const BrushTrackingState* given) {
+    return given && given->stroke ? given->stroke->engine : ActiveBrushOwner::get().engine();
+}
+
+// The variation of a procedure handed `given`; its point and motion are read
+// only from a tracked state.
+variation_source variation_for(const brush_def_record& d, BrushTrackingState* given) {
+    BrushTrackingState* const state = tracked_or_none(given);
     variation_source s;
     if (d.audio.color_variability.isOn()) {
         s.kind = variation_source::kAudio;
@@ -42,8 +57,8 @@ variation_source variation_for(const brush_def_record& d, BrushTrackingState* st
         const bool at_point = state && state->point;
         const float x = at_point ? float(state->point->x) / 65536.0f : 0.0f;
         const float y = at_point ? float(state->point->y) / 65536.0f : 0.0f;
-        s.n = smoothJitterHelper().GetColorVariabilitySmoothJitter(d.color_variability_jitter_scale,
-                                                                   x, y);
+        s.n = variability_engine(given).smooth_jitter.GetColorVariabilitySmoothJitter(
+            d.color_variability_jitter_scale, x, y);
     }
     return s;
 }
@@ -127,11 +142,6 @@ uint32_t gradation_background(const BrushTrackingState* state) {
     return *context.current_background_rgb;
 }
 
-// The state the procedures read the point and its motion from: none for a
-// state that only names its brush.
-BrushTrackingState* tracked_or_none(BrushTrackingState* state) {
-    return state && state->tracked ? state : nullptr;
-}
 
 } // namespace
 
@@ -140,7 +150,7 @@ bool jitter_hsvcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return true;
     if (message == kCMPIsActive) return any_jitter(d);
     if (message != kCMPModify || !any_jitter(d) || !color) return false;
-    const variation_source s = variation_for(d, tracked_or_none(state));
+    const variation_source s = variation_for(d, state);
     int32_t h = (*color >> 24) & 0xFF, sat = (*color >> 16) & 0xFF, val = (*color >> 8) & 0xFF;
     if (d.h_jitter > 0.0f) h = vary_hue(h, d.h_jitter, s);
     if (d.s_jitter > 0.0f) sat = vary_reflecting(sat, d.s_jitter, s);
@@ -154,7 +164,7 @@ bool jitter_rgbcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return any_jitter(d);
     if (message != kCMPModify || !any_jitter(d) || !color) return false;
-    const variation_source s = variation_for(d, tracked_or_none(state));
+    const variation_source s = variation_for(d, state);
     uint32_t out = 0;
     for (const channel_jitter c : {channel_jitter{16, d.h_jitter}, channel_jitter{8, d.s_jitter},
                                    channel_jitter{0, d.v_jitter}}) {
@@ -170,7 +180,7 @@ bool jitter_gradient(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return true;
     if (message != kCMPModify || !color) return false;
-    const variation_source s = variation_for(variability_variant_of(state), tracked_or_none(state));
+    const variation_source s = variation_for(variability_variant_of(state), state);
     float t;
     switch (s.kind) {
     case variation_source::kAudio: t = s.has_audio ? s.a : 0.0f; break;
@@ -187,7 +197,7 @@ bool jitter_color_set(BrushCMPMessage message, BrushTrackingState* state, uint32
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return true;
     if (message != kCMPModify || !color) return false;
-    const variation_source s = variation_for(variability_variant_of(state), tracked_or_none(state));
+    const variation_source s = variation_for(variability_variant_of(state), state);
     int k;
     switch (s.kind) {
     case variation_source::kAudio: k = s.has_audio ? trunc_sat(double(s.a) * 65536.0) : 0; break;

@@ -116,7 +116,7 @@ bool dynamic_stamp_bdef_modified(brush_engine& engine, const ActiveBrush& brush)
 
 bool allocate_dynamic_stamp_brush_buffers(brush_engine& engine, double radius) {
     if (!set_stamp_buffer_dims(engine.pens, radius)) return false;
-    return allocate_brush_buffers();
+    return allocate_brush_buffers(engine);
 }
 
 int build_dynamic_stamp_speckles(brush_engine& engine, ActiveBrush& brush, const IDynamicDab& dab,
@@ -147,7 +147,7 @@ int build_dynamic_stamp_speckles(brush_engine& engine, ActiveBrush& brush, const
             const uint64_t side = uint64_t(std::max(0, stamp_side(s)));
             one_level += 544 + side * side;
         }
-        total = compute_brush_buffers_size() + 8 * pens + one_level * uint64_t(n_opacity);
+        total = compute_brush_buffers_size(engine) + 8 * pens + one_level * uint64_t(n_opacity);
         accepted = total <= limit && pens < 32768;
     } while (!accepted && n_size > 1 && n_opacity > 1 && M > 1.0);
     if (!accepted || !Picture::prepare_memory(total)) {
@@ -241,7 +241,7 @@ int build_dynamic_stamp_speckles(brush_engine& engine, ActiveBrush& brush, const
     }
 
     set_stamp_buffer_dims(pen_table, M);
-    if (!allocate_brush_buffers()) {
+    if (!allocate_brush_buffers(engine)) {
         dispose_speckle_table(pen_table);
         forget_built_speckles(brush);
         stamp_alert();

@@ -53,9 +53,9 @@ void render_dynamic_stamp(brush_engine& engine, const brush_def_record& brush, c
                           unsigned char* out, double radius, double size_fraction,
                           double thickness_fraction, int32_t t);
 
-// Sizes the engine's brush buffers for a stamp of `radius` pixels and allocates them;
-// false when they can't be made (or the radius does not fit their 16-bit
-// dimensions).
+// Sizes the brush buffers for a stamp of `radius` pixels and allocates
+// `engine`'s; false when they can't be made (or the radius does not fit
+// their 16-bit dimensions).
 bool allocate_dynamic_stamp_brush_buffers(brush_engine& engine, double radius);
 
 // Whether the speckle table must be built again for the brush's variant.

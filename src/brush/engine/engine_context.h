@@ -186,8 +186,6 @@ void BEInit(IActiveBrushOwner& owner, const EngineContext& context,
 // (16.16 matrices a, b, c, d; a direction (x, y) maps to (a x + c y,
 // b x + d y)): forwards into the dab, backwards out of it.
 using pen_matrix = int32_t[4];
-pen_matrix& pdef_forwards();
-pen_matrix& pdef_backwards();
 // Sets both of engine `e` from the variant's base angle and thinness.
 void update_transform(brush_engine& e, const brush_def_record& brush);
 

@@ -33,17 +33,6 @@ brush_buffers& g_brush_buffers() {
     return owners_engine().buffers;
 }
 
-// ---- cloning
-clone_control_state*& g_clone_control() {
-    return owners_engine().clone_control;
-}
-clone_mapping_state& g_clone_mapping() {
-    return owners_engine().clone_mapping;
-}
-CloneJitterClock& cloneJitterClock() {
-    return owners_engine().clone_jitter_clock;
-}
-
 // ---- wells and speckles
 speckle_set& g_speckles() {
     return owners_engine().speckles;
@@ -55,15 +44,6 @@ built_pen_set& pen_set() {
 }
 
 // ---- the stroke
-dab_matrix& dab_backwards() {
-    return owners_engine().backwards;
-}
-pen_matrix& pdef_forwards() {
-    return owners_engine().pdef_forwards;
-}
-pen_matrix& pdef_backwards() {
-    return owners_engine().pdef_backwards;
-}
 int32_t& last_velocity() {
     return owners_engine().last_velocity;
 }

@@ -84,8 +84,6 @@ void dispose_brush(built_pen_set& set) {
     set.pen_vector = nullptr;
 }
 
-void dispose_brush() { dispose_brush(pen_set()); }
-
 int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured,
                 const wchar_t* progress_title) {
     built_pen_set& set = e.pens;
@@ -112,7 +110,7 @@ int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured,
     set.clone_buf_height = height;
     set.clone_buf_width = width;
     set.wellbuf_rect = well;
-    const uint64_t total = bytes + compute_brush_buffers_size();
+    const uint64_t total = bytes + compute_brush_buffers_size(e);
     const int64_t count = int64_t(n_rad) * n_ang * n_sq;
     if (total > Picture::memory_budget() / 10 * 8 || count > 32767 ||
         !Picture::prepare_memory(total)) {
@@ -153,7 +151,7 @@ int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured,
                                               int16_t(phases_for(b.dab_type, steps, radius, x, y)),
                                               pen_bytes);
                 if (pen == nullptr) {
-                    dispose_brush();
+                    dispose_brush(set);
                     invalidate_built(brush);
                     alert(11);
                     return kBuildNoMemory;
@@ -212,7 +210,7 @@ int build_brush(brush_engine& e, ActiveBrush& brush, Handle* captured,
         return kBuildCancelled;
     }
 
-    if (!allocate_brush_buffers()) {
+    if (!allocate_brush_buffers(e)) {
         dispose_brush(set);
         invalidate_built(brush);
         alert(11);

@@ -49,7 +49,5 @@ uint64_t compute_brush_size(const brush_def_record& brush, int16_t& n_rad, int16
                             int16_t& n_squeeze, int16_t& width, int16_t& height, Rect& well);
 // Disposes of every pen of `set` and the array; pen_vector becomes null.
 void dispose_brush(built_pen_set& set);
-// The same for the pen set of the registered owner's engine.
-void dispose_brush();
 
 } // namespace Zantiq::Orvella::Brush

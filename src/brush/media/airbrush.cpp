@@ -249,7 +249,7 @@ void CPureAirbrush::PaintVector(int, Brush::BrushTrackingState* previous,
         radius = (m + (1.0f - m) * q) * def.radius;
     }
     const CPoint3D nozzle = {prev.x, prev.y, radius};
-    dab_color = spray_clone_color(stroke().host, brush(), nozzle.x, nozzle.y, GetColor());
+    dab_color = spray_clone_color(stroke().engine, stroke().host, brush(), nozzle.x, nozzle.y, GetColor());
     if (spray_def.draw_color) PictureRenderDab(target, nozzle, axis, spray_def.spread, opacity, changed, false);
     if (spray_def.draw_depth) PictureRenderDab(target, nozzle, axis, spray_def.spread, opacity, changed, true);
     if (!changed.IsEmpty()) Update(changed, false);

@@ -242,7 +242,8 @@ void spray_write(spray_tile& t, int x, int y, CPixel colour, int w, bool depth_p
     p = NewBrushMix(*t.state, int(t.brush->dab_type), colour, p, w, depth_pass, Brush::kBlendCover);
 }
 
-CPixel spray_clone_color(const Brush::EngineContext& context, const Brush::brush_def_record& brush,
+CPixel spray_clone_color(const Brush::brush_engine& engine, const Brush::EngineContext& context,
+                         const Brush::brush_def_record& brush,
                          float x, float y, CPixel fallback) {
     Picture::picture* source = *context.clone_source;
     if (!brush.clone_sample || source == nullptr) return fallback;
@@ -252,7 +253,7 @@ CPixel spray_clone_color(const Brush::EngineContext& context, const Brush::brush
         at[1] += Brush::EngineLayerHost::get().origin_y(nullptr) * 65536;
     }
     int mapped[2] = {at[0], at[1]};
-    Brush::map_clone_fixed(at, mapped);
+    Brush::map_clone_fixed(engine, at, mapped);
     Brush::IBrushToolHost& host = Brush::BrushToolHost::get();
     if (auto* doc = dynamic_cast<Picture::canvas*>(source)) return host.tmap_composited(doc, mapped[0], mapped[1]);
     return host.tmap_alpha(source, mapped[0], mapped[1]);

@@ -113,8 +113,10 @@ void spray_target_origin(Zantiq::Orvella::Picture::picture* target, Zantiq::Orve
 
 // Clone colour at picture position (x, y) of the target when variant
 // `brush` samples its colour from the clone source of `context` (the engine
-// context of the stroke) and that source exists; else `fallback`.
-CPixel spray_clone_color(const Zantiq::Orvella::Brush::EngineContext& context,
+// context of the stroke) and that source exists, mapped through `engine`'s
+// clone mapping; else `fallback`.
+CPixel spray_clone_color(const Zantiq::Orvella::Brush::brush_engine& engine,
+                         const Zantiq::Orvella::Brush::EngineContext& context,
                          const Zantiq::Orvella::Brush::brush_def_record& brush, float x, float y,
                          CPixel fallback);
 

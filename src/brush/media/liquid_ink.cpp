@@ -676,7 +676,8 @@ void liquid_ink_fields::RenderLiquidInkVector(const Brush::ActiveBrush& brush,
                         at_fixed[1] += int(layer->v) * 65536;
                     }
                     int src[2] = {0, 0};
-                    Brush::map_clone_fixed(at_fixed, src);
+                    // The ink is handed no engine: the current brush's maps the sample.
+                    Brush::map_clone_fixed(Brush::ActiveBrushOwner::get().engine(), at_fixed, src);
                     unsigned pixel = 0;
                     if (Picture::PaintSurface::get().read_row_extended(clone.source->pixel_db.get(), src[1] >> 16, src[0] >> 16, 1, &pixel))
                         ink = GetRandomRGBColor(pixel, &at);

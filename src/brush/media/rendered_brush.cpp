@@ -145,7 +145,7 @@ void CRenderedBrush::PaintNextPoint(Brush::BrushTrackingState* previous,
     }
 
     // The clone source's colour at the sample, or the stroke's base colour.
-    const CPixel source = spray_clone_color(stroke().host, b, to.x, to.y, base_);
+    const CPixel source = spray_clone_color(stroke().engine, stroke().host, b, to.x, to.y, base_);
     current_ = CPixel(Zantiq::Orvella::Brush::Wells::Preprocess(b, source, well_, b.resat, current));
 
     Utility::CRect line;

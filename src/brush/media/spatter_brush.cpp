@@ -228,9 +228,9 @@ void CSpatterBrush::RenderAirbrushLine(Brush::BrushTrackingState* previous,
         if (!std::isfinite(hx) || !std::isfinite(hy)) continue;
         CPixel colour = GetColor();
         if (type == kStreaks)
-            colour = spray_clone_color(stroke().host, def, hx + 0.5f * p, hy + 0.5f * q, colour);
+            colour = spray_clone_color(stroke().engine, stroke().host, def, hx + 0.5f * p, hy + 0.5f * q, colour);
         else
-            colour = spray_clone_color(stroke().host, def, hx, hy, colour);
+            colour = spray_clone_color(stroke().engine, stroke().host, def, hx, hy, colour);
         colour = GetRandomRGBColor(colour, current);
         if (type == kStreaks && sp.bleed != 0.0f) {
             const float cx = std::clamp(hx, 0.0f, float(std::max(0, target->width - 1)));

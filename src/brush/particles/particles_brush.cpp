@@ -544,7 +544,7 @@ uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
                                                  INT32_MIN, INT32_MAX));
         }
         int dst[2] = {0, 0};
-        map_clone_fixed(src, dst);
+        map_clone_fixed(stroke().engine, src, dst);
         return GetRandomRGBColor(ParticleSampling::get().clone_pixel_fixed(dst[0], dst[1]), state);
     }
     if (b.color_variability_type == 0) return GetRandomHSVColor(*stroke().host.current_hsv, state);

@@ -123,7 +123,8 @@ const EffectDeclaration<CustomTileEffectArguments> kCustomTile{
         .menu = DialogMenuEntry<CustomTileDialog>(
             "MenuEffects|Esoterica", "MenuEsoterica|Custom_Tile", "Custom Tile", "CustomTileDialog",
             kCustomTileLayout, EffectDialogForm::semiModal, true)
-            .placed("MenuEsoterica|Blobs", {82, &CMDEffectType4Update, Commands::Rule::None, "Custom Tile"}),
+            .placed("MenuEsoterica|Blobs", {82, &CMDEffectType4Update, Commands::Rule::None, "Custom Tile",
+                                            {{'E', {3}}, {'D', {16, 32, 24}}}, 24}),
         .make = &MakeEffect<CustomTileEffect>,
         .recordedAs = &CustomTileRecorded,
         .playedAs = &CustomTilePlayed,

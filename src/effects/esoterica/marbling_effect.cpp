@@ -122,13 +122,12 @@ MarblingRunValues marbling_run_of(const EsotericaApplyMarblingArguments& a) {
     return run;
 }
 
-bool EsotericaApplyMarblingEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = EsotericaApplyMarblingArguments::of(args);
-    if (a == nullptr || a->quality < kMarbleNearest || a->quality > kMarbleAdaptiveBilinear) return false;
-    if (!marble_step_runnable(a->current_step)) return false;
-    if (a->step_index < 0 || size_t(a->step_index) >= a->steps.size()) return false;
-    std::vector<MarbleStep> list = a->steps;
-    list[size_t(a->step_index)] = a->current_step;
+bool apply_marbling_taken(const EsotericaApplyMarblingArguments& a) {
+    if (a.quality < kMarbleNearest || a.quality > kMarbleAdaptiveBilinear) return false;
+    if (!marble_step_runnable(a.current_step)) return false;
+    if (a.step_index < 0 || size_t(a.step_index) >= a.steps.size()) return false;
+    std::vector<MarbleStep> list = a.steps;
+    list[size_t(a.step_index)] = a.current_step;
     for (const MarbleStep& s : applied_marble_steps(list))
         if (!marble_step_runnable(s)) return false;
     return true;
@@ -138,13 +137,6 @@ bool EsotericaApplyMarblingEffect::execute(IEffectArguments* args, Rect* rect, b
     auto* a = EsotericaApplyMarblingArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
     return apply_marbling(*a, *rect, maskBySelection);
-}
-
-bool EsotericaApplyMarblingEffect::record(IEffectArguments* args) {
-    const auto* a = EsotericaApplyMarblingArguments::of(args);
-    if (a == nullptr || !acceptsArguments(a)) return false;
-    rec_marbling_run(marbling_run_of(*a));
-    return true;
 }
 
 bool apply_marbling(EsotericaApplyMarblingArguments& a, const Rect& rect, bool maskBySelection) {

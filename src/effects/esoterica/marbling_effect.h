@@ -2,13 +2,15 @@
 // "ApplyMarbling": the rectangle is resampled through an ordered list of rake
 // passes with one of four sampling modes. A run records the line "marbling"
 // (token 360) with every pass it applied; the played line "apply_marbling"
-// (token 61) runs it with one step.
+// (token 61) runs it with one step. Its declaration
+// (esoterica/apply_marbling_declaration.cpp) makes its range check, its
+// registration and its menu item.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 #include "effects/esoterica/marbling_rake.h"
 #include "effects/warp_scripts.h"
 
@@ -26,18 +28,22 @@ struct EsotericaApplyMarblingArguments : TypedEffectArguments<EsotericaApplyMarb
     std::vector<MarbleStep> steps{MarbleStep{}};
 };
 
-class EsotericaApplyMarblingEffect : public Effect {
+template <>
+const EffectDeclaration<EsotericaApplyMarblingArguments>& declaration<EsotericaApplyMarblingArguments>();
+
+// Takes what `apply_marbling_taken` takes, and records the "marbling" line of
+// the passes the run applies.
+class EsotericaApplyMarblingEffect : public DeclaredEffectKind<EsotericaApplyMarblingArguments> {
 public:
     // Resamples `rect`; a stop asked for by the user keeps the rows done.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records the "marbling" line of the passes the run applies.
-    bool record(IEffectArguments* args) override;
     bool isOpenMPEnabled() override { return true; }
-    // A quality of 1 to 4, the edited step within its ranges, the step index
-    // inside the list, and every step the run applies runnable (a list read
-    // from a recipe is outside input).
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
+
+// Whether the effect takes the record: a quality of 1 to 4, the edited step
+// within its ranges, the step index inside the list, and every step the run
+// applies runnable (a list read from a recipe is outside input).
+bool apply_marbling_taken(const EsotericaApplyMarblingArguments& args);
 
 // Marbles `rect` of the record's target with its list (its edited step
 // written into place first); false, nothing changed, when the picture copy

@@ -80,7 +80,8 @@ const EffectDeclaration<MazeArguments> kMaze{{
                    MazeColour("red2 green2 blue2", &MazeSettings::backgroundColour, 178)},
     .menu = DialogMenuEntry<MazeDialog>("MenuEffects|Esoterica", "MenuEsoterica|Maze", "Maze", "MazeDialog",
                                         kMazeLayout, EffectDialogForm::modal, false)
-                .placed("MenuEsoterica|Highpass", {195, &CMDMazeUpdate, Commands::Rule::None, "Maze"}),
+                .placed("MenuEsoterica|Highpass", {195, &CMDMazeUpdate, Commands::Rule::None, "Maze",
+                                                   {{'E', {3}}, {'D', {16, 32, 24, 20}}}, 20}),
     .make = &MakeEffect<MazeEffect>,
     .playedAs = &MazeSwitchesAsTruth,
 }};

@@ -69,19 +69,8 @@ public:
 
 } // namespace
 
-bool pop_art_values_valid(float scale, float contrast) {
-    using A = EsotericaPopArtFillArguments;
-    return scale >= A::kLeastScale && scale <= A::kMostScale && contrast >= A::kLeastContrast &&
-           contrast <= A::kMostContrast;
-}
-
 EsotericaPopArtFillEffect::EsotericaPopArtFillEffect() = default;
 EsotericaPopArtFillEffect::~EsotericaPopArtFillEffect() = default;
-
-bool EsotericaPopArtFillEffect::areParametersValid(const IEffectArguments* args) const {
-    const auto* a = EsotericaPopArtFillArguments::of(args);
-    return a != nullptr && pop_art_values_valid(a->scale, a->contrast);
-}
 
 void EsotericaPopArtFillEffect::setRunValues(const EsotericaPopArtFillArguments& a) {
     mUsing = a.using_;
@@ -147,7 +136,7 @@ void EsotericaPopArtFillEffect::popArtGrainGet(int row, int column, int count, u
 
 bool EsotericaPopArtFillEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = EsotericaPopArtFillArguments::of(args);
-    if (a == nullptr || rect == nullptr || !areParametersValid(a) || a->isMask || a->database == nullptr ||
+    if (a == nullptr || rect == nullptr || !acceptsArguments(a) || a->isMask || a->database == nullptr ||
         a->targetPicture == nullptr)
         return false;
     if (rect->right <= rect->left || rect->bottom <= rect->top) return false;
@@ -250,19 +239,6 @@ EsotericaPopArtFillEffect::FillResult EsotericaPopArtFillEffect::fillPopArt(Esot
         if (stop || (a.cancel != nullptr && a.cancel->requested())) return FillResult::cancelled;
     }
     return FillResult::done;
-}
-
-bool EsotericaPopArtFillEffect::record(IEffectArguments* args) {
-    const auto* a = EsotericaPopArtFillArguments::of(args);
-    if (a != nullptr && pop_art_values_valid(a->scale, a->contrast)) rec_pop_art(*a);
-    return true;
-}
-
-void rec_pop_art(const EsotericaPopArtFillArguments& a) {
-    PopArtValues line = a;
-    line.first_colour &= 0x00FFFFFFu;
-    line.second_colour &= 0x00FFFFFFu;
-    rec_pop_art_line(line);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -3,23 +3,21 @@
 // print, each pixel's luminance (from the image, the gradient, the clone
 // source or a channel) added to the grain of the first paper of the shipped
 // "Pop Art Presets" library and blended between the two colours by a steep
-// contrast curve. Its line "pop_art" (token 275, esoterica/pop_art_script.cpp)
-// is read into the values here, played through the effect's door and
-// recorded again.
+// contrast curve. Its declaration (esoterica/pop_art_declaration.cpp) makes
+// its line "pop_art" (token 275), read into the values here and played
+// through the effect's door, its range check, its recorder, its registration
+// and its menu item.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 
 namespace Zantiq::Orvella::Content {
 class StandAlonePaperState;
 }
-namespace Zantiq::Orvella::Script {
-template <class Record> struct TokenDescriptor;
-} // namespace Zantiq::Orvella::Script
 
 namespace Zantiq::Orvella::Effects {
 
@@ -49,17 +47,12 @@ struct PopArtValues {
     float contrast = 0.0f;
 };
 
-// The line "pop_art" (token 275): the source (0 to 3), the scale (0.25 to 2),
-// the two colours, the inversion switch and the contrast (0 to 4).
-const Script::TokenDescriptor<PopArtValues>& pop_art_line();
-// Writes the line's token of `values` into every running recording.
-void rec_pop_art_line(const PopArtValues& values);
-
 // The values are the script line's own record: the source (`using_`), the
 // grain's scale, the contrast, whether the grain is inverted (any value but
 // 0), and where the print is dark and where it is light (`first_colour`,
 // `second_colour`: only their low 24 bits are read and recorded).
 struct EsotericaPopArtFillArguments : TypedEffectArguments<EsotericaPopArtFillArguments>, PopArtValues {
+    using DeclaredLine = PopArtValues;
     static constexpr float kLeastScale = 0.25f, kMostScale = 2.0f;
     static constexpr float kLeastContrast = 0.0f, kMostContrast = 4.0f;
 
@@ -73,10 +66,18 @@ struct EsotericaPopArtFillArguments : TypedEffectArguments<EsotericaPopArtFillAr
     }
 };
 
-// Scale 0.25 to 2 and contrast 0 to 4, both numbers.
-bool pop_art_values_valid(float scale, float contrast);
+template <> const EffectDeclaration<EsotericaPopArtFillArguments>& declaration<EsotericaPopArtFillArguments>();
 
-class EsotericaPopArtFillEffect : public Effect {
+// The line "pop_art" (token 275): the source (0 to 3), the scale (0.25 to 2),
+// the two colours, the inversion switch and the contrast (0 to 4). Writes its
+// token of `values` into every running recording, the colours' low 24 bits.
+inline void rec_pop_art_line(const PopArtValues& values) {
+    declaration<EsotericaPopArtFillArguments>().record(values);
+}
+
+// The effect takes a scale of 0.25 to 2 and a contrast of 0 to 4, both
+// numbers.
+class EsotericaPopArtFillEffect : public DeclaredEffectKind<EsotericaPopArtFillArguments> {
 public:
     EsotericaPopArtFillEffect();
     ~EsotericaPopArtFillEffect() override;
@@ -88,11 +89,12 @@ public:
     // source or the grain is missing: the separator, a channel that is not
     // there, or no grain ever built. A cancel keeps the rows written.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Writes token 275 for a valid record; true in every case.
-    bool record(IEffectArguments* args) override;
+    // Writes token 275 of a record the effect takes; true in every case.
+    bool record(IEffectArguments* args) override {
+        (void)DeclaredEffectKind<EsotericaPopArtFillArguments>::record(args);
+        return true;
+    }
     bool isOpenMPEnabled() override { return true; }
-    bool acceptsArguments(const IEffectArguments* args) override { return areParametersValid(args); }
-    bool areParametersValid(const IEffectArguments* args) const;
 
     // Builds the grain from the first paper of the library in `contentFolder`
     // (ending with "/") at the run's scale and inversion, unless the grain
@@ -128,9 +130,5 @@ private:
     bool mGrainInvert = false;
     std::wstring mGrainFolder;
 };
-
-// The token of a record: header, source, scale, colour 1, colour 2, the
-// invert flag, contrast; colours written as 0x00RRGGBB.
-void rec_pop_art(const EsotericaPopArtFillArguments& a);
 
 } // namespace Zantiq::Orvella::Effects

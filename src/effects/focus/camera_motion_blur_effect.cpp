@@ -1,5 +1,4 @@
-// Camera Motion Blur through the effects framework: the range check, the
-// copy of the target that every sample reads, the pass of the imaging
+// Camera Motion Blur through the effects framework: the copy of the target that every sample reads, the pass of the imaging
 // library, the selection blend and the write back.
 #include "effects/focus/camera_motion_blur_effect.h"
 
@@ -25,12 +24,6 @@ constexpr short kCameraNoMemoryAlert = 11;
 
 } // namespace
 
-bool CameraMotionBlurEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = CameraMotionBlurArguments::of(args);
-    return a != nullptr && !a->isMask && a->bias >= 0.0 && a->bias <= 1.0 && // NaN fails
-           a->path.size() <= size_t(Imaging::kMostCameraPoints);
-}
-
 bool CameraMotionBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = CameraMotionBlurArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
@@ -51,14 +44,5 @@ bool CameraMotionBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, b
     }
     return put_worked_rect(*a, t.db, false, t.r, maskBySelection, transparent, blurred.data(), copy.data());
 }
-
-bool CameraMotionBlurEffect::record(IEffectArguments* args) {
-    const auto* a = CameraMotionBlurArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    put_camera_motion_blur_token(nullptr, *a);
-    return true;
-}
-
-void attach_camera_motion_blur_effect() { attach_camera_motion_blur_script(); }
 
 } // namespace Zantiq::Orvella::Effects

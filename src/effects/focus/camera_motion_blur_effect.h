@@ -1,13 +1,15 @@
 // Camera Motion Blur as an effect of the framework, under the name
 // "CameraMotionBlur": the picture averaged along a camera path, recorded as
-// "path_blur" (token 259) with the path as hexadecimal bytes. Its dialog
-// (camera_motion_blur_dialog.h) takes the path from a drag on the document.
+// "path_blur" (token 259) with the path as hexadecimal bytes. Its declaration
+// (focus/camera_motion_blur_declaration.cpp) makes its range check, its
+// registration and its menu item; its dialog (camera_motion_blur_dialog.h)
+// takes the path from a drag on the document.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 #include "imaging/camera_motion_blur.h"
 
 struct session_channel;
@@ -25,14 +27,15 @@ struct CameraMotionBlurArguments : TypedEffectArguments<CameraMotionBlurArgument
     std::vector<Imaging::CameraPoint> path;
 };
 
-class CameraMotionBlurEffect : public Effect {
+template <> const EffectDeclaration<CameraMotionBlurArguments>& declaration<CameraMotionBlurArguments>();
+
+// Takes and records a bias of 0 to 1, a path of at most 500 points, and no
+// channel target.
+class CameraMotionBlurEffect : public DeclaredEffectKind<CameraMotionBlurArguments> {
 public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    bool record(IEffectArguments* args) override;
     // A path may reach anywhere in the layer: its whole area is saved.
     int maxGrowLayerWithSelection() override { return 16000; }
-    // A bias of 0 to 1, a path of at most 500 points, and no channel target.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
 // Writes the token of `args` into `channel`, or into every running recording
@@ -41,9 +44,8 @@ void put_camera_motion_blur_token(session_channel* channel, const CameraMotionBl
 
 // The handler of the line "path_blur" and its token.
 bool proc_path_blur(short request, session_channel* channel, token_header* header, char** text, bool alternate);
-void attach_camera_motion_blur_script();
 
 // The script line attached (the menu item opens the dialog).
-void attach_camera_motion_blur_effect();
+inline void attach_camera_motion_blur_effect() { declaration<CameraMotionBlurArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

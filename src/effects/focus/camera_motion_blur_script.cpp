@@ -113,6 +113,4 @@ bool proc_path_blur(short request, session_channel* channel, token_header* heade
     return true;
 }
 
-void attach_camera_motion_blur_script() { attach_script_handler("proc_path_blur", proc_path_blur); }
-
 } // namespace Zantiq::Orvella::Effects

@@ -253,17 +253,6 @@ void GlassDistortionArgs::initInternal(Picture::picture* p) {
     target = p;
 }
 
-bool GlassDistortionEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = GlassDistortionArgs::of(args);
-    // In this order, the first failure ending the test.
-    return a != nullptr && a->usingSource >= kGlassFromPaper &&
-           a->usingSource <= kGlassFromCloneSource && a->map >= 1 && a->map <= 3 &&
-           (a->quality == kGlassFast || a->quality == kGlassGood) &&
-           uint32_t(a->softness) <= uint32_t(50 * 65536) && a->amount >= 0.5f &&
-           a->amount <= 16.0f && a->variance >= 1 && a->variance <= 20 &&
-           uint32_t(a->direction) <= uint32_t(Im::kGlassFullTurn);
-}
-
 bool GlassDistortionEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection,
                                     bool) {
     auto* a = GlassDistortionArgs::of(args);

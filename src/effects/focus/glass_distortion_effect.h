@@ -4,12 +4,13 @@
 // a height map made from the paper grain, the brush strokes (the difference
 // from the clone source), the image's or the clone source's luminance,
 // optionally softened first. Its script line is "glass_distortion"; its
-// dialog is glass_distortion_dialog.h.
+// declaration (focus/glass_distortion_declaration.cpp) makes its range check,
+// its registration and its menu item; its dialog is glass_distortion_dialog.h.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 #include "picture/picture_forward.h"
 
 struct user_mask;
@@ -65,19 +66,20 @@ struct GlassPlayedSettings {
     bool fromBehind = false;
 };
 
-class GlassDistortionEffect : public Effect {
+template <> const EffectDeclaration<GlassDistortionArgs>& declaration<GlassDistortionArgs>();
+
+// Takes what its declaration takes: sources 1 to 4, map 1 to 3, quality 1 or
+// 2, softness 0 to 50, amount 0.5 to 16, 1 to 20 samples, a direction within
+// a turn.
+class GlassDistortionEffect : public DeclaredEffectKind<GlassDistortionArgs> {
 public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
                  bool dialogFlag) override;
-    // Records "glass_distortion" with the played settings.
+    // Records "glass_distortion" of a record it takes, with the played settings.
     bool record(IEffectArguments* args) override;
     // An image layer without a selection is distorted over its whole
     // rectangle, past the canvas's edges too.
     bool canUseWholeLayer() override { return true; }
-    // Sources 1 to 4, map 1 to 3, quality 1 or 2, softness 0 to 50, amount
-    // 0.5 to 16, 1 to 20 samples, a direction within a turn (0 to 0x64880);
-    // the 32-bit fields as unsigned, so negative values fail.
-    bool acceptsArguments(const IEffectArguments* args) override;
 
     // Set by the playback of a line; they stay for later runs.
     GlassPlayedSettings played;

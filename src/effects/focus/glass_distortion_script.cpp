@@ -176,8 +176,6 @@ bool proc_glass_distortion(short request, session_channel* channel, token_header
                                      request, channel, header, text, alternate);
 }
 
-void attach_glass_distortion_script() {
-    attach_script_handler("proc_glass_distortion", proc_glass_distortion);
-}
+void attach_glass_distortion_script() { declaration<GlassDistortionArgs>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -6,7 +6,7 @@
 
 #include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
-#include "effects/focus/motion_blur_dialog.h"
+#include "effects/declared_effect_dialog.h"
 #include "effects/focus/motion_blur_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -36,23 +36,28 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
                                    SliderFloat(183, 1, 100, 0.5, 3))
                        .stored({0, 100})
                        .takes({kLeastMotionBlurRadius, kMostMotionBlurRadius})
-                       .slider(kMotionBlurRadiusName, 10.0f),
+                       .slider(kMotionBlurRadiusName, 10.0f)
+                       .shown("Radius", "Radius (1 to 100 pixels):", 1, 100, 10, 1),
                    MotionParameter("angle", &MotionBlurValues::angle, {0, 3.142592654}, "%10.5f",
                                    SliderFloat(186, 0, 3.141593, double(0.01745329f), 5))
                        .stored({-2 * kMotionBlurHalfTurn, 2 * kMotionBlurHalfTurn})
                        .takes({0, kMostMotionBlurAngle})
-                       .slider(kMotionBlurAngleName, 0.0f),
+                       .slider(kMotionBlurAngleName, 0.0f)
+                       .shown("Angle", "Angle (0 to 3.142 radians):", 0, 3.142, 1000, 3),
                    MotionParameter("thinness", &MotionBlurValues::thinness, {0.0099, 1}, "%10.5f",
                                    SliderFloat(187, 0.01, 1, double(0.01f), 0))
                        .stored({0, 1})
                        .takes({std::numeric_limits<float>::denorm_min(), kMostMotionBlurThinness})
-                       .slider(kMotionBlurThinnessName, 0.1f)},
-    .menu = DialogMenuEntry<MotionBlurDialog>(
+                       .slider(kMotionBlurThinnessName, 0.1f)
+                       .shown("Thinness", "Thinness (0.01 to 1):", 0.01, 1, 100, 2)},
+    .menu = DialogMenuEntry<DeclaredEffectDialog<MotionBlurArguments, SwitchedPreviewDialog>>(
         "MenuEffects|Focus", "MenuFocus|Motion_Blur", "Motion Blur",
         "MotionBlurDialog", kMotionBlurLayout, EffectDialogForm::modal, false)
         .placed("MenuFocus|Glass_Distortion", {202, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Motion Blur"}),
+    .undoName = "Motion Blur",
     .make = &MakeEffect<MotionBlurEffect>,
     .door = &MotionBlurDoor,
+    .layout = {.made = true, .preview = kMotionBlurPreviewName},
 }};
 
 } // namespace

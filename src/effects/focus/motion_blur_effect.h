@@ -19,6 +19,15 @@ inline constexpr float kLeastMotionBlurRadius = 1.0f;
 inline constexpr float kMostMotionBlurAngle = 3.142f;
 inline constexpr float kMostMotionBlurThinness = 1.0f;
 
+// Its dialog (made from the declaration): the layout, the kept radius
+// (10 pixels at first), angle (0 radians) and thinness (0.1), and its own
+// preview switch; OK applies and records the blur also with that switch off.
+inline constexpr const wchar_t* kMotionBlurLayout = L"EffectsManager/FX Motion Blur Dialog";
+inline constexpr const char* kMotionBlurRadiusName = "motion-blur-radius";
+inline constexpr const char* kMotionBlurAngleName = "motion-blur-angle";
+inline constexpr const char* kMotionBlurThinnessName = "motion-blur-thinness";
+inline constexpr const char* kMotionBlurPreviewName = "motion-blur-preview";
+
 // The script line's own record: the radius in pixels; the ellipse's long
 // axis, radians counter-clockwise from the horizontal; and the thinness, the
 // short semi-axis over the long one (above 0, at most 1). The line reads into

@@ -27,14 +27,17 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
     // A kept amount is not checked: the effect refuses one outside 0 to 1.
     .parameters = {DeclaredParameter<SmartBlurValues>("amount", &SmartBlurValues::amount, {0, 1}, "%.9g")
                        .taken()
-                       .slider(SmartBlurDialog::kAmountName, 0.0f)},
+                       .slider(SmartBlurDialog::kAmountName, 0.0f)
+                       .shown("Amount", "Amount (0 to 1):", 0, 1, 100, 3)},
     .menu = DialogMenuEntry<SmartBlurDialog>(
         "MenuEffects|Focus", "MenuFocus|Smart_Blur", "Smart Blur",
         "SmartBlurDialog", kSmartBlurLayout, EffectDialogForm::modal, false)
                  .placed(nullptr, {80, &CMDEffectType1Update, Commands::Rule::EffectsType3, "Smart Blur"}),
     .undoCode = kSmartBlurUndoCode,
+    .undoName = "Smart Blur",
     .alsoTakes = &SmartBlurOnAPicture,
     .make = &MakeEffect<SmartBlurEffect>,
+    .layout = {.made = true},
 }};
 
 } // namespace

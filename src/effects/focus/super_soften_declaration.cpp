@@ -5,7 +5,7 @@
 #include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/focus/super_soften_effect.h"
-#include "effects/tonal/super_soften_dialog.h"
+#include "effects/declared_effect_dialog.h"
 #include "picture/canvas.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -41,7 +41,8 @@ SuperSoftenParameter SuperSoftenRadius() {
     return SuperSoftenParameter(radius)
         .takes({0, double(kMostSuperSoftenRadius)})
         .slider(kSuperSoftenPixelsName, 3.0f)
-        .convertedBy([](float pixels) { return double(super_soften_radius_of(pixels)); });
+        .convertedBy([](float pixels) { return double(super_soften_radius_of(pixels)); })
+        .shown("Radius", "Radius (pixels):", 0, 127, 10, 2);
 }
 
 // A played line on a document it does not apply to changes nothing, and the
@@ -67,17 +68,21 @@ const EffectDeclaration<SuperSoftenArguments> kSuperSoften{{
     .line = SuperSoftenLine(),
     .parameters = {SuperSoftenParameter("wraps", &SuperSoftenValues::wraps, {0, 255}, "%d",
                                         Script::CheckBox(kSuperSoftenWrapsLabel))
-                       .checkBox(kSuperSoftenWrapName, false),
+                       .checkBox(kSuperSoftenWrapName, false)
+                       .shown("Wraps", "Wrap around the edges (seamless tile)"),
                    SuperSoftenRadius()},
-    .menu = DialogMenuEntry<SuperSoftenDialog>("MenuEffects|Focus", "MenuFocus|Super_Soften", "Super Soften",
-                                               "SuperSoftenDialog", kSuperSoftenLayout, EffectDialogForm::modal,
-                                               false)
-                .placed("MenuFocus|Soften", {507, &CMDEffectType1Update, Commands::Rule::None, "Super Soften"}),
+    .menu = DialogMenuEntry<DeclaredEffectDialog<SuperSoftenArguments>>(
+                "MenuEffects|Focus", "MenuFocus|Super_Soften", "Super Soften", "SuperSoftenDialog", kSuperSoftenLayout,
+                EffectDialogForm::modal, false)
+                .placed("MenuFocus|Soften", {507, &CMDEffectType1Update, Commands::Rule::EffectsType3, "Super Soften",
+                                             {{'D', {24}}}, 24}),
+    .undoName = "Super Soften",
     .alsoTakes = &SuperSoftenOnAPicture,
     .make = &MakeEffect<SuperSoftenEffect>,
     .door = &SuperSoftenDoor,
     .recordedAs = &SuperSoftenRecorded,
     .vocabulary = {.subsystem = 34},
+    .layout = {.made = true},
 }};
 
 } // namespace

@@ -2,6 +2,9 @@
 // and its run from the program.
 #include "effects/focus/super_soften_effect.h"
 
+#include <cmath>
+#include <limits>
+
 #include "picture/canvas.h"
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
@@ -15,6 +18,14 @@ namespace {
 constexpr short kStoreFailedAlert = 11;
 
 } // namespace
+
+int32_t super_soften_radius_of(float pixels) {
+    const double fixed = std::trunc(double(pixels) * 65536.0 + 0.5);
+    if (!(fixed == fixed)) return 0;
+    if (fixed <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    if (fixed >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return int32_t(fixed);
+}
 
 bool SuperSoftenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool, bool) {
     SuperSoftenArguments* a = SuperSoftenArguments::of(args);

@@ -21,6 +21,16 @@ inline constexpr short kSuperSoftenToken = 127;
 // The most radius a script line or token carries, in 16.16 pixels.
 inline constexpr int32_t kMostSuperSoftenRadius = 10000 * 65536;
 
+// Its dialog (made from the declaration): the layout, the kept radius in
+// pixels (3 at first and after Reset) and the kept wrap switch (off).
+inline constexpr const wchar_t* kSuperSoftenLayout = L"EffectsManager/FX SuperSoften Dialog";
+inline constexpr const char* kSuperSoftenPixelsName = "SuperSoften-Dialog-Pixels";
+inline constexpr const char* kSuperSoftenWrapName = "SuperSoften-Dialog-WrapAround";
+
+// A slider's pixels as a 16.16 radius: toward zero of v x 65536 + 0.5, held to
+// the 32 bits (not a number: 0).
+int32_t super_soften_radius_of(float pixels);
+
 // The record the manager runs Super Soften with: the header and canvasedit's
 // plain values (radius 16.16, wraps; its target is set from the header),
 // over which the line is written.
@@ -66,7 +76,7 @@ bool read_super_soften_token(session_channel* channel, SuperSoftenArguments& arg
 // was changed.
 bool run_super_soften_effect(int32_t radius, bool wraps);
 
-// The script command; the menu item opens the dialog (tonal/super_soften_dialog.h).
+// The script command; the menu item opens the dialog made from the declaration.
 inline void attach_super_soften_effect() { declaration<SuperSoftenArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

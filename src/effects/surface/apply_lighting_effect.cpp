@@ -252,14 +252,13 @@ ApplyLightingArguments default_apply_lighting() {
     return args;
 }
 
-bool ApplyLightingEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = ApplyLightingArguments::of(args);
-    if (a == nullptr || a->isMask || !LightingFraction(a->exposure, 2.0f) || !LightingFraction(a->ambientLevel, 1.0f) ||
-        !LightingFraction(a->ambientRed, 1.0f) || !LightingFraction(a->ambientGreen, 1.0f) ||
-        !LightingFraction(a->ambientBlue, 1.0f) || a->ambientColour > 0xFFFFFFu ||
-        a->lights.size() > size_t(kMostLightingLights))
+bool apply_lighting_taken(const ApplyLightingArguments& a) {
+    if (a.isMask || !LightingFraction(a.exposure, 2.0f) || !LightingFraction(a.ambientLevel, 1.0f) ||
+        !LightingFraction(a.ambientRed, 1.0f) || !LightingFraction(a.ambientGreen, 1.0f) ||
+        !LightingFraction(a.ambientBlue, 1.0f) || a.ambientColour > 0xFFFFFFu ||
+        a.lights.size() > size_t(kMostLightingLights))
         return false;
-    return std::all_of(a->lights.getList().begin(), a->lights.getList().end(),
+    return std::all_of(a.lights.getList().begin(), a.lights.getList().end(),
                        [](const auto& l) { return l != nullptr && apply_lighting_light_accepted(*l); });
 }
 
@@ -291,10 +290,6 @@ bool ApplyLightingEffect::execute(IEffectArguments* args, Rect* rect, bool, bool
         if (a->cancel != nullptr && a->cancel->requested()) return false;
     }
     return true;
-}
-
-bool ApplyLightingEffect::record(IEffectArguments* args) {
-    return recordAccepted<ApplyLightingArguments>(args, rec_lighting);
 }
 
 void cl_sample_pixmap(Picture::picture* source, const Rect& rect, Utility::ImageBuffer& buffer) {
@@ -347,10 +342,6 @@ bool proc_lighting(short request, session_channel* channel, token_header* header
         return true;
     }
     return PlayLighting(t);
-}
-
-void attach_apply_lighting_effect() {
-    attach_script_handler("proc_lighting", proc_lighting);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -2,13 +2,15 @@
 // "ApplyLighting": coloured spotlights and an ambient light, scaled by an
 // exposure, light the picture or layer (within the selection); the sampling
 // of a document rectangle into a preview buffer and its lighting; its script
-// line "apply_lighting" (token 62); the menu item opens the dialog
+// line "apply_lighting" (token 62). Its declaration
+// (surface/apply_lighting_declaration.cpp) makes its range check, its
+// registration and its menu item, which opens the dialog
 // (effects/surface/apply_lighting_dialog.h).
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 #include "imaging/spot_lighting.h"
 #include "picture/picture_forward.h"
 #include "platform/image/image_buffer.h"
@@ -42,16 +44,18 @@ struct ApplyLightingArguments : TypedEffectArguments<ApplyLightingArguments> {
     FirefliesList lights;
 };
 
-class ApplyLightingEffect : public Effect {
+template <> const EffectDeclaration<ApplyLightingArguments>& declaration<ApplyLightingArguments>();
+
+// Takes and records "apply_lighting" of what `apply_lighting_taken` takes.
+class ApplyLightingEffect : public DeclaredEffectKind<ApplyLightingArguments> {
 public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "apply_lighting".
-    bool record(IEffectArguments* args) override;
-    // Exposure 0 to 2, ambient 0 to 1, at most 1000 lights of finite values
-    // (distance and spread not negative, brightness 0 to 2, colours 0RGB); a
-    // picture or layer, not a channel.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
+
+// Whether the effect takes the record: exposure 0 to 2, ambient 0 to 1, at
+// most 1000 lights of finite values (distance and spread not negative,
+// brightness 0 to 2, colours 0RGB); a picture or layer, not a channel.
+bool apply_lighting_taken(const ApplyLightingArguments& args);
 
 // Whether the effect takes this light: finite values, distance and spread
 // not negative, brightness 0 to 2, a colour of 0RGB.
@@ -84,6 +88,6 @@ bool run_apply_lighting(const ApplyLightingArguments& args);
 bool proc_lighting(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 // The script command attached.
-void attach_apply_lighting_effect();
+inline void attach_apply_lighting_effect() { declaration<ApplyLightingArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

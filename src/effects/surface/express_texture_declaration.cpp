@@ -27,7 +27,7 @@ bool ExpressSourceNamed(const ET& a) { return a.usingSource != kExpressFromChann
 
 // A line holds its source to 1..7 and its amounts to 0..4; a stored token
 // beyond those is refused. The effect takes any source from the paper up
-// but the separator.
+// but the separator, and records none but those.
 const EffectDeclaration<ExpressTextureArguments> kExpressTexture{{
     .name = kExpressTextureName,
     .handler = "proc_express_texture",
@@ -40,8 +40,11 @@ const EffectDeclaration<ExpressTextureArguments> kExpressTexture{{
                                                   "Express Texture", "ExpressTextureDialog", kExpressTextureLayout,
                                                   EffectDialogForm::semiModal, true)
                 .placed("MenuSurfaceControl|Dye_Concentration",
-                        {125, &CMDEffectType3Update, Commands::Rule::None, "Express Texture"}),
+                        {125, &CMDEffectType3Update, Commands::Rule::None, "Express Texture",
+                         {{'E', {3}}, {'D', {16, 32, 174}}}, 32}),
     .alsoTakes = &ExpressSourceNamed,
+    // The separator is a value no run takes, so no recording writes it.
+    .recordChecksAlsoTakes = true,
     .make = &MakeEffect<ExpressTextureEffect>,
     .vocabulary = {.subsystem = 40},
 }};

@@ -132,11 +132,6 @@ bool ExpressTextureEffect::execute(IEffectArguments* args, Rect* rect, bool, boo
     return true;
 }
 
-bool ExpressTextureEffect::record(IEffectArguments* args) {
-    // A record the effect does not take (the separator as its source too) is not written.
-    return recordAccepted<ExpressTextureArguments>(args, rec_express_texture);
-}
-
 bool run_express_texture(const ExpressTextureArguments& settings) {
     ExpressTextureArguments args = settings;
     return run_pixel_effect(kExpressTextureName, args, kExpressTextureToken, true);

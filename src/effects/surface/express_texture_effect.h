@@ -40,10 +40,6 @@ public:
     // a kind without values, stops the run before its first row.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
                  bool dialogFlag) override;
-    // Records "express_texture" of what the effect takes: threshold, grain
-    // and contrast each 0 to 4 (not a number fails); a source of 1 to 3 or 5
-    // and above (0 and 4 name none).
-    bool record(IEffectArguments* args) override;
 };
 
 // Writes the token of `args` into every running recording.

@@ -48,11 +48,6 @@ void ImageWarpArguments::importWarpFunc(short kind, double centerX, double cente
     warpFuncs.push_back(Imaging::make_warp_func(int8_t(kind & 0xFF), centerX, centerY, offsetX, offsetY, radius));
 }
 
-bool ImageWarpEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = ImageWarpArguments::of(args);
-    return a != nullptr && a->warpFuncs.size() <= kImageWarpMostWarps && Imaging::warp_funcs_valid(a->warpFuncs);
-}
-
 bool ImageWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool useSelection, bool) {
     auto* a = ImageWarpArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
@@ -98,10 +93,6 @@ bool ImageWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool use
         if (run_stopped(*a, y + 1 - r.top, rows)) break;
     }
     return true;
-}
-
-bool ImageWarpEffect::record(IEffectArguments* args) {
-    return recordAccepted<ImageWarpArguments>(args, recordImageWarp);
 }
 
 } // namespace Zantiq::Orvella::Effects

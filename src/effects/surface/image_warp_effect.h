@@ -2,13 +2,15 @@
 // list of circular warps, each pulling the picture along its displacement
 // with one of three fall-off profiles, applied to the target in one pass and
 // recorded as "image_warp" (token 113) with one "vector_field" line a warp.
+// Its declaration (surface/image_warp_declaration.cpp) makes its range check,
+// its registration and its menu item.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 #include "imaging/image_warp_field.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -38,13 +40,13 @@ struct ImageWarpArguments : TypedEffectArguments<ImageWarpArguments> {
     bool hasEffectRect = false;
 };
 
-class ImageWarpEffect : public Effect {
+template <> const EffectDeclaration<ImageWarpArguments>& declaration<ImageWarpArguments>();
+
+// Takes and records "image_warp" of a record holding at most 255 warps, each
+// of a known profile.
+class ImageWarpEffect : public DeclaredEffectKind<ImageWarpArguments> {
 public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "image_warp".
-    bool record(IEffectArguments* args) override;
-    // A record holding 1 to 255 warps, each of a known profile.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
 } // namespace Zantiq::Orvella::Effects

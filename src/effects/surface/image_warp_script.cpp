@@ -188,6 +188,6 @@ bool proc_image_warp(short request, session_channel* channel, token_header* head
     return PlayImageWarp(fields);
 }
 
-void attach_image_warp_script() { attach_script_handler("proc_image_warp", proc_image_warp); }
+void attach_image_warp_script() { declaration<ImageWarpArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "effects/effect_utils.h"
-#include "effects/warp_scripts.h"
 #include "imaging/quick_warp_field.h"
 #include "layerops/layer_picking.h"
 #include "picture/picture.h"
@@ -27,24 +26,12 @@ namespace {
 // The titles of the two passes, in string list 1.
 constexpr short kQuickWarpTitle = 546, kQuickWarpCopyTitle = 547;
 
-bool QuickWarpValueValid(double v) { return v >= kQuickWarpLeast && v <= kQuickWarpMost; }
-
 } // namespace
-
-bool QuickWarpEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = QuickWarpArguments::of(args);
-    return a != nullptr && a->type >= 0 && a->type < kQuickWarpShapes && QuickWarpValueValid(a->power) &&
-           QuickWarpValueValid(a->angle_factor);
-}
 
 bool QuickWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool, bool) {
     auto* a = QuickWarpArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
     return perform_scaling(*a, *rect);
-}
-
-bool QuickWarpEffect::record(IEffectArguments* args) {
-    return recordAccepted<QuickWarpArguments>(args, rec_quick_warp);
 }
 
 bool perform_scaling(QuickWarpArguments& a, const Rect& rect) {
@@ -88,7 +75,5 @@ bool perform_scaling(QuickWarpArguments& a, const Rect& rect) {
     }
     return true;
 }
-
-void rec_quick_warp(const QuickWarpArguments& a) { put_quick_warp_token(nullptr, a); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,12 +1,14 @@
 // Quick Warp as an effect of the framework, under the name "QuickWarp": the
 // picture inside the effect rectangle takes the colours at positions moved by
-// one of five shapes (sphere, bump, valley, swirl, ripple), recorded as
-// "quick_warp" (token 221); its menu item opens the Quick Warp dialog.
+// one of five shapes (sphere, bump, valley, swirl, ripple). Its declaration
+// (surface/quick_warp_declaration.cpp) makes its line "quick_warp" (token
+// 221), its range check, its recorder, its registration and its menu item,
+// which opens the Quick Warp dialog.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -22,21 +24,21 @@ struct QuickWarpArguments : TypedEffectArguments<QuickWarpArguments> {
     int16_t type = 0;          // 0 sphere, 1 bump, 2 valley, 3 swirl, 4 ripple
 };
 
-class QuickWarpEffect : public Effect {
+template <> const EffectDeclaration<QuickWarpArguments>& declaration<QuickWarpArguments>();
+
+// Takes and records "quick_warp" of a shape of 0 to 4 and a power and angle
+// factor within what a line may give.
+class QuickWarpEffect : public DeclaredEffectKind<QuickWarpArguments> {
 public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "quick_warp".
-    bool record(IEffectArguments* args) override;
-    // A shape of 0 to 4, power and angle factor within what a line may give.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
+
+// The line "quick_warp" attached (the menu item opens the dialog).
+inline void attach_quick_warp_effect() { declaration<QuickWarpArguments>().attachScript(); }
 
 // Warps `rect` of the record's target in place; false (nothing changed) when
 // the memory for the copy cannot be had, a row cannot be read or written, or
 // the user stopped the run.
 bool perform_scaling(QuickWarpArguments& args, const Rect& rect);
-
-// Writes the token of `args` into every running recording.
-void rec_quick_warp(const QuickWarpArguments& args);
 
 } // namespace Zantiq::Orvella::Effects

@@ -4,7 +4,7 @@
 // dialog's five sliders.
 #include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
-#include "effects/surface/sketch_dialog.h"
+#include "effects/declared_effect_dialog.h"
 #include "effects/surface/sketch_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -19,7 +19,7 @@ Script::TokenDescriptor<SK> SketchLine() {
     return {kSketchToken, "sketch", {}, false, nullptr, Script::LengthCheck::kExact};
 }
 
-constexpr SketchSettings kSketchStart = SketchDialog::kDefaults;
+constexpr SketchSettings kSketchStart = kSketchDefaults;
 
 // A channel target is refused.
 bool SketchOnAPicture(const SketchArguments& a) { return !a.isMask; }
@@ -33,29 +33,36 @@ const EffectDeclaration<SketchArguments> kSketch{{
     .parameters = {SketchParameter("sensitivity", &SK::sensitivity, {1, 4}, "%8.5f",
                                    SliderFloat(476, 1, 4, double(0.004f), 3))
                        .taken()
-                       .slider(SketchDialog::kSensitivityName, kSketchStart.sensitivity),
+                       .slider(kSketchSensitivityName, kSketchStart.sensitivity)
+                       .shown("Sensitivity", "Sensitivity (1 to 4):", 1, 4, 100, 2),
                    SketchParameter("smoothing", &SK::smoothing, {1, 6}, "%8.5f",
                                    SliderFloat(477, 1, 6, double(0.004f), 3))
                        .taken()
-                       .slider(SketchDialog::kSmoothingName, kSketchStart.smoothing),
+                       .slider(kSketchSmoothingName, kSketchStart.smoothing)
+                       .shown("Smoothing", "Smoothing (1 to 6):", 1, 6, 100, 2),
                    SketchParameter("grain", &SK::grain, {0, 2}, "%8.5f", SliderFloat(461, 0, 2, double(0.004f), 3))
                        .taken()
-                       .slider(SketchDialog::kGrainName, kSketchStart.grain),
+                       .slider(kSketchGrainName, kSketchStart.grain)
+                       .shown("Grain", "Grain (0 to 2):", 0, 2, 100, 2),
                    SketchParameter("threshold_high", &SK::thresholdHigh, {0, 1}, "%8.5f",
                                    SliderFloat(462, 0, 1, double(0.004f), 0))
                        .taken()
-                       .slider(SketchDialog::kThresholdHighName, kSketchStart.thresholdHigh),
+                       .slider(kSketchThresholdHighName, kSketchStart.thresholdHigh)
+                       .shown("ThresholdHigh", "Threshold High (0 to 1):", 0, 1, 100, 2),
                    SketchParameter("threshold_low", &SK::thresholdLow, {0, 1}, "%8.5f",
                                    SliderFloat(463, 0, 1, double(0.004f), 0))
                        .taken()
-                       .slider(SketchDialog::kThresholdLowName, kSketchStart.thresholdLow)},
-    .menu = DialogMenuEntry<SketchDialog>(
+                       .slider(kSketchThresholdLowName, kSketchStart.thresholdLow)
+                       .shown("ThresholdLow", "Threshold Low (0 to 1):", 0, 1, 100, 2)},
+    .menu = DialogMenuEntry<DeclaredEffectDialog<SketchArguments, SwitchedPreviewDialog>>(
         "MenuEffects|Surface_Control", "MenuSurfaceControl|Sketch", "Sketch",
         "SketchDialog", kSketchLayout, EffectDialogForm::modal, false)
         .placed("MenuSurfaceControl|Serigraphy", {632, &CMDEffectNonFPUUpdate, Commands::Rule::NonFpuEffects, "Sketch"}),
+    .undoName = "Sketch",
     .alsoTakes = &SketchOnAPicture,
     .make = &MakeEffect<SketchEffect>,
     .vocabulary = {.subsystem = 40},
+    .layout = {.made = true, .preview = kSketchPreviewName},
 }};
 
 } // namespace

@@ -26,6 +26,18 @@ struct SketchSettings {
     float thresholdLow = 0.1f;   // 0 to 1: ... when its neighbours are above 1 - this
 };
 
+// Its dialog (made from the declaration): the layout, the kept values'
+// sources, its own preview switch, and the values of a first opening and of
+// Reset.
+inline constexpr const wchar_t* kSketchLayout = L"EffectsManager/FX Sketch Dialog";
+inline constexpr const char* kSketchSensitivityName = "sketch-sensitivity";
+inline constexpr const char* kSketchSmoothingName = "sketch-smoothing";
+inline constexpr const char* kSketchGrainName = "sketch-grain";
+inline constexpr const char* kSketchThresholdHighName = "sketch-threshold-high";
+inline constexpr const char* kSketchThresholdLowName = "sketch-threshold-low";
+inline constexpr const char* kSketchPreviewName = "sketch-preview";
+inline constexpr SketchSettings kSketchDefaults{1.66f, 3.11f, 0.0f, 0.12f, 0.68f};
+
 // The line is written over the settings.
 struct SketchArguments : TypedEffectArguments<SketchArguments> {
     SketchSettings settings;

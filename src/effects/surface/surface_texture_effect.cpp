@@ -390,12 +390,11 @@ float apply_surface_texture(const SurfaceTextureArguments& a, RIP::IPictureDatab
     return ShadeRelief(a, db, rect, maskBySelection, rows, source);
 }
 
-bool SurfaceTextureEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = SurfaceTextureArguments::of(args);
-    if (a == nullptr || a->isMask || a->usingCode < 1 || a->softness < 0 || a->softness > kMostReliefSoftness ||
-        !std::isfinite(a->slopeNormalizer) || a->slopeNormalizer < 0.0f || a->slopeNormalizer > kMostSlopeNormalizer)
+bool surface_texture_taken(const SurfaceTextureArguments& a) {
+    if (a.isMask || a.usingCode < 1 || a.softness < 0 || a.softness > kMostReliefSoftness ||
+        !std::isfinite(a.slopeNormalizer) || a.slopeNormalizer < 0.0f || a.slopeNormalizer > kMostSlopeNormalizer)
         return false;
-    const emap_impasto& l = a->lighting;
+    const emap_impasto& l = a.lighting;
     return l.amount >= 0 && l.amount <= kMostReliefAmount && ReliefShare(l.picture) && ReliefShare(l.shine) &&
            ReliefShare(l.reflection) && ReliefLightsAccepted(l);
 }
@@ -406,10 +405,6 @@ bool SurfaceTextureEffect::execute(IEffectArguments* args, Rect* rect, bool, boo
     RIP::IPictureDatabase* db = a->targetDatabase();
     // A stop asked for by the user, in either form, takes the run back whole.
     return apply_surface_texture(*a, db, *rect, maskBySelection) != 0.0f;
-}
-
-bool SurfaceTextureEffect::record(IEffectArguments* args) {
-    return recordAccepted<SurfaceTextureArguments>(args, rec_new_apply_surface_texture);
 }
 
 bool run_surface_texture(const SurfaceTextureArguments& settings) {

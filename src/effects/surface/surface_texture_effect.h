@@ -3,12 +3,13 @@
 // strokes, the image's or the clone source's luminance or a channel become
 // surface normals that the record's environment map shades the picture or
 // layer (within the selection) with, from the field as it is or softened
-// first.
+// first. Its declaration (surface/apply_surface_texture_declaration.cpp)
+// makes its range check, its registration and its menu item.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 #include "rip/rip_forward.h"
 #include "wet/impasto_lighting.h"
 
@@ -40,24 +41,27 @@ struct SurfaceTextureArguments : TypedEffectArguments<SurfaceTextureArguments> {
     emap_impasto lighting;      // amount, picture, shine, reflection, exposure and lights
 };
 
-class SurfaceTextureEffect : public Effect {
+template <> const EffectDeclaration<SurfaceTextureArguments>& declaration<SurfaceTextureArguments>();
+
+// Takes and records "new_apply_surface_texture" of what
+// `surface_texture_taken` takes.
+class SurfaceTextureEffect : public DeclaredEffectKind<SurfaceTextureArguments> {
 public:
     // A source without heights (code 5, a missing channel or one of a kind
     // without values) shades a flat field. A cancel takes the run back whole.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "new_apply_surface_texture".
-    bool record(IEffectArguments* args) override;
     // The work copy is held in memory; the rows themselves run on the main thread.
     bool isOpenMPEnabled() override { return true; }
     // A selection on a layer is widened by this much, within the layer, so
     // that the heights round its edge come from the picture.
     int maxGrowLayerWithSelection() override { return 200; }
-    // A source of 1 or more, softness 0 to 50, a finite slope normaliser 0 to
-    // 1e7, and a lighting of amount 0 to 200, picture, shine and reflection 0
-    // to 4096, exposure 0 to 2 and 1 to 20 finite lights; a picture or layer,
-    // not a channel.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
+
+// Whether the effect takes the record: a source of 1 or more, softness 0 to
+// 50, a finite slope normaliser 0 to 1e7, and a lighting of amount 0 to 200,
+// picture, shine and reflection 0 to 4096, exposure 0 to 2 and 1 to 20
+// finite lights; a picture or layer, not a channel.
+bool surface_texture_taken(const SurfaceTextureArguments& args);
 
 // Shades `rect` of `db`, a target of the record's size, position and pattern
 // flag, with the heights as they are or, with a softness above 0, softened

@@ -332,7 +332,7 @@ bool proc_surface_texture(short request, session_channel* channel, token_header*
 }
 
 void attach_surface_texture_scripts() {
-    attach_script_handler("proc_new_apply_surface_texture", proc_new_apply_surface_texture);
+    declaration<SurfaceTextureArguments>().attachScript();
     attach_script_handler("proc_surface_texture", proc_surface_texture);
 }
 

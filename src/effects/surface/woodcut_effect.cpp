@@ -74,10 +74,6 @@ void copy_woodcut_values(const WoodcutArguments& from, WoodcutArguments& to) {
     std::copy(std::begin(from.fillColors), std::end(from.fillColors), std::begin(to.fillColors));
 }
 
-bool WoodcutEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = WoodcutArguments::of(args);
-    return a != nullptr && woodcut_arguments_valid(*a);
-}
 
 int WoodcutEffect::calculateColourSet(WoodcutArguments& a, const Rect& rect) {
     int count = WoodcutWholeCount(a.numberOfColors);

@@ -3,7 +3,8 @@
 // luminance's edges by repeated soften-and-threshold passes, multiplied over
 // a softened colour layer whose every pixel takes the fill colour of its
 // nearest reference colour. The played "woodcut" line (surface/woodcut_script.cpp)
-// runs it; its menu item opens the Woodcut dialog.
+// runs it. Its declaration (surface/woodcut_declaration.cpp) makes its range
+// check, its registration and its menu item, which opens the Woodcut dialog.
 #pragma once
 
 #include <cstdint>
@@ -69,7 +70,10 @@ int16_t woodcut_colour_source(const std::wstring& text);
 // Every value and both tables of `from` into `to`.
 void copy_woodcut_values(const WoodcutArguments& from, WoodcutArguments& to);
 
-class WoodcutEffect : public Effect {
+template <> const EffectDeclaration<WoodcutArguments>& declaration<WoodcutArguments>();
+
+// Takes what `woodcut_arguments_valid` takes.
+class WoodcutEffect : public DeclaredEffectKind<WoodcutArguments> {
 public:
     // Refuses another record or values out of range. Fills the tables from
     // the colour source (colour output only), builds the layers over `rect`
@@ -81,7 +85,6 @@ public:
     // Records "woodcut" with the tables as they stand (colour source 2), so
     // a replay gives the same colours; false for a refused record.
     bool record(IEffectArguments* args) override;
-    bool acceptsArguments(const IEffectArguments* args) override;
 
     // The reference and fill tables of the record's colour source over
     // `rect` of its target; the number of colours of the run.

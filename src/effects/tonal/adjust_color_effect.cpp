@@ -1,23 +1,22 @@
 // Adjust Colour and Adjust Selected Colours through the effects framework:
-// the weight sources of a run, the effects, and the two script lines.
+// the weight sources of a run, the effects, and the amounts Adjust Selected
+// Colours runs and records; their script lines are declared.
 #include "effects/tonal/adjust_color_effect.h"
 
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "content/types/paper.h"
+#include "effects/tonal/adjust_color_fields.h"
 #include "imaging/hue_shift.h"
 #include "masks/channel_list.h"
 #include "masks/clone_span.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 #include "resources/alerts.h"
-#include "script/builtin_vocabulary.h"
-#include "script/token_descriptor.h"
 #include "selection/selection_state.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -25,20 +24,9 @@ namespace Zantiq::Orvella::Effects {
 namespace {
 
 using Imaging::HueShiftResult;
-using Script::FieldRange;
-using Script::TokenDescriptor;
-using Script::TokenField;
 
 constexpr short kAdjustStoreFailedAlert = 11;
 constexpr int kAdjustArrowCursor = -1;
-
-// A value that is not a number lies in no range.
-bool AdjustInRangeF(float v, float least, float most) {
-    return v >= least && v <= most;
-}
-bool AdjustInRangeD(double v, double least, double most) {
-    return v >= least && v <= most;
-}
 
 // ---------------------------------------------------------------- weight sources
 
@@ -147,137 +135,6 @@ Imaging::HueShiftRun AdjustRunOf(IEffectArguments& a, bool maskBySelection, bool
     return run;
 }
 
-// ---------------------------------------------------------------- script lines
-
-constexpr double kAdjustFixedOne = 65536.0;
-
-// The records keep the tokens' 16.16 values as doubles (Adjust Selected
-// Colours) or floats (Adjust Colour).
-double AdjustFromFixed(int32_t v) {
-    return double(v) / kAdjustFixedOne;
-}
-int32_t AdjustFixedOfFloat(float v) { return Imaging::colour_fixed(v); }
-float AdjustFloatOfFixed(int32_t v) { return float(AdjustFromFixed(v)); }
-constexpr short kHueLabel = 222, kSaturationLabel = 223, kValueLabel = 224, kColourUsingLabel = 551;
-constexpr short kFirstClosenessLabel = 214, kSelectedColourLabel = 220, kSelectedUsingLabel = 552;
-
-// A 16.16 field read from a line in its own units and held to
-// -most .. most (least .. most), and a stored token held to the same. A
-// record may keep it as a double.
-template <class Record, class Member>
-TokenField<Record> AdjustFixedField(const char* name, Member Record::*member, double least,
-                                    double most, const char* format, Script::FieldListing list) {
-    TokenField<Record> f{
-        name,
-        member,
-        FieldRange{least, most},
-        FieldRange{double(Imaging::colour_fixed(least)), double(Imaging::colour_fixed(most))},
-        format,
-        list};
-    f.fixed_point = true;
-    if constexpr (std::is_same_v<Member, double>)
-        f.held = Script::HeldAs<double, int32_t, Imaging::colour_fixed, AdjustFromFixed>();
-    else if constexpr (std::is_same_v<Member, float>)
-        f.held = Script::HeldAs<float, int32_t, AdjustFixedOfFloat, AdjustFloatOfFixed>();
-    return f;
-}
-
-// The colour a record keeps, as its token holds it: its red, green and blue.
-uint32_t AdjustColourBits(uint32_t colour) { return colour & 0x00FFFFFFu; }
-
-template <class Record> TokenField<Record> AdjustUsingField(int16_t Record::*member, short label) {
-    return TokenField<Record>{"using",
-                              member,
-                              FieldRange{kUniformSource, kMostSource},
-                              FieldRange{kUniformSource, kMostSource},
-                              "%d",
-                              Script::ShortValue(label, kUniformSource, 4)};
-}
-
-const Script::FieldListing kAdjustHueList = Script::SliderFixed(kHueLabel, -32768, 32768, 256, 0);
-
-Script::FieldListing AdjustChangeList(short label) {
-    return Script::SliderFixed(label, Imaging::kGreySaturationChange,
-                               -Imaging::kGreySaturationChange, 1311, 0);
-}
-
-Script::FieldListing AdjustClosenessList(int i) {
-    return Script::SliderFixed(short(kFirstClosenessLabel + i), 0, 65536, 256, 0);
-}
-
-const TokenDescriptor<AdjustColorArguments>& AdjustColorDescriptor() {
-    using L = AdjustColorArguments;
-    static const TokenDescriptor<L> d = [] {
-        TokenDescriptor<L> t{
-            kAdjustColorToken,
-            "adjust_colors",
-            {AdjustFixedField<L>("h", &L::hue, -kMostHueShift, kMostHueShift, "%10.5f",
-                                 kAdjustHueList),
-             AdjustFixedField<L>("s", &L::saturation, -kMostColourChange, kMostColourChange,
-                                 "%10.5f", AdjustChangeList(kSaturationLabel)),
-             AdjustFixedField<L>("v", &L::value, -kMostColourChange, kMostColourChange, "%10.5f",
-                                 AdjustChangeList(kValueLabel)),
-             AdjustUsingField<L>(&L::usingSource, kColourUsingLabel)}};
-        t.length_check = Script::LengthCheck::kExact;
-        t.text_order = {3, 0, 1, 2};
-        return t;
-    }();
-    return d;
-}
-
-const TokenDescriptor<AdjustSelectedColorsArguments>& AdjustSelectedColorsDescriptor() {
-    using L = AdjustSelectedColorsArguments;
-    // Five decimals give every 16.16 value back exactly when the line is read.
-    static const TokenDescriptor<L> d = [] {
-        TokenField<L> colour{
-            "red green blue",        &L::colour, Script::kAnyValue,
-            FieldRange{0, 0xFFFFFF}, "%d",       Script::Pixel(kSelectedColourLabel)};
-        colour.held = Script::HeldAs<uint32_t, uint32_t, AdjustColourBits, AdjustColourBits>();
-        TokenDescriptor<L> t{
-            kAdjustSelectedColorsToken,
-            "adjust_selected_colors",
-            {AdjustFixedField<L>("h", &L::hue, -kMostHueShift, kMostHueShift, "%.5f",
-                                 kAdjustHueList),
-             AdjustFixedField<L>("s", &L::saturation, -kMostColourChange, kMostColourChange, "%.5f",
-                                 AdjustChangeList(kSaturationLabel)),
-             AdjustFixedField<L>("v", &L::value, -kMostColourChange, kMostColourChange, "%.5f",
-                                 AdjustChangeList(kValueLabel)),
-             AdjustFixedField<L>("hf", &L::hueFeather, 0, kMostFeather, "%.5f",
-                                 AdjustClosenessList(0)),
-             AdjustFixedField<L>("he", &L::hueEdge, 0, kMostEdge, "%.5f", AdjustClosenessList(1)),
-             AdjustFixedField<L>("sf", &L::saturationFeather, 0, kMostFeather, "%.5f",
-                                 AdjustClosenessList(2)),
-             AdjustFixedField<L>("se", &L::saturationEdge, 0, kMostEdge, "%.5f",
-                                 AdjustClosenessList(3)),
-             AdjustFixedField<L>("vf", &L::valueFeather, 0, kMostFeather, "%.5f",
-                                 AdjustClosenessList(4)),
-             AdjustFixedField<L>("ve", &L::valueEdge, 0, kMostEdge, "%.5f", AdjustClosenessList(5)),
-             colour, AdjustUsingField<L>(&L::usingSource, kSelectedUsingLabel)}};
-        t.length_check = Script::LengthCheck::kExact;
-        t.text_order = {10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-        return t;
-    }();
-    return d;
-}
-
-// A played token runs through the manager and is recorded again when it was
-// applied; without a document nothing changes and the playback goes on.
-bool PlayAdjustColor(const AdjustColorArguments& played) {
-    AdjustColorArguments args = played;
-    if (EffectsManager::getInstance()->scriptEffect(kAdjustColorName, &args, kAdjustColorToken))
-        rec_adjust_color(args);
-    return true;
-}
-
-bool PlayAdjustSelectedColors(const AdjustSelectedColorsArguments& played) {
-    AdjustSelectedColorsArguments args = played;
-    args.played = true;
-    if (EffectsManager::getInstance()->scriptEffect(kAdjustSelectedColorsName, &args,
-                                                    kAdjustSelectedColorsToken))
-        rec_adjust_selected_colors(args);
-    return true;
-}
-
 // A run's amount as Adjust Selected Colours records it: 16.16 of the value
 // plus a half, cut toward zero (a shift of -0.25 records -16383), held to 32 bits.
 int32_t AdjustRecordedFixed(double x) {
@@ -285,18 +142,6 @@ int32_t AdjustRecordedFixed(double x) {
     if (!(v > double(std::numeric_limits<int32_t>::min()))) return std::numeric_limits<int32_t>::min();
     if (v >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
     return int32_t(v);
-}
-
-// The arguments with each amount at the 16.16 value the run and its line
-// take, exactly: a played line's as they stand.
-AdjustSelectedColorsArguments AdjustRecordedAmounts(const AdjustSelectedColorsArguments& args) {
-    using A = AdjustSelectedColorsArguments;
-    AdjustSelectedColorsArguments out = args;
-    if (args.played) return out;
-    for (double A::*f : {&A::hue, &A::saturation, &A::value, &A::hueFeather, &A::hueEdge,
-                         &A::saturationFeather, &A::saturationEdge, &A::valueFeather, &A::valueEdge})
-        out.*f = AdjustFromFixed(AdjustRecordedFixed(args.*f));
-    return out;
 }
 
 // What a run's result tells the effect: whether the document holds it.
@@ -308,32 +153,19 @@ bool AdjustRunApplied(HueShiftResult result, bool cancelKeeps) {
 
 } // namespace
 
-bool adjust_color_arguments_valid(const AdjustColorArguments& a) {
-    return AdjustInRangeF(a.hue, -kMostHueShift, kMostHueShift) &&
-           AdjustInRangeF(a.saturation, -kMostColourChange, kMostColourChange) &&
-           AdjustInRangeF(a.value, -kMostColourChange, kMostColourChange) &&
-           a.usingSource >= kUniformSource && a.usingSource <= kMostSource;
-}
+// ---------------------------------------------------------------- records
 
-bool adjust_selected_colors_arguments_valid(const AdjustSelectedColorsArguments& a) {
-    return AdjustInRangeD(a.hue, -kMostHueShift, kMostHueShift) &&
-           AdjustInRangeD(a.saturation, -kMostColourChange, kMostColourChange) &&
-           AdjustInRangeD(a.value, -kMostColourChange, kMostColourChange) &&
-           AdjustInRangeD(a.hueFeather, 0, kMostFeather) &&
-           AdjustInRangeD(a.saturationFeather, 0, kMostFeather) &&
-           AdjustInRangeD(a.valueFeather, 0, kMostFeather) &&
-           AdjustInRangeD(a.hueEdge, 0, kMostEdge) &&
-           AdjustInRangeD(a.saturationEdge, 0, kMostEdge) &&
-           AdjustInRangeD(a.valueEdge, 0, kMostEdge) && a.usingSource >= kUniformSource &&
-           a.usingSource <= kMostSource && a.colour <= 0x00FFFFFFu;
+AdjustSelectedColorsArguments adjust_selected_recorded_amounts(const AdjustSelectedColorsArguments& args) {
+    using A = AdjustSelectedColorsArguments;
+    AdjustSelectedColorsArguments out = args;
+    if (args.played) return out;
+    for (double A::*f : {&A::hue, &A::saturation, &A::value, &A::hueFeather, &A::hueEdge,
+                         &A::saturationFeather, &A::saturationEdge, &A::valueFeather, &A::valueEdge})
+        out.*f = AdjustFromFixed(AdjustRecordedFixed(args.*f));
+    return out;
 }
 
 // ---------------------------------------------------------------- effects
-
-bool AdjustColorEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = AdjustColorArguments::of(args);
-    return a != nullptr && !a->isMask && adjust_color_arguments_valid(*a);
-}
 
 bool AdjustColorEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection,
                                 bool dialogFlag) {
@@ -348,18 +180,6 @@ bool AdjustColorEffect::execute(IEffectArguments* args, Rect* rect, bool, bool m
     return AdjustRunApplied(Imaging::run_hue_shift(run, *rect, rule), true);
 }
 
-bool AdjustColorEffect::record(IEffectArguments* args) {
-    const auto* a = AdjustColorArguments::of(args);
-    if (a == nullptr || !adjust_color_arguments_valid(*a)) return false;
-    rec_adjust_color(*a);
-    return true;
-}
-
-bool AdjustSelectedColorsEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = AdjustSelectedColorsArguments::of(args);
-    return a != nullptr && !a->isMask && adjust_selected_colors_arguments_valid(*a);
-}
-
 bool AdjustSelectedColorsEffect::execute(IEffectArguments* args, Rect* rect, bool,
                                          bool maskBySelection, bool dialogFlag) {
     auto* a = AdjustSelectedColorsArguments::of(args);
@@ -369,7 +189,7 @@ bool AdjustSelectedColorsEffect::execute(IEffectArguments* args, Rect* rect, boo
     // The rule and its tables are made from the 16.16 forms the line
     // records, so a played line changes the pixels as the run it was
     // recorded from.
-    const AdjustSelectedColorsArguments amounts = AdjustRecordedAmounts(*a);
+    const AdjustSelectedColorsArguments amounts = adjust_selected_recorded_amounts(*a);
     Imaging::SelectedColourRule rule;
     rule.change.set(amounts.hue, amounts.saturation, amounts.value);
     const int32_t feather[3] = {Imaging::colour_fixed(amounts.hueFeather),
@@ -384,38 +204,9 @@ bool AdjustSelectedColorsEffect::execute(IEffectArguments* args, Rect* rect, boo
     return AdjustRunApplied(Imaging::run_selected_colours(run, *rect, rule), false);
 }
 
-bool AdjustSelectedColorsEffect::record(IEffectArguments* args) {
-    const auto* a = AdjustSelectedColorsArguments::of(args);
-    if (a == nullptr || !adjust_selected_colors_arguments_valid(*a)) return false;
-    rec_adjust_selected_colors(*a);
-    return true;
-}
-
-// ---------------------------------------------------------------- script commands
-
-void rec_adjust_color(const AdjustColorArguments& args) {
-    Script::PutToken(AdjustColorDescriptor(), nullptr, args);
-}
-
-void rec_adjust_selected_colors(const AdjustSelectedColorsArguments& args) {
-    Script::PutToken(AdjustSelectedColorsDescriptor(), nullptr, AdjustRecordedAmounts(args));
-}
-
-bool proc_adjust_color(short request, session_channel* channel, token_header* header, char** text,
-                       bool) {
-    return Script::HandleToken(AdjustColorDescriptor(), PlayAdjustColor, request, channel, header,
-                               text);
-}
-
-bool proc_adjust_selected_color(short request, session_channel* channel, token_header* header,
-                                char** text, bool) {
-    return Script::HandleToken(AdjustSelectedColorsDescriptor(), PlayAdjustSelectedColors, request,
-                               channel, header, text);
-}
-
 void attach_adjust_color_effects() {
-    attach_script_handler("proc_adjust_color", proc_adjust_color);
-    attach_script_handler("proc_adjust_selected_color", proc_adjust_selected_color);
+    declaration<AdjustColorArguments>().attachScript();
+    declaration<AdjustSelectedColorsArguments>().attachScript();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,13 +1,16 @@
 // Adjust Colour and Adjust Selected Colours as effects of the framework, under
 // the names "AdjustColor" and "AdjustSelectedColors": their argument records,
 // the effects that shift hue, saturation and value over the effect rectangle
-// (uniformly or weighted by a source), and their script lines
-// "adjust_colors" (token 110) and "adjust_selected_colors" (token 111).
+// (uniformly or weighted by a source). Their declarations
+// (tonal/adjust_color_declaration.cpp, tonal/adjust_selected_colors_declaration.cpp)
+// make their script lines "adjust_colors" (token 110) and
+// "adjust_selected_colors" (token 111), their range checks, recorders,
+// registrations and menu items.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 
 struct session_channel;
 struct token_header;
@@ -55,36 +58,42 @@ struct AdjustSelectedColorsArguments : TypedEffectArguments<AdjustSelectedColors
     bool played = false;
 };
 
-bool adjust_color_arguments_valid(const AdjustColorArguments& a);
-bool adjust_selected_colors_arguments_valid(const AdjustSelectedColorsArguments& a);
+template <> const EffectDeclaration<AdjustColorArguments>& declaration<AdjustColorArguments>();
+template <>
+const EffectDeclaration<AdjustSelectedColorsArguments>& declaration<AdjustSelectedColorsArguments>();
 
-class AdjustColorEffect : public Effect {
+// The record with each amount at the 16.16 value the run and its line take,
+// exactly: its value times 65536 plus a half, cut toward zero (a shift of
+// -0.25 takes -16383); a played line's as they stand.
+AdjustSelectedColorsArguments adjust_selected_recorded_amounts(const AdjustSelectedColorsArguments& args);
+
+// Takes a picture target with the values in range and a source 1 to 11; its
+// record writes "adjust_colors" of a record with those values.
+class AdjustColorEffect : public DeclaredEffectKind<AdjustColorArguments> {
 public:
     // The change over `rect`, blended through the selection when
     // `maskBySelection`, with the progress display when `dialogFlag`. A
     // cancel keeps the rows done.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
                  bool dialogFlag) override;
-    // Records "adjust_colors".
-    bool record(IEffectArguments* args) override;
-    // A picture target with the values in range and a source 1 to 11.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
-class AdjustSelectedColorsEffect : public Effect {
+// Takes a picture target with the amounts, closeness and source in range and
+// a colour of 24 bits; its record writes "adjust_selected_colors" of a record
+// with those values, at the amounts it runs with.
+class AdjustSelectedColorsEffect : public DeclaredEffectKind<AdjustSelectedColorsArguments> {
 public:
     // As Adjust Colour, each pixel moved by its closeness; a cancel takes the
     // run back whole.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
                  bool dialogFlag) override;
-    // Records "adjust_selected_colors".
-    bool record(IEffectArguments* args) override;
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
 // The script lines' recorders: the token into every running recording.
-void rec_adjust_color(const AdjustColorArguments& args);
-void rec_adjust_selected_colors(const AdjustSelectedColorsArguments& args);
+inline void rec_adjust_color(const AdjustColorArguments& args) { declaration<AdjustColorArguments>().record(args); }
+inline void rec_adjust_selected_colors(const AdjustSelectedColorsArguments& args) {
+    declaration<AdjustSelectedColorsArguments>().record(args);
+}
 
 // The script commands of tokens 110 and 111.
 bool proc_adjust_color(short request, session_channel* channel, token_header* header, char** text,

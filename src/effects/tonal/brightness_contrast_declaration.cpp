@@ -4,7 +4,7 @@
 // dialog modally, and the dialog's two sliders.
 #include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
-#include "effects/tonal/brightness_contrast_dialog.h"
+#include "effects/declared_effect_dialog.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -25,10 +25,12 @@ Script::TokenDescriptor<BrightnessContrastValues> BrightnessContrastLine() {
 // A value a line gives, the effect takes and the slider keeps: -100 to 100.
 DeclaredParameter<BrightnessContrastValues> BrightnessContrastValue(const char* name,
                                                                     float BrightnessContrastValues::*member,
-                                                                    short label, const char* source) {
+                                                                    short label, const char* source,
+                                                                    const char* key, const char* text) {
     return DeclaredParameter<BrightnessContrastValues>(name, member, {-kBrightnessContrastMost, kBrightnessContrastMost},
                                                        "%7.5f", SliderFloat(label, -100, 100, 1, 3))
-        .takenAndKept(source, 0.0f, kBrightnessContrastKept);
+        .takenAndKept(source, 0.0f, kBrightnessContrastKept)
+        .shown(key, text, -100, 100, 10, 2);
 }
 
 ScriptedEffectRun BrightnessContrastDoor(const BrightnessContrastValues& played) {
@@ -40,15 +42,19 @@ const EffectDeclaration<BrightnessContrastArgs> kBrightnessContrast{{
     .handler = "proc_correction",
     .line = BrightnessContrastLine(),
     .parameters = {BrightnessContrastValue("brightness", &BrightnessContrastValues::brightness, 71,
-                                           kBrightnessContrastBrightnessName),
+                                           kBrightnessContrastBrightnessName, "Brightness",
+                                           "Brightness (-100 to 100):"),
                    BrightnessContrastValue("contrast", &BrightnessContrastValues::contrast, 72,
-                                           kBrightnessContrastContrastName)},
-    .menu = DialogMenuEntry<BrightnessContrastDialog>(
+                                           kBrightnessContrastContrastName, "Contrast",
+                                           "Contrast (-100 to 100):")},
+    .menu = DialogMenuEntry<DeclaredEffectDialog<BrightnessContrastArgs, SwitchedPreviewDialog>>(
         "MenuEffects|Tonal_Control", "MenuTonalControl|BrightnessContrast", "Brightness/Contrast",
         "BrightnessContrastDialog", kBrightnessContrastLayout, EffectDialogForm::modal, false)
         .placed("MenuTonalControl|Match_Palette", {31, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Brightness/Contrast"}),
+    .undoName = "Brightness Contrast",
     .make = &MakeEffect<BrightnessContrastEffect>,
     .door = &BrightnessContrastDoor,
+    .layout = {.made = true, .preview = kBrightnessContrastPreviewName},
 }};
 
 } // namespace

@@ -11,6 +11,13 @@
 
 namespace Zantiq::Orvella::Effects {
 
+// Its dialog (made from the declaration): the layout, the two kept sliders
+// (0 at first and after Reset) and its own preview switch, on at every opening.
+inline constexpr const wchar_t* kBrightnessContrastLayout = L"EffectsManager/FX Brightness Contrast Dialog";
+inline constexpr const char* kBrightnessContrastBrightnessName = "brightness-contrast-brightness";
+inline constexpr const char* kBrightnessContrastContrastName = "brightness-contrast-contrast";
+inline constexpr const char* kBrightnessContrastPreviewName = "brightness-contrast-preview";
+
 inline constexpr const char* kBrightnessContrastName = "BrightnessContrast";
 inline constexpr short kBrightnessContrastToken = 67;
 

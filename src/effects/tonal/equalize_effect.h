@@ -1,16 +1,15 @@
 // Equalize as an effect of the framework, under the name "Equalize" (token
 // 50): the levels of the target stretched between a black and a white point
-// through the transfer tables; its script line "equalize", and the histogram
-// of the target the dialog shows and the automatic run takes its points from.
+// through the transfer tables, and the histogram of the target the dialog
+// shows and the automatic run takes its points from. Its declaration
+// (tonal/equalize_declaration.cpp) makes its script line "equalize", its
+// range check, its recorder, its registration and its menu item.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "effects/effects_manager.h"
-
-struct session_channel;
-struct token_header;
+#include "effects/effect_declaration.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -30,13 +29,13 @@ struct EqualizeArgs : TypedEffectArguments<EqualizeArgs> {
     int16_t entireImage = 0;
 };
 
-class EqualizeEffect : public Effect {
+template <> const EffectDeclaration<EqualizeArgs>& declaration<EqualizeArgs>();
+
+// Takes black, white and gamma each 0 to 1 (black above white is taken); its
+// record writes "equalize" of a record it takes.
+class EqualizeEffect : public DeclaredEffectKind<EqualizeArgs> {
 public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "equalize".
-    bool record(IEffectArguments* args) override;
-    // Black, white and gamma each 0 to 1 (black above white is taken).
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
 // The counts of the levels of the open run's target over `area` (target
@@ -44,7 +43,7 @@ public:
 // a run or a target.
 std::array<uint64_t, 256> equalize_histogram(const EffectsManager& manager, const Rect& area);
 // Writes the token of `args` into every running recording.
-void rec_equalize(const EqualizeArgs& args);
+inline void rec_equalize(const EqualizeArgs& args) { declaration<EqualizeArgs>().record(args); }
 // Equalizes the current document with the black and white points taken from
 // its own histogram, as Auto Set and OK do: one undo step, redrawn and
 // recorded; false when nothing was changed.
@@ -52,6 +51,6 @@ bool run_equalize_automatic();
 bool proc_equalize(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 // The script command attached.
-void attach_equalize_effect();
+inline void attach_equalize_effect() { declaration<EqualizeArgs>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

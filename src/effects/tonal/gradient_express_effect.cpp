@@ -1,5 +1,5 @@
 // Express in Image through the effects framework: the row pass over the
-// target, the selection's blend and the run from scripts.
+// target, the selection's blend and the run from the menu and scripts.
 #include "effects/tonal/gradient_express_effect.h"
 
 #include <cstddef>
@@ -27,13 +27,6 @@ namespace Zantiq::Orvella::Effects {
 namespace {
 constexpr short kGradExpMemoryAlert = 11;
 } // namespace
-
-bool grad_exp_bias_valid(double bias) { return bias >= 0.0 && bias <= 1.0; }
-
-bool GradExpEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = GradExpArguments::of(args);
-    return a != nullptr && !a->isMask && grad_exp_bias_valid(a->bias);
-}
 
 bool GradExpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = GradExpArguments::of(args);
@@ -72,13 +65,11 @@ bool GradExpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskB
     return true;
 }
 
-bool GradExpEffect::record(IEffectArguments* args) {
-    return recordAccepted<GradExpArguments>(args, rec_grad_express_effect);
-}
-
 bool run_gradient_express(double bias) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    if (!grad_exp_bias_valid(bias)) return false;
+    GradExpArguments args;
+    args.bias = bias;
+    if (!declaration<GradExpArguments>().inRange(args)) return false;
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     Content::test_update_ramp();
@@ -91,7 +82,6 @@ bool run_gradient_express(double bias) {
             if (!Layers::commit_all_dialog(item) || !CanvasEdit::commit_for_flip(item)) return false;
         }
     }
-    GradExpArguments args;
     args.bias = double(float(bias));
     EffectsManager* manager = EffectsManager::getInstance();
     bool applied = false;

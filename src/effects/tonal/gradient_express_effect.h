@@ -3,10 +3,12 @@
 // selection) takes the colour of the current gradient that its brightness
 // picks, the gradient turned by a bias of 0 to 1, keeping its own mask byte,
 // in one undo step. The played "new_express_in_image" line and the older
-// "express_in_image" line (bias 0) run it.
+// "express_in_image" line (bias 0) run it. Its declaration
+// (tonal/gradient_express_declaration.cpp) makes its line, its range check,
+// its recorder, its registration and its menu item.
 #pragma once
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 
 struct session_channel;
 struct token_header;
@@ -22,20 +24,21 @@ struct GradExpArguments : TypedEffectArguments<GradExpArguments> {
     double bias = 0.0;
 };
 
-// 0 to 1, ends included; not a number fails.
-bool grad_exp_bias_valid(double bias);
+template <> const EffectDeclaration<GradExpArguments>& declaration<GradExpArguments>();
 
-class GradExpEffect : public Effect {
+// Takes a picture or layer, not a channel, and a bias of 0 to 1 (not a
+// number fails).
+class GradExpEffect : public DeclaredEffectKind<GradExpArguments> {
 public:
     // False, the target as the manager restored it, for a bias out of range,
     // without a gradient ramp, when a row buffer cannot be had (alert 11) and
     // when the user stops the pass.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "new_express_in_image" for a bias the effect accepts.
-    bool record(IEffectArguments* args) override;
+    // Records "new_express_in_image" for a record the effect takes.
+    bool record(IEffectArguments* args) override {
+        return acceptsArguments(args) && DeclaredEffectKind<GradExpArguments>::record(args);
+    }
     bool isOpenMPEnabled() override { return true; }
-    // A picture or layer, not a channel, and a bias in range.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
 
 // Expresses the current document (its selected image layer, or the canvas)
@@ -45,10 +48,10 @@ public:
 bool run_gradient_express(double bias);
 
 // Records a "new_express_in_image" line.
-void rec_grad_express_effect(const GradExpArguments& a);
+inline void rec_grad_express_effect(const GradExpArguments& a) { declaration<GradExpArguments>().record(a); }
 // The playback procedure of token 148.
 bool proc_new_express_gradation(short request, session_channel* channel, token_header* header, char** text,
                                 bool alternate);
-void attach_grad_exp_script();
+inline void attach_grad_exp_script() { declaration<GradExpArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

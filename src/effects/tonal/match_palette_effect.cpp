@@ -47,8 +47,9 @@ Imaging::YCbCrStatistics MatchPaletteMeasure(const std::vector<uint32_t>& pixels
 
 bool match_palette_arguments_valid(const MatchPaletteArguments& a) {
     bool statistics = a.referenceKnown;
+    const Imaging::YCbCrStatistics reference = a.reference();
     for (int k = 0; k < 3; ++k)
-        statistics = statistics && std::isfinite(a.reference.mean[k]) && std::isfinite(a.reference.deviation[k]);
+        statistics = statistics && std::isfinite(reference.mean[k]) && std::isfinite(reference.deviation[k]);
     return (a.source != nullptr || statistics) && MatchPaletteWithin(a.color, 0.0f, 1.0f) &&
            MatchPaletteWithin(a.colorVariance, -1.0f, 1.0f) && MatchPaletteWithin(a.brightness, 0.0f, 1.0f) &&
            MatchPaletteWithin(a.brightnessVariance, -1.0f, 1.0f) && MatchPaletteWithin(a.amount, 0.0f, 1.0f);
@@ -115,11 +116,6 @@ bool colour_match_to_statistics(const Imaging::YCbCrStatistics& reference, IEffe
     return true;
 }
 
-bool MatchPaletteEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = MatchPaletteArguments::of(args);
-    return a != nullptr && match_palette_arguments_valid(*a);
-}
-
 bool MatchPaletteEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = MatchPaletteArguments::of(args);
     if (a == nullptr || rect == nullptr || !match_palette_arguments_valid(*a)) return false;
@@ -131,20 +127,15 @@ bool MatchPaletteEffect::execute(IEffectArguments* args, Rect* rect, bool, bool 
     // matched to itself keeps its own statistics), and kept for the line.
     if (a->source != nullptr) {
         a->referenceKnown = false;
-        if (!measure_match_reference(a->source, a->reference)) return false;
+        Imaging::YCbCrStatistics measured;
+        if (!measure_match_reference(a->source, measured)) return false;
+        a->setReference(measured);
         a->referenceKnown = true;
     }
     const double amount = a->amount;
-    return colour_match_to_statistics(a->reference, target, *rect, maskBySelection, a->brightness * amount,
+    return colour_match_to_statistics(a->reference(), target, *rect, maskBySelection, a->brightness * amount,
                                       1.0 + a->brightnessVariance * amount, a->color * amount,
                                       1.0 + a->colorVariance * amount);
-}
-
-bool MatchPaletteEffect::record(IEffectArguments* args) {
-    const auto* a = MatchPaletteArguments::of(args);
-    if (a == nullptr || !a->referenceKnown) return false;
-    rec_match_palette(*a);
-    return true;
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -3,10 +3,12 @@
 // brightness and colour statistics of another open picture, by five weights.
 // A run records the line "match_palette" (token 361) with the weights and
 // the source's statistics as the run measured them, which a played line
-// matches to without the source.
+// matches to without the source. Its declaration
+// (tonal/match_palette_declaration.cpp) makes the line, its recorder, its
+// registration and its menu item.
 #pragma once
 
-#include "effects/effects_manager.h"
+#include "effects/effect_declaration.h"
 #include "imaging/colour_match.h"
 #include "picture/picture_forward.h"
 
@@ -16,17 +18,32 @@ inline constexpr const char* kMatchPaletteName = "MatchPalette";
 inline constexpr short kMatchPaletteUndoCode = 342;
 inline constexpr short kMatchPaletteToken = 361;
 
-struct MatchPaletteArguments : TypedEffectArguments<MatchPaletteArguments> {
-    Picture::picture* source = nullptr;       // whose colours are matched; not owned
-    // The source's statistics: measured by each run from `source`, or, when
-    // there is no source, the ones matched to (a played line's).
-    Imaging::YCbCrStatistics reference;
-    bool referenceKnown = false;
+// The values of a "match_palette" line: the five weights, and the source's
+// statistics (its luminance and chroma means and deviations), measured by
+// each run from the record's source, or, when there is none, the ones
+// matched to (a played line's).
+struct MatchPaletteValues {
     float color = 0.0f;              // 0 to 1: weight of the chroma means and spreads
     float colorVariance = 0.0f;      // -1 to 1: change of the chroma spreads
     float brightness = 0.0f;         // 0 to 1: weight of the luminance mean and spread
     float brightnessVariance = 0.0f; // -1 to 1: change of the luminance spread
     float amount = 1.0f;             // 0 to 1: overall strength
+    double yMean = 0, cbMean = 0, crMean = 0, yDeviation = 0, cbDeviation = 0, crDeviation = 0;
+
+    Imaging::YCbCrStatistics reference() const {
+        return {{yMean, cbMean, crMean}, {yDeviation, cbDeviation, crDeviation}};
+    }
+    void setReference(const Imaging::YCbCrStatistics& s) {
+        yMean = s.mean[0], cbMean = s.mean[1], crMean = s.mean[2];
+        yDeviation = s.deviation[0], cbDeviation = s.deviation[1], crDeviation = s.deviation[2];
+    }
+};
+
+struct MatchPaletteArguments : TypedEffectArguments<MatchPaletteArguments>, MatchPaletteValues {
+    using DeclaredLine = MatchPaletteValues;
+    Picture::picture* source = nullptr; // whose colours are matched; not owned
+    // Whether the statistics are known: measured from the source, or played.
+    bool referenceKnown = false;
 };
 
 // A source or known finite statistics, and every weight in its range (ends
@@ -55,19 +72,28 @@ bool colour_match_to_statistics(const Imaging::YCbCrStatistics& reference, IEffe
                                 bool maskResult, double lumaWeight, double lumaFactor, double chromaWeight,
                                 double chromaFactor);
 
-class MatchPaletteEffect : public Effect {
+template <> const EffectDeclaration<MatchPaletteArguments>& declaration<MatchPaletteArguments>();
+
+// Writes the "match_palette" token of a run into every running recording.
+inline void rec_match_palette(const MatchPaletteArguments& args) { declaration<MatchPaletteArguments>().record(args); }
+
+// Takes a record that match_palette_arguments_valid holds valid.
+class MatchPaletteEffect : public DeclaredEffectKind<MatchPaletteArguments> {
 public:
     // False, nothing changed, without a source or known statistics or for a
     // weight out of range.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // The "match_palette" line of the last run's weights and statistics.
-    bool record(IEffectArguments* args) override;
-    bool acceptsArguments(const IEffectArguments* args) override;
+    // The "match_palette" line of the last run's weights and statistics,
+    // once they are known.
+    bool record(IEffectArguments* args) override {
+        const auto* a = MatchPaletteArguments::of(args);
+        if (a == nullptr || !a->referenceKnown) return false;
+        rec_match_palette(*a);
+        return true;
+    }
 };
 
-// Writes the "match_palette" token of a run into every running recording.
-void rec_match_palette(const MatchPaletteArguments& args);
 // The line's handler attached.
-void attach_match_palette_script();
+inline void attach_match_palette_script() { declaration<MatchPaletteArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -3,6 +3,7 @@
 // modally, and the dialog's level slider.
 #include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
+#include "effects/declared_effect_dialog.h"
 #include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/posterize_effect.h"
 #include "imaging/posterize_rows.h"
@@ -26,7 +27,10 @@ DeclaredParameter<PosterizeArguments> PosterizeLevels() {
                                                                Imaging::kMostPosterizeLevels)};
     p.field.refuses_outside = true;
     // A kept count is not checked: the effect refuses one outside 2 to 128.
-    return p.stored(Script::kAnyValue).taken().slider(kPosterizeLevelsName, float(kDefaultPosterizeLevels));
+    return p.stored(Script::kAnyValue)
+        .taken()
+        .slider(kPosterizeLevelsName, float(kDefaultPosterizeLevels))
+        .shown("Levels", "Levels (2 to 128):", 2, 128, 1, 0);
 }
 
 const EffectDeclaration<PosterizeArguments> kPosterize{{
@@ -35,11 +39,13 @@ const EffectDeclaration<PosterizeArguments> kPosterize{{
     .line = PosterizeLine(),
     .parameters = {PosterizeLevels()},
     // Posterize and the posterize plug-in share one layout.
-    .menu = DialogMenuEntry<PosterizeDialog>(
+    .menu = DialogMenuEntry<DeclaredEffectDialog<PosterizeArguments>>(
         "MenuEffects|Tonal_Control", "MenuTonalControl|Posterize", "Posterize",
         "PosterizeDialog", kPosterizeLayout, EffectDialogForm::modal, false)
         .placed("MenuTonalControl|Negative", {254, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Posterize"}),
+    .undoName = "Posterize",
     .make = &MakeEffect<PosterizeEffect>,
+    .layout = {.made = true, .previewsAtOnce = true},
 }};
 
 } // namespace

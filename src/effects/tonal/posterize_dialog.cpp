@@ -1,4 +1,4 @@
-// The Posterize dialogs.
+// The Posterize plug-in layer's dialog.
 #include "effects/tonal/posterize_dialog.h"
 
 #include "databinding/typed_data_source.h"
@@ -15,25 +15,6 @@ bool PosterizeCountRuns(int16_t levels) { return levels >= 2 && levels <= 128; }
 } // namespace
 
 int16_t posterize_levels_of(float value) { return declaration_detail::whole_held<int16_t>(value); }
-
-// ---------------------------------------------------------------- the modal dialog
-
-PosterizeDialog::PosterizeDialog()
-    : levelsSlider(declaration<PosterizeArguments>().line, declaration<PosterizeArguments>().dialog) {}
-
-PosterizeDialog::~PosterizeDialog() {
-    levelsSlider.disconnect();
-    levelsSlider.finalize();
-}
-
-bool PosterizeDialog::setupEffect() {
-    levelsSlider.bind(params, [this] { executeEffect(); });
-    if (!createEffect(kPosterizeName, &params, false, kPosterizeToken)) return false;
-    executeEffect();
-    return true;
-}
-
-// ---------------------------------------------------------------- the plug-in layer's dialog
 
 PosterizePluginsDlg::PosterizePluginsDlg()
     : levelsSource(kPosterizeLevelsName, float(kDefaultPosterizeLevels), true) {}

@@ -1,15 +1,14 @@
-// The Posterize dialogs: the modal dialog of Effects > Tonal Control >
-// Posterize, previewing its level count on the document through the effects
-// manager, and the semi-modal dialog of a Posterize plug-in layer, which edits
-// the layer's own count and renders the layer through the plug-in. Both keep
-// the count in the persistent source "Posterize-Dialog-Levels" (8 at first and
-// after Reset).
+// The dialog of a Posterize plug-in layer. Semi-modal, it edits the layer's
+// own count and renders the layer through the plug-in; it has the layout of
+// Effects > Tonal Control > Posterize (whose dialog is made from the
+// declaration and previews its level count on the document at once). Both
+// keep the count in the persistent source "Posterize-Dialog-Levels" (8 at
+// first and after Reset).
 #pragma once
 
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
-#include "effects/declared_controls.h"
 #include "effects/tonal/posterize_effect.h"
 #include "platform/core/registered.h"
 
@@ -21,24 +20,6 @@ inline constexpr const char* kPosterizeLevelsName = "Posterize-Dialog-Levels";
 // A slider's value as a level count: toward zero, held to the 16 bits the
 // count has.
 int16_t posterize_levels_of(float value);
-
-class PosterizeDialog : public ArgumentsDialog<PosterizeArguments> {
-public:
-    PosterizeDialog();
-    // The count leaves the registry (storing its value) before the base ends the run.
-    ~PosterizeDialog() override;
-
-    // Binds the slider, begins a "Posterize" run (undo code 23) and previews
-    // the restored count.
-    bool setupEffect() override;
-
-    int16_t levels() const { return params.levels; }
-
-private:
-    // The level slider of the declaration: a move goes into the count, then
-    // one preview.
-    DeclaredControls<PosterizeArguments> levelsSlider;
-};
 
 // What the dialog of a Posterize plug-in layer edits.
 struct PosterizePluginsArguments : PosterizeArguments {

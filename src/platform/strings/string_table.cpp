@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -339,6 +340,15 @@ std::wstring Table::getKey(const std::wstring& category, uint32_t index) const {
 uint32_t Table::getIndex(const std::wstring& category, const std::wstring& key) const {
     const Entry* entry = find(category, key);
     return entry ? entry->index : 0;
+}
+
+bool Table::addMissing(const std::wstring& category, const std::wstring& key, const std::wstring& value) {
+    if (find(category, key) != nullptr) return false;
+    Category& entries = editableCategories()[category];
+    uint32_t next = 0;
+    for (const auto& item : entries) next = std::max(next, item.second.index + 1u);
+    entries[key] = Entry{next, value};
+    return true;
 }
 
 bool Table::stringExists(const std::wstring& category, const std::wstring& key) const {

@@ -70,6 +70,10 @@ public:
     // The entry's index; 0 when the text is missing.
     uint32_t getIndex(const std::wstring& category, const std::wstring& key) const;
 
+    // Enters the text under the key where the table has no entry of it, after
+    // the category's entries (its index one past theirs); false when it has one.
+    bool addMissing(const std::wstring& category, const std::wstring& key, const std::wstring& value);
+
     bool stringExists(const std::wstring& category, const std::wstring& key) const;
     bool stringExists(const std::wstring& categoryAndKey, char separator) const;
     bool stringExists(const std::string& categoryAndKey, char separator) const;

@@ -129,6 +129,30 @@ TEST_F(TableFiles, AcceptedStringsAndTheirIndexes) {
     EXPECT_EQ(table.getString(L"C", 3u), L"");
 }
 
+// A text entered where the table lacks its key is found like a read one,
+// numbered one past the category's entries (a new category's from 0); a key
+// the table holds keeps its text and index.
+TEST_F(TableFiles, MissingTextsAreEnteredAfterTheCategorysEntries) {
+    ASSERT_TRUE(loadBody(R"(<category key="C"><string key="a" value="ay" /><string key="b" value="bee" /></category>)"));
+    EXPECT_FALSE(table.addMissing(L"C", L"a", L"other"));
+    EXPECT_TRUE(table.addMissing(L"C", L"n", L"new"));
+    EXPECT_TRUE(table.addMissing(L"D", L"x", L"ex"));
+    EXPECT_FALSE(table.addMissing(L"D", L"x", L"second"));
+    struct Case {
+        const wchar_t* category;
+        const wchar_t* key;
+        const wchar_t* value;
+        uint32_t index;
+    } const cases[] = {
+        {L"C", L"a", L"ay", 0}, {L"C", L"b", L"bee", 1}, {L"C", L"n", L"new", 2}, {L"D", L"x", L"ex", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key, c.key + wcslen(c.key)));
+        EXPECT_EQ(table.getString(c.category, c.key), c.value);
+        EXPECT_EQ(table.getIndex(c.category, c.key), c.index);
+    }
+    EXPECT_EQ(table.getKey(L"C", 2), L"n");
+}
+
 // A category element without a key changes nothing: the strings after it go
 // on in the previous category, numbered on; closing tags are not examined.
 TEST_F(TableFiles, KeylessCategoryContinuesThePreviousOne) {

@@ -1,0 +1,21 @@
+// The dialogs of declared effects laid out from their declarations: each one
+// whose declaration says so has no layout file; the framework asks for its
+// layout by name and gets the text made here.
+#pragma once
+
+#include <string>
+
+#include "effects/effect_declaration.h"
+
+namespace Zantiq::Orvella::Effects {
+
+// The layout text of the effect's dialog, as a layout file would hold it;
+// empty when its dialog is not laid out from the declaration.
+std::string declared_dialog_layout(const DeclaredEffect& effect);
+// The layout of the declared effect's dialog named `name`
+// ("EffectsManager/FX Posterize Dialog"); empty when none is.
+std::string declared_dialog_layout(const std::string& name);
+// The declared layouts offered to the framework before its layout files.
+void install_declared_layouts();
+
+} // namespace Zantiq::Orvella::Effects

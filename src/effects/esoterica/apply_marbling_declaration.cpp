@@ -1,0 +1,40 @@
+// Apply Marbling declared: the effect "ApplyMarbling", its line "marbling"
+// (token 360, its own handler: the sampling mode, then a line a rake pass),
+// and Effects > Esoterica > Apply Marbling opening its dialog (its controls
+// are its own). The older line "apply_marbling" of one pass keeps its own
+// row.
+#include "commands/effect_rules.h"
+#include "effects/effect_declaration.h"
+#include "effects/esoterica/marbling_dialog.h"
+#include "effects/esoterica/marbling_effect.h"
+#include "effects/warp_scripts.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+void RecordMarblingRun(const EsotericaApplyMarblingArguments& a) { rec_marbling_run(marbling_run_of(a)); }
+
+const EffectDeclaration<EsotericaApplyMarblingArguments> kApplyMarbling{{
+    .name = kApplyMarblingName,
+    .handler = "proc_marbling",
+    .line = {kMarblingRunToken, "marbling", {}},
+    .menu = DialogMenuEntry<EsotericaApplyMarblingDlg>("MenuEffects|Esoterica", "MenuEsoterica|Apply_Marbling",
+                                                       "Apply Marbling", "EsotericaApplyMarblingDlg",
+                                                       kApplyMarblingLayout, EffectDialogForm::modal, false)
+                .placed(nullptr, {18, &CMDEffectType1Update, Commands::Rule::EffectsType1, "Apply Marbling"}),
+    .undoCode = kApplyMarblingUndoCode,
+    .alsoTakes = &apply_marbling_taken,
+    .recordChecksAlsoTakes = true,
+    .make = &MakeEffect<EsotericaApplyMarblingEffect>,
+    .handledBy = &proc_marbling,
+    .writtenBy = &RecordMarblingRun,
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<EsotericaApplyMarblingArguments>& declaration<EsotericaApplyMarblingArguments>() {
+    return kApplyMarbling;
+}
+
+} // namespace Zantiq::Orvella::Effects

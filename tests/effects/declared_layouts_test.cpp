@@ -1,0 +1,151 @@
+// The dialogs laid out from effect declarations: which names the declared
+// layouts answer for, what a made layout holds and in which order; and the
+// texts the declarations give (menu items, undo steps, laid-out dialogs) as
+// the program shows them.
+#include "effects_fixture.h"
+
+#include <string>
+
+#include "commands/dialog_layout_source.h"
+#include "commands/ui_item_strings.h"
+#include "platform/strings/string_conversions.h"
+#include "effects/declared_layouts.h"
+#include "effects/effect_declaration.h"
+
+namespace effects_test {
+
+struct LaidOutArgs : Fx::TypedEffectArguments<LaidOutArgs> {
+    float amount = 0;
+    float width = 0;
+    int16_t wraps = 0;
+    int16_t count = 0;
+};
+
+} // namespace effects_test
+
+// The line's handler is made for every declaration; this one's is never entered.
+template <>
+const Zantiq::Orvella::Effects::EffectDeclaration<effects_test::LaidOutArgs>&
+Zantiq::Orvella::Effects::declaration<effects_test::LaidOutArgs>();
+
+namespace effects_test {
+namespace {
+
+namespace Script = Zantiq::Orvella::Script;
+namespace Commands = Zantiq::Orvella::Commands;
+
+using DeclaredLayouts = EffectsTest;
+
+// Each dialog laid out from its declaration answers by its name through the
+// framework's source; a dialog whose layout file stays, a name of no dialog
+// and a near miss answer nothing, so the framework reads the file.
+TEST_F(DeclaredLayouts, TheSourceAnswersExactlyTheLaidOutDialogs) {
+    Fx::install_declared_layouts();
+    struct Case {
+        const char* name;
+        bool made;
+    } const cases[] = {
+        {"EffectsManager/FX Posterize Dialog", true},
+        {"EffectsManager/FX Brightness Contrast Dialog", true},
+        {"EffectsManager/FX Smart Blur Dialog", true},
+        {"EffectsManager/FX Motion Blur Dialog", true},
+        {"EffectsManager/FX SuperSoften Dialog", true},
+        {"EffectsManager/FX Sketch Dialog", true},
+        {"EffectsManager/FX Zoom Blur Dialog", false},
+        {"EffectsManager/FX Soften Dialog", false},
+        {"FX Posterize Dialog", false},
+        {"EffectsManager/FX Posterize Dialog ", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = Commands::DialogLayoutSource::get().dialogLayout(c.name);
+        EXPECT_EQ(!text.empty(), c.made);
+        if (!c.made) continue;
+        const std::string name = std::string(c.name).substr(std::string("EffectsManager/").size());
+        EXPECT_EQ(text.rfind("<dialog name=\"" + name + "\"", 0), 0u) << text;
+    }
+    (void)Commands::DialogLayoutSource::set(nullptr);
+}
+
+// A declaration of its own: a check box declared before two sliders, texts
+// with the characters an attribute must escape.
+} // namespace
+
+Fx::EffectDeclaration<LaidOutArgs> LaidOut(bool made) {
+    using P = Fx::DeclaredParameter<LaidOutArgs>;
+    Fx::EffectDeclaration<LaidOutArgs>::Parts parts{
+        .name = "LaidOut",
+        .handler = "proc_laid_out",
+        .line = {30000, "laid_out", {}},
+        .parameters = {P("wraps", &LaidOutArgs::wraps, {0, 1}, "%d").checkBox("laid-out-wraps", false).shown(
+                           "Wraps", "Wrap"),
+                       P("amount", &LaidOutArgs::amount, {0, 1}, "%f")
+                           .slider("laid-out-amount", 0.5f)
+                           .shown("Amount", "Amount & \"more\" <0 to 1>:", 0, 1, 100, 2),
+                       P("count", &LaidOutArgs::count, {0, 9}, "%d"),
+                       P("width", &LaidOutArgs::width, {0.1, 12.5}, "%f")
+                           .slider("laid-out-width", 1.0f)
+                           .shown("Width", "Width:", -0.25, 12.5, 10, 1)},
+        .menu = Fx::EffectMenuEntry{"MenuEffects|Focus", "MenuFocus|Laid_Out", "Laid Out", "LaidOutDialog",
+                                    L"EffectsManager/FX Laid Out"},
+        .layout = {.made = made, .preview = "laid-out-preview"},
+    };
+    return Fx::EffectDeclaration<LaidOutArgs>(parts);
+}
+
+namespace {
+
+// The title is the menu item's; the sliders come first, each its label, the
+// slider over its ends in steps and its number field, then the check boxes,
+// the preview box and Reset, their texts keyed in the dialog's category.
+TEST_F(DeclaredLayouts, AMadeLayoutHoldsTheSlidersThenTheBoxesPreviewAndReset) {
+    EXPECT_EQ(Fx::declared_dialog_layout(LaidOut(true)),
+              "<dialog name=\"FX Laid Out\" title=\"MenuFocus|Laid_Out\" unattended=\"cancel\">\n"
+              "\t<label text=\"LaidOutDialog|Amount\" />\n"
+              "\t<slider text=\"LaidOutDialog|Amount\" source=\"laid-out-amount\" min=\"0\" max=\"100\" scale=\"100\" />\n"
+              "\t<textfield source=\"laid-out-amount\" decimals=\"2\" />\n"
+              "\t<label text=\"LaidOutDialog|Width\" />\n"
+              "\t<slider text=\"LaidOutDialog|Width\" source=\"laid-out-width\" min=\"-3\" max=\"125\" scale=\"10\" />\n"
+              "\t<textfield source=\"laid-out-width\" decimals=\"1\" />\n"
+              "\t<checkbox text=\"LaidOutDialog|Wraps\" source=\"laid-out-wraps\" />\n"
+              "\t<checkbox text=\"LaidOutDialog|Preview\" source=\"laid-out-preview\" />\n"
+              "\t<button text=\"LaidOutDialog|Reset\" event=\"onResetEffect\" />\n"
+              "</dialog>\n");
+    EXPECT_EQ(Fx::declared_dialog_layout(LaidOut(false)), "") << "its dialog keeps its layout file";
+}
+
+// Every declared effect's menu item shows its declared label, its undo step
+// its declared name, and a dialog laid out from its declaration the declared
+// texts of its controls, its preview box and Reset.
+TEST_F(DeclaredLayouts, TheProgramShowsTheDeclaredTexts) {
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        SCOPED_TRACE(d->name);
+        ASSERT_NE(d->menu.command, nullptr);
+        ASSERT_NE(d->menu.label, nullptr);
+        EXPECT_EQ(UIItemCaption(d->menu.command), utf8_to_w(d->menu.label));
+        std::wstring text;
+        if (d->undoName != nullptr) {
+            ASSERT_TRUE(GetUIItemString("ScriptExtName|" + std::to_string(d->undoNumber()), text));
+            EXPECT_EQ(text, utf8_to_w(d->undoName));
+        }
+        if (!d->layout.made) continue;
+        const std::string category = std::string(d->menu.dialogClass) + "|";
+        for (const Fx::DeclaredControl& c : d->dialog) {
+            ASSERT_NE(c.look.key, nullptr) << c.source;
+            EXPECT_EQ(UIItemCaption(category + c.look.key), utf8_to_w(c.look.text)) << c.source;
+        }
+        EXPECT_EQ(UIItemCaption(category + "Preview"), L"Preview");
+        EXPECT_EQ(UIItemCaption(category + "Reset"), L"Reset");
+    }
+}
+
+} // namespace
+} // namespace effects_test
+
+template <>
+const Zantiq::Orvella::Effects::EffectDeclaration<effects_test::LaidOutArgs>&
+Zantiq::Orvella::Effects::declaration<effects_test::LaidOutArgs>() {
+    static const EffectDeclaration<effects_test::LaidOutArgs> made = effects_test::LaidOut(true);
+    return made;
+}
