@@ -156,7 +156,7 @@ void BM_ImageHoseTurnedAndScaledItems(benchmark::State& state) {
             const int32_t at[2] = {int32_t(p.x * 65536.0), int32_t(p.y * 65536.0)};
             Rect out;
             const int rank = (i % 4) * 16384;
-            if (structured_clone_store(active_brush(), pics.target, at, rank, 0, 0, int(p.turns * 65536.0) & 0xFFFF,
+            if (structured_clone_store(engine(), active_brush(), pics.target, at, rank, 0, 0, int(p.turns * 65536.0) & 0xFFFF,
                                        int(kScale * 65536.0), &out, true, params))
                 ++placed;
         }

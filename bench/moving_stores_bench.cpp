@@ -60,7 +60,7 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
         state.SkipWithError("pen set not built");
         return;
     }
-    Brush::allocate_store_contexts();
+    Brush::allocate_store_contexts(engine());
     BenchMotion motion;
     motion.radius = int32_t(state.range(0)) << 16;
     Brush::StrokeMotionHost::set(&motion);
@@ -71,7 +71,7 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
     const int radius = int(state.range(0));
     const int spacing = std::max(1, radius / 4);
     int64_t dabs = 0;
-    Brush::reset_store_report();
+    Brush::reset_store_report(engine());
     for (auto _ : state) {
         state.PauseTiming();
         init_undo(doc, false, 1, nullptr);
@@ -84,10 +84,10 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
         Picture::done_with_undo();
         state.ResumeTiming();
     }
-    if (Brush::g_store_report().stored != uint32_t(dabs)) state.SkipWithError("dabs not stored");
+    if (engine().report.stored != uint32_t(dabs)) state.SkipWithError("dabs not stored");
     state.SetItemsProcessed(dabs);
     Brush::StrokeMotionHost::set(nullptr);
-    Brush::dispose_store_contexts();
+    Brush::dispose_store_contexts(engine());
     Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
     Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     Picture::main_drawing_buffer = nullptr;

@@ -23,6 +23,5 @@ struct brush_def_extras {
 };
 
 brush_def_extras& bdef_extras();
-brush_def_extras& built_bdef_extras();
 
 } // namespace Zantiq::Orvella::Brush

@@ -45,9 +45,10 @@ brush_buffers& g_brush_buffers();
 // be found in the application's resource file (the context's main_rsrcid),
 // every collected medium must start (brush/engine/brush_media.h), and the
 // media tools' registry must be made. The registry is not released at
-// shut-down, which releases the colour ramp of `brush`.
+// shut-down, which releases the engine's per-thread records and the colour
+// ramp of `brush`.
 bool BrushEngine_brush_init(Zantiq::Orvella::RIP::IRIP& store, IActiveBrushOwner& owner);
-void BrushEngine_brush_terminate(ActiveBrush& brush);
+void BrushEngine_brush_terminate(brush_engine& engine, ActiveBrush& brush);
 
 // Bytes the engine-wide buffers of `engine` take at its pen set's current
 // dimensions (the per-thread buffers not counted).
