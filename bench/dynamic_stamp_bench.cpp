@@ -59,9 +59,9 @@ void set_up_speckle_variant() {
     active_brush().bdef.dab_type = 48;
     active_brush().bdef.radius = 40.0f;
     active_brush().bdef.profile = 2;
-    Brush::bdef_extras() = Brush::brush_def_extras{};
-    Brush::bdef_extras().speckle_thickness_clumpiness = 0.3f;
-    Brush::bdef_extras().speckle_opacity_clumpiness = 0.2f;
+    Brush::ActiveBrushOwner::get().engine().bdef_extras = Brush::brush_def_extras{};
+    Brush::ActiveBrushOwner::get().engine().bdef_extras.speckle_thickness_clumpiness = 0.3f;
+    Brush::ActiveBrushOwner::get().engine().bdef_extras.speckle_opacity_clumpiness = 0.2f;
 }
 
 void BM_DynamicStampSpeckleTable(benchmark::State& state) {
@@ -75,7 +75,7 @@ void BM_DynamicStampSpeckleTable(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.counters["pens"] = Brush::pen_set().nvector;
+    state.counters["pens"] = Brush::ActiveBrushOwner::get().engine().pens.nvector;
     Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
     Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
 }

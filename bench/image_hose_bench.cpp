@@ -133,7 +133,7 @@ void BM_ImageHoseTurnedAndScaledItems(benchmark::State& state) {
     BenchBrushHost host;
     Brush::BrushHost::set(&host);
     // The engine's own hose, which holds its nozzle's pixels in memory.
-    Brush::ImageHoseStore& hose = Brush::image_hose();
+    Brush::ImageHoseStore& hose = Brush::ActiveBrushOwner::get().engine().hose;
     Brush::NozzleGrid grid{kItem, kItem, 2, 2, 1, {4, 1, 1}};
     if (!hose.install(pics.nozzle, grid, {})) {
         state.SkipWithError("the nozzle could not be made current");

@@ -64,7 +64,8 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
     BenchMotion motion;
     motion.radius = int32_t(state.range(0)) << 16;
     Brush::StrokeMotionHost::set(&motion);
-    Brush::pen_header* dab = Brush::dab_header(Brush::pen_set().pen_vector[0]->dab[0]);
+    Brush::pen_header* dab =
+        Brush::dab_header(Brush::ActiveBrushOwner::get().engine().pens.pen_vector[0]->dab[0]);
     Brush::brush_state_record bsr;
     bsr.grain = 0x8000;
     bsr.span_mode = 1;

@@ -22,6 +22,4 @@ struct brush_def_extras {
     bool speckle_opacity_noise = false;
 };
 
-brush_def_extras& bdef_extras();
-
 } // namespace Zantiq::Orvella::Brush

@@ -38,7 +38,6 @@ struct brush_buffers {
     unsigned char** grain_buffers = nullptr;
     int threads = 0;
 };
-brush_buffers& g_brush_buffers();
 
 // Start-up of the engine `owner` holds, over its brush: false when the
 // engine cannot start (later steps are not run): the speckle point set must

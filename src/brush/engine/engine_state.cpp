@@ -28,19 +28,9 @@ processor_options& g_processor_options() {
     return owners_engine().processor;
 }
 
-// ---- scratch and records
-brush_buffers& g_brush_buffers() {
-    return owners_engine().buffers;
-}
-
 // ---- wells and speckles
 speckle_set& g_speckles() {
     return owners_engine().speckles;
-}
-
-// ---- the pen set
-built_pen_set& pen_set() {
-    return owners_engine().pens;
 }
 
 // ---- the stroke
@@ -50,19 +40,10 @@ int32_t& last_velocity() {
 SmoothJitterHelper& smoothJitterHelper() {
     return owners_engine().smooth_jitter;
 }
-StrokeRandomSeeds& strokeRandomSeeds() {
-    return owners_engine().random_seeds;
-}
 
 // ---- the media tools' records
-brush_def_extras& bdef_extras() {
-    return owners_engine().bdef_extras;
-}
 CWeightsGrid* glbDeformableMedia() {
     return &owners_engine().deformable_grid;
-}
-ImageHoseStore& image_hose() {
-    return owners_engine().hose;
 }
 
 } // namespace Zantiq::Orvella::Brush
