@@ -136,8 +136,8 @@ void BM_MediaStep200(benchmark::State& state) {
         bristles[size_t(i)].offsetY = float(r * std::sin(a));
     }
     Brush::CDeformableMedia media(false);
-    media.Initialize(active_brush().bdef, nullptr, nullptr, 200, bristles.data(), 12.0, 0.1 + 0.35 * 0.4, 1.0, 1.0, 2.5,
-                     0.3, 0.8, 5, 3, 8, 1);
+    media.Initialize(engine().deformable_grid, active_brush().bdef, nullptr, nullptr, 200, bristles.data(), 12.0,
+                     0.1 + 0.35 * 0.4, 1.0, 1.0, 2.5, 0.3, 0.8, 5, 3, 8, 1);
     double global[4] = {0, 0, 0, 1};
     int step = 0;
     for (auto _ : state) {

@@ -132,7 +132,7 @@ TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
     // A twin head stepped by hand as the tool must: twice at the first
     // point (each step moving the sample), once at the next.
     Brush::CDeformableBitmapBrush twin;
-    twin.InitializeDeformableMedia(b, 33, 4, b.dm_fanness, b.dm_roundness, b.dm_profile, b.dm_length,
+    twin.InitializeDeformableMedia(engine(), b, 33, 4, b.dm_fanness, b.dm_roundness, b.dm_profile, b.dm_length,
                                    b.dm_rigidity, b.dm_friction, b.dm_height_min);
     Utility::BrushSavePnt q0 = p0, q1 = p1;
     Brush::BrushTrackingState t0, t1;

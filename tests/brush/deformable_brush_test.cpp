@@ -56,7 +56,7 @@ protected:
         return {bristles.data(), int32_t(bristles.size()), &active_brush().bdef};
     }
     void Init(RecordingMixin& m, int dabType = 8, double rigidity = 0.5, double friction = 0.6) {
-        m.InitializeDeformableMedia(Set(), dabType, 1, 0.3, 0.6, 0.5, 2.0, rigidity, friction, 0.4);
+        m.InitializeDeformableMedia(engine(), Set(), dabType, 1, 0.3, 0.6, 0.5, 2.0, rigidity, friction, 0.4);
     }
     static Brush::OwnedTrackingState Sample(double x, double y, double pressure, double tilt = 0,
                                             double bearing = 0) {
@@ -113,7 +113,7 @@ TEST_F(DeformableBrushTest, TheHeadIsKeptUntilASettingOrTheBristleCountChanges) 
         // A mark only the head made before carries (a new head may well take
         // the old one's address).
         MarkHead(m);
-        m.InitializeDeformableMedia(Set(), c.dab, c.profile, c.fanness, c.roundness, c.prof, c.length,
+        m.InitializeDeformableMedia(engine(), Set(), c.dab, c.profile, c.fanness, c.roundness, c.prof, c.length,
                                     c.rigidity, c.friction, c.height);
         ASSERT_NE(m.media(), nullptr);
         EXPECT_NE(m.media()->m_L, kHeadMark);
@@ -274,7 +274,7 @@ TEST_F(DeformableBrushTest, ABladeIsHeldToThePaperWhateverThePressure) {
 
 TEST_F(DeformableBrushTest, HostileSettingsAndSamplesLeaveTheBristlesFinite) {
     RecordingMixin m;
-    m.InitializeDeformableMedia(Set(), 8, 1, NAN, -5, 1e30, NAN, 1e9, -1e9, NAN);
+    m.InitializeDeformableMedia(engine(), Set(), 8, 1, NAN, -5, 1e30, NAN, 1e9, -1e9, NAN);
     ASSERT_NE(m.media(), nullptr);
     Brush::OwnedTrackingState first = Sample(10, 10, 0.5);
     first.pnt.tilt = INT32_MAX;

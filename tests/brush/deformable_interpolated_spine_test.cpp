@@ -85,7 +85,7 @@ TEST(InterpolatedSpines, UnitWeightRowReproducesASimulatedSpine) {
     Heads heads(10);
     auto points = Points({{1, 2}, {-3, 4}, {5, -6}, {0, 0}, {7, 7}});
     Brush::CInterpolatedSpineTips tips;
-    tips.Initialize(5, points.data(), 20, 30, 0.5, 1.0, 0.5, 5, kJoints, heads.spines, 8, 1);
+    tips.Initialize(engine().deformable_grid, 5, points.data(), 20, 30, 0.5, 1.0, 0.5, 5, kJoints, heads.spines, 8, 1);
     ASSERT_EQ(tips.count, 5);
     ASSERT_EQ(tips.weights.size(), 25u);
     for (int i = 0; i < 5; ++i)
@@ -108,7 +108,7 @@ TEST(InterpolatedSpines, OtherRowsBlendLinearly) {
     Heads heads(10);
     auto points = Points({{1, 2}, {3, -1}});
     Brush::CInterpolatedSpineTips tips;
-    tips.Initialize(2, points.data(), 20, 30, 0.5, 1.0, 0.5, 5, kJoints, heads.spines, 8, 1);
+    tips.Initialize(engine().deformable_grid, 2, points.data(), 20, 30, 0.5, 1.0, 0.5, 5, kJoints, heads.spines, 8, 1);
     const double rows[2][5] = {{0.25, 0.75, 0, 0, 0}, {0.1, 0.2, -0.3, 0.4, 0.9}};
     for (int i = 0; i < 2; ++i)
         for (int k = 0; k < 5; ++k) tips.weights[i * 5 + k] = rows[i][k];
@@ -133,7 +133,7 @@ TEST(InterpolatedSpines, CentreBristleFollowsTheCentreSpine) {
     Heads heads(10);
     auto points = Points({{0, 0}});
     Brush::CInterpolatedSpineTips tips;
-    tips.Initialize(1, points.data(), 20, 30, 0.5, 1.0, 0.5, 5, kJoints, heads.spines, 8, 1);
+    tips.Initialize(engine().deformable_grid, 1, points.data(), 20, 30, 0.5, 1.0, 0.5, 5, kJoints, heads.spines, 8, 1);
     const double centre[5] = {0, 0, 0, 0, 1};
     for (int k = 0; k < 5; ++k) EXPECT_NEAR(tips.weights[k], centre[k], 1e-12) << k;
     heads.Step(3, 4, 50);
@@ -149,7 +149,7 @@ TEST(InterpolatedSpines, SizeFactorPullsTipsTowardTheCentreTip) {
     const int tip = kJoints - 1;
     for (double f : {1.0, 0.0, 0.5, 2.0}) {
         Brush::CInterpolatedSpineTips tips;
-        tips.Initialize(3, points.data(), 20, 30, 0.5, 1.0, 0.5, 5, kJoints, heads.spines, 8, 1);
+        tips.Initialize(engine().deformable_grid, 3, points.data(), 20, 30, 0.5, 1.0, 0.5, 5, kJoints, heads.spines, 8, 1);
         tips.UpdateRoot(5, heads.spines);
         tips.UpdateJoints(5, heads.spines);
         std::vector<Brush::CInterpolatedSpine> before = tips.spines;
@@ -187,7 +187,7 @@ TEST(InterpolatedSpines, FootprintMapping) {
     for (const Case& c : cases) {
         auto points = Points({{c.x, c.y}});
         Brush::CInterpolatedSpineTips tips;
-        tips.Initialize(1, points.data(), R, 30, 1.0, c.roundness, 0.5, 5, kJoints, heads.spines,
+        tips.Initialize(engine().deformable_grid, 1, points.data(), R, 30, 1.0, c.roundness, 0.5, 5, kJoints, heads.spines,
                         c.dab, 3);
         const Brush::CInterpolatedSpine& s = tips.spines[0];
         EXPECT_NEAR(s.root_x, c.root_x, 1e-5) << c.dab << " " << c.x;
@@ -200,7 +200,7 @@ TEST(InterpolatedSpines, FootprintMapping) {
     // The far end of a flat head is rounded off: smaller than k alone.
     auto points = Points({{float(0.95 * r), 1}});
     Brush::CInterpolatedSpineTips tips;
-    tips.Initialize(1, points.data(), R, 30, 1.0, 0.5, 0.5, 5, kJoints, heads.spines, 9, 3);
+    tips.Initialize(engine().deformable_grid, 1, points.data(), R, 30, 1.0, 0.5, 0.5, 5, kJoints, heads.spines, 9, 3);
     const double k = 0.3 / std::sqrt(1 - 0.95 * 0.95);
     EXPECT_LT(tips.spines[0].root_y, k);
     EXPECT_GT(tips.spines[0].root_y, 0);
@@ -215,7 +215,7 @@ TEST(InterpolatedSpines, FlatBristleOnOrBeyondTheRadiusStaysFinite) {
                           {float(r), 0}});
     for (double roundness : {0.0, 0.5, 1.0}) {
         Brush::CInterpolatedSpineTips tips;
-        tips.Initialize(5, points.data(), R, 30, 1.0, roundness, 0.5, 5, kJoints, heads.spines, 9, 1);
+        tips.Initialize(engine().deformable_grid, 5, points.data(), R, 30, 1.0, roundness, 0.5, 5, kJoints, heads.spines, 9, 1);
         tips.Update(5, heads.spines, 0.5);
         EXPECT_TRUE(AllFinite(tips)) << roundness;
         for (const Brush::CInterpolatedSpine& s : tips.spines)
@@ -241,7 +241,7 @@ TEST(InterpolatedSpines, HostileSettingsGiveFiniteSpines) {
     for (int dab : {8, 9, 10}) {
         for (const auto& c : cases) {
             Brush::CInterpolatedSpineTips tips;
-            tips.Initialize(5, points.data(), c.R, c.L, c.fanness, c.roundness, c.profile, 5,
+            tips.Initialize(engine().deformable_grid, 5, points.data(), c.R, c.L, c.fanness, c.roundness, c.profile, 5,
                             kJoints, heads.spines, dab, 9);
             tips.Update(5, heads.spines, c.size);
             EXPECT_TRUE(AllFinite(tips)) << dab << " " << c.R;
@@ -252,14 +252,14 @@ TEST(InterpolatedSpines, HostileSettingsGiveFiniteSpines) {
 TEST(InterpolatedSpines, EmptySetsDoNothing) {
     Heads heads(10);
     Brush::CInterpolatedSpineTips tips;
-    tips.Initialize(0, nullptr, 20, 30, 0.5, 1, 0.5, 5, kJoints, heads.spines, 8, 1);
+    tips.Initialize(engine().deformable_grid, 0, nullptr, 20, 30, 0.5, 1, 0.5, 5, kJoints, heads.spines, 8, 1);
     EXPECT_EQ(tips.count, 0);
     EXPECT_TRUE(tips.spines.empty());
     tips.Update(5, heads.spines, 0.5);
     // No simulated spines: the bristles keep their own places.
     auto points = Points({{1, 1}});
     Brush::CInterpolatedSpineTips alone;
-    alone.Initialize(1, points.data(), 20, 30, 0.5, 1, 0.5, 0, kJoints, heads.spines, 8, 1);
+    alone.Initialize(engine().deformable_grid, 1, points.data(), 20, 30, 0.5, 1, 0.5, 0, kJoints, heads.spines, 8, 1);
     const double x = alone.spines[0].joints[2].position[0];
     alone.Update(0, heads.spines, 0.5);
     EXPECT_EQ(alone.spines[0].joints[2].position[0], x);
@@ -276,7 +276,7 @@ TEST(InterpolatedSpines, SameResultAtAnyThreadCount) {
     for (int run = 0; run < 2; ++run) {
         omp_set_num_threads(run == 0 ? 1 : 8);
         Brush::CInterpolatedSpineTips tips;
-        tips.Initialize(int(points.size()), points.data(), 20, 30, 0.5, 0.7, 0.5, 5, kJoints,
+        tips.Initialize(engine().deformable_grid, int(points.size()), points.data(), 20, 30, 0.5, 0.7, 0.5, 5, kJoints,
                         heads.spines, 8, 2);
         tips.Update(5, heads.spines, 0.6);
         for (const Brush::CInterpolatedSpine& s : tips.spines)
@@ -291,7 +291,7 @@ TEST(InterpolatedSpines, WeightFitObjective) {
     Heads heads(10);
     auto points = Points({{0, 0}});
     Brush::CInterpolatedSpineTips tips;
-    tips.Initialize(1, points.data(), 20, 30, 0.5, 1, 0.5, 5, kJoints, heads.spines, 8, 1);
+    tips.Initialize(engine().deformable_grid, 1, points.data(), 20, 30, 0.5, 1, 0.5, 5, kJoints, heads.spines, 8, 1);
     // The target set to spine 2's first joint: its unit row costs nothing
     // and meets both constraints; an even row misses.
     for (int c = 0; c < 4; ++c) tips.target_point[c] = heads.spines[2].joints[0].position[c];

@@ -42,7 +42,7 @@ protected:
     static std::unique_ptr<Brush::CDeformableMedia> Head(int spines, int dabType, int count = 0,
                                                          Brush::TBristlePoint* bristles = nullptr) {
         auto m = std::make_unique<Brush::CDeformableMedia>(false);
-        m->Initialize(active_brush().bdef, nullptr, nullptr, count, bristles, 10.0, 0.2, 0.8, 0.5,
+        m->Initialize(engine().deformable_grid, active_brush().bdef, nullptr, nullptr, count, bristles, 10.0, 0.2, 0.8, 0.5,
                       2.0, 0.5, 0.5, spines, 3, dabType, 1);
         return m;
     }
@@ -257,7 +257,7 @@ std::vector<double> Tips(int threads, std::vector<Brush::TBristlePoint>& bristle
     const int saved = omp_get_max_threads();
     omp_set_num_threads(threads);
     auto m = std::make_unique<Brush::CDeformableMedia>(false);
-    m->Initialize(active_brush().bdef, nullptr, nullptr, int(bristles.size()), bristles.data(),
+    m->Initialize(engine().deformable_grid, active_brush().bdef, nullptr, nullptr, int(bristles.size()), bristles.data(),
                   10.0, 0.3, 0.7, 0.5, 2.5, 0.4, 0.6, 5, 3, 8, 2);
     std::vector<double> out;
     double g[4] = {0, 0, 0, 1};

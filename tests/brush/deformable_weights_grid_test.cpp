@@ -184,7 +184,7 @@ TEST(DeformableWeightsGrid, SerializeWritesIntoTheUserFolder) {
 }
 
 TEST(DeformableWeightsGrid, EngineGridIsTheShippedGrid) {
-    Brush::CWeightsGrid* grid = Brush::glbDeformableMedia();
+    Brush::CWeightsGrid* grid = &engine().deformable_grid;
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->WeightCount(), 5);
     EXPECT_EQ(grid->HalfResolution(), 10);

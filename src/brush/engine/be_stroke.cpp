@@ -275,7 +275,7 @@ void brush_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* 
     if (use_deformable_bitmap_brush(stroke)) {
         // The point itself moves to the spine's tip; what follows uses it.
         auto spine = std::make_shared<CDeformableBitmapBrush>();
-        spine->InitializeDeformableMedia(b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness, b.dm_profile,
+        spine->InitializeDeformableMedia(stroke.engine, b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness, b.dm_profile,
                                          b.dm_length, b.dm_rigidity, b.dm_friction, b.dm_height_min);
         BrushTrackingState at = stroke.track(point);
         spine->UpdateDeformableMedia(&at, true);

@@ -175,10 +175,8 @@ uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush);
 // 65,536 values strictly between -0.5 and 0.5, made when the program is
 // loaded.
 
-// The weights grid of the deformable bristle media (the engine's, made with
-// it; brush/particles/deformable/weights_grid.h), and the engine start-up's
-// call that readies `engine`'s.
-CWeightsGrid* glbDeformableMedia();
+// The engine start-up's call that readies `engine`'s weights grid of the
+// deformable bristle media (brush/particles/deformable/weights_grid.h).
 void InitDeformableMediaWeights(brush_engine& engine);
 
 } // namespace Zantiq::Orvella::Brush

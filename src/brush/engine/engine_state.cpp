@@ -41,9 +41,4 @@ SmoothJitterHelper& smoothJitterHelper() {
     return owners_engine().smooth_jitter;
 }
 
-// ---- the media tools' records
-CWeightsGrid* glbDeformableMedia() {
-    return &owners_engine().deformable_grid;
-}
-
 } // namespace Zantiq::Orvella::Brush

@@ -15,7 +15,7 @@ int CBitmapBrush::SetUpTool() {
     DoSetUp();
     if (Brush::use_deformable_brush(brush())) {
         const Brush::brush_def_record& b = brush();
-        InitializeDeformableMedia(b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness,
+        InitializeDeformableMedia(tool_engine(), b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness,
                                   b.dm_profile, b.dm_length, b.dm_rigidity, b.dm_friction,
                                   b.dm_height_min);
     }

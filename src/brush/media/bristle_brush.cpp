@@ -200,7 +200,7 @@ int CBristleBrush::SetUpTool() {
     m_deformable = Brush::use_deformable_brush(brush());
     if (m_deformable) {
         const Brush::brush_def_record& b = brush();
-        InitializeDeformableMedia(BristleSet(), b.dab_type, b.oil_profile, b.dm_fanness,
+        InitializeDeformableMedia(tool_engine(), BristleSet(), b.dab_type, b.oil_profile, b.dm_fanness,
                                   b.dm_roundness, b.dm_profile, b.dm_length, b.dm_rigidity,
                                   b.dm_friction, b.dm_height_min);
     }

@@ -127,15 +127,16 @@ bool CDeformableBrush::KeepsMedia(const Settings& s, int bristleCount) const {
            m_media->InterpolatedSpineCount() == bristleCount;
 }
 
-void CDeformableBrush::BuildMedia(const BrushDefinition& variant, const Settings& s, int spines,
-                                  int bristleCount, TBristlePoint* bristles) {
+void CDeformableBrush::BuildMedia(brush_engine& engine, const BrushDefinition& variant,
+                                  const Settings& s, int spines, int bristleCount,
+                                  TBristlePoint* bristles) {
     m_media.reset();
     m_nSpines = spines;
     m_nJointsPerSpine = 3;
     m_dRestHeight = s.height;
     m_dHeightRange = 1.1 - s.height;
     auto media = std::make_unique<CDeformableMedia>(false);
-    media->Initialize(variant, nullptr, nullptr, bristleCount, bristles, s.radius, s.fanness, s.roundness,
+    media->Initialize(engine.deformable_grid, variant, nullptr, nullptr, bristleCount, bristles, s.radius, s.fanness, s.roundness,
                       s.profile, s.length, s.rigidity, s.friction, m_nSpines, m_nJointsPerSpine,
                       s.dabType, s.oilProfile);
     m_media = std::move(media);
@@ -144,7 +145,8 @@ void CDeformableBrush::BuildMedia(const BrushDefinition& variant, const Settings
 
 // ---- the bitmap tools ----------------------------------------------------------
 
-void CDeformableBitmapBrush::InitializeDeformableMedia(const BrushDefinition& brush, int dabType,
+void CDeformableBitmapBrush::InitializeDeformableMedia(brush_engine& engine,
+                                                       const BrushDefinition& brush, int dabType,
                                                        int oilProfile, double fanness,
                                                        double roundness, double profile,
                                                        double length, double rigidity,
@@ -153,7 +155,7 @@ void CDeformableBitmapBrush::InitializeDeformableMedia(const BrushDefinition& br
                                          profile, length, rigidity, friction, heightMin);
     if (KeepsMedia(s, 0)) return;
     TerminateDeformableMedia();
-    BuildMedia(brush, s, 1, 0, nullptr);
+    BuildMedia(engine, brush, s, 1, 0, nullptr);
     m_tip.reset(new double[size_t(4 * m_nSpines)]());
 }
 
@@ -187,7 +189,8 @@ void CDeformableBitmapBrush::TerminateDeformableMedia() {
 
 // ---- the bristle tools ---------------------------------------------------------
 
-void CDeformableBristleBrush::InitializeDeformableMedia(DeformableBristleSet bristles, int dabType,
+void CDeformableBristleBrush::InitializeDeformableMedia(brush_engine& engine,
+                                                        DeformableBristleSet bristles, int dabType,
                                                         int oilProfile, double fanness,
                                                         double roundness, double profile,
                                                         double length, double rigidity,
@@ -198,7 +201,7 @@ void CDeformableBristleBrush::InitializeDeformableMedia(DeformableBristleSet bri
     if (KeepsMedia(s, count)) return;
     TerminateDeformableMedia();
     m_nTips = count;
-    BuildMedia(*bristles.brush, s, 5, count, bristles.bristles);
+    BuildMedia(engine, *bristles.brush, s, 5, count, bristles.bristles);
     m_tipPositions.reset(new double[size_t(4) * size_t(std::max(count, 1))]());
     m_tipProfiles.reset(new double[size_t(std::max(count, 1))]());
 }

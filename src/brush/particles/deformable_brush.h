@@ -67,9 +67,10 @@ protected:
     // Whether the head exists and was built from exactly these settings
     // with `bristleCount` bristles.
     bool KeepsMedia(const Settings& s, int bristleCount) const;
-    // Builds a new head of `spines` spines for the settings of `variant`.
-    void BuildMedia(const BrushDefinition& variant, const Settings& s, int spines, int bristleCount,
-                    TBristlePoint* bristles);
+    // Builds a new head of `spines` spines for the settings of `variant`,
+    // its bristles weighted by `engine`'s weights grid.
+    void BuildMedia(brush_engine& engine, const BrushDefinition& variant, const Settings& s,
+                    int spines, int bristleCount, TBristlePoint* bristles);
     // The canvas zoom, 1 without a canvas.
     static double CanvasZoom();
 
@@ -91,10 +92,12 @@ protected:
 // place.
 class CDeformableBitmapBrush : public CDeformableBrush {
 public:
-    // A head for variant `brush` (its radius and boost) and the settings.
-    void InitializeDeformableMedia(const BrushDefinition& brush, int dabType, int oilProfile,
-                                   double fanness, double roundness, double profile, double length,
-                                   double rigidity, double friction, double heightMin);
+    // A head for variant `brush` (its radius and boost) and the settings,
+    // built with `engine`'s weights grid.
+    void InitializeDeformableMedia(brush_engine& engine, const BrushDefinition& brush, int dabType,
+                                   int oilProfile, double fanness, double roundness, double profile,
+                                   double length, double rigidity, double friction,
+                                   double heightMin);
     // One step; with a sample its position becomes the spine's tip (16.16).
     // Null steps the brush lifted off the paper.
     void UpdateDeformableMedia(Zantiq::Orvella::Brush::BrushTrackingState* sample, bool restart);
@@ -119,9 +122,10 @@ public:
                                 Zantiq::Orvella::Brush::BlendMode mode, Utility::CRect& changed,
                                 int index) = 0;
 
-    void InitializeDeformableMedia(DeformableBristleSet bristles, int dabType, int oilProfile,
-                                   double fanness, double roundness, double profile, double length,
-                                   double rigidity, double friction, double heightMin);
+    void InitializeDeformableMedia(brush_engine& engine, DeformableBristleSet bristles,
+                                   int dabType, int oilProfile, double fanness, double roundness,
+                                   double profile, double length, double rigidity,
+                                   double friction, double heightMin);
     // Starts a stroke: the head reset and stepped at the first sample with
     // no pressure (the caller's sample reads 0 pressure afterwards).
     void DeformableMediaFirstPoint(DeformableBristleSet bristles,

@@ -68,7 +68,7 @@ CDeformableMedia::~CDeformableMedia() {
 
 int CDeformableMedia::InterpolatedSpineCount() const { return m_tips ? m_tips->count : 0; }
 
-void CDeformableMedia::Initialize(const BrushDefinition& variant, void*, void*, int bristleCount,
+void CDeformableMedia::Initialize(const CWeightsGrid& grid, const BrushDefinition& variant, void*, void*, int bristleCount,
                                   TBristlePoint* bristles, double radius, double fanness,
                                   double roundness, double profile, double length, double rigidity,
                                   double friction, int spineCount, int jointsPerSpine, int dabType,
@@ -95,7 +95,7 @@ void CDeformableMedia::Initialize(const BrushDefinition& variant, void*, void*, 
     GetTransfo(B, 0, 0, 0, 0);
     for (int i = 0; i < m_spineCount; ++i) m_spines[i].Update(m_brush.position, B, false);
     m_tips = std::make_unique<CInterpolatedSpineTips>();
-    m_tips->Initialize(bristleCount, bristles, m_R, m_L, fanness, roundness, profile, m_spineCount,
+    m_tips->Initialize(grid, bristleCount, bristles, m_R, m_L, fanness, roundness, profile, m_spineCount,
                        jointsPerSpine, m_spines.get(), dabType, oilProfile);
 }
 

@@ -22,9 +22,9 @@ public:
     // Builds the head once: `spineCount` simulated spines of `jointsPerSpine`
     // joints (a blade for the palette-knife dab types, a ring round a centre
     // spine otherwise) and one interpolated spine per bristle, for
-    // `variant`, whose boost paces the steps. The context pointers are not
-    // read.
-    void Initialize(const Zantiq::Orvella::Brush::BrushDefinition& variant, void* context1, void* context2,
+    // `variant`, whose boost paces the steps; the bristles' weights come from
+    // the engine's weights grid `grid`. The context pointers are not read.
+    void Initialize(const CWeightsGrid& grid, const Zantiq::Orvella::Brush::BrushDefinition& variant, void* context1, void* context2,
                     int bristleCount, Zantiq::Orvella::Brush::TBristlePoint* bristles, double radius, double fanness,
                     double roundness, double profile, double length, double rigidity,
                     double friction, int spineCount, int jointsPerSpine, int dabType,

@@ -126,7 +126,7 @@ CInterpolatedSpineTips::~CInterpolatedSpineTips() {
     while (!spines.empty()) spines.pop_back();
 }
 
-void CInterpolatedSpineTips::Initialize(int m, TBristlePoint* points, double R, double L,
+void CInterpolatedSpineTips::Initialize(const CWeightsGrid& grid, int m, TBristlePoint* points, double R, double L,
                                         double fanness, double roundness, double profile, int s,
                                         int jointsPerSpine, CSpine* spinesIn, int dabType,
                                         int oilProfile) {
@@ -176,7 +176,6 @@ void CInterpolatedSpineTips::Initialize(int m, TBristlePoint* points, double R, 
         spine.Update();
     }
 
-    const CWeightsGrid& grid = *glbDeformableMedia();
     for (int i = 0; i < m; ++i) {
         const CInterpolatedSpine& spine = spines[size_t(i)];
         double w[CWeightsGrid::kWeights];

@@ -12,6 +12,8 @@
 
 namespace Zantiq::Orvella::Brush {
 
+class CWeightsGrid;
+
 // One interpolated spine; the CJoint base is its root joint. Its joints are
 // never optimised (stiffness 0).
 class CInterpolatedSpine : public CJoint {
@@ -45,9 +47,9 @@ public:
     ~CInterpolatedSpineTips() override;
 
     // One interpolated spine per bristle point (its offset from the brush
-    // centre is read), weights from the process-wide weights grid. R is the
-    // brush size (the radius is R / sqrt 2), L the spine length.
-    void Initialize(int m, Zantiq::Orvella::Brush::TBristlePoint* points, double R, double L, double fanness,
+    // centre is read), weights from the engine's weights grid `grid`. R is
+    // the brush size (the radius is R / sqrt 2), L the spine length.
+    void Initialize(const CWeightsGrid& grid, int m, Zantiq::Orvella::Brush::TBristlePoint* points, double R, double L, double fanness,
                     double roundness, double profile, int s, int jointsPerSpine, CSpine* spines,
                     int dabType, int oilProfile);
     // The three stages of a step, one after another.
