@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "effects/effects_manager.h"
+#include "effects/image_effect_scripts.h"
+#include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::Script {
 template <class Record> struct TokenDescriptor;
@@ -55,6 +57,16 @@ const Script::TokenDescriptor<BlobsLine>& blobs_text_line();
 BlobsLine blobs_values(const BlobsValues& a);
 // Writes the long form of the values into every running recording.
 void rec_blobs(const BlobsValues& a);
+
+// The door of the played "blobs" line: the effect registers it as it is
+// attached (attach_blobs_effect).
+class IBlobsScript {
+public:
+    virtual ~IBlobsScript() = default;
+    // The seed text is a decimal number, never empty.
+    virtual ScriptedEffectRun play(const BlobsValues&) { return ScriptedEffectRun::unavailable; }
+};
+using BlobsScript = Registered<IBlobsScript>;
 // The number the seed text begins with (0 when it does not begin with a
 // digit; held to the 32-bit range).
 int32_t blob_seed_number(const std::wstring& seed);

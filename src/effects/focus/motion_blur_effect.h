@@ -6,6 +6,8 @@
 
 #include "effects/effect_declaration.h"
 #include "effects/focus/image_processing_effects.h"
+#include "effects/image_effect_scripts.h"
+#include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -61,5 +63,18 @@ template <> const EffectDeclaration<MotionBlurArguments>& declaration<MotionBlur
 
 // Writes the "motion_blur" token into every running recording.
 inline void rec_motion_blur(const MotionBlurValues& values) { declaration<MotionBlurArguments>().record(values); }
+
+// The door of the played "motion_blur" line: the effect registers it
+// (install_motion_blur_door), the line plays through it.
+class IMotionBlurScript {
+public:
+    virtual ~IMotionBlurScript() = default;
+    // Runs Motion Blur once through the effects manager with the values.
+    virtual ScriptedEffectRun play(const MotionBlurValues&) { return ScriptedEffectRun::unavailable; }
+};
+using MotionBlurScript = Registered<IMotionBlurScript>;
+
+// Registers the door that runs the effect through the manager.
+void install_motion_blur_door();
 
 } // namespace Zantiq::Orvella::Effects

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "effects/effect_declaration.h"
+#include "effects/image_effect_scripts.h"
+#include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -48,6 +50,17 @@ template <> const EffectDeclaration<BrightnessContrastArgs>& declaration<Brightn
 inline void rec_correction(const BrightnessContrastValues& values) {
     declaration<BrightnessContrastArgs>().record(values);
 }
+
+// The door of the played "brightness_contrast" line: the effect registers
+// it, the line plays through it.
+class IBrightnessContrastScript {
+public:
+    virtual ~IBrightnessContrastScript() = default;
+    virtual ScriptedEffectRun play(const BrightnessContrastValues&) {
+        return ScriptedEffectRun::unavailable;
+    }
+};
+using BrightnessContrastScript = Registered<IBrightnessContrastScript>;
 
 // The played line runs the effect through the manager.
 void install_brightness_contrast_door();
