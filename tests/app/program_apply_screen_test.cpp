@@ -13,7 +13,6 @@
 #include "effects/effects_manager.h"
 #include "masks/channel_list.h"
 #include "effects/esoterica/blobs_effect.h"
-#include "effects/image_effect_scripts.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "answering_dialogs.h"

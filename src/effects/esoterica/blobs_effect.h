@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "effects/effects_manager.h"
-#include "effects/image_effect_scripts.h"
+#include "effects/scripted_effect_run.h"
 #include "platform/core/registered.h"
+
+struct session_channel;
+struct token_header;
 
 namespace Zantiq::Orvella::Script {
 template <class Record> struct TokenDescriptor;
@@ -67,6 +70,10 @@ public:
     virtual ScriptedEffectRun play(const BlobsValues&) { return ScriptedEffectRun::unavailable; }
 };
 using BlobsScript = Registered<IBlobsScript>;
+
+// The script handler of the "blobs" line.
+bool proc_blobs(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+
 // The number the seed text begins with (0 when it does not begin with a
 // digit; held to the 32-bit range).
 int32_t blob_seed_number(const std::wstring& seed);

@@ -6,8 +6,11 @@
 
 #include "effects/effect_declaration.h"
 #include "effects/focus/image_processing_effects.h"
-#include "effects/image_effect_scripts.h"
+#include "effects/scripted_effect_run.h"
 #include "platform/core/registered.h"
+
+struct session_channel;
+struct token_header;
 
 namespace Zantiq::Orvella::Effects {
 
@@ -76,5 +79,8 @@ using MotionBlurScript = Registered<IMotionBlurScript>;
 
 // Registers the door that runs the effect through the manager.
 void install_motion_blur_door();
+
+// The script handler of the "motion_blur" line.
+bool proc_motion_blur(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 } // namespace Zantiq::Orvella::Effects

@@ -10,11 +10,12 @@
 #include <cstdint>
 
 #include "effects/effects_manager.h"
-#include "effects/image_effect_scripts.h"
+#include "effects/scripted_effect_run.h"
 #include "effects/woodcut_depth_arguments.h"
 #include "platform/core/registered.h"
 
 struct session_channel;
+struct token_header;
 
 namespace Zantiq::Orvella::Script {
 template <class Record> struct TokenDescriptor;
@@ -66,6 +67,9 @@ public:
     virtual ScriptedEffectRun play(const WoodcutValues&) { return ScriptedEffectRun::unavailable; }
 };
 using WoodcutScript = Registered<IWoodcutScript>;
+
+// The script handler of the "woodcut" line.
+bool proc_woodcut(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 // The colour sources of a record's colour options text.
 enum WoodcutColourSource : int16_t {

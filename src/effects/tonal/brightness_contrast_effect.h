@@ -8,8 +8,11 @@
 #pragma once
 
 #include "effects/effect_declaration.h"
-#include "effects/image_effect_scripts.h"
+#include "effects/scripted_effect_run.h"
 #include "platform/core/registered.h"
+
+struct session_channel;
+struct token_header;
 
 namespace Zantiq::Orvella::Effects {
 
@@ -64,5 +67,8 @@ using BrightnessContrastScript = Registered<IBrightnessContrastScript>;
 
 // The played line runs the effect through the manager.
 void install_brightness_contrast_door();
+
+// The script handler of the "brightness_contrast" line.
+bool proc_correction(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 } // namespace Zantiq::Orvella::Effects
