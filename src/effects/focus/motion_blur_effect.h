@@ -1,7 +1,8 @@
 // Motion Blur as an effect of the framework, under the name "MotionBlur": its
 // argument record and the effect that averages along a thin tilted ellipse
 // through the disc filter; its declaration (motion_blur_declaration.cpp)
-// makes its line "motion_blur" (token 9), range check and recorder.
+// makes its line "motion_blur" (token 9), range check and recorder, and the
+// door its played line runs the effect through.
 #pragma once
 
 #include "effects/effect_declaration.h"
