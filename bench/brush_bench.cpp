@@ -102,8 +102,9 @@ void BM_StampDabsAlongALine(benchmark::State& state) {
         state.SkipWithError("pen set not built");
         return;
     }
-    Brush::pen_header* dab = Brush::dab_header(Brush::pen_set().pen_vector[0]->dab[0]);
-    Brush::vectorproc() = bench_coverage_kernel;
+    Brush::pen_header* dab =
+        Brush::dab_header(Brush::ActiveBrushOwner::get().engine().pens.pen_vector[0]->dab[0]);
+    engine().stroke.binding.span = bench_coverage_kernel;
     Brush::brush_state_record bsr;
     bsr.cur_color = 0x204060;
     const int radius = int(state.range(0));
@@ -122,7 +123,7 @@ void BM_StampDabsAlongALine(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(dabs);
-    Brush::vectorproc() = nullptr;
+    engine().stroke.binding.span = nullptr;
     Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
     Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     Picture::main_drawing_buffer = nullptr;
@@ -149,7 +150,7 @@ void BM_RoundPenSet(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.counters["pens"] = Brush::pen_set().nvector;
+    state.counters["pens"] = Brush::ActiveBrushOwner::get().engine().pens.nvector;
     Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
     Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
 }

@@ -24,6 +24,7 @@
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
+#include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
@@ -73,7 +74,7 @@ public:
     KeepProgramEngine()
         : mPen(find_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity")),
           mClonePen(find_span_proc(Brush::ActiveBrushOwner::get().engine(), "clone_pen_opacity")),
-          mVector(Brush::vectorproc()),
+          mVector(engine().stroke.binding.span),
           mHosts{Current<Brush::EngineStrokeHost>(), Current<Brush::EngineDisplayHost>(),
                  Current<Brush::EngineAppHost>(),    Current<Brush::EngineColourHost>(),
                  Current<Brush::EnginePaperHost>(),  Current<Brush::EngineVariantHost>(),
@@ -82,7 +83,7 @@ public:
     ~KeepProgramEngine() {
         register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", mPen);
         register_span_proc(Brush::ActiveBrushOwner::get().engine(), "clone_pen_opacity", mClonePen);
-        Brush::vectorproc() = mVector;
+        engine().stroke.binding.span = mVector;
         Brush::EngineStrokeHost::set(static_cast<Brush::IEngineStrokeHost*>(mHosts[0]));
         Brush::EngineDisplayHost::set(static_cast<Brush::IEngineDisplayHost*>(mHosts[1]));
         Brush::EngineAppHost::set(static_cast<Brush::IEngineAppHost*>(mHosts[2]));
@@ -160,7 +161,7 @@ void run_stroke(benchmark::State& state, bool well) {
     const double centre[2] = {1024, 1024};
     int64_t dabs = 0;
     for (auto _ : state) {
-        Brush::reset_store_report();
+        Brush::reset_store_report(engine());
         Utility::BrushSavePnt p = points[0];
         Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
         if (well) pixel_well_init(stroke, Point{int16_t(p.y >> 16), int16_t(p.x >> 16)}, 0, 0);
@@ -170,7 +171,7 @@ void run_stroke(benchmark::State& state, bool well) {
             BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         }
         BrushEngine_brush_draw_end(stroke, 0);
-        dabs += Brush::g_store_report().stored;
+        dabs += engine().report.stored;
         state.PauseTiming();
         Picture::done_with_undo();
         state.ResumeTiming();
@@ -179,7 +180,7 @@ void run_stroke(benchmark::State& state, bool well) {
     register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     register_span_proc(Brush::ActiveBrushOwner::get().engine(), "clone_pen_opacity", nullptr);
     Brush::StrokeDynamics::set(dynamics_before);
-    Brush::vectorproc() = nullptr;
+    engine().stroke.binding.span = nullptr;
     Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
     Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     orvella_test::ResetEngineAndBrush();

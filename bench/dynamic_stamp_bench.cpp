@@ -59,9 +59,9 @@ void set_up_speckle_variant() {
     active_brush().bdef.dab_type = 48;
     active_brush().bdef.radius = 40.0f;
     active_brush().bdef.profile = 2;
-    Brush::bdef_extras() = Brush::brush_def_extras{};
-    Brush::bdef_extras().speckle_thickness_clumpiness = 0.3f;
-    Brush::bdef_extras().speckle_opacity_clumpiness = 0.2f;
+    Brush::ActiveBrushOwner::get().engine().bdef_extras = Brush::brush_def_extras{};
+    Brush::ActiveBrushOwner::get().engine().bdef_extras.speckle_thickness_clumpiness = 0.3f;
+    Brush::ActiveBrushOwner::get().engine().bdef_extras.speckle_opacity_clumpiness = 0.2f;
 }
 
 void BM_DynamicStampSpeckleTable(benchmark::State& state) {
@@ -69,13 +69,13 @@ void BM_DynamicStampSpeckleTable(benchmark::State& state) {
     BenchSpeckleSet speckles(1);
     for (auto _ : state) {
         Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens); // forces the build
-        if (build_dynamic_stamp_speckles(active_brush(), speckles, nullptr) != Brush::kBuildDone) {
+        if (build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr) != Brush::kBuildDone) {
             state.SkipWithError("speckle table not built");
             break;
         }
         benchmark::ClobberMemory();
     }
-    state.counters["pens"] = Brush::pen_set().nvector;
+    state.counters["pens"] = Brush::ActiveBrushOwner::get().engine().pens.nvector;
     Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
     Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
 }
@@ -84,7 +84,7 @@ BENCHMARK(BM_DynamicStampSpeckleTable)->Unit(benchmark::kMillisecond);
 void BM_DynamicStampCompose(benchmark::State& state) {
     set_up_speckle_variant();
     BenchSpeckleSet speckles(int(state.range(0)));
-    if (build_dynamic_stamp_speckles(active_brush(), speckles, nullptr) != Brush::kBuildDone) {
+    if (build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr) != Brush::kBuildDone) {
         state.SkipWithError("speckle table not built");
         return;
     }
@@ -93,7 +93,7 @@ void BM_DynamicStampCompose(benchmark::State& state) {
     std::vector<unsigned char> out(size_t(side) * size_t(side));
     int64_t placed = 0;
     for (auto _ : state) {
-        Brush::render_dynamic_stamp(active_brush().bdef, speckles, out.data(), radius, 0.8, 0.9,
+        Brush::render_dynamic_stamp(engine(), active_brush().bdef, speckles, out.data(), radius, 0.8, 0.9,
                                     32768);
         benchmark::DoNotOptimize(out.data());
         placed += state.range(0);

@@ -23,6 +23,7 @@
 #include "app/headless_documents.h"
 #include "app/platform_environment.h"
 #include "app/shell.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/image_hose.h"
 #include "databinding/typed_data_source.h"
 #include "effects/effects_manager.h"
@@ -100,7 +101,7 @@ public:
         // The nozzle picture the program's start loaded goes now, while the
         // services that dispose of a document are still there (the engine
         // that holds it ends after them).
-        Zantiq::Orvella::Brush::image_hose().release();
+        Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().hose.release();
     }
     HeadlessLayerProgram(const HeadlessLayerProgram&) = delete;
     HeadlessLayerProgram& operator=(const HeadlessLayerProgram&) = delete;

@@ -133,7 +133,7 @@ void BM_ImageHoseTurnedAndScaledItems(benchmark::State& state) {
     BenchBrushHost host;
     Brush::BrushHost::set(&host);
     // The engine's own hose, which holds its nozzle's pixels in memory.
-    Brush::ImageHoseStore& hose = Brush::image_hose();
+    Brush::ImageHoseStore& hose = Brush::ActiveBrushOwner::get().engine().hose;
     Brush::NozzleGrid grid{kItem, kItem, 2, 2, 1, {4, 1, 1}};
     if (!hose.install(pics.nozzle, grid, {})) {
         state.SkipWithError("the nozzle could not be made current");
@@ -156,7 +156,7 @@ void BM_ImageHoseTurnedAndScaledItems(benchmark::State& state) {
             const int32_t at[2] = {int32_t(p.x * 65536.0), int32_t(p.y * 65536.0)};
             Rect out;
             const int rank = (i % 4) * 16384;
-            if (structured_clone_store(active_brush(), pics.target, at, rank, 0, 0, int(p.turns * 65536.0) & 0xFFFF,
+            if (structured_clone_store(engine(), active_brush(), pics.target, at, rank, 0, 0, int(p.turns * 65536.0) & 0xFFFF,
                                        int(kScale * 65536.0), &out, true, params))
                 ++placed;
         }

@@ -142,7 +142,7 @@ inline OurStrokeTiming DriveOurStroke(std::vector<Zantiq::Orvella::Utility::Brus
     OurStrokeTiming out;
     const unsigned int mxcsr = _mm_getcsr();
     _mm_setcsr(Program::get().mxcsr());
-    Zantiq::Orvella::Brush::reset_store_report();
+    Zantiq::Orvella::Brush::reset_store_report(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine());
     const double c0 = ThreadSeconds();
     const auto t0 = Clock::now();
     draw_first_point(&stroke[0]);
@@ -151,7 +151,7 @@ inline OurStrokeTiming DriveOurStroke(std::vector<Zantiq::Orvella::Utility::Brus
     out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     out.cpu_seconds = ThreadSeconds() - c0;
     _mm_setcsr(mxcsr);
-    out.dabs = Zantiq::Orvella::Brush::g_store_report().stored;
+    out.dabs = Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().report.stored;
     return out;
 }
 
@@ -287,7 +287,7 @@ inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int 
 
 // Why the last stroke's dabs were not stored, as the store counted them.
 inline std::string UnstoredDabs() {
-    const Zantiq::Orvella::Brush::store_report& r = Zantiq::Orvella::Brush::g_store_report();
+    const Zantiq::Orvella::Brush::store_report& r = engine().report;
     const std::pair<const char*, uint32_t> reasons[] = {
         {"no target", r.no_target},         {"outside", r.outside},
         {"nothing walked", r.nothing_walked}, {"no kernel", r.no_kernel},

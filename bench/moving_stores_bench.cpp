@@ -60,18 +60,19 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
         state.SkipWithError("pen set not built");
         return;
     }
-    Brush::allocate_store_contexts();
+    Brush::allocate_store_contexts(engine());
     BenchMotion motion;
     motion.radius = int32_t(state.range(0)) << 16;
     Brush::StrokeMotionHost::set(&motion);
-    Brush::pen_header* dab = Brush::dab_header(Brush::pen_set().pen_vector[0]->dab[0]);
+    Brush::pen_header* dab =
+        Brush::dab_header(Brush::ActiveBrushOwner::get().engine().pens.pen_vector[0]->dab[0]);
     Brush::brush_state_record bsr;
     bsr.grain = 0x8000;
     bsr.span_mode = 1;
     const int radius = int(state.range(0));
     const int spacing = std::max(1, radius / 4);
     int64_t dabs = 0;
-    Brush::reset_store_report();
+    Brush::reset_store_report(engine());
     for (auto _ : state) {
         state.PauseTiming();
         init_undo(doc, false, 1, nullptr);
@@ -84,10 +85,10 @@ void BM_DropDabsAlongALine(benchmark::State& state) {
         Picture::done_with_undo();
         state.ResumeTiming();
     }
-    if (Brush::g_store_report().stored != uint32_t(dabs)) state.SkipWithError("dabs not stored");
+    if (engine().report.stored != uint32_t(dabs)) state.SkipWithError("dabs not stored");
     state.SetItemsProcessed(dabs);
     Brush::StrokeMotionHost::set(nullptr);
-    Brush::dispose_store_contexts();
+    Brush::dispose_store_contexts(engine());
     Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
     Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     Picture::main_drawing_buffer = nullptr;

@@ -59,7 +59,7 @@ struct KeptEngine {
     Brush::ActiveBrush brush = active_brush();
     Brush::vector_proc opacity_kernel =
         find_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity");
-    Brush::vector_proc vector = Brush::vectorproc();
+    Brush::vector_proc vector = engine().stroke.binding.span;
     Picture::canvas* main_buffer = Picture::canvas::GetCanvasMainBuffer();
     Picture::canvas* drawing_buffer = Picture::main_drawing_buffer;
     kept_engine_hosts::KeptEngineHosts hosts;
@@ -67,7 +67,7 @@ struct KeptEngine {
         engine_context() = context;
         active_brush() = brush;
         register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", opacity_kernel);
-        Brush::vectorproc() = vector;
+        engine().stroke.binding.span = vector;
         Picture::canvas::SetCanvasMainBuffer(main_buffer);
         Picture::main_drawing_buffer = drawing_buffer;
         hosts.Restore();
@@ -126,7 +126,7 @@ void BM_RakeStroke(benchmark::State& state) {
     const double centre[2] = {1024, 1024};
     int64_t dabs = 0;
     for (auto _ : state) {
-        Brush::reset_store_report();
+        Brush::reset_store_report(engine());
         Utility::BrushSavePnt p = points[0];
         Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
         BrushEngine_brush_first_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
@@ -135,7 +135,7 @@ void BM_RakeStroke(benchmark::State& state) {
             BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, nullptr, 0, centre);
         }
         BrushEngine_brush_draw_end(stroke, 0);
-        dabs += Brush::g_store_report().stored;
+        dabs += engine().report.stored;
         state.PauseTiming();
         Picture::done_with_undo();
         state.ResumeTiming();
@@ -144,7 +144,7 @@ void BM_RakeStroke(benchmark::State& state) {
     register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     Brush::clear_stroke_services();
     Brush::rake_bdef = Brush::rake_def_extras{};
-    Brush::vectorproc() = nullptr;
+    engine().stroke.binding.span = nullptr;
     Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
     Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
     orvella_test::ResetEngineAndBrush();

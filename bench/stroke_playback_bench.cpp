@@ -159,9 +159,9 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     } else {
         int64_t dabs = 0;
         for (auto _ : state) {
-            Brush::reset_store_report();
+            Brush::reset_store_report(engine());
             playback_session(bytes.data(), bytes.size(), "strokes", false);
-            dabs += Brush::g_store_report().stored;
+            dabs += engine().report.stored;
             state.PauseTiming();
             doc->dispose_undo_redo();
             state.ResumeTiming();
@@ -176,7 +176,7 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
     clear_drawing_buffer();
     Brush::dispose_brush(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().pens);
     Brush::deallocate_brush_buffers(Brush::ActiveBrushOwner::get().engine());
-    BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
+    BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush());
     orvella_test::ResetEngineAndBrush();
     Brush::clear_engine_hosts();
     if (doc) {

@@ -525,7 +525,7 @@ void FinishHeadlessShutdown() {
         Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
         Brush::dispose_brush(owner.engine().pens);
         Brush::deallocate_brush_buffers(owner.engine());
-        BrushEngine_brush_terminate(owner.brush());
+        BrushEngine_brush_terminate(owner.engine(), owner.brush());
         brush_engine_started = false;
     }
     if (main_rsrcid > 0) CloseResFile(main_rsrcid);

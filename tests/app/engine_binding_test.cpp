@@ -77,7 +77,7 @@ protected:
         }
         Brush::dispose_brush(engine().pens);
         Brush::deallocate_brush_buffers(engine());
-        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
+        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         Brush::clear_engine_hosts();
         orvella_test::SetStrokeDisplay({});

@@ -15,6 +15,7 @@
 #include "program_run.h"
 #include "script/recording.h"
 #include "shipped_variants.h"
+#include "support/current_brush.h"
 #include "support/session_text.h"
 
 #include <gtest/gtest.h>

@@ -586,10 +586,10 @@ TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
     ASSERT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
     const char* form = avx2_usable(processor) ? "pen_opacity_AVX2" : "pen_opacity_SSE";
     ASSERT_NE(find_span_proc(ActiveBrushOwner::get().engine(), form), nullptr);
-    EXPECT_EQ(vectorproc(), find_span_proc(ActiveBrushOwner::get().engine(), form))
+    EXPECT_EQ(engine().stroke.binding.span, find_span_proc(ActiveBrushOwner::get().engine(), form))
         << "the default brush paints with " << form;
-    EXPECT_NE(span_rows_form(vectorproc()), nullptr) << form << " has a block form";
-    EXPECT_EQ(processDepthWellSmoothing(),
+    EXPECT_NE(span_rows_form(engine().stroke.binding.span), nullptr) << form << " has a block form";
+    EXPECT_EQ(engine().slots.depth_smoothing,
               find_depth_smoothing_proc(ActiveBrushOwner::get().engine(),
                                         avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
                                                                : "process_depth_well_smoothing"));
@@ -609,7 +609,7 @@ TEST_F(Program, ASecondStartPaintsWithTheSameEngineAndTheSameBytes) {
         ASSERT_TRUE(shell->launch({{"play", kStrokes}, {"save", picture}}));
         ASSERT_TRUE(ActiveBrushOwner::isRegistered());
         engines[start] = &ActiveBrushOwner::get().engine();
-        EXPECT_NE(processDepthWellSmoothing(), nullptr);
+        EXPECT_NE(engine().slots.depth_smoothing, nullptr);
         EXPECT_NE(find_depth_smoothing_proc(ActiveBrushOwner::get().engine(), "process_depth_well_smoothing"), nullptr);
         Picture saved;
         ASSERT_TRUE(saved.read(picture));

@@ -9,6 +9,7 @@
 #include "content/types/nozzle_hose.h"
 #include "script/recording.h"
 #include "support/alert_recorder.h"
+#include "support/current_brush.h"
 
 #include <QLabel>
 #include <QListWidget>

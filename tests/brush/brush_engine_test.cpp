@@ -35,7 +35,7 @@ class BrushEngineTest : public PictureTest {
 protected:
     void TearDown() override {
         Brush::deallocate_brush_buffers(engine());
-        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
+        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush());
         Brush::CBrushDispose();
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
@@ -48,7 +48,7 @@ protected:
 TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     // Without the application's resource file there is no speckle set.
     EXPECT_FALSE(BrushEngine_brush_init(*RIP::RIP_instance(), Brush::ActiveBrushOwner::get()));
-    EXPECT_FALSE(Brush::tileinfo_array());
+    EXPECT_FALSE(engine().tile_records);
     EXPECT_EQ(Brush::glbCBrush, nullptr);
     InstallFlippers();
     ResFileRefNum file = -1;
@@ -58,10 +58,10 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     active_brush().bdef.pen_type = 7;
     active_brush().bdef.radius = 30.0f;
     active_brush().bdef.variant_name[0] = 5;
-    Brush::warpproc() = Brush::vector_nop;
+    engine().stroke.binding.warp = Brush::vector_nop;
     ASSERT_TRUE(BrushEngine_brush_init(*RIP::RIP_instance(), Brush::ActiveBrushOwner::get()));
     // The method table ran for the reset brush (which has no clone warp).
-    EXPECT_EQ(Brush::warpproc(), nullptr);
+    EXPECT_EQ(engine().stroke.binding.warp, nullptr);
     EXPECT_EQ(Brush::rip, RIP::RIP_instance());
     const Brush::brush_def_record& b = active_brush().bdef;
     EXPECT_EQ(b.dab_type, 0);
@@ -71,8 +71,8 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     EXPECT_EQ(b.min_radius_fraction, 1.0f);
     EXPECT_EQ(b.radius_log, 1.01f);
     EXPECT_EQ(b.thinness, 1.0f);
-    EXPECT_EQ(Brush::g_max_num_threads(), omp_get_max_threads());
-    EXPECT_TRUE(Brush::tileinfo_array());
+    EXPECT_EQ(engine().threads, omp_get_max_threads());
+    EXPECT_TRUE(engine().tile_records);
     // The media tools' registry is made, with its shared record.
     ASSERT_NE(Brush::glbCBrush, nullptr);
     EXPECT_EQ(*Brush::glbCBrush, Brush::pfBrushGlobals);
@@ -82,8 +82,8 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     Brush::global_wet_fringe = 5 * 65536;
     EXPECT_EQ(Registered<Picture::ICanvasDisplay>::get().global_wet_fringe(), 5 * 65536);
     Brush::global_wet_fringe = fringe;
-    BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
-    EXPECT_FALSE(Brush::tileinfo_array());
+    BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush());
+    EXPECT_FALSE(engine().tile_records);
     CloseResFile(file);
 }
 

@@ -72,7 +72,7 @@ protected:
             register_brush_factory(Brush::ActiveBrushOwner::get().engine(), Brush::CBrushType(k),
                                    nullptr);
         Brush::deallocate_brush_buffers(engine());
-        Brush::storeproc() = nullptr;
+        engine().stroke.binding.store = nullptr;
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
     }
@@ -212,7 +212,7 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
         {grain_store, 0, 0, true, true, true},
     };
     for (const Case& c : cases) {
-        Brush::storeproc() = c.store;
+        engine().stroke.binding.store = c.store;
         active_brush().bdef.dab_type = c.dab_type;
         active_brush().bdef.stroke_type = int16_t(c.stroke_type);
         active_brush().BSR.use_second_grain_buffer = c.second_grain_buffer;
@@ -228,14 +228,14 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     ASSERT_TRUE(Brush::allocate_brush_buffers(engine()));
     Utility::DisposeMappedBlock(Brush::g_brush_buffers().clone_buf2);
     Brush::g_brush_buffers().clone_buf2 = nullptr;
-    Brush::storeproc() = grain_store;
+    engine().stroke.binding.store = grain_store;
     active_brush().bdef.dab_type = 0;
     active_brush().bdef.stroke_type = 0;
     active_brush().BSR.use_second_grain_buffer = 1;
     EXPECT_FALSE(test_brush_buffers_allocated(Brush::ActiveBrushOwner::get()));
     active_brush().BSR.use_second_grain_buffer = 0;
     EXPECT_TRUE(test_brush_buffers_allocated(Brush::ActiveBrushOwner::get()));
-    Brush::storeproc() = clone;
+    engine().stroke.binding.store = clone;
     EXPECT_TRUE(test_brush_buffers_allocated(Brush::ActiveBrushOwner::get()));
 }
 
@@ -271,7 +271,7 @@ TEST_F(BrushRegistryTest, AStrokeSeedsItsRandomDrawsFromTheDocumentAndTheStroke)
             EXPECT_EQ(static_cast<CountingTool*>(Brush::pfBrushes[slot][0])->reset_seed, out.stroke)
                 << slot;
         for (int i = 0; i < 4; ++i)
-            out.dabs.push_back(host.dab_seed());
+            out.dabs.push_back(host.dab_seed(engine()));
         return out;
     };
     const Stroke base{99, 64, 48, 10 << 16, 20 << 16};

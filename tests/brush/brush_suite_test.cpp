@@ -44,13 +44,13 @@ protected:
         Brush::clear_engine_hosts();
         Brush::glbDynamics = Brush::BrushDynamicsContext{};
         Brush::g_host_standins = Brush::host_variables{};
-        saved_vector = Brush::vectorproc();
-        saved_tile = Brush::tileproc();
+        saved_vector = engine().stroke.binding.span;
+        saved_tile = engine().stroke.binding.tile;
         engine().clone_jitter_clock = Brush::CloneJitterClock{};
     }
     void TearDown() override {
-        Brush::vectorproc() = saved_vector;
-        Brush::tileproc() = saved_tile;
+        engine().stroke.binding.span = saved_vector;
+        engine().stroke.binding.tile = saved_tile;
         orvella_test::ResetEngineAndBrush();
         Brush::clear_engine_hosts();
         Brush::glbDynamics = Brush::BrushDynamicsContext{};
@@ -149,34 +149,34 @@ TEST_F(BrushSuiteTest, SetVectorProcSwitchesStoreAndTileByType) {
         {Brush::kProcMaskGrain, Brush::pen_mask_store, Brush::grain_mask_tile},
     };
     for (const Case& c : cases) {
-        Brush::vectorproc() = nullptr;
+        engine().stroke.binding.span = nullptr;
         EXPECT_EQ(set_vector_proc(Brush::ActiveBrushOwner::get().engine().stroke.binding, kernel_a,
                                   c.type),
                   0)
             << c.type;
-        EXPECT_EQ(Brush::storeproc(), c.store) << c.type;
-        EXPECT_EQ(Brush::tileproc(), c.tile) << c.type;
-        EXPECT_EQ(Brush::vectorproc(), kernel_a) << c.type;
+        EXPECT_EQ(engine().stroke.binding.store, c.store) << c.type;
+        EXPECT_EQ(engine().stroke.binding.tile, c.tile) << c.type;
+        EXPECT_EQ(engine().stroke.binding.span, kernel_a) << c.type;
     }
     // Type 8 keeps the procedures and changes the kernel.
     EXPECT_EQ(set_vector_proc(Brush::ActiveBrushOwner::get().engine().stroke.binding, kernel_b,
                               Brush::kProcKeep),
               0);
-    EXPECT_EQ(Brush::storeproc(), Brush::pen_mask_store);
-    EXPECT_EQ(Brush::vectorproc(), kernel_b);
+    EXPECT_EQ(engine().stroke.binding.store, Brush::pen_mask_store);
+    EXPECT_EQ(engine().stroke.binding.span, kernel_b);
     // An unknown type changes nothing.
     EXPECT_EQ(set_vector_proc(Brush::ActiveBrushOwner::get().engine().stroke.binding, kernel_a, 9),
               Brush::kSuiteErrorParam);
-    EXPECT_EQ(Brush::storeproc(), Brush::pen_mask_store);
-    EXPECT_EQ(Brush::tileproc(), Brush::grain_mask_tile);
-    EXPECT_EQ(Brush::vectorproc(), kernel_b);
+    EXPECT_EQ(engine().stroke.binding.store, Brush::pen_mask_store);
+    EXPECT_EQ(engine().stroke.binding.tile, Brush::grain_mask_tile);
+    EXPECT_EQ(engine().stroke.binding.span, kernel_b);
     // A null kernel: the procedures switch, the kernel stays.
     EXPECT_EQ(set_vector_proc(Brush::ActiveBrushOwner::get().engine().stroke.binding, nullptr,
                               Brush::kProcCloneRegular),
               Brush::kSuiteErrorParam);
-    EXPECT_EQ(Brush::storeproc(), Brush::clone_store);
-    EXPECT_EQ(Brush::tileproc(), Brush::regular_clone_tile);
-    EXPECT_EQ(Brush::vectorproc(), kernel_b);
+    EXPECT_EQ(engine().stroke.binding.store, Brush::clone_store);
+    EXPECT_EQ(engine().stroke.binding.tile, Brush::regular_clone_tile);
+    EXPECT_EQ(engine().stroke.binding.span, kernel_b);
 }
 
 // A 5 x 4 dab whose coverage byte names its row and column.

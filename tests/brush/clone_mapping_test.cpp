@@ -470,14 +470,14 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     std::copy(sh, sh + 2, control.clone_org_h);
     std::copy(sv, sv + 2, control.clone_org_v);
     Brush::refigure_clone_mapping(engine());
-    Brush::vectorproc() = copy_clone_kernel;
-    Brush::tileproc() = Brush::regular_clone_tile;
-    Brush::warpproc() = Brush::affine_warpproc;
+    engine().stroke.binding.span = copy_clone_kernel;
+    engine().stroke.binding.tile = Brush::regular_clone_tile;
+    engine().stroke.binding.warp = Brush::affine_warpproc;
     Brush::brush_state_record state;
-    Brush::reset_store_report();
+    Brush::reset_store_report(engine());
     const Point at = {240, 240};
     clone_store(g_engine_stroke(), dab, at, nullptr, target, &state);
-    EXPECT_EQ(Brush::g_store_report().stored, 1u);
+    EXPECT_EQ(engine().report.stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
     const unsigned char* cov =
@@ -490,10 +490,10 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
                                           : 0x00FFFFFFu;
             ASSERT_EQ(PixelAt(target, x, y), expected) << x << "," << y;
         }
-    Brush::vectorproc() = nullptr;
-    Brush::tileproc() = nullptr;
-    Brush::warpproc() = nullptr;
-    Brush::g_clone_source().colour = nullptr;
+    engine().stroke.binding.span = nullptr;
+    engine().stroke.binding.tile = nullptr;
+    engine().stroke.binding.warp = nullptr;
+    engine().clone_source.colour = nullptr;
     Picture::main_drawing_buffer = nullptr;
     Picture::main_drawing_picture = nullptr;
     Brush::dispose_brush(engine().pens);

@@ -123,7 +123,7 @@ TEST_F(DaduDrawTest, ClipIsDrawnIntoThePicture) {
     const Rect item = {10, 20, 30, 50};
     Brush::Dadu d;
     const Rect bounds = d.Prepare(item, 200 * F, 150 * F, 35 * F, 20 * F, F, 0);
-    d.RotatePictureClip(active_brush().BSR, dest, source, item, 0, 0, 0, 0, F, 0, false, false,
+    d.RotatePictureClip(engine(), active_brush().BSR, dest, source, item, 0, 0, 0, 0, F, 0, false, false,
                         false, 0, Brush::StructuredCloneParams{});
     for (int y = bounds.top - 2; y < bounds.bottom + 2; ++y)
         for (int x = bounds.left - 2; x <= bounds.right + 2; ++x) {
@@ -135,7 +135,7 @@ TEST_F(DaduDrawTest, ClipIsDrawnIntoThePicture) {
     // cover about the item's area.
     Picture::canvas* turned = Document(300, 300, 0x00FFFFFFu);
     const Rect b2 = d.Prepare(item, 150 * F, 150 * F, 35 * F, 20 * F, F, 0x4000);
-    d.RotatePictureClip(active_brush().BSR, turned, source, item, 0, 0, 0, 0, F, 0x4000, false,
+    d.RotatePictureClip(engine(), active_brush().BSR, turned, source, item, 0, 0, 0, 0, F, 0x4000, false,
                         false, false, 0, Brush::StructuredCloneParams{});
     int drawn = 0;
     for (int y = 0; y < 300; ++y)
@@ -178,7 +178,7 @@ TEST_F(DaduDrawTest, ScaledNozzleItemsAreSampledFromTheirMipLevels) {
         const Rect item = {0, 0, 32, 32};
         Brush::Dadu d;
         const Rect bounds = d.Prepare(item, 100 * F, 100 * F, 16 * F, 16 * F, c.scale, 0);
-        d.RotatePictureClip(active_brush().BSR, dest, source, item, 0, 0, 0, 0, c.scale, 0, false,
+        d.RotatePictureClip(engine(), active_brush().BSR, dest, source, item, 0, 0, 0, 0, c.scale, 0, false,
                             false, false, 5, Brush::StructuredCloneParams{});
         source->mip = nullptr;
         ASSERT_FALSE(mip.levels.empty()) << c.what;

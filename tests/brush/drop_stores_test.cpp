@@ -47,7 +47,7 @@ public:
     float stroke_direction_float() override { return direction_float; }
     int32_t stroke_pressure() override { return pressure; }
     int32_t brush_radius(const Brush::brush_def_record&) override { return radius; }
-    int32_t dab_seed() override { return seed_value; }
+    int32_t dab_seed(Brush::brush_engine&) override { return seed_value; }
     bool parallel_rows() override { return parallel; }
     bool get_picture_row(Picture::picture* p, int layer, int v, int h, int count, uint32_t* dst) override {
         threads_seen |= 1u << std::min(omp_get_thread_num(), 31);
@@ -79,7 +79,7 @@ class DropStoreTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        Brush::reset_store_report();
+        Brush::reset_store_report(engine());
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
         active_brush().bdef.profile = 3;
@@ -87,7 +87,7 @@ protected:
         ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(),
                               Brush::ActiveBrushOwner::get().brush(), nullptr, nullptr),
                   Brush::kBuildDone);
-        Brush::allocate_store_contexts();
+        Brush::allocate_store_contexts(engine());
         dab = Brush::dab_header(Brush::pen_set().pen_vector[0]->dab[0]);
         state.grain = 32768;
         state.span_mode = 1;
@@ -103,10 +103,10 @@ protected:
         Brush::StrokeMotionHost::set(nullptr);
         Brush::BrushHost::set(nullptr);
         grain_testing::use_grain(nullptr);
-        Brush::vectorproc() = nullptr;
+        engine().stroke.binding.span = nullptr;
         Picture::main_drawing_buffer = nullptr;
         Picture::main_drawing_picture = nullptr;
-        Brush::dispose_store_contexts();
+        Brush::dispose_store_contexts(engine());
         Brush::dispose_brush(engine().pens);
         Brush::deallocate_brush_buffers(engine());
         orvella_test::ResetEngineAndBrush();
@@ -195,7 +195,7 @@ TEST_F(DropStoreTest, DropMovesPixelsAlongTheStrokeAcrossTileBordersAndSavesForU
     Picture::undo_stack_entry* e = c->get_latest_active_undo();
     const Point at = {240, 240};
     drop_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    EXPECT_EQ(Brush::g_store_report().stored, 1u);
+    EXPECT_EQ(engine().report.stored, 1u);
     const Image after = Read(c);
     Rect r;
     get_pen_rect(dab, at, &r);
@@ -245,7 +245,7 @@ TEST_F(DropStoreTest, DropDownTheColumnReadsRowsAsTheyWereBeforeTheDab) {
     c->undo_suspended = true;
     const Point at = {300, 300};
     drop_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    EXPECT_EQ(Brush::g_store_report().stored, 1u);
+    EXPECT_EQ(engine().report.stored, 1u);
     const Image after = Read(c);
     Rect r;
     get_pen_rect(dab, at, &r);
@@ -287,11 +287,11 @@ TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
             results[serial] = Read(c);
         }
         motion.parallel = true;
-        EXPECT_EQ(Brush::g_store_report().stored, 2u);
-        Brush::reset_store_report();
+        EXPECT_EQ(engine().report.stored, 2u);
+        Brush::reset_store_report(engine());
         EXPECT_TRUE(results[0] == results[1]);
         EXPECT_EQ(threads[1], 1);
-        if (std::min(Brush::g_max_num_threads(), Brush::g_brush_buffers().threads) > 1) {
+        if (std::min(engine().threads, Brush::g_brush_buffers().threads) > 1) {
             EXPECT_GT(threads[0], 1);
         }
     }
@@ -349,8 +349,8 @@ TEST_F(DropStoreTest, ADabsRowsUseTheHostsTakenWhenItStarted) {
             Brush::StrokeMotionHost::set(&motion);
             Brush::BrushHost::set(&clone_host);
         }
-        EXPECT_EQ(Brush::g_store_report().stored, 2u);
-        Brush::reset_store_report();
+        EXPECT_EQ(engine().report.stored, 2u);
+        Brush::reset_store_report(engine());
         EXPECT_TRUE(results[0] == results[1]);
     }
 }
@@ -423,7 +423,7 @@ TEST_F(DropStoreTest, DropDepthMovesTheDepthPlane) {
     ASSERT_NE(e->plane3_db.get(), nullptr);
     drop_depth_store(g_engine_stroke(), dab, Point{240, 240}, nullptr, c, &state);
     Picture::done_with_undo();
-    EXPECT_EQ(Brush::g_store_report().stored, 1u);
+    EXPECT_EQ(engine().report.stored, 1u);
     const Image after = Read(c, c->depth_db.get());
     Rect r;
     get_pen_rect(dab, Point{240, 240}, &r);
@@ -492,35 +492,35 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
     c->undo_suspended = true;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Brush::reset_store_report();
+        Brush::reset_store_report(engine());
         k.arrange(*this);
         k.store(g_engine_stroke(), dab, Point{200, 200}, nullptr, c, &state);
         k.restore(*this);
-        EXPECT_EQ(Brush::g_store_report().*k.counter, 1u);
-        EXPECT_EQ(Brush::g_store_report().stored, 0u);
+        EXPECT_EQ(engine().report.*k.counter, 1u);
+        EXPECT_EQ(engine().report.stored, 0u);
     }
     // Wholly outside, and no target.
-    Brush::reset_store_report();
+    Brush::reset_store_report(engine());
     for (auto* store :
          {Brush::drop_store, Brush::random_store, Brush::comb_store, Brush::dirgrain_store})
         store(g_engine_stroke(), dab, Point{-100, 300}, nullptr, c, &state);
-    EXPECT_EQ(Brush::g_store_report().outside, 4u);
+    EXPECT_EQ(engine().report.outside, 4u);
     drop_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, nullptr, &state);
-    EXPECT_EQ(Brush::g_store_report().no_target, 1u);
+    EXPECT_EQ(engine().report.no_target, 1u);
     c->undo_suspended = false;
     // Undo on with no entry open: the tiles cannot be saved, so nothing is
     // written.
-    Brush::reset_store_report();
+    Brush::reset_store_report(engine());
     drop_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, c, &state);
-    EXPECT_EQ(Brush::g_store_report().tiles_unsaved, 1u);
-    EXPECT_EQ(Brush::g_store_report().stored, 0u);
+    EXPECT_EQ(engine().report.tiles_unsaved, 1u);
+    EXPECT_EQ(engine().report.stored, 0u);
     // Without brush buffers.
     Brush::deallocate_brush_buffers(engine());
     c->undo_suspended = true;
     for (auto* store : {Brush::drop_store, Brush::random_store, Brush::dirgrain_store})
         store(g_engine_stroke(), dab, Point{200, 200}, nullptr, c, &state);
     c->undo_suspended = false;
-    EXPECT_EQ(Brush::g_store_report().no_clone_buffer, 3u);
+    EXPECT_EQ(engine().report.no_clone_buffer, 3u);
     EXPECT_EQ(Rows(c), before);
 }
 
@@ -535,7 +535,7 @@ TEST_F(DropStoreTest, RandomStoreAddsGrainShapedNoiseFromTheDabsSeed) {
     c->undo_suspended = true;
     const Point at = {240, 230};
     random_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    EXPECT_EQ(Brush::g_store_report().stored, 1u);
+    EXPECT_EQ(engine().report.stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
     // The same noise, worked out pixel by pixel in row order.
@@ -580,8 +580,8 @@ TEST_F(DropStoreTest, CombAveragesAcrossTheStroke) {
         c->undo_suspended = true;
         const Point at = {240, 240};
         comb_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-        EXPECT_EQ(Brush::g_store_report().stored, 1u);
-        Brush::reset_store_report();
+        EXPECT_EQ(engine().report.stored, 1u);
+        Brush::reset_store_report(engine());
         Rect r;
         get_pen_rect(dab, at, &r);
         EXPECT_EQ(PixelAt(c, r.left, r.top), k.uncovered); // a corner: coverage 0
@@ -601,7 +601,7 @@ TEST_F(DropStoreTest, CloneCombCombsTheSourceIntoTheTarget) {
     c->undo_suspended = true;
     const Point at = {240, 240};
     clone_comb_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    EXPECT_EQ(Brush::g_store_report().stored, 1u);
+    EXPECT_EQ(engine().report.stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
     // ((0xA0 + 0xA0 + 0x60 + 2) / 3) x 2 - 128 = 0x96 at coverage 0.
@@ -622,21 +622,21 @@ TEST(DirectionalGrainKernelTest, WeightsFollowTheDirectionAndAmount) {
         {0.0f, 0.5f, {-1365, 0, 1365, -1365, 8192, 1365, -1365, 0, 1365}},
     };
     for (const Case& k : cases) {
-        Brush::build_grain_direction_kernel(k.direction, k.amount);
+        Brush::build_grain_direction_kernel(engine(), k.direction, k.amount);
         for (int i = 0; i < 9; ++i)
-            EXPECT_EQ(Brush::grain_direction_kernal()[i], k.weights[i]) << k.amount << " " << i;
-        EXPECT_EQ(Brush::installed_grain_direction(), k.direction);
-        EXPECT_EQ(Brush::installed_grain_direction_amount(), k.amount);
+            EXPECT_EQ(engine().grain_direction.kernel[i], k.weights[i]) << k.amount << " " << i;
+        EXPECT_EQ(engine().grain_direction.direction, k.direction);
+        EXPECT_EQ(engine().grain_direction.amount, k.amount);
     }
     // A quarter turn: the outer weights sum to zero and the vertical
     // neighbours carry them.
-    Brush::build_grain_direction_kernel(1.5707964f, 1.0f);
+    Brush::build_grain_direction_kernel(engine(), 1.5707964f, 1.0f);
     int sum = 0;
     for (int i = 0; i < 9; ++i)
-        if (i != 4) sum += Brush::grain_direction_kernal()[i];
+        if (i != 4) sum += engine().grain_direction.kernel[i];
     EXPECT_EQ(sum, 0);
-    EXPECT_EQ(Brush::grain_direction_kernal()[3], 0);
-    EXPECT_GT(Brush::grain_direction_kernal()[7], 2000);
+    EXPECT_EQ(engine().grain_direction.kernel[3], 0);
+    EXPECT_GT(engine().grain_direction.kernel[7], 2000);
 }
 
 struct GrainMessage {
@@ -662,7 +662,7 @@ void grain_into_blue(Brush::VectorBrushMessage* m, Brush::brush_state_record*) {
 TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFilteredGrain) {
     Picture::canvas* c = Target(0x00FFFFFFu);
     g_grain_value = 100;
-    Brush::vectorproc() = grain_into_blue;
+    engine().stroke.binding.span = grain_into_blue;
     g_pen_bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(Brush::pen_header);
     g_grain_messages.clear();
     c->undo_suspended = true;
@@ -670,7 +670,7 @@ TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFiltere
     motion.pressure = 0;
     const Point at = {5, 700};
     dirgrain_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    EXPECT_EQ(Brush::g_store_report().stored, 1u);
+    EXPECT_EQ(engine().report.stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
     const int rows = r.bottom - 0, cols = 720 - r.left;
@@ -693,13 +693,13 @@ TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFiltere
     EXPECT_EQ(g_grain_messages[0].grain0, 128u);
     EXPECT_EQ(PixelAt(c, 300, 300), 0x00FFFF80u);
     // The same direction and pressure reuse the installed kernel.
-    Brush::grain_direction_kernal()[4] = 16384;
+    engine().grain_direction.kernel[4] = 16384;
     dirgrain_store(g_engine_stroke(), dab, Point{300, 300}, nullptr, c, &state);
-    EXPECT_EQ(Brush::grain_direction_kernal()[4], 16384);
+    EXPECT_EQ(engine().grain_direction.kernel[4], 16384);
     motion.pressure = 0x8000;
     dirgrain_store(g_engine_stroke(), dab, Point{300, 300}, nullptr, c, &state);
-    EXPECT_EQ(Brush::grain_direction_kernal()[4], 8192);
-    EXPECT_EQ(Brush::installed_grain_direction_amount(), 0.5f);
+    EXPECT_EQ(engine().grain_direction.kernel[4], 8192);
+    EXPECT_EQ(engine().grain_direction.amount, 0.5f);
     c->undo_suspended = false;
 }
 
@@ -727,14 +727,14 @@ public:
 // unwritable and not as unreadable, and the dab is not counted as stored.
 TEST_F(DropStoreTest, DirectionalGrainGoesThroughThePaintSurfaceAndCountsRefusedWrites) {
     Picture::canvas* c = Target(0x00FFFFFFu);
-    Brush::vectorproc() = grain_into_blue;
+    engine().stroke.binding.span = grain_into_blue;
     g_pen_bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(Brush::pen_header);
     c->undo_suspended = true;
     Rect r;
     get_pen_rect(dab, Point{300, 300}, &r);
     for (const bool refuse : {false, true}) {
         SCOPED_TRACE(refuse ? "refused" : "served");
-        Brush::reset_store_report();
+        Brush::reset_store_report(engine());
         g_grain_messages.clear();
         DirgrainWriteSurface surface;
         surface.refuse = refuse;
@@ -743,9 +743,9 @@ TEST_F(DropStoreTest, DirectionalGrainGoesThroughThePaintSurfaceAndCountsRefused
         dirgrain_store(g_engine_stroke(), dab, Point{300, 300}, nullptr, c, &state);
         EXPECT_GE(surface.reads, r.bottom - r.top);
         EXPECT_GE(surface.writes, 1);
-        EXPECT_EQ(Brush::g_store_report().unreadable, 0u);
-        EXPECT_EQ(Brush::g_store_report().unwritable, refuse ? 1u : 0u);
-        EXPECT_EQ(Brush::g_store_report().stored, refuse ? 0u : 1u);
+        EXPECT_EQ(engine().report.unreadable, 0u);
+        EXPECT_EQ(engine().report.unwritable, refuse ? 1u : 0u);
+        EXPECT_EQ(engine().report.stored, refuse ? 0u : 1u);
         EXPECT_EQ(surface.stroke_losses().failed_writes > 0, refuse);
         EXPECT_EQ(surface.stroke_losses().failed_reads, 0u);
     }

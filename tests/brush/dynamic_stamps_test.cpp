@@ -93,7 +93,7 @@ protected:
         orvella_test::ResetEngineAndBrush();
         Brush::pen_set() = Brush::built_pen_set{};
         Brush::clear_engine_hosts();
-        Brush::bdef_extras() = Brush::built_bdef_extras() = Brush::brush_def_extras{};
+        Brush::bdef_extras() = engine().built_bdef_extras = Brush::brush_def_extras{};
         PictureTest::TearDown();
     }
     static Brush::aa_pen* Pen(int opacity_level, int size_level) {
@@ -105,7 +105,7 @@ protected:
                                      double thickness_fraction = 1.0) {
         const int side = int(std::ceil(radius)) - int(std::floor(-radius)) + 2;
         std::vector<unsigned char> out(size_t(side) * size_t(side), 0xAB);
-        Brush::render_dynamic_stamp(active_brush().bdef, speckles, out.data(), radius,
+        Brush::render_dynamic_stamp(engine(), active_brush().bdef, speckles, out.data(), radius,
                                     size_fraction, thickness_fraction, 0);
         return out;
     }
@@ -115,10 +115,10 @@ protected:
 
 TEST_F(DynamicStampTest, TableHoldsOneDiscPerSizeAndOpacityLevel) {
     float lo = 0, hi = 0;
-    Brush::dynamic_stamp_size_bounds(active_brush().bdef, 0.25f, lo, hi);
+    Brush::dynamic_stamp_size_bounds(engine(), active_brush().bdef, 0.25f, lo, hi);
     EXPECT_EQ(lo, 2.0f);
     EXPECT_EQ(hi, 5.0f);
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr), Brush::kBuildDone);
     EXPECT_EQ(Brush::pen_set().n_rad_steps, 64);
     EXPECT_EQ(Brush::pen_set().n_ang_steps, 64);
     EXPECT_EQ(Brush::pen_set().n_squeeze_steps, 1);
@@ -153,10 +153,10 @@ TEST_F(DynamicStampTest, TableHoldsOneDiscPerSizeAndOpacityLevel) {
 }
 
 TEST_F(DynamicStampTest, TableIsBuiltAgainOnlyWhenAKeyFieldChanges) {
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr), Brush::kBuildDone);
     Brush::aa_pen** table = Brush::pen_set().pen_vector;
-    EXPECT_FALSE(dynamic_stamp_bdef_modified(active_brush()));
-    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    EXPECT_FALSE(dynamic_stamp_bdef_modified(engine(), active_brush()));
+    EXPECT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr), Brush::kBuildDone);
     EXPECT_EQ(Brush::pen_set().pen_vector, table);
 
     using field = float*;
@@ -173,35 +173,35 @@ TEST_F(DynamicStampTest, TableIsBuiltAgainOnlyWhenAKeyFieldChanges) {
     for (field f : fields) {
         const float before = *f;
         *f = before + 0.0009f; // within the tolerance
-        EXPECT_FALSE(dynamic_stamp_bdef_modified(active_brush()));
+        EXPECT_FALSE(dynamic_stamp_bdef_modified(engine(), active_brush()));
         *f = before + 0.002f;
-        EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
+        EXPECT_TRUE(dynamic_stamp_bdef_modified(engine(), active_brush()));
         *f = before;
     }
     b.profile = 3;
-    EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
+    EXPECT_TRUE(dynamic_stamp_bdef_modified(engine(), active_brush()));
     b.profile = 0;
     b.dynamic_stamp_speckle_hard_edge = true;
-    EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
+    EXPECT_TRUE(dynamic_stamp_bdef_modified(engine(), active_brush()));
     b.dynamic_stamp_speckle_hard_edge = false;
     b.dab_type = 49;
-    EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
+    EXPECT_TRUE(dynamic_stamp_bdef_modified(engine(), active_brush()));
     b.dab_type = 48;
     // Fields outside the key, such as the noise switches, don't count.
     e.speckle_opacity_noise = true;
-    EXPECT_FALSE(dynamic_stamp_bdef_modified(active_brush()));
+    EXPECT_FALSE(dynamic_stamp_bdef_modified(engine(), active_brush()));
     Brush::dispose_brush(engine().pens);
-    EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
+    EXPECT_TRUE(dynamic_stamp_bdef_modified(engine(), active_brush()));
 }
 
 TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
     // A dab type without discs: no pen can be made.
     active_brush().bdef.dab_type = 8;
-    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr),
+    EXPECT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr),
               Brush::kBuildNoMemory);
     EXPECT_EQ(stamp_test_alerts, std::vector<int>{11});
     EXPECT_EQ(Brush::pen_set().pen_vector, nullptr);
-    EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
+    EXPECT_TRUE(dynamic_stamp_bdef_modified(engine(), active_brush()));
 
     // The user cancels through the progress display.
     active_brush().bdef.dab_type = 48;
@@ -212,14 +212,14 @@ TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
         bool user_cancelled() override { return true; }
     } cancelling;
     EventClock::set(&cancelling);
-    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, L"Speckles"),
+    EXPECT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), speckles, L"Speckles"),
               Brush::kBuildCancelled);
     EXPECT_EQ(pg_bar_stack, 0);
     EXPECT_EQ(Brush::pen_set().pen_vector, nullptr);
     EXPECT_TRUE(stamp_test_alerts.empty());
-    EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
+    EXPECT_TRUE(dynamic_stamp_bdef_modified(engine(), active_brush()));
     // A silent build is not cancelled.
-    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    EXPECT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr), Brush::kBuildDone);
     EventClock::set(nullptr);
     aborted = false;
     g_abortOperationIsAllowed = allowed;
@@ -243,7 +243,7 @@ TEST_F(DynamicStampTest, StampBuffersFollowTheRadius) {
 }
 
 TEST_F(DynamicStampTest, SpeckleDiscIsCentredOnItsPlaceInTheStamp) {
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr), Brush::kBuildDone);
     // Full opacity and size: the largest disc of the last opacity level.
     speckles.cx = 1.0f;
     speckles.speckles = {{3.0f, -2.0f, 1.0f}};
@@ -273,7 +273,7 @@ TEST_F(DynamicStampTest, OneSpeckleSizeTakesTheOnlySizeLevel) {
     // Without a thickness range every speckle is lo = hi = 5 pixels: the
     // size levels have no width and every speckle takes the first disc.
     Brush::bdef_extras().speckle_min_thickness = 1.0f;
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr), Brush::kBuildDone);
     speckles.speckles = {{0.0f, 0.0f, 1.0f}};
     const std::vector<unsigned char> out = Stamp(10.0);
     const Brush::aa_pen* pen = Pen(63, 0);
@@ -288,7 +288,7 @@ TEST_F(DynamicStampTest, OneSpeckleSizeTakesTheOnlySizeLevel) {
 }
 
 TEST_F(DynamicStampTest, FaintStrayAndOutOfTableSpecklesLeaveNoTrace) {
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr), Brush::kBuildDone);
     const std::vector<unsigned char> clear(22 * 22, 0);
     struct Case {
         const char* what;
@@ -310,17 +310,17 @@ TEST_F(DynamicStampTest, FaintStrayAndOutOfTableSpecklesLeaveNoTrace) {
     // Radius below 0.001, or no table: the output is not touched.
     speckles.speckles = {{0.0f, 0.0f, 1.0f}};
     std::vector<unsigned char> out(9, 0xAB);
-    Brush::render_dynamic_stamp(active_brush().bdef, speckles, out.data(), 0.0009, 1, 1, 0);
+    Brush::render_dynamic_stamp(engine(), active_brush().bdef, speckles, out.data(), 0.0009, 1, 1, 0);
     EXPECT_EQ(out, std::vector<unsigned char>(9, 0xAB));
     Brush::dispose_brush(engine().pens);
-    Brush::render_dynamic_stamp(active_brush().bdef, speckles, out.data(), 1.0, 1, 1, 0);
+    Brush::render_dynamic_stamp(engine(), active_brush().bdef, speckles, out.data(), 1.0, 1, 1, 0);
     EXPECT_EQ(out, std::vector<unsigned char>(9, 0xAB));
 }
 
 TEST_F(DynamicStampTest, StampsRepeatWhateverTheCallersRandomStateAndRestoreIt) {
     Brush::bdef_extras().speckle_thickness_clumpiness = 0.4f; // random sizes
     Brush::bdef_extras().speckle_opacity_clumpiness = 0.3f;   // random opacities
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr), Brush::kBuildDone);
     for (int i = 0; i < 12; ++i) speckles.speckles.push_back({float(i % 4) * 2 - 3, float(i / 4) * 2 - 2, 0.9f});
     Utility::random_going = true;
     Utility::seed = 777;
@@ -334,7 +334,7 @@ TEST_F(DynamicStampTest, StampsRepeatWhateverTheCallersRandomStateAndRestoreIt) 
     // Without clumpiness a stamp does not depend on the stream at all.
     Brush::bdef_extras().speckle_thickness_clumpiness = 0;
     Brush::bdef_extras().speckle_opacity_clumpiness = 0;
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr), Brush::kBuildDone);
     const std::vector<unsigned char> plain = Stamp(10.0, 0.5, 0.5);
     Utility::seed = 42;
     EXPECT_EQ(Stamp(10.0, 0.5, 0.5), plain);
@@ -367,9 +367,9 @@ TEST_F(DynamicStampTest, NoiseSizesFollowTheToolsNoiseClock) {
     Brush::ActiveBrushOwner::get().engine().brushes.rendered_brush_update(
         Brush::ActiveBrushOwner::get().brush(), 36, 0);
     Brush::pfBrushGlobals->brushes[0]->noise_time = 5.0f;
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr), Brush::kBuildDone);
     float lo = 0, hi = 0;
-    Brush::dynamic_stamp_size_bounds(active_brush().bdef, 0.25f, lo, hi);
+    Brush::dynamic_stamp_size_bounds(engine(), active_brush().bdef, 0.25f, lo, hi);
     ASSERT_EQ(lo, 1.0f);
     ASSERT_EQ(hi, 7.0f);
     for (float z_speckle : {0.0f, 1.0f}) {
@@ -397,7 +397,7 @@ TEST_F(DynamicStampTest, NoiseSizesFollowTheToolsNoiseClock) {
 }
 
 TEST_F(DynamicStampTest, WetMethodsTurnTheStampIntoTwoLevels) {
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), Brush::kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), speckles, nullptr), Brush::kBuildDone);
     speckles.speckles = {{0.0f, 0.0f, 1.0f}, {-4.0f, 3.0f, 0.2f}};
     const std::vector<unsigned char> plain = Stamp(10.0);
     active_brush().bdef.pen_type = 41;

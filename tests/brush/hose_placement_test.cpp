@@ -152,7 +152,7 @@ TEST_F(HoseStampTest, AStraightItemLandsCentredAndClipped) {
         const int32_t at[2] = {c.x, c.y};
         Rect out = {};
         // Item 3 (the bottom right cell) for a value of 65535.
-        ASSERT_TRUE(structured_clone_store(active_brush(), target, at, 65535, 0, 0, c.angle, F, &out, true, n.params));
+        ASSERT_TRUE(structured_clone_store(engine(), active_brush(), target, at, 65535, 0, 0, c.angle, F, &out, true, n.params));
         EXPECT_EQ(out.top, c.written.top);
         EXPECT_EQ(out.left, c.written.left);
         EXPECT_EQ(out.bottom, c.written.bottom);
@@ -173,14 +173,14 @@ TEST_F(HoseStampTest, ItemsOutsideTheTargetOrTheNozzleAreNotPlaced) {
     // Wholly left of the target.
     Nozzle n(source, 2, 30, 30, 1, {4});
     const int32_t left[2] = {-40 * F, 50 * F};
-    EXPECT_FALSE(structured_clone_store(active_brush(), target, left, 0, 0, 0, 0, F, &out, true, n.params));
+    EXPECT_FALSE(structured_clone_store(engine(), active_brush(), target, left, 0, 0, 0, 0, F, &out, true, n.params));
     // A rank of 5 items on a grid of 4: alert 388, nothing written.
     Nozzle five(source, 2, 30, 30, 1, {5});
     const int32_t middle[2] = {50 * F, 50 * F};
-    EXPECT_FALSE(structured_clone_store(active_brush(), target, middle, 65535, 0, 0, 0, F, &out, true, five.params));
+    EXPECT_FALSE(structured_clone_store(engine(), active_brush(), target, middle, 65535, 0, 0, 0, F, &out, true, five.params));
     // No nozzle.
     Nozzle none(nullptr, 2, 30, 30, 1, {4});
-    EXPECT_FALSE(structured_clone_store(active_brush(), target, middle, 0, 0, 0, 0, F, &out, true, none.params));
+    EXPECT_FALSE(structured_clone_store(engine(), active_brush(), target, middle, 0, 0, 0, 0, F, &out, true, none.params));
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x) ASSERT_EQ(PixelAt(target, x, y), kPaper);
 }
@@ -192,7 +192,7 @@ TEST_F(HoseStampTest, ATurnedOrScaledItemGoesThroughTheStepper) {
     const int32_t at[2] = {100 * F, 100 * F};
     Rect out = {};
     // Twice the size: about 60 x 60 of the item's colour around the centre.
-    ASSERT_TRUE(structured_clone_store(active_brush(), target, at, 0, 0, 0, 0, 2 * F, &out, true, n.params));
+    ASSERT_TRUE(structured_clone_store(engine(), active_brush(), target, at, 0, 0, 0, 0, 2 * F, &out, true, n.params));
     EXPECT_NEAR(out.bottom - out.top, 60, 2);
     EXPECT_NEAR(out.right - out.left, 61, 2);
     EXPECT_EQ(PixelAt(target, 100, 100), kColours[0]);
@@ -201,7 +201,7 @@ TEST_F(HoseStampTest, ATurnedOrScaledItemGoesThroughTheStepper) {
     EXPECT_GE(n.bufferWidth, out.right - out.left + 2) << "the record's buffers grew";
     // A quarter turn of item 1 lands on the same centre.
     Picture::canvas* turned = Document(200, 200, kPaper);
-    ASSERT_TRUE(structured_clone_store(active_brush(), turned, at, 20000, 0, 0, 0x4000, F, &out, true, n.params));
+    ASSERT_TRUE(structured_clone_store(engine(), active_brush(), turned, at, 20000, 0, 0, 0x4000, F, &out, true, n.params));
     EXPECT_EQ(PixelAt(turned, 100, 100), kColours[1]);
     EXPECT_EQ(PixelAt(turned, 100, 130), kPaper);
 }
@@ -221,8 +221,8 @@ TEST_F(HoseStampTest, TheHeldNozzlePixelsSampleAsTheTileStoreDoes) {
         const int32_t at[2] = {(30 + 25 * i) * F + 12345, (60 + 17 * i) * F + 999};
         const int angle = 5000 * i + 77, scale = F * 7 / 10 + 3000 * i;
         Rect out = {};
-        ASSERT_TRUE(structured_clone_store(active_brush(), a, at, 16384 * (i % 4), 0, 0, angle, scale, &out, true, held));
-        ASSERT_TRUE(structured_clone_store(active_brush(), b, at, 16384 * (i % 4), 0, 0, angle, scale, &out, true, read.params));
+        ASSERT_TRUE(structured_clone_store(engine(), active_brush(), a, at, 16384 * (i % 4), 0, 0, angle, scale, &out, true, held));
+        ASSERT_TRUE(structured_clone_store(engine(), active_brush(), b, at, 16384 * (i % 4), 0, 0, angle, scale, &out, true, read.params));
     }
     hose.release();
     for (int y = 0; y < 200; ++y)
@@ -233,13 +233,13 @@ TEST_F(HoseStampTest, ASpanStartingLeftOfTheTargetIsCutThere) {
     Picture::canvas* target = Document(20, 20, kPaper);
     std::vector<uint32_t> span;
     for (uint32_t i = 0; i < 10; ++i) span.push_back(i);
-    output_image_hose_span(active_brush().BSR, target, span.data(), -5, 3, 10, false, false, false);
+    output_image_hose_span(engine(), active_brush().BSR, target, span.data(), -5, 3, 10, false, false, false);
     for (int x = 0; x < 20; ++x)
         EXPECT_EQ(PixelAt(target, x, 3), x < 5 ? uint32_t(x + 5) : kPaper) << x;
-    output_image_hose_span(active_brush().BSR, target, span.data(), 15, 4, 10, false, false, false);
+    output_image_hose_span(engine(), active_brush().BSR, target, span.data(), 15, 4, 10, false, false, false);
     for (int x = 0; x < 20; ++x) EXPECT_EQ(PixelAt(target, x, 4), x >= 15 ? uint32_t(x - 15) : kPaper) << x;
-    output_image_hose_span(active_brush().BSR, target, span.data(), 0, -1, 10, false, false, false);
-    output_image_hose_span(active_brush().BSR, target, span.data(), 0, 20, 10, false, false, false);
+    output_image_hose_span(engine(), active_brush().BSR, target, span.data(), 0, -1, 10, false, false, false);
+    output_image_hose_span(engine(), active_brush().BSR, target, span.data(), 0, 20, 10, false, false, false);
 }
 
 // A surface whose undo saves fail, as when the undo store is full.
@@ -266,7 +266,7 @@ TEST_F(HoseStampTest, AStampWhoseCellsCannotBeSavedForUndoWritesNothing) {
         // Across a cell boundary (240): two columns of cells.
         const int32_t at[2] = {240 * F, 100 * F};
         Rect out = {};
-        EXPECT_FALSE(structured_clone_store(active_brush(), target, at, 0, 0, 0, 0, scale, &out, true, n.params));
+        EXPECT_FALSE(structured_clone_store(engine(), active_brush(), target, at, 0, 0, 0, 0, scale, &out, true, n.params));
         for (int y = 60; y < 140; ++y)
             for (int x = 200; x < 280; ++x) ASSERT_EQ(PixelAt(target, x, y), kPaper) << x << "," << y;
     }
@@ -348,7 +348,7 @@ TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
         Nozzle n(source, 2, 30, 30, 1, {4});
         const int32_t at[2] = {50 * F, 40 * F}; // item 0 over layer pixels 35 to 64 and 25 to 54
         Rect out = {};
-        ASSERT_TRUE(structured_clone_store(active_brush(), target, at, 0, 0, 0, 0, F, &out, true, n.params));
+        ASSERT_TRUE(structured_clone_store(engine(), active_brush(), target, at, 0, 0, 0, 0, F, &out, true, n.params));
         for (int y = 0; y < 120; ++y) {
             std::vector<uint8_t> row(160);
             ASSERT_EQ(channel->pb_get_mask_packed(short(y), 0, 160, row.data(), false), RIP::PixelStatus::done);

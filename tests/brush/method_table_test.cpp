@@ -149,9 +149,9 @@ protected:
         }
         SelectBrushEngineProcessorOptions(Brush::ActiveBrushOwner::get().engine(), false, false,
                                           false, false);
-        Brush::vectorproc() = Brush::impastovectorproc() = Brush::warpproc() = nullptr;
-        Brush::tileproc() = Brush::impastotileproc() = nullptr;
-        Brush::impastostoreproc() = nullptr;
+        engine().stroke.binding.span = engine().stroke.binding.depth_span = engine().stroke.binding.warp = nullptr;
+        engine().stroke.binding.tile = engine().stroke.binding.depth_tile = nullptr;
+        engine().stroke.binding.depth_store = nullptr;
         Brush::wc_aalineproc() = nullptr;
         Brush::clear_stroke_services();
         dispose_mask_table(active_brush().BSR);
@@ -168,10 +168,10 @@ protected:
         active_brush().bdef.z_drawing_type = 3;
         active_brush().bdef.dab_type = 0;
         set_pen_type(Brush::ActiveBrushOwner::get());
-        ASSERT_EQ(Brush::storeproc(), Brush::store_proc(Brush::clone_store));
-        ASSERT_EQ(Brush::warpproc(),
+        ASSERT_EQ(engine().stroke.binding.store, Brush::store_proc(Brush::clone_store));
+        ASSERT_EQ(engine().stroke.binding.warp,
                   find_span_proc(Brush::ActiveBrushOwner::get().engine(), "bilinear_warpproc"));
-        ASSERT_EQ(Brush::impastovectorproc(),
+        ASSERT_EQ(engine().stroke.binding.depth_span,
                   find_span_proc(Brush::ActiveBrushOwner::get().engine(), "vp_pen_grain"));
     }
 
@@ -281,22 +281,22 @@ TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
         set_pen_type(Brush::ActiveBrushOwner::get());
         const std::string label = "method " + std::to_string(c.method) + " dab " +
                                   std::to_string(c.dab_type) + " mask " + std::to_string(c.mask_kind);
-        EXPECT_EQ(Brush::storeproc(),
+        EXPECT_EQ(engine().stroke.binding.store,
                   c.store_name
                       ? find_store_proc(Brush::ActiveBrushOwner::get().engine(), c.store_name)
                       : c.store)
             << label;
-        EXPECT_NE(Brush::storeproc(), nullptr) << label;
-        EXPECT_EQ(Brush::tileproc(), c.tile) << label;
-        EXPECT_EQ(Brush::vectorproc(),
+        EXPECT_NE(engine().stroke.binding.store, nullptr) << label;
+        EXPECT_EQ(engine().stroke.binding.tile, c.tile) << label;
+        EXPECT_EQ(engine().stroke.binding.span,
                   c.span ? find_span_proc(Brush::ActiveBrushOwner::get().engine(), c.span)
                          : Brush::vector_proc(Brush::vector_nop))
             << label;
-        EXPECT_EQ(Brush::warpproc(),
+        EXPECT_EQ(engine().stroke.binding.warp,
                   c.warp ? find_span_proc(Brush::ActiveBrushOwner::get().engine(), c.warp)
                          : nullptr)
             << label;
-        EXPECT_EQ(Brush::impastovectorproc(), nullptr) << label;
+        EXPECT_EQ(engine().stroke.binding.depth_span, nullptr) << label;
     }
     target = nullptr;
 }
@@ -332,7 +332,7 @@ TEST_F(MethodTableTest, BindingAMethodReadsOnlyAndIsWhatSetPenTypeInstalls) {
         b.z_drawing_type = int16_t(c.depth_mode);
         b.clone_type = uint8_t(c.clone_type);
         dispose_mask_table(active_brush().BSR);
-        Brush::eraser_kernels() = Brush::eraser_kernel_set{};
+        engine().slots.eraser = Brush::eraser_kernel_set{};
         const Brush::method_binding before =
             installed_method_binding(Brush::ActiveBrushOwner::get().engine().stroke);
         const Brush::method_binding bound =
@@ -343,16 +343,16 @@ TEST_F(MethodTableTest, BindingAMethodReadsOnlyAndIsWhatSetPenTypeInstalls) {
             installed_method_binding(Brush::ActiveBrushOwner::get().engine().stroke), before))
             << label;
         EXPECT_EQ(active_brush().BSR.color_ramp, nullptr) << label;
-        EXPECT_EQ(Brush::eraser_kernels().pen_eraser, nullptr) << label;
+        EXPECT_EQ(engine().slots.eraser.pen_eraser, nullptr) << label;
         EXPECT_EQ(bound.builds_color_ramp, c.ramp) << label;
         set_pen_type(Brush::ActiveBrushOwner::get());
         EXPECT_TRUE(SameBinding(
             installed_method_binding(Brush::ActiveBrushOwner::get().engine().stroke), bound))
             << label;
         EXPECT_EQ(active_brush().BSR.color_ramp != nullptr, c.ramp) << label;
-        EXPECT_EQ(Brush::eraser_kernels().pen_eraser != nullptr, c.dab_type == 6) << label;
+        EXPECT_EQ(engine().slots.eraser.pen_eraser != nullptr, c.dab_type == 6) << label;
     }
-    Brush::eraser_kernels() = Brush::eraser_kernel_set{};
+    engine().slots.eraser = Brush::eraser_kernel_set{};
     target = nullptr;
 }
 
@@ -394,20 +394,20 @@ TEST_F(MethodTableTest, ColourisingMethodsBuildTheColourRamp) {
 TEST_F(MethodTableTest, DropMethodsKeepTheSpanAndStoreTheirDepthThemselves) {
     for (int method : {17, 31, 32, 33}) {
         PreviousBrush();
-        const Brush::tile_proc tile_before = Brush::tileproc();
-        const Brush::vector_proc span_before = Brush::vectorproc();
+        const Brush::tile_proc tile_before = engine().stroke.binding.tile;
+        const Brush::vector_proc span_before = engine().stroke.binding.span;
         active_brush().bdef.pen_type = int16_t(method);
         active_brush().bdef.z_drawing_type = 1;
         set_pen_type(Brush::ActiveBrushOwner::get());
-        EXPECT_EQ(Brush::storeproc(),
+        EXPECT_EQ(engine().stroke.binding.store,
                   find_store_proc(Brush::ActiveBrushOwner::get().engine(), "drop_store"))
             << method;
-        EXPECT_EQ(Brush::impastostoreproc(),
+        EXPECT_EQ(engine().stroke.binding.depth_store,
                   find_store_proc(Brush::ActiveBrushOwner::get().engine(), "drop_depth_store"))
             << method;
-        EXPECT_EQ(Brush::tileproc(), tile_before) << method;
-        EXPECT_EQ(Brush::vectorproc(), span_before) << method;
-        EXPECT_EQ(Brush::impastovectorproc(),
+        EXPECT_EQ(engine().stroke.binding.tile, tile_before) << method;
+        EXPECT_EQ(engine().stroke.binding.span, span_before) << method;
+        EXPECT_EQ(engine().stroke.binding.depth_span,
                   find_span_proc(Brush::ActiveBrushOwner::get().engine(), "vp_pen"))
             << method;
     }
@@ -435,9 +435,9 @@ TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
         active_brush().bdef.pen_type = 2;
         active_brush().bdef.z_drawing_type = int16_t(c.mode);
         set_pen_type(Brush::ActiveBrushOwner::get());
-        EXPECT_EQ(Brush::impastostoreproc(), c.store) << c.mode;
-        EXPECT_EQ(Brush::impastotileproc(), c.tile) << c.mode;
-        EXPECT_EQ(Brush::impastovectorproc(),
+        EXPECT_EQ(engine().stroke.binding.depth_store, c.store) << c.mode;
+        EXPECT_EQ(engine().stroke.binding.depth_tile, c.tile) << c.mode;
+        EXPECT_EQ(engine().stroke.binding.depth_span,
                   find_span_proc(Brush::ActiveBrushOwner::get().engine(), c.span))
             << c.mode;
     }
@@ -447,7 +447,7 @@ TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
         active_brush().bdef.dab_type = dab;
         host.mask = mask ? Brush::drawing_mask{true, 1, nullptr} : Brush::drawing_mask{};
         set_pen_type(Brush::ActiveBrushOwner::get());
-        EXPECT_EQ(Brush::impastovectorproc(), nullptr) << mode << dab << mask;
+        EXPECT_EQ(engine().stroke.binding.depth_span, nullptr) << mode << dab << mask;
     }
 }
 
@@ -488,7 +488,7 @@ TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
                   find_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_subtractive"));
         active_brush().bdef.pen_type = 2;
         set_pen_type(Brush::ActiveBrushOwner::get());
-        EXPECT_EQ(Brush::vectorproc(), c.opacity);
+        EXPECT_EQ(engine().stroke.binding.span, c.opacity);
     }
     // A form that is not there falls back: AVX2 to SSE, SSE to the scalar one.
     SelectBrushEngineProcessorOptions(Brush::ActiveBrushOwner::get().engine(), false, true, true,
@@ -504,8 +504,8 @@ TEST_F(MethodTableTest, MissingKernelLeavesTheSlotEmpty) {
     register_span_proc(Brush::ActiveBrushOwner::get().engine(), "pen_opacity", nullptr);
     active_brush().bdef.pen_type = 2;
     set_pen_type(Brush::ActiveBrushOwner::get());
-    EXPECT_EQ(Brush::storeproc(), Brush::store_proc(Brush::pen_store));
-    EXPECT_EQ(Brush::vectorproc(), nullptr);
+    EXPECT_EQ(engine().stroke.binding.store, Brush::store_proc(Brush::pen_store));
+    EXPECT_EQ(engine().stroke.binding.span, nullptr);
 }
 
 // An engine handed to the method table binds from its own registry into its
@@ -540,11 +540,11 @@ TEST_F(MethodTableTest, SelfCompositingStoresClearTheTileAndSpanSlots) {
         active_brush().bdef.pen_type = 2;
         set_pen_type(Brush::ActiveBrushOwner::get());
         set(Brush::ActiveBrushOwner::get().engine());
-        EXPECT_EQ(Brush::tileproc(), nullptr);
-        EXPECT_EQ(Brush::vectorproc(), nullptr);
+        EXPECT_EQ(engine().stroke.binding.tile, nullptr);
+        EXPECT_EQ(engine().stroke.binding.span, nullptr);
     }
     set_random_brush_type(Brush::ActiveBrushOwner::get().engine());
-    EXPECT_EQ(Brush::storeproc(), table_store<5>);
+    EXPECT_EQ(engine().stroke.binding.store, table_store<5>);
     register_store_proc(Brush::ActiveBrushOwner::get().engine(), "random_store", nullptr);
 }
 
@@ -585,7 +585,7 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
         host.mask = {};
         active_brush().bdef.pen_type = 2;
         set_pen_type(Brush::ActiveBrushOwner::get());
-        ASSERT_EQ(Brush::vectorproc(), table_colour_kernel);
+        ASSERT_EQ(engine().stroke.binding.span, table_colour_kernel);
         host.mask = Brush::drawing_mask{true, 2, channel};
         host.undo_on = false;
         active_brush().bdef.pen_type = int16_t(method);

@@ -119,8 +119,8 @@ protected:
         Brush::glbDynamics.main_drawing_buffer = kCanvas;
         active_brush().bdef.dab_type = 0;
         active_brush().bdef.pen_type = 1;
-        Brush::pickup_color() = 0;
-        Brush::pickup_min_alpha() = 0.0f;
+        engine().pickup_color = 0;
+        engine().pickup_min_alpha = 0.0f;
         Brush::animation_start();
     }
     void TearDown() override {
@@ -333,20 +333,20 @@ TEST_F(PaintWellTest, WithoutResaturationOrBleedTheStrokeKeepsTheFirstCanvasColo
     const Utility::BrushSavePnt p = at(5, 5);
     Brush::glbDynamics.last_dab_color = well_init(active_brush(), &p, 0x00FF0000, false, false);
     EXPECT_EQ(Brush::glbDynamics.last_dab_color, 0x00336699u);
-    Brush::pickup_color() = 0x12345678;
+    engine().pickup_color = 0x12345678;
     for (int dab = 0; dab < 3; ++dab) {
         set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(),
                                   0x00FF0000); // the stroke road's brush colour
         Brush::OwnedTrackingState s;
-        EXPECT_EQ(well_preproc(active_brush(), Point{short(5 + dab), 5}, 0x50000,
+        EXPECT_EQ(well_preproc(engine(), active_brush(), Point{short(5 + dab), 5}, 0x50000,
                                Brush::glbDynamics.last_dab_color, 0.0f, 1.0f, &s),
                   0);
         EXPECT_EQ(active_brush().BSR.cur_color, 0x00336699u) << dab;
         float alpha = 1.0f;
-        Brush::glbDynamics.last_dab_color = well_postproc(active_brush(), &s, alpha);
+        Brush::glbDynamics.last_dab_color = well_postproc(engine(), active_brush(), &s, alpha);
         EXPECT_EQ(Brush::glbDynamics.last_dab_color, 0x00336699u) << dab;
     }
-    EXPECT_EQ(Brush::pickup_color(), 0x12345678u) << "no bleed: the pickup is never sampled";
+    EXPECT_EQ(engine().pickup_color, 0x12345678u) << "no bleed: the pickup is never sampled";
 }
 
 TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushColour) {
@@ -364,7 +364,7 @@ TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushC
     };
     for (const Case& c : cases) {
         set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00FF0000);
-        well_preproc(active_brush(), Point{0, 0}, 0x10000, 0x000000FF, c.resat, 1.0f, &s);
+        well_preproc(engine(), active_brush(), Point{0, 0}, 0x10000, 0x000000FF, c.resat, 1.0f, &s);
         const uint32_t expected =
             c.t < 0 ? 0x00FF0000u : Utility::mix_colors_float(0x000000FF, 0x00FF0000, c.t);
         EXPECT_EQ(active_brush().BSR.cur_color, expected) << c.resat;
@@ -373,7 +373,7 @@ TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushC
     s.pnt.pressure = 0x4000;
     active_brush().bdef.behavior_flags = Brush::kResaturationInvert;
     set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00FF0000);
-    well_preproc(active_brush(), Point{0, 0}, 0x10000, 0x000000FF, 1.0f / 3.0f, 1.0f, &s);
+    well_preproc(engine(), active_brush(), Point{0, 0}, 0x10000, 0x000000FF, 1.0f / 3.0f, 1.0f, &s);
     EXPECT_EQ(active_brush().BSR.cur_color,
               Utility::mix_colors_float(0x000000FF, 0x00FF0000, 0.25f));
 }
@@ -395,12 +395,12 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
         canvas.plane3_valid = c.plane3;
         Brush::OwnedTrackingState s;
         set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00FF0000);
-        well_preproc(active_brush(), Point{2, 3}, 0x30000, 0x00FF0000, 1.0f, 1.0f, &s);
+        well_preproc(engine(), active_brush(), Point{2, 3}, 0x30000, 0x00FF0000, 1.0f, 1.0f, &s);
         EXPECT_EQ(canvas.median_plane, c.plane);
         EXPECT_EQ(canvas.median_radius, 0x30000);
-        EXPECT_EQ(Brush::pickup_color(), 0x000000FFu);
+        EXPECT_EQ(engine().pickup_color, 0x000000FFu);
         float alpha = 1.0f;
-        EXPECT_EQ(well_postproc(active_brush(), &s, alpha),
+        EXPECT_EQ(well_postproc(engine(), active_brush(), &s, alpha),
                   Utility::mix_colors_float(0x00FF0000, 0x000000FF, 1.0f));
     }
     // Half the bleed through its expression.
@@ -410,7 +410,7 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
     s.pnt.pressure = 0x8000;
     set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00FF0000);
     float alpha = 1.0f;
-    EXPECT_EQ(well_postproc(active_brush(), &s, alpha),
+    EXPECT_EQ(well_postproc(engine(), active_brush(), &s, alpha),
               Utility::mix_colors_float(0x00FF0000, 0x000000FF, 0.25f));
 }
 
@@ -436,7 +436,7 @@ TEST_F(PaintWellTest, BleedSampleFollowsThePaintingBrushsSelectionMode) {
         canvas.median_draw_mode = -1;
         Brush::ActiveBrush& painting = c.owners ? active_brush() : handed;
         Brush::OwnedTrackingState s;
-        well_preproc(painting, Point{2, 3}, 0x30000, 0x00FF0000, 1.0f, 1.0f, &s);
+        well_preproc(engine(), painting, Point{2, 3}, 0x30000, 0x00FF0000, 1.0f, 1.0f, &s);
         EXPECT_EQ(canvas.median_draw_mode, c.asked) << "owner's " << c.owners << " modes " << c.owner_mode << "/"
                                                     << c.handed_mode;
     }
@@ -451,8 +451,8 @@ TEST_F(PaintWellTest, AlphaWellsCarryTransparencyIntoTheDabOpacity) {
     set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00FF0000);
     Brush::OwnedTrackingState s;
     const uint32_t well = 0x80FF0000; // half-clear red
-    well_preproc(active_brush(), Point{1, 1}, 0x10000, well, 0.5f, 0.5f, &s);
-    EXPECT_FLOAT_EQ(Brush::pickup_min_alpha(), 0.75f);
+    well_preproc(engine(), active_brush(), Point{1, 1}, 0x10000, well, 0.5f, 0.5f, &s);
+    EXPECT_FLOAT_EQ(engine().pickup_min_alpha, 0.75f);
     EXPECT_EQ(canvas.median_plane, -1) << "alpha wells average instead of the dye median";
     const uint32_t mixed = Utility::mix_colors_float_alpha(well, 0x00FF0000, 0.5f);
     EXPECT_EQ(active_brush().BSR.cur_color, mixed);
@@ -464,7 +464,7 @@ TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
     active_brush().bdef.use_alpha_wells = true;
     active_brush().bdef.use_alpha_dryout = true;
     active_brush().bdef.bleed = 0.5f;
-    Brush::pickup_color() = 0x00000000;
+    engine().pickup_color = 0x00000000;
     struct Case {
         const char* what;
         float taper;
@@ -482,12 +482,12 @@ TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
     };
     for (const Case& c : cases) {
         active_brush().bdef.resat_taper_dist = c.taper;
-        Brush::pickup_min_alpha() = c.min_alpha;
+        engine().pickup_min_alpha = c.min_alpha;
         float alpha = c.well_alpha;
         set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), 0x10000);
         set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x00FF0000);
         Brush::OwnedTrackingState s;
-        well_postproc(active_brush(), &s, alpha);
+        well_postproc(engine(), active_brush(), &s, alpha);
         EXPECT_NEAR(alpha, c.expected, 1e-4) << c.what;
         const float factor = alpha * (1.0f - float(active_brush().BSR.cur_color >> 24) / 255.0f);
         EXPECT_EQ(active_brush().BSR.opacity, int(double(factor) * 65536.0 + 0.5)) << c.what;

@@ -344,10 +344,10 @@ TEST_F(ParticleBaseTest, ThickBrushesBuildTheirStampSpecklesAtSetUp) {
     active_brush().bdef.dab_type = 49;
     active_brush().bdef.particle_count = 0.5f;
     auto line = Make(23);
-    EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush())) << "nothing built yet for this variant";
+    EXPECT_TRUE(dynamic_stamp_bdef_modified(engine(), active_brush())) << "nothing built yet for this variant";
     auto thick = Make(32);
     EXPECT_TRUE(thick->IsThickBrush());
-    EXPECT_FALSE(dynamic_stamp_bdef_modified(active_brush())) << "built for the current variant";
+    EXPECT_FALSE(dynamic_stamp_bdef_modified(engine(), active_brush())) << "built for the current variant";
     Brush::dispose_brush(engine().pens); // the table belongs to the engine's pen set
 }
 

@@ -74,7 +74,7 @@ protected:
     void TearDown() override {
         Brush::BrushHost::set(nullptr);
         orvella_test::ResetEngineAndBrush();
-        Brush::dispose_store_contexts();
+        Brush::dispose_store_contexts(engine());
         Picture::main_drawing_picture = nullptr;
         Picture::main_drawing_buffer = nullptr;
         for (Picture::canvas* c : mCanvases) c->digital_wet = nullptr;
@@ -309,7 +309,7 @@ TEST_F(PenStoreTest, MissingOrInvalidPlanesWalkNothing) {
     for_all_tiles_touching_rect(&ctx, record_visit); // no rectangle
     ctx.pen_rect = &r;
     for_all_tiles_touching_rect(&ctx, nullptr);
-    for_all_preloaded_tiles_touching_rect_parallel(&ctx, nullptr);
+    for_all_preloaded_tiles_touching_rect_parallel(engine(), &ctx, nullptr);
     EXPECT_EQ(Brush::preload_tiles_touching_rect(nullptr, nullptr), 0);
     Brush::unlock_tiles_touching_rect(nullptr);
     EXPECT_TRUE(g_visits.empty());
@@ -407,18 +407,18 @@ TEST_F(PenStoreTest, CompanionPlaneWithoutASavedDatabaseIsReportedNotSavedIntoTh
 }
 
 TEST_F(PenStoreTest, StoreContextsHaveOneRecordAndRowPerThread) {
-    Brush::allocate_store_contexts();
-    EXPECT_EQ(Brush::g_max_num_threads(), omp_get_max_threads());
-    ASSERT_TRUE(Brush::tileinfo_array() && Brush::frisket_tile_row());
-    for (int t = 0; t < Brush::g_max_num_threads(); ++t) {
-        ASSERT_TRUE(Brush::frisket_tile_row()[t]);
-        Brush::frisket_tile_row()[t][Brush::kFrisketRowPixels - 1] = 1; // the whole row is there
+    Brush::allocate_store_contexts(engine());
+    EXPECT_EQ(engine().threads, omp_get_max_threads());
+    ASSERT_TRUE(engine().tile_records && engine().beneath_rows);
+    for (int t = 0; t < engine().threads; ++t) {
+        ASSERT_TRUE(engine().beneath_rows[t]);
+        engine().beneath_rows[t][Brush::kFrisketRowPixels - 1] = 1; // the whole row is there
     }
-    Brush::allocate_store_contexts(); // again: the old ones are freed first
-    Brush::dispose_store_contexts();
-    EXPECT_EQ(Brush::g_max_num_threads(), 0);
-    EXPECT_FALSE(Brush::tileinfo_array());
-    Brush::dispose_store_contexts();
+    Brush::allocate_store_contexts(engine()); // again: the old ones are freed first
+    Brush::dispose_store_contexts(engine());
+    EXPECT_EQ(engine().threads, 0);
+    EXPECT_FALSE(engine().tile_records);
+    Brush::dispose_store_contexts(engine());
 }
 
 std::mutex g_parallel_lock;
@@ -437,16 +437,16 @@ TEST_F(PenStoreTest, ParallelWalkVisitsEveryTileOnceOnItsThreadsRecord) {
     ASSERT_EQ(preload_tiles_touching_rect(&ctx, nullptr), 16); // no entry open: saves fail, counted
     // Before start-up the walk runs on the calling thread.
     g_parallel.clear();
-    for_all_preloaded_tiles_touching_rect_parallel(&ctx, parallel_proc);
+    for_all_preloaded_tiles_touching_rect_parallel(engine(), &ctx, parallel_proc);
     EXPECT_EQ(g_parallel.size(), 16u);
-    Brush::allocate_store_contexts();
+    Brush::allocate_store_contexts(engine());
     g_parallel.clear();
-    for_all_preloaded_tiles_touching_rect_parallel(&ctx, parallel_proc);
+    for_all_preloaded_tiles_touching_rect_parallel(engine(), &ctx, parallel_proc);
     ASSERT_EQ(g_parallel.size(), 16u);
     std::set<std::pair<int, int>> seen;
     for (auto& [col, row, thread, record] : g_parallel) {
         seen.emplace(col, row);
-        EXPECT_EQ(record, &Brush::tileinfo_array()[thread]);
+        EXPECT_EQ(record, &engine().tile_records[thread]);
         EXPECT_EQ(record->database[0], c->pixel_db.get());
     }
     EXPECT_EQ(seen.size(), 16u);

@@ -59,7 +59,7 @@ class PixelWellTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        reset_store_report();
+        reset_store_report(engine());
         doc = Document(300, 300, 0x00FFFFFFu);
         Picture::main_drawing_buffer = doc;
         drawing_picture = doc;
@@ -82,7 +82,7 @@ protected:
         BEInit(ActiveBrushOwner::get(), context, start);
         glbDynamics = BrushDynamicsContext{};
         install_stroke_dynamics(ActiveBrushOwner::get().engine());
-        g_pixel_wells().multicol_source_valid = false;
+        engine().pixel_wells.multicol_source_valid = false;
         ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         ASSERT_NE(g_brush_buffers().wellbuf[0], nullptr);
         wr = pen_set().wellbuf_rect;
@@ -96,9 +96,9 @@ protected:
              {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
             register_color_proc(name, nullptr);
         register_location_proc("jitter_location", nullptr);
-        storeproc() = nullptr;
-        vectorproc() = nullptr;
-        tileproc() = nullptr;
+        engine().stroke.binding.store = nullptr;
+        engine().stroke.binding.span = nullptr;
+        engine().stroke.binding.tile = nullptr;
         clear_stroke_services();
         dispose_brush(engine().pens);
         deallocate_brush_buffers(engine());
@@ -185,8 +185,8 @@ TEST_F(PixelWellTest, PredicatesFollowCategoryFlagsAndResaturation) {
 TEST_F(PixelWellTest, LoadingAtTheCornerRepeatsTheEdgeRowAndColumn) {
     PaintPlaces();
     pixel_well_init(ActiveBrushOwner::get().start_stroke(), Point{0, 0}, 0, 0);
-    EXPECT_EQ(g_pixel_wells().last_rect[0].top, wr.top);
-    EXPECT_EQ(g_pixel_wells().last_rect[0].right, wr.right);
+    EXPECT_EQ(engine().pixel_wells.last_rect[0].top, wr.top);
+    EXPECT_EQ(engine().pixel_wells.last_rect[0].right, wr.right);
     for (int dy = wr.top; dy < wr.bottom; ++dy)
         for (int dx = wr.left; dx < wr.right; ++dx)
             ASSERT_EQ(Well(0, dx, dy), place(std::max(dx, 0), std::max(dy, 0))) << dx << "," << dy;
@@ -270,7 +270,7 @@ TEST_F(PixelWellTest, PlaneCountsBeyondTheSlotsOrTheAnglesHeldStayInside) {
 TEST_F(PixelWellTest, MultiColourSourceReplacesTheLoadPointWhileValid) {
     PaintPlaces();
     active_brush().bdef.behavior_flags = kBehaviorTwoDimensionalWell | kBehaviorMultiColorBrush;
-    multi_color_loading_setup(Point{20, 30});
+    multi_color_loading_setup(engine(), Point{20, 30});
     doc->symmetry.planeCount = 1;
     doc->symmetry.planeAngles = {0.0};
     doc->symmetry.centre_h = 150;
@@ -334,26 +334,26 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     outside_untouched();
     EXPECT_EQ(Well(0, D0.left, D0.top, g_brush_buffers().wellbuf2), 0x00FFFFFFu);
     // The pen store paints from the dab's place in the well.
-    EXPECT_EQ(g_clone_source().colour_width, width);
-    EXPECT_EQ(g_clone_source().colour, reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf[0]) +
+    EXPECT_EQ(engine().clone_source.colour_width, width);
+    EXPECT_EQ(engine().clone_source.colour, reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf[0]) +
                                          size_t(D0.top - wr.top) * size_t(width) +
                                          size_t(D0.left - wr.left));
-    EXPECT_EQ(g_clone_source().rect.top, 100 + D0.top);
-    EXPECT_EQ(g_clone_source().rect.left, 100 + D0.left);
+    EXPECT_EQ(engine().clone_source.rect.top, 100 + D0.top);
+    EXPECT_EQ(engine().clone_source.rect.left, 100 + D0.left);
 
     pixel_well_postproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, dab);
     EXPECT_EQ(Well(0, D0.left, D0.top), Utility::mix_colors_float(resaturated, 0x00FFFFFFu, 0.5f));
     outside_untouched();
-    EXPECT_EQ(g_pixel_wells().last_rect[0].top, D0.top);
-    EXPECT_EQ(g_pixel_wells().last_rect[0].right, D0.right);
+    EXPECT_EQ(engine().pixel_wells.last_rect[0].top, D0.top);
+    EXPECT_EQ(engine().pixel_wells.last_rect[0].right, D0.right);
 
     // No bleed: the well keeps its paint, the valid area still follows.
     active_brush().bdef.bleed = 0.0f;
-    g_pixel_wells().last_rect[0] = wr;
+    engine().pixel_wells.last_rect[0] = wr;
     const uint32_t before = Well(0, D0.left, D0.top);
     pixel_well_postproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, dab);
     EXPECT_EQ(Well(0, D0.left, D0.top), before);
-    EXPECT_EQ(g_pixel_wells().last_rect[0].bottom, D0.bottom);
+    EXPECT_EQ(engine().pixel_wells.last_rect[0].bottom, D0.bottom);
 }
 
 TEST_F(PixelWellTest, ALargerDabWidensTheWellFromItsEdges) {
@@ -422,11 +422,11 @@ TEST_F(PixelWellTest, MissingBlocksLeaveEverythingAlone) {
     PaintPlaces();
     Utility::DisposeMappedBlock(g_brush_buffers().wellbuf2[0]);
     g_brush_buffers().wellbuf2[0] = nullptr;
-    g_clone_source().colour = nullptr;
+    engine().clone_source.colour = nullptr;
     pixel_well_init(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100});
     pixel_well_preproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, Dab());
     pixel_well_postproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, Dab());
-    EXPECT_EQ(g_clone_source().colour, nullptr);
+    EXPECT_EQ(engine().clone_source.colour, nullptr);
 }
 
 // A stroke through the stroke road: a 2-D well brush with no resaturation
@@ -437,8 +437,8 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     register_span_proc(ActiveBrushOwner::get().engine(), "clone_pen_opacity", well_copy_kernel);
     ASSERT_TRUE(use_pixel_well(active_brush().bdef));
     set_pen_type(ActiveBrushOwner::get());
-    ASSERT_EQ(tileproc(), regular_clone_tile);
-    ASSERT_EQ(vectorproc(), well_copy_kernel);
+    ASSERT_EQ(engine().stroke.binding.tile, regular_clone_tile);
+    ASSERT_EQ(engine().stroke.binding.span, well_copy_kernel);
     StrokeParams params;
     StructuredCloneParams clone;
     Utility::BrushSavePnt a, b;
@@ -454,7 +454,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     BrushEngine_brush_first_point(stroke, &a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(stroke, &b, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_draw_end(stroke, 0);
-    EXPECT_GT(g_store_report().stored, 10u);
+    EXPECT_GT(engine().report.stored, 10u);
     // Blue paint carried along the whole stroke into the white part.
     for (int x = 62; x <= 88; x += 2) EXPECT_EQ(PixelAt(doc, x, 50), 0x000000FFu) << x;
     EXPECT_EQ(PixelAt(doc, 120, 50), 0x00FFFFFFu);
@@ -491,8 +491,8 @@ protected:
         active_brush().bdef.z_drawing_mask = kZDrawDepth;
         g_smoothing_calls = &calls;
         g_resat_rows = 0;
-        saved_smoothing = processDepthWellSmoothing();
-        processDepthWellSmoothing() = [](const depth_smear_args& a) {
+        saved_smoothing = engine().slots.depth_smoothing;
+        engine().slots.depth_smoothing = [](const depth_smear_args& a) {
             int k = 0;
             while (k < kWellSlots && reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf2_depth[k]) != a.averages) ++k;
             g_smoothing_calls->push_back({k, a.rows, a.cols, a.dv, a.dh});
@@ -503,7 +503,7 @@ protected:
         });
     }
     void TearDown() override {
-        processDepthWellSmoothing() = saved_smoothing;
+        engine().slots.depth_smoothing = saved_smoothing;
         register_depth_resat_proc(ActiveBrushOwner::get().engine(), nullptr);
         g_smoothing_calls = nullptr;
         PixelWellTest::TearDown();
@@ -544,7 +544,7 @@ TEST_F(DepthWellTest, DepthWellsNeedADepthPlanePlowAndDepthPainting) {
 TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     PaintDepth();
     pixel_well_depth_init(ActiveBrushOwner::get().start_stroke(), Point{100, 100}, 0, 0);
-    EXPECT_TRUE(g_depth_wells().fresh[0]);
+    EXPECT_TRUE(engine().depth_wells.fresh[0]);
     EXPECT_EQ(Well(0, 0, 0, g_brush_buffers().wellbuf_depth), 0xAB0000u | (300u * 50u));
     EXPECT_EQ(Well(0, -3, 2, g_brush_buffers().wellbuf_depth), 0xAB0000u | (301u * 50u));
     pen_header* dab = Dab();
@@ -556,17 +556,17 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     active_brush().bdef.z_drawing_mask = kZDrawDepth | 8;
     pixel_well_depth_preproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, dab);
     EXPECT_TRUE(calls.empty());
-    EXPECT_FALSE(g_depth_wells().fresh[0]);
+    EXPECT_FALSE(engine().depth_wells.fresh[0]);
     EXPECT_EQ(g_resat_rows, rows);
     EXPECT_EQ(g_resat_args.depth, 0x23456);
     EXPECT_EQ(g_resat_args.z_drawing_type, 2);
     EXPECT_EQ(g_resat_args.z_drawing_mask, kZDrawDepth | 8);
     const Rect D0{int16_t(-dab->hot_spot_v), int16_t(-dab->hot_spot_h),
                   int16_t(rows - dab->hot_spot_v), int16_t(cols - dab->hot_spot_h)};
-    EXPECT_EQ(g_clone_source().depth, reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf_depth[0]) +
+    EXPECT_EQ(engine().clone_source.depth, reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf_depth[0]) +
                                         size_t(D0.top - wr.top) * size_t(width) +
                                         size_t(D0.left - wr.left));
-    EXPECT_EQ(g_clone_source().depth_width, width);
+    EXPECT_EQ(engine().clone_source.depth_width, width);
     // The sample holds the picture's depth under the dab.
     EXPECT_EQ(Well(0, 0, 0, g_brush_buffers().wellbuf2_depth) & 0xFFFFu, 300u * 50u);
     pixel_well_depth_postproc(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100}, dab);
@@ -577,11 +577,11 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     EXPECT_EQ(calls[0].cols, cols);
     EXPECT_EQ(calls[0].dv, 1);
     EXPECT_EQ(calls[0].dh, 3);
-    EXPECT_EQ(g_depth_wells().last_point[0].h, 103);
+    EXPECT_EQ(engine().depth_wells.last_point[0].h, 103);
     // A dab off the picture is neither smoothed nor remembered.
     pixel_well_depth_preproc(ActiveBrushOwner::get().start_stroke(), 0, Point{int16_t(-50), int16_t(-50)}, dab);
     EXPECT_EQ(calls.size(), 1u);
-    EXPECT_EQ(g_depth_wells().last_point[0].h, 103);
+    EXPECT_EQ(engine().depth_wells.last_point[0].h, 103);
 }
 
 TEST_F(DepthWellTest, PlowMixesTheSampledDepthWithWeightsSummingTo65535) {
@@ -621,8 +621,8 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     static std::vector<seen>* g_seen = nullptr;
     std::vector<seen> s;
     g_seen = &s;
-    storeproc() = [](stroke_context&, pen_header*, Point at, int*, Picture::picture*, brush_state_record*) {
-        g_seen->push_back({g_clone_source().depth, at});
+    engine().stroke.binding.store = [](stroke_context&, pen_header*, Point at, int*, Picture::picture*, brush_state_record*) {
+        g_seen->push_back({engine().clone_source.depth, at});
     };
     ASSERT_TRUE(StrokeDynamics::get().use_pixel_well_depth(ActiveBrushOwner::get().engine().context, active_brush().bdef));
     StrokeParams params;

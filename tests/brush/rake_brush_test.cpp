@@ -79,9 +79,9 @@ protected:
         static RakeStrokeHost stroke_host;
         EngineStrokeHost::set(&stroke_host);
         BEInit(ActiveBrushOwner::get(), context, start);
-        storeproc() = pen_store;
-        vectorproc() = rake_kernel;
-        tileproc() = regular_tile;
+        engine().stroke.binding.store = pen_store;
+        engine().stroke.binding.span = rake_kernel;
+        engine().stroke.binding.tile = regular_tile;
         rake_bdef = rake_def_extras{};
         ASSERT_TRUE(init_rake_bristles());
         install_rake_brush(ActiveBrushOwner::get().engine());
@@ -89,9 +89,9 @@ protected:
     }
     void TearDown() override {
         if (doc->get_latest_active_undo()) Picture::done_with_undo();
-        storeproc() = nullptr;
-        vectorproc() = nullptr;
-        tileproc() = nullptr;
+        engine().stroke.binding.store = nullptr;
+        engine().stroke.binding.span = nullptr;
+        engine().stroke.binding.tile = nullptr;
         clear_stroke_services();
         dispose_brush(engine().pens);
         deallocate_brush_buffers(engine());

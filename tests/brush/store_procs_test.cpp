@@ -53,7 +53,7 @@ class StoreProcsTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        reset_store_report();
+        reset_store_report(engine());
         orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         active_brush().bdef.profile = 3;
@@ -61,11 +61,11 @@ protected:
         ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         dab = dab_header(pen_set().pen_vector[0]->dab[0]);
         state.cur_color = 0x00123456;
-        vectorproc() = coverage_kernel;
+        engine().stroke.binding.span = coverage_kernel;
     }
     void TearDown() override {
-        storeproc() = nullptr;
-        vectorproc() = nullptr;
+        engine().stroke.binding.store = nullptr;
+        engine().stroke.binding.span = nullptr;
         Picture::main_drawing_buffer = nullptr;
         dispose_brush(engine().pens);
         deallocate_brush_buffers(engine());
@@ -92,8 +92,8 @@ TEST_F(StoreProcsTest, DabReachesTheTilesWithThePensCoverageAndSavesEachTileOnce
     pen_store(g_engine_stroke(), dab, at, nullptr, c, &state);
     pen_store(g_engine_stroke(), dab, at, nullptr, c,
               &state); // the same tiles again: already saved
-    EXPECT_EQ(g_store_report().stored, 2u);
-    EXPECT_EQ(g_store_report().tiles_unsaved, 0u);
+    EXPECT_EQ(engine().report.stored, 2u);
+    EXPECT_EQ(engine().report.tiles_unsaved, 0u);
     Rect r;
     get_pen_rect(dab, at, &r);
     const unsigned char* coverage = reinterpret_cast<unsigned char*>(dab) + sizeof(pen_header);
@@ -175,7 +175,7 @@ TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
     }
     omp_set_num_threads(saved);
     EXPECT_EQ(pictures[0], pictures[1]);
-    EXPECT_EQ(g_store_report().stored, 2u);
+    EXPECT_EQ(engine().report.stored, 2u);
 }
 
 // A kernel installed after a dab was stored: it must not paint that dab.
@@ -192,7 +192,7 @@ TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
     omp_set_num_threads(4);
     Picture::canvas* c = Target();
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    storeproc() = pen_store;
+    engine().stroke.binding.store = pen_store;
     engine_context().batch_dabs = true;
     engine_context().batch_dab_pixels = 1;
     ASSERT_TRUE(DabBatch::brush_is_plain(g_engine_stroke(), c));
@@ -203,7 +203,7 @@ TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
         ASSERT_TRUE(batch.is_open());
         pen_store(g_engine_stroke(), dab, at, nullptr, c, &state);
         EXPECT_TRUE(batch.pending());
-        vectorproc() = late_kernel;
+        engine().stroke.binding.span = late_kernel;
     }
     omp_set_num_threads(saved);
     EXPECT_EQ(g_late_kernel_spans.load(), 0);
@@ -227,8 +227,8 @@ TEST_F(StoreProcsTest, StoresPaintWithTheBindingOfTheStrokeTheyAreGiven) {
     auto given = std::make_unique<stroke_context>(g_engine_stroke(), active_brush());
     given->binding.store = pen_store;
     given->binding.span = coverage_kernel;
-    storeproc() = nullptr;
-    vectorproc() = late_kernel;
+    engine().stroke.binding.store = nullptr;
+    engine().stroke.binding.span = late_kernel;
     engine_context().batch_dabs = true;
     const int saved = omp_get_max_threads();
     omp_set_num_threads(4);
@@ -239,7 +239,7 @@ TEST_F(StoreProcsTest, StoresPaintWithTheBindingOfTheStrokeTheyAreGiven) {
     const Point at = {240, 240};
     pen_store(*given, dab, at, nullptr, c, &state);
     EXPECT_EQ(g_late_kernel_spans.load(), 0);
-    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(engine().report.stored, 1u);
     Rect r;
     get_pen_rect(dab, at, &r);
     const unsigned char* coverage = reinterpret_cast<unsigned char*>(dab) + sizeof(pen_header);
@@ -250,7 +250,7 @@ TEST_F(StoreProcsTest, StoresPaintWithTheBindingOfTheStrokeTheyAreGiven) {
     // A stroke without a kernel stores nothing, though the engine's has one.
     given->binding.span = nullptr;
     pen_store(*given, dab, at, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().no_kernel, 1u);
+    EXPECT_EQ(engine().report.no_kernel, 1u);
     EXPECT_EQ(g_late_kernel_spans.load(), 0);
 }
 
@@ -260,14 +260,14 @@ TEST_F(StoreProcsTest, DabsThatCannotBeStoredAreCounted) {
     const auto before = Rows(c);
     pen_store(g_engine_stroke(), dab, Point{-100, -100}, nullptr, c, &state);
     pen_store(g_engine_stroke(), dab, Point{100, 900}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().outside, 2u);
+    EXPECT_EQ(engine().report.outside, 2u);
     pen_store(g_engine_stroke(), nullptr, Point{100, 100}, nullptr, c, &state);
     pen_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, nullptr, &state);
-    EXPECT_EQ(g_store_report().no_target, 2u);
-    vectorproc() = nullptr;
+    EXPECT_EQ(engine().report.no_target, 2u);
+    engine().stroke.binding.span = nullptr;
     pen_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().no_kernel, 1u);
-    EXPECT_EQ(g_store_report().stored, 0u);
+    EXPECT_EQ(engine().report.no_kernel, 1u);
+    EXPECT_EQ(engine().report.stored, 0u);
     EXPECT_EQ(Rows(c), before);
     Picture::done_with_undo();
 }
@@ -277,16 +277,16 @@ TEST_F(StoreProcsTest, TileWhoseSaveFailsIsLeftUnpaintedAndCounted) {
     const auto before = Rows(c);
     // Undo is on but no entry is open: no tile can be saved.
     pen_store(g_engine_stroke(), dab, Point{240, 240}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().tiles_unsaved, 4u);
-    EXPECT_EQ(g_store_report().nothing_walked, 1u);
-    EXPECT_EQ(g_store_report().lost, 1u); // the paint surface's region lost its saves
-    EXPECT_EQ(g_store_report().stored, 0u);
+    EXPECT_EQ(engine().report.tiles_unsaved, 4u);
+    EXPECT_EQ(engine().report.nothing_walked, 1u);
+    EXPECT_EQ(engine().report.lost, 1u); // the paint surface's region lost its saves
+    EXPECT_EQ(engine().report.stored, 0u);
     EXPECT_EQ(Rows(c), before);
     // With undo suspended the dab paints without saving.
     c->undo_suspended = true;
     pen_store(g_engine_stroke(), dab, Point{240, 240}, nullptr, c, &state);
     c->undo_suspended = false;
-    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(engine().report.stored, 1u);
     EXPECT_EQ(PixelAt(c, 240, 240) >> 24, 255u);
 }
 
@@ -359,11 +359,11 @@ protected:
     void SetUp() override {
         StoreProcsTest::SetUp();
         BrushHost::set(&host);
-        vectorproc() = mask_coverage_kernel;
+        engine().stroke.binding.span = mask_coverage_kernel;
     }
     void TearDown() override {
         BrushHost::set(nullptr);
-        dispose_store_contexts();
+        dispose_store_contexts(engine());
         if (channel) tile_store::dispose(channel);
         StoreProcsTest::TearDown();
     }
@@ -394,8 +394,8 @@ TEST_F(MaskStoreTest, ChannelDabWritesOneBytePerPixelAcrossTileBorders) {
     host.undo_on = false; // a colour entry is no place for channel tiles
     const Point at = {240, 960}; // on the corner of four channel tiles
     pen_mask_store(g_engine_stroke(), dab, at, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().stored, 1u);
-    EXPECT_EQ(g_store_report().tiles_unsaved, 0u);
+    EXPECT_EQ(engine().report.stored, 1u);
+    EXPECT_EQ(engine().report.tiles_unsaved, 0u);
     EXPECT_EQ(state.pixel_stride, 1);
     EXPECT_EQ(state.channel_offset, 0);
     Rect r;
@@ -414,7 +414,7 @@ TEST_F(MaskStoreTest, LayerTransparencyDabWritesOnlyTheMaskByte) {
     const Point at = {100, 239};
     pen_mask_store(g_engine_stroke(), dab, at, nullptr, c, &state);
     Picture::done_with_undo();
-    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(engine().report.stored, 1u);
     EXPECT_EQ(state.pixel_stride, 4);
     EXPECT_EQ(state.channel_offset, 3);
     Rect r;
@@ -430,31 +430,31 @@ TEST_F(MaskStoreTest, MaskDabsThatCannotBeStoredAreCounted) {
     host.mask = drawing_mask{true, 2, channel};
     // Undo is on but no entry is open: no tile can be saved, nothing painted.
     pen_mask_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().tiles_unsaved, 1u);
-    EXPECT_EQ(g_store_report().nothing_walked, 1u);
+    EXPECT_EQ(engine().report.tiles_unsaved, 1u);
+    EXPECT_EQ(engine().report.nothing_walked, 1u);
     EXPECT_EQ(ChannelAt(100, 100), 0u);
     // Strokes that do not save paint the mask even with undo suspended.
     host.undo_on = false;
     pen_mask_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(engine().report.stored, 1u);
     EXPECT_EQ(ChannelAt(100, 100), 255u);
     pen_mask_store(g_engine_stroke(), dab, Point{-100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().outside, 1u);
+    EXPECT_EQ(engine().report.outside, 1u);
     pen_mask_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, nullptr);
-    EXPECT_EQ(g_store_report().no_target, 1u);
+    EXPECT_EQ(engine().report.no_target, 1u);
     // A mask kind the walk does not know: the dab is counted, not lost.
     host.mask = drawing_mask{true, 5, channel};
     pen_mask_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().nothing_walked, 2u);
-    vectorproc() = nullptr;
+    EXPECT_EQ(engine().report.nothing_walked, 2u);
+    engine().stroke.binding.span = nullptr;
     pen_mask_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().no_kernel, 1u);
+    EXPECT_EQ(engine().report.no_kernel, 1u);
 }
 
 TEST_F(MaskStoreTest, CanvasBeneathIsFetchedPerThreadWhenTheStateAsksForIt) {
     Picture::canvas* c = Target();
-    allocate_store_contexts();
-    vectorproc() = copy_under_kernel;
+    allocate_store_contexts(engine());
+    engine().stroke.binding.span = copy_under_kernel;
     c->undo_suspended = true;
     state.sel_row_fetched = 1;
     const Point at = {240, 240};
@@ -483,14 +483,14 @@ TEST_F(MaskStoreTest, CanvasBeneathIsFetchedPerThreadWhenTheStateAsksForIt) {
 // the store saw. Without rows there the destination row stands in.
 TEST_F(MaskStoreTest, SpansReadTheCanvasBeneathFromTheProceduresTheStoreTook) {
     Picture::canvas* c = Target();
-    allocate_store_contexts();
+    allocate_store_contexts(engine());
     state.sel_row_fetched = 1;
     tileinfo info;
     info.width = info.height = 240;
     info.database[0] = c->pixel_db.get();
     info.words[0] = tile_store::tile_pixels(tile_store::load_tile(info.database[0], 0, 0));
     ASSERT_NE(info.words[0], nullptr);
-    vectorproc() = copy_under_kernel;
+    engine().stroke.binding.span = copy_under_kernel;
     const dab_procs taken = stroke_dab_procs(g_engine_stroke());
     EXPECT_EQ(taken.beneath.host, &host);
     EXPECT_GT(taken.beneath.threads, 0);
@@ -550,7 +550,7 @@ TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTil
     Picture::canvas* c = Target();
     ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
                                                RIP::tile_data_pixels, true, 0, 0));
-    impastovectorproc() = depth_coverage_kernel;
+    engine().stroke.binding.depth_span = depth_coverage_kernel;
     const auto before = Rows(c);
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     Picture::undo_stack_entry* e = c->get_latest_active_undo();
@@ -564,7 +564,7 @@ TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTil
     get_pen_rect(dab, at, &r);
     // The entry of a picture with a depth plane saves it alongside.
     ASSERT_NE(e->plane3_db.get(), nullptr);
-    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(engine().report.stored, 1u);
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             EXPECT_EQ(tile_store::cell_saved(e->plane3_db.get(), col, row), col < 2 && row < 2) << col << row;
@@ -577,7 +577,7 @@ TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTil
         }
     // The colour plane is left to the kernel, which did not touch it.
     EXPECT_EQ(Rows(c), before);
-    impastovectorproc() = nullptr;
+    engine().stroke.binding.depth_span = nullptr;
 }
 
 TEST_F(MaskStoreTest, DepthTilesAreNeverSavedIntoTheColourPlanesSavedDatabase) {
@@ -588,11 +588,11 @@ TEST_F(MaskStoreTest, DepthTilesAreNeverSavedIntoTheColourPlanesSavedDatabase) {
     ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
                                                RIP::tile_data_pixels, true, 0, 0));
     ASSERT_EQ(e->plane3_db.get(), nullptr);
-    impastovectorproc() = depth_coverage_kernel;
+    engine().stroke.binding.depth_span = depth_coverage_kernel;
     pen_depth_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-    impastovectorproc() = nullptr;
-    EXPECT_EQ(g_store_report().tiles_unsaved, 1u);
-    EXPECT_EQ(g_store_report().nothing_walked, 1u);
+    engine().stroke.binding.depth_span = nullptr;
+    EXPECT_EQ(engine().report.tiles_unsaved, 1u);
+    EXPECT_EQ(engine().report.nothing_walked, 1u);
     EXPECT_FALSE(tile_store::cell_saved(e->undo_db.get(), 0, 0));
     unsigned int d = 0;
     ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 100, 100, 1, &d));
@@ -603,22 +603,22 @@ TEST_F(MaskStoreTest, DepthTilesAreNeverSavedIntoTheColourPlanesSavedDatabase) {
 TEST_F(MaskStoreTest, DepthDabsWithoutKernelOrDepthPlaneAreCounted) {
     Picture::canvas* c = Target();
     c->undo_suspended = true;
-    impastovectorproc() = depth_coverage_kernel;
+    engine().stroke.binding.depth_span = depth_coverage_kernel;
     pen_depth_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().no_depth, 1u);
+    EXPECT_EQ(engine().report.no_depth, 1u);
     ASSERT_TRUE(Picture::picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
                                                RIP::tile_data_pixels, true, 0, 0));
-    impastovectorproc() = nullptr;
+    engine().stroke.binding.depth_span = nullptr;
     pen_depth_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().no_kernel, 1u);
+    EXPECT_EQ(engine().report.no_kernel, 1u);
     pen_depth_store(g_engine_stroke(), dab, Point{-50, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().outside, 1u);
-    EXPECT_EQ(g_store_report().stored, 0u);
+    EXPECT_EQ(engine().report.outside, 1u);
+    EXPECT_EQ(engine().report.stored, 0u);
     // With undo suspended the dab paints without saving.
-    impastovectorproc() = depth_coverage_kernel;
+    engine().stroke.binding.depth_span = depth_coverage_kernel;
     pen_depth_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-    impastovectorproc() = nullptr;
-    EXPECT_EQ(g_store_report().stored, 1u);
+    engine().stroke.binding.depth_span = nullptr;
+    EXPECT_EQ(engine().report.stored, 1u);
     unsigned int d = 0;
     ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 100, 100, 1, &d));
     EXPECT_EQ(d, 0x1234u + 255u);
@@ -629,19 +629,19 @@ class CloneStoreTest : public MaskStoreTest {
 protected:
     void SetUp() override {
         MaskStoreTest::SetUp();
-        vectorproc() = copy_clone_kernel;
-        tileproc() = regular_clone_tile;
-        warpproc() = nullptr;
-        g_clone_source().colour = nullptr;
+        engine().stroke.binding.span = copy_clone_kernel;
+        engine().stroke.binding.tile = regular_clone_tile;
+        engine().stroke.binding.warp = nullptr;
+        engine().clone_source.colour = nullptr;
         active_brush().bdef.resat = 1.0f;
         ASSERT_NE(g_brush_buffers().clone_buffers, nullptr);
         ASSERT_GE(pen_set().clone_buf_width, dab->width);
         ASSERT_GE(pen_set().clone_buf_height, dab->height);
     }
     void TearDown() override {
-        tileproc() = nullptr;
-        warpproc() = nullptr;
-        g_clone_source().colour = nullptr;
+        engine().stroke.binding.tile = nullptr;
+        engine().stroke.binding.warp = nullptr;
+        engine().clone_source.colour = nullptr;
         clear_engine_hosts();
         MaskStoreTest::TearDown();
     }
@@ -674,7 +674,7 @@ TEST_F(CloneStoreTest, DabTakesTheSourceUnderItsOffset) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        reset_store_report();
+        reset_store_report(engine());
         Pictures();
         source->is_pattern = k.pattern;
         host.clone = clone_source_info{source, k.dh, k.dv};
@@ -683,13 +683,13 @@ TEST_F(CloneStoreTest, DabTakesTheSourceUnderItsOffset) {
         for (int y = 0; y < 720; ++y) ASSERT_TRUE(tile_store::get_row(target->pixel_db.get(), y, 0, 720, before[y].data()));
         clone_store(g_engine_stroke(), dab, k.at, nullptr, target, &state);
         target->undo_suspended = false;
-        EXPECT_EQ(g_store_report().stored, 1u);
+        EXPECT_EQ(engine().report.stored, 1u);
         EXPECT_EQ(host.composite_starts, 1);
         host.composite_starts = 0;
         Rect r;
         get_pen_rect(dab, k.at, &r);
-        EXPECT_EQ(g_clone_source().rect.top, r.top);
-        EXPECT_EQ(g_clone_source().rect.right, r.right);
+        EXPECT_EQ(engine().clone_source.rect.top, r.top);
+        EXPECT_EQ(engine().clone_source.rect.right, r.right);
         for (int y = std::max(0, r.top - 1); y < std::min(720, r.bottom + 1); ++y)
             for (int x = std::max(0, r.left - 1); x < std::min(720, r.right + 1); ++x) {
                 uint32_t expected = before[y][x];
@@ -718,23 +718,23 @@ TEST_F(CloneStoreTest, DabsThatCannotBeClonedAreCountedAndPaintNothing) {
     const auto before = Rows(target);
     host.clone = clone_source_info{};
     clone_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, target, &state);
-    EXPECT_EQ(g_store_report().no_clone_source, 1u);
+    EXPECT_EQ(engine().report.no_clone_source, 1u);
     host.clone = clone_source_info{source, 0, 0};
     // A source rectangle larger than the clone buffer: alert 24.
     const int16_t width = pen_set().clone_buf_width;
     pen_set().clone_buf_width = int16_t(dab->width - 1);
     clone_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, target, &state);
     pen_set().clone_buf_width = width;
-    EXPECT_EQ(g_store_report().clone_too_large, 1u);
+    EXPECT_EQ(engine().report.clone_too_large, 1u);
     EXPECT_EQ(alerts, (std::vector<short>{24}));
-    vectorproc() = nullptr;
+    engine().stroke.binding.span = nullptr;
     clone_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, target, &state);
-    EXPECT_EQ(g_store_report().no_kernel, 1u);
-    vectorproc() = copy_clone_kernel;
+    EXPECT_EQ(engine().report.no_kernel, 1u);
+    engine().stroke.binding.span = copy_clone_kernel;
     deallocate_brush_buffers(engine());
     clone_store(g_engine_stroke(), dab, Point{200, 200}, nullptr, target, &state);
-    EXPECT_EQ(g_store_report().no_clone_buffer, 1u);
-    EXPECT_EQ(g_store_report().stored, 0u);
+    EXPECT_EQ(engine().report.no_clone_buffer, 1u);
+    EXPECT_EQ(engine().report.stored, 0u);
     EXPECT_EQ(host.composite_starts, 0);
     EXPECT_TRUE(host.source_reads.empty());
     EXPECT_EQ(Rows(target), before);
@@ -745,7 +745,7 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
     Pictures();
     target->undo_suspended = true;
     clone_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, target, &state);
-    ASSERT_EQ(g_clone_source().colour, g_brush_buffers().clone_buffers[0]);
+    ASSERT_EQ(engine().clone_source.colour, g_brush_buffers().clone_buffers[0]);
     const size_t cells = size_t(pen_set().clone_buf_height) * size_t(pen_set().clone_buf_width);
     const std::vector<uint32_t> kept(g_brush_buffers().clone_buffers[0],
                                      g_brush_buffers().clone_buffers[0] + cells);
@@ -771,12 +771,12 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
         ASSERT_GE(read[1], 0);
         ASSERT_LE(read[1] + read[2], 480);
     }
-    EXPECT_EQ(g_store_report().stored, 42u);
+    EXPECT_EQ(engine().report.stored, 42u);
     // A warped clone reads nothing: the warp supplies the source, before
     // the kernel of each span.
     static int warped;
     warped = 0;
-    warpproc() = [](VectorBrushMessage* m, brush_state_record*) {
+    engine().stroke.binding.warp = [](VectorBrushMessage* m, brush_state_record*) {
         ++warped;
         EXPECT_EQ(m->flags & 0x4000, 0x4000);
     };
@@ -805,11 +805,11 @@ protected:
     void SetUp() override {
         MaskStoreTest::SetUp();
         g_wet_visits.clear();
-        tileproc() = record_wet_tile;
-        vectorproc() = coverage_kernel;
+        engine().stroke.binding.tile = record_wet_tile;
+        engine().stroke.binding.span = coverage_kernel;
     }
     void TearDown() override {
-        tileproc() = nullptr;
+        engine().stroke.binding.tile = nullptr;
         if (c_) {
             c_->kind = Picture::kCruiserImage;
             c_->digital_wet = nullptr;
@@ -841,7 +841,7 @@ TEST_F(WetStoreTest, WetDabSavesEachPlaneIntoItsOwnSavedPlaneBeforeThePass) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        reset_store_report();
+        reset_store_report(engine());
         g_wet_visits.clear();
         active_brush().bdef.pen_type = int16_t(k.pen);
         active_brush().bdef.dab_type = k.dab;
@@ -852,8 +852,8 @@ TEST_F(WetStoreTest, WetDabSavesEachPlaneIntoItsOwnSavedPlaneBeforeThePass) {
         ASSERT_NE(e->plane4_db.get(), nullptr);
         wet_store(g_engine_stroke(), dab, Point{100, 240}, nullptr, c,
                   &state); // v, h: two tiles across
-        EXPECT_EQ(g_store_report().stored, 1u);
-        EXPECT_EQ(g_store_report().tiles_unsaved, 0u);
+        EXPECT_EQ(engine().report.stored, 1u);
+        EXPECT_EQ(engine().report.tiles_unsaved, 0u);
         ASSERT_EQ(g_wet_visits.size(), 2u);
         for (int col = 0; col < 2; ++col) {
             EXPECT_TRUE(tile_store::cell_saved(e->undo_db.get(), col, 0));
@@ -883,12 +883,12 @@ TEST_F(WetStoreTest, WetDabsSetThePostDiffuseModeAndAreCountedWhenNotWalked) {
         digital_wet_store(g_engine_stroke(), dab, Point{-100, 100}, nullptr, c, &state); // outside
         EXPECT_EQ(state.post_diffuse_mode, k.mode);
     }
-    EXPECT_EQ(g_store_report().not_wet_layer, 3u);
-    EXPECT_EQ(g_store_report().outside, 3u);
-    tileproc() = nullptr;
+    EXPECT_EQ(engine().report.not_wet_layer, 3u);
+    EXPECT_EQ(engine().report.outside, 3u);
+    engine().stroke.binding.tile = nullptr;
     c->kind = Picture::kCruiserWaterColor;
     wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().no_kernel, 1u);
+    EXPECT_EQ(engine().report.no_kernel, 1u);
     EXPECT_TRUE(g_wet_visits.empty());
     c->undo_suspended = false;
 }
@@ -903,13 +903,13 @@ TEST_F(WetStoreTest, DigitalWetDabSavesTheWetPlaneOrTheColourPlaneForMarkers) {
     };
     for (const Case& k : {Case{42, false, true, false}, Case{44, true, false, false}}) {
         SCOPED_TRACE(k.pen);
-        reset_store_report();
+        reset_store_report(engine());
         g_wet_visits.clear();
         active_brush().bdef.pen_type = int16_t(k.pen);
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         Picture::undo_stack_entry* e = c->get_latest_active_undo();
         digital_wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-        EXPECT_EQ(g_store_report().stored, 1u);
+        EXPECT_EQ(engine().report.stored, 1u);
         ASSERT_EQ(g_wet_visits.size(), 1u);
         EXPECT_TRUE(g_wet_visits[0].tiles[0] && g_wet_visits[0].tiles[3]);
         EXPECT_EQ(tile_store::cell_saved(e->undo_db.get(), 0, 0), k.colour_saved);
@@ -937,8 +937,8 @@ TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth
     Picture::canvas* c = WetTarget();
     Picture::canvas* other = Document(240, 240);
     Picture::canvas::SetCanvasMainBuffer(c); // the document painted stays the active one
-    eraser_kernels() = eraser_kernel_set{white_kernel, mask_coverage_kernel, limit_kernel, nullptr};
-    tileproc() = eraser_tile;
+    engine().slots.eraser = eraser_kernel_set{white_kernel, mask_coverage_kernel, limit_kernel, nullptr};
+    engine().stroke.binding.tile = eraser_tile;
     struct Case {
         const char* name;
         bool layer, erase_layers;
@@ -951,7 +951,7 @@ TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        reset_store_report();
+        reset_store_report(engine());
         Paint(c, Rect{0, 0, 240, 480}, 3);
         for (int x = 0; x < 480; ++x) {
             const unsigned int black = 0;
@@ -965,14 +965,14 @@ TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth
         Picture::undo_stack_entry* e = c->get_latest_active_undo();
         Picture::main_drawing_buffer = k.layer ? other : c;
         state.opacity = 0x8000;
-        vectorproc() = coverage_kernel;
+        engine().stroke.binding.span = coverage_kernel;
         eraser_store(g_engine_stroke(), dab, Point{100, 240}, nullptr, c, &state);
         Picture::main_drawing_buffer = c;
         Picture::done_with_undo();
-        EXPECT_EQ(g_store_report().stored, 1u);
+        EXPECT_EQ(engine().report.stored, 1u);
         EXPECT_EQ(PixelAt(c, 240, 100), k.painted);
-        EXPECT_EQ(vectorproc(), coverage_kernel);
-        EXPECT_EQ(impastovectorproc(), nullptr);
+        EXPECT_EQ(engine().stroke.binding.span, coverage_kernel);
+        EXPECT_EQ(engine().stroke.binding.depth_span, nullptr);
         EXPECT_EQ(state.depth_step, 0x80);
         EXPECT_EQ(state.depth_amount, 0x8000);
         for (int col = 0; col < 2; ++col)
@@ -987,23 +987,23 @@ TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth
 TEST_F(WetStoreTest, EraserWithoutItsKernelIsCountedAndOnWatercolourLayersSwitchesToTheWetPass) {
     Picture::canvas* c = WetTarget();
     c->undo_suspended = true;
-    eraser_kernels() = eraser_kernel_set{};
-    tileproc() = eraser_tile;
+    engine().slots.eraser = eraser_kernel_set{};
+    engine().stroke.binding.tile = eraser_tile;
     const auto before = Rows(c);
     eraser_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().no_kernel, 1u);
+    EXPECT_EQ(engine().report.no_kernel, 1u);
     c->kind = Picture::kCruiserWaterColor;
     eraser_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(g_store_report().no_kernel, 2u);
-    EXPECT_EQ(tileproc(), eraser_tile);
+    EXPECT_EQ(engine().report.no_kernel, 2u);
+    EXPECT_EQ(engine().stroke.binding.tile, eraser_tile);
     // With its kernel the replacement stays for later dabs.
-    eraser_kernels().wet_remove_density = white_kernel;
+    engine().slots.eraser.wet_remove_density = white_kernel;
     eraser_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
-    EXPECT_EQ(tileproc(), grain_wet_tile);
-    EXPECT_EQ(vectorproc(), white_kernel);
-    EXPECT_EQ(g_store_report().stored, 1u);
+    EXPECT_EQ(engine().stroke.binding.tile, grain_wet_tile);
+    EXPECT_EQ(engine().stroke.binding.span, white_kernel);
+    EXPECT_EQ(engine().report.stored, 1u);
     EXPECT_EQ(Rows(c), before);
-    eraser_kernels() = eraser_kernel_set{};
+    engine().slots.eraser = eraser_kernel_set{};
     c->undo_suspended = false;
 }
 
@@ -1021,16 +1021,16 @@ TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothi
     target->undo_suspended = true;
     host.clone = clone_source_info{source, -100, -100};
     active_brush().bdef.resat = 0.5f; // depth cloning reads the source whatever the resaturation
-    impastotileproc() = regular_clone_depth_tile;
-    impastovectorproc() = clone_into_depth_kernel;
+    engine().stroke.binding.depth_tile = regular_clone_depth_tile;
+    engine().stroke.binding.depth_span = clone_into_depth_kernel;
     const auto before = Rows(target);
     const Point at = {300, 250};
     clone_depth_store(g_engine_stroke(), dab, at, nullptr, target, &state);
-    impastotileproc() = nullptr;
-    impastovectorproc() = nullptr;
-    EXPECT_EQ(g_store_report().stored, 1u);
-    EXPECT_EQ(g_clone_source().depth, g_brush_buffers().clone_buffers[0]);
-    EXPECT_EQ(g_clone_source().colour, nullptr);
+    engine().stroke.binding.depth_tile = nullptr;
+    engine().stroke.binding.depth_span = nullptr;
+    EXPECT_EQ(engine().report.stored, 1u);
+    EXPECT_EQ(engine().clone_source.depth, g_brush_buffers().clone_buffers[0]);
+    EXPECT_EQ(engine().clone_source.colour, nullptr);
     Rect r;
     get_pen_rect(dab, at, &r);
     for (int y = r.top; y < r.bottom; ++y)
@@ -1042,8 +1042,8 @@ TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothi
     EXPECT_EQ(Rows(target), before);
     // Without a depth plane or kernel the dab is counted.
     clone_depth_store(g_engine_stroke(), dab, at, nullptr, target, &state);
-    EXPECT_EQ(g_store_report().no_kernel, 1u);
-    tileproc() = drop_clone_tile;
+    EXPECT_EQ(engine().report.no_kernel, 1u);
+    engine().stroke.binding.tile = drop_clone_tile;
     active_brush().bdef.resat = 1.0f;
     clone_store(g_engine_stroke(), dab, at, nullptr, target, &state);
     EXPECT_EQ(Rows(target), before);
@@ -1090,12 +1090,12 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     static int dw;
     c->digital_wet = reinterpret_cast<DigitalWet*>(&dw);
     grain_testing::use_grain(pattern_grain);
-    vectorproc() = grain_kernel;
-    impastovectorproc() = grain_kernel;
-    g_clone_source().rect = Rect{0, 0, 240, 240};
+    engine().stroke.binding.span = grain_kernel;
+    engine().stroke.binding.depth_span = grain_kernel;
+    engine().clone_source.rect = Rect{0, 0, 240, 240};
     std::vector<uint32_t> clone_buffer(240 * 240);
-    g_clone_source().colour = clone_buffer.data();
-    g_clone_source().colour_width = 240;
+    engine().clone_source.colour = clone_buffer.data();
+    engine().clone_source.colour_width = 240;
     state.pixel_stride = 4;
     state.channel_offset = 3;
     tileinfo info;
@@ -1146,26 +1146,26 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     EXPECT_EQ(g_grain_seen.spans, 0);
     // The eraser's third pass removes density from the digital wet plane.
     grain_testing::use_grain(pattern_grain);
-    eraser_kernels() = eraser_kernel_set{};
-    eraser_kernels().digital_wet_remove_density = grain_kernel;
+    engine().slots.eraser = eraser_kernel_set{};
+    engine().slots.eraser.digital_wet_remove_density = grain_kernel;
     g_grain_seen = GrainSeen{};
     g_expected_wet_tile = pixels(0);
     g_wet_is_depth_row_start = false;
-    vectorproc() = white_kernel;
+    engine().stroke.binding.span = white_kernel;
     eraser_tile(dab, Point{10, 20}, &info, c, &state, stroke_dab_procs(g_engine_stroke()));
     EXPECT_EQ(g_grain_seen.spans, dab->height);
     EXPECT_TRUE(g_grain_seen.wet_ok);
-    EXPECT_EQ(vectorproc(), white_kernel);
+    EXPECT_EQ(engine().stroke.binding.span, white_kernel);
     active_brush().bdef.pen_type = 44; // marker pens leave the wet plane alone
     g_grain_seen = GrainSeen{};
     eraser_tile(dab, Point{10, 20}, &info, c, &state, stroke_dab_procs(g_engine_stroke()));
     EXPECT_EQ(g_grain_seen.spans, 0);
-    eraser_kernels() = eraser_kernel_set{};
+    engine().slots.eraser = eraser_kernel_set{};
     grain_testing::use_grain(nullptr);
-    g_clone_source().colour = nullptr;
+    engine().clone_source.colour = nullptr;
     g_expected_wet_tile = nullptr;
-    vectorproc() = nullptr;
-    impastovectorproc() = nullptr;
+    engine().stroke.binding.span = nullptr;
+    engine().stroke.binding.depth_span = nullptr;
 }
 
 } // namespace
@@ -1191,11 +1191,11 @@ TEST_F(WetStoreTest, WetSpansTakeTheSelectionFromTheCanvasNeverFromThePigment) {
         ASSERT_TRUE(tile_store::put_row(c->water_db.get(), y, 0, c->width, row.data()));
         ASSERT_TRUE(tile_store::put_row(c->wet_db.get(), y, 0, c->width, row.data()));
     }
-    tileproc() = grain_wet_tile;
-    vectorproc() = record_selection_kernel;
+    engine().stroke.binding.tile = grain_wet_tile;
+    engine().stroke.binding.span = record_selection_kernel;
     grain_testing::use_grain(flat_grain);
     host.undo_on = false;
-    allocate_store_contexts(); // the per-thread rows the canvas beneath is read into
+    allocate_store_contexts(engine()); // the per-thread rows the canvas beneath is read into
     // Painting anywhere: every pixel counts as selected.
     state.span_mode = 1;
     g_wet_selections.clear();
@@ -1210,7 +1210,7 @@ TEST_F(WetStoreTest, WetSpansTakeTheSelectionFromTheCanvasNeverFromThePigment) {
     ASSERT_FALSE(g_wet_selections.empty());
     EXPECT_GT(host.rows_fetched, fetched);
     for (uint32_t k : g_wet_selections) ASSERT_EQ(k, 0u); // the pattern beneath has top byte 0
-    dispose_store_contexts();
+    dispose_store_contexts(engine());
     grain_testing::use_grain(nullptr);
 }
 
@@ -1232,7 +1232,7 @@ TEST_F(WetStoreTest, WetSpansCarryTheFactorsTheirStoreTook) {
     Picture::canvas* c = WetTarget();
     c->kind = Picture::kCruiserWaterColor;
     grain_testing::use_grain(flat_grain);
-    vectorproc() = record_wet_media_kernel;
+    engine().stroke.binding.span = record_wet_media_kernel;
     const wet_media_factors taken{0.75f, 0.6f, 0.5f, 0.8f, 0.7f};
     auto use = [](const wet_media_factors& f) {
         active_brush().bdef.wetness = f.wetness;
@@ -1258,7 +1258,7 @@ TEST_F(WetStoreTest, WetSpansCarryTheFactorsTheirStoreTook) {
     ASSERT_EQ(int(g_wet_media_seen.size()), dab->height);
     for (const wet_media_factors& f : g_wet_media_seen) ASSERT_TRUE(same_factors(f, taken));
     // The store itself takes the variant's factors as they are when it runs.
-    tileproc() = grain_wet_tile;
+    engine().stroke.binding.tile = grain_wet_tile;
     host.undo_on = false;
     use(taken);
     g_wet_media_seen.clear();
@@ -1284,7 +1284,7 @@ TEST_F(StoreProcsTest, SpansCarryThePictureTheirStoreFound) {
     info.database[0] = c->pixel_db.get();
     info.words[0] = tile_store::tile_pixels(tile_store::load_tile(info.database[0], 0, 0));
     ASSERT_NE(info.words[0], nullptr);
-    vectorproc() = record_target_kernel;
+    engine().stroke.binding.span = record_target_kernel;
     state.draw_mode = 2;
     for (bool on_canvas : {true, false}) {
         SCOPED_TRACE(on_canvas ? "canvas" : "layer");

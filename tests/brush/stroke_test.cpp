@@ -116,7 +116,7 @@ class StrokeTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        reset_store_report();
+        reset_store_report(engine());
         g_stroke_host = &host;
         doc = Document(720, 720, 0x00FFFFFFu);
         host.document = doc;
@@ -140,15 +140,15 @@ protected:
         static StrokeTestEngineHost engine_host;
         EngineStrokeHost::set(&engine_host);
         BEInit(ActiveBrushOwner::get(), context, start);
-        storeproc() = stroke_recording_store;
-        vectorproc() = stroke_coverage_kernel;
-        tileproc() = regular_tile;
+        engine().stroke.binding.store = stroke_recording_store;
+        engine().stroke.binding.span = stroke_coverage_kernel;
+        engine().stroke.binding.tile = regular_tile;
     }
     void TearDown() override {
         if (doc->get_latest_active_undo()) Picture::done_with_undo();
-        storeproc() = nullptr;
-        vectorproc() = nullptr;
-        tileproc() = nullptr;
+        engine().stroke.binding.store = nullptr;
+        engine().stroke.binding.span = nullptr;
+        engine().stroke.binding.tile = nullptr;
         g_engine_stroke().plugin.first_point = nullptr;
         g_engine_stroke().plugin.next_point = nullptr;
         g_engine_stroke().plugin.end = nullptr;
@@ -216,7 +216,7 @@ TEST_F(StrokeTest, DabsFollowTheSpacingAcrossSegmentsAndPaintThePicture) {
         EXPECT_EQ(d.dab, dab_header(pen_set().pen_vector[0]->dab[X % phases])) << d.x;
     }
     EXPECT_EQ(host.undo_opened, 1);
-    EXPECT_EQ(g_store_report().stored, expected.size());
+    EXPECT_EQ(engine().report.stored, expected.size());
     ASSERT_EQ(host.updates.size(), expected.size());
 
     // Every pixel of the picture is the strongest coverage any dab gave it.
@@ -280,7 +280,7 @@ TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
     orvella_test::ScopedSlot<BrushToolHost> hosted(&tools); // also when an assertion leaves early
     active_brush().bdef.dab_type = 52;
     MovingStampDab dab;
-    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), dab, nullptr), 0);
+    ASSERT_EQ(build_dynamic_stamp_speckles(engine(), active_brush(), dab, nullptr), 0);
     stroke_open_undo(); // as a stroke's first point does
     struct Case {
         const char* what;
@@ -388,8 +388,8 @@ TEST_F(StrokeTest, AStrokePaintsWithTheGrainItTookAtItsStartAtEachDabsOffset) {
     SwitchableGrainSource source;
     GrainSource::set(&source);
     source.grain = std::make_shared<const NotingGrain>(10);
-    vectorproc() = grain_noting_kernel;
-    tileproc() = grain_tile;
+    engine().stroke.binding.span = grain_noting_kernel;
+    engine().stroke.binding.tile = grain_tile;
     int32_t grain_x = 5, grain_y = -7;
     int32_t* const saved_x = engine_context().grain_x_offset;
     int32_t* const saved_y = engine_context().grain_y_offset;
@@ -1039,7 +1039,7 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
         host.document = c;
         SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, r.sse, r.avx, r.avx2);
         set_pen_type(ActiveBrushOwner::get());
-        EXPECT_EQ(storeproc(), store_proc(pen_store));
+        EXPECT_EQ(engine().stroke.binding.store, store_proc(pen_store));
         for (auto& n : g_stroke_form_calls) n = 0;
         Stroke({stroke_point(20, 20), stroke_point(200, 60), stroke_point(120, 220)}, 1, {0.5});
         Picture::done_with_undo();
@@ -1106,11 +1106,11 @@ TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
         EXPECT_EQ(locmodifyproc != nullptr, c.location) << c.type;
     }
     EXPECT_EQ(g_stroke_variability_told, int(std::size(cases)));
-    EXPECT_EQ(updateproc(), engine_draw_picture);
+    EXPECT_EQ(engine().slots.updateproc, engine_draw_picture);
     for (const char* name : {"jitter_hsvcolor", "jitter_rgbcolor", "gradation_color"})
         register_color_proc(name, nullptr);
     register_location_proc("jitter_location", nullptr);
-    updateproc() = nullptr;
+    engine().slots.updateproc = nullptr;
 }
 
 } // namespace
@@ -1252,8 +1252,8 @@ struct DabOutputSeams {
         document->undo_suspended = true;
     }
     ~DabOutputSeams() {
-        impastovectorproc() = nullptr;
-        impastostoreproc() = nullptr;
+        engine().stroke.binding.depth_span = nullptr;
+        engine().stroke.binding.depth_store = nullptr;
         document->undo_suspended = false;
     }
     Picture::canvas* document;
@@ -1350,8 +1350,8 @@ TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
     ASSERT_TRUE(Picture::picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0, RIP::tile_data_pixels,
                                                true, 0, 0));
     active_brush().bdef.z_drawing_mask = 2; // depth only
-    impastovectorproc() = stroke_depth_kernel;
-    impastostoreproc() = stroke_depth_recording_store;
+    engine().stroke.binding.depth_span = stroke_depth_kernel;
+    engine().stroke.binding.depth_store = stroke_depth_recording_store;
     struct Case {
         float depth;
         int32_t animation;
@@ -1470,7 +1470,7 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     output_next_point(*own, nullptr, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(remaining, 0);
     EXPECT_TRUE(host.dabs.empty());
-    EXPECT_EQ(storeproc(), store_proc(stroke_recording_store));
+    EXPECT_EQ(engine().stroke.binding.store, store_proc(stroke_recording_store));
 }
 
 // The tools load colours from their brush with no tracked point: the
@@ -1607,7 +1607,7 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
     register_color_proc("jitter_hsvcolor", nullptr);
     register_color_proc("gradation_color", nullptr);
     colour_proc = nullptr;
-    updateproc() = nullptr;
+    engine().slots.updateproc = nullptr;
 }
 
 // The entry points paint the stroke they are handed with that stroke's brush
@@ -1786,8 +1786,8 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
                 Picture::main_drawing_buffer = d;
                 host.document = d;
                 set_pen_type(ActiveBrushOwner::get());
-                ASSERT_EQ(storeproc(), store_proc(pen_store));
-                ASSERT_NE(vectorproc(), nullptr);
+                ASSERT_EQ(engine().stroke.binding.store, store_proc(pen_store));
+                ASSERT_NE(engine().stroke.binding.span, nullptr);
                 engine_context().batch_dabs = batch;
                 engine_context().batch_dab_pixels = from;
                 omp_set_num_threads(threads);
@@ -1818,7 +1818,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     // follow the order of the spans: it goes dab by dab.
     active_brush().bdef.pen_type = 46;
     set_pen_type(ActiveBrushOwner::get());
-    EXPECT_NE(vectorproc(), nullptr);
+    EXPECT_NE(engine().stroke.binding.span, nullptr);
     EXPECT_FALSE(DabBatch::brush_is_plain(g_engine_stroke(), doc));
     omp_set_num_threads(threads_before);
     engine_context().batch_dabs = true;
@@ -1867,7 +1867,7 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
                                               vector && support->isAVXEnabled(),
                                               vector && support->isAVX2Enabled());
             set_pen_type(ActiveBrushOwner::get());
-            ASSERT_NE(vectorproc(), nullptr);
+            ASSERT_NE(engine().stroke.binding.span, nullptr);
             g_batch_colour_step = 0;
             const std::vector<uint64_t> blank = Rows(c);
             Stroke(zigzag);

@@ -242,7 +242,7 @@ protected:
     void SetUp() override {
         MappedStrokeTest::SetUp();
         saved_state = active_brush().BSR;
-        saved_kernel = vectorproc();
+        saved_kernel = engine().stroke.binding.span;
         active_brush().bdef.brush_source = 5;
         // The pattern: dark in its upper half, white in its lower half, so
         // that only side A of the ribbon (v below 0.5) is covered.
@@ -251,7 +251,7 @@ protected:
         for (int y = 0; y < 20; ++y)
             EXPECT_TRUE(tile_store::put_row(source->pixel_db.get(), y, 0, 40, dark.data()));
         *engine_context().clone_source = source;
-        vectorproc() = log_kernel;
+        engine().stroke.binding.span = log_kernel;
         log.width = 200;
         log.coverage.assign(200 * 120, -1);
         g_log = &log;
@@ -260,7 +260,7 @@ protected:
     void TearDown() override {
         BrushHost::set(nullptr);
         *engine_context().clone_source = nullptr;
-        vectorproc() = saved_kernel;
+        engine().stroke.binding.span = saved_kernel;
         active_brush().BSR = saved_state;
         g_engine_stroke().do_color = true;
         g_engine_stroke().do_depth = false;
@@ -307,7 +307,7 @@ TEST_F(PatternMaskTest, NoKernelOrNoColourFlagPaintsNothing) {
         SCOPED_TRACE(k);
         Picture::canvas* c = Document(120, 200);
         const auto before = Rows(c);
-        vectorproc() = k == 0 ? nullptr : log_kernel;
+        engine().stroke.binding.span = k == 0 ? nullptr : log_kernel;
         g_engine_stroke().do_color = k == 0;
         Ribbon(c, false);
         EXPECT_EQ(Rows(c), before);
@@ -319,7 +319,7 @@ TEST_F(PatternMaskTest, NoKernelOrNoColourFlagPaintsNothing) {
 // kernel itself, on its first pixel) changes no pixel of the render.
 void switching_kernel(VectorBrushMessage* m, brush_state_record* state) {
     log_kernel(m, state);
-    vectorproc() = nullptr;
+    engine().stroke.binding.span = nullptr;
     g_engine_stroke().do_color = false;
     active_brush().BSR.draw_mode = 0;
 }
@@ -332,7 +332,7 @@ TEST_F(PatternMaskTest, ARenderPaintsWithWhatWasCurrentWhenItBegan) {
     for (bool multicore : {false, true}) {
         SCOPED_TRACE(multicore);
         log.coverage.assign(200 * 120, -1);
-        vectorproc() = switching_kernel;
+        engine().stroke.binding.span = switching_kernel;
         g_engine_stroke().do_color = true;
         Picture::canvas* c = Document(120, 200);
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));

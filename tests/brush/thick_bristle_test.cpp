@@ -53,16 +53,16 @@ protected:
     void SetUp() override {
         BristleTest::SetUp();
         BrushToolHost::set(&host);
-        bdef_extras() = built_bdef_extras() = brush_def_extras{};
+        bdef_extras() = engine().built_bdef_extras = brush_def_extras{};
         bdef_extras().speckle_min_thickness = 0.5f;
         active_brush().bdef.dab_type = 48;
         active_brush().bdef.advance = 0.25f;
         active_brush().bdef.min_advance = 1.0f;
         active_brush().BSR.cur_color = 0x00C03010u;
         set_brush_state_opacity(ActiveBrushOwner::get().brush(), 0x10000);
-        storeproc() = pen_store;
-        vectorproc() = pen_opacity;
-        tileproc() = regular_tile;
+        engine().stroke.binding.store = pen_store;
+        engine().stroke.binding.span = pen_opacity;
+        engine().stroke.binding.tile = regular_tile;
         static ThickStrokeHost stroke_host;
         EngineStrokeHost::set(&stroke_host);
         saved_globals = pfBrushGlobals;
@@ -74,13 +74,13 @@ protected:
         g_thick_document = nullptr;
         Picture::main_drawing_picture = nullptr;
         Picture::main_drawing_buffer = nullptr;
-        storeproc() = nullptr;
-        vectorproc() = nullptr;
-        tileproc() = nullptr;
+        engine().stroke.binding.store = nullptr;
+        engine().stroke.binding.span = nullptr;
+        engine().stroke.binding.tile = nullptr;
         clear_engine_hosts();
         dispose_brush(engine().pens);
         deallocate_brush_buffers(engine());
-        bdef_extras() = built_bdef_extras() = brush_def_extras{};
+        bdef_extras() = engine().built_bdef_extras = brush_def_extras{};
         BrushToolHost::set(nullptr);
         BrushHost::set(nullptr);
         BristleTest::TearDown();

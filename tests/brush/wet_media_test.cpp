@@ -76,12 +76,12 @@ protected:
         saved_fringe = global_wet_fringe;
     }
     void TearDown() override {
-        dispose_store_contexts();
+        dispose_store_contexts(engine());
         dispose_brush(engine().pens);
         deallocate_brush_buffers(engine());
         grain_testing::use_grain(nullptr);
-        vectorproc() = nullptr;
-        tileproc() = nullptr;
+        engine().stroke.binding.span = nullptr;
+        engine().stroke.binding.tile = nullptr;
         Picture::main_drawing_buffer = nullptr;
         clear_engine_hosts();
         clear_stroke_services();
@@ -113,7 +113,7 @@ protected:
         register_engine_procs(ActiveBrushOwner::get().engine());
         ASSERT_EQ(build_brush(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush(), nullptr, nullptr), kBuildDone);
         set_pen_type(ActiveBrushOwner::get());
-        allocate_store_contexts();
+        allocate_store_contexts(engine());
         grain_testing::use_grain(wet_paper_grain);
         Seed(seed);
         StrokeParams params;
@@ -134,7 +134,7 @@ protected:
                 BrushEngine_brush_next_point(stroke, &p, params, clone, false, 0, angles, 0.0, centre);
         }
         BrushEngine_brush_draw_end(stroke, 0);
-        dispose_store_contexts();
+        dispose_store_contexts(engine());
         if (c->get_latest_active_undo()) Picture::done_with_undo();
     }
 

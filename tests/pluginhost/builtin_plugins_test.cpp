@@ -287,26 +287,26 @@ void counting_store(Brush::stroke_context&, Brush::pen_header*, Point, int*, Pic
 TEST(BuiltinRecords, APlugInStoreRunsBehindTheHostsCountOfStoredDabs) {
     const auto* suite = static_cast<const XqzBrushSuite*>(Plugins::Host::xqzBrushInit());
     ASSERT_NE(suite, nullptr);
-    const Brush::store_proc before = Brush::storeproc();
+    const Brush::store_proc before = engine().stroke.binding.store;
     const auto plugin_store = reinterpret_cast<XqzStoreProc>(&counting_store);
     EXPECT_EQ(builtin_set_store_proc(suite, plugin_store), kXqzNoError);
     XqzStoreProc installed = nullptr;
     EXPECT_EQ(builtin_get_store_proc(suite, &installed), kXqzNoError);
     EXPECT_EQ(installed, plugin_store);
-    ASSERT_NE(Brush::storeproc(), nullptr);
-    Brush::reset_store_report();
+    ASSERT_NE(engine().stroke.binding.store, nullptr);
+    Brush::reset_store_report(engine());
     Brush::brush_state_record state;
     state.dab_number = 7;
     store_calls = 0;
-    Brush::storeproc()(g_engine_stroke(), nullptr, Point{0, 0}, nullptr, nullptr, &state);
-    Brush::storeproc()(g_engine_stroke(), nullptr, Point{0, 0}, nullptr, nullptr, &state);
+    engine().stroke.binding.store(g_engine_stroke(), nullptr, Point{0, 0}, nullptr, nullptr, &state);
+    engine().stroke.binding.store(g_engine_stroke(), nullptr, Point{0, 0}, nullptr, nullptr, &state);
     EXPECT_EQ(store_calls, 2);
     EXPECT_EQ(seen_dab, 7u);
-    EXPECT_EQ(Brush::g_store_report().stored, 2u);
+    EXPECT_EQ(engine().report.stored, 2u);
     // A null procedure installs none.
     EXPECT_EQ(builtin_set_store_proc(suite, nullptr), kXqzNoError);
-    EXPECT_EQ(Brush::storeproc(), nullptr);
-    Brush::storeproc() = before;
+    EXPECT_EQ(engine().stroke.binding.store, nullptr);
+    engine().stroke.binding.store = before;
 }
 
 uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }

@@ -103,7 +103,7 @@ protected:
         Picture::clone_source = nullptr;
         Brush::dispose_brush(engine().pens);
         Brush::deallocate_brush_buffers(engine());
-        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().brush());
+        BrushEngine_brush_terminate(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         Brush::clear_engine_hosts();
         orvella_test::SetStrokeDisplay({});
@@ -334,12 +334,12 @@ TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorker
     // dabs' tiles are stored by parallel workers; the result must equal the
     // one painted by a single worker.
     auto paint = [&](int threads) {
-        Brush::g_max_num_threads() = threads;
+        engine().threads = threads;
         Stroke({{200, 200}, {280, 280}});
         Stroke({{280, 200}, {200, 280}});
         return Pixels();
     };
-    const int workers = Brush::g_max_num_threads();
+    const int workers = engine().threads;
     ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
     const std::vector<uint32_t> parallel = paint(workers);
     doc->dispose_undo_redo();
@@ -348,7 +348,7 @@ TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorker
     doc = nullptr;
     ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
     const std::vector<uint32_t> serial = paint(1);
-    Brush::g_max_num_threads() = workers;
+    engine().threads = workers;
     // Bit for bit: a pixel's dither does not depend on the thread painting it.
     EXPECT_TRUE(parallel == serial) << Differences(serial, parallel, 480);
     EXPECT_NE(serial[size_t(240) * 480 + 240] & 0xFFFFFF, kBlank);
@@ -393,12 +393,12 @@ TEST_F(StrokeDriver, AStrokeThatLosesDabsSaysSoAndItsUndoRestoresThePicture) {
 // number of threads and whatever was painted before it.
 TEST_F(StrokeDriver, PlayingAScriptAgainGivesTheSamePixels) {
     const int threads = omp_get_max_threads();
-    const int workers = Brush::g_max_num_threads();
+    const int workers = engine().threads;
     std::vector<uint32_t> first;
     for (int n : {threads, 1, 3, threads}) {
         SCOPED_TRACE(n);
         omp_set_num_threads(n);
-        Brush::g_max_num_threads() = std::min(n, workers);
+        engine().threads = std::min(n, workers);
         if (doc) {
             doc->dispose_undo_redo();
             Picture::canvas::SetCanvasMainBuffer(nullptr);
@@ -414,7 +414,7 @@ TEST_F(StrokeDriver, PlayingAScriptAgainGivesTheSamePixels) {
             EXPECT_TRUE(px == first) << Differences(first, px, 128);
     }
     omp_set_num_threads(threads);
-    Brush::g_max_num_threads() = workers;
+    engine().threads = workers;
 }
 
 // Strokes painted live while a recording runs, and the recording replayed on

@@ -21,3 +21,22 @@ inline Zantiq::Orvella::Brush::EngineContext& engine_context() {
 inline Zantiq::Orvella::Brush::stroke_context& g_engine_stroke() {
     return engine().stroke;
 }
+
+// The engine's parts the tests set up and inspect most.
+namespace Zantiq::Orvella::Brush {
+inline brush_buffers& g_brush_buffers() {
+    return ActiveBrushOwner::get().engine().buffers;
+}
+inline built_pen_set& pen_set() {
+    return ActiveBrushOwner::get().engine().pens;
+}
+inline StrokeRandomSeeds& strokeRandomSeeds() {
+    return ActiveBrushOwner::get().engine().random_seeds;
+}
+inline brush_def_extras& bdef_extras() {
+    return ActiveBrushOwner::get().engine().bdef_extras;
+}
+inline ImageHoseStore& image_hose() {
+    return ActiveBrushOwner::get().engine().hose;
+}
+} // namespace Zantiq::Orvella::Brush

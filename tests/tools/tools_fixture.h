@@ -146,7 +146,7 @@ protected:
         Zantiq::Orvella::Picture::clone_source = nullptr;
         Zantiq::Orvella::Brush::dispose_brush(engine().pens);
         Zantiq::Orvella::Brush::deallocate_brush_buffers(engine());
-        BrushEngine_brush_terminate(Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush());
+        BrushEngine_brush_terminate(Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine(), Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush());
         orvella_test::ResetEngineAndBrush();
         Zantiq::Orvella::Brush::clear_engine_hosts();
         orvella_test::SetStrokeDisplay({});

@@ -116,6 +116,4 @@ private:
     uint32_t m_stored = 0;
 };
 
-StrokeRandomSeeds& strokeRandomSeeds();
-
 } // namespace Zantiq::Orvella::Brush

@@ -22,7 +22,4 @@ struct brush_def_extras {
     bool speckle_opacity_noise = false;
 };
 
-brush_def_extras& bdef_extras();
-brush_def_extras& built_bdef_extras();
-
 } // namespace Zantiq::Orvella::Brush

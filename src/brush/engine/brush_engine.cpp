@@ -123,12 +123,12 @@ bool BrushEngine_brush_init(RIP::IRIP& store, IActiveBrushOwner& owner) {
     install_colormix_tables(brush.BSR);
     set_pen_type(e, brush);
     InitDeformableMediaWeights(e);
-    allocate_store_contexts();
+    allocate_store_contexts(e);
     return true;
 }
 
-void BrushEngine_brush_terminate(ActiveBrush& brush) {
-    dispose_store_contexts();
+void BrushEngine_brush_terminate(brush_engine& engine, ActiveBrush& brush) {
+    dispose_store_contexts(engine);
     // The colour ramp lives in the brush state.
     dispose_mask_table(brush.BSR);
 }

@@ -38,16 +38,16 @@ struct brush_buffers {
     unsigned char** grain_buffers = nullptr;
     int threads = 0;
 };
-brush_buffers& g_brush_buffers();
 
 // Start-up of the engine `owner` holds, over its brush: false when the
 // engine cannot start (later steps are not run): the speckle point set must
 // be found in the application's resource file (the context's main_rsrcid),
 // every collected medium must start (brush/engine/brush_media.h), and the
 // media tools' registry must be made. The registry is not released at
-// shut-down, which releases the colour ramp of `brush`.
+// shut-down, which releases the engine's per-thread records and the colour
+// ramp of `brush`.
 bool BrushEngine_brush_init(Zantiq::Orvella::RIP::IRIP& store, IActiveBrushOwner& owner);
-void BrushEngine_brush_terminate(ActiveBrush& brush);
+void BrushEngine_brush_terminate(brush_engine& engine, ActiveBrush& brush);
 
 // Bytes the engine-wide buffers of `engine` take at its pen set's current
 // dimensions (the per-thread buffers not counted).

@@ -440,10 +440,12 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     };
     s.well_preproc = [](Point at, int radius, uint32_t well, float resat, float well_alpha,
                         BrushTrackingState* state) {
-        return well_preproc(*suite_stroke().painting, at, radius, well, resat, well_alpha, state);
+        stroke_context& stroke = suite_stroke();
+        return well_preproc(stroke.engine, *stroke.painting, at, radius, well, resat, well_alpha, state);
     };
     s.well_postproc = [](BrushTrackingState* state, float& well_alpha) {
-        return well_postproc(*suite_stroke().painting, state, well_alpha);
+        stroke_context& stroke = suite_stroke();
+        return well_postproc(stroke.engine, *stroke.painting, state, well_alpha);
     };
     s.clone_sample_color = [](const Utility::BrushSavePnt* point) {
         return clone_sample_color(suite_stroke().state(), point);

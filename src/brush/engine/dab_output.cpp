@@ -162,7 +162,7 @@ aa_pen* dynamic_stamp_pen(const stroke_context& stroke, const IDynamicDab& dab,
     pen->phases = 1;
     // The brush has no speckle thickness expression: the speckles keep
     // their full thickness.
-    render_dynamic_stamp(b, dab, dab_bytes(pen->dab[0]), Ri / 65536.0, size, 1.0, fraction);
+    render_dynamic_stamp(stroke.engine, b, dab, dab_bytes(pen->dab[0]), Ri / 65536.0, size, 1.0, fraction);
     return pen;
 }
 
@@ -458,7 +458,7 @@ void hose_output_point(const stroke_context& stroke, BrushTrackingState* state,
             int32_t(std::clamp<int64_t>(int64_t(P[0]) + int64_t(offsets[i].h) * 65536, INT32_MIN, INT32_MAX)),
             int32_t(std::clamp<int64_t>(int64_t(P[1]) + int64_t(offsets[i].v) * 65536, INT32_MIN, INT32_MAX))};
         Rect out = {0, 0, 0, 0};
-        if (structured_clone_store(*stroke.painting, target, at, r1, r2, r3, angle, scale, &out,
+        if (structured_clone_store(stroke.engine, *stroke.painting, target, at, r1, r2, r3, angle, scale, &out,
                                    i == 0, clone) &&
             out.bottom > out.top)
             EngineStrokeHost::get().output_point_update(&out, 1, false);

@@ -195,9 +195,9 @@ variability_procs dab_variability(const stroke_context& stroke);
 // Whether `proc` is none or one of the registered colour procedures (the
 // engine's own, which read their brush from the state), not a plug-in's.
 bool is_standard_colour(color_modify_proc proc);
-// The picture update procedure handed to plug-in brushes.
+// The picture update procedure handed to plug-in brushes (the engine's
+// slots.updateproc).
 using update_proc = void (*)(Picture::canvas* target, const Rect* r);
-update_proc& updateproc();
 // Chooses the location procedure (jitter when "jitter" > 0) and the colour
 // procedure of engine `e`'s slots (by "color-variability-type"; when that
 // one does not vary the colour, gradation when the brush grades its colour,

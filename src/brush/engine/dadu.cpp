@@ -7,6 +7,7 @@
 
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/hose_placement.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/image_hose.h"
 #include "picture/mip_levels.h"
 #include "picture/picture.h"
@@ -45,11 +46,11 @@ void Affine::TransformPoint(int* dst, const int* src) const {
     dst[1] = int(int64_t(mul(c, x)) + mul(d, y) + ty);
 }
 
-uint32_t IHoseClipHost::sample_alpha(Picture::picture* source, int32_t u, int32_t v) {
+uint32_t IHoseClipHost::sample_alpha(brush_engine& engine, Picture::picture* source, int32_t u, int32_t v) {
     // Whole 16.16 values name pixels here. The hose's nozzle is read from the
     // copy it holds in memory: the same samples without a tile look-up each.
     const int32_t x = int32_t(int64_t(u) + 0x8000), y = int32_t(int64_t(v) + 0x8000);
-    const ImageHoseStore& hose = image_hose();
+    const ImageHoseStore& hose = engine.hose;
     if (source != nullptr && source == hose.source() && hose.held_pixels() != nullptr)
         return sample_words_bilinear(hose.held_pixels(), source->width, source->height, x, y);
     return sample_picture_bilinear(source, x, y);
@@ -65,14 +66,14 @@ bool IHoseClipHost::sample_mip(Picture::picture* source, int32_t u, int32_t v, i
     return true;
 }
 
-void IHoseClipHost::output_image_hose_span(const brush_state_record& state, Picture::picture* dest,
+void IHoseClipHost::output_image_hose_span(brush_engine& engine, const brush_state_record& state, Picture::picture* dest,
                                            const uint32_t* row, int h, int v, int count,
                                            bool mask_target, bool tint, bool use_opacity) {
     if (dest == nullptr || row == nullptr || count <= 0) return;
     // The tint changes the span, so the writer is handed a copy.
-    std::vector<uint32_t>& span = image_hose().span_row(2);
+    std::vector<uint32_t>& span = engine.hose.span_row(2);
     span.assign(row, row + count);
-    ::Zantiq::Orvella::Brush::output_image_hose_span(state, dest, span.data(), h, v, count,
+    ::Zantiq::Orvella::Brush::output_image_hose_span(engine, state, dest, span.data(), h, v, count,
                                                      mask_target, tint, use_opacity);
 }
 
@@ -146,7 +147,7 @@ void Dadu::SetDabcd(const Rect& item) {
     }
 }
 
-void Dadu::RotatePictureClip(const brush_state_record& state, Picture::picture* dest, Picture::picture* source,
+void Dadu::RotatePictureClip(brush_engine& engine, const brush_state_record& state, Picture::picture* dest, Picture::picture* source,
                              const Rect&, int, int, int, int, int scale, int, bool flag1,
                              bool flag2, bool flag3, int item_index, const StructuredCloneParams&) {
     using dadu_impl::edge_slope;
@@ -190,10 +191,10 @@ void Dadu::RotatePictureClip(const brush_state_record& state, Picture::picture* 
             for (int k = 0; k < n; ++k, u += uint32_t(forward.a), w += uint32_t(forward.c)) {
                 uint32_t pixel = 0;
                 if (!(mips && host.sample_mip(source, int32_t(u), int32_t(w), level, item_index, &pixel)))
-                    pixel = host.sample_alpha(source, int32_t(u), int32_t(w));
+                    pixel = host.sample_alpha(engine, source, int32_t(u), int32_t(w));
                 row[size_t(k)] = pixel;
             }
-            host.output_image_hose_span(state, dest, row.data(), first, v, n, flag1, flag2, flag3);
+            host.output_image_hose_span(engine, state, dest, row.data(), first, v, n, flag1, flag2, flag3);
         }
         lx += left_step;
         rx += right_step;

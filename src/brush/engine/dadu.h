@@ -16,6 +16,8 @@
 
 namespace Zantiq::Orvella::Brush {
 
+struct brush_engine;
+
 // (x, y) -> (a·x + b·y + tx, c·x + d·y + ty), 16.16 throughout; each
 // product is formed in double as value·value/65536 and truncated.
 struct Affine {
@@ -31,14 +33,16 @@ struct FixedPoint {
 };
 
 // Where the stepper reads and writes. The default samples the source's
-// colour plane bilinearly (whole 16.16 values naming pixels, edges held) or
-// its own mip levels, and mixes each row into the destination's colour
-// plane as the image hose's placement mixes (output_image_hose_span).
+// colour plane bilinearly (whole 16.16 values naming pixels, edges held),
+// from the engine's hose copy when the source is its nozzle, or its own mip
+// levels, and mixes each row into the destination's colour plane as the
+// image hose's placement mixes (output_image_hose_span).
 class IHoseClipHost {
 public:
     virtual ~IHoseClipHost() = default;
     // A sample of the source with its mask byte at a 16.16 position.
-    virtual uint32_t sample_alpha(Zantiq::Orvella::Picture::picture* source, int32_t u, int32_t v);
+    virtual uint32_t sample_alpha(brush_engine& engine, Zantiq::Orvella::Picture::picture* source, int32_t u,
+                                  int32_t v);
     // Through the source's mip levels at `level` (16.16 log2 of the
     // reduction), for nozzle item `item`; false when it has none. By
     // default the source's own pyramid answers.
@@ -47,9 +51,9 @@ public:
     // Mixes `count` pixels of `row` into (h, v) of `dest`; a count of zero
     // or less draws nothing, mixed by the stroke's brush state. The flags: a
     // mask target, the tint, the opacity.
-    virtual void output_image_hose_span(const brush_state_record& state, Zantiq::Orvella::Picture::picture* dest,
-                                        const uint32_t* row, int h, int v, int count,
-                                        bool mask_target, bool tint, bool use_opacity);
+    virtual void output_image_hose_span(brush_engine& engine, const brush_state_record& state,
+                                        Zantiq::Orvella::Picture::picture* dest, const uint32_t* row, int h,
+                                        int v, int count, bool mask_target, bool tint, bool use_opacity);
 };
 using HoseClipHost = Registered<IHoseClipHost>;
 
@@ -69,9 +73,9 @@ public:
     Rect Prepare(const Rect& item, int dst_x, int dst_y, int src_x, int src_y, int scale, int angle);
     void SetDabcd(const Rect& item);
     // Draws the prepared clip of `source` into `dest`. The four points repeat
-    // those given to Prepare and are not used again; the brush state and the
-    // flags pass through to the span output.
-    void RotatePictureClip(const brush_state_record& state, Zantiq::Orvella::Picture::picture* dest, Zantiq::Orvella::Picture::picture* source,
+    // those given to Prepare and are not used again; the engine, the brush
+    // state and the flags pass through to the sampling and the span output.
+    void RotatePictureClip(brush_engine& engine, const brush_state_record& state, Zantiq::Orvella::Picture::picture* dest, Zantiq::Orvella::Picture::picture* source,
                            const Rect& item, int, int, int, int, int scale, int angle, bool flag1,
                            bool flag2, bool flag3, int item_index,
                            const StructuredCloneParams& params);
@@ -79,7 +83,5 @@ public:
     // the horizontal and vertical scales applied separately.
     void ComputeAffineMatrices();
 };
-
-Dadu& g_dadu();
 
 } // namespace Zantiq::Orvella::Brush

@@ -2,7 +2,7 @@
 // paints depth with a "plow" carries a block of depth words per symmetry
 // copy: loaded from the drawing picture's depth plane around the first
 // point, widened to cover each dab, resaturated, smoothed along the dab's
-// movement and made the dab's depth source (g_clone_source.depth); after the
+// movement and made the dab's depth source (the engine's clone_source.depth); after the
 // dab it takes up the sampled depth by "plow".
 //
 // Depth words keep the depth in their low 16 bits; every word this code
@@ -39,7 +39,6 @@ struct depth_well_state {
     // Where the copy's last dab was (the smoothing follows the movement).
     Point last_point[kWellSlots] = {};
 };
-depth_well_state& g_depth_wells();
 
 // Whether the variant plows a depth well on the picture `host` draws into.
 bool use_pixel_well_depth(const EngineContext& host, const brush_def_record& brush);

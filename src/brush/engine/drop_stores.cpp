@@ -15,6 +15,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/rect_transfer.h"
@@ -38,7 +39,7 @@ int32_t IStrokeMotionHost::brush_radius(const brush_def_record& brush) {
     return int32_t(std::lround(double(brush.radius) * 65536.0));
 }
 
-int32_t IStrokeMotionHost::dab_seed() { return strokeRandomSeeds().next_dab_seed(); }
+int32_t IStrokeMotionHost::dab_seed(brush_engine& engine) { return engine.random_seeds.next_dab_seed(); }
 
 void IStrokeMotionHost::begin_rows() {
     mSurface = &Picture::PaintSurface::get();
@@ -479,15 +480,16 @@ bool run_passes(pen_header* dab, Point where, Picture::picture* p, move_kind kin
 // The common frame of the two-pass stores.
 void move_store(const stroke_context& stroke, pen_header* dab, Point where, Picture::picture* p,
                 brush_state_record* state, move_kind kind) {
+    brush_engine& engine = stroke.engine;
     const brush_def_record& brush = stroke.brush();
     if (dab == nullptr || p == nullptr || state == nullptr) {
-        ++g_store_report().no_target;
+        ++engine.report.no_target;
         return;
     }
     IStrokeMotionHost& host = StrokeMotionHost::get();
     IBrushHost& brush_host = BrushHost::get();
     // One record per thread of the pen store, made for the dab.
-    const int records = std::max(1, g_max_num_threads());
+    const int records = std::max(1, engine.threads);
     std::vector<move_record> recs(static_cast<size_t>(records));
     for (move_record& r : recs) {
         r.target = p;
@@ -501,7 +503,7 @@ void move_store(const stroke_context& stroke, pen_header* dab, Point where, Pict
     if (kind != move_kind::random) {
         direction = host.stroke_direction();
         if (direction == kNoStrokeDirection) {
-            ++g_store_report().no_direction;
+            ++engine.report.no_direction;
             return;
         }
     }
@@ -514,45 +516,45 @@ void move_store(const stroke_context& stroke, pen_header* dab, Point where, Pict
     get_pen_rect(dab, where, &rect);
     // The random store shares one generator between its pixels: it runs on
     // the calling thread so that the stream is never stepped concurrently.
-    const int threads = kind == move_kind::random ? 1 : std::min(records, g_brush_buffers().threads);
-    if (g_brush_buffers().clone_buffers == nullptr ||
-        g_brush_buffers().clone_composite_buffers == nullptr || threads < 1) {
-        ++g_store_report().no_clone_buffer;
+    const int threads = kind == move_kind::random ? 1 : std::min(records, engine.buffers.threads);
+    if (engine.buffers.clone_buffers == nullptr ||
+        engine.buffers.clone_composite_buffers == nullptr || threads < 1) {
+        ++engine.report.no_clone_buffer;
         return;
     }
     for (int t = 0; t < threads; ++t) {
-        if (g_brush_buffers().clone_buffers[t] == nullptr ||
-            g_brush_buffers().clone_composite_buffers[t] == nullptr) {
-            ++g_store_report().no_clone_buffer;
+        if (engine.buffers.clone_buffers[t] == nullptr ||
+            engine.buffers.clone_composite_buffers[t] == nullptr) {
+            ++engine.report.no_clone_buffer;
             return;
         }
-        recs[size_t(t)].scratch = g_brush_buffers().clone_buffers[t];
+        recs[size_t(t)].scratch = engine.buffers.clone_buffers[t];
         recs[size_t(t)].composite =
-            reinterpret_cast<uint32_t*>(g_brush_buffers().clone_composite_buffers[t]);
+            reinterpret_cast<uint32_t*>(engine.buffers.clone_composite_buffers[t]);
     }
     if (kind == move_kind::clone_comb) {
         Picture::picture* source = brush_host.get_clone_info().source;
         if (source == nullptr) {
-            ++g_store_report().no_clone_source;
+            ++engine.report.no_clone_source;
             return;
         }
         for (move_record& r : recs) r.source = source;
     }
     if (rect.top >= p->height || rect.bottom < 0 || rect.left >= p->width || rect.right < 0) {
-        ++g_store_report().outside;
+        ++engine.report.outside;
         return;
     }
     // Each thread's scratch buffer holds the whole clipped dab.
     const int rows = std::min<int>(rect.bottom, p->height) - std::max<int>(rect.top, 0);
     const int cols = std::min<int>(rect.right, p->width) - std::max<int>(rect.left, 0);
-    if (rows > pen_set().clone_buf_height || cols > pen_set().clone_buf_width) {
-        ++g_store_report().scratch_too_small;
+    if (rows > engine.pens.clone_buf_height || cols > engine.pens.clone_buf_width) {
+        ++engine.report.scratch_too_small;
         return;
     }
     if ((kind == move_kind::random ||
          (kind <= move_kind::drop_depth && grain_method(brush.pen_type))) &&
         !grain) {
-        ++g_store_report().no_grain;
+        ++engine.report.no_grain;
         return;
     }
     if (kind != move_kind::random) {
@@ -571,22 +573,22 @@ void move_store(const stroke_context& stroke, pen_header* dab, Point where, Pict
     host.touch_canvas();
     const int layer = kind == move_kind::drop_depth ? kRowDepth : kRowColour;
     if (!host.touch_rect(brush, rect, p, layer)) {
-        ++g_store_report().tiles_unsaved;
-        ++g_store_report().nothing_walked;
+        ++engine.report.tiles_unsaved;
+        ++engine.report.nothing_walked;
         return;
     }
     if (kind == move_kind::random) {
-        Utility::seed = std::max<int32_t>(1, host.dab_seed());
+        Utility::seed = std::max<int32_t>(1, host.dab_seed(engine));
         Utility::random_going = true;
     }
     host.begin_rows();
     const bool walked = run_passes(dab, where, p, kind, threads, host, recs);
     host.end_rows();
     if (!walked) {
-        ++g_store_report().unreadable;
+        ++engine.report.unreadable;
         return;
     }
-    ++g_store_report().stored;
+    ++engine.report.stored;
 }
 
 } // namespace drop_stores_impl
@@ -691,7 +693,7 @@ void drop_store(stroke_context& stroke, pen_header* pen, Point where, int*, Pict
 void drop_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                       brush_state_record* state) {
     if (target != nullptr && target->depth_db.get() == nullptr && pen != nullptr) {
-        ++g_store_report().no_depth;
+        ++stroke.engine.report.no_depth;
         return;
     }
     drop_stores_impl::move_store(stroke, pen, where, target, state,
@@ -720,29 +722,32 @@ void clone_comb_store(stroke_context& stroke, pen_header* pen, Point where, int*
 
 // Nothing is installed before the first dab.
 
-void build_grain_direction_kernel(float direction, float amount) {
+void build_grain_direction_kernel(brush_engine& engine, float direction, float amount) {
+    brush_engine::grain_direction_state& installed = engine.grain_direction;
     const float s = std::sin(direction), c = std::cos(direction);
     const float weights[9] = {-(s + c), -s, c - s, -c, 0.0f, c, s - c, s, s + c};
     const float scale = amount / (2.0f * (std::fabs(s + c) + std::fabs(s) + std::fabs(c - s) + std::fabs(c)));
-    for (int i = 0; i < 9; ++i) grain_direction_kernal()[i] = Utility::trueround(weights[i] * scale * 16384.0f);
-    grain_direction_kernal()[4] = Utility::trueround((1.0f - amount) * 16384.0f);
-    installed_grain_direction() = direction;
-    installed_grain_direction_amount() = amount;
+    for (int i = 0; i < 9; ++i) installed.kernel[i] = Utility::trueround(weights[i] * scale * 16384.0f);
+    installed.kernel[4] = Utility::trueround((1.0f - amount) * 16384.0f);
+    installed.direction = direction;
+    installed.amount = amount;
 }
 
 void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int*, Picture::picture* target,
                     brush_state_record* state) {
+    brush_engine& engine = stroke.engine;
     pen_header* dab = pen;
     Picture::picture* p = target;
     if (dab == nullptr || p == nullptr || state == nullptr) {
-        ++g_store_report().no_target;
+        ++engine.report.no_target;
         return;
     }
     IStrokeMotionHost& host = StrokeMotionHost::get();
     const float direction = host.stroke_direction_float();
     const float amount = float(host.stroke_pressure()) / 65536.0f;
-    if (!(direction == installed_grain_direction() && amount == installed_grain_direction_amount()))
-        build_grain_direction_kernel(direction, amount);
+    const brush_engine::grain_direction_state& installed = engine.grain_direction;
+    if (!(direction == installed.direction && amount == installed.amount))
+        build_grain_direction_kernel(engine, direction, amount);
     host.update_clone_offsets(where, false);
     host.update_grain_offsets();
     const grain_sampler grain = current_grain(stroke.engine);
@@ -750,41 +755,41 @@ void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int*, 
     get_pen_rect(dab, where, &dab_rect);
     const Rect R = {std::max<int16_t>(dab_rect.top, 0), std::max<int16_t>(dab_rect.left, 0),
                     std::min<int16_t>(dab_rect.bottom, p->height), std::min<int16_t>(dab_rect.right, p->width)};
-    uint32_t* buffer = g_brush_buffers().clone_buffers ? g_brush_buffers().clone_buffers[0] : nullptr;
-    if (buffer == nullptr || g_brush_buffers().grain_buf_1 == nullptr ||
-        g_brush_buffers().grain_buf_2 == nullptr) {
-        ++g_store_report().no_clone_buffer;
+    uint32_t* buffer = engine.buffers.clone_buffers ? engine.buffers.clone_buffers[0] : nullptr;
+    if (buffer == nullptr || engine.buffers.grain_buf_1 == nullptr ||
+        engine.buffers.grain_buf_2 == nullptr) {
+        ++engine.report.no_clone_buffer;
         return;
     }
     const int H = R.bottom - R.top, W = R.right - R.left;
     if (H <= 0 || W <= 0) {
-        ++g_store_report().outside;
+        ++engine.report.outside;
         return;
     }
-    if (H > pen_set().clone_buf_height || W > pen_set().clone_buf_width) {
-        ++g_store_report().scratch_too_small;
+    if (H > engine.pens.clone_buf_height || W > engine.pens.clone_buf_width) {
+        ++engine.report.scratch_too_small;
         return;
     }
     if (!grain) {
-        ++g_store_report().no_grain;
+        ++engine.report.no_grain;
         return;
     }
     const vector_proc span = stroke.binding.span;
     if (span == nullptr) {
-        ++g_store_report().no_kernel;
+        ++engine.report.no_kernel;
         return;
     }
     host.touch_canvas();
     if (!host.touch_rect(stroke.brush(), R, p, kRowColour)) {
-        ++g_store_report().tiles_unsaved;
-        ++g_store_report().nothing_walked;
+        ++engine.report.tiles_unsaved;
+        ++engine.report.nothing_walked;
         return;
     }
     // The grain around R, one byte more on every side, in pieces no longer
     // than a grain row.
-    auto* g1 = reinterpret_cast<unsigned char*>(g_brush_buffers().grain_buf_1);
-    auto* g2 = reinterpret_cast<unsigned char*>(g_brush_buffers().grain_buf_2);
-    const int gw = W + 2, piece = std::max(1, int(pen_set().clone_buf_width));
+    auto* g1 = reinterpret_cast<unsigned char*>(engine.buffers.grain_buf_1);
+    auto* g2 = reinterpret_cast<unsigned char*>(engine.buffers.grain_buf_2);
+    const int gw = W + 2, piece = std::max(1, int(engine.pens.clone_buf_width));
     for (int y = 0; y < H + 2; ++y)
         for (int x = 0; x < gw; x += piece) {
             const int n = std::min(piece, gw - x);
@@ -796,22 +801,22 @@ void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int*, 
             int sum = 0;
             for (int j = 0; j < 3; ++j)
                 for (int i = 0; i < 3; ++i)
-                    sum += grain_direction_kernal()[j * 3 + i] * g1[size_t(y + j) * size_t(gw) + size_t(x + i)];
+                    sum += installed.kernel[j * 3 + i] * g1[size_t(y + j) * size_t(gw) + size_t(x + i)];
             g2[size_t(y) * size_t(W) + size_t(x)] = uint8_t(std::clamp(((sum + 2048) >> 14) + 128, 0, 255));
         }
     if (!pb_get_rect(p->pixel_db, R, buffer)) {
-        ++g_store_report().unreadable;
+        ++engine.report.unreadable;
         return;
     }
     // The canvas beneath, when the state asks for it and the moved
     // rectangle lies on the canvas; otherwise the target's own rows.
     const uint32_t* under = buffer;
     Picture::canvas* c = Picture::main_drawing_buffer;
-    if (state->canvas_beneath && c != nullptr && g_brush_buffers().clone_buf2 != nullptr) {
+    if (state->canvas_beneath && c != nullptr && engine.buffers.clone_buf2 != nullptr) {
         const int dv = p == c ? 0 : p->v, dh = p == c ? 0 : p->h;
         const Rect moved = {int16_t(R.top + dv), int16_t(R.left + dh), int16_t(R.bottom + dv),
                             int16_t(R.right + dh)};
-        auto* beneath = reinterpret_cast<uint32_t*>(g_brush_buffers().clone_buf2);
+        auto* beneath = reinterpret_cast<uint32_t*>(engine.buffers.clone_buf2);
         if (pb_get_rect(c->pixel_db, moved, beneath)) under = beneath;
     }
     const unsigned char* coverage = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
@@ -831,10 +836,10 @@ void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int*, 
         span(&msg, state);
     }
     if (!pb_put_rect(p->pixel_db, R, buffer)) {
-        ++g_store_report().unwritable;
+        ++engine.report.unwritable;
         return;
     }
-    ++g_store_report().stored;
+    ++engine.report.stored;
 }
 
 } // namespace Zantiq::Orvella::Brush

@@ -10,7 +10,7 @@
 // the dab: pass 1 computes the dab into each thread's scratch buffer, pass 2
 // writes the buffers back. They read and write whole rows through the
 // picture row services of IStrokeMotionHost and save the dab rectangle for
-// undo first. A dab that is skipped is counted in g_store_report.
+// undo first. A dab that is skipped is counted in the engine's store report.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +57,8 @@ public:
     virtual void update_clone_offsets(Point /*where*/, bool /*follow*/) {}
     virtual void update_grain_offsets() {}
     // The random store's seed for one dab: by default the next of the
-    // stroke's dab seeds, so a stroke repeats exactly.
-    virtual int32_t dab_seed();
+    // dab seeds of the stroke's engine, so a stroke repeats exactly.
+    virtual int32_t dab_seed(brush_engine& engine);
     virtual void touch_canvas() {}
     // Saves every tile of `r` of the layer (kRowColour or kRowDepth) the
     // stroke's variant `brush` paints for undo before it changes; false when
@@ -144,13 +144,9 @@ drop_displacement compute_displacement(int32_t grain, int32_t radius, int32_t an
 int32_t drop_largest_weight(int pen_type, int span_mode);
 
 // The directional-grain filter: nine 2.14 weights row by row, and the
-// direction and amount it was built for. Rebuilt by dirgrain_store when
-// either changes.
-using grain_direction_kernel = int16_t[9];
-grain_direction_kernel& grain_direction_kernal();
-float& installed_grain_direction();
-float& installed_grain_direction_amount();
-// Builds the filter for a direction (radians) and amount.
-void build_grain_direction_kernel(float direction, float amount);
+// direction and amount it was built for, are the engine's grain_direction.
+// Rebuilt by dirgrain_store when either changes.
+// Builds the engine's filter for a direction (radians) and amount.
+void build_grain_direction_kernel(brush_engine& engine, float direction, float amount);
 
 } // namespace Zantiq::Orvella::Brush

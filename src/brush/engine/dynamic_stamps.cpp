@@ -15,6 +15,7 @@
 #include "brush/engine/cbrush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "platform/classic/memory.h"
 #include "resources/progress.h"
@@ -46,11 +47,11 @@ int stamp_side(double r) { return int(std::ceil(r)) - int(std::floor(-r)) + 2; }
 
 // Brush-buffer dimensions for a stamp of that radius; false when it does
 // not fit them.
-bool set_stamp_buffer_dims(double radius) {
+bool set_stamp_buffer_dims(built_pen_set& pens, double radius) {
     if (!(radius >= 0.0) || radius > kLargestStampRadius) return false;
     const int lo = Utility::truefloor(-radius), hi = Utility::trueceiling(radius);
-    pen_set().clone_buf_height = pen_set().clone_buf_width = int16_t(hi - lo + 2);
-    pen_set().wellbuf_rect = Rect{int16_t(lo - 1), int16_t(lo - 1), int16_t(hi + 1), int16_t(hi + 1)};
+    pens.clone_buf_height = pens.clone_buf_width = int16_t(hi - lo + 2);
+    pens.wellbuf_rect = Rect{int16_t(lo - 1), int16_t(lo - 1), int16_t(hi + 1), int16_t(hi + 1)};
     return true;
 }
 
@@ -81,16 +82,16 @@ private:
 
 bool differs(float a, float b) { return std::fabs(double(a) - double(b)) > 0.001; }
 
-void dispose_speckle_table() {
-    dispose_brush(pen_set());
-    pen_set().nvector = 0;
+void dispose_speckle_table(built_pen_set& pens) {
+    dispose_brush(pens);
+    pens.nvector = 0;
 }
 
 } // namespace
 
-void dynamic_stamp_size_bounds(const brush_def_record& b, float relative_radius, float& lo,
-                               float& hi) {
-    const brush_def_extras& e = bdef_extras();
+void dynamic_stamp_size_bounds(brush_engine& engine, const brush_def_record& b, float relative_radius,
+                               float& lo, float& hi) {
+    const brush_def_extras& e = engine.bdef_extras;
     const float base = relative_radius * b.radius * e.speckle_thickness;
     const float kt = e.speckle_thickness_clumpiness;
     hi = std::ceil(base * (1.0f + kt));
@@ -98,10 +99,10 @@ void dynamic_stamp_size_bounds(const brush_def_record& b, float relative_radius,
                     (1.0f - kt));
 }
 
-bool dynamic_stamp_bdef_modified(const ActiveBrush& brush) {
-    if (pen_set().pen_vector == nullptr) return true;
+bool dynamic_stamp_bdef_modified(brush_engine& engine, const ActiveBrush& brush) {
+    if (engine.pens.pen_vector == nullptr) return true;
     const brush_def_record &b = brush.bdef, &o = brush.built_bdef;
-    const brush_def_extras &e = bdef_extras(), &oe = built_bdef_extras();
+    const brush_def_extras &e = engine.bdef_extras, &oe = engine.built_bdef_extras;
     return differs(b.radius, o.radius) || differs(b.feature_size, o.feature_size) ||
            differs(e.particle_count, oe.particle_count) ||
            differs(e.speckle_thickness, oe.speckle_thickness) ||
@@ -114,18 +115,17 @@ bool dynamic_stamp_bdef_modified(const ActiveBrush& brush) {
 }
 
 bool allocate_dynamic_stamp_brush_buffers(brush_engine& engine, double radius) {
-    if (!set_stamp_buffer_dims(radius)) return false;
+    if (!set_stamp_buffer_dims(engine.pens, radius)) return false;
     return allocate_brush_buffers(engine);
 }
 
-int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
+int build_dynamic_stamp_speckles(brush_engine& engine, ActiveBrush& brush, const IDynamicDab& dab,
                                  const wchar_t* progress_title) {
-    if (!dynamic_stamp_bdef_modified(brush)) return kBuildDone;
-    // The table and the buffers are the current brush's engine's.
-    brush_engine& engine = ActiveBrushOwner::get().engine();
+    if (!dynamic_stamp_bdef_modified(engine, brush)) return kBuildDone;
+    built_pen_set& pen_table = engine.pens;
     const float rel = dab.GetSpeckleRelativeRadius();
     float lo = 0, hi = 0;
-    dynamic_stamp_size_bounds(brush.bdef, rel, lo, hi);
+    dynamic_stamp_size_bounds(engine, brush.bdef, rel, lo, hi);
 
     // Halve the levels and the largest stamp until the table fits.
     int n_size = 128, n_opacity = 128;
@@ -139,7 +139,7 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
         n_opacity /= 2;
         M /= 2;
         size_step = (double(hi) - lo) / n_size;
-        if (!set_stamp_buffer_dims(M)) continue;
+        if (!set_stamp_buffer_dims(pen_table, M)) continue;
         const uint64_t pens = uint64_t(n_size) * uint64_t(n_opacity);
         uint64_t one_level = 0;
         for (int r = 0; r < n_size; ++r) {
@@ -157,7 +157,7 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
 
     const bool shown = progress_title != nullptr && progress_title[0] != 0;
     if (shown) BrushToolHost::get().set_wait_cursor();
-    dispose_speckle_table();
+    dispose_speckle_table(pen_table);
     const int count = n_size * n_opacity;
     auto** pens = reinterpret_cast<aa_pen**>(Utility::FullNewPtr(int(count * sizeof(aa_pen*))));
     if (pens == nullptr) {
@@ -166,11 +166,11 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
         return kBuildNoMemory;
     }
     std::memset(pens, 0, size_t(count) * sizeof(aa_pen*));
-    pen_set().pen_vector = pens;
-    pen_set().nvector = count;
-    pen_set().n_rad_steps = int16_t(n_size);
-    pen_set().n_ang_steps = int16_t(n_opacity);
-    pen_set().n_squeeze_steps = 1;
+    pen_table.pen_vector = pens;
+    pen_table.nvector = count;
+    pen_table.n_rad_steps = int16_t(n_size);
+    pen_table.n_ang_steps = int16_t(n_opacity);
+    pen_table.n_squeeze_steps = 1;
 
     const ResFileRefNum resources = CurResFile();
     if (shown) wk_start(std::wstring(progress_title));
@@ -185,7 +185,7 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
             int32_t bytes = 0;
             aa_pen* pen = allocate_aa_pen(brush.bdef, size_of(r), 65536, 65536, 1, bytes);
             if (pen == nullptr) {
-                dispose_speckle_table();
+                dispose_speckle_table(pen_table);
                 forget_built_speckles(brush);
                 stamp_alert();
                 end_progress();
@@ -235,31 +235,32 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
     }
     end_progress();
     if (cancelled) {
-        dispose_speckle_table();
+        dispose_speckle_table(pen_table);
         forget_built_speckles(brush);
         return kBuildCancelled;
     }
 
-    set_stamp_buffer_dims(M);
+    set_stamp_buffer_dims(pen_table, M);
     if (!allocate_brush_buffers(engine)) {
-        dispose_speckle_table();
+        dispose_speckle_table(pen_table);
         forget_built_speckles(brush);
         stamp_alert();
         return kBuildNoMemory;
     }
     brush.built_bdef = brush.bdef;
-    built_bdef_extras() = bdef_extras();
+    engine.built_bdef_extras = engine.bdef_extras;
     return kBuildDone;
 }
 
-void render_dynamic_stamp(const brush_def_record& b, const IDynamicDab& dab, unsigned char* out,
-                          double radius, double size_fraction, double thickness_fraction,
-                          int32_t t) {
-    const int n_rad = pen_set().n_rad_steps, n_ang = pen_set().n_ang_steps;
-    if (pen_set().pen_vector == nullptr || out == nullptr || !(radius >= 0.001) || n_rad <= 0 ||
+void render_dynamic_stamp(brush_engine& engine, const brush_def_record& b, const IDynamicDab& dab,
+                          unsigned char* out, double radius, double size_fraction,
+                          double thickness_fraction, int32_t t) {
+    const built_pen_set& pen_table = engine.pens;
+    const int n_rad = pen_table.n_rad_steps, n_ang = pen_table.n_ang_steps;
+    if (pen_table.pen_vector == nullptr || out == nullptr || !(radius >= 0.001) || n_rad <= 0 ||
         n_ang <= 0 || radius > kLargestStampRadius)
         return;
-    const brush_def_extras& e = bdef_extras();
+    const brush_def_extras& e = engine.bdef_extras;
     const float tf = float(t / 65536.0);
     const float rel = dab.GetSpeckleRelativeRadius();
     float cx = 0, cy = 0;
@@ -279,7 +280,7 @@ void render_dynamic_stamp(const brush_def_record& b, const IDynamicDab& dab, uns
                      (e.speckle_min_thickness + thickness_fraction * (1.0 - e.speckle_min_thickness)) *
                      b.radius * rel;
     float lo = 0, hi = 0;
-    dynamic_stamp_size_bounds(b, rel, lo, hi);
+    dynamic_stamp_size_bounds(engine, b, rel, lo, hi);
     const double size_step = (double(hi) - lo) / n_rad;
     const double opacity_step = 255.0 / n_ang;
     const double kt = e.speckle_thickness_clumpiness, ko = e.speckle_opacity_clumpiness;
@@ -323,8 +324,8 @@ void render_dynamic_stamp(const brush_def_record& b, const IDynamicDab& dab, uns
         const double opacity_level_f = std::trunc((o255 - 1) / opacity_step);
         if (!(opacity_level_f >= 0 && opacity_level_f < n_ang)) continue;
         const int index = n_rad * int(opacity_level_f) + size_level;
-        if (index < 0 || index >= pen_set().nvector) continue;
-        const aa_pen* pen = pen_set().pen_vector[index];
+        if (index < 0 || index >= pen_table.nvector) continue;
+        const aa_pen* pen = pen_table.pen_vector[index];
         if (pen == nullptr || pen->dab[0] == nullptr) continue;
         const pen_header& h = *dab_header(pen->dab[0]);
         const unsigned char* bytes = dab_bytes(pen->dab[0]);

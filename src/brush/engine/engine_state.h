@@ -3,7 +3,7 @@
 // and mapping, the wells, the speckle set, the stroke being drawn and the
 // media tools' shared records. The owner of the active brush holds it (the
 // program's shell, or the headless stand-in made on first use); the
-// accessors of the modules (vectorproc(), g_brush_buffers(), ...) are views
+// accessors of the modules not yet handed the engine (g_speckles(), ...) are views
 // of the registered owner's engine.
 #pragma once
 

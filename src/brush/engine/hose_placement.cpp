@@ -15,6 +15,7 @@
 #include "brush/engine/dadu.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/image_hose.h"
 #include "picture/canvas.h"
 #include "picture/mip_levels.h"
@@ -307,7 +308,7 @@ bool DirectCopy(const brush_state_record& bsr, Picture::picture* target, const M
     return true;
 }
 
-bool TurnedCopy(const brush_state_record& bsr, Picture::picture* target, const MaskPlace& mask_target,
+bool TurnedCopy(brush_engine& engine, const brush_state_record& bsr, Picture::picture* target, const MaskPlace& mask_target,
                 Picture::picture* source, Rect cell, const int32_t* position, int angle, int scale, int item,
                 Rect* out, StructuredCloneParams& nozzle, bool tint, bool use_opacity) {
     const int w = nozzle.item_width, h = nozzle.item_height;
@@ -320,7 +321,7 @@ bool TurnedCopy(const brush_state_record& bsr, Picture::picture* target, const M
     }
     const int32_t cx = int32_t(int64_t(cell.left) * 65536 + int64_t(w) * 32768 + 32768);
     const int32_t cy = int32_t(int64_t(cell.top) * 65536 + int64_t(h) * 32768 + 32768);
-    Dadu& dadu = g_dadu();
+    Dadu& dadu = engine.dadu;
     Rect bounds = dadu.Prepare(cell, x, y, cx, cy, scale, angle);
     // The stepper's spans reach their right edge inclusive.
     bounds.right = int16_t(std::min<int>(bounds.right + 1, 32767));
@@ -337,7 +338,7 @@ bool TurnedCopy(const brush_state_record& bsr, Picture::picture* target, const M
     const bool into_mask = mask_target.db != nullptr;
     if (!SaveForUndo(target, mask_target.db, into_mask ? mask_target.Clip(bounds) : bounds)) return false;
     *out = bounds;
-    dadu.RotatePictureClip(bsr, target, source, cell, x, y, cx, cy, scale, angle, into_mask, tint,
+    dadu.RotatePictureClip(engine, bsr, target, source, cell, x, y, cx, cy, scale, angle, into_mask, tint,
                            use_opacity, item, nozzle);
     return true;
 }
@@ -357,7 +358,7 @@ int hose_item_index(StructuredCloneParams& nozzle, int rank1, int rank2, int ran
     return i1 + n1 * (i2 + i3 * n2);
 }
 
-bool structured_clone_store(const ActiveBrush& brush, Picture::picture* target, const int32_t* position,
+bool structured_clone_store(brush_engine& engine, const ActiveBrush& brush, Picture::picture* target, const int32_t* position,
                             int rank1, int rank2, int rank3, int angle, int scale, Rect* out,
                             bool step, StructuredCloneParams& nozzle) {
     Picture::picture* source = nozzle.source;
@@ -391,11 +392,11 @@ bool structured_clone_store(const ActiveBrush& brush, Picture::picture* target, 
         return hose_place::DirectCopy(brush.BSR, target, mask_target, source, dest, cell, out,
                                       nozzle, tint, use_opacity);
     }
-    return hose_place::TurnedCopy(brush.BSR, target, mask_target, source, cell, position, angle,
+    return hose_place::TurnedCopy(engine, brush.BSR, target, mask_target, source, cell, position, angle,
                                   scale, item, out, nozzle, tint, use_opacity);
 }
 
-void output_image_hose_span(const brush_state_record& bsr, Picture::picture* target, uint32_t* span,
+void output_image_hose_span(brush_engine& engine, const brush_state_record& bsr, Picture::picture* target, uint32_t* span,
                             int column, int row, int count, bool mask_target, bool tint,
                             bool use_opacity) {
     if (target == nullptr || span == nullptr || target->pixel_db.get() == nullptr) return;
@@ -407,7 +408,7 @@ void output_image_hose_span(const brush_state_record& bsr, Picture::picture* tar
     }
     if (column + count > target->width) count = target->width - column;
     if (count <= 0) return;
-    ImageHoseStore& hose = image_hose();
+    ImageHoseStore& hose = engine.hose;
     std::vector<uint32_t>& dst = hose.span_row(0);
     std::vector<uint32_t>& mask = hose.span_row(1);
     try {

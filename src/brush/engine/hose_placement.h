@@ -30,7 +30,7 @@ int hose_item_index(StructuredCloneParams& nozzle, int rank1, int rank2, int ran
 // with nothing written, when there is no nozzle, the item lies outside the
 // nozzle (stop alert 388) or outside the target, a buffer cannot be had, or
 // a cell under it cannot be saved for undo.
-bool structured_clone_store(const ActiveBrush& brush, Zantiq::Orvella::Picture::picture* target, const int32_t* position,
+bool structured_clone_store(brush_engine& engine, const ActiveBrush& brush, Zantiq::Orvella::Picture::picture* target, const int32_t* position,
                             int rank1, int rank2, int rank3, int angle, int scale, Rect* out,
                             bool step, StructuredCloneParams& nozzle);
 
@@ -39,8 +39,9 @@ bool structured_clone_store(const ActiveBrush& brush, Zantiq::Orvella::Picture::
 // `tint` towards the brush's background colour by its grain (changing
 // `span`), with `use_opacity` by the brush's opacity (both from the stroke's
 // brush state `state`); with `mask_target`
-// their luminance goes into the stroke's channel or layer mask instead.
-void output_image_hose_span(const brush_state_record& state, Zantiq::Orvella::Picture::picture* target, uint32_t* span,
+// their luminance goes into the stroke's channel or layer mask instead. The
+// rows are mixed in the engine's hose row buffers.
+void output_image_hose_span(brush_engine& engine, const brush_state_record& state, Zantiq::Orvella::Picture::picture* target, uint32_t* span,
                             int column, int row, int count, bool mask_target, bool tint,
                             bool use_opacity);
 

@@ -75,8 +75,4 @@ private:
 // The most nozzle pixels the hose holds in memory (64 MiB of words).
 constexpr int64_t kMostHeldNozzlePixels = int64_t(16) << 20;
 
-// The registered owner's engine's image hose (brush_engine::hose), one of
-// the engine state's accessors (engine_state.cpp).
-ImageHoseStore& image_hose();
-
 } // namespace Zantiq::Orvella::Brush

@@ -43,12 +43,9 @@ wc_line_proc find_line_proc(brush_engine& e, std::string_view name);
 void register_depth_smoothing_proc(brush_engine& e, std::string_view name, depth_smoothing_proc proc);
 depth_smoothing_proc find_depth_smoothing_proc(brush_engine& e, std::string_view name);
 
-// ---- procedure slots besides the pen store's own: views of the stroke's
-// method binding (be_stroke.h)
-store_proc& storeproc();
-store_proc& impastostoreproc();
+// ---- the watercolour line procedure: a view of the stroke's method binding
+// (be_stroke.h)
 wc_line_proc& wc_aalineproc();
-depth_smoothing_proc& processDepthWellSmoothing();
 
 // ---- processor flags (set once at start-up)
 struct processor_options {

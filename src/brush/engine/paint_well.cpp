@@ -10,6 +10,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/dynamics_math.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pixel_wells.h"
 #include "utility/color_mix.h"
 
@@ -147,12 +148,13 @@ uint32_t sample_resat_color(const ActiveBrush& brush, Picture::picture*, int, sh
 
 // ---- each dab ---------------------------------------------------------------
 
-uint32_t sample_bleed_color(const ActiveBrush& painting, Picture::picture* pic, short h, short v, int radius) {
+uint32_t sample_bleed_color(brush_engine& engine, const ActiveBrush& painting, Picture::picture* pic, short h, short v,
+                            int radius) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
     const brush_def_record& brush = painting.bdef;
     if (alpha_wells_active(brush) && !glbDynamics.pick_up_underlying)
         return host.load_averaged_pixel_alpha_pickup_min_alpha(pic, h, v, radius,
-                                                               pickup_min_alpha());
+                                                               engine.pickup_min_alpha);
     int plane = 0;
     if (brush.wet)
         plane = 1;
@@ -177,16 +179,16 @@ void well_preproc_resat_mix(ActiveBrush& brush, uint32_t well, float resat, floa
     }
 }
 
-long well_preproc(ActiveBrush& brush, Point pt, int radius, uint32_t well, float resat,
+long well_preproc(brush_engine& engine, ActiveBrush& brush, Point pt, int radius, uint32_t well, float resat,
                   float well_alpha, BrushTrackingState* state) {
     if (brush.bdef.bleed > 0.0001f)
-        pickup_color() =
-            sample_bleed_color(brush, glbDynamics.main_drawing_picture, pt.h, pt.v, radius);
+        engine.pickup_color =
+            sample_bleed_color(engine, brush, glbDynamics.main_drawing_picture, pt.h, pt.v, radius);
     if (resat < 0.9999f) well_preproc_resat_mix(brush, well, resat, well_alpha, state);
     return 0;
 }
 
-void well_postproc_bleed_mix(ActiveBrush& brush, BrushTrackingState* state, float& well_alpha) {
+void well_postproc_bleed_mix(brush_engine& engine, ActiveBrush& brush, BrushTrackingState* state, float& well_alpha) {
     const brush_def_record& d = brush.bdef;
     brush_state_record& s = brush.BSR;
     const int f =
@@ -195,15 +197,15 @@ void well_postproc_bleed_mix(ActiveBrush& brush, BrushTrackingState* state, floa
     const float t = float(f) / 65536.0f * d.bleed;
     const uint32_t cur = s.cur_color;
     if (!alpha_wells_active(d)) {
-        s.cur_color = Utility::mix_colors_float(cur, pickup_color(), t);
+        s.cur_color = Utility::mix_colors_float(cur, engine.pickup_color, t);
         return;
     }
-    s.cur_color = Utility::mix_colors_float_alpha(cur, pickup_color(), t);
-    if (d.use_alpha_dryout && pickup_min_alpha() > well_alpha) {
+    s.cur_color = Utility::mix_colors_float_alpha(cur, engine.pickup_color, t);
+    if (d.use_alpha_dryout && engine.pickup_min_alpha > well_alpha) {
         // Refill from the more opaque canvas; a longer taper refills slower.
         float k = float(1.0 - double(0.1f) * std::log(double(d.resat_taper_dist)));
         k = k * k * 0.5f;
-        const float refilled = well_alpha + k * (pickup_min_alpha() - well_alpha) * pickup_min_alpha();
+        const float refilled = well_alpha + k * (engine.pickup_min_alpha - well_alpha) * engine.pickup_min_alpha;
         // A taper distance of 0 or below has no finite rate: the well refills
         // fully (0) or stays (negative); it never holds more than full paint.
         if (refilled == refilled) well_alpha = std::clamp(refilled, 0.0f, 1.0f);
@@ -211,9 +213,9 @@ void well_postproc_bleed_mix(ActiveBrush& brush, BrushTrackingState* state, floa
     set_well_opacity(s, well_alpha);
 }
 
-uint32_t well_postproc(ActiveBrush& brush, BrushTrackingState* state, float& well_alpha) {
+uint32_t well_postproc(brush_engine& engine, ActiveBrush& brush, BrushTrackingState* state, float& well_alpha) {
     if (brush.bdef.bleed <= 0.0001f) return brush.BSR.cur_color;
-    well_postproc_bleed_mix(brush, state, well_alpha);
+    well_postproc_bleed_mix(engine, brush, state, well_alpha);
     return brush.BSR.cur_color;
 }
 

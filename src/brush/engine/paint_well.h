@@ -21,10 +21,6 @@
 
 namespace Zantiq::Orvella::Brush {
 
-// The canvas colour sampled under the last dab (the bleed source) and the
-// smallest opacity (0..1) met by the last alpha-well sample.
-uint32_t& pickup_color();
-float& pickup_min_alpha();
 
 // Whether a brush of this dab type, method and stroke type can use alpha
 // wells.
@@ -44,22 +40,26 @@ uint32_t well_init_clone(const brush_def_record& brush,
 // The canvas sample mixed toward the brush colour by the variant's "resat".
 uint32_t well_init_resat_mix(const brush_def_record& brush, uint32_t sample, uint32_t color);
 
-// Before a dab at pixel `pt`: samples the bleed colour and sets the dab
-// colour (and with alpha wells the dab opacity) of `brush`'s state from the
-// well. Returns 0.
-long well_preproc(ActiveBrush& brush, Point pt, int radius, uint32_t well, float resat,
-                  float well_alpha, BrushTrackingState* state);
+// The engine's pickup_color is the canvas colour sampled under the last dab
+// (the bleed source), its pickup_min_alpha the smallest opacity (0..1) met
+// by the last alpha-well sample.
+// Before a dab at pixel `pt`: samples the bleed colour into `engine` and
+// sets the dab colour (and with alpha wells the dab opacity) of `brush`'s
+// state from the well. Returns 0.
+long well_preproc(brush_engine& engine, ActiveBrush& brush, Point pt, int radius, uint32_t well,
+                  float resat, float well_alpha, BrushTrackingState* state);
 // After the dab: bleeds the dab colour toward the pickup colour, lets the
 // well's opacity refill (alpha dry-out), and returns the new well colour.
-uint32_t well_postproc(ActiveBrush& brush, BrushTrackingState* state, float& well_alpha);
+uint32_t well_postproc(brush_engine& engine, ActiveBrush& brush, BrushTrackingState* state, float& well_alpha);
 // The mixing halves of the two, without their guards.
 void well_preproc_resat_mix(ActiveBrush& brush, uint32_t well, float resat, float well_alpha,
                             BrushTrackingState* state);
-void well_postproc_bleed_mix(ActiveBrush& brush, BrushTrackingState* state, float& well_alpha);
+void well_postproc_bleed_mix(brush_engine& engine, ActiveBrush& brush, BrushTrackingState* state, float& well_alpha);
 
 // The bleed sample under a dab of `radius` (16.16) at (h, v) of `pic`,
 // painted with `brush` (its variant and its state's selection drawing mode).
-uint32_t sample_bleed_color(const ActiveBrush& brush, Zantiq::Orvella::Picture::picture* pic, short h, short v, int radius);
+uint32_t sample_bleed_color(brush_engine& engine, const ActiveBrush& brush, Zantiq::Orvella::Picture::picture* pic,
+                            short h, short v, int radius);
 // The canvas colour that fills the well; always read from the drawing
 // picture (the arguments `pic` and `type` are kept for callers).
 uint32_t sample_resat_color(const ActiveBrush& brush, Zantiq::Orvella::Picture::picture* pic, int type, short h, short v);

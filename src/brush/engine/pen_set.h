@@ -26,9 +26,6 @@ struct built_pen_set {
     int16_t clone_buf_width = 0;
     Rect wellbuf_rect = {0, 0, 0, 0};
 };
-// The engine's pen set (brush_engine).
-built_pen_set& pen_set();
-
 // Results of build_brush.
 enum : int {
     kBuildDone = 0,      // built, or nothing to build

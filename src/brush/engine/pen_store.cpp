@@ -8,6 +8,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
@@ -18,19 +19,19 @@ namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Zantiq::Orvella::Brush {
 
-void allocate_store_contexts() {
-    dispose_store_contexts();
-    g_max_num_threads() = omp_get_max_threads();
-    tileinfo_array() = std::make_unique<tileinfo[]>(size_t(g_max_num_threads()));
-    frisket_tile_row() = std::make_unique<std::unique_ptr<unsigned int[]>[]>(size_t(g_max_num_threads()));
-    for (int i = 0; i < g_max_num_threads(); ++i)
-        frisket_tile_row()[i] = std::make_unique<unsigned int[]>(kFrisketRowPixels);
+void allocate_store_contexts(brush_engine& engine) {
+    dispose_store_contexts(engine);
+    engine.threads = omp_get_max_threads();
+    engine.tile_records = std::make_unique<tileinfo[]>(size_t(engine.threads));
+    engine.beneath_rows = std::make_unique<std::unique_ptr<unsigned int[]>[]>(size_t(engine.threads));
+    for (int i = 0; i < engine.threads; ++i)
+        engine.beneath_rows[i] = std::make_unique<unsigned int[]>(kFrisketRowPixels);
 }
 
-void dispose_store_contexts() {
-    tileinfo_array().reset();
-    frisket_tile_row().reset();
-    g_max_num_threads() = 0;
+void dispose_store_contexts(brush_engine& engine) {
+    engine.tile_records.reset();
+    engine.beneath_rows.reset();
+    engine.threads = 0;
 }
 
 namespace {
@@ -292,18 +293,18 @@ void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc
     });
 }
 
-void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_proc proc) {
+void for_all_preloaded_tiles_touching_rect_parallel(brush_engine& engine, contextinfo* ctx, tile_walk_proc proc) {
     tileinfo templ;
     walk_setup setup;
     if (proc == nullptr || !choose_databases(ctx, true, templ, setup)) return;
     // Without the per-thread records (engine not started) the walk runs on
     // the calling thread alone.
-    if (!tileinfo_array() || g_max_num_threads() < 1) {
+    if (!engine.tile_records || engine.threads < 1) {
         for_all_preloaded_tiles_touching_rect(ctx, proc);
         return;
     }
-    const int threads = g_max_num_threads();
-    tileinfo* const records = tileinfo_array().get();
+    const int threads = engine.threads;
+    tileinfo* const records = engine.tile_records.get();
     for (int t = 0; t < threads; ++t) records[t] = templ;
     const int columns = setup.last_col - setup.first_col + 1;
     const int count = columns * (setup.last_row - setup.first_row + 1);

@@ -70,12 +70,10 @@ struct tileinfo {
 using tile_walk_proc = void (*)(contextinfo*, tileinfo*);
 
 // ---- per-thread records (engine start-up to shut-down)
-void allocate_store_contexts();
-void dispose_store_contexts();
-int& g_max_num_threads();
-std::unique_ptr<tileinfo[]>& tileinfo_array();
-// One row of 960 pixels per thread, for the canvas row beneath a layer.
-std::unique_ptr<std::unique_ptr<unsigned int[]>[]>& frisket_tile_row();
+// The engine's thread count, its tile records and, for the canvas row
+// beneath a layer, one row of kFrisketRowPixels pixels per thread.
+void allocate_store_contexts(brush_engine& engine);
+void dispose_store_contexts(brush_engine& engine);
 constexpr int kFrisketRowPixels = 960;
 
 // ---- walks
@@ -91,7 +89,10 @@ int preload_tiles_touching_rect(contextinfo* ctx, Picture::undo_stack_entry* ent
 void unlock_tiles_touching_rect(contextinfo* ctx);
 // Walks over preloaded tiles: resident tiles only, nothing loaded or locked.
 void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc);
-void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_proc proc);
+// The same shared among the engine's threads, each with its own tile record
+// (on the calling thread alone before the records are made).
+void for_all_preloaded_tiles_touching_rect_parallel(brush_engine& engine, contextinfo* ctx,
+                                                    tile_walk_proc proc);
 
 // The buffer form of the preloaded walk: the rectangle's colour pixels (and,
 // when the grain source is set, its grain) are gathered into row-major

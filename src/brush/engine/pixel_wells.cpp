@@ -208,9 +208,9 @@ bool use_deformable_brush(const brush_def_record& b) {
     return !(EngineToolHost::get().draws_segmented_strokes());
 }
 
-void multi_color_loading_setup(Point p) {
-    g_pixel_wells().multicol_source = p;
-    g_pixel_wells().multicol_source_valid = true;
+void multi_color_loading_setup(brush_engine& engine, Point p) {
+    engine.pixel_wells.multicol_source = p;
+    engine.pixel_wells.multicol_source_valid = true;
 }
 
 bool well_multicore_allowed(const EngineContext& host, const brush_def_record& b) {
@@ -446,7 +446,7 @@ void pw_buffer_preproc(const stroke_context& stroke, Point pt, pen_header* dab, 
         const clone_source_info info = BrushHost::get().get_clone_info();
         if (info.source == nullptr) return;
         source = info.source;
-        if (warpproc() == nullptr) {
+        if (stroke.binding.warp == nullptr) {
             dh = info.dh;
             dv = info.dv;
         }

@@ -5,11 +5,12 @@
 // dab; before every dab the well is widened to cover the dab, the picture
 // under the dab is sampled and the well is resaturated toward the paint
 // colour or the clone source; the pen store then paints the dab from the
-// well as a cloning brush paints from its source (g_clone_source.colour); after the
-// dab the well takes up the sampled picture by the brush's bleed.
+// well as a cloning brush paints from its source (the engine's
+// clone_source.colour); after the dab the well takes up the sampled picture
+// by the brush's bleed.
 //
 // Wells are rows of 32-bit pixels (0xTTRRGGBB), each row as long as the
-// well rectangle (pen_set().wellbuf_rect, relative to the dab centre) is
+// well rectangle (the pen set's wellbuf_rect, relative to the dab centre) is
 // wide. The blocks are allocated with the brush buffers (wellbuf,
 // wellbuf2); a null block means the slot has no well and is left alone.
 //
@@ -69,13 +70,13 @@ struct pixel_well_state {
     Point multicol_source = {0, 0};
     bool multicol_source_valid = false;
 };
-pixel_well_state& g_pixel_wells();
 
 // ---- predicates, for the variant a stroke paints with
 bool use_pixel_well(const brush_def_record& brush);
 bool use_multi_color_loading(const brush_def_record& brush);
 bool use_deformable_brush(const brush_def_record& brush);
-void multi_color_loading_setup(Point p);
+// Chooses `p` as the multi-colour loading point of the engine's wells.
+void multi_color_loading_setup(brush_engine& engine, Point p);
 
 // ---- the stroke's calls: the wells of the stroke's engine, filled from the
 // picture its context draws into, with the brush the stroke paints with
@@ -125,11 +126,12 @@ void load_buffer_composited(const stroke_context& stroke, Picture::picture* P, u
                             uint32_t* layer_block, const Rect& R, int full, int left, int n,
                             int skip, int over);
 // Mixes the paint colour into the dab's part of a well (rows `width`
-// pixels apart, starting at `well`) by `amount`; sets g_clone_source.rect to `dab`.
+// pixels apart, starting at `well`) by `amount`; sets the clone source's
+// rect to `dab`.
 void buffer_mix(const stroke_context& stroke, uint32_t* well, const Rect& dab, int width,
                 float amount);
-// Mixes the clone source under R into the well rows from `well`
-// (g_clone_source.colour_width apart) by `amount`: for each row of R the source row
+// Mixes the clone source under R into the well rows from `well` (the clone
+// source's colour_width apart) by `amount`: for each row of R the source row
 // (clamped to 0..H-1) from column `left`, n pixels, into `row` after `skip`
 // pixels, the pads repeating the nearest pixel fetched; `full` pixels of
 // each row are mixed.

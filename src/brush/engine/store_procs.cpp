@@ -91,7 +91,7 @@ bool IBrushHost::clone_get_composited(Picture::picture* source, int v, int h, in
     return true;
 }
 
-void reset_store_report() { g_store_report() = store_report{}; }
+void reset_store_report(brush_engine& engine) { engine.report = store_report{}; }
 
 span_target current_span_target() {
     return Picture::main_drawing_picture == static_cast<Picture::picture*>(Picture::main_drawing_buffer) ? span_target::canvas
@@ -104,7 +104,7 @@ wet_media_factors wet_media_of(const brush_def_record& b) {
 
 dab_procs stroke_dab_procs(const stroke_context& stroke) {
     const method_binding& binding = stroke.binding;
-    const brush_engine& e = stroke.engine;
+    brush_engine& e = stroke.engine;
     const clone_source_slots& clone = e.clone_source;
     const std::unique_ptr<unsigned int[]>* rows = e.beneath_rows.get();
     // Every member named, so that the record is built in place (a dab's
@@ -124,7 +124,9 @@ dab_procs stroke_dab_procs(const stroke_context& stroke) {
                      .brush = &stroke.brush(),
                      .wet_media = wet_media_of(stroke.brush()),
                      .target = current_span_target(),
-                     .batch = stroke.host.dab_batch};
+                     .batch = stroke.host.dab_batch,
+                     .report = &e.report,
+                     .eraser = &e.slots.eraser};
 }
 
 namespace {
@@ -282,7 +284,7 @@ void walk_dab(pen_header* dab, Picture::picture* p, Rect& r, brush_state_record*
     surface.begin_atomic();
     for_all_tiles_touching_rect(&ctx, proc);
     const Picture::paint_region region = surface.end_atomic();
-    store_report& report = g_store_report();
+    store_report& report = *procs.report;
     if (region.lost) ++report.lost;
     if (ctx.tiles_painted > 0)
         ++report.stored;
@@ -398,7 +400,7 @@ Point DabCornerInTile(const contextinfo* ctx, const tileinfo* info) {
 void paint_saved_cell(contextinfo* ctx, tileinfo* info, bool saved, tile_proc fallback,
                       bool batched) {
     if (!saved || info->words[0] == nullptr) {
-        ++g_store_report().tiles_unsaved;
+        ++ctx->procs->report->tiles_unsaved;
         return;
     }
     const dab_procs& procs = *ctx->procs;
@@ -696,21 +698,21 @@ namespace {
 
 // The dab, its picture and its rectangle when a dab can land on the picture
 // with a kernel to paint it; otherwise counts why not and answers false.
-bool DabLands(pen_header* pen, Point where, Picture::picture* target, bool has_kernel, pen_header*& dab,
-              Picture::picture*& p, Rect& r) {
+bool DabLands(store_report& report, pen_header* pen, Point where, Picture::picture* target, bool has_kernel,
+              pen_header*& dab, Picture::picture*& p, Rect& r) {
     dab = pen;
     p = target;
     if (dab == nullptr || p == nullptr) {
-        ++g_store_report().no_target;
+        ++report.no_target;
         return false;
     }
     get_pen_rect(dab, where, &r);
     if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
-        ++g_store_report().outside;
+        ++report.outside;
         return false;
     }
     if (!has_kernel) {
-        ++g_store_report().no_kernel;
+        ++report.no_kernel;
         return false;
     }
     return true;
@@ -725,7 +727,7 @@ void pen_store(stroke_context& stroke, pen_header* pen, Point where, int*, Pictu
     Rect r;
     // Without a kernel nothing could be painted: nothing is saved either.
     const dab_procs procs = stroke_dab_procs(stroke);
-    if (!DabLands(pen, where, target, procs.span != nullptr, dab, p, r)) return;
+    if (!DabLands(stroke.engine.report, pen, where, target, procs.span != nullptr, dab, p, r)) return;
     if (procs.batch != nullptr) procs.batch->begin_dab();
     walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, procs);
 }
@@ -786,7 +788,7 @@ void pen_mask_store(stroke_context& stroke, pen_header* pen, Point where, int*, 
     Picture::picture* p = nullptr;
     Rect r;
     const dab_procs procs = stroke_dab_procs(stroke);
-    if (!DabLands(pen, where, target, procs.span != nullptr, dab, p, r)) return;
+    if (!DabLands(stroke.engine.report, pen, where, target, procs.span != nullptr, dab, p, r)) return;
     walk_dab(dab, p, r, state, kStoreMask, pen_mask_store_tile_proc, procs);
 }
 
@@ -819,20 +821,20 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     Picture::IPaintSurface& surface = Picture::PaintSurface::get();
     if (u.save && saved == nullptr) {
         surface.note_failure(Picture::pixel_status::unsaved);
-        ++g_store_report().tiles_unsaved;
+        ++ctx->procs->report->tiles_unsaved;
         return;
     }
     // The colour cell is held while the depth cell is saved.
     uint32_t* colour = nullptr;
     bool colour_held = false;
     if (!surface.hold_cell(info->database[0], info->col, info->row, colour, &colour_held)) {
-        ++g_store_report().tiles_unsaved;
+        ++ctx->procs->report->tiles_unsaved;
         return;
     }
     const bool saved_first = SavedBeforePainting(info->database[2], info, u.save, saved);
     if (!colour_held) surface.release_cell(info->database[0], info->col, info->row);
     if (!saved_first || info->words[2] == nullptr || info->words[0] == nullptr) {
-        ++g_store_report().tiles_unsaved;
+        ++ctx->procs->report->tiles_unsaved;
         return;
     }
     const dab_procs& procs = *ctx->procs;
@@ -848,7 +850,7 @@ namespace {
 // to be walked or its picture has no depth plane.
 bool depth_dab_walkable(const stroke_context& stroke, pen_header* pen, Point where, Picture::picture* target,
                         pen_header*& dab, Picture::picture*& p, Rect& r) {
-    if (!DabLands(pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return false;
+    if (!DabLands(stroke.engine.report, pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return false;
     if (!p->depth_db.valid()) {
         ++stroke.engine.report.no_depth;
         return false;
@@ -945,9 +947,9 @@ void clone_store(stroke_context& stroke, pen_header* pen, Point where, int*, Pic
     pen_header* dab = nullptr;
     Picture::picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, stroke.binding.span != nullptr, dab, p, r)) return;
+    if (!DabLands(stroke.engine.report, pen, where, target, stroke.binding.span != nullptr, dab, p, r)) return;
     if (!fill_clone_buffer(stroke, r, p, state, false)) return;
-    g_clone_source().rect = r;
+    stroke.engine.clone_source.rect = r;
     walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc, stroke_dab_procs(stroke));
 }
 
@@ -957,13 +959,13 @@ void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     Picture::picture* p = ctx->picture;
     for (int i : {0, 2, 1}) {
         if (touch_plane(p, info->database[i], info, u.save, u.entry) != 0) {
-            ++g_store_report().tiles_unsaved;
+            ++ctx->procs->report->tiles_unsaved;
             return;
         }
     }
     const dab_procs& procs = *ctx->procs;
     if (info->words[1] == nullptr || info->words[2] == nullptr || procs.tile == nullptr) {
-        ++g_store_report().tiles_unsaved;
+        ++ctx->procs->report->tiles_unsaved;
         return;
     }
     procs.tile(ctx->pen, at, info, p, ctx->state, procs);
@@ -974,7 +976,7 @@ void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
 void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     const Point at = DabCornerInTile(ctx, info);
     if (info->words[0] == nullptr || info->words[3] == nullptr) {
-        ++g_store_report().tiles_unsaved;
+        ++ctx->procs->report->tiles_unsaved;
         return;
     }
     const undo_target u = current_undo_target();
@@ -989,7 +991,7 @@ void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
         failed = touch_plane(p, info->database[3], info, u.save, u.entry);
     }
     if (failed != 0) {
-        ++g_store_report().tiles_unsaved;
+        ++ctx->procs->report->tiles_unsaved;
         return;
     }
     ctx->procs->tile(ctx->pen, at, info, p, ctx->state, *ctx->procs);
@@ -1011,7 +1013,7 @@ void walk_wet_dab(stroke_context& stroke, pen_header* pen, Point where, Picture:
     Picture::picture* p = nullptr;
     Rect r;
     const method_binding& binding = stroke.binding;
-    if (!DabLands(pen, where, target, binding.tile != nullptr && binding.span != nullptr, dab, p, r))
+    if (!DabLands(stroke.engine.report, pen, where, target, binding.tile != nullptr && binding.span != nullptr, dab, p, r))
         return;
     if (watercolour_only && p->kind != Picture::kCruiserWaterColor) {
         ++stroke.engine.report.not_wet_layer;
@@ -1035,7 +1037,7 @@ void digital_wet_store(stroke_context& stroke, pen_header* pen, Point where, int
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     const Point at = DabCornerInTile(ctx, info);
     if (info->words[0] == nullptr) {
-        ++g_store_report().tiles_unsaved;
+        ++ctx->procs->report->tiles_unsaved;
         return;
     }
     const undo_target u = current_undo_target();
@@ -1043,7 +1045,7 @@ void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
         if (info->database[i] == nullptr) continue;
         if (info->words[i] == nullptr ||
             touch_plane(ctx->picture, info->database[i], info, u.save, u.entry) != 0) {
-            ++g_store_report().tiles_unsaved;
+            ++ctx->procs->report->tiles_unsaved;
             return;
         }
     }
@@ -1063,14 +1065,14 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* ta
     if (Picture::main_drawing_picture != Picture::main_drawing_buffer && !BrushHost::get().erase_on_layers()) {
         state->pixel_stride = 4;
         state->channel_offset = 3;
-        pass.span = eraser_kernels().mask_eraser;
+        pass.span = procs.eraser->mask_eraser;
         if (pass.span) regular_mask_tile(pen, at, info, target, state, pass);
     } else {
-        pass.span = eraser_kernels().pen_eraser;
+        pass.span = procs.eraser->pen_eraser;
         if (pass.span) regular_tile(pen, at, info, target, state, pass);
     }
     // Depth toward the flat level, without pulling toward the average.
-    if (info->words[2] != nullptr && eraser_kernels().vp_pen_limit != nullptr) {
+    if (info->words[2] != nullptr && procs.eraser->vp_pen_limit != nullptr) {
         state->depth_amount = state->opacity;
         state->depth_step = uint16_t(state->opacity >> 8);
         state->depth_pull = 0;
@@ -1080,15 +1082,15 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* ta
             target, info->left + at.h + pen->hot_spot_h, info->top + at.v + pen->hot_spot_v,
             int32_t(radius * 65536.0f + 0.5f));
         info->type = 4;
-        pass.depth_span = eraser_kernels().vp_pen_limit;
+        pass.depth_span = procs.eraser->vp_pen_limit;
         regular_tile(pen, at, info, target, state, pass);
         info->type = 0;
     }
     // The digital watercolour wet plane.
     const int pen_type = procs.brush->pen_type;
     if (target->digital_wet != nullptr && target->wet_db.valid() && pen_type != 44 && pen_type != 45 &&
-        eraser_kernels().digital_wet_remove_density != nullptr) {
-        pass.span = eraser_kernels().digital_wet_remove_density;
+        procs.eraser->digital_wet_remove_density != nullptr) {
+        pass.span = procs.eraser->digital_wet_remove_density;
         grain_digital_wet_tile(pen, at, info, target, state, pass);
     }
 }
@@ -1098,7 +1100,7 @@ void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int*, Pi
     pen_header* dab = nullptr;
     Picture::picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, true, dab, p, r)) return;
+    if (!DabLands(stroke.engine.report, pen, where, target, true, dab, p, r)) return;
     const eraser_kernel_set& kernels = stroke.engine.slots.eraser;
     store_report& report = stroke.engine.report;
     if (p->kind == Picture::kCruiserWaterColor) {
@@ -1152,7 +1154,7 @@ void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int
     if (!depth_dab_walkable(stroke, pen, where, target, dab, p, r)) return;
     if (!fill_clone_buffer(stroke, r, p, state, true)) return;
     take_depth_average(stroke, p, where, state);
-    g_clone_source().rect = r;
+    stroke.engine.clone_source.rect = r;
     walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, stroke_dab_procs(stroke));
 }
 

@@ -1,9 +1,9 @@
 // Stamping dabs into pictures: the regular store procedure, its tile
 // procedure with the undo save before paint, the regular tile procedure that
 // walks the dab's spans inside a tile, and the span message handed to the
-// compositing kernel in the `vectorproc` slot. Each dab is one atomic region
+// compositing kernel in the `binding.span` slot. Each dab is one atomic region
 // of the paint surface (picture/paint_surface.h), which collects what the
-// stroke lost; why a dab was not stored is counted in g_store_report.
+// stroke lost; why a dab was not stored is counted in the engine's store report.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +36,7 @@ span_target current_span_target();
 
 // One span of a dab: the part of one dab row that falls into one tile row.
 // The store procedures fill one per span and hand it with the brush state to
-// the kernel in `vectorproc`, which composites the span's pixels in place.
+// the kernel in `binding.span`, which composites the span's pixels in place.
 // Every row holds `count` entries. Its target must be given: the builder
 // passes on what its store took on the calling thread.
 struct VectorBrushMessage {
@@ -130,6 +130,8 @@ struct depth_smear_args {
 // worker threads (and the dabs a dab batch paints later) read no slot that
 // the main thread may change meanwhile.
 struct dab_procs;
+struct eraser_kernel_set;
+struct store_report;
 
 // Where the spans of a layer find the canvas row beneath it: one row buffer
 // of kFrisketRowPixels per worker thread, the layer and the host that reads
@@ -170,22 +172,16 @@ struct dab_procs {
     // The batch open in the stroke's engine when the dab was stored: the
     // colour store hands it the dab's tiles (null: painted as walked).
     DabBatch* batch = nullptr;
+    // What the walk counts its dropped tiles into, and the eraser's kernels
+    // (the stroke's engine's).
+    store_report* report = nullptr;
+    const eraser_kernel_set* eraser = nullptr;
 };
 // The procedures of the stroke's method binding, the stroke's grain at the
 // current grain offsets, the clone source and the per-thread rows as they are
-// now.
+// now, and the engine's store report and eraser kernels.
 dab_procs stroke_dab_procs(const stroke_context& stroke);
 
-// The kernel of the current method (set by the method table; null: no
-// kernel, and a dab then paints nothing and is counted).
-vector_proc& vectorproc();
-vector_proc& impastovectorproc();
-// The tile procedure of the current method, and of its depth pass.
-tile_proc& tileproc();
-tile_proc& impastotileproc();
-// The clone warp of the current method (null: cloning is not warped); it
-// runs before `vectorproc` on every clone span and supplies the source.
-vector_proc& warpproc();
 // The clone source of the current clone dab: the colour and the depth
 // source's buffer and row length in pixels, and the dab rectangle in
 // picture coordinates.
@@ -196,7 +192,6 @@ struct clone_source_slots {
     int depth_width = 0;
     Rect rect = {0, 0, 0, 0};
 };
-clone_source_slots& g_clone_source();
 
 // What became of the dabs since the last reset: `stored` dabs reached at
 // least one tile; the others were dropped, counted by reason. `tiles_unsaved`
@@ -221,8 +216,7 @@ struct store_report {
     uint32_t unwritable = 0;        // picture rows could not be written back
     uint32_t lost = 0;              // dabs that lost a read, a write or a save (any of the above tiles)
 };
-store_report& g_store_report();
-void reset_store_report();
+void reset_store_report(brush_engine& engine);
 
 // The dab's rectangle with its hot spot at `at`.
 void get_pen_rect(pen_header* pen, Point at, Rect* out);
@@ -234,7 +228,7 @@ void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
                                     int column, int row));
 
 // The regular store procedure (context type 0): the dab at `where` into the
-// target picture's colour plane through `vectorproc`.
+// target picture's colour plane through `binding.span`.
 void pen_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored, Picture::picture* target,
                brush_state_record* state);
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info);
@@ -243,7 +237,7 @@ void pen_store_tile_proc(contextinfo* ctx, tileinfo* info);
 extern const tile_proc regular_tile;
 
 // The depth store procedure (context type 4): the dab into the colour and
-// depth planes through `impastotileproc` and `impastovectorproc`, on the
+// depth planes through `binding.depth_tile` and `binding.depth_span`, on the
 // average depth under it. Needs the kernel and the picture's depth plane.
 void pen_depth_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
                      Picture::picture* target, brush_state_record* state);
@@ -251,14 +245,14 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
 // The clone store procedure (context type 0): the clone source under the
 // dab is read once into the clone buffer (only when the variant's "resat"
-// is 1.0), then the dab is walked with `tileproc` (normally
+// is 1.0), then the dab is walked with `binding.tile` (normally
 // regular_clone_tile). No source or buffers, or a source rectangle larger
 // than the buffer (alert 24): the dab is counted and not stored.
 void clone_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
                  Picture::picture* target, brush_state_record* state);
 void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
                         brush_state_record* state, const dab_procs& procs);
-// The depth form (context type 4, `impastotileproc` normally
+// The depth form (context type 4, `binding.depth_tile` normally
 // regular_clone_depth_tile): the source is always read, then the dab is
 // walked as pen_depth_store walks.
 void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
@@ -271,7 +265,7 @@ void drop_clone_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture
                      brush_state_record* state, const dab_procs& procs);
 
 // The wet store procedures. wet_store (context type 1) paints a
-// watercolour layer through `tileproc`, saving the colour, water or depth,
+// watercolour layer through `binding.tile`, saving the colour, water or depth,
 // and wet planes; digital_wet_store (context type 0) paints the digital
 // watercolour wet or marker plane. Both set the state's post_diffuse_mode
 // (2 when the variant's "post-diffuse" is not above 0, else 0) first. Each
@@ -286,7 +280,7 @@ void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 // The grain families: as their regular forms, with the grain row in each
 // span (mode flag 0x8000). grain_tile on depth targets also hands the
 // depth row's start as `wet`; grain_clone_tile on depth targets paints
-// through `impastovectorproc`. The wet forms paint tile 2 from tile 1
+// through `binding.depth_span`. The wet forms paint tile 2 from tile 1
 // (grain_wet_tile) or tile 3 from tile 0 (grain_digital_wet_tile), the
 // source row in `wet` (mode flags 0xA000).
 extern const tile_proc grain_tile;
@@ -307,12 +301,11 @@ struct eraser_kernel_set {
     vector_proc wet_remove_density = nullptr;  // watercolour layers
     vector_proc digital_wet_remove_density = nullptr; // the digital watercolour wet plane
 };
-eraser_kernel_set& eraser_kernels();
 
 // The eraser store procedure (context type 6, every plane the picture has,
-// each saved before the pass) with `tileproc` (normally eraser_tile). On a
-// watercolour layer it walks as wet_store does, and from then on `tileproc`
-// and `vectorproc` stay the watercolour layer's (grain_wet_tile and the
+// each saved before the pass) with `binding.tile` (normally eraser_tile). On a
+// watercolour layer it walks as wet_store does, and from then on `binding.tile`
+// and `binding.span` stay the watercolour layer's (grain_wet_tile and the
 // density-removing kernel).
 void eraser_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
                   Picture::picture* target, brush_state_record* state);
@@ -325,7 +318,7 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* ta
 
 // The mask store procedure (context type 2): the dab into the current mask,
 // 8-bit channel or layer transparency, one byte per value at the brush
-// state's pixel_stride and channel_offset, through `vectorproc`.
+// state's pixel_stride and channel_offset, through `binding.span`.
 void pen_mask_store(stroke_context& stroke, pen_header* pen, Point where, int* ignored,
                     Picture::picture* target, brush_state_record* state);
 void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info);

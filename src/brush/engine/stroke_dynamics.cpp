@@ -65,14 +65,14 @@ void EngineStrokeDynamics::pixel_well_depth_postproc(const stroke_context& strok
 void EngineStrokeDynamics::well_preproc(const stroke_context& stroke, Point at, int32_t radius,
                                         uint32_t last_color, float resat, float resat_alpha,
                                         BrushTrackingState* state) {
-    ::Zantiq::Orvella::Brush::well_preproc(*stroke.painting, at, radius, last_color, resat,
+    ::Zantiq::Orvella::Brush::well_preproc(stroke.engine, *stroke.painting, at, radius, last_color, resat,
                                            resat_alpha, state);
 }
 
 uint32_t EngineStrokeDynamics::well_postproc(const stroke_context& stroke,
                                              BrushTrackingState* state, float& resat_alpha,
                                              uint32_t) {
-    return ::Zantiq::Orvella::Brush::well_postproc(*stroke.painting, state, resat_alpha);
+    return ::Zantiq::Orvella::Brush::well_postproc(stroke.engine, *stroke.painting, state, resat_alpha);
 }
 
 void EngineStrokeDynamics::pixel_well_init(const stroke_context& stroke, Point at, int offset_h,

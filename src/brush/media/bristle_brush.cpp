@@ -205,7 +205,7 @@ int CBristleBrush::SetUpTool() {
                                   b.dm_friction, b.dm_height_min);
     }
     if (bristle_thick_kind(type) && m_bristleCount > 0)
-        return build_dynamic_stamp_speckles(painting(), *this, nullptr);
+        return build_dynamic_stamp_speckles(tool_engine(), painting(), *this, nullptr);
     return 0;
 }
 

@@ -146,7 +146,7 @@ int ParticlesBrush::SetUpTool() {
     localNoiseOffset = 65536;
     lineMode = b.particle_use_glow ? 2 : 1;
     ghostPositions.reserve(size_t(particleCount) * 2);
-    if (IsThickBrush()) return build_dynamic_stamp_speckles(painting(), *this, nullptr);
+    if (IsThickBrush()) return build_dynamic_stamp_speckles(tool_engine(), painting(), *this, nullptr);
     return 0;
 }
 
