@@ -24,7 +24,7 @@
 #include "commands/menu_update_manager.h"
 #include "effects/effects_manager.h"
 #include "effects/float_slider_family.h"
-#include "effects/image_effect_scripts.h"
+#include "effects/scripted_effect_run.h"
 #include "effects/show_dialogs.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_out.h"

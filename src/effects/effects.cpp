@@ -9,7 +9,6 @@
 #include "effects/focus/depth_of_field_effect.h"
 #include "effects/effect_declaration.h"
 #include "effects/declared_layouts.h"
-#include "effects/effect_line_doors.h"
 #include "effects/esoterica/grid_paper_effect.h"
 #include "effects/effects_manager.h"
 #include "effects/tonal/equalize_effect.h"
@@ -25,6 +24,8 @@
 #include "effects/esoterica/place_elements_effect.h"
 #include "effects/esoterica/mosaic_script.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
+#include "effects/esoterica/pop_art_fill_effect.h"
+#include "effects/focus/motion_blur_effect.h"
 #include "effects/ruler_options_dialog.h"
 #include "effects/surface/serigraphy_dialog.h"
 #include "effects/show_dialogs.h"
@@ -76,7 +77,8 @@ void effects_init() {
     attach_image_effect_scripts();
     attach_image_processor_script();
     // The played motion blur and pop art lines run their effects.
-    install_effect_line_doors();
+    install_motion_blur_door();
+    install_pop_art_door();
     attach_grid_paper_effect();
     install_brightness_contrast_door();
     // Correct Colours applies its tables through the transfer tables.

@@ -12,7 +12,7 @@
 #include "databinding/typed_data_source.h"
 #include "effects/effects_manager.h"
 #include "masks/channel_list.h"
-#include "effects/image_effect_scripts.h"
+#include "effects/esoterica/blobs_effect.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "answering_dialogs.h"

@@ -6,7 +6,6 @@
 
 #include <limits>
 
-#include "effects/effect_line_doors.h"
 #include "effects/focus/focus_filter_commands.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/focus/motion_blur_effect.h"
@@ -162,7 +161,7 @@ TEST_F(MotionBlurEffectTest, ACancelLeavesTheDocumentAsItWasWithNoStep) {
 TEST_F(MotionBlurEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValues) {
     Fx::attach_image_effect_scripts();
     Fx::IMotionBlurScript* was = Fx::MotionBlurScript::set(nullptr);
-    Fx::install_effect_line_doors();
+    Fx::install_motion_blur_door();
     Fx::MotionBlurEffect effect;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {

@@ -18,7 +18,6 @@
 #include "brush/engine/engine_context.h"
 #include "canvasedit/clipboard_holder.h"
 #include "effects/effect_utils.h"
-#include "effects/image_effect_scripts.h"
 #include "imaging/displacement_sampling.h"
 #include "imaging/line_batches.h"
 #include "picture/cruiser.h"

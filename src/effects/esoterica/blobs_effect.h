@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "effects/effects_manager.h"
+#include "effects/scripted_effect_run.h"
+#include "platform/core/registered.h"
+
+struct session_channel;
+struct token_header;
 
 namespace Zantiq::Orvella::Script {
 template <class Record> struct TokenDescriptor;
@@ -55,6 +60,20 @@ const Script::TokenDescriptor<BlobsLine>& blobs_text_line();
 BlobsLine blobs_values(const BlobsValues& a);
 // Writes the long form of the values into every running recording.
 void rec_blobs(const BlobsValues& a);
+
+// The door of the played "blobs" line: the effect registers it as it is
+// attached (attach_blobs_effect).
+class IBlobsScript {
+public:
+    virtual ~IBlobsScript() = default;
+    // The seed text is a decimal number, never empty.
+    virtual ScriptedEffectRun play(const BlobsValues&) { return ScriptedEffectRun::unavailable; }
+};
+using BlobsScript = Registered<IBlobsScript>;
+
+// The script handler of the "blobs" line.
+bool proc_blobs(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+
 // The number the seed text begins with (0 when it does not begin with a
 // digit; held to the 32-bit range).
 int32_t blob_seed_number(const std::wstring& seed);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "effects/image_effect_scripts.h"
 #include "platform/strings/string_conversions.h"
 #include "script/script_out.h"
 #include "script/session.h"

@@ -7,6 +7,7 @@
 #include "effects/effect_declaration.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
+#include "effects/effects_manager.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -38,6 +39,20 @@ void PopArtPlayed(PopArtValues& v) {
 ScriptedEffectRun PopArtDoor(const PopArtValues& played) {
     return PopArtScript::get().play(played);
 }
+
+// The registered door builds the effect's record from the line's values; the
+// manager checks the record before any work: values the effect does not take,
+// or no document, change nothing.
+class PopArtLineDoor : public IPopArtScript {
+public:
+    ScriptedEffectRun play(const PopArtValues& line) override {
+        EsotericaPopArtFillArguments args;
+        static_cast<PopArtValues&>(args) = line;
+        return EffectsManager::getInstance()->scriptEffect(kPopArtFillName, &args, kPopArtFillToken)
+                   ? ScriptedEffectRun::applied
+                   : ScriptedEffectRun::refused;
+    }
+};
 
 // The effect takes a scale of 0.25 to 2 and a contrast of 0 to 4, the ranges
 // a line gives.
@@ -86,6 +101,11 @@ bool proc_pop_art(short request, session_channel* channel, token_header* header,
                   bool alternate) {
     return EffectDeclaration<EsotericaPopArtFillArguments>::Handle(request, channel, header, text,
                                                                    alternate);
+}
+
+void install_pop_art_door() {
+    static PopArtLineDoor door;
+    (void)PopArtScript::set(&door);
 }
 
 } // namespace Zantiq::Orvella::Effects

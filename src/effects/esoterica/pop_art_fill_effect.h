@@ -14,6 +14,11 @@
 #include <string>
 
 #include "effects/effect_declaration.h"
+#include "effects/scripted_effect_run.h"
+#include "platform/core/registered.h"
+
+struct session_channel;
+struct token_header;
 
 namespace Zantiq::Orvella::Content {
 class StandAlonePaperState;
@@ -74,6 +79,21 @@ template <> const EffectDeclaration<EsotericaPopArtFillArguments>& declaration<E
 inline void rec_pop_art_line(const PopArtValues& values) {
     declaration<EsotericaPopArtFillArguments>().record(values);
 }
+
+// The door of the played "pop_art" line: the effect registers it
+// (install_pop_art_door), the line plays through it.
+class IPopArtScript {
+public:
+    virtual ~IPopArtScript() = default;
+    virtual ScriptedEffectRun play(const PopArtValues&) { return ScriptedEffectRun::unavailable; }
+};
+using PopArtScript = Registered<IPopArtScript>;
+
+// Registers the door that runs the effect through the manager.
+void install_pop_art_door();
+
+// The script handler of the "pop_art" line.
+bool proc_pop_art(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 // The effect takes a scale of 0.25 to 2 and a contrast of 0 to 4, both
 // numbers.

@@ -7,6 +7,7 @@
 #include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
 #include "effects/declared_effect_dialog.h"
+#include "effects/effects_manager.h"
 #include "effects/focus/motion_blur_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -24,6 +25,20 @@ Script::TokenDescriptor<MotionBlurValues> MotionBlurLine() {
 using MotionParameter = DeclaredParameter<MotionBlurValues>;
 
 ScriptedEffectRun MotionBlurDoor(const MotionBlurValues& played) { return MotionBlurScript::get().play(played); }
+
+// The registered door builds the effect's record from the line's values; the
+// manager checks the record before any work: values the effect does not take,
+// or no document, change nothing.
+class MotionBlurLineDoor : public IMotionBlurScript {
+public:
+    ScriptedEffectRun play(const MotionBlurValues& line) override {
+        MotionBlurArguments args;
+        static_cast<MotionBlurValues&>(args) = line;
+        return EffectsManager::getInstance()->scriptEffect(kMotionBlurName, &args, kMotionBlurToken)
+                   ? ScriptedEffectRun::applied
+                   : ScriptedEffectRun::refused;
+    }
+};
 
 const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
     .name = kMotionBlurName,
@@ -66,6 +81,11 @@ template <> const EffectDeclaration<MotionBlurArguments>& declaration<MotionBlur
 
 bool proc_motion_blur(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<MotionBlurArguments>::Handle(request, channel, header, text, alternate);
+}
+
+void install_motion_blur_door() {
+    static MotionBlurLineDoor door;
+    (void)MotionBlurScript::set(&door);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,11 +1,17 @@
 // Motion Blur as an effect of the framework, under the name "MotionBlur": its
 // argument record and the effect that averages along a thin tilted ellipse
 // through the disc filter; its declaration (motion_blur_declaration.cpp)
-// makes its line "motion_blur" (token 9), range check and recorder.
+// makes its line "motion_blur" (token 9), range check and recorder, and the
+// door its played line runs the effect through.
 #pragma once
 
 #include "effects/effect_declaration.h"
 #include "effects/focus/image_processing_effects.h"
+#include "effects/scripted_effect_run.h"
+#include "platform/core/registered.h"
+
+struct session_channel;
+struct token_header;
 
 namespace Zantiq::Orvella::Effects {
 
@@ -61,5 +67,21 @@ template <> const EffectDeclaration<MotionBlurArguments>& declaration<MotionBlur
 
 // Writes the "motion_blur" token into every running recording.
 inline void rec_motion_blur(const MotionBlurValues& values) { declaration<MotionBlurArguments>().record(values); }
+
+// The door of the played "motion_blur" line: the effect registers it
+// (install_motion_blur_door), the line plays through it.
+class IMotionBlurScript {
+public:
+    virtual ~IMotionBlurScript() = default;
+    // Runs Motion Blur once through the effects manager with the values.
+    virtual ScriptedEffectRun play(const MotionBlurValues&) { return ScriptedEffectRun::unavailable; }
+};
+using MotionBlurScript = Registered<IMotionBlurScript>;
+
+// Registers the door that runs the effect through the manager.
+void install_motion_blur_door();
+
+// The script handler of the "motion_blur" line.
+bool proc_motion_blur(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 } // namespace Zantiq::Orvella::Effects

@@ -5,7 +5,6 @@
 // effect records the line itself, with its colour tables as they stand.
 #include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
-#include "effects/image_effect_scripts.h"
 #include "effects/surface/woodcut_dialog.h"
 #include "effects/surface/woodcut_effect.h"
 

@@ -11,7 +11,6 @@
 
 #include "content/types/color_set_library.h"
 #include "effects/effect_utils.h"
-#include "effects/image_effect_scripts.h"
 #include "effects/surface/line_art_run.h"
 #include "imaging/float_database.h"
 #include "imaging/pixel_database.h"

@@ -10,9 +10,12 @@
 #include <cstdint>
 
 #include "effects/effects_manager.h"
+#include "effects/scripted_effect_run.h"
 #include "effects/woodcut_depth_arguments.h"
+#include "platform/core/registered.h"
 
 struct session_channel;
+struct token_header;
 
 namespace Zantiq::Orvella::Script {
 template <class Record> struct TokenDescriptor;
@@ -55,6 +58,18 @@ void put_woodcut_token(session_channel* channel, const WoodcutHead& head, const 
 // Writes the values' token into every running recording, its count held to
 // the tables.
 void rec_woodcut(const WoodcutValues& a);
+
+// The door of the played "woodcut" line: the effect registers it as it is
+// attached (attach_woodcut_effect).
+class IWoodcutScript {
+public:
+    virtual ~IWoodcutScript() = default;
+    virtual ScriptedEffectRun play(const WoodcutValues&) { return ScriptedEffectRun::unavailable; }
+};
+using WoodcutScript = Registered<IWoodcutScript>;
+
+// The script handler of the "woodcut" line.
+bool proc_woodcut(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 // The colour sources of a record's colour options text.
 enum WoodcutColourSource : int16_t {

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "canvasedit/edit_shared.h"
-#include "effects/image_effect_scripts.h"
 #include "script/script_in.h"
 #include "script/script_list.h"
 #include "script/script_out.h"

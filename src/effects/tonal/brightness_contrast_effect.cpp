@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "effects/image_effect_scripts.h"
 #include "effects/tonal/transfer_correction.h"
 #include "imaging/brightness_contrast_curve.h"
 #include "imaging/transfer_tables.h"

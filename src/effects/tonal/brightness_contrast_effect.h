@@ -8,6 +8,11 @@
 #pragma once
 
 #include "effects/effect_declaration.h"
+#include "effects/scripted_effect_run.h"
+#include "platform/core/registered.h"
+
+struct session_channel;
+struct token_header;
 
 namespace Zantiq::Orvella::Effects {
 
@@ -49,7 +54,21 @@ inline void rec_correction(const BrightnessContrastValues& values) {
     declaration<BrightnessContrastArgs>().record(values);
 }
 
+// The door of the played "brightness_contrast" line: the effect registers
+// it, the line plays through it.
+class IBrightnessContrastScript {
+public:
+    virtual ~IBrightnessContrastScript() = default;
+    virtual ScriptedEffectRun play(const BrightnessContrastValues&) {
+        return ScriptedEffectRun::unavailable;
+    }
+};
+using BrightnessContrastScript = Registered<IBrightnessContrastScript>;
+
 // The played line runs the effect through the manager.
 void install_brightness_contrast_door();
+
+// The script handler of the "brightness_contrast" line.
+bool proc_correction(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 } // namespace Zantiq::Orvella::Effects
