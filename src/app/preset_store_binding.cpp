@@ -94,7 +94,7 @@ void install_preset_record_store() {
     Framework::NameDialogSlot::set(&TheShellParts().held<FrameworkPresetNames>());
     WorkspacePresetRecords& store = TheShellParts().held<WorkspacePresetRecords>();
     // The paths of an earlier start-up (another workspace folder) are not kept.
-    OstBasedPresets::instance()->Reset();
+    OstBasedPresets::ForgetPaths();
     Framework::PresetRecordStoreSlot::set(&store);
 }
 

@@ -91,7 +91,7 @@ public:
         state.recent = std::move(recent);
         CloseTypedContentLibraries();
         UserPreferences::finalize();
-        OstBasedPresets::instance()->Reset();
+        OstBasedPresets::ForgetPaths();
         TabletPrefs::finalize();
         DataBinding::DataSourceSerializer::FinalizeInstances();
     }

@@ -20,11 +20,20 @@ const TKvoStringUTF8& presetsFileName() {
 
 } // namespace
 
+OstBasedPresets& OstBasedPresets::store() {
+    static OstBasedPresets presets;
+    return presets;
+}
+
 OstBasedPresets* OstBasedPresets::instance() {
-    static OstBasedPresets store;
+    OstBasedPresets& presets = store();
     presetsFileName();
-    if (store.mUserPath.IsEmpty() || store.mDefaultPath.IsEmpty()) store.ComputePaths();
-    return &store;
+    if (presets.mUserPath.IsEmpty() || presets.mDefaultPath.IsEmpty()) presets.ComputePaths();
+    return &presets;
+}
+
+void OstBasedPresets::ForgetPaths() {
+    store().Reset();
 }
 
 void OstBasedPresets::ComputePaths() {

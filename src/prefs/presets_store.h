@@ -17,6 +17,9 @@ public:
     // Forgets both paths, so that the next instance() takes the workspace
     // that is current then.
     void Reset();
+    // The same without computing them first: a start-up or a workspace
+    // switch that has not chosen its workspace yet makes no folder for one.
+    static void ForgetPaths();
 
     // Whether the user file or the default file holds a preset of the name.
     bool DoesPresetExist(UInt32 type, const TKvoStringUTF8& name);
@@ -39,6 +42,7 @@ public:
 
 private:
     OstBasedPresets() = default;
+    static OstBasedPresets& store();
     void ComputePaths();
 
     TKvoStringUTF8 mUserPath;
