@@ -272,8 +272,9 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
         if (lookInCache && StrokePreview::output_cached_preview(BrushParams::active_brush().bdef,
                                                                 colours, mImage)) {
             painted = true;
-        } else if (BorrowedBrush::buildPreviewDab()) {
-            (void)Brush::allocate_brush_buffers(BrushParams::engine());
+        } else if (BorrowedBrush::buildPreviewDab() && Brush::allocate_brush_buffers(BrushParams::engine())) {
+            // Without its buffers the sample stroke is not painted: the
+            // preview stays as it was and is painted again next time.
             BrushParams::active_brush().BSR.cur_color = colours.foreground;
             BrushParams::active_brush().BSR.bkg_color = colours.background;
             Color::CurrentColor::instance().setForeRGBNoUIUpdate(colours.foreground);
@@ -360,8 +361,9 @@ void BrushVariantPreview::updateCurrentPreview(bool force) {
     if (!force && mPreviewedOnce && !(BrushParams::active_brush().bdef != mLastPreviewed) &&
         colours == mLastColours)
         return;
-    // A dab that cannot be built leaves the picture and the brush's mark as
-    // they were and tells nobody: the brush is painted again next time.
+    // A dab that cannot be built, or a stroke without its buffers, leaves the
+    // picture and the brush's mark as they were and tells nobody: the brush
+    // is painted again next time.
     if (!paintSampleStroke(!force, true)) return;
     mLastPreviewed = BrushParams::active_brush().bdef;
     mLastColours = mPaintedColours;
