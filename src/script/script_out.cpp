@@ -3,14 +3,15 @@
 #include "script/script_state.h"
 #include "script/pascal_text.h"
 
+#include "content/types/script_item.h"
 #include "platform/core/date_time.h"
 #include "platform/linux/lnx_replace_file.h"
 #include "resources/alerts.h"
 #include "resources/progress.h"
 #include "resources/string_lists.h"
-#include "content/types/script_item.h"
 #include "script/session.h"
 #include "script/simple_params.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
 #include <algorithm>
@@ -89,18 +90,10 @@ void output_popup(const char* name, short item) { writeFormatted(" ", name, std:
 void output_string(const char* name, const char* text) { writeFormatted(" ", name, text ? text : ""); }
 
 void output_hex_lines(const std::string& bytes, std::size_t per_line) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    const std::size_t kBytesPerLine = per_line > 0 ? per_line : 64;
-    for (std::size_t at = 0; at < bytes.size(); at += kBytesPerLine) {
-        std::string line = "  hex_data  ";
-        for (std::size_t i = at; i < std::min(bytes.size(), at + kBytesPerLine); ++i) {
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            line.push_back(kDigits[byte >> 4]);
-            line.push_back(kDigits[byte & 15]);
-        }
-        line.push_back('\n');
-        script_output(line.c_str());
-    }
+    // One line a write, so each is held to the line length on its own.
+    const std::size_t step = per_line > 0 ? per_line : 64;
+    for (std::size_t at = 0; at < bytes.size(); at += step)
+        script_output(Zantiq::Orvella::Script::HexDataLines(bytes.substr(at, step), step).c_str());
 }
 
 void DTR2string(const DateTimeRec* record, unsigned char* out) {
