@@ -57,7 +57,6 @@ constexpr NameNumber kCommandNames[] = {
     {"AutoPaint Stroke", 740},
     {"Average Points", 27},
     {"Blend", 28},
-    {"Blobs", 29},
     {"Border Selection", 30},
     {"Brush Look Designer", 32},
     {"Brush Mover", 33},

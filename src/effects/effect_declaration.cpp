@@ -9,6 +9,7 @@
 #include "commands/item_names.h"
 #include "commands/ui_item_strings.h"
 #include "platform/strings/string_conversions.h"
+#include "effects/esoterica/blobs_effect.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/marbling_effect.h"
 #include "effects/esoterica/growth_effect.h"
@@ -145,6 +146,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<CorrectColorsLine>(),
             &declaration<GrowthLine>(),
             &declaration<FadeLine>(),
+            &declaration<BlobsLine>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

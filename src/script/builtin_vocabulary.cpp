@@ -337,7 +337,6 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_text_cut", 37, "text_cut", -1, nullptr, -1, 316, 0x0002, 0, -1, false, nullptr},
     {"proc_text_paste", 37, "text_paste", -1, nullptr, -1, 317, 0x0002, 0, -1, false, nullptr},
     {"proc_text_clear", 37, "text_clear", -1, nullptr, -1, 318, 0x0002, 0, -1, false, nullptr},
-    {"proc_blobs", 39, "blobs", -1, nullptr, -1, 60, 0x0002, 0, -1, false, nullptr},
     {"proc_color_overlay", 39, "color_overlay", -1, nullptr, -1, 18, 0x0002, 0, -1, false, nullptr},
     {"proc_make_fractal_texture", 39, "make_fractal_texture", -1, nullptr, -1, 146, 0x0001, 9, -1, false, nullptr},
     {"proc_marbleize", 39, "apply_marbling", -1, nullptr, -1, 61, 0x0002, 0, -1, false, nullptr},

@@ -240,6 +240,7 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuSurfaceControl|Apply_Surface_Tex", "Apply Surface Texture", 21, Rule::NonFpuEffects, 0},
         {"MenuEsoterica|Apply_Marbling", "Apply Marbling", 18, Rule::EffectsType1, 16},
         {"MenuSurfaceControl|Woodcut", "Woodcut", 608, Rule::NonFpuEffects, 0},
+        {"MenuEsoterica|Blobs", "Blobs", 29, Rule::NonFpuEffects, 0},
         {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
         {"MenuTonalControl|Correct_Colors", "Correct Colors", 78, Rule::EffectsType3, 16},
         {"MenuEsoterica|Growth", "Growth", 149, Rule::EffectsType2, 12, true},
