@@ -225,7 +225,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuEsoterica|Auto_Quorrin", 26, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuEsoterica|Grid_Paper", 146, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuEsoterica|Make_Mosaic_Tessell", 7777, &CMDNotAvailable, &CMDMakeMosaicTessellationUpdate},
-    {"MenuEsoterica|Place_Elements", 245, &CMDNotAvailable, &CMDPlaceElementsUpdate},
     {"MenuFile|New", 214, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuFile|Clear", 50, &CMDRunMenuOperation, &CMDMenuOperationUpdate},
     {"MenuFile|Close", 57, &CMDNotAvailable, &CMDNoDocumentUpdate},

@@ -280,7 +280,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Pause Script", 244},
     {"Perspective Grid Options", 623},
     {"Perspective Grid Spacing", 666},
-    {"Place Elements", 245},
     {"Place File", 246},
     {"Play Script", 248},
     {"Playback Stroke", 249},

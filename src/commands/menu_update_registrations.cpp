@@ -98,7 +98,6 @@ std::vector<CommandRegistration> written_command_registrations() {
         {{240, 683}, Rule::None, {{'E', {2, 77}}}, 77},
         {{241}, Rule::None, {{'E', {77}}}, 77},
         {{242}, Rule::None, {{'E', {56}}}, 56},
-        {{245}, Rule::None, {{'E', {0, 3}}, {'D', {16, 32, 24, 75}}}, 0},
         {{249}, Rule::None, {{'E', {3, 82}}, {'C', {83}}}, 83},
         {{250}, Rule::None, {{'E', {74}}}, 74},
         {{251}, Rule::None, {{'E', {2, 31, 42}}}, 42},

@@ -14,6 +14,7 @@
 #include "effects/esoterica/marbling_effect.h"
 #include "effects/esoterica/growth_effect.h"
 #include "effects/esoterica/maze_effect.h"
+#include "effects/esoterica/place_elements_effect.h"
 #include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
@@ -147,6 +148,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<GrowthLine>(),
             &declaration<FadeLine>(),
             &declaration<BlobsLine>(),
+            &declaration<PlaceElementsArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -13,7 +13,6 @@
 #include "effects/esoterica/grid_paper_dialog.h"
 #include "effects/fill/fill_dialog.h"
 #include "effects/focus/glass_distortion_options_dialog.h"
-#include "effects/esoterica/place_elements_dialog.h"
 #include "effects/ruler_options_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
@@ -62,7 +61,6 @@ const std::array kEntries{
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
                       &showGlassDistortionOptionsForCurrentLayer, nullptr},
     Shown<FillDialog>("MenuEffects|Fill", "FillDialog", kFillLayout, S, true),
-    Shown<PlaceElementsDialog>("MenuEsoterica|Place_Elements", "PlaceElementsDialog", kPlaceElementsLayout, M, false),
 };
 
 // The table's entries, then the declared effects' in their list's order.

@@ -351,7 +351,6 @@ constexpr builtin_handler_entry kOwnHandlers[] = {
     {"proc_render_tiles_into_mask", 40, "render_tiles_into_mask", -1, nullptr, -1, 224, 0x0002, 0, -1, false, nullptr},
     {"proc_respect_edge", 40, "respect_edge", -1, nullptr, -1, 225, 0x0002, 0, -1, false, nullptr},
     {"proc_grout_color_change", 40, "grout_color_change", -1, nullptr, -1, 161, 0x0002, 0, -1, false, nullptr},
-    {"proc_place_elements", 40, "place_elements", -1, nullptr, -1, 261, 0x0002, 0, -1, false, nullptr},
     {"proc_image_processor", 40, "image_processor", -1, nullptr, -1, 304, 0x0002, 2, -1, false, nullptr},
     {"proc_spot_color", 40, "spot_color", -1, nullptr, -1, 306, 0x0002, 0, -1, false, nullptr},
     {"proc_clone_open", 44, "clone_open", -1, nullptr, -1, 56, 0x0202, 1, -1, false, nullptr},
