@@ -5,6 +5,8 @@
 // stored forms of older recordings, Effects > Esoterica > Blobs opening its
 // dialog beside the document, and the dialog's four number sliders (its fill
 // list and seed keep their own controls).
+#include <utility>
+
 #include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
 #include "effects/esoterica/blobs_dialog.h"

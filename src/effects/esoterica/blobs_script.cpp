@@ -1,14 +1,14 @@
-// The line "blobs" (token 60). A stored token has one of three forms (the
-// seed and the current-image switch each may be missing from an older one); a
-// line's switch, seed and random-seed keywords may each be left out. A played
-// line goes through the Blobs effect's door and is recorded again in the long
-// form.
+// The line "blobs" (token 60). It is read, written, listed and played in the
+// forms its declaration gives (esoterica/blobs_declaration.cpp). A stored
+// token has one of three forms (the seed and the current-image switch each
+// may be missing from an older one); a line's switch, seed and random-seed
+// keywords may each be left out. A played line goes through the Blobs
+// effect's door and is recorded again in the long form.
 #include "effects/esoterica/blobs_effect.h"
 
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "platform/strings/string_conversions.h"
 #include "script/script_out.h"
