@@ -9,10 +9,12 @@
 #include "commands/item_names.h"
 #include "commands/ui_item_strings.h"
 #include "platform/strings/string_conversions.h"
+#include "effects/esoterica/blobs_effect.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/marbling_effect.h"
 #include "effects/esoterica/growth_effect.h"
 #include "effects/esoterica/maze_effect.h"
+#include "effects/esoterica/place_elements_effect.h"
 #include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
@@ -145,6 +147,8 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<CorrectColorsLine>(),
             &declaration<GrowthLine>(),
             &declaration<FadeLine>(),
+            &declaration<BlobsLine>(),
+            &declaration<PlaceElementsArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -458,6 +458,18 @@ public:
     const Script::TokenDescriptor<Line> line;
     const short undoCode;
 
+    // The stored form of a token by its length: the line's own (also without
+    // a token), an older one, or null for a length of none.
+    const Script::TokenDescriptor<Line>* storedFormOf(const token_header* header) const {
+        if (header == nullptr || header->length == Script::TokenLength(line)) return &line;
+        for (const Script::TokenDescriptor<Line>& form : mOlderForms)
+            if (header->length == Script::TokenLength(form)) return &form;
+        return nullptr;
+    }
+    // The older stored forms, in their declared order (a line's own handler
+    // writes in them).
+    const std::vector<Script::TokenDescriptor<Line>>& olderForms() const { return mOlderForms; }
+
     short token() const override { return line.token; }
     short undoNumber() const override { return undoCode; }
     const char* keyword() const override { return line.keyword; }
@@ -599,15 +611,6 @@ private:
     // The part of a record its line is written over.
     static Line& LineIn(Args& args) { return DeclaredLineOf<Args>::in(args); }
     static const Line& LineIn(const Args& args) { return DeclaredLineOf<Args>::in(const_cast<Args&>(args)); }
-
-    // The stored form of a token by its length: the line's own (also without
-    // a token), an older one, or null for a length of none.
-    const Script::TokenDescriptor<Line>* storedFormOf(const token_header* header) const {
-        if (header == nullptr || header->length == Script::TokenLength(line)) return &line;
-        for (const Script::TokenDescriptor<Line>& form : mOlderForms)
-            if (header->length == Script::TokenLength(form)) return &form;
-        return nullptr;
-    }
 
     // Each older form: the line with the fields it names, its text order
     // kept over them.

@@ -21,7 +21,6 @@
 #include "effects/dialog_memory.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/image_processor_script.h"
-#include "effects/esoterica/place_elements_effect.h"
 #include "effects/esoterica/mosaic_script.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
@@ -53,8 +52,6 @@ void register_builtin_effects(EffectsManager& manager) {
     (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
     (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
-    (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
-    (void)manager.registerEffect(kBlobsName, std::make_unique<BlobsEffect>());
     (void)manager.registerEffect(kRulerOptionsName, std::make_unique<RulerOptionsEffect>());
 }
 
@@ -87,7 +84,6 @@ void effects_init() {
     attach_surface_texture_effect();
     attach_fractal_pattern();
     attach_warp_scripts();
-    attach_place_elements_script();
     attach_effect_dialogs();
     // Edit > Fade is enabled only while there is a step to fade.
     attach_fade_dialog();

@@ -7,7 +7,6 @@
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/surface/woodcut_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
-#include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -17,7 +16,7 @@ void attach_image_effect_scripts() {
     declaration<BrightnessContrastArgs>().attachScript();
     declaration<WoodcutArguments>().attachScript();
     declaration<EsotericaPopArtFillArguments>().attachScript();
-    attach_script_handler("proc_blobs", proc_blobs);
+    declaration<BlobsLine>().attachScript();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -5,8 +5,7 @@
 
 namespace Zantiq::Orvella::Effects {
 
-// The script commands attached ("motion_blur", "brightness_contrast",
-// "woodcut" and "pop_art" from their declarations).
+// The script commands attached, each from its declaration.
 void attach_image_effect_scripts();
 
 } // namespace Zantiq::Orvella::Effects

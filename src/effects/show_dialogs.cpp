@@ -10,11 +10,9 @@
 #include "document/edit_commands.h"
 #include "effects/effect_declaration.h"
 #include "effects/tonal/adjust_color_dialog.h"
-#include "effects/esoterica/blobs_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
 #include "effects/fill/fill_dialog.h"
 #include "effects/focus/glass_distortion_options_dialog.h"
-#include "effects/esoterica/place_elements_dialog.h"
 #include "effects/ruler_options_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
@@ -62,9 +60,7 @@ const std::array kEntries{
     // Opened by its plug-in layer with the layer's options: no menu item.
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
                       &showGlassDistortionOptionsForCurrentLayer, nullptr},
-    Shown<EsotericaBlobsDialog>("MenuEsoterica|Blobs", "EsotericaBlobsDialog", kBlobsLayout, S, false),
     Shown<FillDialog>("MenuEffects|Fill", "FillDialog", kFillLayout, S, true),
-    Shown<PlaceElementsDialog>("MenuEsoterica|Place_Elements", "PlaceElementsDialog", kPlaceElementsLayout, M, false),
 };
 
 // The table's entries, then the declared effects' in their list's order.

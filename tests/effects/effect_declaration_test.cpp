@@ -240,11 +240,13 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuSurfaceControl|Apply_Surface_Tex", "Apply Surface Texture", 21, Rule::NonFpuEffects, 0},
         {"MenuEsoterica|Apply_Marbling", "Apply Marbling", 18, Rule::EffectsType1, 16},
         {"MenuSurfaceControl|Woodcut", "Woodcut", 608, Rule::NonFpuEffects, 0},
+        {"MenuEsoterica|Blobs", "Blobs", 29, Rule::NonFpuEffects, 0},
         {"MenuEsoterica|Custom_Tile", "Custom Tile", 82, Rule::None, 24, true},
         {"MenuTonalControl|Correct_Colors", "Correct Colors", 78, Rule::EffectsType3, 16},
         {"MenuEsoterica|Growth", "Growth", 149, Rule::EffectsType2, 12, true},
         {"MenuEsoterica|Highpass", "Highpass", 154, Rule::EffectsType3, 16},
         {"MenuEsoterica|Maze", "Maze", 195, Rule::None, 20, true},
+        {"MenuEsoterica|Place_Elements", "Place Elements", 245, Rule::None, 0, true},
         {"MenuEsoterica|Pop_Art_Fill", "Pop Art Fill", 253, Rule::None, 24, true},
         {"MenuTonalControl|Adjust_Colors", "Adjust Colors", 10, Rule::EffectsType1, 16},
         {"MenuTonalControl|Adj_Sel_Colors", "Adjust Selected Colors", 13, Rule::EffectsType1, 16},
@@ -292,6 +294,7 @@ TEST(EffectDeclarationMenus, AnItemWithRecordsOfItsOwnFilesThem) {
         {"Maze", {{3, 2}, {16, 1}, {20, 1}, {24, 1}, {32, 1}}, 20},
         {"Custom Tile", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
         {"Pop Art Fill", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
+        {"Place Elements", {{0, 2}, {3, 2}, {16, 1}, {24, 1}, {32, 1}, {75, 1}}, 0},
         {"Express Texture", {{3, 2}, {16, 1}, {32, 1}, {174, 1}}, 32},
     };
     (void)Fx::declared_effects();

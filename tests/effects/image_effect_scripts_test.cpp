@@ -370,6 +370,63 @@ TEST_F(ImageEffectScriptsTest, AShortBlobsTokenDrawsItsSeed) {
     EXPECT_NE(text.find("usingCurrent 0 randSeed 3 \n"), std::string::npos) << text;
 }
 
+// Each stored form of a blobs token prints as the line it holds and that
+// line reads back: the long form and the form without the seed to their own
+// bytes, the oldest (without the seed and the current-image switch) to the
+// form without the seed, its switch printed and stored as 0.
+TEST_F(ImageEffectScriptsTest, EachStoredBlobsFormPrintsItsLineWhichReadsBack) {
+    const auto big = [](std::vector<unsigned char>& b, uint32_t v, int n) {
+        for (int shift = 8 * (n - 1); shift >= 0; shift -= 8)
+            b.push_back(uint8_t(v >> shift));
+    };
+    // A token of 10 blobs of 2 to 8 pixels, 1 sample, the random seed on;
+    // a switch or seed below 0 is left out.
+    const auto token = [&](int current, int64_t seed) {
+        std::vector<unsigned char> t;
+        big(t, 60, 2), big(t, 0, 2), big(t, 26 + (current >= 0 ? 2 : 0) + (seed >= 0 ? 4 : 0), 4);
+        for (uint32_t f : {0x41200000u, 0x40000000u, 0x41000000u, 0x3F800000u})
+            big(t, f, 4);
+        if (current >= 0) big(t, uint32_t(current), 2);
+        if (seed >= 0) big(t, uint32_t(seed), 4);
+        big(t, 1, 2);
+        return t;
+    };
+    // A session holding the token in place of a 28-byte one.
+    const std::vector<unsigned char> base =
+        TokenBytes("blobs numberOfBlobs 1 minSize 1 maxSize 1 subsample 1\n");
+    const auto session = [&](const std::vector<unsigned char>& t) {
+        std::vector<unsigned char> s = base;
+        const unsigned char head28[] = {0, 60, 0, 0, 0, 0, 0, 28};
+        const auto at = std::search(s.begin(), s.end(), std::begin(head28), std::end(head28));
+        EXPECT_NE(at, s.end());
+        if (at == s.end()) return s;
+        s.insert(s.erase(at, at + 28), t.begin(), t.end());
+        return s;
+    };
+    const std::string numbers = "blobs numberOfBlobs   10.00000 minSize    2.00000 maxSize    "
+                                "8.00000 subsample    1.00000 ";
+    const struct {
+        const char* what;
+        std::vector<unsigned char> stored;
+        std::string printed;
+        std::vector<unsigned char> readBack;
+    } cases[] = {
+        {"32 bytes", token(2, 77), numbers + "usingCurrent 2 blobSeed 77 randSeed 1 \n",
+         token(2, 77)},
+        {"28 bytes", token(2, -1), numbers + "usingCurrent 2 randSeed 1 \n", token(2, -1)},
+        {"26 bytes", token(-1, -1), numbers + "usingCurrent 0 randSeed 1 \n", token(0, -1)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string text = orvella_test::session_to_text(session(k.stored));
+        EXPECT_NE(text.find(k.printed), std::string::npos) << text;
+        bool read = false;
+        const std::vector<unsigned char> again = orvella_test::session_from_text(text, &read);
+        EXPECT_TRUE(read) << text;
+        EXPECT_EQ(again, session(k.readBack)) << text;
+    }
+}
+
 // Woodcut, Brightness and Contrast and Blobs are not in the program: each
 // line stops the script with the alert that names it, and nothing changes.
 TEST_F(ImageEffectScriptsTest, AnEffectNotInTheProgramStopsTheScriptAndChangesNothing) {

@@ -14,6 +14,8 @@
 namespace effects_test {
 namespace {
 
+namespace Imaging = Zantiq::Orvella::Imaging;
+
 constexpr const char* kPlaceScriptHead = "is_orvella_3\nscript_version_number version 15\n";
 constexpr const char* kTabs = " \t\t\t\t\t\t\t\t\t\t ";
 // One element: row 60, column 40, depth 0.5, direction (0, 0, 1).
@@ -76,6 +78,55 @@ TEST_F(PlaceElementsScriptTest, LinesAreHeldToTheirRangesAndPrintedWithTheirTabs
             EXPECT_NE(text.find(k.printed), std::string::npos) << text;
         else
             EXPECT_EQ(text.find("place_elements"), std::string::npos) << text;
+    }
+}
+
+// A recording of what the effect takes, printed and read again, is the
+// same token byte for byte (its shares chosen to print exactly): the
+// settings, the byte count and the elements (none, one, or several); a
+// record it refuses writes nothing.
+TEST_F(PlaceElementsScriptTest, ARecordedTokenPrintedReadsBackToItsBytes) {
+    const Fx::EffectDeclaration<Fx::PlaceElementsArguments>& d =
+        Fx::declaration<Fx::PlaceElementsArguments>();
+    const Imaging::SphereElement a{60, 40, 0.5f, 0.0f, 0.0f, 1.0f},
+        b{-3, 700, 0.25f, 0.6f, 0.0f, 0.8f};
+    const struct {
+        const char* what;
+        std::vector<Imaging::SphereElement> elements;
+        float ambient;
+        bool written;
+    } cases[] = {
+        {"no element", {}, 0.75f, true},
+        {"one element", {a}, 0.25f, true},
+        {"two elements", {a, b}, 2.0f, true},
+        {"an ambient share past its range", {a}, 2.5f, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fx::PlaceElementsArguments args;
+        args.settings.iterations = 7, args.settings.points = 9, args.settings.levels = 1;
+        args.settings.radiusFraction = 0.5f, args.settings.oversizing = 1.0f,
+        args.settings.dotPower = 2;
+        args.settings.ambient = k.ambient;
+        args.elementsGiven = true;
+        args.elements = k.elements;
+        std::vector<unsigned char> recorded;
+        {
+            orvella_test::RecordingChannel channel;
+            EXPECT_EQ(d.recordInRange(args), k.written);
+            recorded = channel.bytes();
+        }
+        const std::string text = orvella_test::session_to_text(recorded);
+        if (!k.written) {
+            EXPECT_EQ(text.find("place_elements"), std::string::npos) << text;
+            continue;
+        }
+        ASSERT_NE(text.find("place_elements niterations 7 npoints 9 nlevels 1"), std::string::npos)
+            << text;
+        bool read = false;
+        const std::vector<unsigned char> again = orvella_test::session_from_text(text, &read);
+        EXPECT_TRUE(read) << text;
+        EXPECT_EQ(again, recorded) << text;
     }
 }
 

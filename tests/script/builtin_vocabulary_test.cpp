@@ -88,12 +88,12 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
         }
     }
     // Without the effects library, which enters its declared effects'
-    // thirty-seven lines (499 rows, 309 tokens and 510 keywords with them).
-    EXPECT_EQ(handlers.size(), 462u);
-    EXPECT_EQ(tokens.size(), 272u);
+    // thirty-nine lines (499 rows, 309 tokens and 510 keywords with them).
+    EXPECT_EQ(handlers.size(), 460u);
+    EXPECT_EQ(tokens.size(), 270u);
     EXPECT_EQ(parameters.size(), 190u);
-    EXPECT_EQ(keywords, 473);
-    EXPECT_EQ(vocab.n_kw_table, 473);
+    EXPECT_EQ(keywords, 471);
+    EXPECT_EQ(vocab.n_kw_table, 471);
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
 
     // The slots nothing fills: free token types and parameter numbers.
@@ -108,7 +108,7 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
     EXPECT_NE(vocab.to_table[343].handler, nullptr);
     int filledTokens = 0;
     for (int t = 0; t < kTokenTableSize; ++t) filledTokens += vocab.to_table[t].handler ? 1 : 0;
-    EXPECT_EQ(filledTokens, 272);
+    EXPECT_EQ(filledTokens, 270);
 }
 
 // tests/data/script/builtin_handlers.tsv holds the handler table as it was

@@ -2,6 +2,8 @@
 #include "effects/esoterica/blobs_dialog.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "platform/services/user_experience_facets.h"
@@ -14,16 +16,28 @@ namespace {
 
 constexpr const wchar_t* kBlobsStrings = L"BlobsDialog";
 
-constexpr FloatSliderFamily<BlobsArguments, 4>::Rows kBlobsNumbers{{
-    {EsotericaBlobsDialog::kCountName, &BlobsArguments::numberOfBlobs, kBlobsFirstCount,
-     slider_held_to(1.0f, kBlobsMostCount)},
-    {EsotericaBlobsDialog::kMinSizeName, &BlobsArguments::minSize, kBlobsFirstMinSize,
-     slider_held_to(1.0f, kBlobsMostSize)},
-    {EsotericaBlobsDialog::kMaxSizeName, &BlobsArguments::maxSize, kBlobsFirstMaxSize,
-     slider_held_to(1.0f, kBlobsMostSize)},
-    {EsotericaBlobsDialog::kSubsampleName, &BlobsArguments::subsample, kBlobsFirstSubsample,
-     slider_held_to(1.0f, kBlobsMostSubsample)},
-}};
+using BlobsNumbers = FloatSliderFamily<BlobsArguments, 4>;
+
+// The count, sizes and samples as the line's declaration gives their sliders
+// (source, default and the range every value is held to), each feeding the
+// record's field of its name.
+BlobsNumbers::Rows BlobsNumberRows() {
+    struct Named {
+        const char* field;
+        float BlobsArguments::*member;
+    };
+    constexpr Named kNumbers[] = {{"numberOfBlobs", &BlobsArguments::numberOfBlobs},
+                                  {"minSize", &BlobsArguments::minSize},
+                                  {"maxSize", &BlobsArguments::maxSize},
+                                  {"subsample", &BlobsArguments::subsample}};
+    BlobsNumbers::Rows rows{};
+    size_t k = 0;
+    for (const DeclaredControl& c : declaration<BlobsLine>().dialog)
+        for (const Named& n : kNumbers)
+            if (k < rows.size() && std::strcmp(c.field, n.field) == 0)
+                rows[k++] = {c.source, n.member, c.initial, c.kept};
+    return rows;
+}
 
 } // namespace
 
@@ -36,11 +50,9 @@ bool blob_seed_text_accepted(const std::wstring& text) {
 
 EsotericaBlobsDialog::EsotericaBlobsDialog()
     : fills(kFillListName, kFillComboName, short(kBlobOwnColour), false),
-      numbers(kBlobsNumbers),
-      seedText(kSeedName, params.blobSeed, false),
+      numbers(BlobsNumberRows()), seedText(kSeedName, params.blobSeed, false),
       randomSeed(kRandomSeedName, params.randSeed != 0, true),
-      seedEnabled(kSeedEnabledName, false, false),
-      refreshEnabled(kRefreshEnabledName, true, false),
+      seedEnabled(kSeedEnabledName, false, false), refreshEnabled(kRefreshEnabledName, true, false),
       refreshHandler(kRefreshEventName, this, &EsotericaBlobsDialog::onRefreshButton) {
     fillFillList();
     params.usingCurrent = kBlobOwnColour;

@@ -55,8 +55,6 @@ constexpr uint32_t kBlobColourBits = 0x00FFFFFFu, kBlobMaskBits = 0xFF000000u;
 // Rows walked and coloured together on the worker threads.
 constexpr int kBlobRowsPerBatch = 64;
 
-bool BlobsInRange(float v, float most) { return v >= 1.0f && v <= most; } // NaN fails
-
 double BlobUniform() {
     Utility::rnd();
     return double(::Zantiq::Orvella::Utility::seed) / 2147483647.0;
@@ -110,8 +108,7 @@ BlobsArguments::BlobsArguments() {
 }
 
 bool blobs_arguments_valid(const BlobsArguments& a) {
-    return BlobsInRange(a.numberOfBlobs, kBlobsMostCount) && BlobsInRange(a.minSize, kBlobsMostSize) &&
-           BlobsInRange(a.maxSize, kBlobsMostSize) && BlobsInRange(a.subsample, kBlobsMostSubsample);
+    return declaration<BlobsLine>().inRange(blobs_values(a));
 }
 
 int BlobField::solve(double x, double y, int& fx, int& fy) const {

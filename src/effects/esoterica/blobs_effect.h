@@ -2,23 +2,22 @@
 // placed from the record's seed over the effect rectangle push the picture
 // outward around them and are filled with their own colours, the clipboard
 // image or the clone source; pixels on a blob's edge are supersampled. The
-// played "blobs" line (esoterica/blobs_script.cpp) runs it.
+// played "blobs" line (esoterica/blobs_script.cpp) runs it. Its declaration
+// (esoterica/blobs_declaration.cpp) makes its line's forms, its range check,
+// its recorded line, its registration and its menu item.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "effects/effect_declaration.h"
 #include "effects/effects_manager.h"
 #include "effects/scripted_effect_run.h"
 #include "platform/core/registered.h"
 
 struct session_channel;
 struct token_header;
-
-namespace Zantiq::Orvella::Script {
-template <class Record> struct TokenDescriptor;
-} // namespace Zantiq::Orvella::Script
 
 namespace Zantiq::Orvella::Effects {
 
@@ -50,13 +49,11 @@ struct BlobsLine {
     int16_t randSeed = 0;
 };
 
-// The three forms of a "blobs" token: 32 bytes with the seed, 28 with the
-// current-image switch only, 26 with neither. The text of a nonzero seed
-// names it (the long form), else it is left out (the middle form).
-const Script::TokenDescriptor<BlobsLine>& blobs_line(uint32_t tokenLength);
-// The line a "blobs" line's text is read with: its switch, seed and
-// random-seed keywords may each be left out.
-const Script::TokenDescriptor<BlobsLine>& blobs_text_line();
+// The line's declaration: its three stored forms, 32 bytes with the seed
+// (the line's own), 28 with the current-image switch only, 26 with neither;
+// the text of a nonzero seed names it (the long form), else it is left out
+// (the middle form).
+template <> const EffectDeclaration<BlobsLine>& declaration<BlobsLine>();
 BlobsLine blobs_values(const BlobsValues& a);
 // Writes the long form of the values into every running recording.
 void rec_blobs(const BlobsValues& a);

@@ -87,15 +87,13 @@ int32_t place_elements_seed() {
     return ticks == 0 ? 19088743 : int32_t(ticks);
 }
 
-bool PlaceElementsEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = PlaceElementsArguments::of(args);
-    if (a == nullptr) return false;
-    const Imaging::SphereElementSettings& s = a->settings;
+bool place_elements_taken(const PlaceElementsArguments& a) {
+    const Imaging::SphereElementSettings& s = a.settings;
     if (!(s.ambient >= 0 && s.ambient <= 2)) return false;
-    if (!a->elementsGiven) return Imaging::sphere_layout_settings_valid(s);
-    for (const Imaging::SphereElement& e : a->elements)
+    if (!a.elementsGiven) return Imaging::sphere_layout_settings_valid(s);
+    for (const Imaging::SphereElement& e : a.elements)
         if (!Imaging::sphere_element_valid(e)) return false;
-    return a->elements.size() <= Imaging::kMostSphereElements;
+    return a.elements.size() <= Imaging::kMostSphereElements;
 }
 
 bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, bool) {
@@ -150,13 +148,6 @@ bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, boo
                      false, clone);
         if (PlaceElementsProgress::stopped(float(double(i) / double(count)), a)) return false;
     }
-    return true;
-}
-
-bool PlaceElementsEffect::record(IEffectArguments* args) {
-    const auto* a = PlaceElementsArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    put_place_elements_token(nullptr, a->settings, a->elements);
     return true;
 }
 

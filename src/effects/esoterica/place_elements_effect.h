@@ -2,12 +2,16 @@
 // "PlaceElements" (undo code and token 261): a sphere of spheres painted with
 // the current brush, one dab an element from the farthest to the nearest,
 // sized by depth and shaded by a light from above; the settings the program
-// keeps between runs, and the writing of its token.
+// keeps between runs, and the writing of its token. Its declaration
+// (esoterica/place_elements_declaration.cpp) makes its range check, its
+// recorded line, its registration and its menu item, which opens the dialog
+// (esoterica/place_elements_dialog.h).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "effects/effect_declaration.h"
 #include "effects/effects_manager.h"
 #include "imaging/sphere_elements.h"
 
@@ -35,7 +39,10 @@ struct PlaceElementsArguments : TypedEffectArguments<PlaceElementsArguments> {
     Rect laidOutRect{0, 0, 0, 0};
 };
 
-class PlaceElementsEffect : public Effect {
+template <> const EffectDeclaration<PlaceElementsArguments>& declaration<PlaceElementsArguments>();
+
+// Takes and records "place_elements" of what `place_elements_taken` takes.
+class PlaceElementsEffect : public DeclaredEffectKind<PlaceElementsArguments> {
 public:
     // Lays the elements out over the target's rectangle in canvas pixels
     // (the canvas, or the image layer's planes) unless they are given, then
@@ -43,16 +50,17 @@ public:
     // the user may stop either part. False when the arguments are refused,
     // the target is a channel, the drawing target cannot be set up (alert
     // 606), the elements are too many (alert 11) or the user stopped.
-    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records "place_elements" with the settings and the elements painted.
-    bool record(IEffectArguments* args) override;
+    bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
+                 bool dialogFlag) override;
     // A dab may land anywhere on the target: the whole of it is kept.
     int maxGrowLayerWithSelection() override { return 16000; }
     int maxGrowWithSelection() override { return 16000; }
-    // The settings in their ranges (for a layout, an oversizing above 0) and
-    // given elements each one that can be painted.
-    bool acceptsArguments(const IEffectArguments* args) override;
 };
+
+// Whether the effect takes the record: the settings in their ranges (for a
+// layout, an oversizing above 0) and given elements each one that can be
+// painted. A recording writes the settings and the elements painted.
+bool place_elements_taken(const PlaceElementsArguments& args);
 
 // The settings the dialog opens with: the last ones confirmed or played
 // while the program runs, else the defaults (a part of the program's
@@ -79,6 +87,9 @@ bool play_place_elements(const Imaging::SphereElementSettings& settings,
 // with the elements as "hex_data" lines, listed and played.
 bool proc_place_elements(short request, session_channel* channel, token_header* header, char** text,
                          bool alternate);
-void attach_place_elements_script();
+// The script command attached.
+inline void attach_place_elements_script() {
+    declaration<PlaceElementsArguments>().attachScript();
+}
 
 } // namespace Zantiq::Orvella::Effects

@@ -189,6 +189,4 @@ bool proc_place_elements(short request, session_channel* channel, token_header* 
     return true;
 }
 
-void attach_place_elements_script() { attach_script_handler("proc_place_elements", proc_place_elements); }
-
 } // namespace Zantiq::Orvella::Effects

@@ -25,6 +25,7 @@ namespace Zantiq::Orvella::Effects {
 namespace {
 
 using Script::CheckBox;
+using Script::kAnyValue;
 using Script::RadioButtons;
 using Script::SliderFloat;
 using Script::SliderShort;
