@@ -619,7 +619,8 @@ TEST_F(BristleTest, TheReferenceLineMixesWithItsBrushsState) {
     Brush::IBristleLines& lines = Brush::BristleLines::get();
     auto draw = [&](const Brush::ActiveBrush& brush) {
         Picture::canvas* c = Document(16, 32, 0xFF000000u);
-        void* line = lines.new_line(brush, c, c, nullptr, Utility::CRect(0, 0, 15, 31));
+        void* line = lines.new_line(brush, c, c, nullptr, Utility::CRect(0, 0, 15, 31),
+                                    g_engine_stroke().binding);
         Utility::CRect changed;
         changed.Nullify();
         EXPECT_TRUE(lines.picture_line_to(line, 4.0f, 8.5f, 0.5f, 0x00FF0000u, 28.0f, 8.5f, 0.5f,

@@ -21,9 +21,6 @@ brush_engine& owners_engine() {
 brush_engine::brush_engine(ActiveBrush& owners_brush) : stroke(*this, context, owners_brush) {}
 
 // ---- procedure slots
-wc_line_proc& wc_aalineproc() {
-    return owners_engine().stroke.binding.line;
-}
 processor_options& g_processor_options() {
     return owners_engine().processor;
 }

@@ -43,10 +43,6 @@ wc_line_proc find_line_proc(brush_engine& e, std::string_view name);
 void register_depth_smoothing_proc(brush_engine& e, std::string_view name, depth_smoothing_proc proc);
 depth_smoothing_proc find_depth_smoothing_proc(brush_engine& e, std::string_view name);
 
-// ---- the watercolour line procedure: a view of the stroke's method binding
-// (be_stroke.h)
-wc_line_proc& wc_aalineproc();
-
 // ---- processor flags (set once at start-up)
 struct processor_options {
     uint8_t mmx = 0;

@@ -338,7 +338,8 @@ void CBristleBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mas
     m_line = nullptr;
     if (t)
         m_line = BristleLines::get().new_line(painting(), t, c, m,
-                                              Utility::CRect(0, 0, t->height - 1, t->width - 1));
+                                              Utility::CRect(0, 0, t->height - 1, t->width - 1),
+                                              stroke().binding);
     m_doDepth = stroke().do_depth && t != nullptr && t->depth_db.valid();
     m_doColour = stroke().do_color || !m_doDepth;
     m_cloneColours = brush().clone_sample && Brush::BrushDynamicsHost::get().has_clone_source();

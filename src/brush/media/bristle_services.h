@@ -28,11 +28,14 @@ class IBristleLines {
 public:
     virtual ~IBristleLines() = default;
     // A line rasteriser bound to a picture, clipped to `bounds`, for a
-    // stroke of `brush`, whose state its pixels mix with (null: none, and the
+    // stroke of `brush`, whose state its pixels mix with, and whose
+    // `binding` holds the watercolour line procedure (null: none, and the
     // bristles move without painting).
     virtual void* new_line(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
-                           Zantiq::Orvella::Picture::picture* /*target*/, Zantiq::Orvella::Picture::canvas* /*target_canvas*/, mask_entry* /*mask*/,
-                           const Zantiq::Orvella::Utility::CRect& /*bounds*/) {
+                           Zantiq::Orvella::Picture::picture* /*target*/,
+                           Zantiq::Orvella::Picture::canvas* /*target_canvas*/,
+                           mask_entry* /*mask*/, const Zantiq::Orvella::Utility::CRect& /*bounds*/,
+                           Zantiq::Orvella::Brush::method_binding& /*binding*/) {
         return nullptr;
     }
     virtual void delete_line(void* /*line*/) {}

@@ -37,11 +37,13 @@ Utility::CRect whole_picture(const Picture::picture* p) { return Utility::CRect(
 
 liquid_ink_fields* ink_of(Picture::picture* p) { return p ? LiquidInkLayers::get().ink_layer(p) : nullptr; }
 
-void* media_new_line(const Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas* target_canvas,
-                     mask_entry* mask, const Utility::CRect& bounds) {
+void* media_new_line(const Brush::ActiveBrush& brush, Picture::picture* target,
+                     Picture::canvas* target_canvas, mask_entry* mask, const Utility::CRect& bounds,
+                     Brush::method_binding& binding) {
     auto* line = new CAntiAliasedLine();
     line->state = &brush.BSR;
     line->brush = &brush.bdef;
+    line->wet_line = &binding.line;
     line->target = target;
     line->target_canvas = target_canvas;
     line->mask = mask;
@@ -107,6 +109,7 @@ Utility::CRect spatter_streak_line(const spatter_streak& s) {
     line.bounds = whole_picture(s.target);
     line.state = s.state;
     line.brush = s.brush;
+    line.wet_line = s.binding ? &s.binding->line : nullptr;
     line.hook = s.color_proc;
     line.hook_data = s.record;
     line.PictureLineTo(s.x0, s.y0, 1.0f, s.end_colour, s.x1, s.y1, 1.0f, s.end_colour, changed,
@@ -118,9 +121,10 @@ Utility::CRect spatter_streak_line(const spatter_streak& s) {
 // The bristles' line: the anti-aliased line rasteriser.
 class MediaBristleLines : public IBristleLines {
 public:
-    void* new_line(const Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas* target_canvas,
-                   mask_entry* mask, const Utility::CRect& bounds) override {
-        return media_new_line(brush, target, target_canvas, mask, bounds);
+    void* new_line(const Brush::ActiveBrush& brush, Picture::picture* target,
+                   Picture::canvas* target_canvas, mask_entry* mask, const Utility::CRect& bounds,
+                   Brush::method_binding& binding) override {
+        return media_new_line(brush, target, target_canvas, mask, bounds, binding);
     }
     void delete_line(void* line) override { delete static_cast<CAntiAliasedLine*>(line); }
     void preload_tiles(void* line, const Utility::CRect& area, bool depth) override {

@@ -281,6 +281,7 @@ void CSpatterBrush::RenderAirbrushLine(Brush::BrushTrackingState* previous,
             s.mask = mask;
             s.state = &brush_state();
             s.brush = &brush();
+            s.binding = &stroke().binding;
             s.x0 = hx;
             s.y0 = hy;
             s.x1 = hx + (hx - px);

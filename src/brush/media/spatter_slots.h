@@ -37,6 +37,9 @@ struct spatter_streak {
         nullptr; // the brush state of the stroke
     const Zantiq::Orvella::Brush::brush_def_record* brush =
         nullptr; // and its variant (without both: no streak)
+    // The stroke's procedures, whose watercolour line procedure lays a
+    // streak on a watercolour layer (null: the grainy build-up).
+    Zantiq::Orvella::Brush::method_binding* binding = nullptr;
 };
 
 class ISpatterMedia {

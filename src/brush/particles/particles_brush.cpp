@@ -164,6 +164,7 @@ void ParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, ma
         auto* line = new CAntiAliasedLine();
         line->state = &brush_state();
         line->brush = &brush();
+        line->wet_line = &stroke().binding.line;
         line->target = t;
         line->target_canvas = c;
         line->mask = m;
