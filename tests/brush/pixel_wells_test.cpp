@@ -107,7 +107,7 @@ protected:
         pen_set() = built_pen_set{};
         clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
-        g_processor_options().sse = 0;
+        engine().processor.sse = 0;
         UndoTest::TearDown();
     }
 
@@ -394,7 +394,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
     for (bool many : {false, true})
         for (uint8_t sse : {uint8_t(0), uint8_t(1)}) {
             multicore = many;
-            g_processor_options().sse = sse;
+            engine().processor.sse = sse;
             PaintPlaces();
             pixel_well_init(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100});
             active_brush().bdef.resat = 0.7f;

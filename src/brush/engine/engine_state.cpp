@@ -20,11 +20,6 @@ brush_engine& owners_engine() {
 // brush is not handed even while its owner is not registered yet.
 brush_engine::brush_engine(ActiveBrush& owners_brush) : stroke(*this, context, owners_brush) {}
 
-// ---- procedure slots
-processor_options& g_processor_options() {
-    return owners_engine().processor;
-}
-
 // ---- wells and speckles
 speckle_set& g_speckles() {
     return owners_engine().speckles;

@@ -50,7 +50,6 @@ struct processor_options {
     uint8_t avx = 0;
     uint8_t avx2 = 0;
 };
-processor_options& g_processor_options();
 
 // Stores the four flags in engine `e` and chooses its depth-well smoothing
 // form.

@@ -547,8 +547,9 @@ void CBristleBrush::DrawPending(Brush::BlendMode mode, Utility::CRect& changed, 
             };
             s.pnt.x = fixed(p.x);
             s.pnt.y = fixed(p.y);
-            BristleInk::get().render_liquid_ink_vector(painting(), ink_layer, &m_vectorization[i],
-                                                       &s, &p, FeatureSize(), p.colour, seg);
+            BristleInk::get().render_liquid_ink_vector(stroke().engine.processor, painting(),
+                                                       ink_layer, &m_vectorization[i], &s, &p,
+                                                       FeatureSize(), p.colour, seg);
         } else if (m_line) {
             IBristleLines& lines = BristleLines::get();
             if (l.colour) {

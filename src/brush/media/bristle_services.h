@@ -69,12 +69,13 @@ public:
     virtual void pretouch_tiles(Zantiq::Orvella::Picture::picture* /*layer*/, const Zantiq::Orvella::Utility::CRect& /*area*/,
                                 const BrushDefinition& /*brush*/) {}
     // One bristle's step of `brush` into a liquid-ink layer (called from the
-    // painting threads).
-    virtual void render_liquid_ink_vector(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
-                                          Zantiq::Orvella::Picture::picture* /*layer*/, TVectorizationState* /*vector*/,
-                                          Zantiq::Orvella::Brush::BrushTrackingState* /*state*/,
-                                          TBristlePoint* /*bristle*/, float /*feature*/,
-                                          uint32_t /*color*/, Zantiq::Orvella::Utility::CRect& /*changed*/) {}
+    // painting threads), with the processor flags of the stroke's engine.
+    virtual void render_liquid_ink_vector(
+        const Zantiq::Orvella::Brush::processor_options& /*processor*/,
+        const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
+        Zantiq::Orvella::Picture::picture* /*layer*/, TVectorizationState* /*vector*/,
+        Zantiq::Orvella::Brush::BrushTrackingState* /*state*/, TBristlePoint* /*bristle*/,
+        float /*feature*/, uint32_t /*color*/, Zantiq::Orvella::Utility::CRect& /*changed*/) {}
 };
 using BristleInk = Registered<IBristleInk>;
 

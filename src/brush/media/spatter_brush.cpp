@@ -9,6 +9,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/media/spatter_drops.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -312,8 +313,9 @@ void CSpatterBrush::RenderAirbrushLine(Brush::BrushTrackingState* previous,
         }
         case kLiquidInk:
             if (ink_layer != nullptr)
-                drop = SpatterMedia::get().render_liquid_ink(painting(), ink_layer, hx, hy,
-                                                             particle_radius, colour, o);
+                drop = SpatterMedia::get().render_liquid_ink(stroke().engine.processor, painting(),
+                                                             ink_layer, hx, hy, particle_radius,
+                                                             colour, o);
             break;
         default:
             break;

@@ -15,6 +15,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pixel_wells.h"
 #include "brush/media/aa_line.h"
 #include "brush/media/bristle_services.h"
@@ -594,7 +595,8 @@ Utility::CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool j
         path.y = p0.y;
         const float feature = b.feature_size == 0.0f ? 0.1f : clamp_setting(b.feature_size, 0.0f, 1000.0f);
         Rect out = kLiquidInkNoRect;
-        ink->RenderLiquidInkVector(painting(), &path, &at.state, p1.x, p1.y, a, b_, feature, c1.value, out);
+        ink->RenderLiquidInkVector(stroke().engine.processor, painting(), &path, &at.state, p1.x,
+                                   p1.y, a, b_, feature, c1.value, out);
         if (out.left <= out.right && out.top <= out.bottom) r = Utility::CRect(out.top, out.left, out.bottom, out.right);
         return r;
     }
