@@ -34,8 +34,8 @@ TEST_F(BristleTest, CreateServesOnlyItsKinds) {
         EXPECT_EQ(b != nullptr, served) << "kind " << k;
     }
     // Without the point set there is no template to lay bristles out from.
-    Brush::g_speckles().points = nullptr;
-    Brush::g_speckles().count = 0;
+    engine().speckles.points = nullptr;
+    engine().speckles.count = 0;
     EXPECT_EQ(Brush::CBristleBrush::Create(0, &globals), nullptr);
 }
 

@@ -1480,7 +1480,7 @@ enum class Medium { kPen, kBristles, kBristleReload, kKnife, kRendered };
 
 std::vector<uint32_t> tool_loads(Medium medium, ActiveBrush& handed, uint32_t colour) {
     // A small point set for the bristles to be laid out from.
-    speckle_set& points = g_speckles();
+    speckle_set& points = engine().speckles;
     const speckle_set saved = points;
     std::vector<speckle_point> grid(16);
     for (size_t i = 0; i < grid.size(); ++i)
@@ -1491,6 +1491,7 @@ std::vector<uint32_t> tool_loads(Medium medium, ActiveBrush& handed, uint32_t co
     handed.bdef.feature_size = 1.0f;
     CBrushGlobals globals;
     globals.color = colour;
+    globals.speckles = &points;
     std::vector<uint32_t> taken;
     if (medium == Medium::kRendered) {
         CRenderedBrush tool(kRenderedBrushType, &globals);

@@ -20,11 +20,6 @@ brush_engine& owners_engine() {
 // brush is not handed even while its owner is not registered yet.
 brush_engine::brush_engine(ActiveBrush& owners_brush) : stroke(*this, context, owners_brush) {}
 
-// ---- wells and speckles
-speckle_set& g_speckles() {
-    return owners_engine().speckles;
-}
-
 // ---- the stroke
 int32_t& last_velocity() {
     return owners_engine().last_velocity;

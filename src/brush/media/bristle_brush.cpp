@@ -113,7 +113,8 @@ bool CBristleBrush::Init() {
     m_template.reset();
     m_templateCount = 0;
     m_meanRadius = m_templateRoot = 0;
-    const auto& speckles = Brush::g_speckles();
+    if (globals == nullptr || globals->speckles == nullptr) return false;
+    const Brush::speckle_set& speckles = *globals->speckles;
     const int count = speckles.count;
     if (speckles.points == nullptr || count <= 0) return false;
     m_template.reset(new (std::nothrow) float[size_t(count) * 2]);

@@ -113,7 +113,8 @@ public:
                   Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~CBristleBrush() override;
 
-    // Takes the point set read at engine start-up; false without it.
+    // Takes the point set the shared record carries (the engine's, read at
+    // its start-up); false without it.
     bool Init();
 
     // The bristles draw from the shared generator and streams seeded from
