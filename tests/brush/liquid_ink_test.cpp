@@ -322,7 +322,7 @@ TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
         settings.volume = 1.0f;
         UseInk(settings);
         Rect r;
-        ink->RenderLiquidInk(engine().processor, active_brush(), 50, 50, 8, 0x00204080, 1.0f, r);
+        ink->RenderLiquidInk(engine(), active_brush(), 50, 50, 8, 0x00204080, 1.0f, r);
         EXPECT_EQ(r.left, c.colour ? 37 : 38) << c.type; // colour reaches half a pixel further
         EXPECT_EQ(r.right, c.colour ? 63 : 62) << c.type;
         const float h = Height(50, 50);
@@ -342,7 +342,7 @@ TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
         settings.type = type;
         UseInk(settings);
         Rect r;
-        ink->RenderLiquidInk(engine().processor, active_brush(), 50, 50, 8, 0x00204080, 1.0f, r);
+        ink->RenderLiquidInk(engine(), active_brush(), 50, 50, 8, 0x00204080, 1.0f, r);
         EXPECT_EQ(r.top, 32767);
         EXPECT_EQ(r.bottom, -32768);
         EXPECT_FLOAT_EQ(Height(50, 50), -0.5f);
@@ -355,7 +355,7 @@ TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
     settings.smoothness = 0;
     UseInk(settings);
     Rect r;
-    ink->RenderLiquidInk(engine().processor, active_brush(), 50, 50, 8, 0, 1.0f, r);
+    ink->RenderLiquidInk(engine(), active_brush(), 50, 50, 8, 0, 1.0f, r);
     EXPECT_FLOAT_EQ(Height(50, 50), -0.5f);
 }
 
@@ -379,8 +379,8 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     Utility::CRandom random;
     random.Reset(5);
     Rect r;
-    ink->RenderLiquidInkVector(engine().processor, active_brush(), &state, &pen, 20, 40, 1, 4, 1, 0,
-                               r, &random);
+    ink->RenderLiquidInkVector(engine(), active_brush(), &state, &pen, 20, 40, 1, 4, 1, 0, r,
+                               &random);
     // Metaballs of radius 4 at 13 and 17; a carry of 1 is left.
     EXPECT_FLOAT_EQ(Height(13, 40), 0.5f);
     EXPECT_FLOAT_EQ(Height(15, 40), 1.5f);
@@ -394,8 +394,8 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     // A segment shorter than the carry paints nothing and shortens it.
     state.distance = 5;
     Brush::OwnedTrackingState near = PenAt(22, 40);
-    ink->RenderLiquidInkVector(engine().processor, active_brush(), &state, &near, 22, 40, 1, 4, 1,
-                               0, r, &random);
+    ink->RenderLiquidInkVector(engine(), active_brush(), &state, &near, 22, 40, 1, 4, 1, 0, r,
+                               &random);
     EXPECT_FLOAT_EQ(state.distance, 3.0f);
     EXPECT_EQ(r.top, 32767);
     EXPECT_FLOAT_EQ(Height(22, 40), -0.5f);
@@ -405,8 +405,8 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     UseInk(settings);
     Brush::TVectorizationState still{60, 60, 1, 0, 0, 0, 0};
     Brush::OwnedTrackingState far = PenAt(65, 60);
-    ink->RenderLiquidInkVector(engine().processor, active_brush(), &still, &far, 65, 60, 1, 1, 1, 0,
-                               r, &random);
+    ink->RenderLiquidInkVector(engine(), active_brush(), &still, &far, 65, 60, 1, 1, 1, 0, r,
+                               &random);
     EXPECT_FLOAT_EQ(Height(60, 60), -0.5f + 10001.0f / 1024);
     EXPECT_GE(still.distance, 0.0f) << "no carry below zero";
 }
@@ -425,16 +425,16 @@ TEST_F(LiquidInkTest, ASegmentCutShortByTheCountDoesNotSendTheNextOneBack) {
     Brush::TVectorizationState state{10, 40, 1, 0, 0, 0, 0};
     Rect r;
     Brush::OwnedTrackingState long_way = PenAt(110, 40);
-    ink->RenderLiquidInkVector(engine().processor, active_brush(), &state, &long_way, 110, 40, 1, 1,
-                               1, 0, r, &random);
+    ink->RenderLiquidInkVector(engine(), active_brush(), &state, &long_way, 110, 40, 1, 1, 1, 0, r,
+                               &random);
     const int reached = int(10 + 10001 * step); // 42
     EXPECT_GT(Height(reached - 1, 40), -0.5f);
     EXPECT_FLOAT_EQ(Height(reached + 2, 40), -0.5f) << "past the count the segment is bare";
     EXPECT_GE(state.distance, 0.0f);
     EXPECT_LE(state.distance, step * 1.001f);
     Brush::OwnedTrackingState on = PenAt(120, 40);
-    ink->RenderLiquidInkVector(engine().processor, active_brush(), &state, &on, 120, 40, 1, 1, 1, 0,
-                               r, &random);
+    ink->RenderLiquidInkVector(engine(), active_brush(), &state, &on, 120, 40, 1, 1, 1, 0, r,
+                               &random);
     for (int x = 111; x <= 119; ++x) EXPECT_GT(Height(x, 40), -0.5f) << x;
     for (int x = reached + 2; x < 110; ++x) ASSERT_FLOAT_EQ(Height(x, 40), -0.5f) << x;
     EXPECT_GE(r.left, 109) << "the next segment painted only itself";
@@ -459,8 +459,7 @@ TEST_F(LiquidInkTest, APathLaysTheInkOfTheBrushItIsHanded) {
         Utility::CRandom random;
         random.Reset(5);
         Rect r;
-        ink->RenderLiquidInkVector(engine().processor, brush, &state, &pen, 60, 40, 1, 4, 1, 0, r,
-                                   &random);
+        ink->RenderLiquidInkVector(engine(), brush, &state, &pen, 60, 40, 1, 4, 1, 0, r, &random);
         return Field(ink->height_db);
     };
     active_brush().bdef.audio.volume.multiplier = 0.5f;
@@ -553,8 +552,8 @@ TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
                     x0 + float(step) * 2.5f, y + 0.3f * float(step), 0.2f + 0.2f * float(step));
                 Rect r;
                 const unsigned colour = 0x00200000u * unsigned(lane) + 0x00000040u * unsigned(column) + 0x30;
-                ink->RenderLiquidInkVector(engine().processor, active_brush(), &state, &pen, 0, 0,
-                                           1, 1.3f, 1, colour, r, &random);
+                ink->RenderLiquidInkVector(engine(), active_brush(), &state, &pen, 0, 0, 1, 1.3f, 1,
+                                           colour, r, &random);
             }
         }
         return std::make_pair(Field(ink->height_db), Field(ink->color_db));

@@ -596,7 +596,8 @@ int32_t stroke_tracking_fraction(int, bool, float, int, BrushTrackingState* s, i
 // Every animation fraction is taken from stroke_tracking_fraction.
 class TrackingFractions : public IStrokeDynamics {
 public:
-    int32_t animation_fraction(const brush_def_record&, int animator, bool invert, float direction, int treatment,
+    int32_t animation_fraction(const stroke_context&, const brush_def_record&, int animator,
+                               bool invert, float direction, int treatment,
                                BrushTrackingState* state, int controller) override {
         return stroke_tracking_fraction(animator, invert, direction, treatment, state, controller);
     }
@@ -1205,7 +1206,8 @@ int32_t stroke_test_fraction(int, bool, float, int, BrushTrackingState*, int con
 // Every animation fraction is taken from stroke_test_fraction.
 class SeamFractions : public IStrokeDynamics {
 public:
-    int32_t animation_fraction(const brush_def_record&, int animator, bool invert, float direction, int treatment,
+    int32_t animation_fraction(const stroke_context&, const brush_def_record&, int animator,
+                               bool invert, float direction, int treatment,
                                BrushTrackingState* state, int controller) override {
         return stroke_test_fraction(animator, invert, direction, treatment, state, controller);
     }

@@ -69,13 +69,15 @@ public:
     virtual void pretouch_tiles(Zantiq::Orvella::Picture::picture* /*layer*/, const Zantiq::Orvella::Utility::CRect& /*area*/,
                                 const BrushDefinition& /*brush*/) {}
     // One bristle's step of `brush` into a liquid-ink layer (called from the
-    // painting threads), with the processor flags of the stroke's engine.
-    virtual void render_liquid_ink_vector(
-        const Zantiq::Orvella::Brush::processor_options& /*processor*/,
-        const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
-        Zantiq::Orvella::Picture::picture* /*layer*/, TVectorizationState* /*vector*/,
-        Zantiq::Orvella::Brush::BrushTrackingState* /*state*/, TBristlePoint* /*bristle*/,
-        float /*feature*/, uint32_t /*color*/, Zantiq::Orvella::Utility::CRect& /*changed*/) {}
+    // painting threads), through the engine whose stroke paints.
+    virtual void render_liquid_ink_vector(Zantiq::Orvella::Brush::brush_engine& /*engine*/,
+                                          const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
+                                          Zantiq::Orvella::Picture::picture* /*layer*/,
+                                          TVectorizationState* /*vector*/,
+                                          Zantiq::Orvella::Brush::BrushTrackingState* /*state*/,
+                                          TBristlePoint* /*bristle*/, float /*feature*/,
+                                          uint32_t /*color*/,
+                                          Zantiq::Orvella::Utility::CRect& /*changed*/) {}
 };
 using BristleInk = Registered<IBristleInk>;
 

@@ -596,7 +596,7 @@ Rect liquid_ink_fields::reach(const metaball& m, int type) const {
     return b;
 }
 
-void liquid_ink_fields::RenderLiquidInk(const Brush::processor_options& processor,
+void liquid_ink_fields::RenderLiquidInk(Brush::brush_engine& engine,
                                         const Brush::ActiveBrush& brush, float x, float y,
                                         float radius, unsigned color, float amount, Rect& r) {
     const liquid_ink_settings s = liquid_ink_settings_of(brush.bdef);
@@ -614,19 +614,16 @@ void liquid_ink_fields::RenderLiquidInk(const Brush::processor_options& processo
         m.resist = s.type == kLiquidResist;
         m.x = px, m.y = py;
         Synchronize(&m);
-        apply(processor, s.type, &m, color, amount, 10.0f * amount, 10.0f * amount, amount);
+        apply(engine.processor, s.type, &m, color, amount, 10.0f * amount, 10.0f * amount, amount);
         li_union(r, reach(m, s.type), first);
         if (!Brush::CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
     }
 }
 
-void liquid_ink_fields::RenderLiquidInkVector(const Brush::processor_options& processor,
-                                              const Brush::ActiveBrush& brush,
-                                              TVectorizationState* state,
-                                              Brush::BrushTrackingState* tracking, float fx,
-                                              float fy, float volume_factor, float size_factor,
-                                              float scale, unsigned color, Rect& r,
-                                              Utility::CRandom* random) {
+void liquid_ink_fields::RenderLiquidInkVector(
+    Brush::brush_engine& engine, const Brush::ActiveBrush& brush, TVectorizationState* state,
+    Brush::BrushTrackingState* tracking, float fx, float fy, float volume_factor, float size_factor,
+    float scale, unsigned color, Rect& r, Utility::CRandom* random) {
     const liquid_ink_settings s = liquid_ink_settings_of(brush.bdef);
     r = kLiquidInkNoRect;
     if (state == nullptr || tracking == nullptr || tracking->point == nullptr) return;
@@ -668,7 +665,8 @@ void liquid_ink_fields::RenderLiquidInkVector(const Brush::processor_options& pr
             const bool by_sound = s.volume_audio && P.audio_level >= 0.0f;
             const float v = s.volume_animator == 1 && !by_sound
                                 ? 1.0f
-                                : float(get_animation_fraction(brush.bdef, s.volume_animator, s.volume_invert,
+                                : float(get_animation_fraction(engine, brush.bdef,
+                                                               s.volume_animator, s.volume_invert,
                                                                s.direction_volume, 0, &at, 16)) /
                                       65536.0f;
             const float a = (v * (1.0f - s.min_volume) + s.min_volume) * s.volume;
@@ -700,7 +698,8 @@ void liquid_ink_fields::RenderLiquidInkVector(const Brush::processor_options& pr
                     m.resist = s.type == kLiquidResist;
                     m.x = px, m.y = py;
                     Synchronize(&m);
-                    apply(processor, s.type, &m, ink, opacity, soften_height, ep * 10.0f, opacity);
+                    apply(engine.processor, s.type, &m, ink, opacity, soften_height, ep * 10.0f,
+                          opacity);
                     li_union(r, reach(m, s.type), first);
                     if (!Brush::CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
                 }

@@ -164,8 +164,8 @@ public:
     // One dab of `brush` (its variant's liquid-ink settings, its state's
     // selection mode): metaballs by the liquid-ink type at (x, y) and each
     // wrap-around copy. `r` covers them; kLiquidInkNoRect for a type outside 1 to 9.
-    // `processor`: the flags of the engine whose stroke paints.
-    void RenderLiquidInk(const Zantiq::Orvella::Brush::processor_options& processor,
+    // `engine`: the engine whose stroke paints (its processor flags).
+    void RenderLiquidInk(Zantiq::Orvella::Brush::brush_engine& engine,
                          const Zantiq::Orvella::Brush::ActiveBrush& brush, float x, float y,
                          float radius, unsigned color, float amount, Rect& r);
     // One path segment of `brush` (as a dab's, with its state's opacity),
@@ -177,8 +177,9 @@ public:
     // clone colours; the factors scale volume and size. `random` is the
     // caller's stream (one per worker or bristle); null draws from the
     // engine's shared stream under the lock of the engine whose stroke
-    // filled `tracking`.
-    void RenderLiquidInkVector(const Zantiq::Orvella::Brush::processor_options& processor,
+    // filled `tracking`. `engine`: the engine whose stroke paints (its
+    // processor flags, the volume expression's speed slew and smooth jitter).
+    void RenderLiquidInkVector(Zantiq::Orvella::Brush::brush_engine& engine,
                                const Zantiq::Orvella::Brush::ActiveBrush& brush,
                                TVectorizationState* state,
                                Zantiq::Orvella::Brush::BrushTrackingState* tracking, float x,

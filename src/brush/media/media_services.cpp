@@ -74,21 +74,21 @@ void media_pretouch(Picture::picture* layer, const Utility::CRect& area, const B
                             clamp16(int64_t(area.bottom) + reach), clamp16(int64_t(area.right) + reach)});
 }
 
-void media_ink_vector(const Brush::processor_options& processor, const Brush::ActiveBrush& brush,
+void media_ink_vector(Brush::brush_engine& engine, const Brush::ActiveBrush& brush,
                       Picture::picture* layer, TVectorizationState* vector,
                       Brush::BrushTrackingState* state, TBristlePoint* bristle, float scale,
                       uint32_t color, Utility::CRect& changed) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink) return;
     Rect r = kLiquidInkNoRect;
-    ink->RenderLiquidInkVector(processor, brush, vector, state, bristle->x, bristle->y,
+    ink->RenderLiquidInkVector(engine, brush, vector, state, bristle->x, bristle->y,
                                bristle->volume, bristle->size, scale, color, r);
     changed = to_crect(r);
 }
 
-Utility::CRect spatter_ink_drop(const Brush::processor_options& processor,
-                                const Brush::ActiveBrush& brush, Picture::picture* layer, float x,
-                                float y, float radius, CPixel colour, float opacity) {
+Utility::CRect spatter_ink_drop(Brush::brush_engine& engine, const Brush::ActiveBrush& brush,
+                                Picture::picture* layer, float x, float y, float radius,
+                                CPixel colour, float opacity) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink) {
         Utility::CRect none;
@@ -96,7 +96,7 @@ Utility::CRect spatter_ink_drop(const Brush::processor_options& processor,
         return none;
     }
     Rect r = kLiquidInkNoRect;
-    ink->RenderLiquidInk(processor, brush, x, y, radius, colour.value, opacity, r);
+    ink->RenderLiquidInk(engine, brush, x, y, radius, colour.value, opacity, r);
     return to_crect(r);
 }
 
@@ -151,12 +151,11 @@ public:
                         const Brush::brush_def_record& brush) override {
         media_pretouch(layer, area, brush);
     }
-    void render_liquid_ink_vector(const Brush::processor_options& processor,
-                                  const Brush::ActiveBrush& brush, Picture::picture* layer,
-                                  TVectorizationState* vector, Brush::BrushTrackingState* state,
-                                  TBristlePoint* bristle, float feature, uint32_t color,
-                                  Utility::CRect& changed) override {
-        media_ink_vector(processor, brush, layer, vector, state, bristle, feature, color, changed);
+    void render_liquid_ink_vector(Brush::brush_engine& engine, const Brush::ActiveBrush& brush,
+                                  Picture::picture* layer, TVectorizationState* vector,
+                                  Brush::BrushTrackingState* state, TBristlePoint* bristle,
+                                  float feature, uint32_t color, Utility::CRect& changed) override {
+        media_ink_vector(engine, brush, layer, vector, state, bristle, feature, color, changed);
     }
 };
 
@@ -165,11 +164,10 @@ class MediaSpatter : public ISpatterMedia {
 public:
     bool is_pigment_layer(Picture::picture* p) override { return p && p->water_db.valid() && p->wet_db.valid(); }
     bool is_liquid_ink_layer(Picture::picture* p) override { return ink_of(p) != nullptr; }
-    Utility::CRect render_liquid_ink(const Brush::processor_options& processor,
-                                     const Brush::ActiveBrush& brush, Picture::picture* layer,
-                                     float x, float y, float radius, CPixel colour,
-                                     float opacity) override {
-        return spatter_ink_drop(processor, brush, layer, x, y, radius, colour, opacity);
+    Utility::CRect render_liquid_ink(Brush::brush_engine& engine, const Brush::ActiveBrush& brush,
+                                     Picture::picture* layer, float x, float y, float radius,
+                                     CPixel colour, float opacity) override {
+        return spatter_ink_drop(engine, brush, layer, x, y, radius, colour, opacity);
     }
     bool draws_streaks() override { return true; }
     Utility::CRect draw_streak(const spatter_streak& streak) override { return spatter_streak_line(streak); }

@@ -49,10 +49,10 @@ public:
     virtual bool is_pigment_layer(Zantiq::Orvella::Picture::picture* /*layer*/) { return false; }
     // Whether the picture is a liquid-ink layer.
     virtual bool is_liquid_ink_layer(Zantiq::Orvella::Picture::picture* /*p*/) { return false; }
-    // Lays one drop of liquid ink of `brush` into the layer, with the
-    // processor flags of the stroke's engine; answers the changed area.
+    // Lays one drop of liquid ink of `brush` into the layer, through the
+    // engine whose stroke paints; answers the changed area.
     virtual Zantiq::Orvella::Utility::CRect
-    render_liquid_ink(const Zantiq::Orvella::Brush::processor_options& /*processor*/,
+    render_liquid_ink(Zantiq::Orvella::Brush::brush_engine& /*engine*/,
                       const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
                       Zantiq::Orvella::Picture::picture* /*layer*/, float /*x*/, float /*y*/,
                       float /*radius*/, CPixel /*colour*/, float /*opacity*/) {

@@ -381,7 +381,8 @@ ExpressionRow expression_row(const brush_def_record& b, ParticleExpression which
 float ParticlesBrush::ExpressionFraction(ParticleExpression which, BrushTrackingState* state) const {
     const brush_def_record& b = brush();
     const ExpressionRow r = expression_row(b, which);
-    return float(get_animation_fraction(b, r.animator, r.invert, r.direction, r.treatment, state, r.controller)) /
+    return float(get_animation_fraction(tool_engine(), b, r.animator, r.invert, r.direction,
+                                        r.treatment, state, r.controller)) /
            65536.0f;
 }
 
@@ -507,7 +508,8 @@ void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackin
            from_fixed(current->point->x), from_fixed(current->point->y), color, opacity);
     color.paint = color.well;
     color.base = GetParticleColor(current);
-    color.well = Zantiq::Orvella::Brush::Wells::Preprocess(brush(), color.base, color.bled, brush().resat, current);
+    color.well = Zantiq::Orvella::Brush::Wells::Preprocess(stroke().engine, brush(), color.base,
+                                                           color.bled, brush().resat, current);
 }
 
 void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, BrushTrackingState* current,
@@ -520,11 +522,13 @@ void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, 
            color, opacity);
     color.paint = color.well;
     color.base = GetParticleColor(&at.state);
-    color.well = Zantiq::Orvella::Brush::Wells::Preprocess(brush(), color.base, color.bled, brush().resat, &at.state);
+    color.well = Zantiq::Orvella::Brush::Wells::Preprocess(stroke().engine, brush(), color.base,
+                                                           color.bled, brush().resat, &at.state);
 }
 
 void ParticlesBrush::PostprocessColors(BrushTrackingState* state, ParticleColor& color) {
-    color.bled = Zantiq::Orvella::Brush::Wells::Postprocess(brush(), color.well, color.sampled, state);
+    color.bled = Zantiq::Orvella::Brush::Wells::Postprocess(stroke().engine, brush(), color.well,
+                                                            color.sampled, state);
     if (PaintsDepth()) color.depth = color.sampledDepth;
 }
 
@@ -595,8 +599,8 @@ Utility::CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool j
         path.y = p0.y;
         const float feature = b.feature_size == 0.0f ? 0.1f : clamp_setting(b.feature_size, 0.0f, 1000.0f);
         Rect out = kLiquidInkNoRect;
-        ink->RenderLiquidInkVector(stroke().engine.processor, painting(), &path, &at.state, p1.x,
-                                   p1.y, a, b_, feature, c1.value, out);
+        ink->RenderLiquidInkVector(stroke().engine, painting(), &path, &at.state, p1.x, p1.y, a, b_,
+                                   feature, c1.value, out);
         if (out.left <= out.right && out.top <= out.bottom) r = Utility::CRect(out.top, out.left, out.bottom, out.right);
         return r;
     }
