@@ -4,7 +4,7 @@
 // scaled by the live audio level and jittered, plainly or smoothly over the
 // canvas. Also the smooth-jitter state that colour variability shares. The
 // speed slew and the smooth jitter carry from dab to dab in the engine whose
-// stroke the fraction is taken for, which every caller hands in.
+// stroke the fraction is taken for, which the caller hands in.
 #pragma once
 
 #include <cstdint>
