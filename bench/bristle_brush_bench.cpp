@@ -45,9 +45,9 @@ void PreparePoints() {
             g_points.push_back({((i % 8) + 0.25 + 0.5 * jx) / 8, ((i / 8) + 0.25 + 0.5 * jy) / 8});
         }
     }
-    Brush::g_speckles().points = g_points.data();
-    Brush::g_speckles().count = 64;
-    Brush::g_speckles().avg_min_dist = 0.0625;
+    engine().speckles.points = g_points.data();
+    engine().speckles.count = 64;
+    engine().speckles.avg_min_dist = 0.0625;
 }
 
 Brush::CBristleBrush* Make(int kind, Brush::CBrushGlobals* g) {
@@ -75,6 +75,7 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     use_reference_bristle_line(Brush::ActiveBrushOwner::get().engine());
     Brush::CBrushGlobals globals;
     globals.random->Reset(99);
+    globals.speckles = &engine().speckles;
     std::unique_ptr<Brush::CBristleBrush> brush(Make(kind, &globals));
     Picture::canvas* doc = Picture::make_picture(512, 512, "", 0x00FFFFFFu, false, false);
     brush->SetUp(Brush::ActiveBrushOwner::get().engine(), active_brush());
@@ -103,7 +104,7 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     orvella_test::ResetEngineAndBrush();
     // The points are this file's: the engine must not free them when a later
     // benchmark starts the program and loads its own.
-    Brush::g_speckles() = Brush::speckle_set{};
+    engine().speckles = Brush::speckle_set{};
 }
 
 void BM_BristleStroke(benchmark::State& state) { RunStroke(state, int(state.range(0)), 1.0f); }

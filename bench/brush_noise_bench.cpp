@@ -63,7 +63,7 @@ void BM_AnimationFractionPerDab(benchmark::State& state) {
     Brush::glbDynamics = Brush::BrushDynamicsContext{};
     active_brush().bdef.radius_jitter = 0.3f;
     active_brush().bdef.radius_jitter_scale = float(state.range(1)) / 100.0f;
-    Brush::animation_start();
+    Brush::animation_start(engine());
     Brush::OwnedTrackingState dab;
     dab.velocity = 0x8000;
     dab.dir_x = 46341;
@@ -71,8 +71,9 @@ void BM_AnimationFractionPerDab(benchmark::State& state) {
     const int animator = int(state.range(0));
     const Brush::brush_def_record& brush = active_brush().bdef;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(get_animation_fraction(
-            brush, animator, false, 0.5f, Brush::kAngleFullTurn, &dab, Brush::kControllerSize));
+        benchmark::DoNotOptimize(get_animation_fraction(engine(), brush, animator, false, 0.5f,
+                                                        Brush::kAngleFullTurn, &dab,
+                                                        Brush::kControllerSize));
         dab.pnt.x += 0x18000;
         dab.pnt.y += 0x8000;
         dab.pnt.pressure = (dab.pnt.pressure + 977) & 0xFFFF;

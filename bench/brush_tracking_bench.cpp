@@ -30,7 +30,7 @@ void BM_BrushTrackingStroke(benchmark::State& state) {
     Brush::glbDynamics.vpower = values.vpower;
     active_brush().bdef.use_brush_tracking = 0;
     active_brush().bdef.velocity_bias = 1.0f;
-    Brush::animation_start();
+    Brush::animation_start(engine());
     Brush::OwnedTrackingState dab;
     int32_t raw = 0;
     const Brush::brush_def_record& brush = active_brush().bdef;
@@ -40,8 +40,8 @@ void BM_BrushTrackingStroke(benchmark::State& state) {
                                             : 0x10000;
         dab.pnt.pressure = Utility::FixedPower(q, values.ppower);
         benchmark::DoNotOptimize(dab.pnt.pressure);
-        benchmark::DoNotOptimize(get_animation_fraction(brush, Brush::kAnimatorVelocity, false,
-                                                        0.0f, Brush::kAngleFullTurn, &dab,
+        benchmark::DoNotOptimize(get_animation_fraction(engine(), brush, Brush::kAnimatorVelocity,
+                                                        false, 0.0f, Brush::kAngleFullTurn, &dab,
                                                         Brush::kControllerSize));
         raw = (raw + 977) & 0xFFFF;
         dab.velocity = (dab.velocity + 0x3000) & 0x7FFFF;

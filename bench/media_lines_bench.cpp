@@ -193,7 +193,8 @@ void BM_LiquidInkStroke(benchmark::State& state) {
                 pen.pnt.y = int32_t(y * 65536);
                 pen.pnt.pressure = 0x10000;
                 Rect r;
-                ink.RenderLiquidInkVector(active_brush(), &path, &pen, x, y, 1, 5, 1, 0x00306090, r, &random);
+                ink.RenderLiquidInkVector(engine(), active_brush(), &path, &pen, x, y, 1, 5, 1,
+                                          0x00306090, r, &random);
             }
         }
     }

@@ -579,10 +579,10 @@ TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     const processor_report& processor = current_processor_report();
-    EXPECT_EQ(g_processor_options().mmx, 0);
-    EXPECT_EQ(g_processor_options().sse, 1);
-    EXPECT_EQ(g_processor_options().avx, avx_usable(processor) ? 1 : 0);
-    EXPECT_EQ(g_processor_options().avx2, avx2_usable(processor) ? 1 : 0);
+    EXPECT_EQ(engine().processor.mmx, 0);
+    EXPECT_EQ(engine().processor.sse, 1);
+    EXPECT_EQ(engine().processor.avx, avx_usable(processor) ? 1 : 0);
+    EXPECT_EQ(engine().processor.avx2, avx2_usable(processor) ? 1 : 0);
     ASSERT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
     const char* form = avx2_usable(processor) ? "pen_opacity_AVX2" : "pen_opacity_SSE";
     ASSERT_NE(find_span_proc(ActiveBrushOwner::get().engine(), form), nullptr);

@@ -268,11 +268,10 @@ protected:
         Registered<Picture::ILayersModel>::set(&layers);
         doc = Document(300, 300, 0x00FFFFFFu);
         Picture::main_drawing_buffer = doc;
-        Brush::wc_aalineproc() = nullptr;
     }
     void TearDown() override {
-        for (Picture::layer* l : scraps) dispose_picture_scrap(l);
-        Brush::wc_aalineproc() = nullptr;
+        for (Picture::layer* l : scraps)
+            dispose_picture_scrap(l);
         Picture::main_drawing_buffer = nullptr;
         Picture::main_drawing_picture = nullptr;
         Brush::BrushHost::set(nullptr);
@@ -285,6 +284,7 @@ protected:
         line.bounds = Utility::CRect(0, 0, target->height, target->width);
         line.state = &active_brush().BSR;
         line.brush = &active_brush().bdef;
+        line.wet_line = &wet_line;
     }
     Picture::layer* Layer(unsigned fill) {
         Picture::layer* l = Picture::make_picture_scrap(100, 100, fill, false);
@@ -304,6 +304,8 @@ protected:
     TypedLayers layers;
     Picture::canvas* doc = nullptr;
     std::vector<Picture::layer*> scraps;
+    // The watercolour line slot of the lines Attach binds.
+    Brush::wc_line_proc wet_line = nullptr;
     Brush::brush_state_record saved_state;
 };
 
@@ -433,27 +435,53 @@ TEST_F(AALineTest, MaskModesWriteTheMaskAndLeaveTheColour) {
     EXPECT_EQ(px[41 * 300 + 30], 0x00FFFFFFu);
 }
 
+// A wet operation that marks every pixel it is handed.
+void MarkDensity(const int16_t*, uint32_t, uint32_t* density, uint32_t*, int) {
+    *density = 0x0ABCDEu;
+}
+
 TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
-    Picture::layer* l = Layer(0u);
-    for (Picture::picture_database* db : {&l->water_db, &l->depth_db, &l->wet_db})
-        ASSERT_TRUE(Picture::picture_database::new_database(*db, l, l->width, l->height, 0, RIP::tile_data_pixels, true, 0, 0));
-    layers.watercolour = l;
     Brush::wc_line_settings saved = Brush::g_wc_line_settings;
     Brush::g_wc_line_settings.grainy_wetness = 1.0f;
-    Brush::CAntiAliasedLine line;
-    Attach(line, l);
-    Utility::CRect changed;
-    line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed,
-                       Brush::kBlendCover, false, false, false);
-    EXPECT_EQ(Brush::wc_aalineproc(), &Brush::WCGrainyWetBuildup);
-    const std::vector<uint32_t> density = Pixels(l, l->wet_db.get());
-    const std::vector<uint32_t> water = Pixels(l, l->water_db.get());
-    EXPECT_NE(density[50 * 100 + 50], 0u); // black is the densest pigment
-    float w;
-    std::memcpy(&w, &water[50 * 100 + 50], 4);
-    EXPECT_NEAR(w, 1.0f, 0.01f);
-    EXPECT_EQ(density[60 * 100 + 50], 0u);
-    EXPECT_EQ(Pixels(l)[50 * 100 + 50], 0u); // the colour plane is not drawn
+    struct Case {
+        const char* name;
+        bool has_slot;
+        Brush::wc_line_proc in_slot;
+        Brush::wc_line_proc slot_after; // what the slot holds after the line
+    };
+    const Case cases[] = {
+        {"an empty slot takes the build-up", true, nullptr, &Brush::WCGrainyWetBuildup},
+        {"the slot's operation lays the pigment", true, &MarkDensity, &MarkDensity},
+        {"no slot: the build-up, kept nowhere", false, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture::layer* l = Layer(0u);
+        for (Picture::picture_database* db : {&l->water_db, &l->depth_db, &l->wet_db})
+            ASSERT_TRUE(Picture::picture_database::new_database(*db, l, l->width, l->height, 0,
+                                                                RIP::tile_data_pixels, true, 0, 0));
+        layers.watercolour = l;
+        wet_line = c.in_slot;
+        Brush::CAntiAliasedLine line;
+        Attach(line, l);
+        if (!c.has_slot) line.wet_line = nullptr;
+        Utility::CRect changed;
+        line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed,
+                           Brush::kBlendCover, false, false, false);
+        EXPECT_EQ(wet_line, c.slot_after);
+        const std::vector<uint32_t> density = Pixels(l, l->wet_db.get());
+        const std::vector<uint32_t> water = Pixels(l, l->water_db.get());
+        EXPECT_EQ(density[60 * 100 + 50], 0u);
+        EXPECT_EQ(Pixels(l)[50 * 100 + 50], 0u); // the colour plane is not drawn
+        if (c.in_slot == &MarkDensity) {
+            EXPECT_EQ(density[50 * 100 + 50], 0x0ABCDEu);
+            continue;
+        }
+        EXPECT_NE(density[50 * 100 + 50], 0u); // black is the densest pigment
+        float w;
+        std::memcpy(&w, &water[50 * 100 + 50], 4);
+        EXPECT_NEAR(w, 1.0f, 0.01f);
+    }
     Brush::g_wc_line_settings = saved;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "brush/engine/be_random_data.h"
@@ -47,8 +48,8 @@ class AnimationFractionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Brush::glbDynamics = Brush::BrushDynamicsContext{};
-        Brush::smoothJitterHelper() = Brush::SmoothJitterHelper{};
-        Brush::animation_start();
+        engine().smooth_jitter = Brush::SmoothJitterHelper{};
+        Brush::animation_start(engine());
         previous = Brush::BrushDynamicsHost::set(&host);
         // The cases write tokens into the program's jitter ring and move its
         // cursors: both go back as they were for the tests after.
@@ -94,17 +95,17 @@ TEST_F(AnimationFractionTest, PenInputsAreClampedAndInvertedBeforeAudioAndJitter
     };
     for (const Case& c : cases) {
         state.pnt.pressure = state.pnt.wheel = state.pnt.tilt = c.reading;
-        EXPECT_EQ(get_animation_fraction(active_brush().bdef, c.animator, c.invert, 0.0f,
+        EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, c.animator, c.invert, 0.0f,
                                          Brush::kAnglePlain, &state, Brush::kControllerOpacity),
                   c.expected)
             << "animator " << c.animator << " reading " << c.reading;
     }
     // Without a point every input of the point reads as 1.
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorPressure, false, 0.0f,
-                                     Brush::kAnglePlain, nullptr, Brush::kControllerOpacity),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorPressure, false,
+                                     0.0f, Brush::kAnglePlain, nullptr, Brush::kControllerOpacity),
               0x10000);
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorVelocity, true, 0.0f,
-                                     Brush::kAnglePlain, nullptr, Brush::kControllerOpacity),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorVelocity, true,
+                                     0.0f, Brush::kAnglePlain, nullptr, Brush::kControllerOpacity),
               0);
 }
 
@@ -135,8 +136,8 @@ TEST_F(AnimationFractionTest, DirectionOfTravelByTreatment) {
         state.dir_x = c.dir_x;
         state.dir_y = c.dir_y;
         const int f =
-            get_animation_fraction(active_brush().bdef, Brush::kAnimatorAngle, false, c.direction,
-                                   c.treatment, &state, Brush::kControllerAngle);
+            get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorAngle, false,
+                                   c.direction, c.treatment, &state, Brush::kControllerAngle);
         EXPECT_NEAR(f, c.expected, c.treatment == Brush::kAnglePlain ? 2 : 0)
             << "travel (" << c.dir_x << ", " << c.dir_y << ") treatment " << c.treatment;
     }
@@ -168,18 +169,19 @@ TEST_F(AnimationFractionTest, BearingAndRotationTurnsWithViewAndSizeShaping) {
     for (const Case& c : cases) {
         state.pnt.bearing = state.pnt.rotation = c.turns;
         host.rotation = c.view_rotation;
-        EXPECT_EQ(get_animation_fraction(active_brush().bdef, c.animator, false, 0.0f, c.treatment, &state,
-                                         c.controller),
+        EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, c.animator, false, 0.0f,
+                                         c.treatment, &state, c.controller),
                   c.expected)
             << "animator " << c.animator << " turns " << c.turns;
     }
     // None against the view: one turn less the view's rotation.
     host.rotation = 102944;
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorNone, false, 0.0f,
-                                     Brush::kAngleViewRelative, &state, Brush::kControllerAngle),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorNone, false,
+                                     0.0f, Brush::kAngleViewRelative, &state,
+                                     Brush::kControllerAngle),
               0xC000);
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorNone, false, 0.0f,
-                                     Brush::kAngleFullTurn, &state, Brush::kControllerAngle),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorNone, false,
+                                     0.0f, Brush::kAngleFullTurn, &state, Brush::kControllerAngle),
               0x10000);
 }
 
@@ -188,9 +190,9 @@ TEST_F(AnimationFractionTest, VelocityStartsAtOneAndSlewsTowardItsTarget) {
     state.velocity = 0x8000; // half the full speed: target 0.5
     std::vector<int> seen;
     for (int i = 0; i < 40; ++i)
-        seen.push_back(get_animation_fraction(active_brush().bdef, Brush::kAnimatorVelocity, false,
-                                              0.0f, Brush::kAnglePlain, &state,
-                                              Brush::kControllerOpacity));
+        seen.push_back(
+            get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorVelocity, false,
+                                   0.0f, Brush::kAnglePlain, &state, Brush::kControllerOpacity));
     EXPECT_EQ(seen[0], 0x10000 - 1024);
     for (int i = 1; i < 32; ++i)
         EXPECT_EQ(seen[i], seen[i - 1] - 1024) << i;
@@ -198,22 +200,44 @@ TEST_F(AnimationFractionTest, VelocityStartsAtOneAndSlewsTowardItsTarget) {
     EXPECT_EQ(seen.back(), 0x8000);
 
     // A new stroke starts from 1 again.
-    Brush::animation_start();
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorVelocity, false, 0.0f,
-                                     Brush::kAnglePlain, &state, Brush::kControllerOpacity),
+    Brush::animation_start(engine());
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorVelocity, false,
+                                     0.0f, Brush::kAnglePlain, &state, Brush::kControllerOpacity),
               0x10000 - 1024);
 
     // The brush's own tracking replaces the user's: a power of 2 squares x.
-    Brush::animation_start();
+    Brush::animation_start(engine());
     active_brush().bdef.use_brush_tracking = true;
     active_brush().bdef.brush_tracking_vscale = 2.0f;
     active_brush().bdef.brush_tracking_vpower = 2.0f;
     state.velocity = 0x10000; // half of a full speed of 2: target 1 - 0.25
     int f = 0;
     for (int i = 0; i < 40; ++i)
-        f = get_animation_fraction(active_brush().bdef, Brush::kAnimatorVelocity, false, 0.0f,
-                                   Brush::kAnglePlain, &state, Brush::kControllerOpacity);
+        f = get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorVelocity, false,
+                                   0.0f, Brush::kAnglePlain, &state, Brush::kControllerOpacity);
     EXPECT_EQ(f, 0xC000);
+}
+
+// A fraction moves the speed slew of the engine it is taken for, and a
+// caller handed no engine gets the engine of the stroke that filled the
+// state; no other engine's slew moves.
+TEST_F(AnimationFractionTest, EachEngineSlewsItsOwnSpeed) {
+    active_brush().bdef.velocity_bias = 1.0f;
+    state.velocity = 0x8000; // target 0.5
+    auto other = std::make_unique<Brush::brush_engine>(active_brush());
+    EXPECT_EQ(get_animation_fraction(*other, active_brush().bdef, Brush::kAnimatorVelocity, false,
+                                     0.0f, Brush::kAnglePlain, &state, Brush::kControllerOpacity),
+              0x10000 - 1024);
+    EXPECT_EQ(other->last_velocity, 0x10000 - 1024);
+    EXPECT_EQ(engine().last_velocity, 0x10000);
+    state.stroke = &other->stroke;
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorVelocity, false, 0.0f,
+                                     Brush::kAnglePlain, &state, Brush::kControllerOpacity),
+              0x10000 - 2048);
+    EXPECT_EQ(engine().last_velocity, 0x10000);
+    Brush::animation_start(*other);
+    EXPECT_EQ(other->last_velocity, 0x10000);
+    state.stroke = nullptr;
 }
 
 TEST_F(AnimationFractionTest, VelocityWithZeroScaleOrBiasIsDefined) {
@@ -235,18 +259,20 @@ TEST_F(AnimationFractionTest, VelocityWithZeroScaleOrBiasIsDefined) {
         active_brush().bdef.brush_tracking_vscale = c.tracking_vscale;
         active_brush().bdef.velocity_bias = c.bias;
         // Any movement is full speed: the fraction slews down to 0.
-        Brush::animation_start();
+        Brush::animation_start(engine());
         state.velocity = 0x30000;
         int f = -1;
         for (int i = 0; i < 70; ++i)
-            f = get_animation_fraction(active_brush().bdef, Brush::kAnimatorVelocity, false, 0.0f,
-                                       Brush::kAnglePlain, &state, Brush::kControllerOpacity);
+            f = get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorVelocity,
+                                       false, 0.0f, Brush::kAnglePlain, &state,
+                                       Brush::kControllerOpacity);
         EXPECT_EQ(f, 0) << c.what;
         // A still pen is no speed at all.
-        Brush::animation_start();
+        Brush::animation_start(engine());
         state.velocity = 0;
-        EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorVelocity, false, 0.0f,
-                                         Brush::kAnglePlain, &state, Brush::kControllerOpacity),
+        EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorVelocity,
+                                         false, 0.0f, Brush::kAnglePlain, &state,
+                                         Brush::kControllerOpacity),
                   0x10000)
             << c.what;
     }
@@ -256,15 +282,15 @@ TEST_F(AnimationFractionTest, CloneLuminanceIsReadUnderTheDabOnTheCanvas) {
     state.pnt.x = 10 << 16;
     state.pnt.y = 20 << 16;
     Brush::glbDynamics.cur_radius = 7 << 16;
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorClone, false, 0.0f,
-                                     Brush::kAnglePlain, &state, Brush::kControllerOpacity),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorClone, false,
+                                     0.0f, Brush::kAnglePlain, &state, Brush::kControllerOpacity),
               0x10000);
     EXPECT_EQ(host.asked_h, -1) << "no source is read without one";
 
     host.clone = true;
     host.clone_average = 0x00FF0000; // pure red: luminance 77
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorClone, false, 0.0f,
-                                     Brush::kAnglePlain, &state, Brush::kControllerOpacity),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorClone, false,
+                                     0.0f, Brush::kAnglePlain, &state, Brush::kControllerOpacity),
               77 * 257);
     EXPECT_EQ(host.asked_h, 10);
     EXPECT_EQ(host.asked_v, 20);
@@ -277,8 +303,8 @@ TEST_F(AnimationFractionTest, CloneLuminanceIsReadUnderTheDabOnTheCanvas) {
     Brush::glbDynamics.layer_origin_h = 5;
     Brush::glbDynamics.layer_origin_v = -3;
     host.clone_average = 0x00FFFFFF;
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorClone, false, 0.0f,
-                                     Brush::kAnglePlain, &state, Brush::kControllerOpacity),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorClone, false,
+                                     0.0f, Brush::kAnglePlain, &state, Brush::kControllerOpacity),
               0xFFFF);
     EXPECT_EQ(host.asked_h, 15);
     EXPECT_EQ(host.asked_v, 17);
@@ -314,16 +340,16 @@ TEST_F(AnimationFractionTest, AudioLevelScalesWrapsReflectsAndLiftsByController)
         active_brush().bdef.min_opacity_fraction = c.floor;
         state.pnt.pressure = c.pressure;
         state.pnt.audio_level = c.level;
-        EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorPressure, false, 0.0f,
-                                         Brush::kAnglePlain, &state, c.controller),
+        EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorPressure,
+                                         false, 0.0f, Brush::kAnglePlain, &state, c.controller),
                   c.expected)
             << c.what;
     }
     // An expression that is off leaves the fraction alone.
     active_brush().bdef = Brush::brush_def_record{};
     state.pnt.audio_level = 0.25f;
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorPressure, false, 0.0f,
-                                     Brush::kAnglePlain, &state, Brush::kControllerSize),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorPressure, false,
+                                     0.0f, Brush::kAnglePlain, &state, Brush::kControllerSize),
               0x8000);
 }
 
@@ -351,8 +377,8 @@ TEST_F(AnimationFractionTest, PlainJitterTakesOneTokenAndActsByController) {
         next_token_is(c.token);
         int32_t* before = Brush::jitterRandomHelper.thread_cursor();
         state.pnt.pressure = c.pressure;
-        EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorPressure, false, 0.0f,
-                                         Brush::kAnglePlain, &state, c.controller),
+        EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorPressure,
+                                         false, 0.0f, Brush::kAnglePlain, &state, c.controller),
                   c.expected)
             << c.what;
         int32_t* after = Brush::jitterRandomHelper.thread_cursor();
@@ -372,24 +398,25 @@ TEST_F(AnimationFractionTest, SmallJitterTakesNoTokenButTheFloorStillLifts) {
     active_brush().bdef.min_resat_fraction = 0.004f;
     int32_t* const before = Brush::jitterRandomHelper.thread_cursor();
     state.pnt.pressure = 0;
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorPressure, false, 0.0f,
-                                     Brush::kAnglePlain, &state, Brush::kControllerOpacity),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorPressure, false,
+                                     0.0f, Brush::kAnglePlain, &state, Brush::kControllerOpacity),
               0x8000);
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorPressure, false, 0.0f,
-                                     Brush::kAnglePlain, &state, Brush::kControllerSize),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorPressure, false,
+                                     0.0f, Brush::kAnglePlain, &state, Brush::kControllerSize),
               0);
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorPressure, false, 0.0f,
-                                     Brush::kAnglePlain, &state, Brush::kControllerBleed),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorPressure, false,
+                                     0.0f, Brush::kAnglePlain, &state, Brush::kControllerBleed),
               0x4000);
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorPressure, false, 0.0f,
-                                     Brush::kAnglePlain, &state, Brush::kControllerResaturation),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorPressure, false,
+                                     0.0f, Brush::kAnglePlain, &state,
+                                     Brush::kControllerResaturation),
               0);
     EXPECT_EQ(Brush::jitterRandomHelper.thread_cursor(), before);
 
     // The user's jitter switch turns the whole step off, floor included.
     host.jitter = false;
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorPressure, false, 0.0f,
-                                     Brush::kAnglePlain, &state, Brush::kControllerOpacity),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorPressure, false,
+                                     0.0f, Brush::kAnglePlain, &state, Brush::kControllerOpacity),
               0);
 }
 
@@ -406,7 +433,7 @@ TEST_F(AnimationFractionTest, ThreadsJitterFromTheirOwnPlacesOnTheRing) {
         Brush::OwnedTrackingState s;
         for (int i = 0; i < 5; ++i)
             got[t].push_back(Zantiq::Orvella::Brush::AnimationFraction::applyJitter(
-                active_brush().bdef, 0x10000, &s, Brush::kControllerSize));
+                engine(), active_brush().bdef, 0x10000, &s, Brush::kControllerSize));
     }
     for (int t = 0; t < n; ++t) {
         ASSERT_EQ(got[t].size(), 5u);
@@ -434,7 +461,7 @@ TEST(SmoothJitterHelper, StepBySmoothness) {
 }
 
 TEST_F(AnimationFractionTest, SmoothJitterFollowsNoiseAndCreepsAlongTheStroke) {
-    Brush::SmoothJitterHelper& h = Brush::smoothJitterHelper();
+    Brush::SmoothJitterHelper& h = engine().smooth_jitter;
     state.pnt.x = 100 << 16;
     state.pnt.y = 40 << 16;
     const float step = Brush::SmoothJitterHelper::GetSmoothScale(0.25f);
@@ -473,17 +500,17 @@ TEST_F(AnimationFractionTest, SmoothJitterDrivesAJitteredProperty) {
     state.pnt.x = 30 << 16;
     state.pnt.y = 60 << 16;
     int32_t* const cursor = Brush::jitterRandomHelper.thread_cursor();
-    Brush::SmoothJitterHelper copy = Brush::smoothJitterHelper();
+    Brush::SmoothJitterHelper copy = engine().smooth_jitter;
     const int r = copy.GetSmoothJitter(&state, 0.5f, Brush::kControllerSize);
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorNone, false, 0.0f,
-                                     Brush::kAnglePlain, &state, Brush::kControllerSize),
+    EXPECT_EQ(get_animation_fraction(engine(), active_brush().bdef, Brush::kAnimatorNone, false,
+                                     0.0f, Brush::kAnglePlain, &state, Brush::kControllerSize),
               0x10000 - r);
     EXPECT_EQ(Brush::jitterRandomHelper.thread_cursor(), cursor) << "smooth jitter takes no token";
 }
 
 TEST_F(AnimationFractionTest, ColorVariabilityNoiseCreepsByAFixedAmount) {
     active_brush().bdef.color_variability_jitter_scale = 0.5f;
-    Brush::SmoothJitterHelper& h = Brush::smoothJitterHelper();
+    Brush::SmoothJitterHelper& h = engine().smooth_jitter;
     const float z0 = h.slots[Brush::SmoothJitterHelper::kColorVariability].offset;
     const float step = Brush::SmoothJitterHelper::GetSmoothScale(0.5f);
     const float n = h.GetColorVariabilitySmoothJitter(0.5f, 12.0f, 34.0f);

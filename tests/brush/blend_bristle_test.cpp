@@ -37,8 +37,8 @@ TEST_F(BristleTest, BlendServesOnlyItsKinds) {
             Brush::CBristleBlendBrush::Create(Brush::CBrushType(k), &globals));
         EXPECT_EQ(b != nullptr, k == 19 || k == 20) << k;
     }
-    Brush::g_speckles().points = nullptr;
-    Brush::g_speckles().count = 0;
+    engine().speckles.points = nullptr;
+    engine().speckles.count = 0;
     EXPECT_EQ(Brush::CBristleBlendBrush::Create(19, &globals), nullptr);
 }
 

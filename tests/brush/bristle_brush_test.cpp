@@ -34,8 +34,8 @@ TEST_F(BristleTest, CreateServesOnlyItsKinds) {
         EXPECT_EQ(b != nullptr, served) << "kind " << k;
     }
     // Without the point set there is no template to lay bristles out from.
-    Brush::g_speckles().points = nullptr;
-    Brush::g_speckles().count = 0;
+    engine().speckles.points = nullptr;
+    engine().speckles.count = 0;
     EXPECT_EQ(Brush::CBristleBrush::Create(0, &globals), nullptr);
 }
 
@@ -262,6 +262,7 @@ struct InkCalls {
     int off_thread = 0;
     float first_distance = -1;
     int off_pen = 0;
+    int other_engine = 0; // calls not handed the stroke's engine
 };
 InkCalls g_ink;
 
@@ -270,10 +271,12 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     g_ink = InkCalls{};
     struct RecordedInk : Brush::IBristleInk {
         bool is_liquid_ink_layer(Picture::picture*) override { return true; }
-        void render_liquid_ink_vector(const Brush::ActiveBrush&, Picture::picture*, Brush::TVectorizationState* v,
+        void render_liquid_ink_vector(Brush::brush_engine& e, const Brush::ActiveBrush&,
+                                      Picture::picture*, Brush::TVectorizationState* v,
                                       Brush::BrushTrackingState* s, Brush::TBristlePoint* p, float,
                                       uint32_t, Utility::CRect& changed) override {
             if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
+            if (&e != &engine()) ++g_ink.other_engine;
             const Utility::BrushSavePnt& at = *s->point;
             g_ink.off_pen += at.pressure != 0x10000 || at.tilt != 7 || std::abs(at.x - int32_t(p->x * 65536)) > 1 ||
                              std::abs(at.y - int32_t(p->y * 65536)) > 1;
@@ -291,6 +294,7 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     const Utility::CRect r = Stroke(*b, c, 10, 10, 50, 30, 4, 7);
     EXPECT_EQ(g_ink.calls, 3 * b->bristle_count());
     EXPECT_EQ(g_ink.off_thread, 0);
+    EXPECT_EQ(g_ink.other_engine, 0);
     EXPECT_EQ(g_ink.off_pen, 0) << "the ink meets the pen's pressure and tilt at the bristle";
     // The first metaball lies size x radius x advance along (size 1 here).
     EXPECT_FLOAT_EQ(g_ink.first_distance, 12.0f * 0.5f);
@@ -619,7 +623,8 @@ TEST_F(BristleTest, TheReferenceLineMixesWithItsBrushsState) {
     Brush::IBristleLines& lines = Brush::BristleLines::get();
     auto draw = [&](const Brush::ActiveBrush& brush) {
         Picture::canvas* c = Document(16, 32, 0xFF000000u);
-        void* line = lines.new_line(brush, c, c, nullptr, Utility::CRect(0, 0, 15, 31));
+        void* line = lines.new_line(brush, c, c, nullptr, Utility::CRect(0, 0, 15, 31),
+                                    g_engine_stroke().binding);
         Utility::CRect changed;
         changed.Nullify();
         EXPECT_TRUE(lines.picture_line_to(line, 4.0f, 8.5f, 0.5f, 0x00FF0000u, 28.0f, 8.5f, 0.5f,

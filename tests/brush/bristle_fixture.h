@@ -51,9 +51,9 @@ protected:
         Zantiq::Orvella::Brush::glbDynamics = Zantiq::Orvella::Brush::BrushDynamicsContext{};
         Zantiq::Orvella::Brush::bristle_bdef = Zantiq::Orvella::Brush::bristle_def_extras{};
         // 64 points, one in each cell of an 8 x 8 grid of the unit square.
-        saved_points = Zantiq::Orvella::Brush::g_speckles().points;
-        saved_count = Zantiq::Orvella::Brush::g_speckles().count;
-        saved_mean = Zantiq::Orvella::Brush::g_speckles().avg_min_dist;
+        saved_points = engine().speckles.points;
+        saved_count = engine().speckles.count;
+        saved_mean = engine().speckles.avg_min_dist;
         points.resize(64);
         int s = 12345;
         for (int i = 0; i < 64; ++i) {
@@ -63,9 +63,10 @@ protected:
             const double jy = (s % 1000) / 1000.0;
             points[size_t(i)] = {((i % 8) + 0.25 + 0.5 * jx) / 8, ((i / 8) + 0.25 + 0.5 * jy) / 8};
         }
-        Zantiq::Orvella::Brush::g_speckles().points = points.data();
-        Zantiq::Orvella::Brush::g_speckles().count = 64;
-        Zantiq::Orvella::Brush::g_speckles().avg_min_dist = 0.0625;
+        engine().speckles.points = points.data();
+        engine().speckles.count = 64;
+        engine().speckles.avg_min_dist = 0.0625;
+        globals.speckles = &engine().speckles;
         Zantiq::Orvella::Brush::brush_def_record& b = active_brush().bdef;
         b.radius = 12.0f;
         b.feature_size = 1.0f;
@@ -83,9 +84,9 @@ protected:
     void TearDown() override {
         Zantiq::Orvella::Brush::BristleLines::set(nullptr);
         Zantiq::Orvella::Brush::BristleInk::set(nullptr);
-        Zantiq::Orvella::Brush::g_speckles().points = saved_points;
-        Zantiq::Orvella::Brush::g_speckles().count = saved_count;
-        Zantiq::Orvella::Brush::g_speckles().avg_min_dist = saved_mean;
+        engine().speckles.points = saved_points;
+        engine().speckles.count = saved_count;
+        engine().speckles.avg_min_dist = saved_mean;
         Zantiq::Orvella::Brush::bristle_bdef = Zantiq::Orvella::Brush::bristle_def_extras{};
         Zantiq::Orvella::Brush::glbDynamics = Zantiq::Orvella::Brush::BrushDynamicsContext{};
         orvella_test::ResetEngineAndBrush();

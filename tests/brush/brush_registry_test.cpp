@@ -94,6 +94,8 @@ TEST_F(BrushRegistryTest, WithoutFactoriesEveryEntryIsEmptyAndNothingIsSetUp) {
     ASSERT_EQ(*Brush::glbCBrush, Brush::pfBrushGlobals);
     EXPECT_EQ(Brush::pfBrushGlobals->color, 0u);
     EXPECT_NE(Brush::pfBrushGlobals->random, nullptr);
+    // The tools are made with the point set of the engine they serve.
+    EXPECT_EQ(Brush::pfBrushGlobals->speckles, &engine().speckles);
     for (int slot = 0; slot < Brush::kBrushThreadSlots; ++slot)
         for (int k = 0; k < Brush::kBrushTypeCount; ++k)
             ASSERT_EQ(Brush::pfBrushes[slot][k], nullptr);

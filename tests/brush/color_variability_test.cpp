@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         Brush::glbDynamics = Brush::BrushDynamicsContext{};
         orvella_test::ResetEngineAndBrush();
-        Brush::smoothJitterHelper() = Brush::SmoothJitterHelper{};
+        engine().smooth_jitter = Brush::SmoothJitterHelper{};
         Utility::seed = 12345;
         Utility::random_going = true;
         previous = Brush::BrushDynamicsHost::set(&host);
@@ -178,7 +178,7 @@ TEST_F(ColorVariabilityTest, SmoothVariationFollowsTheNoiseAtTheDab) {
     active_brush().bdef.v_jitter = 0.5f;
     state.pnt.x = 250 << 16;
     state.pnt.y = 90 << 16;
-    Brush::SmoothJitterHelper copy = Brush::smoothJitterHelper();
+    Brush::SmoothJitterHelper copy = engine().smooth_jitter;
     const float n = copy.GetColorVariabilitySmoothJitter(0.3f, 250.0f, 90.0f);
     const int before = Utility::seed;
     uint32_t colour = hsv(0, 0, 128);
@@ -189,7 +189,7 @@ TEST_F(ColorVariabilityTest, SmoothVariationFollowsTheNoiseAtTheDab) {
     EXPECT_EQ(int((colour >> 8) & 0xFF), expected);
     EXPECT_EQ(Utility::seed, before) << "smooth variation draws no random number";
     EXPECT_FLOAT_EQ(
-        Brush::smoothJitterHelper().slots[Brush::SmoothJitterHelper::kColorVariability].offset,
+        engine().smooth_jitter.slots[Brush::SmoothJitterHelper::kColorVariability].offset,
         copy.slots[Brush::SmoothJitterHelper::kColorVariability].offset);
 
     // The gradient is read at (1 + n) / 2.

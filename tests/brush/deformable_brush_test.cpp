@@ -53,7 +53,7 @@ protected:
     }
     void TearDown() override { active_brush().bdef = saved; }
     Brush::DeformableBristleSet Set() {
-        return {bristles.data(), int32_t(bristles.size()), &active_brush().bdef};
+        return {bristles.data(), int32_t(bristles.size()), &active_brush().bdef, &engine()};
     }
     void Init(RecordingMixin& m, int dabType = 8, double rigidity = 0.5, double friction = 0.6) {
         m.InitializeDeformableMedia(engine(), Set(), dabType, 1, 0.3, 0.6, 0.5, 2.0, rigidity, friction, 0.4);

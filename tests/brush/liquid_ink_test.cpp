@@ -225,11 +225,11 @@ TEST_F(LiquidInkTest, EraseResistAndColourActOnTheirOwnField) {
     ink->AddHeightMetaball(&m);
     EXPECT_FLOAT_EQ(Height(100, 100), -1.5f);
     const Brush::metaball before = m;
-    ink->AddColorMetaball(&m, 0x00336699, 1.0f);
+    ink->AddColorMetaball(engine().processor, &m, 0x00336699, 1.0f);
     EXPECT_EQ(Color(100, 100), 0xFF000000u); // resist lays no colour
     EXPECT_EQ(m.radius, before.radius);
     m.resist = false;
-    ink->AddColorMetaball(&m, 0x00336699, 1.0f);
+    ink->AddColorMetaball(engine().processor, &m, 0x00336699, 1.0f);
     EXPECT_EQ(Color(100, 100), Utility::TransMix(0x00336699, 0xFF000000u, 65536));
     EXPECT_EQ(Color(100, 100) & 0xFFFFFF, 0x336699u);
     EXPECT_EQ(Color(120, 100), 0xFF000000u);
@@ -237,7 +237,7 @@ TEST_F(LiquidInkTest, EraseResistAndColourActOnTheirOwnField) {
     // A metaball wholly outside the layer changes nothing.
     Brush::metaball outside = Ball(-100, -100, 5, 0, 1);
     ink->AddHeightMetaball(&outside);
-    ink->AddColorMetaball(&outside, 0x00FF0000, 1.0f);
+    ink->AddColorMetaball(engine().processor, &outside, 0x00FF0000, 1.0f);
     EXPECT_FLOAT_EQ(outside.radius, 5);
 }
 
@@ -281,9 +281,9 @@ TEST_F(LiquidInkTest, LargeSoftenMetaballsAreSoftenedWhole) {
     EXPECT_FLOAT_EQ(Height(149, 260), 1.0f);
     // Colour softening takes the same road.
     Brush::metaball c = Ball(150, 150, 100, 0, 1);
-    ink->AddColorMetaball(&c, 0x000000FF, 1.0f);
+    ink->AddColorMetaball(engine().processor, &c, 0x000000FF, 1.0f);
     Brush::metaball left = Ball(100, 150, 30, 0, 1);
-    ink->AddColorMetaball(&left, 0x00FF0000, 1.0f);
+    ink->AddColorMetaball(engine().processor, &left, 0x00FF0000, 1.0f);
     ink->AddColorSoftenMetaball(&c, 8.0f, 1.0f);
     EXPECT_NE(Color(131, 150) & 0xFF, 0xFFu - 0); // blue mixed in at the red disc's edge
     EXPECT_GT((Color(131, 150) >> 16) & 0xFF, 0u);
@@ -322,7 +322,7 @@ TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
         settings.volume = 1.0f;
         UseInk(settings);
         Rect r;
-        ink->RenderLiquidInk(active_brush(), 50, 50, 8, 0x00204080, 1.0f, r);
+        ink->RenderLiquidInk(engine(), active_brush(), 50, 50, 8, 0x00204080, 1.0f, r);
         EXPECT_EQ(r.left, c.colour ? 37 : 38) << c.type; // colour reaches half a pixel further
         EXPECT_EQ(r.right, c.colour ? 63 : 62) << c.type;
         const float h = Height(50, 50);
@@ -342,7 +342,7 @@ TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
         settings.type = type;
         UseInk(settings);
         Rect r;
-        ink->RenderLiquidInk(active_brush(), 50, 50, 8, 0x00204080, 1.0f, r);
+        ink->RenderLiquidInk(engine(), active_brush(), 50, 50, 8, 0x00204080, 1.0f, r);
         EXPECT_EQ(r.top, 32767);
         EXPECT_EQ(r.bottom, -32768);
         EXPECT_FLOAT_EQ(Height(50, 50), -0.5f);
@@ -355,7 +355,7 @@ TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
     settings.smoothness = 0;
     UseInk(settings);
     Rect r;
-    ink->RenderLiquidInk(active_brush(), 50, 50, 8, 0, 1.0f, r);
+    ink->RenderLiquidInk(engine(), active_brush(), 50, 50, 8, 0, 1.0f, r);
     EXPECT_FLOAT_EQ(Height(50, 50), -0.5f);
 }
 
@@ -379,7 +379,8 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     Utility::CRandom random;
     random.Reset(5);
     Rect r;
-    ink->RenderLiquidInkVector(active_brush(), &state, &pen, 20, 40, 1, 4, 1, 0, r, &random);
+    ink->RenderLiquidInkVector(engine(), active_brush(), &state, &pen, 20, 40, 1, 4, 1, 0, r,
+                               &random);
     // Metaballs of radius 4 at 13 and 17; a carry of 1 is left.
     EXPECT_FLOAT_EQ(Height(13, 40), 0.5f);
     EXPECT_FLOAT_EQ(Height(15, 40), 1.5f);
@@ -393,7 +394,8 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     // A segment shorter than the carry paints nothing and shortens it.
     state.distance = 5;
     Brush::OwnedTrackingState near = PenAt(22, 40);
-    ink->RenderLiquidInkVector(active_brush(), &state, &near, 22, 40, 1, 4, 1, 0, r, &random);
+    ink->RenderLiquidInkVector(engine(), active_brush(), &state, &near, 22, 40, 1, 4, 1, 0, r,
+                               &random);
     EXPECT_FLOAT_EQ(state.distance, 3.0f);
     EXPECT_EQ(r.top, 32767);
     EXPECT_FLOAT_EQ(Height(22, 40), -0.5f);
@@ -403,7 +405,8 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     UseInk(settings);
     Brush::TVectorizationState still{60, 60, 1, 0, 0, 0, 0};
     Brush::OwnedTrackingState far = PenAt(65, 60);
-    ink->RenderLiquidInkVector(active_brush(), &still, &far, 65, 60, 1, 1, 1, 0, r, &random);
+    ink->RenderLiquidInkVector(engine(), active_brush(), &still, &far, 65, 60, 1, 1, 1, 0, r,
+                               &random);
     EXPECT_FLOAT_EQ(Height(60, 60), -0.5f + 10001.0f / 1024);
     EXPECT_GE(still.distance, 0.0f) << "no carry below zero";
 }
@@ -422,14 +425,16 @@ TEST_F(LiquidInkTest, ASegmentCutShortByTheCountDoesNotSendTheNextOneBack) {
     Brush::TVectorizationState state{10, 40, 1, 0, 0, 0, 0};
     Rect r;
     Brush::OwnedTrackingState long_way = PenAt(110, 40);
-    ink->RenderLiquidInkVector(active_brush(), &state, &long_way, 110, 40, 1, 1, 1, 0, r, &random);
+    ink->RenderLiquidInkVector(engine(), active_brush(), &state, &long_way, 110, 40, 1, 1, 1, 0, r,
+                               &random);
     const int reached = int(10 + 10001 * step); // 42
     EXPECT_GT(Height(reached - 1, 40), -0.5f);
     EXPECT_FLOAT_EQ(Height(reached + 2, 40), -0.5f) << "past the count the segment is bare";
     EXPECT_GE(state.distance, 0.0f);
     EXPECT_LE(state.distance, step * 1.001f);
     Brush::OwnedTrackingState on = PenAt(120, 40);
-    ink->RenderLiquidInkVector(active_brush(), &state, &on, 120, 40, 1, 1, 1, 0, r, &random);
+    ink->RenderLiquidInkVector(engine(), active_brush(), &state, &on, 120, 40, 1, 1, 1, 0, r,
+                               &random);
     for (int x = 111; x <= 119; ++x) EXPECT_GT(Height(x, 40), -0.5f) << x;
     for (int x = reached + 2; x < 110; ++x) ASSERT_FLOAT_EQ(Height(x, 40), -0.5f) << x;
     EXPECT_GE(r.left, 109) << "the next segment painted only itself";
@@ -454,7 +459,7 @@ TEST_F(LiquidInkTest, APathLaysTheInkOfTheBrushItIsHanded) {
         Utility::CRandom random;
         random.Reset(5);
         Rect r;
-        ink->RenderLiquidInkVector(brush, &state, &pen, 60, 40, 1, 4, 1, 0, r, &random);
+        ink->RenderLiquidInkVector(engine(), brush, &state, &pen, 60, 40, 1, 4, 1, 0, r, &random);
         return Field(ink->height_db);
     };
     active_brush().bdef.audio.volume.multiplier = 0.5f;
@@ -547,8 +552,8 @@ TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
                     x0 + float(step) * 2.5f, y + 0.3f * float(step), 0.2f + 0.2f * float(step));
                 Rect r;
                 const unsigned colour = 0x00200000u * unsigned(lane) + 0x00000040u * unsigned(column) + 0x30;
-                ink->RenderLiquidInkVector(active_brush(), &state, &pen, 0, 0, 1, 1.3f, 1, colour,
-                                           r, &random);
+                ink->RenderLiquidInkVector(engine(), active_brush(), &state, &pen, 0, 0, 1, 1.3f, 1,
+                                           colour, r, &random);
             }
         }
         return std::make_pair(Field(ink->height_db), Field(ink->color_db));

@@ -55,7 +55,8 @@ protected:
 
 TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
     Brush::IBristleLines& b = Brush::BristleLines::get();
-    void* line = b.new_line(active_brush(), doc, doc, nullptr, Utility::CRect(0, 0, 200, 200));
+    void* line = b.new_line(active_brush(), doc, doc, nullptr, Utility::CRect(0, 0, 200, 200),
+                            g_engine_stroke().binding);
     Utility::CRect changed;
     changed.Nullify();
     ASSERT_TRUE(b.picture_line_to(line, 20.0f, 50.5f, 1.0f, 0x00000000u, 120.0f, 50.5f, 1.0f,

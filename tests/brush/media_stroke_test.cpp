@@ -290,8 +290,9 @@ TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
     }
     // The depth follows its animation.
     struct DepthAnimation : Brush::IStrokeDynamics {
-        int32_t animation_fraction(const Brush::brush_def_record&, int, bool invert, float, int,
-                                   Brush::BrushTrackingState*, int controller) override {
+        int32_t animation_fraction(const Brush::stroke_context&, const Brush::brush_def_record&,
+                                   int, bool invert, float, int, Brush::BrushTrackingState*,
+                                   int controller) override {
             return controller == 12 && !invert ? 0x4000 : 0x10000;
         }
     } depth_animation;

@@ -152,7 +152,7 @@ protected:
         engine().stroke.binding.span = engine().stroke.binding.depth_span = engine().stroke.binding.warp = nullptr;
         engine().stroke.binding.tile = engine().stroke.binding.depth_tile = nullptr;
         engine().stroke.binding.depth_store = nullptr;
-        Brush::wc_aalineproc() = nullptr;
+        engine().stroke.binding.line = nullptr;
         Brush::clear_stroke_services();
         dispose_mask_table(active_brush().BSR);
         orvella_test::ResetEngineAndBrush();

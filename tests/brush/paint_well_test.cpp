@@ -121,7 +121,7 @@ protected:
         active_brush().bdef.pen_type = 1;
         engine().pickup_color = 0;
         engine().pickup_min_alpha = 0.0f;
-        Brush::animation_start();
+        Brush::animation_start(engine());
     }
     void TearDown() override {
         Brush::BrushDynamicsHost::set(previous_dynamics);

@@ -107,7 +107,7 @@ protected:
         pen_set() = built_pen_set{};
         clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
-        g_processor_options().sse = 0;
+        engine().processor.sse = 0;
         UndoTest::TearDown();
     }
 
@@ -394,7 +394,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
     for (bool many : {false, true})
         for (uint8_t sse : {uint8_t(0), uint8_t(1)}) {
             multicore = many;
-            g_processor_options().sse = sse;
+            engine().processor.sse = sse;
             PaintPlaces();
             pixel_well_init(ActiveBrushOwner::get().start_stroke(), 0, Point{100, 100});
             active_brush().bdef.resat = 0.7f;
@@ -693,14 +693,18 @@ TEST(ColourWells, ResaturationBleedAndAlphaOpacities) {
     active_brush().bdef = brush_def_record{};
     OwnedTrackingState dab;
     // Nearly full resaturation returns the paint colour as it is.
-    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Preprocess(active_brush().bdef, 0x00FF0000u, 0x000000FFu, 0.99995f, &dab), 0x00FF0000u);
-    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Preprocess(active_brush().bdef, 0x00FF0000u,
+    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Preprocess(engine(), active_brush().bdef, 0x00FF0000u,
+                                                        0x000000FFu, 0.99995f, &dab),
+              0x00FF0000u);
+    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Preprocess(engine(), active_brush().bdef, 0x00FF0000u,
                                                         0x000000FFu, 0.5f, &dab),
               Utility::mix_colors_float(0x000000FFu, 0x00FF0000u, 0.5f));
     active_brush().bdef.bleed = 0.00005f;
-    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Postprocess(active_brush().bdef, 0x000000FFu, 0x00FFFFFFu, &dab), 0x000000FFu);
+    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Postprocess(engine(), active_brush().bdef, 0x000000FFu,
+                                                         0x00FFFFFFu, &dab),
+              0x000000FFu);
     active_brush().bdef.bleed = 0.25f;
-    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Postprocess(active_brush().bdef, 0x000000FFu,
+    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Postprocess(engine(), active_brush().bdef, 0x000000FFu,
                                                          0x00FFFFFFu, &dab),
               Utility::mix_colors_float(0x000000FFu, 0x00FFFFFFu, 0.25f));
     float paint_opacity = 0.8f, well_opacity = 1.0f;

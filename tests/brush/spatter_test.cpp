@@ -388,6 +388,7 @@ TEST(SpatterStreak, ColourProcedureLaysATentOfTheDropsOpacity) {
 struct InkDrop {
     Picture::picture* layer;
     float x, y, radius;
+    const brush_engine* engine; // the engine the drop is laid through
 };
 std::vector<InkDrop> g_ink;
 Picture::picture* g_ink_layer = nullptr;
@@ -399,9 +400,10 @@ TEST_F(SpatterTest, LiquidInkDropsGoOnlyIntoALiquidInkLayer) {
     g_ink_layer = ink;
     struct InkLayer : ISpatterMedia {
         bool is_liquid_ink_layer(Picture::picture* p) override { return p == g_ink_layer; }
-        Utility::CRect render_liquid_ink(const ActiveBrush&, Picture::picture* layer, float x, float y, float radius, CPixel,
-                                float) override {
-            g_ink.push_back({layer, x, y, radius});
+        Utility::CRect render_liquid_ink(brush_engine& e, const ActiveBrush&,
+                                         Picture::picture* layer, float x, float y, float radius,
+                                         CPixel, float) override {
+            g_ink.push_back({layer, x, y, radius, &e});
             return Utility::CRect{int(y), int(x), int(y) + 1, int(x) + 1};
         }
     } ink_media;
@@ -414,6 +416,7 @@ TEST_F(SpatterTest, LiquidInkDropsGoOnlyIntoALiquidInkLayer) {
     for (const InkDrop& d : g_ink) {
         EXPECT_EQ(d.layer, ink);
         EXPECT_FLOAT_EQ(d.radius, 0.1f) << "a feature size of 0 gives drops of 0.1";
+        EXPECT_EQ(d.engine, &engine()) << "the stroke's engine";
     }
     ASSERT_EQ(tools.updates.size(), 1u);
     // The next stroke, on a picture that is not an ink layer, lays nothing.

@@ -69,32 +69,32 @@ protected:
 
 TEST_F(SpeckleTest, ShippedPointSetIsWellSpread) {
     ASSERT_TRUE(install_speckle_fpu(ActiveBrushOwner::get().engine()));
-    ASSERT_EQ(g_speckles().count, 512);
-    EXPECT_DOUBLE_EQ(g_speckles().scale, std::sqrt(512.0));
-    EXPECT_GT(g_speckles().avg_min_dist, 0.02);
-    EXPECT_LT(g_speckles().avg_min_dist, 0.06);
+    ASSERT_EQ(engine().speckles.count, 512);
+    EXPECT_DOUBLE_EQ(engine().speckles.scale, std::sqrt(512.0));
+    EXPECT_GT(engine().speckles.avg_min_dist, 0.02);
+    EXPECT_LT(engine().speckles.avg_min_dist, 0.06);
     // No two points (across the tiling's edges too) closer than most of the mean.
     double closest = 1.0;
-    for (int i = 0; i < g_speckles().count; ++i) {
-        ASSERT_GE(g_speckles().points[i].x, 0.0);
-        ASSERT_LT(g_speckles().points[i].x, 1.0);
-        ASSERT_GE(g_speckles().points[i].y, 0.0);
-        ASSERT_LT(g_speckles().points[i].y, 1.0);
-        for (int j = i + 1; j < g_speckles().count; ++j) {
-            double dx = std::fabs(g_speckles().points[i].x - g_speckles().points[j].x),
-                   dy = std::fabs(g_speckles().points[i].y - g_speckles().points[j].y);
+    for (int i = 0; i < engine().speckles.count; ++i) {
+        ASSERT_GE(engine().speckles.points[i].x, 0.0);
+        ASSERT_LT(engine().speckles.points[i].x, 1.0);
+        ASSERT_GE(engine().speckles.points[i].y, 0.0);
+        ASSERT_LT(engine().speckles.points[i].y, 1.0);
+        for (int j = i + 1; j < engine().speckles.count; ++j) {
+            double dx = std::fabs(engine().speckles.points[i].x - engine().speckles.points[j].x),
+                   dy = std::fabs(engine().speckles.points[i].y - engine().speckles.points[j].y);
             dx = std::min(dx, 1 - dx);
             dy = std::min(dy, 1 - dy);
             closest = std::min(closest, std::hypot(dx, dy));
         }
     }
-    EXPECT_GT(closest, 0.7 * g_speckles().avg_min_dist);
+    EXPECT_GT(closest, 0.7 * engine().speckles.avg_min_dist);
 }
 
 TEST_F(SpeckleTest, MissingOrShortSetsAreRefused) {
     engine_context().main_rsrcid = 0;
     EXPECT_FALSE(install_speckle_fpu(ActiveBrushOwner::get().engine()));
-    EXPECT_EQ(g_speckles().count, 0);
+    EXPECT_EQ(engine().speckles.count, 0);
     engine_context().main_rsrcid = Scratch(nullptr);
     EXPECT_FALSE(install_speckle_fpu(ActiveBrushOwner::get().engine()));
     // A count of 100 with two points behind it (big-endian, as stored).
@@ -102,8 +102,8 @@ TEST_F(SpeckleTest, MissingOrShortSetsAreRefused) {
     shortSet.resize(2 + 24, 0x10);
     engine_context().main_rsrcid = Scratch(&shortSet);
     EXPECT_FALSE(install_speckle_fpu(ActiveBrushOwner::get().engine()));
-    EXPECT_EQ(g_speckles().count, 0);
-    EXPECT_EQ(g_speckles().points, nullptr);
+    EXPECT_EQ(engine().speckles.count, 0);
+    EXPECT_EQ(engine().speckles.points, nullptr);
 }
 
 TEST_F(SpeckleTest, StaticBristleDabsRepeatExactly) {

@@ -24,8 +24,8 @@ TEST_F(BristleTest, SprayAndKnifeServeOnlyTheirKinds) {
         EXPECT_EQ(n != nullptr, k == 6 || k == 11 || k == 16) << k;
     }
     // The knife needs no point set; the spray does.
-    g_speckles().points = nullptr;
-    g_speckles().count = 0;
+    engine().speckles.points = nullptr;
+    engine().speckles.count = 0;
     EXPECT_EQ(CSprayBrush::Create(7, &globals), nullptr);
     std::unique_ptr<CKnifeBrush> knife(CKnifeBrush::Create(6, &globals));
     EXPECT_NE(knife, nullptr);

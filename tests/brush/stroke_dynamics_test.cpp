@@ -22,7 +22,28 @@ TEST(StrokeDynamics, StartUpRegistersTheDynamicsTheStrokeRoadCalls) {
     // An unanimated property reads as full whatever the dab.
     OwnedTrackingState dab;
     dab.pnt.pressure = 0x4000;
-    EXPECT_EQ(s.animation_fraction(active_brush().bdef, kAnimatorNone, false, 0.0f, 0, &dab, kControllerSize), 0x10000);
+    EXPECT_EQ(s.animation_fraction(g_engine_stroke(), active_brush().bdef, kAnimatorNone, false,
+                                   0.0f, 0, &dab, kControllerSize),
+              0x10000);
+    // The speed fraction slews in the stroke's engine, and the stroke's
+    // first point starts it again from 1.
+    const brush_def_record kept = active_brush().bdef;
+    const BrushDynamicsContext dynamics = glbDynamics;
+    active_brush().bdef = brush_def_record{};
+    glbDynamics = BrushDynamicsContext{};
+    s.animation_start(g_engine_stroke());
+    active_brush().bdef.velocity_bias = 1.0f;
+    dab.velocity = 0x8000;
+    for (int32_t expected : {0x10000 - 1024, 0x10000 - 2048}) {
+        EXPECT_EQ(s.animation_fraction(g_engine_stroke(), active_brush().bdef, kAnimatorVelocity,
+                                       false, 0.0f, 0, &dab, kControllerOpacity),
+                  expected);
+        EXPECT_EQ(engine().last_velocity, expected);
+    }
+    s.animation_start(g_engine_stroke());
+    EXPECT_EQ(engine().last_velocity, 0x10000);
+    active_brush().bdef = kept;
+    glbDynamics = dynamics;
     StrokeDynamics::set(saved);
     // Start-up registered the variability procedures by name; later tests
     // expect none.

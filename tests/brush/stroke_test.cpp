@@ -596,7 +596,8 @@ int32_t stroke_tracking_fraction(int, bool, float, int, BrushTrackingState* s, i
 // Every animation fraction is taken from stroke_tracking_fraction.
 class TrackingFractions : public IStrokeDynamics {
 public:
-    int32_t animation_fraction(const brush_def_record&, int animator, bool invert, float direction, int treatment,
+    int32_t animation_fraction(const stroke_context&, const brush_def_record&, int animator,
+                               bool invert, float direction, int treatment,
                                BrushTrackingState* state, int controller) override {
         return stroke_tracking_fraction(animator, invert, direction, treatment, state, controller);
     }
@@ -1205,7 +1206,8 @@ int32_t stroke_test_fraction(int, bool, float, int, BrushTrackingState*, int con
 // Every animation fraction is taken from stroke_test_fraction.
 class SeamFractions : public IStrokeDynamics {
 public:
-    int32_t animation_fraction(const brush_def_record&, int animator, bool invert, float direction, int treatment,
+    int32_t animation_fraction(const stroke_context&, const brush_def_record&, int animator,
+                               bool invert, float direction, int treatment,
                                BrushTrackingState* state, int controller) override {
         return stroke_test_fraction(animator, invert, direction, treatment, state, controller);
     }
@@ -1480,7 +1482,7 @@ enum class Medium { kPen, kBristles, kBristleReload, kKnife, kRendered };
 
 std::vector<uint32_t> tool_loads(Medium medium, ActiveBrush& handed, uint32_t colour) {
     // A small point set for the bristles to be laid out from.
-    speckle_set& points = g_speckles();
+    speckle_set& points = engine().speckles;
     const speckle_set saved = points;
     std::vector<speckle_point> grid(16);
     for (size_t i = 0; i < grid.size(); ++i)
@@ -1491,6 +1493,7 @@ std::vector<uint32_t> tool_loads(Medium medium, ActiveBrush& handed, uint32_t co
     handed.bdef.feature_size = 1.0f;
     CBrushGlobals globals;
     globals.color = colour;
+    globals.speckles = &points;
     std::vector<uint32_t> taken;
     if (medium == Medium::kRendered) {
         CRenderedBrush tool(kRenderedBrushType, &globals);

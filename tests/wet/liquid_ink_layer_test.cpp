@@ -260,7 +260,7 @@ TEST_F(LiquidInkLayerTest, BrushesPaintIntoTheLayersFields) {
     active_brush().bdef.volume = 1.0f;
     Rect changed = Brush::kLiquidInkNoRect;
     fields->PretouchTiles(active_brush().bdef, 60, 60, 12);
-    fields->RenderLiquidInk(active_brush(), 60, 60, 10, 0x00336699u, 1.0f, changed);
+    fields->RenderLiquidInk(engine(), active_brush(), 60, 60, 10, 0x00336699u, 1.0f, changed);
     active_brush().bdef = kept;
     ASSERT_LT(changed.left, changed.right);
     Wet::liquid_ink_painted(l, changed);

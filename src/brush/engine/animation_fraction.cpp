@@ -10,6 +10,7 @@
 #include "brush/engine/be_random_data.h"
 #include "brush/engine/dynamics_math.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/perlin_noise.h"
 #include "platform/classic/fix_math.h"
 #include "utility/fixed.h"
@@ -80,8 +81,9 @@ int slot_for(int controller) {
 }
 
 // Speed: 1 when still, falling towards 0 as the speed reaches the scale
-// times the bias, shaped by the power, and slewed by at most 1/64 a dab.
-int32_t velocity_fraction(const brush_def_record& d, const BrushTrackingState& s) {
+// times the bias, shaped by the power, and slewed by at most 1/64 a dab from
+// the last fraction `last`, which it becomes.
+int32_t velocity_fraction(int32_t& last, const brush_def_record& d, const BrushTrackingState& s) {
     int32_t vs = glbDynamics.vscale, vp = glbDynamics.vpower;
     if (d.use_brush_tracking) {
         vs = setting_fixed(d.brush_tracking_vscale);
@@ -97,8 +99,8 @@ int32_t velocity_fraction(const brush_def_record& d, const BrushTrackingState& s
     else
         x = std::clamp(double(s.velocity) / double(full) * 65536.0, 0.0, 65536.0);
     int32_t v = kFixedOne - Utility::FixedPower(static_cast<int32_t>(x), vp);
-    v = std::clamp(v, last_velocity() - 1024, last_velocity() + 1024);
-    last_velocity() = v;
+    v = std::clamp(v, last - 1024, last + 1024);
+    last = v;
     return v;
 }
 
@@ -153,8 +155,8 @@ int32_t clone_fraction(const BrushTrackingState& s) {
     return ((30 * r + 59 * g + 11 * b + 50) / 100) * 257;
 }
 
-int32_t raw_fraction(const brush_def_record& b, int animator, float direction, int treatment,
-                     const BrushTrackingState* s, int controller) {
+int32_t raw_fraction(brush_engine& e, const brush_def_record& b, int animator, float direction,
+                     int treatment, const BrushTrackingState* s, int controller) {
     if (animator == kAnimatorNone) {
         if (treatment == kAngleViewRelative) {
             const int32_t rho = BrushDynamicsHost::get().view_rotation();
@@ -179,7 +181,7 @@ int32_t raw_fraction(const brush_def_record& b, int animator, float direction, i
     if (!s || !s->point) return kFixedOne;
     switch (animator) {
     case kAnimatorVelocity:
-        return velocity_fraction(b, *s);
+        return velocity_fraction(e.last_velocity, b, *s);
     case kAnimatorAngle: return angle_fraction(*s, direction, treatment);
     case kAnimatorPressure: return s->point->pressure;
     case kAnimatorWheel: return s->point->wheel;
@@ -293,17 +295,18 @@ int Zantiq::Orvella::Brush::AnimationFraction::applyAudioExpression(
     return v;
 }
 
-int Zantiq::Orvella::Brush::AnimationFraction::applyJitter(const brush_def_record& b, int v,
-                                                                 BrushTrackingState* state,
-                                                                 int controller) {
+int Zantiq::Orvella::Brush::AnimationFraction::applyJitter(brush_engine& e,
+                                                           const brush_def_record& b, int v,
+                                                           BrushTrackingState* state,
+                                                           int controller) {
     const jitter_rule rule = rule_for(b, controller);
     const bool jittered = rule.amount && *rule.amount > 0.005f;
     if (jittered) {
         // A smoothed property follows the noise; any other takes the next
         // token of this thread's place on the ring.
         const int32_t r = *rule.smoothness > 0.005f
-                              ? smoothJitterHelper().GetSmoothJitter(
-                                    state, *rule.smoothness, BrushController(controller))
+                              ? e.smooth_jitter.GetSmoothJitter(state, *rule.smoothness,
+                                                                BrushController(controller))
                               : jitterRandomHelper.next_token();
         const int32_t j = setting_fixed(*rule.amount);
         switch (controller) {
@@ -326,22 +329,43 @@ int Zantiq::Orvella::Brush::AnimationFraction::applyJitter(const brush_def_recor
     return apply_floor(v, rule.floor);
 }
 
-int get_animation_fraction(const brush_def_record& b, int animator, bool invert, float direction,
-                           int treatment, BrushTrackingState* state, int controller) {
-    int32_t v = clamp_fraction(raw_fraction(b, animator, direction, treatment, state, controller));
+int get_animation_fraction(brush_engine& e, const brush_def_record& b, int animator, bool invert,
+                           float direction, int treatment, BrushTrackingState* state,
+                           int controller) {
+    int32_t v =
+        clamp_fraction(raw_fraction(e, b, animator, direction, treatment, state, controller));
     if (invert) v = kFixedOne - v;
     if (state && state->point && state->point->audio_level >= 0.0f)
         v = clamp_fraction(Zantiq::Orvella::Brush::AnimationFraction::applyAudioExpression(
             b, v, state, controller));
     if (BrushDynamicsHost::get().use_jitter())
         v = clamp_fraction(
-            Zantiq::Orvella::Brush::AnimationFraction::applyJitter(b, v, state, controller));
+            Zantiq::Orvella::Brush::AnimationFraction::applyJitter(e, b, v, state, controller));
     return v;
 }
 
-long animation_start() {
-    last_velocity() = 0x10000;
+long animation_start(brush_engine& e) {
+    e.last_velocity = 0x10000;
     return 0;
+}
+
+namespace {
+
+// The engine of a caller handed none.
+brush_engine& unhanded_engine(const BrushTrackingState* state) {
+    return state && state->stroke ? state->stroke->engine : ActiveBrushOwner::get().engine();
+}
+
+} // namespace
+
+int get_animation_fraction(const brush_def_record& b, int animator, bool invert, float direction,
+                           int treatment, BrushTrackingState* state, int controller) {
+    return get_animation_fraction(unhanded_engine(state), b, animator, invert, direction, treatment,
+                                  state, controller);
+}
+
+long animation_start() {
+    return animation_start(unhanded_engine(nullptr));
 }
 
 BrushAudioImpact* controller_audio(BrushDefinition& brush, int controller) {

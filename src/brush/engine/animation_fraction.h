@@ -2,7 +2,9 @@
 // one dab from the input it follows (pressure, speed, direction, tilt,
 // bearing, rotation, wheel, clone luminance, random), optionally inverted,
 // scaled by the live audio level and jittered, plainly or smoothly over the
-// canvas. Also the smooth-jitter state that colour variability shares.
+// canvas. Also the smooth-jitter state that colour variability shares. The
+// speed slew and the smooth jitter carry from dab to dab in the engine whose
+// stroke the fraction is taken for, which the caller hands in.
 #pragma once
 
 #include <cstdint>
@@ -52,16 +54,25 @@ private:
     float step_for(SlotState& slot, float scale);
 };
 
-SmoothJitterHelper& smoothJitterHelper();
-// The last speed fraction (16.16), from which the next may move by 1/64.
-int32_t& last_velocity();
+struct brush_engine;
 
-// The fraction for one property of one dab. `state` may be null: inputs of
-// the point then read as 1 and the audio step is skipped.
+// The fraction for one property of one dab of a stroke of engine `e`, whose
+// last speed fraction (from which the next may move by 1/64) and smooth
+// jitter it moves on. `state` may be null: inputs of the point then read as
+// 1 and the audio step is skipped.
+int get_animation_fraction(brush_engine& e, const brush_def_record& brush, int animator,
+                           bool invert, float direction, int treatment, BrushTrackingState* state,
+                           int controller);
+// At each stroke's first point: the speed fraction of engine `e` starts
+// again from 1.
+long animation_start(brush_engine& e);
+
+// The same for the callers handed no engine (the plug-in brush suite's
+// slots, colour variability): the engine of the stroke that filled `state`,
+// else the registered owner's.
 int get_animation_fraction(const brush_def_record& brush, int animator, bool invert,
                            float direction, int treatment, BrushTrackingState* state,
                            int controller);
-// At each stroke's first point: the speed fraction starts again from 1.
 long animation_start();
 
 namespace AnimationFraction {
@@ -69,8 +80,9 @@ namespace AnimationFraction {
 float getAudioMultiplier(const brush_def_record& brush, int controller);
 int applyAudioExpression(const brush_def_record& brush, int fraction,
                          const BrushTrackingState* state, int controller);
-int applyJitter(const brush_def_record& brush, int fraction, BrushTrackingState* state,
-                int controller);
+// The jitter step, smooth jitter drawn from engine `e`.
+int applyJitter(brush_engine& e, const brush_def_record& brush, int fraction,
+                BrushTrackingState* state, int controller);
 } // namespace AnimationFraction
 
 } // namespace Zantiq::Orvella::Brush

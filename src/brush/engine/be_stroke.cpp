@@ -203,8 +203,8 @@ void media_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* 
     spray_def.draw_depth = stroke.do_depth;
     brush_state_record& s = stroke.state();
     const int32_t f = StrokeDynamics::get().animation_fraction(
-        b, b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0, b.direction_depth, 0,
-        &tracking, 12);
+        stroke, b, b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0,
+        b.direction_depth, 0, &tracking, 12);
     s.depth = int32_t(std::trunc(double(stroke_fixed(b.depth)) * f / 65536.0));
     s.depth_88 = uint16_t((uint32_t(s.depth) >> 8) & 0xFFFF);
     stroke.copies[copy].tool_point = played_point(*point, params);
@@ -298,7 +298,7 @@ void brush_first_point(stroke_context& stroke, int copy, Utility::BrushSavePnt* 
     stroke.copies[copy].resat = b.resat;
     stroke.copies[copy].resat_alpha = 1.0f;
     if (b.tapering_resat) stroke.copies[copy].total_dist = 0;
-    StrokeDynamics::get().animation_start();
+    StrokeDynamics::get().animation_start(stroke);
     BrushTrackingState tracking = stroke.track(point);
     stroke.copies[copy].last_v = 0;
     if (stroke.plugin.first_point) {

@@ -16,6 +16,8 @@ struct TBristlePoint;
 struct brush_engine;
 struct brush_state_record;
 struct contextinfo;
+struct method_binding;
+struct processor_options;
 class liquid_ink_fields;
 struct stroke_context;
 struct tileinfo;

@@ -62,6 +62,7 @@ bool CBrushInit(const brush_engine& e) {
     CBrushDispose();
     try {
         pfBrushGlobals = new CBrushGlobals();
+        pfBrushGlobals->speckles = &e.speckles;
         glbCBrush = &pfBrushGlobals;
         pfBrushes = new CBrush** [kBrushThreadSlots]();
         for (int slot = 0; slot < kBrushThreadSlots; ++slot) {

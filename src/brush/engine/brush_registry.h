@@ -30,8 +30,8 @@ extern CBrushGlobals* pfBrushGlobals;
 extern CBrushGlobals** glbCBrush;
 
 // Builds the registry from the factories of engine `e` (a registry built
-// before is disposed of first); false, with nothing left built, when memory
-// runs out.
+// before is disposed of first), its shared record carrying e's point set;
+// false, with nothing left built, when memory runs out.
 bool CBrushInit(const brush_engine& e);
 // Deletes every instance, the tables and the shared record.
 void CBrushDispose();

@@ -24,6 +24,7 @@ namespace Zantiq::Orvella::Brush {
 
 class CWeightsGrid;
 struct StructuredCloneParams;
+struct speckle_set;
 struct stroke_context;
 
 // The kind of a tool instance, 0..34; each serves one media dab type.
@@ -48,6 +49,9 @@ public:
     uint32_t color = 0;           // the current foreground colour
     Zantiq::Orvella::Utility::CRandom* random = nullptr; // owned
     CBrush* brushes[kBrushThreadSlots] = {}; // the tool selected for each symmetry copy
+    // The point set of the engine the tools are made for, which the bristle
+    // family lays its bristles out from when it is made (null: none).
+    const speckle_set* speckles = nullptr;
 };
 
 // One sample of a stroke in the units the tools paint with.

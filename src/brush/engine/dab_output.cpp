@@ -44,11 +44,12 @@ namespace {
 int32_t dab_round(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
 
 // The animation fraction of a property (16.16, 1.0 without an animation).
-int32_t fraction_of(const brush_def_record& b, int animator, int32_t invert_bit, float direction,
-                    int treatment, BrushTrackingState* state, int controller) {
+int32_t fraction_of(const stroke_context& stroke, const brush_def_record& b, int animator,
+                    int32_t invert_bit, float direction, int treatment, BrushTrackingState* state,
+                    int controller) {
     const bool invert = (b.behavior_flags & invert_bit) != 0;
-    return StrokeDynamics::get().animation_fraction(b, animator, invert, direction, treatment,
-                                                    state, controller);
+    return StrokeDynamics::get().animation_fraction(stroke, b, animator, invert, direction,
+                                                    treatment, state, controller);
 }
 
 // A step of `steps` for a 16.16 fraction, rounded and kept in range.
@@ -135,9 +136,9 @@ aa_pen* dynamic_stamp_pen(const stroke_context& stroke, const IDynamicDab& dab,
     }
     float r = 0;
     dab.GetDynamicStampRadius(t, r);
-    const double size =
-        fraction_of(b, b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0, state, 2) /
-        65536.0;
+    const double size = fraction_of(stroke, b, b.radius_animator, kBehaviorSizeInvert,
+                                    b.direction_size, 0, state, 2) /
+                        65536.0;
     double R = r * (b.min_radius_fraction + (1 - b.min_radius_fraction) * size);
     // Room for the speckles at the stamp's rim.
     R += double(b.radius) * dab.GetSpeckleRelativeRadius() * extras.speckle_thickness *
@@ -320,8 +321,8 @@ aa_pen* evaluate_pen(const stroke_context& stroke, stroke_copy_state& copy,
     const bool table = pen_table_applies(b, pens);
     int size = 0, angle = 0, squeeze = 0;
     if (!(table && pens.n_rad_steps == 1)) {
-        const int32_t f =
-            fraction_of(b, b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0, state, 2);
+        const int32_t f = fraction_of(stroke, b, b.radius_animator, kBehaviorSizeInvert,
+                                      b.direction_size, 0, state, 2);
         if (table) {
             size = step_of(f, pens.n_rad_steps);
         } else {
@@ -331,8 +332,8 @@ aa_pen* evaluate_pen(const stroke_context& stroke, stroke_copy_state& copy,
     }
     if (table && pens.n_ang_steps > 1) {
         if (b.angle_animator == 3 && state->dir_x == 0 && state->dir_y == 0) return nullptr;
-        const int32_t f =
-            fraction_of(b, b.angle_animator, kBehaviorAngleInvert, b.direction_angle, 3, state, 3);
+        const int32_t f = fraction_of(stroke, b, b.angle_animator, kBehaviorAngleInvert,
+                                      b.direction_angle, 3, state, 3);
         angle = step_of(f, pens.n_ang_steps);
     }
     if (table && pens.n_squeeze_steps > 1) {
@@ -420,9 +421,11 @@ constexpr int kSequentialAnimator = 11;
 
 // A rank's value for the placement: the sequential marker, or its
 // animator's fraction (an exact 1.0 lowered to 65535).
-int32_t hose_rank_value(const brush_def_record& b, int animator, int32_t invert_bit, BrushTrackingState* state) {
+int32_t hose_rank_value(const stroke_context& stroke, const brush_def_record& b, int animator,
+                        int32_t invert_bit, BrushTrackingState* state) {
     if (animator == kSequentialAnimator) return kSequentialRank;
-    return std::min<int32_t>(fraction_of(b, animator, invert_bit, b.direction_rank, 0, state, 0), 65535);
+    return std::min<int32_t>(
+        fraction_of(stroke, b, animator, invert_bit, b.direction_rank, 0, state, 0), 65535);
 }
 
 // One image-hose dab: the current nozzle's item for the dab's ranks, sized
@@ -432,17 +435,21 @@ void hose_output_point(const stroke_context& stroke, BrushTrackingState* state,
                        StructuredCloneParams& clone, const int32_t* P) {
     const brush_def_record& b = stroke.brush();
     if (clone.source == nullptr) return;
-    const int32_t r1 = hose_rank_value(b, b.rank1_animator, 0x00020000, state);
-    const int32_t r2 = hose_rank_value(b, b.rank2_animator, 0x00040000, state);
-    const int32_t r3 = hose_rank_value(b, b.rank3_animator, 0x00080000, state);
-    const double f = fraction_of(b, b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0, state, 2) / 65536.0;
+    const int32_t r1 = hose_rank_value(stroke, b, b.rank1_animator, 0x00020000, state);
+    const int32_t r2 = hose_rank_value(stroke, b, b.rank2_animator, 0x00040000, state);
+    const int32_t r3 = hose_rank_value(stroke, b, b.rank3_animator, 0x00080000, state);
+    const double f = fraction_of(stroke, b, b.radius_animator, kBehaviorSizeInvert,
+                                 b.direction_size, 0, state, 2) /
+                     65536.0;
     const int divisor = (clone.item_width + clone.item_height) / 2;
     int32_t scale = 65536;
     if (divisor >= 1) {
         const double s = 2.0 * b.radius * (b.min_radius_fraction + (1.0 - b.min_radius_fraction) * f) / divisor;
         if (std::isfinite(s)) scale = int32_t(std::clamp(s * 65536.0, 1.0, 2147483647.0));
     }
-    const double af = fraction_of(b, b.angle_animator, 0x00000800, b.direction_angle, 0, state, 3) / 65536.0;
+    const double af =
+        fraction_of(stroke, b, b.angle_animator, 0x00000800, b.direction_angle, 0, state, 3) /
+        65536.0;
     double radians = double(b.base_angle) + double(b.delta_angle) * af;
     if (std::fabs(b.min_angle) > 1e-4) radians = std::round(radians / b.min_angle) * b.min_angle;
     const double turns = radians / (2.0 * 3.14159265358979323846);
@@ -521,16 +528,16 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
     }
 
     if (paint) {
-        const int32_t g =
-            fraction_of(b, b.grain_animator, kBehaviorGrainInvert, b.direction_grain, 0, state, 8);
+        const int32_t g = fraction_of(stroke, b, b.grain_animator, kBehaviorGrainInvert,
+                                      b.direction_grain, 0, state, 8);
         set_brush_state_grain(b, bsr,
                               int32_t(std::trunc(double(g) * dab_round(b.grain) / 65536.0)));
-        const int32_t o = fraction_of(b, b.opacity_animator, kBehaviorOpacityInvert,
+        const int32_t o = fraction_of(stroke, b, b.opacity_animator, kBehaviorOpacityInvert,
                                       b.direction_opacity, 0, state, 7);
         set_brush_state_opacity(bsr,
                                 int32_t(std::trunc(double(o) * dab_round(b.opacity) / 65536.0)));
-        const int32_t d =
-            fraction_of(b, b.depth_animator, kBehaviorDepthInvert, b.direction_depth, 0, state, 12);
+        const int32_t d = fraction_of(stroke, b, b.depth_animator, kBehaviorDepthInvert,
+                                      b.direction_depth, 0, state, 12);
         bsr.depth = int32_t(std::trunc(double(d) * dab_round(b.depth) / 65536.0));
         bsr.depth_88 = uint16_t((uint32_t(bsr.depth) >> 8) & 0xFFFF);
     }

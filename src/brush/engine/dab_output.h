@@ -39,13 +39,16 @@ using symmetric_store_proc = void (*)(stroke_context& stroke, Picture::picture* 
 class IStrokeDynamics {
 public:
     virtual ~IStrokeDynamics() = default;
-    // The 16.16 fraction (0..1) an animated property of `brush` takes for a dab.
-    virtual int32_t animation_fraction(const brush_def_record& /*brush*/, int /*animator*/,
+    // The 16.16 fraction (0..1) an animated property of `brush` takes for a
+    // dab of `stroke`, and the restart of the stroke's speed fraction at its
+    // first point.
+    virtual int32_t animation_fraction(const stroke_context& /*stroke*/,
+                                       const brush_def_record& /*brush*/, int /*animator*/,
                                        bool /*invert*/, float /*direction*/, int /*treatment*/,
                                        BrushTrackingState* /*state*/, int /*controller*/) {
         return 0x10000;
     }
-    virtual void animation_start() {}
+    virtual void animation_start(const stroke_context& /*stroke*/) {}
     // Sets the stroke's dab colour from the clone source under the position;
     // false when there is no source.
     virtual bool clone_sample_color(const stroke_context& /*stroke*/, int32_t* /*position*/) {

@@ -2,9 +2,8 @@
 // paints with, the scratch buffers and per-thread records, the clone source
 // and mapping, the wells, the speckle set, the stroke being drawn and the
 // media tools' shared records. The owner of the active brush holds it (the
-// program's shell, or the headless stand-in made on first use); the
-// accessors of the modules not yet handed the engine (g_speckles(), ...) are views
-// of the registered owner's engine.
+// program's shell, or the headless stand-in made on first use), and the
+// code that paints is handed it (most often as its stroke's engine).
 #pragma once
 
 #include <cstdint>

@@ -43,10 +43,6 @@ wc_line_proc find_line_proc(brush_engine& e, std::string_view name);
 void register_depth_smoothing_proc(brush_engine& e, std::string_view name, depth_smoothing_proc proc);
 depth_smoothing_proc find_depth_smoothing_proc(brush_engine& e, std::string_view name);
 
-// ---- the watercolour line procedure: a view of the stroke's method binding
-// (be_stroke.h)
-wc_line_proc& wc_aalineproc();
-
 // ---- processor flags (set once at start-up)
 struct processor_options {
     uint8_t mmx = 0;
@@ -54,7 +50,6 @@ struct processor_options {
     uint8_t avx = 0;
     uint8_t avx2 = 0;
 };
-processor_options& g_processor_options();
 
 // Stores the four flags in engine `e` and chooses its depth-well smoothing
 // form.

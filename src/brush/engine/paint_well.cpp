@@ -163,12 +163,12 @@ uint32_t sample_bleed_color(brush_engine& engine, const ActiveBrush& painting, P
     return host.load_median_dye_pixel(pic, plane, h, v, radius, painting.BSR.draw_mode);
 }
 
-void well_preproc_resat_mix(ActiveBrush& brush, uint32_t well, float resat, float well_alpha,
-                            BrushTrackingState* state) {
+void well_preproc_resat_mix(brush_engine& engine, ActiveBrush& brush, uint32_t well, float resat,
+                            float well_alpha, BrushTrackingState* state) {
     const brush_def_record& d = brush.bdef;
     brush_state_record& s = brush.BSR;
     const int f = get_animation_fraction(
-        d, d.resat_animator, (d.behavior_flags & kResaturationInvert) != 0,
+        engine, d, d.resat_animator, (d.behavior_flags & kResaturationInvert) != 0,
         d.direction_resaturation, kAnglePlain, state, kControllerResaturation);
     const float t = std::clamp(float(f) / 65536.0f * resat, 0.0f, 1.0f);
     if (alpha_wells_active(d)) {
@@ -184,7 +184,7 @@ long well_preproc(brush_engine& engine, ActiveBrush& brush, Point pt, int radius
     if (brush.bdef.bleed > 0.0001f)
         engine.pickup_color =
             sample_bleed_color(engine, brush, glbDynamics.main_drawing_picture, pt.h, pt.v, radius);
-    if (resat < 0.9999f) well_preproc_resat_mix(brush, well, resat, well_alpha, state);
+    if (resat < 0.9999f) well_preproc_resat_mix(engine, brush, well, resat, well_alpha, state);
     return 0;
 }
 
@@ -192,7 +192,7 @@ void well_postproc_bleed_mix(brush_engine& engine, ActiveBrush& brush, BrushTrac
     const brush_def_record& d = brush.bdef;
     brush_state_record& s = brush.BSR;
     const int f =
-        get_animation_fraction(d, d.bleed_animator, (d.behavior_flags & kBleedInvert) != 0,
+        get_animation_fraction(engine, d, d.bleed_animator, (d.behavior_flags & kBleedInvert) != 0,
                                d.direction_bleed, kAnglePlain, state, kControllerBleed);
     const float t = float(f) / 65536.0f * d.bleed;
     const uint32_t cur = s.cur_color;

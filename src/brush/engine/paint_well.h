@@ -52,8 +52,8 @@ long well_preproc(brush_engine& engine, ActiveBrush& brush, Point pt, int radius
 // well's opacity refill (alpha dry-out), and returns the new well colour.
 uint32_t well_postproc(brush_engine& engine, ActiveBrush& brush, BrushTrackingState* state, float& well_alpha);
 // The mixing halves of the two, without their guards.
-void well_preproc_resat_mix(ActiveBrush& brush, uint32_t well, float resat, float well_alpha,
-                            BrushTrackingState* state);
+void well_preproc_resat_mix(brush_engine& engine, ActiveBrush& brush, uint32_t well, float resat,
+                            float well_alpha, BrushTrackingState* state);
 void well_postproc_bleed_mix(brush_engine& engine, ActiveBrush& brush, BrushTrackingState* state, float& well_alpha);
 
 // The bleed sample under a dab of `radius` (16.16) at (h, v) of `pic`,

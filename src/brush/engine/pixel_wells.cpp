@@ -592,21 +592,21 @@ uint32_t Initialize_sample_resat_color_layer(const ActiveBrush& brush,
     return sample_resat_color_layer(brush, target, 0, pw_point_h(point), pw_point_v(point));
 }
 
-uint32_t Preprocess(const brush_def_record& d, uint32_t resat_colour, uint32_t well_colour,
-                    float amount, BrushTrackingState* state) {
+uint32_t Preprocess(brush_engine& e, const brush_def_record& d, uint32_t resat_colour,
+                    uint32_t well_colour, float amount, BrushTrackingState* state) {
     if (amount >= 0.9999f) return resat_colour;
     const int f = get_animation_fraction(
-        d, d.resat_animator, (d.behavior_flags & kResaturationInvert) != 0,
+        e, d, d.resat_animator, (d.behavior_flags & kResaturationInvert) != 0,
         d.direction_resaturation, kAnglePlain, state, kControllerResaturation);
     const float t = std::clamp(float(f) / 65536.0f * amount, 0.0f, 1.0f);
     return pw_well_mix(alpha_wells_active(d), well_colour, resat_colour, t);
 }
 
-uint32_t Postprocess(const brush_def_record& d, uint32_t well_colour, uint32_t picked_colour,
-                     BrushTrackingState* state) {
+uint32_t Postprocess(brush_engine& e, const brush_def_record& d, uint32_t well_colour,
+                     uint32_t picked_colour, BrushTrackingState* state) {
     if (!(d.bleed > pw_kWellEpsilon)) return well_colour;
     const int f =
-        get_animation_fraction(d, d.bleed_animator, (d.behavior_flags & kBleedInvert) != 0,
+        get_animation_fraction(e, d, d.bleed_animator, (d.behavior_flags & kBleedInvert) != 0,
                                d.direction_bleed, kAnglePlain, state, kControllerBleed);
     const float t = float(f) / 65536.0f * d.bleed;
     if (!(t > pw_kWellEpsilon)) return well_colour;

@@ -166,12 +166,13 @@ uint32_t Initialize_sample_resat_color_composited(const Utility::BrushSavePnt* p
 // The target's own pixel, conditioned for the well.
 uint32_t Initialize_sample_resat_color_layer(const ActiveBrush& brush,
                                              const Utility::BrushSavePnt* point, Picture::picture* target);
-// The paint of one step: the well resaturated toward `resat_colour`.
-uint32_t Preprocess(const brush_def_record& brush, uint32_t resat_colour, uint32_t well_colour,
-                    float amount, BrushTrackingState* state);
+// The paint of one step of a stroke of engine `e`: the well resaturated
+// toward `resat_colour`.
+uint32_t Preprocess(brush_engine& e, const brush_def_record& brush, uint32_t resat_colour,
+                    uint32_t well_colour, float amount, BrushTrackingState* state);
 // The well after bleeding toward the colour picked up under the step.
-uint32_t Postprocess(const brush_def_record& brush, uint32_t well_colour, uint32_t picked_colour,
-                     BrushTrackingState* state);
+uint32_t Postprocess(brush_engine& e, const brush_def_record& brush, uint32_t well_colour,
+                     uint32_t picked_colour, BrushTrackingState* state);
 // Scales both opacities by their pixels' transparency; a fully transparent
 // paint takes the whole well pixel.
 void UpdateOpacitiesAndColorsForAlphaWells(float& paint_opacity, uint32_t& paint,

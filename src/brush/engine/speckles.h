@@ -19,7 +19,6 @@ struct speckle_set {
     double avg_min_dist = 0.0; // mean distance from a point to its nearest neighbour
     double scale = 0.0;        // square root of count
 };
-speckle_set& g_speckles();
 
 struct brush_engine;
 

@@ -19,14 +19,16 @@
 
 namespace Zantiq::Orvella::Brush {
 
-int32_t EngineStrokeDynamics::animation_fraction(const brush_def_record& brush, int animator,
+int32_t EngineStrokeDynamics::animation_fraction(const stroke_context& stroke,
+                                                 const brush_def_record& brush, int animator,
                                                  bool invert, float direction, int treatment,
                                                  BrushTrackingState* state, int controller) {
-    return get_animation_fraction(brush, animator, invert, direction, treatment, state, controller);
+    return get_animation_fraction(stroke.engine, brush, animator, invert, direction, treatment,
+                                  state, controller);
 }
 
-void EngineStrokeDynamics::animation_start() {
-    ::Zantiq::Orvella::Brush::animation_start();
+void EngineStrokeDynamics::animation_start(const stroke_context& stroke) {
+    ::Zantiq::Orvella::Brush::animation_start(stroke.engine);
 }
 
 bool EngineStrokeDynamics::clone_sample_color(const stroke_context& stroke, int32_t* position) {

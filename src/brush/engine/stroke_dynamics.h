@@ -12,10 +12,10 @@ struct brush_engine;
 // the paint and pixel wells, and the wrap-around pattern's positions.
 class EngineStrokeDynamics : public IStrokeDynamics {
 public:
-    int32_t animation_fraction(const brush_def_record& brush, int animator, bool invert,
-                               float direction, int treatment, BrushTrackingState* state,
-                               int controller) override;
-    void animation_start() override;
+    int32_t animation_fraction(const stroke_context& stroke, const brush_def_record& brush,
+                               int animator, bool invert, float direction, int treatment,
+                               BrushTrackingState* state, int controller) override;
+    void animation_start(const stroke_context& stroke) override;
     bool clone_sample_color(const stroke_context& stroke, int32_t* position) override;
     bool use_pixel_well(const brush_def_record& brush) override;
     bool use_pixel_well_depth(const EngineContext& host, const brush_def_record& brush) override;

@@ -70,9 +70,11 @@ int16_t aal_walk_type(int16_t line_mode) {
 
 bool aal_is_mask_kind(int kind) { return kind >= 1 && kind <= 4; }
 
-Brush::wc_line_proc aal_wet_proc() {
-    return std::atomic_ref<Brush::wc_line_proc>(Brush::wc_aalineproc())
-        .load(std::memory_order_acquire);
+// The wet operation in a line's slot; the lines of the stroke's threads
+// share the slot.
+Brush::wc_line_proc aal_wet_proc(Brush::wc_line_proc* slot) {
+    return slot ? std::atomic_ref<Brush::wc_line_proc>(*slot).load(std::memory_order_acquire)
+                : nullptr;
 }
 
 // The end-pixel coverage rules of a column's fraction.
@@ -255,12 +257,13 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
 
     Brush::wc_line_proc wet = nullptr;
     if (pixels && water) {
-        wet = aal_wet_proc();
+        wet = aal_wet_proc(wet_line);
         if (wet == nullptr) {
             // No wet operation chosen: the grainy build-up stands in and
             // stays installed. Every thread that gets here stores the same value.
-            std::atomic_ref<Brush::wc_line_proc>(Brush::wc_aalineproc())
-                .store(WCGrainyWetBuildup, std::memory_order_release);
+            if (wet_line)
+                std::atomic_ref<Brush::wc_line_proc>(*wet_line).store(WCGrainyWetBuildup,
+                                                                      std::memory_order_release);
             wet = WCGrainyWetBuildup;
         }
     }

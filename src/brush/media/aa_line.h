@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "brush/engine/brush_mix.h"
+#include "brush/engine/method_table.h"
 #include "brush/engine/pen_store.h"
 #include "picture/picture_forward.h"
 #include "utility/pixel.h"
@@ -127,6 +128,11 @@ public:
     // Its variant, whose dab type the pixels mix with and whose media the
     // line's tile walks open. Set by the owner with the state.
     const Zantiq::Orvella::Brush::brush_def_record* brush = nullptr;
+    // The slot of the stroke's watercolour line procedure (its method
+    // binding's line) that pigment and water are laid with on a watercolour
+    // layer; a line finding it empty fills it with the grainy build-up.
+    // Null: the grainy build-up, kept nowhere. Set by the owner.
+    Zantiq::Orvella::Brush::wc_line_proc* wet_line = nullptr;
     void* hook_data = nullptr;
     aa_line_hook hook = nullptr;
     float red_sum = 0, green_sum = 0, blue_sum = 0, weight_sum = 0, scalar_sum = 0, mask_sum = 0;

@@ -38,31 +38,35 @@ constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
 
-float bristle_fraction(const Brush::brush_def_record& brush, int animator, int flag_bit,
-                       float direction, int treatment, Brush::BrushTrackingState* state,
-                       int controller) {
+float bristle_fraction(Brush::brush_engine& e, const Brush::brush_def_record& brush, int animator,
+                       int flag_bit, float direction, int treatment,
+                       Brush::BrushTrackingState* state, int controller) {
     const bool invert = (brush.behavior_flags & (1 << flag_bit)) != 0;
-    return float(get_animation_fraction(brush, animator, invert, direction, treatment, state, controller)) /
+    return float(get_animation_fraction(e, brush, animator, invert, direction, treatment, state,
+                                        controller)) /
            65536.0f;
 }
 
 namespace {
 
-float size_factor(const Brush::brush_def_record& b, Brush::BrushTrackingState* s) {
-    return bristle_fraction(b, b.radius_animator, 3, b.direction_size, Brush::kAnglePlain, s,
+float size_factor(Brush::brush_engine& e, const Brush::brush_def_record& b,
+                  Brush::BrushTrackingState* s) {
+    return bristle_fraction(e, b, b.radius_animator, 3, b.direction_size, Brush::kAnglePlain, s,
                             Brush::kControllerSize);
 }
 
-float opacity_factor(const Brush::brush_def_record& b, Brush::BrushTrackingState* s) {
-    return bristle_fraction(b, b.opacity_animator, 8, b.direction_opacity, Brush::kAnglePlain, s,
+float opacity_factor(Brush::brush_engine& e, const Brush::brush_def_record& b,
+                     Brush::BrushTrackingState* s) {
+    return bristle_fraction(e, b, b.opacity_animator, 8, b.direction_opacity, Brush::kAnglePlain, s,
                             Brush::kControllerOpacity);
 }
 
 } // namespace
 
-float radius_fraction(const Brush::brush_def_record& b, Brush::BrushTrackingState* s) {
+float radius_fraction(Brush::brush_engine& e, const Brush::brush_def_record& b,
+                      Brush::BrushTrackingState* s) {
     const float m = b.min_radius_fraction;
-    return m + size_factor(b, s) * (1 - m);
+    return m + size_factor(e, b, s) * (1 - m);
 }
 
 bool bristle_liquid_ink_kind(int t) { return (t >= 9 && t <= 12) || (t >= 25 && t <= 27); }
@@ -113,7 +117,8 @@ bool CBristleBrush::Init() {
     m_template.reset();
     m_templateCount = 0;
     m_meanRadius = m_templateRoot = 0;
-    const auto& speckles = Brush::g_speckles();
+    if (globals == nullptr || globals->speckles == nullptr) return false;
+    const Brush::speckle_set& speckles = *globals->speckles;
     const int count = speckles.count;
     if (speckles.points == nullptr || count <= 0) return false;
     m_template.reset(new (std::nothrow) float[size_t(count) * 2]);
@@ -300,14 +305,14 @@ void CBristleBrush::ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTrac
     ConvertTrackingState(cur, &d);
     double alpha = kPi;
     if (b.angle_animator != Brush::kAnimatorNone || bristle_bdef.angle_jitter > 0) {
-        alpha = bristle_fraction(b, b.angle_animator, 11, b.direction_angle, Brush::kAngleFullTurn,
-                                 cur, Brush::kControllerAngle) *
+        alpha = bristle_fraction(tool_engine(), b, b.angle_animator, 11, b.direction_angle,
+                                 Brush::kAngleFullTurn, cur, Brush::kControllerAngle) *
                     2 * kPi +
                 kPi;
     } else if (Picture::main_drawing_buffer && Picture::main_drawing_buffer->rotation != 0) {
         alpha = kPi - Picture::main_drawing_buffer->rotation / 65536.0;
     }
-    float k = radius_fraction(b, cur);
+    float k = radius_fraction(tool_engine(), b, cur);
     const bool thick = bristle_thick_kind(type);
     if (thick) k = k * b.scale_size + (1 - b.scale_size);
     const float ca = float(std::cos(alpha)), sa = float(std::sin(alpha));
@@ -338,7 +343,8 @@ void CBristleBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mas
     m_line = nullptr;
     if (t)
         m_line = BristleLines::get().new_line(painting(), t, c, m,
-                                              Utility::CRect(0, 0, t->height - 1, t->width - 1));
+                                              Utility::CRect(0, 0, t->height - 1, t->width - 1),
+                                              stroke().binding);
     m_doDepth = stroke().do_depth && t != nullptr && t->depth_db.valid();
     m_doColour = stroke().do_color || !m_doDepth;
     m_cloneColours = brush().clone_sample && Brush::BrushDynamicsHost::get().has_clone_source();
@@ -384,7 +390,7 @@ void CBristleBrush::StartBristles(Brush::BrushTrackingState* cur, bool charge_fr
     const bool thick = bristle_thick_kind(type);
     Brush::CStrokeData d;
     ConvertTrackingState(cur, &d);
-    const float advance = b.advance * radius_fraction(b, cur);
+    const float advance = b.advance * radius_fraction(tool_engine(), b, cur);
     for (int i = 0; i < m_bristleCount; ++i) {
         TBristlePoint& p = m_bristles[i];
         if (ink) {
@@ -423,12 +429,13 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(Brush::BrushTrackingState*
     SampleFactors f;
     const Brush::brush_def_record& b = brush();
     const Brush::brush_def_record& dyn = b;
-    f.radius_fraction = radius_fraction(b, cur);
-    f.opacity_prev = opacity_factor(b, prev);
-    f.opacity_cur = opacity_factor(b, cur);
+    f.radius_fraction = radius_fraction(tool_engine(), b, cur);
+    f.opacity_prev = opacity_factor(tool_engine(), b, prev);
+    f.opacity_cur = opacity_factor(tool_engine(), b, cur);
     if (dyn.jitter > 0) {
-        const float fj = bristle_fraction(dyn, dyn.jitter_animator, 7, dyn.direction_jitter,
-                                          Brush::kAnglePlain, cur, Brush::kControllerStrokeJitter);
+        const float fj =
+            bristle_fraction(tool_engine(), dyn, dyn.jitter_animator, 7, dyn.direction_jitter,
+                             Brush::kAnglePlain, cur, Brush::kControllerStrokeJitter);
         f.jitter_amount = dyn.jitter * fj * f.radius_fraction * b.radius;
     }
     f.damping = bristle_bdef.damping == 1.0f ? 0.99f : bristle_bdef.damping;
@@ -444,7 +451,7 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(Brush::BrushTrackingState*
     f.deformable = Brush::use_deformable_brush(brush());
     if (m_doDepth) {
         // The depth each bristle's pass raises (or lowers) the plane by.
-        const float fd = bristle_fraction(b, b.depth_animator, 16, b.direction_depth,
+        const float fd = bristle_fraction(tool_engine(), b, b.depth_animator, 16, b.direction_depth,
                                           Brush::kAnglePlain, cur, Brush::kControllerDepth);
         const int32_t amount = int32_t(std::lround(double(int32_t(b.depth * 65536 + 0.5f)) * fd));
         brush_state().depth = amount;
@@ -546,8 +553,9 @@ void CBristleBrush::DrawPending(Brush::BlendMode mode, Utility::CRect& changed, 
             };
             s.pnt.x = fixed(p.x);
             s.pnt.y = fixed(p.y);
-            BristleInk::get().render_liquid_ink_vector(painting(), ink_layer, &m_vectorization[i],
-                                                       &s, &p, FeatureSize(), p.colour, seg);
+            BristleInk::get().render_liquid_ink_vector(stroke().engine, painting(), ink_layer,
+                                                       &m_vectorization[i], &s, &p, FeatureSize(),
+                                                       p.colour, seg);
         } else if (m_line) {
             IBristleLines& lines = BristleLines::get();
             if (l.colour) {

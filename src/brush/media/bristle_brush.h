@@ -78,15 +78,17 @@ bool bristle_thick_kind(int type);
 bool bristle_flat_kind(int type);
 bool bristle_spray_kind(int type);
 
-// An expression's factor (normally 0..1) for a property of variant `brush`:
-// its animator, the behaviour-flag bit that inverts it, its direction, angle
-// treatment and controller.
-float bristle_fraction(const Zantiq::Orvella::Brush::brush_def_record& brush, int animator,
+// An expression's factor (normally 0..1) for a property of variant `brush`
+// painting through engine `e`: its animator, the behaviour-flag bit that
+// inverts it, its direction, angle treatment and controller.
+float bristle_fraction(Zantiq::Orvella::Brush::brush_engine& e,
+                       const Zantiq::Orvella::Brush::brush_def_record& brush, int animator,
                        int flag_bit, float direction, int treatment,
                        Zantiq::Orvella::Brush::BrushTrackingState* state, int controller);
 // The radius fraction of a sample: "min-radius-fraction" up to 1 by the
 // size expression.
-float radius_fraction(const Zantiq::Orvella::Brush::brush_def_record& brush,
+float radius_fraction(Zantiq::Orvella::Brush::brush_engine& e,
+                      const Zantiq::Orvella::Brush::brush_def_record& brush,
                       Zantiq::Orvella::Brush::BrushTrackingState* s);
 
 // A random stream of one bristle for one sample (Park-Miller).
@@ -113,7 +115,8 @@ public:
                   Zantiq::Orvella::Brush::CBrushGlobals* globals);
     ~CBristleBrush() override;
 
-    // Takes the point set read at engine start-up; false without it.
+    // Takes the point set the shared record carries (the engine's, read at
+    // its start-up); false without it.
     bool Init();
 
     // The bristles draw from the shared generator and streams seeded from
@@ -238,7 +241,7 @@ protected:
     void RestoreRandom();
     // The bristles as the deformable head sees them.
     Zantiq::Orvella::Brush::DeformableBristleSet BristleSet() {
-        return {m_bristles.get(), m_bristles ? m_bristleCount : 0, &brush()};
+        return {m_bristles.get(), m_bristles ? m_bristleCount : 0, &brush(), &tool_engine()};
     }
 
     float FeatureSize() const;

@@ -169,8 +169,8 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
 // The reference drawer as the bristles' line.
 class ReferenceBristleLines : public IBristleLines {
 public:
-    void* new_line(const Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas*, mask_entry*,
-                   const Utility::CRect& bounds) override {
+    void* new_line(const Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas*,
+                   mask_entry*, const Utility::CRect& bounds, Brush::method_binding&) override {
         return reference_new_line(brush, target, bounds);
     }
     void delete_line(void* line) override { reference_delete_line(line); }

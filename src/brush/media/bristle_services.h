@@ -28,11 +28,14 @@ class IBristleLines {
 public:
     virtual ~IBristleLines() = default;
     // A line rasteriser bound to a picture, clipped to `bounds`, for a
-    // stroke of `brush`, whose state its pixels mix with (null: none, and the
+    // stroke of `brush`, whose state its pixels mix with, and whose
+    // `binding` holds the watercolour line procedure (null: none, and the
     // bristles move without painting).
     virtual void* new_line(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
-                           Zantiq::Orvella::Picture::picture* /*target*/, Zantiq::Orvella::Picture::canvas* /*target_canvas*/, mask_entry* /*mask*/,
-                           const Zantiq::Orvella::Utility::CRect& /*bounds*/) {
+                           Zantiq::Orvella::Picture::picture* /*target*/,
+                           Zantiq::Orvella::Picture::canvas* /*target_canvas*/,
+                           mask_entry* /*mask*/, const Zantiq::Orvella::Utility::CRect& /*bounds*/,
+                           Zantiq::Orvella::Brush::method_binding& /*binding*/) {
         return nullptr;
     }
     virtual void delete_line(void* /*line*/) {}
@@ -66,12 +69,15 @@ public:
     virtual void pretouch_tiles(Zantiq::Orvella::Picture::picture* /*layer*/, const Zantiq::Orvella::Utility::CRect& /*area*/,
                                 const BrushDefinition& /*brush*/) {}
     // One bristle's step of `brush` into a liquid-ink layer (called from the
-    // painting threads).
-    virtual void render_liquid_ink_vector(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
-                                          Zantiq::Orvella::Picture::picture* /*layer*/, TVectorizationState* /*vector*/,
+    // painting threads), through the engine whose stroke paints.
+    virtual void render_liquid_ink_vector(Zantiq::Orvella::Brush::brush_engine& /*engine*/,
+                                          const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
+                                          Zantiq::Orvella::Picture::picture* /*layer*/,
+                                          TVectorizationState* /*vector*/,
                                           Zantiq::Orvella::Brush::BrushTrackingState* /*state*/,
                                           TBristlePoint* /*bristle*/, float /*feature*/,
-                                          uint32_t /*color*/, Zantiq::Orvella::Utility::CRect& /*changed*/) {}
+                                          uint32_t /*color*/,
+                                          Zantiq::Orvella::Utility::CRect& /*changed*/) {}
 };
 using BristleInk = Registered<IBristleInk>;
 

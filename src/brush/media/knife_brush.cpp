@@ -53,8 +53,8 @@ void CKnifeBrush::ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTracki
     const Brush::brush_def_record& b = brush();
     double alpha = 0;
     if (cur && (b.angle_animator != Brush::kAnimatorNone || bristle_bdef.angle_jitter > 0)) {
-        alpha = bristle_fraction(b, b.angle_animator, 11, b.direction_angle, Brush::kAnglePlain,
-                                 cur, Brush::kControllerAngle) *
+        alpha = bristle_fraction(tool_engine(), b, b.angle_animator, 11, b.direction_angle,
+                                 Brush::kAnglePlain, cur, Brush::kControllerAngle) *
                 2 * 3.14159265358979323846;
         if (b.angle_animator == Brush::kAnimatorRotation) alpha -= 1.5707964;
     }

@@ -402,11 +402,12 @@ void liquid_ink_fields::AddEraseMetaball(metaball* m) {
     });
 }
 
-void liquid_ink_fields::AddColorMetaball(metaball* m, unsigned color, float strength) {
+void liquid_ink_fields::AddColorMetaball(const Brush::processor_options& processor, metaball* m,
+                                         unsigned color, float strength) {
     m->radius += 0.5f;
     Synchronize(m);
     if (valid() && !m->resist && li_clip_bounds(m)) {
-        const bool sse = Brush::g_processor_options().sse != 0;
+        const bool sse = processor.sse != 0;
         each_run(m, true, color_db, [&](uint32_t* words, float x, float y, int count, int, const uint32_t* sel) {
             if (sse && sel == nullptr)
                 AddColorMetaballVector_SSE2(m, color, strength, x, 1.0f, y, count, words);
@@ -530,15 +531,18 @@ void liquid_ink_fields::PretouchTiles(const Rect& r) {
     }
 }
 
-void liquid_ink_fields::apply(int type, metaball* m, unsigned color, float strength, float soften_height,
-                             float soften_color, float soften_strength) {
+void liquid_ink_fields::apply(const Brush::processor_options& processor, int type, metaball* m,
+                              unsigned color, float strength, float soften_height,
+                              float soften_color, float soften_strength) {
     switch (type) {
     case kLiquidInkPlusColor:
         AddHeightMetaball(m);
-        AddColorMetaball(m, color, strength);
+        AddColorMetaball(processor, m, color, strength);
         break;
     case kLiquidInkOnly: AddHeightMetaball(m); break;
-    case kLiquidColorOnly: AddColorMetaball(m, color, strength); break;
+    case kLiquidColorOnly:
+        AddColorMetaball(processor, m, color, strength);
+        break;
     case kLiquidSoftenInkPlusColor:
         AddSoftenMetaball(m, soften_height);
         AddColorSoftenMetaball(m, soften_color, soften_strength);
@@ -550,7 +554,7 @@ void liquid_ink_fields::apply(int type, metaball* m, unsigned color, float stren
     case kLiquidPresoftenedInkPlusColor:
         AddSoftenMetaball(m, soften_height);
         AddHeightMetaball(m);
-        AddColorMetaball(m, color, strength);
+        AddColorMetaball(processor, m, color, strength);
         break;
     default: break;
     }
@@ -592,7 +596,8 @@ Rect liquid_ink_fields::reach(const metaball& m, int type) const {
     return b;
 }
 
-void liquid_ink_fields::RenderLiquidInk(const Brush::ActiveBrush& brush, float x, float y,
+void liquid_ink_fields::RenderLiquidInk(Brush::brush_engine& engine,
+                                        const Brush::ActiveBrush& brush, float x, float y,
                                         float radius, unsigned color, float amount, Rect& r) {
     const liquid_ink_settings s = liquid_ink_settings_of(brush.bdef);
     r = kLiquidInkNoRect;
@@ -609,18 +614,16 @@ void liquid_ink_fields::RenderLiquidInk(const Brush::ActiveBrush& brush, float x
         m.resist = s.type == kLiquidResist;
         m.x = px, m.y = py;
         Synchronize(&m);
-        apply(s.type, &m, color, amount, 10.0f * amount, 10.0f * amount, amount);
+        apply(engine.processor, s.type, &m, color, amount, 10.0f * amount, 10.0f * amount, amount);
         li_union(r, reach(m, s.type), first);
         if (!Brush::CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
     }
 }
 
-void liquid_ink_fields::RenderLiquidInkVector(const Brush::ActiveBrush& brush,
-                                              TVectorizationState* state,
-                                              Brush::BrushTrackingState* tracking, float fx,
-                                              float fy, float volume_factor, float size_factor,
-                                              float scale, unsigned color, Rect& r,
-                                              Utility::CRandom* random) {
+void liquid_ink_fields::RenderLiquidInkVector(
+    Brush::brush_engine& engine, const Brush::ActiveBrush& brush, TVectorizationState* state,
+    Brush::BrushTrackingState* tracking, float fx, float fy, float volume_factor, float size_factor,
+    float scale, unsigned color, Rect& r, Utility::CRandom* random) {
     const liquid_ink_settings s = liquid_ink_settings_of(brush.bdef);
     r = kLiquidInkNoRect;
     if (state == nullptr || tracking == nullptr || tracking->point == nullptr) return;
@@ -662,7 +665,8 @@ void liquid_ink_fields::RenderLiquidInkVector(const Brush::ActiveBrush& brush,
             const bool by_sound = s.volume_audio && P.audio_level >= 0.0f;
             const float v = s.volume_animator == 1 && !by_sound
                                 ? 1.0f
-                                : float(get_animation_fraction(brush.bdef, s.volume_animator, s.volume_invert,
+                                : float(get_animation_fraction(engine, brush.bdef,
+                                                               s.volume_animator, s.volume_invert,
                                                                s.direction_volume, 0, &at, 16)) /
                                       65536.0f;
             const float a = (v * (1.0f - s.min_volume) + s.min_volume) * s.volume;
@@ -694,7 +698,8 @@ void liquid_ink_fields::RenderLiquidInkVector(const Brush::ActiveBrush& brush,
                     m.resist = s.type == kLiquidResist;
                     m.x = px, m.y = py;
                     Synchronize(&m);
-                    apply(s.type, &m, ink, opacity, soften_height, ep * 10.0f, opacity);
+                    apply(engine.processor, s.type, &m, ink, opacity, soften_height, ep * 10.0f,
+                          opacity);
                     li_union(r, reach(m, s.type), first);
                     if (!Brush::CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
                 }

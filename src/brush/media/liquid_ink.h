@@ -122,8 +122,10 @@ public:
     void AddHeightMetaball(metaball* m);
     // height pulled toward -0.5 by weight x volume
     void AddEraseMetaball(metaball* m);
-    // colour mixed toward `color` by weight x strength; nothing for resist
-    void AddColorMetaball(metaball* m, unsigned color, float strength);
+    // colour mixed toward `color` by weight x strength, four pixels at a
+    // time where the stroke's `processor` flags allow SSE2; nothing for resist
+    void AddColorMetaball(const Zantiq::Orvella::Brush::processor_options& processor, metaball* m,
+                          unsigned color, float strength);
     // height moved toward a softened copy of itself by the weight
     void AddSoftenMetaball(metaball* m, float soften_radius);
     // colour moved toward a softened copy by weight x strength
@@ -162,7 +164,9 @@ public:
     // One dab of `brush` (its variant's liquid-ink settings, its state's
     // selection mode): metaballs by the liquid-ink type at (x, y) and each
     // wrap-around copy. `r` covers them; kLiquidInkNoRect for a type outside 1 to 9.
-    void RenderLiquidInk(const Zantiq::Orvella::Brush::ActiveBrush& brush, float x, float y,
+    // `engine`: the engine whose stroke paints (its processor flags).
+    void RenderLiquidInk(Zantiq::Orvella::Brush::brush_engine& engine,
+                         const Zantiq::Orvella::Brush::ActiveBrush& brush, float x, float y,
                          float radius, unsigned color, float amount, Rect& r);
     // One path segment of `brush` (as a dab's, with its state's opacity),
     // from the state's point to the tracked point:
@@ -173,8 +177,10 @@ public:
     // clone colours; the factors scale volume and size. `random` is the
     // caller's stream (one per worker or bristle); null draws from the
     // engine's shared stream under the lock of the engine whose stroke
-    // filled `tracking`.
-    void RenderLiquidInkVector(const Zantiq::Orvella::Brush::ActiveBrush& brush,
+    // filled `tracking`. `engine`: the engine whose stroke paints (its
+    // processor flags, the volume expression's speed slew and smooth jitter).
+    void RenderLiquidInkVector(Zantiq::Orvella::Brush::brush_engine& engine,
+                               const Zantiq::Orvella::Brush::ActiveBrush& brush,
                                TVectorizationState* state,
                                Zantiq::Orvella::Brush::BrushTrackingState* tracking, float x,
                                float y, float volume_factor, float size_factor, float scale,
@@ -199,7 +205,8 @@ private:
     // The area a metaball of the type changes: its bounds, grown for types
     // that lay colour.
     Rect reach(const metaball& m, int type) const;
-    void apply(int type, metaball* m, unsigned color, float strength, float soften_height, float soften_color,
+    void apply(const Zantiq::Orvella::Brush::processor_options& processor, int type, metaball* m,
+               unsigned color, float strength, float soften_height, float soften_color,
                float soften_strength);
 };
 

@@ -37,11 +37,13 @@ Utility::CRect whole_picture(const Picture::picture* p) { return Utility::CRect(
 
 liquid_ink_fields* ink_of(Picture::picture* p) { return p ? LiquidInkLayers::get().ink_layer(p) : nullptr; }
 
-void* media_new_line(const Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas* target_canvas,
-                     mask_entry* mask, const Utility::CRect& bounds) {
+void* media_new_line(const Brush::ActiveBrush& brush, Picture::picture* target,
+                     Picture::canvas* target_canvas, mask_entry* mask, const Utility::CRect& bounds,
+                     Brush::method_binding& binding) {
     auto* line = new CAntiAliasedLine();
     line->state = &brush.BSR;
     line->brush = &brush.bdef;
+    line->wet_line = &binding.line;
     line->target = target;
     line->target_canvas = target_canvas;
     line->mask = mask;
@@ -72,19 +74,21 @@ void media_pretouch(Picture::picture* layer, const Utility::CRect& area, const B
                             clamp16(int64_t(area.bottom) + reach), clamp16(int64_t(area.right) + reach)});
 }
 
-void media_ink_vector(const Brush::ActiveBrush& brush, Picture::picture* layer, TVectorizationState* vector,
+void media_ink_vector(Brush::brush_engine& engine, const Brush::ActiveBrush& brush,
+                      Picture::picture* layer, TVectorizationState* vector,
                       Brush::BrushTrackingState* state, TBristlePoint* bristle, float scale,
                       uint32_t color, Utility::CRect& changed) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink) return;
     Rect r = kLiquidInkNoRect;
-    ink->RenderLiquidInkVector(brush, vector, state, bristle->x, bristle->y, bristle->volume,
-                               bristle->size, scale, color, r);
+    ink->RenderLiquidInkVector(engine, brush, vector, state, bristle->x, bristle->y,
+                               bristle->volume, bristle->size, scale, color, r);
     changed = to_crect(r);
 }
 
-Utility::CRect spatter_ink_drop(const Brush::ActiveBrush& brush, Picture::picture* layer, float x, float y,
-                       float radius, CPixel colour, float opacity) {
+Utility::CRect spatter_ink_drop(Brush::brush_engine& engine, const Brush::ActiveBrush& brush,
+                                Picture::picture* layer, float x, float y, float radius,
+                                CPixel colour, float opacity) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink) {
         Utility::CRect none;
@@ -92,7 +96,7 @@ Utility::CRect spatter_ink_drop(const Brush::ActiveBrush& brush, Picture::pictur
         return none;
     }
     Rect r = kLiquidInkNoRect;
-    ink->RenderLiquidInk(brush, x, y, radius, colour.value, opacity, r);
+    ink->RenderLiquidInk(engine, brush, x, y, radius, colour.value, opacity, r);
     return to_crect(r);
 }
 
@@ -107,6 +111,7 @@ Utility::CRect spatter_streak_line(const spatter_streak& s) {
     line.bounds = whole_picture(s.target);
     line.state = s.state;
     line.brush = s.brush;
+    line.wet_line = s.binding ? &s.binding->line : nullptr;
     line.hook = s.color_proc;
     line.hook_data = s.record;
     line.PictureLineTo(s.x0, s.y0, 1.0f, s.end_colour, s.x1, s.y1, 1.0f, s.end_colour, changed,
@@ -118,9 +123,10 @@ Utility::CRect spatter_streak_line(const spatter_streak& s) {
 // The bristles' line: the anti-aliased line rasteriser.
 class MediaBristleLines : public IBristleLines {
 public:
-    void* new_line(const Brush::ActiveBrush& brush, Picture::picture* target, Picture::canvas* target_canvas,
-                   mask_entry* mask, const Utility::CRect& bounds) override {
-        return media_new_line(brush, target, target_canvas, mask, bounds);
+    void* new_line(const Brush::ActiveBrush& brush, Picture::picture* target,
+                   Picture::canvas* target_canvas, mask_entry* mask, const Utility::CRect& bounds,
+                   Brush::method_binding& binding) override {
+        return media_new_line(brush, target, target_canvas, mask, bounds, binding);
     }
     void delete_line(void* line) override { delete static_cast<CAntiAliasedLine*>(line); }
     void preload_tiles(void* line, const Utility::CRect& area, bool depth) override {
@@ -145,11 +151,11 @@ public:
                         const Brush::brush_def_record& brush) override {
         media_pretouch(layer, area, brush);
     }
-    void render_liquid_ink_vector(const Brush::ActiveBrush& brush, Picture::picture* layer,
-                                  TVectorizationState* vector, Brush::BrushTrackingState* state,
-                                  TBristlePoint* bristle, float feature, uint32_t color,
-                                  Utility::CRect& changed) override {
-        media_ink_vector(brush, layer, vector, state, bristle, feature, color, changed);
+    void render_liquid_ink_vector(Brush::brush_engine& engine, const Brush::ActiveBrush& brush,
+                                  Picture::picture* layer, TVectorizationState* vector,
+                                  Brush::BrushTrackingState* state, TBristlePoint* bristle,
+                                  float feature, uint32_t color, Utility::CRect& changed) override {
+        media_ink_vector(engine, brush, layer, vector, state, bristle, feature, color, changed);
     }
 };
 
@@ -158,9 +164,10 @@ class MediaSpatter : public ISpatterMedia {
 public:
     bool is_pigment_layer(Picture::picture* p) override { return p && p->water_db.valid() && p->wet_db.valid(); }
     bool is_liquid_ink_layer(Picture::picture* p) override { return ink_of(p) != nullptr; }
-    Utility::CRect render_liquid_ink(const Brush::ActiveBrush& brush, Picture::picture* layer, float x, float y,
-                            float radius, CPixel colour, float opacity) override {
-        return spatter_ink_drop(brush, layer, x, y, radius, colour, opacity);
+    Utility::CRect render_liquid_ink(Brush::brush_engine& engine, const Brush::ActiveBrush& brush,
+                                     Picture::picture* layer, float x, float y, float radius,
+                                     CPixel colour, float opacity) override {
+        return spatter_ink_drop(engine, brush, layer, x, y, radius, colour, opacity);
     }
     bool draws_streaks() override { return true; }
     Utility::CRect draw_streak(const spatter_streak& streak) override { return spatter_streak_line(streak); }

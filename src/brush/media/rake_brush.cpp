@@ -75,9 +75,9 @@ void output_rake_bristle_point(Brush::stroke_context& stroke, int copy, rake_bri
     Brush::brush_state_record& s = stroke.state();
     const int32_t grain = s.grain, opacity = s.opacity;
     const Brush::brush_def_record& b = stroke.brush();
-    const float fg = bristle_fraction(b, b.grain_animator, 9, b.direction_grain, Brush::kAnglePlain,
-                                      &st, Brush::kControllerGrain);
-    const float fo = bristle_fraction(b, b.opacity_animator, 8, b.direction_opacity,
+    const float fg = bristle_fraction(stroke.engine, b, b.grain_animator, 9, b.direction_grain,
+                                      Brush::kAnglePlain, &st, Brush::kControllerGrain);
+    const float fo = bristle_fraction(stroke.engine, b, b.opacity_animator, 8, b.direction_opacity,
                                       Brush::kAnglePlain, &st, Brush::kControllerOpacity);
     set_brush_state_grain(b, s, std::min<int32_t>(0x10000, int32_t(fg * float(s.grain))));
     set_brush_state_opacity(s, std::min<int32_t>(0x10000, int32_t(fo * float(s.opacity))));

@@ -29,10 +29,13 @@ constexpr int kRenderedOpacityController = 7;
 constexpr int32_t kInvertSize = 8;
 constexpr int32_t kInvertOpacity = 256;
 
-float rendered_fraction(const Brush::brush_def_record& brush, int animator, int32_t invert_bit,
-                        float direction, Brush::BrushTrackingState* state, int controller) {
+float rendered_fraction(Brush::brush_engine& e, const Brush::brush_def_record& brush, int animator,
+                        int32_t invert_bit, float direction, Brush::BrushTrackingState* state,
+                        int controller) {
     const bool invert = (brush.behavior_flags & invert_bit) != 0;
-    return float(get_animation_fraction(brush, animator, invert, direction, 0, state, controller)) / 65536.0f;
+    return float(get_animation_fraction(e, brush, animator, invert, direction, 0, state,
+                                        controller)) /
+           65536.0f;
 }
 
 // Whether the paint under the brush feeds the well's bleed for the current
@@ -101,8 +104,8 @@ void CRenderedBrush::PaintFirstPoint(Brush::BrushTrackingState*,
     // The first segment starts at the first sample's own radius, not at
     // whatever the last stroke ended with.
     const Brush::brush_def_record& b = brush();
-    const float f = rendered_fraction(b, b.radius_animator, kInvertSize, b.direction_size, current,
-                                      kRenderedSizeController);
+    const float f = rendered_fraction(tool_engine(), b, b.radius_animator, kInvertSize,
+                                      b.direction_size, current, kRenderedSizeController);
     previous_radius_ = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
 }
 
@@ -113,16 +116,16 @@ void CRenderedBrush::PaintNextPoint(Brush::BrushTrackingState* previous,
     if (previous == nullptr || previous->point == nullptr) previous = current;
     const Brush::brush_def_record& b = brush();
 
-    const float f = rendered_fraction(b, b.radius_animator, kInvertSize, b.direction_size, current,
-                                      kRenderedSizeController);
+    const float f = rendered_fraction(tool_engine(), b, b.radius_animator, kInvertSize,
+                                      b.direction_size, current, kRenderedSizeController);
     const float radius = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
     float previous_opacity =
-        rendered_fraction(b, b.opacity_animator, kInvertOpacity, b.direction_opacity, previous,
-                          kRenderedOpacityController) *
+        rendered_fraction(tool_engine(), b, b.opacity_animator, kInvertOpacity, b.direction_opacity,
+                          previous, kRenderedOpacityController) *
         b.opacity;
     float current_opacity =
-        rendered_fraction(b, b.opacity_animator, kInvertOpacity, b.direction_opacity, current,
-                          kRenderedOpacityController) *
+        rendered_fraction(tool_engine(), b, b.opacity_animator, kInvertOpacity, b.direction_opacity,
+                          current, kRenderedOpacityController) *
         b.opacity;
     uint32_t before = current_;
 
@@ -146,7 +149,8 @@ void CRenderedBrush::PaintNextPoint(Brush::BrushTrackingState* previous,
 
     // The clone source's colour at the sample, or the stroke's base colour.
     const CPixel source = spray_clone_color(stroke().engine, stroke().host, b, to.x, to.y, base_);
-    current_ = CPixel(Zantiq::Orvella::Brush::Wells::Preprocess(b, source, well_, b.resat, current));
+    current_ = CPixel(Zantiq::Orvella::Brush::Wells::Preprocess(stroke().engine, b, source, well_,
+                                                                b.resat, current));
 
     Utility::CRect line;
     line.Nullify();
@@ -174,7 +178,8 @@ void CRenderedBrush::PaintNextPoint(Brush::BrushTrackingState* previous,
                             current_, line, true);
     }
 
-    well_ = CPixel(Zantiq::Orvella::Brush::Wells::Postprocess(b, current_, picked, current));
+    well_ = CPixel(
+        Zantiq::Orvella::Brush::Wells::Postprocess(stroke().engine, b, current_, picked, current));
     rendered_join(changed, line);
     previous_radius_ = radius;
     rendered_join(stroke_rect_, changed);

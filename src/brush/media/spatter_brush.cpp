@@ -9,6 +9,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/media/spatter_drops.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -39,10 +40,11 @@ constexpr int kMaxRaysPerDrop = 4096;
 
 float fraction(int f) { return float(f) / 65536.0f; }
 
-int animated(const Brush::brush_def_record& brush, int animator, int32_t invert_bit,
-             float direction, Brush::BrushTrackingState* state, int controller) {
-    return get_animation_fraction(brush, animator, (brush.behavior_flags & invert_bit) != 0, direction, 0,
-                                  state, controller);
+int animated(Brush::brush_engine& e, const Brush::brush_def_record& brush, int animator,
+             int32_t invert_bit, float direction, Brush::BrushTrackingState* state,
+             int controller) {
+    return get_animation_fraction(e, brush, animator, (brush.behavior_flags & invert_bit) != 0,
+                                  direction, 0, state, controller);
 }
 
 float unit_random(Utility::CRandom& r) {
@@ -146,21 +148,23 @@ void CSpatterBrush::RenderAirbrushLine(Brush::BrushTrackingState* previous,
     streak.brush_source = def.brush_source;
     const CVector3D v = spray_axis(cur.tilt, cur.bearing, flip);
 
-    const float flow_f = fraction(animated(def, sp.flow_animator, kBehaviorFlowInvert,
-                                           sp.direction_flow, previous, kControlFlow));
+    const float flow_f =
+        fraction(animated(tool_engine(), def, sp.flow_animator, kBehaviorFlowInvert,
+                          sp.direction_flow, previous, kControlFlow));
     const long n = std::lround((sp.min_flow + flow_f * (1.0f - sp.min_flow)) * sp.flow);
     if (n < 1) return;
     const float step = 1.0f / float(n + 1);
 
     auto opacity_at = [&](Brush::BrushTrackingState* s) {
-        return def.opacity *
-               fraction(animated(def, def.opacity_animator, Brush::kBehaviorOpacityInvert,
-                                 def.direction_opacity, s, kControlOpacity));
+        return def.opacity * fraction(animated(tool_engine(), def, def.opacity_animator,
+                                               Brush::kBehaviorOpacityInvert, def.direction_opacity,
+                                               s, kControlOpacity));
     };
     const float tan_spread = std::tan(sp.spread);
     auto height_at = [&](Brush::BrushTrackingState* s) {
-        const float f = fraction(animated(def, def.radius_animator, Brush::kBehaviorSizeInvert,
-                                          def.direction_size, s, kControlSize));
+        const float f =
+            fraction(animated(tool_engine(), def, def.radius_animator, Brush::kBehaviorSizeInvert,
+                              def.direction_size, s, kControlSize));
         float h = def.radius / tan_spread * (def.min_radius_fraction + (1.0f - def.min_radius_fraction) * f);
         if (type == kStreaks) h *= 0.5f;
         return h;
@@ -171,9 +175,9 @@ void CSpatterBrush::RenderAirbrushLine(Brush::BrushTrackingState* previous,
     const float height_step = (height_at(current) - height) * step;
     float px = prev.x, py = prev.y;
     const float dx = (cur.x - prev.x) * step, dy = (cur.y - prev.y) * step;
-    const float jitter =
-        def.jitter * fraction(animated(def, sp.jitter_animator, kBehaviorJitterInvert,
-                                       sp.direction_jitter, previous, kControlJitter));
+    const float jitter = def.jitter * fraction(animated(tool_engine(), def, sp.jitter_animator,
+                                                        kBehaviorJitterInvert, sp.direction_jitter,
+                                                        previous, kControlJitter));
 
     // Frame across the cone, scaled to the rim.
     CVector3D a = {tan_spread, 0, 0}, b = {0, tan_spread, 0};
@@ -190,8 +194,9 @@ void CSpatterBrush::RenderAirbrushLine(Brush::BrushTrackingState* previous,
     if (type == kParticles || type == kParticlesOnce || type == kLiquidInk) {
         float s = 1.0f;
         if (!(sp.feature_size_animator == 1 && !sp.feature_size_audio && !(sp.feature_size_jitter > 0.0f)))
-            s = fraction(animated(def, sp.feature_size_animator, kBehaviorFeatureInvert,
-                                  sp.direction_feature, previous, kControlFeature));
+            s = fraction(animated(tool_engine(), def, sp.feature_size_animator,
+                                  kBehaviorFeatureInvert, sp.direction_feature, previous,
+                                  kControlFeature));
         particle_radius = s * (def.feature_size == 0.0f ? 0.1f : def.feature_size);
     }
 
@@ -240,8 +245,9 @@ void CSpatterBrush::RenderAirbrushLine(Brush::BrushTrackingState* previous,
             colour = Utility::mix_float(colour, streak.bleed_colour, sp.bleed);
         }
         if (sp.draw_depth) {
-            const int f = animated(def, def.depth_animator, Brush::kBehaviorDepthInvert,
-                                   def.direction_depth, current, kControlDepth);
+            const int f =
+                animated(tool_engine(), def, def.depth_animator, Brush::kBehaviorDepthInvert,
+                         def.direction_depth, current, kControlDepth);
             const int64_t depth = std::llround(double(def.depth) * 65536.0);
             refresh_drop_depth(
                 def, brush_state(),
@@ -281,6 +287,7 @@ void CSpatterBrush::RenderAirbrushLine(Brush::BrushTrackingState* previous,
             s.mask = mask;
             s.state = &brush_state();
             s.brush = &brush();
+            s.binding = &stroke().binding;
             s.x0 = hx;
             s.y0 = hy;
             s.x1 = hx + (hx - px);
@@ -311,8 +318,8 @@ void CSpatterBrush::RenderAirbrushLine(Brush::BrushTrackingState* previous,
         }
         case kLiquidInk:
             if (ink_layer != nullptr)
-                drop = SpatterMedia::get().render_liquid_ink(painting(), ink_layer, hx, hy,
-                                                             particle_radius, colour, o);
+                drop = SpatterMedia::get().render_liquid_ink(stroke().engine, painting(), ink_layer,
+                                                             hx, hy, particle_radius, colour, o);
             break;
         default:
             break;

@@ -37,6 +37,9 @@ struct spatter_streak {
         nullptr; // the brush state of the stroke
     const Zantiq::Orvella::Brush::brush_def_record* brush =
         nullptr; // and its variant (without both: no streak)
+    // The stroke's procedures, whose watercolour line procedure lays a
+    // streak on a watercolour layer (null: the grainy build-up).
+    Zantiq::Orvella::Brush::method_binding* binding = nullptr;
 };
 
 class ISpatterMedia {
@@ -46,11 +49,13 @@ public:
     virtual bool is_pigment_layer(Zantiq::Orvella::Picture::picture* /*layer*/) { return false; }
     // Whether the picture is a liquid-ink layer.
     virtual bool is_liquid_ink_layer(Zantiq::Orvella::Picture::picture* /*p*/) { return false; }
-    // Lays one drop of liquid ink of `brush` into the layer; answers the
-    // changed area.
-    virtual Zantiq::Orvella::Utility::CRect render_liquid_ink(const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
-                                    Zantiq::Orvella::Picture::picture* /*layer*/, float /*x*/, float /*y*/, float /*radius*/,
-                                    CPixel /*colour*/, float /*opacity*/) {
+    // Lays one drop of liquid ink of `brush` into the layer, through the
+    // engine whose stroke paints; answers the changed area.
+    virtual Zantiq::Orvella::Utility::CRect
+    render_liquid_ink(Zantiq::Orvella::Brush::brush_engine& /*engine*/,
+                      const Zantiq::Orvella::Brush::ActiveBrush& /*brush*/,
+                      Zantiq::Orvella::Picture::picture* /*layer*/, float /*x*/, float /*y*/,
+                      float /*radius*/, CPixel /*colour*/, float /*opacity*/) {
         return nothing_changed();
     }
     // Whether streaks can be drawn; without, streak drops are skipped.

@@ -46,7 +46,7 @@ void CSprayBrush::ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTracki
         e2[1] = -uy * pz;
         e2[2] = L;
     }
-    const float h = brush().radius * radius_fraction(brush(), cur) / k;
+    const float h = brush().radius * radius_fraction(tool_engine(), brush(), cur) / k;
     for (int i = 0; i < m_bristleCount; ++i) {
         TBristlePoint& p = m_bristles[i];
         const float dx = px + k * (p.offsetX * e1[0] + p.offsetY * e2[0]);

@@ -3,7 +3,7 @@
 // bits 20-29, green 10-19, blue 0-9, each 0..1023) and water into the
 // float water plane, instead of mixing a colour. The method table finds them
 // by name ("WCGrainyWetBuildup" ...) and puts the one of the current method
-// into wc_aalineproc.
+// into the stroke's method binding, whose line slot the lines draw with.
 #pragma once
 
 #include <cstdint>

@@ -291,8 +291,8 @@ void CDeformableBristleBrush::UpdateDeformableMedia(DeformableBristleSet bristle
         position[1] = -dm_from_fixed(p->y) - m_dCenterY;
         position[2] = media.IsKnife() ? 0.0 : (m_dRestHeight + (1 - P) * m_dHeightRange) * L;
         const double f = dm_held(b.min_radius_fraction, 0.0, 1.0, 1.0);
-        const double a = bristle_fraction(b, b.radius_animator, kDmSizeInvertBit, b.direction_size,
-                                          kAnglePlain, sample, kControllerSize);
+        const double a = bristle_fraction(*bristles.engine, b, b.radius_animator, kDmSizeInvertBit,
+                                          b.direction_size, kAnglePlain, sample, kControllerSize);
         const double size = f + dm_held(a, 0.0, 1.0, 1.0) * (1 - f);
         media.Update(global, position, dm_from_fixed(p->bearing), dm_from_fixed(p->tilt),
                      dm_from_fixed(p->rotation) + 0.125, CanvasZoom(), size, true, restart);

@@ -24,6 +24,9 @@ struct DeformableBristleSet {
     TBristlePoint* bristles = nullptr;
     int32_t count = 0;
     const BrushDefinition* brush = nullptr;
+    // The engine whose stroke they paint in (its expressions' speed slew
+    // and smooth jitter).
+    brush_engine* engine = nullptr;
 };
 
 // The dab types that paint as dynamic stamps: their pressure needs no ramp.

@@ -15,6 +15,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pixel_wells.h"
 #include "brush/media/aa_line.h"
 #include "brush/media/bristle_services.h"
@@ -164,6 +165,7 @@ void ParticlesBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, ma
         auto* line = new CAntiAliasedLine();
         line->state = &brush_state();
         line->brush = &brush();
+        line->wet_line = &stroke().binding.line;
         line->target = t;
         line->target_canvas = c;
         line->mask = m;
@@ -379,7 +381,8 @@ ExpressionRow expression_row(const brush_def_record& b, ParticleExpression which
 float ParticlesBrush::ExpressionFraction(ParticleExpression which, BrushTrackingState* state) const {
     const brush_def_record& b = brush();
     const ExpressionRow r = expression_row(b, which);
-    return float(get_animation_fraction(b, r.animator, r.invert, r.direction, r.treatment, state, r.controller)) /
+    return float(get_animation_fraction(tool_engine(), b, r.animator, r.invert, r.direction,
+                                        r.treatment, state, r.controller)) /
            65536.0f;
 }
 
@@ -505,7 +508,8 @@ void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackin
            from_fixed(current->point->x), from_fixed(current->point->y), color, opacity);
     color.paint = color.well;
     color.base = GetParticleColor(current);
-    color.well = Zantiq::Orvella::Brush::Wells::Preprocess(brush(), color.base, color.bled, brush().resat, current);
+    color.well = Zantiq::Orvella::Brush::Wells::Preprocess(stroke().engine, brush(), color.base,
+                                                           color.bled, brush().resat, current);
 }
 
 void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, BrushTrackingState* current,
@@ -518,11 +522,13 @@ void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, 
            color, opacity);
     color.paint = color.well;
     color.base = GetParticleColor(&at.state);
-    color.well = Zantiq::Orvella::Brush::Wells::Preprocess(brush(), color.base, color.bled, brush().resat, &at.state);
+    color.well = Zantiq::Orvella::Brush::Wells::Preprocess(stroke().engine, brush(), color.base,
+                                                           color.bled, brush().resat, &at.state);
 }
 
 void ParticlesBrush::PostprocessColors(BrushTrackingState* state, ParticleColor& color) {
-    color.bled = Zantiq::Orvella::Brush::Wells::Postprocess(brush(), color.well, color.sampled, state);
+    color.bled = Zantiq::Orvella::Brush::Wells::Postprocess(stroke().engine, brush(), color.well,
+                                                            color.sampled, state);
     if (PaintsDepth()) color.depth = color.sampledDepth;
 }
 
@@ -593,7 +599,8 @@ Utility::CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool j
         path.y = p0.y;
         const float feature = b.feature_size == 0.0f ? 0.1f : clamp_setting(b.feature_size, 0.0f, 1000.0f);
         Rect out = kLiquidInkNoRect;
-        ink->RenderLiquidInkVector(painting(), &path, &at.state, p1.x, p1.y, a, b_, feature, c1.value, out);
+        ink->RenderLiquidInkVector(stroke().engine, painting(), &path, &at.state, p1.x, p1.y, a, b_,
+                                   feature, c1.value, out);
         if (out.left <= out.right && out.top <= out.bottom) r = Utility::CRect(out.top, out.left, out.bottom, out.right);
         return r;
     }
