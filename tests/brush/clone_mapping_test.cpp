@@ -389,6 +389,7 @@ TEST_F(CloneWarpTest, AffineWarpMarksPositionsOutsideTheSourceUnlessItIsAPattern
         msg.clone_src = clone.data();
         msg.h = 0;
         msg.v = 40;
+        msg.engine = &engine();
         affine_warpproc(&msg, nullptr);
         for (int i = 0; i < 12; ++i) {
             const int sx = i - 5;
@@ -405,8 +406,49 @@ TEST_F(CloneWarpTest, AffineWarpMarksPositionsOutsideTheSourceUnlessItIsAPattern
     msg.count = 12;
     msg.dst = dest.data();
     msg.clone_src = clone.data();
+    msg.engine = &engine();
     affine_warpproc(&msg, nullptr);
     EXPECT_EQ(clone, dest);
+}
+
+// The warp maps through the clone mapping of the engine the span names (the
+// stroke's that stored the dab), not the registered owner's; a span naming
+// no engine keeps the copy of its destination.
+TEST_F(CloneWarpTest, AffineWarpMapsThroughTheSpansEngine) {
+    Offset(0, 0);
+    Brush::ActiveBrush brush;
+    auto other = std::make_unique<Brush::brush_engine>(brush);
+    Brush::clone_control_state other_control;
+    other_control.clone_max = 2;
+    other_control.clone_cnt = 2;
+    other->clone_control = &other_control;
+    const double shifted[6] = {1, 0, 0, 1, 30, 7};
+    std::copy(shifted, shifted + 6, other->clone_mapping.affine);
+    std::vector<uint32_t> dest(8, 0x00123456u), clone(8);
+    struct row_case {
+        const Brush::brush_engine* engine;
+        int dh, dv; // where the span's pixels come from, or none
+        bool mapped;
+    };
+    const row_case cases[] = {
+        {&engine(), 0, 0, true}, {other.get(), 30, 7, true}, {nullptr, 0, 0, false}};
+    for (const row_case& c : cases) {
+        SCOPED_TRACE(c.dh);
+        SCOPED_TRACE(c.mapped);
+        std::fill(clone.begin(), clone.end(), 0xDEADBEEFu);
+        Brush::VectorBrushMessage msg(Brush::current_span_target());
+        msg.count = 8;
+        msg.dst = dest.data();
+        msg.clone_src = clone.data();
+        msg.h = 10;
+        msg.v = 20;
+        msg.engine = c.engine;
+        affine_warpproc(&msg, nullptr);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(clone[size_t(i)],
+                      c.mapped ? PixelAt(source, 10 + i + c.dh, 20 + c.dv) : dest[size_t(i)])
+                << i;
+    }
 }
 
 TEST_F(CloneWarpTest, QuadWarpsSampleTheSourceQuad) {
@@ -429,6 +471,7 @@ TEST_F(CloneWarpTest, QuadWarpsSampleTheSourceQuad) {
         msg.clone_src = clone.data();
         msg.h = 290;
         msg.v = 250;
+        msg.engine = &engine();
         (type == 7 ? Brush::bilinear_warpproc : Brush::perspective_warpproc)(&msg, nullptr);
         for (int i = 0; i < 20; ++i) {
             if (i < 10)
