@@ -49,15 +49,7 @@ float wrap_turn(float a) {
     return a;
 }
 
-// The registry's generator, or the engine's own before the registry exists
-// (the static noise helpers are handed no tool, so no engine either).
-Utility::CRandom& tool_random() {
-    if (glbCBrush && *glbCBrush && (*glbCBrush)->random) return *(*glbCBrush)->random;
-    return ActiveBrushOwner::get().engine().own_random;
-}
-
-float next_unit_random() {
-    Utility::CRandom& r = tool_random();
+float next_unit_random(Utility::CRandom& r) {
     return float(double(r.Random()) * double(r.scale));
 }
 
@@ -180,29 +172,30 @@ bool CBrush::NextWrapAroundAlias(short& index, float& x, float& y, Picture::pict
     return true;
 }
 
-void CBrush::GetNoise(float x, float y, float& out, float z, float scale, float strength) {
+void CBrush::GetNoise(Utility::CRandom& random, float x, float y, float& out, float z, float scale,
+                      float strength) {
     if (strength <= 0.001f) {
         out = 0.0f;
         return;
     }
     float v;
     if (scale > 0.99f)
-        v = (next_unit_random() - 0.5f) * 2.0f;
+        v = (next_unit_random(random) - 0.5f) * 2.0f;
     else
         v = Zantiq::Orvella::Brush::PerlinNoise::Noise(x * scale, y * scale, z);
     out = v * strength;
 }
 
-void CBrush::GetNoise(float x, float y, float& out1, float& out2, float z, float scale,
-                      float strength) {
+void CBrush::GetNoise(Utility::CRandom& random, float x, float y, float& out1, float& out2, float z,
+                      float scale, float strength) {
     if (strength <= 0.001f) {
         out1 = out2 = 0.0f;
         return;
     }
     float a, b;
     if (scale > 0.99f) {
-        a = (next_unit_random() - 0.5f) * 2.0f;
-        b = (next_unit_random() - 0.5f) * 2.0f;
+        a = (next_unit_random(random) - 0.5f) * 2.0f;
+        b = (next_unit_random(random) - 0.5f) * 2.0f;
     } else {
         using Zantiq::Orvella::Brush::PerlinNoise;
         a = PerlinNoise::Noise(x * scale, y * scale, z);
