@@ -8,15 +8,16 @@
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/brush_tool_host.h"
+#include "brush/engine/color_variability.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/perlin_noise.h"
 #include "brush/particles/deformable/weights_grid.h"
-#include "brush/engine/engine_state.h"
 #include "picture/canvas.h"
 #include "picture/mip_levels.h"
-#include "picture/picture.h"
 #include "picture/paint_surface.h"
+#include "picture/picture.h"
 
 namespace Zantiq::Orvella::Brush {
 
@@ -276,18 +277,18 @@ uint32_t pattern_sample(float v, float h, const float* level) {
 // the owner's brush, the standard one of a stroke handed another), or null.
 // A state a stroke tracked names the stroke; one filled outside a stroke (a
 // tool loading its bristles, a colour request, a plug-in) is answered with
-// the registered owner's slots and brush, which a state without a brush
-// stands for.
+// the slots of the engine it is asked for and the brush it names, or else
+// the current brush of that engine's owner.
 color_modify_proc sample_variability(const BrushTrackingState* state) {
     if (state != nullptr && state->stroke != nullptr && state->brush == state->stroke->painting) {
         const stroke_context& stroke = *state->stroke;
         if (stroke.host.colormodifyproc == nullptr) return nullptr;
         return dab_variability(stroke).colour;
     }
-    IActiveBrushOwner& owner = ActiveBrushOwner::get();
-    const EngineContext& host = owner.engine().context;
+    const brush_engine& engine = variability_engine(state);
+    const EngineContext& host = engine.context;
     if (host.colormodifyproc == nullptr) return nullptr;
-    const ActiveBrush& owners = owner.brush();
+    const ActiveBrush& owners = engine.stroke.owners_brush();
     const ActiveBrush* brush = state ? state->brush : nullptr;
     return dab_variability(host, brush ? *brush : owners, brush && brush != &owners).colour;
 }
@@ -333,6 +334,11 @@ uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* given) {
     uint32_t c = rgb;
     proc(kCMPModify, state, &c);
     return c;
+}
+
+uint32_t GetRandomRGBColor(unsigned rgb, brush_engine& engine, const ActiveBrush& brush) {
+    BrushTrackingState named = brush_only_state(engine, brush);
+    return GetRandomRGBColor(rgb, &named);
 }
 
 uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush) {

@@ -173,6 +173,9 @@ uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* state);
 // load of its bristles): the colour the form above gives with no state when
 // `brush` is the owner's current one.
 uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush);
+// The same asked for the tool's engine `engine` (its slots, smooth jitter and
+// colours), as a tool set up in that engine asks.
+uint32_t GetRandomRGBColor(unsigned rgb, brush_engine& engine, const ActiveBrush& brush);
 
 // 65,536 values strictly between -0.5 and 0.5, made when the program is
 // loaded.
