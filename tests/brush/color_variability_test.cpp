@@ -150,7 +150,7 @@ TEST_F(ColorVariabilityTest, ARequestOutsideAStrokeIsAnsweredForTheEngineItNames
     for (const request& r : requests) {
         SCOPED_TRACE(r.what);
         EXPECT_EQ(jitter_hsvcolor(Brush::kCMPIsActive, r.state, nullptr), r.varies);
-        EXPECT_EQ(&Brush::variability_engine(r.state),
+        EXPECT_EQ(&Brush::state_engine(r.state),
                   r.state ? other.get() : &Brush::ActiveBrushOwner::get().engine());
     }
 }

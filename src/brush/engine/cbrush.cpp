@@ -285,7 +285,7 @@ color_modify_proc sample_variability(const BrushTrackingState* state) {
         if (stroke.host.colormodifyproc == nullptr) return nullptr;
         return dab_variability(stroke).colour;
     }
-    const brush_engine& engine = variability_engine(state);
+    const brush_engine& engine = state_engine(state);
     const EngineContext& host = engine.context;
     if (host.colormodifyproc == nullptr) return nullptr;
     const ActiveBrush& owners = engine.stroke.owners_brush();

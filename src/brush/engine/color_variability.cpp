@@ -51,7 +51,7 @@ variation_source variation_for(const brush_def_record& d, BrushTrackingState* gi
         const bool at_point = state && state->point;
         const float x = at_point ? float(state->point->x) / 65536.0f : 0.0f;
         const float y = at_point ? float(state->point->y) / 65536.0f : 0.0f;
-        s.n = variability_engine(given).smooth_jitter.GetColorVariabilitySmoothJitter(
+        s.n = state_engine(given).smooth_jitter.GetColorVariabilitySmoothJitter(
             d.color_variability_jitter_scale, x, y);
     }
     return s;
@@ -124,7 +124,7 @@ struct channel_jitter {
 // the engine it is answered for.
 const brush_def_record& variability_variant_of(const BrushTrackingState* state) {
     return state && state->brush ? state->brush->bdef
-                                 : variability_engine(state).stroke.owners_brush().bdef;
+                                 : state_engine(state).stroke.owners_brush().bdef;
 }
 
 // The colour a gradation starts from: the program's current background
@@ -133,14 +133,14 @@ const brush_def_record& variability_variant_of(const BrushTrackingState* state) 
 uint32_t gradation_background(const BrushTrackingState* state) {
     const EngineContext& context = state != nullptr && state->stroke != nullptr
                                        ? state->stroke->host
-                                       : variability_engine(state).context;
+                                       : state_engine(state).context;
     return *context.current_background_rgb;
 }
 
 
 } // namespace
 
-brush_engine& variability_engine(const BrushTrackingState* state) {
+brush_engine& state_engine(const BrushTrackingState* state) {
     if (state != nullptr && state->stroke != nullptr) return state->stroke->engine;
     if (state != nullptr && state->engine != nullptr) return *state->engine;
     // The colour procedures have the fixed form plug-ins call: a call that
