@@ -368,6 +368,19 @@ protected:
         const double lxf[6] = {1, 0, 0, 1, dh, dv};
         std::copy(lxf, lxf + 6, engine().clone_mapping.affine);
     }
+    // A clone span over `dest` at document (h, v) whose clone row is
+    // `clone`, handed `span_engine`.
+    static Brush::VectorBrushMessage Span(std::vector<uint32_t>& dest, std::vector<uint32_t>& clone,
+                                          int h, int v, const Brush::brush_engine* span_engine) {
+        Brush::VectorBrushMessage msg(Brush::current_span_target());
+        msg.count = int32_t(dest.size());
+        msg.dst = dest.data();
+        msg.clone_src = clone.data();
+        msg.h = h;
+        msg.v = v;
+        msg.engine = span_engine;
+        return msg;
+    }
     Brush::clone_control_state control;
     Brush::clone_control_state* saved = nullptr;
     SourceHost host;
@@ -383,13 +396,7 @@ TEST_F(CloneWarpTest, AffineWarpMarksPositionsOutsideTheSourceUnlessItIsAPattern
     for (bool pattern : {false, true}) {
         SCOPED_TRACE(pattern);
         source->is_pattern = pattern;
-        Brush::VectorBrushMessage msg(Brush::current_span_target());
-        msg.count = 12;
-        msg.dst = dest.data();
-        msg.clone_src = clone.data();
-        msg.h = 0;
-        msg.v = 40;
-        msg.engine = &engine();
+        Brush::VectorBrushMessage msg = Span(dest, clone, 0, 40, &engine());
         affine_warpproc(&msg, nullptr);
         for (int i = 0; i < 12; ++i) {
             const int sx = i - 5;
@@ -402,11 +409,7 @@ TEST_F(CloneWarpTest, AffineWarpMarksPositionsOutsideTheSourceUnlessItIsAPattern
     // Without a clone source the destination is copied and nothing sampled.
     host.source = nullptr;
     std::fill(clone.begin(), clone.end(), 0u);
-    Brush::VectorBrushMessage msg(Brush::current_span_target());
-    msg.count = 12;
-    msg.dst = dest.data();
-    msg.clone_src = clone.data();
-    msg.engine = &engine();
+    Brush::VectorBrushMessage msg = Span(dest, clone, 0, 0, &engine());
     affine_warpproc(&msg, nullptr);
     EXPECT_EQ(clone, dest);
 }
@@ -436,13 +439,7 @@ TEST_F(CloneWarpTest, AffineWarpMapsThroughTheSpansEngine) {
         SCOPED_TRACE(c.dh);
         SCOPED_TRACE(c.mapped);
         std::fill(clone.begin(), clone.end(), 0xDEADBEEFu);
-        Brush::VectorBrushMessage msg(Brush::current_span_target());
-        msg.count = 8;
-        msg.dst = dest.data();
-        msg.clone_src = clone.data();
-        msg.h = 10;
-        msg.v = 20;
-        msg.engine = c.engine;
+        Brush::VectorBrushMessage msg = Span(dest, clone, 10, 20, c.engine);
         affine_warpproc(&msg, nullptr);
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(clone[size_t(i)],
@@ -465,13 +462,7 @@ TEST_F(CloneWarpTest, QuadWarpsSampleTheSourceQuad) {
         std::copy(src, src + 8, control.clone_src);
         Brush::refigure_clone_mapping(engine());
         std::vector<uint32_t> row(20, 0x00ABCDEFu), clone(20);
-        Brush::VectorBrushMessage msg(Brush::current_span_target());
-        msg.count = 20;
-        msg.dst = row.data();
-        msg.clone_src = clone.data();
-        msg.h = 290;
-        msg.v = 250;
-        msg.engine = &engine();
+        Brush::VectorBrushMessage msg = Span(row, clone, 290, 250, &engine());
         (type == 7 ? Brush::bilinear_warpproc : Brush::perspective_warpproc)(&msg, nullptr);
         for (int i = 0; i < 20; ++i) {
             if (i < 10)
