@@ -69,18 +69,20 @@ uint32_t compute_gray_color(uint32_t rgb) { return (rgb & 0xFFu) * 0x010101u; }
 
 uint32_t compute_variable_pixel() {
     uint32_t c = CurrentColor::instance().foreRGB;
-    const Brush::color_modify_proc proc =
-        standard_variability(Brush::ActiveBrushOwner::get().engine().context);
-    if (proc && proc(Brush::kCMPIsActive, nullptr, nullptr)) {
-        if (proc(Brush::kCMPWorksInHSV, nullptr, nullptr)) {
+    // The foreground colour as the owner's current brush varies it.
+    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
+    const Brush::color_modify_proc proc = standard_variability(owner.engine().context);
+    Brush::BrushTrackingState asked = Brush::brush_only_state(owner.engine(), owner.brush());
+    if (proc && proc(Brush::kCMPIsActive, &asked, nullptr)) {
+        if (proc(Brush::kCMPWorksInHSV, &asked, nullptr)) {
             uint32_t hsv = Utility::rgb2hsv(c);
-            if (proc(Brush::kCMPModify, nullptr, &hsv)) c = Utility::hsv2rgb(hsv);
+            if (proc(Brush::kCMPModify, &asked, &hsv)) c = Utility::hsv2rgb(hsv);
         } else {
             uint32_t varied = c;
-            if (proc(Brush::kCMPModify, nullptr, &varied)) c = varied;
+            if (proc(Brush::kCMPModify, &asked, &varied)) c = varied;
         }
     }
-    if (Brush::ActiveBrushOwner::get().brush().bdef.clone_sample) c = Utility::rgb2gray(c);
+    if (owner.brush().bdef.clone_sample) c = Utility::rgb2gray(c);
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
     return c;
 }

@@ -341,9 +341,11 @@ Brush::color_modify_proc standard_variability(const Brush::EngineContext& contex
 
 void CurrentColor::onColorVarialityChanged() {
     CurrentColor& self = instance();
-    const Brush::color_modify_proc proc =
-        standard_variability(Brush::ActiveBrushOwner::get().engine().context);
-    const bool on = proc != nullptr && proc(Brush::kCMPIsActive, nullptr, nullptr);
+    // The current brush of the owner's engine is asked whether it varies.
+    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
+    const Brush::color_modify_proc proc = standard_variability(owner.engine().context);
+    Brush::BrushTrackingState asked = Brush::brush_only_state(owner.engine(), owner.brush());
+    const bool on = proc != nullptr && proc(Brush::kCMPIsActive, &asked, nullptr);
     if (on != self.mVariabilityMode.getValue())
         self.mVariabilityMode.setValue(on, nullptr);
     else if (on)

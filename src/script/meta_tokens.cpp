@@ -2,12 +2,11 @@
 #include "script/meta_tokens.h"
 #include "script/pascal_text.h"
 
-#include "brush/engine/be_random_data.h"
-#include "brush/engine/engine_state.h"
+#include "brush/engine/active_brush.h"
+#include "content/types/script_item.h"
 #include "platform/classic/fix_math.h"
 #include "resources/alerts.h"
 #include "script/playback.h"
-#include "content/types/script_item.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
@@ -277,8 +276,8 @@ const Zantiq::Orvella::Script::TokenDescriptor<RandomSeedLine> kRandomSeedLine =
 bool PlayRandomSeed(const RandomSeedLine& l) {
     Utility::seed = l.seed;
     Utility::random_going = true;
-    // A played token arrives with no stroke: it reseeds the current brush owner's engine.
-    Brush::restart_brush_random_streams(Brush::ActiveBrushOwner::get().engine());
+    // A played token arrives with no stroke: the brush owner reseeds its engine.
+    Brush::ActiveBrushOwner::get().restart_random_streams();
     if (l.form == 0) BrushSeed().set_new_brush_seed(l.brush);
     if (!script_sessions().broadcasting_suspended) {
         RandomSeedLine recorded = l;

@@ -3,8 +3,7 @@
 #include "script/script_state.h"
 #include "script/recording.h"
 
-#include "brush/engine/be_random_data.h"
-#include "brush/engine/engine_state.h"
+#include "brush/engine/active_brush.h"
 
 #include "databinding/data_source.h"
 #include "platform/core/date_time.h"
@@ -198,8 +197,8 @@ session_channel* start_recording_session(bool full) {
     Utility::start_rnd();
     // The strokes to come draw their random values from the recorded seed
     // on, as the replay will. A session starts from a command, with no
-    // stroke: the current brush owner's engine is the one reseeded.
-    Brush::restart_brush_random_streams(Brush::ActiveBrushOwner::get().engine());
+    // stroke: the brush owner reseeds its engine.
+    Brush::ActiveBrushOwner::get().restart_random_streams();
     const int seeds[2] = {Utility::seed, Zantiq::Orvella::Script::BrushSeed().get_new_brush_seed()};
     putChannelHeader(c, 105, 16);
     token_put_inner(c, reinterpret_cast<const char*>(seeds), 8, 3);

@@ -51,7 +51,9 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
         }
     }
     // The stroke about to play is a stroke of the owner's current brush.
-    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke())) {
+    Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
+    started_ = &stroke;
+    if (!set_drawing_buffer(stroke)) {
         // Playback stops: the strokes after this one have nowhere to go either.
         phase_ = Phase::Idle;
         if (Picture::canvas::GetCanvasMainBuffer() == nullptr)
@@ -62,7 +64,7 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
     }
     // The brush's procedures are chosen for the picture it paints, as the
     // brush tool's press chooses them (a depth well needs the picture's depth).
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    set_pen_type(stroke.engine, *stroke.painting);
     return true;
 }
 
@@ -79,7 +81,7 @@ bool StrokeTokenPlayer::StrokePoint(playback_state* state, const Utility::BrushS
     p.y = Brush::bound_stroke_coordinate(p.y);
     switch (phase_) {
     case Phase::Started:
-        if (!test_brush_buffers_allocated(Brush::ActiveBrushOwner::get())) {
+        if (!test_brush_buffers_allocated(started_->engine, *started_->painting)) {
             phase_ = Phase::Idle;
             stop_alert(kStrokeNoMemoryAlert);
             return false;

@@ -4,6 +4,7 @@
 // draw_first_point, draw_next_point and draw_end like a live stroke.
 #pragma once
 
+#include "brush/engine/brush_forward.h"
 #include "script/stroke_tokens.h"
 
 class StrokeTokenPlayer : public Zantiq::Orvella::Script::IStrokePlayer {
@@ -22,6 +23,9 @@ public:
 private:
     enum class Phase { Idle, Started, Drawing, Refused };
     Phase phase_ = Phase::Idle;
+    // The stroke StrokeStart took from the brush owner; its first point
+    // checks that stroke's buffers.
+    Zantiq::Orvella::Brush::stroke_context* started_ = nullptr;
     int played_ = 0;
 };
 

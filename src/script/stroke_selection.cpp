@@ -62,11 +62,12 @@ Brush::StrokeParams selectionParams(stroke_driver_state& state) {
 void stroke_selection(const selection_path& path) {
     if (path.points.size() > 1) {
         stroke_driver_state& state = script_state().driver.state;
-        set_pen_type(Brush::ActiveBrushOwner::get());
-        // Each path is a stroke of the owner's current brush.
+        // Each path is a stroke of the owner's current brush, its procedures
+        // chosen before the stroke takes its target.
         Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
-        if (!set_drawing_buffer(stroke)) return;
         Brush::ActiveBrush& brush = *stroke.painting;
+        set_pen_type(stroke.engine, brush);
+        if (!set_drawing_buffer(stroke)) return;
         int32_t oh = 0, ov = 0;
         if (Picture::main_drawing_picture != Picture::main_drawing_buffer) {
             oh = int32_t(uint32_t(Picture::main_drawing_picture->h) << 16);

@@ -2,6 +2,7 @@
 // repeats of a pattern, redraw requests, the ramp and clone-source lookups
 // and one colour's variability.
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -144,15 +145,31 @@ TEST(CBrushHelpers, RandTableLiesStrictlyWithinHalfAUnitAndVaries) {
     EXPECT_GT(hi, 0.45f);
 }
 
+// Before the registry exists each engine's tools draw from that engine's own
+// generator; once it exists, every engine's tools share the registry's.
+TEST_F(CBrushTest, ToolsDrawFromTheEnginesOwnGeneratorUntilTheRegistryExists) {
+    Brush::CBrushDispose();
+    Brush::brush_engine& owners = Brush::ActiveBrushOwner::get().engine();
+    Brush::ActiveBrush brush;
+    auto other = std::make_unique<Brush::brush_engine>(brush);
+    EXPECT_EQ(&Brush::tools_random(owners), &owners.own_random);
+    EXPECT_EQ(&Brush::tools_random(*other), &other->own_random);
+    ASSERT_TRUE(CBrushInit(owners));
+    EXPECT_EQ(&Brush::tools_random(owners), Brush::pfBrushGlobals->random);
+    EXPECT_EQ(&Brush::tools_random(*other), Brush::pfBrushGlobals->random);
+}
+
 TEST_F(CBrushTest, NoiseDrawsFromTheRegistryOrFollowsTheGradientNoise) {
     ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
     Utility::CRandom& r = *Brush::pfBrushGlobals->random;
+    Utility::CRandom& noise_random = Brush::tools_random(Brush::ActiveBrushOwner::get().engine());
+    ASSERT_EQ(&noise_random, &r);
     r.SetSeed(1000);
     float out = 7, out2 = 7;
     // Too weak: nothing drawn, whatever the scale.
-    Brush::CBrush::GetNoise(1, 2, out, 0, 1.0f, 0.001f);
+    Brush::CBrush::GetNoise(noise_random, 1, 2, out, 0, 1.0f, 0.001f);
     EXPECT_EQ(out, 0.0f);
-    Brush::CBrush::GetNoise(1, 2, out, out2, 0, 1.0f, 0.0005f);
+    Brush::CBrush::GetNoise(noise_random, 1, 2, out, out2, 0, 1.0f, 0.0005f);
     EXPECT_EQ(out, 0.0f);
     EXPECT_EQ(out2, 0.0f);
     EXPECT_EQ(r.seed, 1000);
@@ -162,15 +179,15 @@ TEST_F(CBrushTest, NoiseDrawsFromTheRegistryOrFollowsTheGradientNoise) {
     expected.SetSeed(1000);
     const float u1 = float(double(expected.Random()) * double(expected.scale));
     const float u2 = float(double(expected.Random()) * double(expected.scale));
-    Brush::CBrush::GetNoise(1, 2, out, out2, 0, 0.995f, 0.5f);
+    Brush::CBrush::GetNoise(noise_random, 1, 2, out, out2, 0, 0.995f, 0.5f);
     EXPECT_FLOAT_EQ(out, (u1 - 0.5f) * 2 * 0.5f);
     EXPECT_FLOAT_EQ(out2, (u2 - 0.5f) * 2 * 0.5f);
 
     // Finer scales: the gradient noise at the scaled point, at z and z + 1.
     using Zantiq::Orvella::Brush::PerlinNoise;
-    Brush::CBrush::GetNoise(10, 20, out, 3.5f, 0.25f, 2.0f);
+    Brush::CBrush::GetNoise(noise_random, 10, 20, out, 3.5f, 0.25f, 2.0f);
     EXPECT_FLOAT_EQ(out, PerlinNoise::Noise(2.5f, 5.0f, 3.5f) * 2.0f);
-    Brush::CBrush::GetNoise(10, 20, out, out2, 3.5f, 0.25f, 2.0f);
+    Brush::CBrush::GetNoise(noise_random, 10, 20, out, out2, 3.5f, 0.25f, 2.0f);
     EXPECT_FLOAT_EQ(out, PerlinNoise::Noise(2.5f, 5.0f, 3.5f) * 2.0f);
     EXPECT_FLOAT_EQ(out2, PerlinNoise::Noise(2.5f, 5.0f, 4.5f) * 2.0f);
     EXPECT_EQ(r.seed, expected.seed);

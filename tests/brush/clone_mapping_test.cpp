@@ -368,6 +368,19 @@ protected:
         const double lxf[6] = {1, 0, 0, 1, dh, dv};
         std::copy(lxf, lxf + 6, engine().clone_mapping.affine);
     }
+    // A clone span over `dest` at document (h, v) whose clone row is
+    // `clone`, handed `span_engine`.
+    static Brush::VectorBrushMessage Span(std::vector<uint32_t>& dest, std::vector<uint32_t>& clone,
+                                          int h, int v, const Brush::brush_engine* span_engine) {
+        Brush::VectorBrushMessage msg(Brush::current_span_target());
+        msg.count = int32_t(dest.size());
+        msg.dst = dest.data();
+        msg.clone_src = clone.data();
+        msg.h = h;
+        msg.v = v;
+        msg.engine = span_engine;
+        return msg;
+    }
     Brush::clone_control_state control;
     Brush::clone_control_state* saved = nullptr;
     SourceHost host;
@@ -383,12 +396,7 @@ TEST_F(CloneWarpTest, AffineWarpMarksPositionsOutsideTheSourceUnlessItIsAPattern
     for (bool pattern : {false, true}) {
         SCOPED_TRACE(pattern);
         source->is_pattern = pattern;
-        Brush::VectorBrushMessage msg(Brush::current_span_target());
-        msg.count = 12;
-        msg.dst = dest.data();
-        msg.clone_src = clone.data();
-        msg.h = 0;
-        msg.v = 40;
+        Brush::VectorBrushMessage msg = Span(dest, clone, 0, 40, &engine());
         affine_warpproc(&msg, nullptr);
         for (int i = 0; i < 12; ++i) {
             const int sx = i - 5;
@@ -401,12 +409,43 @@ TEST_F(CloneWarpTest, AffineWarpMarksPositionsOutsideTheSourceUnlessItIsAPattern
     // Without a clone source the destination is copied and nothing sampled.
     host.source = nullptr;
     std::fill(clone.begin(), clone.end(), 0u);
-    Brush::VectorBrushMessage msg(Brush::current_span_target());
-    msg.count = 12;
-    msg.dst = dest.data();
-    msg.clone_src = clone.data();
+    Brush::VectorBrushMessage msg = Span(dest, clone, 0, 0, &engine());
     affine_warpproc(&msg, nullptr);
     EXPECT_EQ(clone, dest);
+}
+
+// The warp maps through the clone mapping of the engine the span names (the
+// stroke's that stored the dab), not the registered owner's; a span naming
+// no engine keeps the copy of its destination.
+TEST_F(CloneWarpTest, AffineWarpMapsThroughTheSpansEngine) {
+    Offset(0, 0);
+    Brush::ActiveBrush brush;
+    auto other = std::make_unique<Brush::brush_engine>(brush);
+    Brush::clone_control_state other_control;
+    other_control.clone_max = 2;
+    other_control.clone_cnt = 2;
+    other->clone_control = &other_control;
+    const double shifted[6] = {1, 0, 0, 1, 30, 7};
+    std::copy(shifted, shifted + 6, other->clone_mapping.affine);
+    std::vector<uint32_t> dest(8, 0x00123456u), clone(8);
+    struct row_case {
+        const Brush::brush_engine* engine;
+        int dh, dv; // where the span's pixels come from, or none
+        bool mapped;
+    };
+    const row_case cases[] = {
+        {&engine(), 0, 0, true}, {other.get(), 30, 7, true}, {nullptr, 0, 0, false}};
+    for (const row_case& c : cases) {
+        SCOPED_TRACE(c.dh);
+        SCOPED_TRACE(c.mapped);
+        std::fill(clone.begin(), clone.end(), 0xDEADBEEFu);
+        Brush::VectorBrushMessage msg = Span(dest, clone, 10, 20, c.engine);
+        affine_warpproc(&msg, nullptr);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(clone[size_t(i)],
+                      c.mapped ? PixelAt(source, 10 + i + c.dh, 20 + c.dv) : dest[size_t(i)])
+                << i;
+    }
 }
 
 TEST_F(CloneWarpTest, QuadWarpsSampleTheSourceQuad) {
@@ -423,12 +462,7 @@ TEST_F(CloneWarpTest, QuadWarpsSampleTheSourceQuad) {
         std::copy(src, src + 8, control.clone_src);
         Brush::refigure_clone_mapping(engine());
         std::vector<uint32_t> row(20, 0x00ABCDEFu), clone(20);
-        Brush::VectorBrushMessage msg(Brush::current_span_target());
-        msg.count = 20;
-        msg.dst = row.data();
-        msg.clone_src = clone.data();
-        msg.h = 290;
-        msg.v = 250;
+        Brush::VectorBrushMessage msg = Span(row, clone, 290, 250, &engine());
         (type == 7 ? Brush::bilinear_warpproc : Brush::perspective_warpproc)(&msg, nullptr);
         for (int i = 0; i < 20; ++i) {
             if (i < 10)

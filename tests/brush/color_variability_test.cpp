@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "support/current_brush.h"
 #include "support/engine_reset.h"
 #include "utility/random.h"
@@ -122,6 +124,35 @@ TEST_F(ColorVariabilityTest, MessagesAndInactiveJitter) {
     active_brush().bdef.v_jitter = 0.1f;
     EXPECT_TRUE(jitter_hsvcolor(Brush::kCMPIsActive, &state, &colour));
     EXPECT_TRUE(jitter_rgbcolor(Brush::kCMPIsActive, &state, &colour));
+}
+
+// A request filled outside a stroke is answered for the engine it names: a
+// state without a brush stands for that engine's owner's current brush, and
+// only a request naming no engine asks the registered owner.
+TEST_F(ColorVariabilityTest, ARequestOutsideAStrokeIsAnsweredForTheEngineItNames) {
+    Brush::ActiveBrush others_brush;
+    others_brush.bdef.v_jitter = 0.5f;
+    auto other = std::make_unique<Brush::brush_engine>(others_brush);
+    Brush::BrushTrackingState engine_only;
+    engine_only.tracked = false;
+    engine_only.engine = other.get();
+    Brush::BrushTrackingState owners_named = Brush::brush_only_state(*other, active_brush());
+    struct request {
+        const char* what;
+        Brush::BrushTrackingState* state;
+        bool varies;
+    };
+    const request requests[] = {
+        {"no state: the registered owner's brush", nullptr, false},
+        {"the other engine: its owner's brush", &engine_only, true},
+        {"the other engine with a named brush", &owners_named, false},
+    };
+    for (const request& r : requests) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(jitter_hsvcolor(Brush::kCMPIsActive, r.state, nullptr), r.varies);
+        EXPECT_EQ(&Brush::state_engine(r.state),
+                  r.state ? other.get() : &Brush::ActiveBrushOwner::get().engine());
+    }
 }
 
 TEST_F(ColorVariabilityTest, RandomJitterClampsAndSpreads) {

@@ -9,9 +9,23 @@
 #include "support/engine_reset.h"
 
 #include <cmath>
+#include <memory>
 
 #include "support/current_brush.h"
 #include <gtest/gtest.h>
+
+namespace {
+
+// Start-up registers the variability procedures by name; later tests expect
+// none.
+void ForgetVariabilityProcs() {
+    for (const char* name : {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient",
+                             "jitter_color_set", "gradation_color"})
+        register_color_proc(name, nullptr);
+    register_location_proc("jitter_location", nullptr);
+}
+
+} // namespace
 
 TEST(StrokeDynamics, StartUpRegistersTheDynamicsTheStrokeRoadCalls) {
     IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
@@ -45,12 +59,7 @@ TEST(StrokeDynamics, StartUpRegistersTheDynamicsTheStrokeRoadCalls) {
     active_brush().bdef = kept;
     glbDynamics = dynamics;
     StrokeDynamics::set(saved);
-    // Start-up registered the variability procedures by name; later tests
-    // expect none.
-    for (const char* name :
-         {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
-        register_color_proc(name, nullptr);
-    register_location_proc("jitter_location", nullptr);
+    ForgetVariabilityProcs();
 }
 
 TEST(StrokeDynamics, TheMethodTableFindsTheEngineStoresWarpsAndKernelsByName) {
@@ -89,10 +98,31 @@ TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
     StrokeDynamics::set(saved);
     glbDynamics = saved_dynamics;
     orvella_test::ResetEngineAndBrush();
-    for (const char* name :
-         {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
-        register_color_proc(name, nullptr);
-    register_location_proc("jitter_location", nullptr);
+    ForgetVariabilityProcs();
+}
+
+// The standard colour procedure is chosen for the engine and the brush handed
+// over, not for the registered owner's: the other engine's brush varies its
+// hue while the owner's current brush does not.
+TEST(StrokeDynamics, TheStandardColourIsChosenForTheEngineAndBrushHanded) {
+    IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
+    install_stroke_dynamics(ActiveBrushOwner::get().engine());
+    active_brush().bdef.h_jitter = 0.0f;
+    ActiveBrush others_brush;
+    others_brush.bdef.color_variability_type = 0;
+    others_brush.bdef.h_jitter = 0.5f;
+    auto other = std::make_unique<brush_engine>(others_brush);
+    set_standard_store_level_procs(*other, others_brush);
+    const color_modify_proc standard = *other->context.standard_colormodifyproc;
+    ASSERT_NE(standard, nullptr);
+    EXPECT_EQ(*other->context.colormodifyproc, standard)
+        << "the handed brush varies, so its procedure is active";
+    set_standard_store_level_procs(ActiveBrushOwner::get().engine(),
+                                   ActiveBrushOwner::get().brush());
+    EXPECT_NE(*ActiveBrushOwner::get().engine().context.colormodifyproc, standard);
+    StrokeDynamics::set(saved);
+    orvella_test::ResetEngineAndBrush();
+    ForgetVariabilityProcs();
 }
 
 // The owner's brush is scattered by its own jitter however its variant was
@@ -128,8 +158,5 @@ TEST(StrokeDynamics, TheOwnersBrushIsJitteredByItsOwnSettingWhateverTheSlotHolds
     set_standard_store_level_procs(ActiveBrushOwner::get().engine(), ActiveBrushOwner::get().brush());
     StrokeDynamics::set(saved);
     orvella_test::ResetEngineAndBrush();
-    for (const char* name :
-         {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
-        register_color_proc(name, nullptr);
-    register_location_proc("jitter_location", nullptr);
+    ForgetVariabilityProcs();
 }

@@ -45,6 +45,10 @@ public:
     // the stroke context is handed down to everything the stroke paints
     // through.
     stroke_context& start_stroke();
+    // A recording starts or a script's random seed is played: the owner's
+    // engine starts its random streams again from the program-wide stream's
+    // state (restart_brush_random_streams), as the strokes to come expect.
+    void restart_random_streams();
 };
 using ActiveBrushOwner = Registered<IActiveBrushOwner>;
 

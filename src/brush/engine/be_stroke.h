@@ -136,6 +136,8 @@ struct stroke_context {
     // span and warp procedures and the depth triple), handed from the stroke
     // entry through dab output to the store.
     method_binding binding;
+    // The current brush of the engine's owner.
+    const ActiveBrush& owners_brush() const { return *owners_brush_; }
 
 private:
     ActiveBrush* owners_brush_;

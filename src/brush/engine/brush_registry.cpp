@@ -20,6 +20,11 @@ bool valid_kind(int t) { return t >= 0 && t < kBrushTypeCount; }
 
 } // namespace
 
+Utility::CRandom& tools_random(brush_engine& engine) {
+    if (glbCBrush && *glbCBrush && (*glbCBrush)->random) return *(*glbCBrush)->random;
+    return engine.own_random;
+}
+
 CBrushGlobals::~CBrushGlobals() { delete random; }
 
 void CBrushGlobals::Init() {

@@ -29,6 +29,10 @@ extern CBrushGlobals* pfBrushGlobals;
 // The address of pfBrushGlobals once the registry exists, else null.
 extern CBrushGlobals** glbCBrush;
 
+// The generator the tools share (the registry's), or the own generator of
+// `engine` before the registry exists: what the tools' noise draws from.
+Zantiq::Orvella::Utility::CRandom& tools_random(brush_engine& engine);
+
 // Builds the registry from the factories of engine `e` (a registry built
 // before is disposed of first), its shared record carrying e's point set;
 // false, with nothing left built, when memory runs out.

@@ -35,23 +35,33 @@ stroke_context& suite_stroke() { return suite_engine().stroke; }
 
 // A plug-in's tracking state holds the leading fields only. The engine's own
 // variability procedures reach a plug-in through a door that copies those
-// into a whole state (with no brush: the owner's current one) before the
-// procedure reads it; setting a door puts its procedure back.
-BrushTrackingState whole_tracking_state(const BrushTrackingState& plugin) {
-    return BrushTrackingState{plugin.point, plugin.velocity, plugin.dir_x, plugin.dir_y};
+// into a whole state, asked for the suite's engine (with no brush: its
+// owner's current one), before the procedure reads it; a call without a
+// state is asked as a state that names only that engine. Setting a door puts
+// its procedure back.
+BrushTrackingState whole_tracking_state(const BrushTrackingState* plugin) {
+    BrushTrackingState whole;
+    if (plugin != nullptr) {
+        whole.point = plugin->point;
+        whole.velocity = plugin->velocity;
+        whole.dir_x = plugin->dir_x;
+        whole.dir_y = plugin->dir_y;
+    } else {
+        whole.tracked = false;
+    }
+    whole.engine = &suite_engine();
+    return whole;
 }
 
 template <color_modify_proc Proc>
 bool plugin_colour_door(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {
-    if (state == nullptr) return Proc(message, nullptr, color);
-    BrushTrackingState whole = whole_tracking_state(*state);
+    BrushTrackingState whole = whole_tracking_state(state);
     return Proc(message, &whole, color);
 }
 
 template <location_proc Proc>
 void plugin_location_door(int32_t* position, BrushTrackingState* state) {
-    if (state == nullptr) return Proc(position, nullptr);
-    BrushTrackingState whole = whole_tracking_state(*state);
+    BrushTrackingState whole = whole_tracking_state(state);
     Proc(position, &whole);
 }
 

@@ -12,6 +12,7 @@
 namespace Zantiq::Orvella::Brush {
 
 struct ActiveBrush;
+struct brush_engine;
 struct stroke_context;
 
 // The point a dab is evaluated at (the input point being painted), with the
@@ -31,6 +32,12 @@ struct BrushTrackingState {
     // The stroke that filled the state, which the media tools paint
     // through (null: a state a plug-in or a colour request filled).
     stroke_context* stroke = nullptr;
+    // The engine a state filled outside a stroke is asked for (a tool's
+    // set-up, a colour panel, a plug-in's call): its variability slots,
+    // smooth jitter and colours answer the state, and its owner's current
+    // brush stands in for a state without one. A stroke's state answers for
+    // the stroke's engine.
+    brush_engine* engine = nullptr;
 };
 
 // A state that names only `brush`, for a colour asked for with no tracked
@@ -40,6 +47,12 @@ inline BrushTrackingState brush_only_state(const ActiveBrush& brush) {
     BrushTrackingState s;
     s.brush = &brush;
     s.tracked = false;
+    return s;
+}
+// The same asked for `engine`, whose variability answers it.
+inline BrushTrackingState brush_only_state(brush_engine& engine, const ActiveBrush& brush) {
+    BrushTrackingState s = brush_only_state(brush);
+    s.engine = &engine;
     return s;
 }
 

@@ -8,15 +8,16 @@
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/brush_tool_host.h"
+#include "brush/engine/color_variability.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/perlin_noise.h"
 #include "brush/particles/deformable/weights_grid.h"
-#include "brush/engine/engine_state.h"
 #include "picture/canvas.h"
 #include "picture/mip_levels.h"
-#include "picture/picture.h"
 #include "picture/paint_surface.h"
+#include "picture/picture.h"
 
 namespace Zantiq::Orvella::Brush {
 
@@ -49,15 +50,7 @@ float wrap_turn(float a) {
     return a;
 }
 
-// The registry's generator, or the engine's own before the registry exists
-// (the static noise helpers are handed no tool, so no engine either).
-Utility::CRandom& tool_random() {
-    if (glbCBrush && *glbCBrush && (*glbCBrush)->random) return *(*glbCBrush)->random;
-    return ActiveBrushOwner::get().engine().own_random;
-}
-
-float next_unit_random() {
-    Utility::CRandom& r = tool_random();
+float next_unit_random(Utility::CRandom& r) {
     return float(double(r.Random()) * double(r.scale));
 }
 
@@ -180,29 +173,30 @@ bool CBrush::NextWrapAroundAlias(short& index, float& x, float& y, Picture::pict
     return true;
 }
 
-void CBrush::GetNoise(float x, float y, float& out, float z, float scale, float strength) {
+void CBrush::GetNoise(Utility::CRandom& random, float x, float y, float& out, float z, float scale,
+                      float strength) {
     if (strength <= 0.001f) {
         out = 0.0f;
         return;
     }
     float v;
     if (scale > 0.99f)
-        v = (next_unit_random() - 0.5f) * 2.0f;
+        v = (next_unit_random(random) - 0.5f) * 2.0f;
     else
         v = Zantiq::Orvella::Brush::PerlinNoise::Noise(x * scale, y * scale, z);
     out = v * strength;
 }
 
-void CBrush::GetNoise(float x, float y, float& out1, float& out2, float z, float scale,
-                      float strength) {
+void CBrush::GetNoise(Utility::CRandom& random, float x, float y, float& out1, float& out2, float z,
+                      float scale, float strength) {
     if (strength <= 0.001f) {
         out1 = out2 = 0.0f;
         return;
     }
     float a, b;
     if (scale > 0.99f) {
-        a = (next_unit_random() - 0.5f) * 2.0f;
-        b = (next_unit_random() - 0.5f) * 2.0f;
+        a = (next_unit_random(random) - 0.5f) * 2.0f;
+        b = (next_unit_random(random) - 0.5f) * 2.0f;
     } else {
         using Zantiq::Orvella::Brush::PerlinNoise;
         a = PerlinNoise::Noise(x * scale, y * scale, z);
@@ -283,18 +277,18 @@ uint32_t pattern_sample(float v, float h, const float* level) {
 // the owner's brush, the standard one of a stroke handed another), or null.
 // A state a stroke tracked names the stroke; one filled outside a stroke (a
 // tool loading its bristles, a colour request, a plug-in) is answered with
-// the registered owner's slots and brush, which a state without a brush
-// stands for.
+// the slots of the engine it is asked for and the brush it names, or else
+// the current brush of that engine's owner.
 color_modify_proc sample_variability(const BrushTrackingState* state) {
     if (state != nullptr && state->stroke != nullptr && state->brush == state->stroke->painting) {
         const stroke_context& stroke = *state->stroke;
         if (stroke.host.colormodifyproc == nullptr) return nullptr;
         return dab_variability(stroke).colour;
     }
-    IActiveBrushOwner& owner = ActiveBrushOwner::get();
-    const EngineContext& host = owner.engine().context;
+    const brush_engine& engine = state_engine(state);
+    const EngineContext& host = engine.context;
     if (host.colormodifyproc == nullptr) return nullptr;
-    const ActiveBrush& owners = owner.brush();
+    const ActiveBrush& owners = engine.stroke.owners_brush();
     const ActiveBrush* brush = state ? state->brush : nullptr;
     return dab_variability(host, brush ? *brush : owners, brush && brush != &owners).colour;
 }
@@ -340,6 +334,11 @@ uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* given) {
     uint32_t c = rgb;
     proc(kCMPModify, state, &c);
     return c;
+}
+
+uint32_t GetRandomRGBColor(unsigned rgb, brush_engine& engine, const ActiveBrush& brush) {
+    BrushTrackingState named = brush_only_state(engine, brush);
+    return GetRandomRGBColor(rgb, &named);
 }
 
 uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush) {

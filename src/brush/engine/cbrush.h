@@ -121,12 +121,14 @@ public:
     // index 0 and the dab's position until false. False at once for a
     // picture that is not a pattern of type 1 to 3.
     static bool NextWrapAroundAlias(short& index, float& x, float& y, Zantiq::Orvella::Picture::picture* target);
-    // Noise of strength `strength` at (x, y, z): random values (from the
-    // registry's generator) at scale above 0.99, else gradient noise at
-    // (x, y) x scale. Strength 0.001 or below gives 0 and draws nothing.
-    static void GetNoise(float x, float y, float& out, float z, float scale, float strength);
-    static void GetNoise(float x, float y, float& out1, float& out2, float z, float scale,
-                         float strength);
+    // Noise of strength `strength` at (x, y, z): random values drawn from
+    // `random` (the tools' shared generator, tools_random) at scale above
+    // 0.99, else gradient noise at (x, y) x scale. Strength 0.001 or below
+    // gives 0 and draws nothing.
+    static void GetNoise(Zantiq::Orvella::Utility::CRandom& random, float x, float y, float& out,
+                         float z, float scale, float strength);
+    static void GetNoise(Zantiq::Orvella::Utility::CRandom& random, float x, float y, float& out1,
+                         float& out2, float z, float scale, float strength);
     // A clumpiness setting 0..1 as a noise frequency.
     static float GetNoiseScale(float clumpiness);
     // The weight of profile `profile` at distance x (0 centre, 1 edge).
@@ -175,6 +177,9 @@ uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* state);
 // load of its bristles): the colour the form above gives with no state when
 // `brush` is the owner's current one.
 uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush);
+// The same asked for the tool's engine `engine` (its slots, smooth jitter and
+// colours), as a tool set up in that engine asks.
+uint32_t GetRandomRGBColor(unsigned rgb, brush_engine& engine, const ActiveBrush& brush);
 
 // 65,536 values strictly between -0.5 and 0.5, made when the program is
 // loaded.

@@ -132,9 +132,10 @@ void warp(VectorBrushMessage* msg, span_fetcher span) {
     auto* clone = msg->clone_src;
     const auto* dest = static_cast<const uint32_t*>(msg->dst);
     std::copy(dest, dest + msg->count, clone);
-    // The span message carries no engine: the warp reads the registered
-    // owner's mapping, the one the stroke's store paints with.
-    span(ActiveBrushOwner::get().engine(), short(msg->h), short(msg->v), short(msg->count), clone);
+    // The mapping is that of the engine whose stroke stored the dab; a span
+    // handed no engine keeps the destination copy.
+    if (msg->engine != nullptr)
+        span(*msg->engine, short(msg->h), short(msg->v), short(msg->count), clone);
 }
 
 uint32_t wrap_or_clamp(int x, int size, bool wrap) {

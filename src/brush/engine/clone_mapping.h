@@ -110,7 +110,8 @@ void get_bilinear_clone_span(const brush_engine& engine, short h, short v, short
                              uint32_t* out);
 
 // The warp procedures: the span's destination pixels are copied into its
-// clone row first, then the clone pixels are fetched over them.
+// clone row first, then the clone pixels are fetched over them through the
+// clone mapping of the span's engine (none: the copy stays).
 void affine_warpproc(VectorBrushMessage* msg, brush_state_record* state);
 void perspective_warpproc(VectorBrushMessage* msg, brush_state_record* state);
 void bilinear_warpproc(VectorBrushMessage* msg, brush_state_record* state);

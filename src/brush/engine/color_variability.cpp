@@ -34,12 +34,6 @@ BrushTrackingState* tracked_or_none(BrushTrackingState* state) {
     return state && state->tracked ? state : nullptr;
 }
 
-// The engine whose smooth jitter a state's variation reads: the stroke's
-// that filled it, else (outside a stroke) the registered owner's.
-brush_engine& variability_engine(const BrushTrackingState* given) {
-    return given && given->stroke ? given->stroke->engine : ActiveBrushOwner::get().engine();
-}
-
 // The variation of a procedure handed `given`; its point and motion are read
 // only from a tracked state.
 variation_source variation_for(const brush_def_record& d, BrushTrackingState* given) {
@@ -57,7 +51,7 @@ variation_source variation_for(const brush_def_record& d, BrushTrackingState* gi
         const bool at_point = state && state->point;
         const float x = at_point ? float(state->point->x) / 65536.0f : 0.0f;
         const float y = at_point ? float(state->point->y) / 65536.0f : 0.0f;
-        s.n = variability_engine(given).smooth_jitter.GetColorVariabilitySmoothJitter(
+        s.n = state_engine(given).smooth_jitter.GetColorVariabilitySmoothJitter(
             d.color_variability_jitter_scale, x, y);
     }
     return s;
@@ -124,26 +118,35 @@ struct channel_jitter {
 };
 
 // The procedures have the fixed form plug-ins install in their place, with no
-// brush argument: each reads, once at its top, the brush of the stroke that
-// filled the state. A call without a state, or with one filled outside a
-// stroke (the colour panels, a plug-in), is a request for the registered
-// owner's current brush.
+// brush argument: each reads, once at its top, the brush the state names
+// (that of the stroke that filled it). A state without a brush (a colour
+// panel's, a plug-in's) is a request for the current brush of the owner of
+// the engine it is answered for.
 const brush_def_record& variability_variant_of(const BrushTrackingState* state) {
-    return state && state->brush ? state->brush->bdef : ActiveBrushOwner::get().brush().bdef;
+    return state && state->brush ? state->brush->bdef
+                                 : state_engine(state).stroke.owners_brush().bdef;
 }
 
 // The colour a gradation starts from: the program's current background
 // colour, as bound in the context of the stroke that tracked the state, else
-// of the registered owner's engine.
+// of the engine the state is answered for.
 uint32_t gradation_background(const BrushTrackingState* state) {
     const EngineContext& context = state != nullptr && state->stroke != nullptr
                                        ? state->stroke->host
-                                       : ActiveBrushOwner::get().engine().context;
+                                       : state_engine(state).context;
     return *context.current_background_rgb;
 }
 
 
 } // namespace
+
+brush_engine& state_engine(const BrushTrackingState* state) {
+    if (state != nullptr && state->stroke != nullptr) return state->stroke->engine;
+    if (state != nullptr && state->engine != nullptr) return *state->engine;
+    // The colour procedures have the fixed form plug-ins call: a call that
+    // hands no state, or one it filled itself, asks for the owner's brush.
+    return ActiveBrushOwner::get().engine();
+}
 
 bool jitter_hsvcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {
     const brush_def_record& d = variability_variant_of(state);

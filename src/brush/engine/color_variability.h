@@ -22,6 +22,11 @@ bool jitter_gradient(BrushCMPMessage message, BrushTrackingState* state, uint32_
 bool jitter_color_set(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color);
 bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color);
 
+// The engine a request with `state` (a colour, a cloned sample) is answered
+// for: that of the stroke that filled the state, else the engine the state
+// names, else (no state, or one naming neither) the registered owner's.
+brush_engine& state_engine(const BrushTrackingState* state);
+
 // Moves a 16.16 position (x, y) by up to "jitter" times the dab radius.
 void jitter_location(int* position, BrushTrackingState* state);
 

@@ -713,7 +713,9 @@ void set_standard_store_level_procs(brush_engine& e, const ActiveBrush& owners_b
     const brush_def_record& b = owners_brush.bdef;
     locmodifyproc = b.jitter > 0 ? g_variability_procs.jitter_location : nullptr;
     color_modify_proc& colour = *e.context.colormodifyproc;
-    const standard_colour_choice chosen = choose_standard_colour(b, colour, nullptr);
+    // Whether the standard procedure varies is asked of `e` and that brush.
+    BrushTrackingState probe = brush_only_state(e, owners_brush);
+    const standard_colour_choice chosen = choose_standard_colour(b, colour, &probe);
     *e.context.standard_colormodifyproc = chosen.standard;
     colour = chosen.colour;
     e.slots.updateproc = engine_draw_picture;

@@ -271,6 +271,7 @@ void render_dynamic_stamp(brush_engine& engine, const brush_def_record& b, const
     std::memset(out, 0, size_t(side) * size_t(side));
 
     stamp_random_scope random_scope;
+    Utility::CRandom& noise_random = tools_random(engine);
     const float sT = CBrush::GetNoiseScale(e.speckle_thickness_clumpiness_scale);
     const float sO = CBrush::GetNoiseScale(e.speckle_opacity_clumpiness_scale);
     float g = 0.0f;
@@ -296,7 +297,7 @@ void render_dynamic_stamp(brush_engine& engine, const brush_def_record& b, const
         if (kt > 0.001) {
             if (e.speckle_thickness_noise) {
                 float n = 0;
-                CBrush::GetNoise(x, y, n, z, sT, float(kt));
+                CBrush::GetNoise(noise_random, x, y, n, z, sT, float(kt));
                 size = S + S * n;
             } else {
                 size = S + (stamp_random_scope::next() - 0.5) * 2 * kt * S;
@@ -307,7 +308,7 @@ void render_dynamic_stamp(brush_engine& engine, const brush_def_record& b, const
         if (ko > 0.001) {
             if (e.speckle_opacity_noise) {
                 float n = 0;
-                CBrush::GetNoise(x, y, n, z, sO, float(ko));
+                CBrush::GetNoise(noise_random, x, y, n, z, sO, float(ko));
                 opacity = opacity + opacity * (n - 1) * 0.5;
             } else {
                 opacity = opacity + (stamp_random_scope::next() - 1) * ko * opacity;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "brush/engine/be_random_data.h"
 #include "brush/engine/engine_state.h"
 #include "platform/core/lasting_standin.h"
 #include "utility/brush_state.h"
@@ -29,6 +30,10 @@ stroke_context& IActiveBrushOwner::start_stroke() {
     stroke_context& stroke = engine().stroke;
     stroke.take_brush(brush());
     return stroke;
+}
+
+void IActiveBrushOwner::restart_random_streams() {
+    restart_brush_random_streams(engine());
 }
 
 void BEInit(IActiveBrushOwner& owner, const EngineContext& context, const ActiveBrush& start) {

@@ -109,24 +109,26 @@ dab_procs stroke_dab_procs(const stroke_context& stroke) {
     const std::unique_ptr<unsigned int[]>* rows = e.beneath_rows.get();
     // Every member named, so that the record is built in place (a dab's
     // worth of work) rather than cleared first and then filled.
-    return dab_procs{.tile = binding.tile,
-                     .span = binding.span,
-                     .warp = binding.warp,
-                     .depth_tile = binding.depth_tile,
-                     .depth_span = binding.depth_span,
-                     .grain = current_grain(e),
-                     .clone = clone.colour,
-                     .clone_width = clone.colour_width,
-                     .depth_clone = clone.depth,
-                     .depth_clone_width = clone.depth_width,
-                     .clone_rect = clone.rect,
-                     .beneath = {rows, rows ? e.threads : 0, Picture::main_drawing_picture, &BrushHost::get()},
-                     .brush = &stroke.brush(),
-                     .wet_media = wet_media_of(stroke.brush()),
-                     .target = current_span_target(),
-                     .batch = stroke.host.dab_batch,
-                     .report = &e.report,
-                     .eraser = &e.slots.eraser};
+    return dab_procs{
+        .tile = binding.tile,
+        .span = binding.span,
+        .warp = binding.warp,
+        .depth_tile = binding.depth_tile,
+        .depth_span = binding.depth_span,
+        .grain = current_grain(e),
+        .clone = clone.colour,
+        .clone_width = clone.colour_width,
+        .depth_clone = clone.depth,
+        .depth_clone_width = clone.depth_width,
+        .clone_rect = clone.rect,
+        .beneath = {rows, rows ? e.threads : 0, Picture::main_drawing_picture, &BrushHost::get()},
+        .brush = &stroke.brush(),
+        .wet_media = wet_media_of(stroke.brush()),
+        .target = current_span_target(),
+        .batch = stroke.host.dab_batch,
+        .report = &e.report,
+        .eraser = &e.slots.eraser,
+        .engine = &e};
 }
 
 namespace {
@@ -245,6 +247,7 @@ struct clone_span_data {
     span_target target; // as the store took it
     grain_sampler grain = {};
     vector_proc warp = nullptr; // colour clones: the warp before the kernel
+    const brush_engine* engine = nullptr; // whose clone mapping the warp reads
     const canvas_beneath_rows* beneath = nullptr;
 };
 
@@ -260,6 +263,7 @@ void regular_clone_span(void* data, const unsigned char* coverage, int count, in
     if (d->depth) {
         msg.depth = d->depth + r * Picture::kPaintCellSize + x;
     } else if (d->warp) {
+        msg.engine = d->engine;
         d->warp(&msg, d->state);
     }
     d->kernel(&msg, d->state);
@@ -917,7 +921,8 @@ void clone_family_tile(pen_header* pen, Point at, tileinfo* info, Picture::pictu
                       .state = state,
                       .target = procs.target,
                       .grain = grain ? procs.grain : grain_sampler{},
-                      .warp = procs.warp});
+                      .warp = procs.warp,
+                      .engine = procs.engine});
 }
 
 } // namespace

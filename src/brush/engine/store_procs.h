@@ -19,6 +19,7 @@ namespace Zantiq::Orvella::Brush {
 class BrushDefinition;
 class IBrushHost;
 struct wet_media_factors;
+struct brush_engine;
 struct brush_state_record;
 class DabBatch;
 struct contextinfo;
@@ -65,6 +66,9 @@ struct VectorBrushMessage {
     // the store took them on the calling thread; a wet kernel handed none
     // paints nothing.
     const wet_media_factors* wet_media = nullptr;
+    // The engine of the stroke whose dab the span belongs to, handed to the
+    // clone warp (clone spans), which fetches through its clone mapping.
+    const brush_engine* engine = nullptr;
 };
 
 // What the watercolour and lattice kernels take from the variant: its
@@ -176,6 +180,8 @@ struct dab_procs {
     // (the stroke's engine's).
     store_report* report = nullptr;
     const eraser_kernel_set* eraser = nullptr;
+    // The stroke's engine, whose clone mapping the warp reads.
+    const brush_engine* engine = nullptr;
 };
 // The procedures of the stroke's method binding, the stroke's grain at the
 // current grain offsets, the clone source and the per-thread rows as they are

@@ -39,7 +39,7 @@ void CKnifeBrush::DoSetUp() {
         TBristlePoint& p = m_bristles[i];
         p.opacity = std::max(0.0f, 1 - float(rnd.Random() / 2147483647.0) * 0.5f);
         p.colour = p.carriedColour =
-            GetRandomRGBColor(*tool_engine().context.current_rgb, painting());
+            GetRandomRGBColor(*tool_engine().context.current_rgb, tool_engine(), painting());
         p.volume = 1 - rv + float(Utility::urand()) * rv;
         p.size = std::max(0.1f, 1 - rs + float(Utility::urand()) * rs);
     }

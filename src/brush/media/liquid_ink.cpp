@@ -10,18 +10,19 @@
 #include <mutex>
 #include <vector>
 
+#include "brush/definition/brush_definition.h"
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/cbrush.h"
 #include "brush/engine/clone_mapping.h"
+#include "brush/engine/color_variability.h"
 #include "brush/engine/engine_context.h"
-#include "brush/engine/method_table.h"
-#include "brush/definition/brush_definition.h"
-#include "brush/media/soften_layers.h"
 #include "brush/engine/engine_state.h"
+#include "brush/engine/method_table.h"
+#include "brush/media/soften_layers.h"
 #include "picture/canvas.h"
-#include "picture/picture.h"
 #include "picture/paint_surface.h"
+#include "picture/picture.h"
 #include "picture/undo.h"
 #include "utility/random.h"
 #include "utility/small_routines.h"
@@ -680,8 +681,9 @@ void liquid_ink_fields::RenderLiquidInkVector(
                         at_fixed[1] += int(layer->v) * 65536;
                     }
                     int src[2] = {0, 0};
-                    // The ink is handed no engine: the current brush's maps the sample.
-                    Brush::map_clone_fixed(Brush::ActiveBrushOwner::get().engine(), at_fixed, src);
+                    // The sample maps through the clone mapping of the
+                    // engine whose stroke the bristle paints.
+                    Brush::map_clone_fixed(Brush::state_engine(&at), at_fixed, src);
                     unsigned pixel = 0;
                     if (Picture::PaintSurface::get().read_row_extended(clone.source->pixel_db.get(), src[1] >> 16, src[0] >> 16, 1, &pixel))
                         ink = GetRandomRGBColor(pixel, &at);

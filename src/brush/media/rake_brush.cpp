@@ -228,6 +228,7 @@ void rake_brush_first_point(Brush::stroke_context& stroke, int copy, Utility::Br
     // jitter, as they drive the dabs' expressions.
     Brush::OwnedTrackingState st;
     st.brush = stroke.painting;
+    st.stroke = &stroke;
     st.pnt = *p;
     const bool jitter = jitter_hsvcolor(Brush::kCMPIsActive, &st, nullptr);
     uint32_t k = stroke.state().cur_color;

@@ -80,7 +80,7 @@ CRenderedBrush::~CRenderedBrush() = default;
 CPixel CRenderedBrush::GetColor() { return CPixel(globals ? globals->color : 0u); }
 
 void CRenderedBrush::DoSetUp() {
-    base_ = CPixel(GetRandomRGBColor(GetColor(), painting()));
+    base_ = CPixel(GetRandomRGBColor(GetColor(), tool_engine(), painting()));
     current_ = base_;
 }
 

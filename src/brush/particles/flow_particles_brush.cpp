@@ -5,6 +5,7 @@
 #include <new>
 
 #include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_registry.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/grain_source.h"
@@ -141,9 +142,10 @@ FlowParticlesBrush::StepValues FlowParticlesBrush::StepValuesAt(BrushTrackingSta
 void FlowParticlesBrush::FlowAt(const StepValues& v, float x, float y, float vx, float vy, unsigned age,
                                 unsigned index, float& nx, float& ny, float& gradient, float& level) {
     float gx = 0, gy = 0, lx = 0, ly = 0;
-    GetNoise(x, y, gx, gy, float(globalNoiseSeed), globalNoiseScale, v.globalAmount);
+    Utility::CRandom& random = tools_random(tool_engine());
+    GetNoise(random, x, y, gx, gy, float(globalNoiseSeed), globalNoiseScale, v.globalAmount);
     const float o = float(localNoiseOffset);
-    GetNoise(x + o, y + o, lx, ly, float(index) + o, localNoiseScale, v.localAmount);
+    GetNoise(random, x + o, y + o, lx, ly, float(index) + o, localNoiseScale, v.localAmount);
     float fx = 0, fy = 0;
     if (v.flowmap) {
         GetFlowmapData(x, y, 10, fx, fy, level);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_registry.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/grain_source.h"
@@ -120,7 +121,7 @@ OrbitParticlesBrush::Forces OrbitParticlesBrush::ComputeForces(BrushTrackingStat
                orbit_setting(b.radius, 0.0f, 10000.0f);
     const float reach = 4.0f * f.radius;
     float nx = 0.0f, ny = 0.0f;
-    GetNoise(px, py, nx, ny, float(globalNoiseSeed), globalNoiseScale,
+    GetNoise(tools_random(tool_engine()), px, py, nx, ny, float(globalNoiseSeed), globalNoiseScale,
              orbit_setting(b.particle_global_noise, 0.0f, 1.0f) *
                  ExpressionFraction(ParticleExpression::GlobalNoise, current));
     nx *= reach;
@@ -154,10 +155,11 @@ void OrbitParticlesBrush::UpdateParticles(BrushTrackingState* current, float dx,
     const float o = float(localNoiseOffset);
     const float scale = localNoiseScale;
     OrbitParticle* p = orbitParticles->particles();
+    Utility::CRandom& random = tools_random(tool_engine());
     auto move = [&](unsigned j) {
         OrbitParticle& q = p[j];
         float lx = 0.0f, ly = 0.0f;
-        GetNoise(q.position.x + o, q.position.y + o, lx, ly, float(j) + o, scale, L);
+        GetNoise(random, q.position.x + o, q.position.y + o, lx, ly, float(j) + o, scale, L);
         const float k = q.damping.damping, A = q.acceleration.value;
         const float ax = ((tx - q.position.x - s * lx) * k + dx) * A;
         const float ay = ((ty - q.position.y - s * ly) * k + dy) * A;

@@ -256,7 +256,8 @@ void SpringParticlesBrush::UpdateParticles(float x, float y, BrushTrackingState*
         }
     }
     float gx = 0.0f, gy = 0.0f;
-    GetNoise(x, y, gx, gy, float(globalNoiseSeed), globalNoiseScale, g);
+    Utility::CRandom& random = tools_random(tool_engine());
+    GetNoise(random, x, y, gx, gy, float(globalNoiseSeed), globalNoiseScale, g);
     const size_t n = physics.particles.size();
     if (n < 2)
         return;
@@ -266,7 +267,8 @@ void SpringParticlesBrush::UpdateParticles(float x, float y, BrushTrackingState*
     for (size_t i = 1; i < n; ++i) {
         SpringParticle& p = *physics.particles[i];
         float lx = 0.0f, ly = 0.0f;
-        GetNoise(p.position.x + o, p.position.y + o, lx, ly, float(i) + o, localNoiseScale, l);
+        GetNoise(random, p.position.x + o, p.position.y + o, lx, ly, float(i) + o, localNoiseScale,
+                 l);
         float fx = 0.0f, fy = 0.0f;
         if (s.flowmap > 0.001f) {
             float level = 0.0f;

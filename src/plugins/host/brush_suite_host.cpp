@@ -111,7 +111,7 @@ int32_t refused_by_precheck(Brush::IActiveBrushOwner& owner) {
         (void)stop_alert(111, 130, TKvoStringUTF8(""), 0);
         return kXqzUserCancelled;
     }
-    if (!test_brush_buffers_allocated(Brush::ActiveBrushOwner::get())) {
+    if (!test_brush_buffers_allocated(owner)) {
         (void)stop_alert(kOutOfMemoryAlert);
         return kXqzUserCancelled;
     }
