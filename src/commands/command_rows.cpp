@@ -641,7 +641,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuPreferences|CompanionApps", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuRulers|Show_Rulers", 568, &CMDToggleRulers, &CMDToggleRulersUpdate},
     {"MenuRulers|Snap_to_Ruler_Ticks", 577, &CMDToggleSnapToRulers, &CMDToggleSnapToRulersUpdate},
-    {"MenuRulers|Ruler_Options", 274, &CMDNotAvailable, &CMDNoDocumentUpdate},
     {"MenuScriptsPal|Playback_Script", 247, &CMDPlaybackScript, &CMDGenericUpdate},
     {"MenuScriptsPal|Script_Options", 290, &CMDScriptOptions, &CMDGenericUpdate},
     {"MenuScriptsPal|Get_Info", 290, &CMDScriptInfo, &CMDGenericUpdate},

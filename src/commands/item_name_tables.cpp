@@ -329,7 +329,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Restore Mixer Factory", 200},
     {"Revert To Original", 271},
     {"Rotate", 273},
-    {"Ruler Options", 274},
     {"Save Brush", 278},
     {"Save Built Variant", 279},
     {"Save Grad", 280},

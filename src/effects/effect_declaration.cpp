@@ -22,6 +22,7 @@
 #include "effects/focus/smart_blur_effect.h"
 #include "effects/focus/super_soften_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
+#include "effects/ruler_options_dialog.h"
 #include "effects/surface/apply_lighting_effect.h"
 #include "effects/surface/apply_screen_effect.h"
 #include "effects/surface/color_overlay_effect.h"
@@ -42,6 +43,7 @@
 #include "effects/tonal/gradient_express_effect.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
+#include "effects/tonal/transfer_correction.h"
 #include "effects/tonal/video_legal_colors_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -145,6 +147,8 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<CorrectColorsLine>(),
             &declaration<GrowthLine>(),
             &declaration<FadeLine>(),
+            &declaration<TransferCorrectionArgs>(),
+            &declaration<RulerOptionsArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -15,7 +15,6 @@
 #include "effects/fill/fill_dialog.h"
 #include "effects/focus/glass_distortion_options_dialog.h"
 #include "effects/esoterica/place_elements_dialog.h"
-#include "effects/ruler_options_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
@@ -55,9 +54,6 @@ const std::array kEntries{
                       &showGridPaperDrawingDialog, nullptr},
     EffectDialogEntry{"MenuGrid|Grid_Options", "GridPaperDialog", kGridPaperLayout, O, false,
                       &showGridOptionsDialog, nullptr},
-    // Beside the document, opened by its own command (it is no last effect).
-    EffectDialogEntry{"MenuRulers|Ruler_Options", "RulerOptionsDialog", kRulerOptionsLayout, S, false, nullptr,
-                      &showEffectDialogModeless<RulerOptionsDialog>},
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
     // Opened by its plug-in layer with the layer's options: no menu item.
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
