@@ -224,7 +224,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuEsoterica|Auto_Clone", 22, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuEsoterica|Auto_Quorrin", 26, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuEsoterica|Blobs", 29, &CMDNotAvailable, &CMDEffectNonFPUUpdate},
-    {"MenuEsoterica|Grid_Paper", 146, &CMDNotAvailable, &CMDEffectType1Update},
     {"MenuEsoterica|Make_Mosaic_Tessell", 7777, &CMDNotAvailable, &CMDMakeMosaicTessellationUpdate},
     {"MenuEsoterica|Place_Elements", 245, &CMDNotAvailable, &CMDPlaceElementsUpdate},
     {"MenuFile|New", 214, &CMDNotAvailable, &CMDGenericUpdate},

@@ -175,7 +175,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Golden Spiral", 782},
     {"Grad Mover", 144},
     {"Grid Options", 145},
-    {"Grid Paper", 146},
     {"Grid Perspective Options", 617},
     {"Grow", 148},
     {"Halve Color Set Cols", 150},

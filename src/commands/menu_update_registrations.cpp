@@ -18,7 +18,6 @@ std::vector<CommandRegistration> written_command_registrations() {
         {{14}, Rule::None, {{'E', {16}}}, 16},
         {{16}, Rule::None, {{'E', {2, 7, 82}}, {'D', {12}}}, 82},
         {{29, 502}, Rule::NonFpuEffects, {}, 0},
-        {{146}, Rule::EffectsType2, {}, 16},
         {{20}, Rule::None, {{'E', {2, 7}}}, 82},
         {{22}, Rule::None, {{'E', {3, 72}}, {'D', {16, 32, 24, 75}}}, 16},
         {{23, 61}, Rule::EffectsType3, {}, 16},

@@ -11,6 +11,7 @@
 #include "platform/strings/string_conversions.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/marbling_effect.h"
+#include "effects/esoterica/grid_paper_effect.h"
 #include "effects/esoterica/growth_effect.h"
 #include "effects/esoterica/maze_effect.h"
 #include "effects/focus/camera_motion_blur_effect.h"
@@ -149,6 +150,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<FadeLine>(),
             &declaration<TransferCorrectionArgs>(),
             &declaration<RulerOptionsArguments>(),
+            &declaration<GridPaperEffectArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -49,9 +49,7 @@ constexpr EffectDialogEntry Planned(const char* command, const char* name, const
 // declared effect brings its own. Layout names are used exactly as written (some lack "Dialog", the ruler's
 // has "Fx"); the posterize plug-in shares Posterize's layout.
 const std::array kEntries{
-    // One dialog, its own sequence, opened drawing or on the document grid.
-    EffectDialogEntry{"MenuEsoterica|Grid_Paper", "GridPaperDialog", kGridPaperLayout, O, false,
-                      &showGridPaperDrawingDialog, nullptr},
+    // Grid Paper's dialog opened on the document grid, in its own sequence.
     EffectDialogEntry{"MenuGrid|Grid_Options", "GridPaperDialog", kGridPaperLayout, O, false,
                       &showGridOptionsDialog, nullptr},
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),

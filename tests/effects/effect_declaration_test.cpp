@@ -276,6 +276,7 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuFocus|Soften", "Soften", 501, Rule::EffectsType3, 16},
         {"MenuFocus|Super_Soften", "Super Soften", 507, Rule::EffectsType3, 24, true},
         {"MenuRulers|Ruler_Options", "Ruler Options", 274, Rule::NoDocument, 2},
+        {"MenuEsoterica|Grid_Paper", "Grid Paper", 146, Rule::EffectsType2, 16},
     };
     (void)Fx::declared_effects();
     for (const Case& c : cases) {
