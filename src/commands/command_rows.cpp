@@ -219,7 +219,6 @@ UIITEM_DATA gItemData[] = {
     {"MenuEdit|Paste_In_New_Image", 241, &CMDRunMenuOperation, &CMDMenuOperationUpdate},
     {"MenuEdit|Clear", 49, &CMDRunMenuOperation, &CMDMenuOperationUpdate},
     {"MenuEffects|Last_Effect", 173, &CMDLastEffect, &CMDLastEffectUpdate},
-    {"MenuEffects|Fill", 129, &CMDNotAvailable, &CMDFillUpdate},
     {"MenuEffects|2nd_Last_Effect", 2, &CMD2ndLastEffect, &CMD2ndLastEffectUpdate},
     {"MenuEsoterica|Auto_Clone", 22, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuEsoterica|Auto_Quorrin", 26, &CMDNotAvailable, &CMDGenericUpdate},

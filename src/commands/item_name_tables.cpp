@@ -157,7 +157,6 @@ constexpr NameNumber kCommandNames[] = {
     {"Fade", 126},
     {"Feather Mask", 127},
     {"Feather Select", 128},
-    {"Fill", 129},
     {"Find Color", 130},
     {"Find Swatch...", 130},
     {"Flip Horizontal", 131},

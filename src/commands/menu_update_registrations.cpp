@@ -65,7 +65,6 @@ std::vector<CommandRegistration> written_command_registrations() {
         {{116}, Rule::None, {{'E', {2, 45, 46}}}, 46},
         {{123}, Rule::None, {{'E', {35}}, {'D', {45}}}, 31},
         {{126}, Rule::None, {{'E', {98, 99, 2}}}, 99},
-        {{129}, Rule::NoWritableLayer, {{'D', {16, 32}}}, 16},
         {{131, 132}, Rule::None, {{'E', {2, 4, 33}}}, 33},
         {{133, 191}, Rule::None, {{'E', {22}}}, 15},
         {{135}, Rule::None, {{'E', {3, 31}}, {'D', {16}}}, 31},

@@ -16,6 +16,7 @@
 #include "effects/esoterica/maze_effect.h"
 #include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
+#include "effects/fill/fill_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
 #include "effects/focus/glass_distortion_effect.h"
 #include "effects/focus/image_processing_effects.h"
@@ -151,6 +152,7 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<TransferCorrectionArgs>(),
             &declaration<RulerOptionsArguments>(),
             &declaration<GridPaperEffectArguments>(),
+            &declaration<FillEffectArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

@@ -48,7 +48,6 @@ namespace Zantiq::Orvella::Effects {
 
 void register_builtin_effects(EffectsManager& manager) {
     register_declared_effects(manager);
-    (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
     (void)manager.registerEffect(kPlaceElementsName, std::make_unique<PlaceElementsEffect>());
     (void)manager.registerEffect(kBlobsName, std::make_unique<BlobsEffect>());
 }

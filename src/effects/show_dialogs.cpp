@@ -12,7 +12,6 @@
 #include "effects/tonal/adjust_color_dialog.h"
 #include "effects/esoterica/blobs_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
-#include "effects/fill/fill_dialog.h"
 #include "effects/focus/glass_distortion_options_dialog.h"
 #include "effects/esoterica/place_elements_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
@@ -57,7 +56,6 @@ const std::array kEntries{
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
                       &showGlassDistortionOptionsForCurrentLayer, nullptr},
     Shown<EsotericaBlobsDialog>("MenuEsoterica|Blobs", "EsotericaBlobsDialog", kBlobsLayout, S, false),
-    Shown<FillDialog>("MenuEffects|Fill", "FillDialog", kFillLayout, S, true),
     Shown<PlaceElementsDialog>("MenuEsoterica|Place_Elements", "PlaceElementsDialog", kPlaceElementsLayout, M, false),
 };
 

@@ -48,7 +48,7 @@ TEST_F(CommandTable, RowsAreWellFormed) {
     size_t count = 0;
     const UIITEM_DATA* rows = command_table_rows(&count);
     // The rows written in the table; the declared effects add theirs at start.
-    ASSERT_EQ(count, 908u);
+    ASSERT_EQ(count, 907u);
     std::set<std::string> keys;
     std::map<std::string, int> perCategory;
     for (size_t i = 0; i < count; ++i) {

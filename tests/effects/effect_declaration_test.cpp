@@ -178,7 +178,7 @@ std::string Shipped(const std::string& relative) {
 }
 
 // The menu bar layout holds each declared item in its declared submenu (or
-// menu of the bar, where the file keeps the item), or
+// menu of the bar), or
 // the item it follows there where the declaration adds the item, which the
 // file then leaves to it; the item strings give it its declared label.
 TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
@@ -189,10 +189,10 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
         if (d->menu.command == nullptr) continue; // no item of its own
         ASSERT_NE(d->menu.submenu, nullptr);
         ASSERT_NE(d->menu.label, nullptr);
-        // A submenu, or a menu of the bar itself (whose items the file holds).
+        // A submenu, or a menu of the bar itself.
         size_t opens = bar.find("<submenu title=\"" + std::string(d->menu.submenu) + "\">");
         size_t closes = bar.find("</submenu>", opens);
-        if (opens == std::string::npos && !d->addsMenuItem()) {
+        if (opens == std::string::npos) {
             opens = bar.find("<menu title=\"" + std::string(d->menu.submenu) + "\"");
             closes = bar.find("</menu>", opens);
         }
@@ -277,6 +277,7 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuFocus|Super_Soften", "Super Soften", 507, Rule::EffectsType3, 24, true},
         {"MenuRulers|Ruler_Options", "Ruler Options", 274, Rule::NoDocument, 2},
         {"MenuEsoterica|Grid_Paper", "Grid Paper", 146, Rule::EffectsType2, 16},
+        {"MenuEffects|Fill", "Fill", 129, Rule::NoWritableLayer, 16, true},
     };
     (void)Fx::declared_effects();
     for (const Case& c : cases) {
@@ -314,6 +315,7 @@ TEST(EffectDeclarationMenus, AnItemWithRecordsOfItsOwnFilesThem) {
         {"Maze", {{3, 2}, {16, 1}, {20, 1}, {24, 1}, {32, 1}}, 20},
         {"Custom Tile", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
         {"Pop Art Fill", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
+        {"Fill", {{3, 2}, {16, 1}, {32, 1}}, 16},
         {"Express Texture", {{3, 2}, {16, 1}, {32, 1}, {174, 1}}, 32},
     };
     (void)Fx::declared_effects();
