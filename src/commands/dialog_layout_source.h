@@ -2,14 +2,27 @@
 // the framework asks the registered source for a dialog's layout by name
 // before it looks for the file, so a library above the commands (the
 // effects, which lay out a declared effect's dialog from its declaration)
-// answers for its own dialogs.
+// answers for its own dialogs. The source also answers the ends of a slider
+// over a data source it declares, which a layout file's slider then need not
+// write.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::Commands {
+
+// What a dialog's slider over a declared source shows: its ends in the
+// source's units, its steps per unit, and the decimals of a number field
+// over the same source.
+struct SliderEnds {
+    double least = 0;
+    double most = 0;
+    int scale = 1;
+    int decimals = 0;
+};
 
 class IDialogLayoutSource {
 public:
@@ -18,6 +31,11 @@ public:
     // the dialog named `name` ("EffectsManager/FX Posterize Dialog"); empty
     // when the source makes none of that name, and the file is read.
     virtual std::string dialogLayout(const std::string& /*name*/) const { return {}; }
+    // The ends a dialog's slider over data source `source` shows; none when
+    // the source declares no slider of it, and the layout gives the ends.
+    virtual std::optional<SliderEnds> sliderEnds(const std::string& /*source*/) const {
+        return std::nullopt;
+    }
 };
 using DialogLayoutSource = Registered<IDialogLayoutSource>;
 

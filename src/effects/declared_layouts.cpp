@@ -1,4 +1,5 @@
-// The dialogs of declared effects laid out from their declarations.
+// The dialogs of declared effects laid out from their declarations, and the
+// ends of their sliders that layout files take from them.
 #include "effects/declared_layouts.h"
 
 #include <cmath>
@@ -42,6 +43,9 @@ bool laidOut(const DeclaredEffect& effect) {
 class DeclaredLayouts final : public Commands::IDialogLayoutSource {
 public:
     std::string dialogLayout(const std::string& name) const override { return declared_dialog_layout(name); }
+    std::optional<Commands::SliderEnds> sliderEnds(const std::string& source) const override {
+        return declared_slider_ends(source);
+    }
 };
 
 } // namespace
@@ -77,6 +81,15 @@ std::string declared_dialog_layout(const std::string& name) {
     for (const DeclaredEffect* d : declared_effects())
         if (laidOut(*d) && narrowed(d->menu.layout) == name) return declared_dialog_layout(*d);
     return {};
+}
+
+std::optional<Commands::SliderEnds> declared_slider_ends(const std::string& source) {
+    for (const DeclaredEffect* d : declared_effects())
+        for (const DeclaredControl& c : d->dialog)
+            if (c.kind == DeclaredControlKind::kSlider && c.look.hasEnds() && source == c.source)
+                return Commands::SliderEnds{c.look.least, c.look.most, c.look.scale,
+                                            c.look.decimals};
+    return std::nullopt;
 }
 
 void install_declared_layouts() {

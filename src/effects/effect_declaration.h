@@ -12,6 +12,7 @@
 // it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -39,7 +40,9 @@ enum class DeclaredControlKind : unsigned char { kSlider, kCheckBox };
 // How a control shows in a dialog laid out from its declaration: the key of
 // its text within the dialog's string category (a slider's label above it and
 // the slider share it), that text, and for a slider the ends it shows, its
-// steps per unit and the decimals of its number field.
+// steps per unit and the decimals of its number field. A slider's ends (where
+// its least lies below its most) are also those of a layout file's slider
+// over its source that gives none of its own.
 struct DeclaredControlLook {
     const char* key = nullptr;
     const char* text = nullptr;
@@ -47,6 +50,8 @@ struct DeclaredControlLook {
     double most = 0;
     int scale = 1;
     int decimals = 0;
+
+    bool hasEnds() const { return least < most && std::isfinite(least) && std::isfinite(most); }
 };
 
 // One control of an effect's dialog, in the dialog's order: the data source
@@ -322,6 +327,25 @@ template <class Line> struct DeclaredParameter {
         DeclaredParameter p = *this;
         p.control.look = {key, text, least, most, scale, decimals};
         return p;
+    }
+    // The ends the slider shows in its dialog's layout file, its steps per
+    // unit and the decimals of its number field, where the dialog is not
+    // laid out from the declaration.
+    DeclaredParameter showsEnds(double least, double most, int scale, int decimals) const {
+        DeclaredParameter p = *this;
+        p.control.look.least = least;
+        p.control.look.most = most;
+        p.control.look.scale = scale;
+        p.control.look.decimals = decimals;
+        return p;
+    }
+    // The slider shows the range a kept value lies in.
+    DeclaredParameter showsKept(int scale, int decimals) const {
+        return showsEnds(double(control.kept.least), double(control.kept.most), scale, decimals);
+    }
+    // The slider shows the range the effect takes.
+    DeclaredParameter showsTaken(int scale, int decimals) const {
+        return showsEnds(takenRange.least, takenRange.most, scale, decimals);
     }
     // The check box's text, keyed `key` in the dialog's category.
     DeclaredParameter shown(const char* key, const char* text) const {

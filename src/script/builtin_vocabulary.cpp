@@ -19,8 +19,6 @@
 #include <cstring>
 #include <iterator>
 #include <utility>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Brush = Zantiq::Orvella::Brush;
@@ -445,25 +443,19 @@ builtin_handler_entry setting_handler(const Brush::BrushSetting& s) {
             s.control.kind == Brush::BrushControlKind::kSlider, nullptr};
 }
 
-// Every handler in registration order: the table's own, each brush setting's
-// after the last of its subsystem's own rows (or those of the subsystems
-// before it), then the rows entered from above in the order they came.
-std::vector<builtin_handler_entry>& handlerTable() {
-    static std::vector<builtin_handler_entry> all = [] {
-        std::vector<builtin_handler_entry> v(std::begin(kOwnHandlers), std::end(kOwnHandlers));
-        for (const Brush::BrushSetting* s : Brush::brush_script_controls()) {
-            const builtin_handler_entry e = setting_handler(*s);
-            auto at = v.end();
-            while (at != v.begin() && std::prev(at)->subsystem > e.subsystem) --at;
-            v.insert(at, e);
-        }
-        v.reserve(v.size() + kAddedRowRoom);
-        return v;
-    }();
-    return all;
+// The table's own rows with each brush setting's face after the last of its
+// subsystem's own rows (or those of the subsystems before it).
+std::vector<builtin_handler_entry> writtenRows() {
+    std::vector<builtin_handler_entry> v(std::begin(kOwnHandlers), std::end(kOwnHandlers));
+    for (const Brush::BrushSetting* s : Brush::brush_script_controls()) {
+        const builtin_handler_entry e = setting_handler(*s);
+        auto at = v.end();
+        while (at != v.begin() && std::prev(at)->subsystem > e.subsystem)
+            --at;
+        v.insert(at, e);
+    }
+    return v;
 }
-
-const std::vector<builtin_handler_entry>& handlers() { return handlerTable(); }
 
 // The simple parameters that set no brush definition field of their own; the
 // others come from the brush settings table's rows.
@@ -478,34 +470,27 @@ constexpr builtin_simple_param_entry kOwnSimpleParams[] = {
 
 // Every simple parameter, in number order: those above and each brush
 // setting's that has one.
-const std::vector<builtin_simple_param_entry>& all_simple_params() {
-    static const std::vector<builtin_simple_param_entry> params = [] {
-        std::vector<builtin_simple_param_entry> v(std::begin(kOwnSimpleParams), std::end(kOwnSimpleParams));
-        for (const Brush::BrushSetting& s : Brush::brush_settings()) {
-            const Brush::BrushSettingParameter& p = s.parameter;
-            if (p.number >= 0) v.push_back({p.number, p.keyword, brush_setting_parameter_kind(s), p.minimum, p.maximum});
-        }
-        std::stable_sort(v.begin(), v.end(), [](const builtin_simple_param_entry& a,
-                                                const builtin_simple_param_entry& b) { return a.number < b.number; });
-        return v;
-    }();
-    return params;
+std::vector<builtin_simple_param_entry> writtenSimpleParams() {
+    std::vector<builtin_simple_param_entry> v(std::begin(kOwnSimpleParams),
+                                              std::end(kOwnSimpleParams));
+    for (const Brush::BrushSetting& s : Brush::brush_settings()) {
+        const Brush::BrushSettingParameter& p = s.parameter;
+        if (p.number >= 0)
+            v.push_back(
+                {p.number, p.keyword, brush_setting_parameter_kind(s), p.minimum, p.maximum});
+    }
+    std::stable_sort(v.begin(), v.end(),
+                     [](const builtin_simple_param_entry& a, const builtin_simple_param_entry& b) {
+                         return a.number < b.number;
+                     });
+    return v;
+}
+
+const std::vector<builtin_handler_entry>& handlers() {
+    return Zantiq::Orvella::Script::VocabularyTable::instance().rows();
 }
 
 // The vocabulary keeps an implementation for each place of the table.
-// Each handler name's first place in the table, made once: the program
-// attaches hundreds of handlers by name at every start.
-std::unordered_map<std::string_view, size_t>& handlerPlaces() {
-    static std::unordered_map<std::string_view, size_t> places = [] {
-        std::unordered_map<std::string_view, size_t> m;
-        const std::vector<builtin_handler_entry>& all = handlers();
-        for (size_t i = 0; i < all.size(); ++i)
-            if (all[i].name) m.emplace(all[i].name, i);
-        return m;
-    }();
-    return places;
-}
-
 std::vector<script_handler>& implementations() {
     std::vector<script_handler>& attached = script_vocabulary().attached;
     if (attached.size() < kHandlerRoom) attached.resize(kHandlerRoom, nullptr);
@@ -566,6 +551,8 @@ constexpr std::array<script_handler, sizeof...(I)> makeStandIns(std::index_seque
 
 constexpr std::array<script_handler, kHandlerRoom> kStandIns = makeStandIns(std::make_index_sequence<kHandlerRoom>{});
 
+// Registers the program's table's row at `index` under the stand-in of its
+// place (or its own registering handler).
 void registerEntry(size_t index) {
     const builtin_handler_entry& e = handlers()[index];
     if (e.builtin) {
@@ -612,6 +599,86 @@ bool slotTaken(const builtin_handler_entry& row) {
 
 } // namespace
 
+namespace Zantiq::Orvella::Script {
+
+VocabularyTable::VocabularyTable() : mRows(writtenRows()), mSimpleParams(writtenSimpleParams()) {
+    // The entered rows never move the rows builtin_handlers hands out.
+    mRows.reserve(mRows.size() + kAddedRowRoom);
+    // Each handler name's first place, made once: the program attaches
+    // hundreds of handlers by name at every start.
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (mRows[i].name) mPlaces.emplace(mRows[i].name, i);
+    // Each brush setting's face: the parameter handler without a name under
+    // the face's keyword.
+    const auto faces = Brush::brush_script_controls();
+    mFacePlaces.assign(faces.size(), kNoPlace);
+    for (size_t f = 0; f < faces.size(); ++f) {
+        const Brush::BrushScriptFace& face = faces[f]->control.script;
+        for (size_t i = 0; i < mRows.size(); ++i)
+            if (!mRows[i].name && mRows[i].token < 0 && mRows[i].parameter == face.token &&
+                mRows[i].keyword == face.keyword) {
+                mFacePlaces[f] = i;
+                break;
+            }
+    }
+}
+
+VocabularyTable& VocabularyTable::instance() {
+    static VocabularyTable* const table = new VocabularyTable;
+    return *table;
+}
+
+size_t VocabularyTable::place(const char* name) const {
+    if (!name) return kNoPlace;
+    const auto named = mPlaces.find(name);
+    return named == mPlaces.end() ? kNoPlace : named->second;
+}
+
+size_t VocabularyTable::facePlace(const Brush::BrushSetting& row) const {
+    const int face = brush_script_control_place(row);
+    return face < 0 ? kNoPlace : mFacePlaces[size_t(face)];
+}
+
+bool VocabularyTable::addRow(const builtin_handler_entry& row) {
+    if (!row.name || row.builtin || (row.token < 0) == (row.parameter < 0)) return false;
+    const size_t named = place(row.name);
+    if (named != kNoPlace) return HandlerRowsMatch(mRows[named], row);
+    if (row.token >= 0 && !token_number_allowed(row.token)) return false;
+    if (mRows.size() >= kHandlerRoom) return false;
+    if (row.parameter >= kParameterTableSize || slotTaken(row)) return false;
+    for (const builtin_handler_entry& e : mRows) {
+        if (row.token >= 0 ? e.token == row.token : e.token < 0 && e.parameter == row.parameter)
+            return false;
+        for (const char* word : {row.keyword, row.keyword2})
+            if (word && (sameText(word, e.keyword) || sameText(word, e.keyword2))) return false;
+    }
+    mRows.push_back(row);
+    mPlaces.emplace(mRows.back().name, mRows.size() - 1);
+    return true;
+}
+
+const char* VocabularyTable::tokenName(short token, bool alternate) const {
+    const signed char wanted = alternate ? 1 : 0;
+    for (const builtin_handler_entry& e : mRows) {
+        if (e.token != token) continue;
+        if (e.keyword2 && e.alternate2 == wanted && e.alternate != wanted) return e.keyword2;
+        return displayName(e);
+    }
+    return nullptr;
+}
+
+const char* VocabularyTable::parameterName(short parameter) const {
+    for (const builtin_simple_param_entry& p : mSimpleParams)
+        if (p.number == parameter) return p.keyword;
+    for (const builtin_handler_entry& e : mRows)
+        if (e.token < 0 && e.parameter == parameter) return displayName(e);
+    return nullptr;
+}
+
+} // namespace Zantiq::Orvella::Script
+
+using Zantiq::Orvella::Script::VocabularyTable;
+
 const builtin_handler_entry* builtin_handlers(size_t* count) {
     const std::vector<builtin_handler_entry>& all = handlers();
     if (count) *count = all.size();
@@ -619,29 +686,19 @@ const builtin_handler_entry* builtin_handlers(size_t* count) {
 }
 
 const builtin_simple_param_entry* builtin_simple_params(size_t* count) {
-    const std::vector<builtin_simple_param_entry>& params = all_simple_params();
+    const std::vector<builtin_simple_param_entry>& params =
+        VocabularyTable::instance().simpleParams();
     if (count) *count = params.size();
     return params.data();
 }
 
 bool add_vocabulary_row(const builtin_handler_entry& row) {
-    if (!row.name || row.builtin || (row.token < 0) == (row.parameter < 0)) return false;
-    const auto named = handlerPlaces().find(row.name);
-    if (named != handlerPlaces().end()) return HandlerRowsMatch(handlers()[named->second], row);
-    if (row.token >= 0 && !token_number_allowed(row.token)) return false;
-    if (handlers().size() >= kHandlerRoom) return false;
-    if (row.parameter >= kParameterTableSize || slotTaken(row)) return false;
-    for (const builtin_handler_entry& e : handlers()) {
-        if (row.token >= 0 ? e.token == row.token : e.token < 0 && e.parameter == row.parameter) return false;
-        for (const char* word : {row.keyword, row.keyword2})
-            if (word && (sameText(word, e.keyword) || sameText(word, e.keyword2))) return false;
-    }
-    handlerTable().push_back(row);
-    const size_t place = handlers().size() - 1;
-    handlerPlaces().emplace(handlers()[place].name, place);
-    // A vocabulary made already takes the row now; every one made later
-    // takes it with the table's own.
-    if (script_vocabulary().to_table) registerEntry(place);
+    VocabularyTable& table = VocabularyTable::instance();
+    const size_t place = table.rows().size();
+    if (!table.addRow(row)) return false;
+    // A vocabulary made already takes an entered row now; every one made
+    // later takes it with the table's own.
+    if (table.rows().size() > place && script_vocabulary().to_table) registerEntry(place);
     return true;
 }
 
@@ -651,7 +708,7 @@ void register_builtin_script_handlers() {
 
 void register_builtin_simple_params() {
     using Zantiq::Orvella::Script::IBuiltinSettings;
-    for (const builtin_simple_param_entry& p : all_simple_params()) {
+    for (const builtin_simple_param_entry& p : VocabularyTable::instance().simpleParams()) {
         const short n = p.number;
         switch (p.kind) {
         case 'F':
@@ -679,77 +736,34 @@ void tell_command_unavailable(const char* keyword) {
 }
 
 bool attach_script_handler(const char* name, script_handler implementation) {
-    if (!name) return false;
-    const auto place = handlerPlaces().find(name);
-    if (place == handlerPlaces().end()) return false;
-    if (handlers()[place->second].builtin) return false;
-    implementations()[place->second] = implementation;
+    const size_t place = VocabularyTable::instance().place(name);
+    if (place == VocabularyTable::kNoPlace || handlers()[place].builtin) return false;
+    implementations()[place] = implementation;
     return true;
 }
 
 const char* script_token_name(short token, bool alternate) {
-    const signed char wanted = alternate ? 1 : 0;
-    for (const builtin_handler_entry& e : handlers()) {
-        if (e.token != token) continue;
-        if (e.keyword2 && e.alternate2 == wanted && e.alternate != wanted) return e.keyword2;
-        return displayName(e);
-    }
-    return nullptr;
+    return VocabularyTable::instance().tokenName(token, alternate);
 }
 
 const char* script_parameter_name(short parameter) {
-    for (const builtin_simple_param_entry& p : all_simple_params())
-        if (p.number == parameter) return p.keyword;
-    for (const builtin_handler_entry& e : handlers())
-        if (e.token < 0 && e.parameter == parameter) return displayName(e);
-    return nullptr;
+    return VocabularyTable::instance().parameterName(parameter);
 }
 
 bool script_operation_available(const char* name) {
-    if (!name) return false;
-    const auto place = handlerPlaces().find(name);
-    if (place == handlerPlaces().end()) return false;
-    return handlers()[place->second].builtin || implementations()[place->second];
+    const size_t place = VocabularyTable::instance().place(name);
+    if (place == VocabularyTable::kNoPlace) return false;
+    return handlers()[place].builtin || implementations()[place];
 }
-
-namespace {
-
-// The place in the table of each brush setting's face, in the order of
-// brush_script_controls(), found once: the face's parameter handler under its
-// keyword.
-const std::array<size_t, Brush::kBrushScriptControlCount>& brushFacePlaces() {
-    static const std::array<size_t, Brush::kBrushScriptControlCount> places = [] {
-        std::array<size_t, Brush::kBrushScriptControlCount> at{};
-        const std::vector<builtin_handler_entry>& all = handlers();
-        const auto faces = Brush::brush_script_controls();
-        for (size_t f = 0; f < faces.size(); ++f) {
-            const Brush::BrushScriptFace& face = faces[f]->control.script;
-            at[f] = all.size();
-            for (size_t i = 0; i < all.size(); ++i)
-                if (!all[i].name && all[i].token < 0 && all[i].parameter == face.token && all[i].keyword == face.keyword) {
-                    at[f] = i;
-                    break;
-                }
-        }
-        return at;
-    }();
-    return places;
-}
-
-} // namespace
 
 bool attach_brush_setting_handler(const Brush::BrushSetting& row, script_handler implementation) {
-    const int face = brush_script_control_place(row);
-    if (face < 0) return false;
-    const size_t place = brushFacePlaces()[size_t(face)];
+    const size_t place = VocabularyTable::instance().facePlace(row);
     if (place >= handlers().size()) return false;
     implementations()[place] = implementation;
     return true;
 }
 
 bool brush_setting_handler_attached(const Brush::BrushSetting& row) {
-    const int face = brush_script_control_place(row);
-    if (face < 0) return false;
-    const size_t place = brushFacePlaces()[size_t(face)];
+    const size_t place = VocabularyTable::instance().facePlace(row);
     return place < handlers().size() && implementations()[place] != nullptr;
 }

@@ -14,6 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 struct builtin_handler_entry {
     const char* name;        // the handler's name, as subsystems attach to it
@@ -41,6 +44,56 @@ struct builtin_simple_param_entry {
 };
 
 const builtin_simple_param_entry* builtin_simple_params(size_t* count);
+
+namespace Zantiq::Orvella::Script {
+
+// The vocabulary's handler table in one object: the rows written here (the
+// table's own and each brush setting's face), the rows entered from above in
+// the order they came, the look-up of a row by its handler's name and of a
+// face by its brush setting (kept current as rows are entered), and the simple
+// parameters. The free functions of the table answer from the program's one
+// table, whose rows alone are registered in the vocabulary; a table made anew
+// holds only the written rows.
+class VocabularyTable {
+public:
+    VocabularyTable();
+    VocabularyTable(const VocabularyTable&) = delete;
+    VocabularyTable& operator=(const VocabularyTable&) = delete;
+
+    // The program's table, made on first use and never destroyed: the
+    // vocabulary's stand-in handlers answer from its rows until process end.
+    static VocabularyTable& instance();
+
+    // Every row in registration order: the table's own, each brush setting's
+    // face after the last of its subsystem's own rows (or those of the
+    // subsystems before it), then the entered rows.
+    const std::vector<builtin_handler_entry>& rows() const { return mRows; }
+    // Every simple parameter, in number order.
+    const std::vector<builtin_simple_param_entry>& simpleParams() const { return mSimpleParams; }
+
+    static constexpr size_t kNoPlace = SIZE_MAX;
+    // The place of the first row of the handler's name; kNoPlace for none.
+    size_t place(const char* name) const;
+    // The place of a brush setting's face; kNoPlace for a row without one.
+    size_t facePlace(const Zantiq::Orvella::Brush::BrushSetting& row) const;
+
+    // Enters a row at the end under add_vocabulary_row's rules (true, and
+    // nothing entered, for a row of a name entered already alike); its
+    // registration in a vocabulary made already is add_vocabulary_row's.
+    bool addRow(const builtin_handler_entry& row);
+
+    // As script_token_name and script_parameter_name.
+    const char* tokenName(short token, bool alternate) const;
+    const char* parameterName(short parameter) const;
+
+private:
+    std::vector<builtin_handler_entry> mRows;
+    std::unordered_map<std::string_view, size_t> mPlaces;
+    std::vector<size_t> mFacePlaces; // in the order of brush_script_controls()
+    std::vector<builtin_simple_param_entry> mSimpleParams;
+};
+
+} // namespace Zantiq::Orvella::Script
 
 // Registers every handler of the table in order (called by initialize_scripts).
 void register_builtin_script_handlers();

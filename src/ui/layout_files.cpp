@@ -1,6 +1,7 @@
 #include "ui/layout_files.h"
 
 #include "commands/command_table.h"
+#include "commands/dialog_layout_source.h"
 #include "commands/item_names.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 
 namespace Zantiq::Orvella::UI {
@@ -204,7 +206,37 @@ ControlLayout readMenuItem(const Node& node, bool listsAllowed = false) {
     return item;
 }
 
-ControlLayout readControl(const Node& node, bool toolsAllowed) {
+// The most steps a slider's end lies from 0.
+constexpr int kMostSliderSteps = 1000000;
+
+// The ends a dialog's slider without "min" and "max" shows: those the
+// declared slider of its source gives (a palette's, without `declared`, shows
+// 0 to 100). A slider with neither is refused, not shown without a range.
+std::optional<Commands::SliderEnds> declaredEnds(const Node& node, const std::string& source,
+                                                 const Commands::IDialogLayoutSource* declared) {
+    if (declared == nullptr || node.attribute("min") != nullptr || node.attribute("max") != nullptr)
+        return std::nullopt;
+    if (source.empty())
+        fault(node,
+              "a <slider> without \"min\" and \"max\" needs the \"source\" of a declared slider");
+    std::optional<Commands::SliderEnds> ends = declared->sliderEnds(source);
+    if (!ends)
+        fault(node, "the <slider> of \"" + source +
+                        "\" has no \"min\" and \"max\", and no declared slider of that source "
+                        "gives its ends");
+    return ends;
+}
+
+// A declared end in a slider's steps.
+int stepsOf(const Node& node, double end, int scale) {
+    const double steps = std::round(end * scale);
+    if (!(std::abs(steps) <= kMostSliderSteps))
+        fault(node, "the declared ends lie beyond " + std::to_string(kMostSliderSteps) + " steps");
+    return int(steps);
+}
+
+ControlLayout readControl(const Node& node, bool toolsAllowed,
+                          const Commands::IDialogLayoutSource* declared = nullptr) {
     ControlLayout control;
     if (node.name == "tool" && toolsAllowed) {
         control.kind = ControlLayout::Kind::Tool;
@@ -223,10 +255,17 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.kind = ControlLayout::Kind::Slider;
         control.key = node.value("text");
         control.source = node.value("source");
-        control.minimum = number<int>(node, "min", 0, -1000000, 1000000);
-        control.maximum = number<int>(node, "max", 100, -1000000, 1000000);
+        const std::optional<Commands::SliderEnds> ends =
+            declaredEnds(node, control.source, declared);
+        control.scale = number<int>(node, "scale", ends ? ends->scale : 1, 1, 10000);
+        if (ends) {
+            control.minimum = stepsOf(node, ends->least, control.scale);
+            control.maximum = stepsOf(node, ends->most, control.scale);
+        } else {
+            control.minimum = number<int>(node, "min", 0, -kMostSliderSteps, kMostSliderSteps);
+            control.maximum = number<int>(node, "max", 100, -kMostSliderSteps, kMostSliderSteps);
+        }
         if (control.minimum > control.maximum) fault(node, "\"min\" lies above \"max\"");
-        control.scale = number<int>(node, "scale", 1, 1, 10000);
         control.length = number<int>(node, "length", 0, 0, 1000);
         control.percent = flag(node, "percent", false);
         if (control.percent && control.minimum == control.maximum) fault(node, "a percentage needs a range");
@@ -237,6 +276,9 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // and steps are in degrees (min -180, max 180: a whole turn).
         control.degrees = flag(node, "degrees", false);
         if (control.degrees && control.fixed) fault(node, "an angle in degrees takes no \"fixed\"");
+        // Declared ends are in the source's own units.
+        if (ends && (control.degrees || control.fixed))
+            fault(node, "a <slider> in degrees or over 16.16 gives its own \"min\" and \"max\"");
         control.function = functionOf(node);
         control.category = categoryOf(node);
     } else if (node.name == "label") {
@@ -320,6 +362,14 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.part = node.value("part");
         if (!control.part.empty() && control.part != "x" && control.part != "y") fault(node, "\"part\" is x or y");
         if (!control.part.empty() && !control.format.empty()) fault(node, "a point's coordinate takes no \"format\"");
+        // A dialog's plain line over a declared slider's source shows the
+        // decimals it declares, where the file gives none.
+        const bool plain =
+            !control.fixed && !control.degrees && control.format.empty() && control.part.empty();
+        if (declared != nullptr && plain && node.attribute("decimals") == nullptr)
+            if (const std::optional<Commands::SliderEnds> ends =
+                    declared->sliderEnds(control.source))
+                control.decimals = ends->decimals;
     } else if (node.name == "colorset") {
         // The colours of a list source keyed by colour words; a click selects.
         control.kind = ControlLayout::Kind::ColorSet;
@@ -423,7 +473,8 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // group in a group takes one place.
         control.kind = ControlLayout::Kind::Group;
         control.columns = number<int>(node, "columns", 1, 1, 8);
-        for (const Node& child : node.children) control.children.push_back(readControl(child, false));
+        for (const Node& child : node.children)
+            control.children.push_back(readControl(child, false, declared));
         if (control.children.empty()) fault(node, "<group> needs at least one control");
     } else if (node.name == "more" || node.name == "row") {
         // <more text="...">: a button that opens the controls it holds below
@@ -435,7 +486,7 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         for (const Node& child : node.children) {
             if (child.name == "more" || child.name == "row" || child.name == "slot")
                 fault(child, "<" + node.name + "> holds no <" + child.name + ">");
-            control.children.push_back(readControl(child, false));
+            control.children.push_back(readControl(child, false, declared));
         }
         if (control.children.empty()) fault(node, "<" + node.name + "> needs at least one control");
     } else if (node.name == "choicelist") {
@@ -613,8 +664,10 @@ DialogLayout dialogOf(const Node& root) {
         fault(root, "\"unattended\" must be ok or cancel");
     dialog.unattendedResult = unattended == "ok" ? 1 : 0;
     dialog.okEnable = root.value("okenable");
+    // A slider without ends of its own shows those its declared source gives.
+    const Commands::IDialogLayoutSource& declared = Commands::DialogLayoutSource::get();
     for (const Node& node : root.children)
-        dialog.controls.push_back(readControl(node, false));
+        dialog.controls.push_back(readControl(node, false, &declared));
     LeaveNumbersToFields(dialog.controls);
     return dialog;
 }

@@ -1,7 +1,7 @@
 // The dialogs laid out from effect declarations: which names the declared
-// layouts answer for, what a made layout holds and in which order; and the
-// texts the declarations give (menu items, undo steps, laid-out dialogs) as
-// the program shows them.
+// layouts answer for, which slider ends they give, what a made layout holds
+// and in which order; and the texts the declarations give (menu items, undo
+// steps, laid-out dialogs) as the program shows them.
 #include "effects_fixture.h"
 
 #include <string>
@@ -64,6 +64,41 @@ TEST_F(DeclaredLayouts, TheSourceAnswersExactlyTheLaidOutDialogs) {
         if (!c.made) continue;
         const std::string name = std::string(c.name).substr(std::string("EffectsManager/").size());
         EXPECT_EQ(text.rfind("<dialog name=\"" + name + "\"", 0), 0u) << text;
+    }
+    (void)Commands::DialogLayoutSource::set(nullptr);
+}
+
+// The source answers a slider's ends for each declared slider that shows
+// them, in the source's units with its steps and decimals: the range it
+// keeps, the range the effect takes, or ends of its own. A slider that shows
+// none, a check box and a name of no source answer nothing.
+TEST_F(DeclaredLayouts, TheSourceAnswersTheEndsOfTheDeclaredSliders) {
+    Fx::install_declared_layouts();
+    struct Case {
+        const char* source;
+        bool answered;
+        Commands::SliderEnds ends;
+    } const cases[] = {
+        {"highpass-amount", true, {0, 100, 10, 2}},
+        {"distress-edge-size", true, {double(0.1f), 100, 10, 1}},
+        {"Color-Overlay-Opacity", true, {-1, 1, 100, 2}},
+        {"Maze-Dialog-Thickness", true, {1, 64, 1, 0}},
+        {"Posterize-Dialog-Levels", true, {2, 128, 1, 0}},
+        {"Maze-Dialog-Seed", false, {}},
+        {"Zoom-Blur-ZoomIn", false, {}},
+        {"highpass-amount ", false, {}},
+        {"", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::optional<Commands::SliderEnds> ends =
+            Commands::DialogLayoutSource::get().sliderEnds(c.source);
+        ASSERT_EQ(ends.has_value(), c.answered);
+        if (!ends) continue;
+        EXPECT_EQ(ends->least, c.ends.least);
+        EXPECT_EQ(ends->most, c.ends.most);
+        EXPECT_EQ(ends->scale, c.ends.scale);
+        EXPECT_EQ(ends->decimals, c.ends.decimals);
     }
     (void)Commands::DialogLayoutSource::set(nullptr);
 }

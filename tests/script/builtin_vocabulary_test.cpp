@@ -404,6 +404,81 @@ TEST_F(BuiltinVocabulary, AnEnteredRowIsRefusedWhereItsPlaceIsTaken) {
     EXPECT_EQ(table().size(), before);
 }
 
+// A row of a token that needs a document.
+builtin_handler_entry tokenRow(const char* name, const char* keyword, short token) {
+    return {name, 40, keyword, -1, nullptr, -1, token, 0x0002, 0, -1, false, nullptr};
+}
+
+// A table made anew holds the written rows; rows entered in it are refused
+// where a row entered before holds their token, parameter number, keyword or
+// name, are found by name at their places and named by their keywords, and
+// stay its own: neither the program's table nor its vocabulary nor another
+// new table holds them.
+TEST_F(BuiltinVocabulary, ATableMadeAnewKeepsTheRowsEnteredInItToItself) {
+    using Zantiq::Orvella::Script::VocabularyTable;
+    builtin_handler_entry line = tokenRow("proc_fresh_line", "fresh_line", 347);
+    line.alternate = 0;
+    line.keyword2 = "fresh_line_alt";
+    line.alternate2 = 1;
+    builtin_handler_entry slider = tokenRow("proc_fresh_slider", "fresh_slider", -1);
+    slider.requirements = 0;
+    slider.parameter = 217;
+    slider.long_value = true;
+
+    VocabularyTable table;
+    const size_t written = table.rows().size();
+    ASSERT_TRUE(table.addRow(line));
+    ASSERT_TRUE(table.addRow(slider));
+    ASSERT_EQ(table.rows().size(), written + 2);
+    EXPECT_EQ(table.place("proc_fresh_line"), written);
+    EXPECT_EQ(table.place("proc_fresh_slider"), written + 1);
+    EXPECT_STREQ(table.tokenName(347, false), "fresh_line");
+    EXPECT_STREQ(table.tokenName(347, true), "fresh_line_alt");
+    EXPECT_STREQ(table.parameterName(217), "fresh_slider");
+
+    auto other = [](auto change) {
+        builtin_handler_entry row = tokenRow("proc_other_line", "other_line", 349);
+        change(row);
+        return row;
+    };
+    const struct {
+        const char* what;
+        builtin_handler_entry row;
+    } cases[] = {
+        {"an entered row's token", other([](auto& r) { r.token = 347; })},
+        {"an entered row's keyword", other([](auto& r) { r.keyword = "fresh_slider"; })},
+        {"an entered row's second keyword", other([](auto& r) { r.keyword = "fresh_line_alt"; })},
+        {"an entered row's keyword as its second", other([](auto& r) {
+             r.alternate = 0;
+             r.keyword2 = "fresh_line";
+             r.alternate2 = 1;
+         })},
+        {"an entered row's parameter", other([](auto& r) {
+             r.token = -1;
+             r.parameter = 217;
+         })},
+        {"an entered row's name, unlike it", other([](auto& r) { r.name = "proc_fresh_slider"; })},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(table.addRow(c.row)) << c.what;
+        EXPECT_EQ(table.rows().size(), written + 2) << c.what;
+        EXPECT_EQ(table.place("proc_other_line"), VocabularyTable::kNoPlace) << c.what;
+    }
+    // The same row again is there already.
+    EXPECT_TRUE(table.addRow(slider));
+    EXPECT_EQ(table.rows().size(), written + 2);
+
+    EXPECT_EQ(VocabularyTable::instance().place("proc_fresh_line"), VocabularyTable::kNoPlace);
+    EXPECT_EQ(script_token_name(347, false), nullptr);
+    EXPECT_FALSE(attach_script_handler("proc_fresh_line", spare));
+    EXPECT_EQ(vocab.to_table[347].handler, nullptr);
+    EXPECT_EQ(vocab.pn_table[217].handler, nullptr);
+    EXPECT_LT(keywordIndex("fresh_line"), 0);
+    const VocabularyTable again;
+    EXPECT_EQ(again.rows().size(), written);
+    EXPECT_EQ(again.place("proc_fresh_slider"), VocabularyTable::kNoPlace);
+}
+
 int g_freshCalls = 0;
 bool freshLine(short request, session_channel*, token_header*, char**, bool) {
     if (request != kRequestRegister) ++g_freshCalls;

@@ -88,12 +88,19 @@ TEST_F(GroupControls, GroupsAndAngleSlidersAreCheckedWhenRead) {
         {"<dialog name=\"D\"><group><checkbox text=\"A|b\"/></group></dialog>", true},
         {"<dialog name=\"D\"><group columns=\"8\"><checkbox text=\"A|b\"/></group></dialog>", true},
         {"<dialog name=\"D\"><group/></dialog>", false},
-        {"<dialog name=\"D\"><group columns=\"0\"><checkbox text=\"A|b\"/></group></dialog>", false},
-        {"<dialog name=\"D\"><group columns=\"9\"><checkbox text=\"A|b\"/></group></dialog>", false},
+        {"<dialog name=\"D\"><group columns=\"0\"><checkbox text=\"A|b\"/></group></dialog>",
+         false},
+        {"<dialog name=\"D\"><group columns=\"9\"><checkbox text=\"A|b\"/></group></dialog>",
+         false},
         {"<dialog name=\"D\"><group><group><unknown/></group></group></dialog>", false},
-        {"<dialog name=\"D\"><slider source=\"s\" degrees=\"true\" min=\"-180\" max=\"180\"/></dialog>", true},
-        {"<dialog name=\"D\"><slider source=\"s\" degrees=\"true\" fixed=\"true\"/></dialog>", false},
-        {"<dialog name=\"D\"><slider source=\"s\" degrees=\"maybe\"/></dialog>", false},
+        {"<dialog name=\"D\"><slider source=\"s\" degrees=\"true\" min=\"-180\" "
+         "max=\"180\"/></dialog>",
+         true},
+        {"<dialog name=\"D\"><slider source=\"s\" degrees=\"true\" fixed=\"true\" min=\"0\" "
+         "max=\"9\"/></dialog>",
+         false},
+        {"<dialog name=\"D\"><slider source=\"s\" degrees=\"maybe\" min=\"0\" max=\"9\"/></dialog>",
+         false},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -105,8 +112,10 @@ TEST_F(GroupControls, GroupsAndAngleSlidersAreCheckedWhenRead) {
     // A group's controls are read in order, nested ones too.
     std::string error;
     const auto read = ReadDialogLayout(
-        folder.write("nested.xml", "<dialog name=\"D\"><group columns=\"2\"><label text=\"A|b\"/>"
-                                   "<group><slider source=\"s\" degrees=\"true\"/></group></group></dialog>"),
+        folder.write("nested.xml",
+                     "<dialog name=\"D\"><group columns=\"2\"><label text=\"A|b\"/>"
+                     "<group><slider source=\"s\" degrees=\"true\" min=\"-90\" max=\"90\"/></group>"
+                     "</group></dialog>"),
         error);
     ASSERT_TRUE(read) << error;
     ASSERT_EQ(read->controls.size(), 1u);

@@ -2,6 +2,7 @@
 // items and tools that exist; each kind of damage refuses the whole file
 // with a message that names the file and the line.
 #include "commands/command_table.h"
+#include "commands/dialog_layout_source.h"
 #include "commands/ui_item_strings.h"
 #include "ui/bound_controls.h"
 #include "ui/layout_files.h"
@@ -20,6 +21,30 @@ using orvella_test::ScratchFolder;
 using orvella_test::UiTest;
 
 using LayoutFiles = UiTest;
+
+namespace Commands = Zantiq::Orvella::Commands;
+
+// Declared sliders, registered while it lives in place of the program's:
+// "declared-amount" shows 0 to 2.5 in hundredths with 2 decimals,
+// "declared-offset" -1 to 1 in tenths with 1; `every` answers any source so.
+class DeclaredEnds final : public Commands::IDialogLayoutSource {
+public:
+    explicit DeclaredEnds(bool every = false)
+        : mEvery(every), mBefore(Commands::DialogLayoutSource::set(this)) {}
+    ~DeclaredEnds() override { (void)Commands::DialogLayoutSource::set(mBefore); }
+    DeclaredEnds(const DeclaredEnds&) = delete;
+    DeclaredEnds& operator=(const DeclaredEnds&) = delete;
+
+    std::optional<Commands::SliderEnds> sliderEnds(const std::string& source) const override {
+        if (source == "declared-offset") return Commands::SliderEnds{-1, 1, 10, 1};
+        if (source == "declared-amount" || mEvery) return Commands::SliderEnds{0, 2.5, 100, 2};
+        return std::nullopt;
+    }
+
+private:
+    bool mEvery;
+    Commands::IDialogLayoutSource* mBefore;
+};
 
 TEST_F(LayoutFiles, ShippedMenuBarNamesOnlyItemsOfTheStringsAndTheTable) {
     std::string error;
@@ -214,6 +239,9 @@ TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
 // (with its percentage; a property bar names its sliders beside them).
 TEST_F(LayoutFiles, ShippedSlidersAreNamed) {
     namespace fs = std::filesystem;
+    // The effects' declarations (not linked here) give the ends of the
+    // sliders whose files leave them out.
+    const DeclaredEnds declared(true);
     int sliders = 0;
     // A group's sliders are named inside the group.
     std::function<void(const std::vector<ControlLayout>&, const std::string&)> check;
@@ -600,10 +628,106 @@ TEST_F(LayoutFiles, FoldsRowsNumbersAndKeptControlsAndTheirFaults) {
                                    error));
     EXPECT_NE(error.find("keep in view"), std::string::npos) << error;
     // A dialog's rows read the same way.
-    const auto dialog = ReadDialogLayout(
-        folder.write("d.xml", "<dialog name='D'><row><slider source='s'/><textfield source='s'/></row></dialog>"), error);
+    const auto dialog =
+        ReadDialogLayout(folder.write("d.xml", "<dialog name='D'><row><slider source='s' min='0' "
+                                               "max='9'/><textfield source='s'/></row></dialog>"),
+                         error);
     ASSERT_TRUE(dialog) << error;
     EXPECT_FALSE(dialog->controls.at(0).children.at(0).number);
+}
+
+// A dialog's slider without "min" and "max" shows the ends, in the steps,
+// that the declared slider of its source gives, or in steps of the file's
+// own scale; one end of its own keeps the file's ends. A slider of no
+// declared source, of none at all, or in units of its own (degrees, 16.16)
+// is refused, naming the file and the source. A palette's slider keeps 0 to
+// 100.
+TEST_F(LayoutFiles, ADialogsSliderWithoutEndsShowsItsDeclaredSources) {
+    const DeclaredEnds declared;
+    struct Case {
+        const char* body;
+        int least, most, scale;
+        const char* says; // empty: read
+    } const cases[] = {
+        {"<slider source='declared-amount'/>", 0, 250, 100, ""},
+        {"<slider source='declared-offset' percent='true'/>", -10, 10, 10, ""},
+        {"<slider source='declared-amount' scale='10'/>", 0, 25, 10, ""},
+        {"<slider source='declared-amount' min='5' max='50'/>", 5, 50, 1, ""},
+        {"<slider source='declared-amount' max='50'/>", 0, 50, 1, ""},
+        {"<group><row><slider source='declared-offset'/></row></group>", -10, 10, 10, ""},
+        {"<slider source='undeclared'/>", 0, 0, 0,
+         "the <slider> of \"undeclared\" has no \"min\" and \"max\""},
+        {"<slider text='A|b'/>", 0, 0, 0, "needs the \"source\" of a declared slider"},
+        {"<group><slider source='undeclared'/></group>", 0, 0, 0, "\"undeclared\""},
+        {"<slider source='declared-offset' degrees='true'/>", 0, 0, 0,
+         "gives its own \"min\" and \"max\""},
+        {"<slider source='declared-offset' fixed='true'/>", 0, 0, 0,
+         "gives its own \"min\" and \"max\""},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::string error;
+        const auto dialog = ReadDialogLayout(
+            folder.write("ends.xml", std::string("<dialog name='D'>") + c.body + "</dialog>"),
+            error);
+        if (*c.says != 0) {
+            EXPECT_FALSE(dialog);
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+            EXPECT_NE(error.find("ends.xml"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(dialog) << error;
+        const ControlLayout* slider = &dialog->controls.at(0);
+        while (!slider->children.empty())
+            slider = &slider->children.at(0);
+        ASSERT_EQ(slider->kind, ControlLayout::Kind::Slider);
+        EXPECT_EQ(slider->minimum, c.least);
+        EXPECT_EQ(slider->maximum, c.most);
+        EXPECT_EQ(slider->scale, c.scale);
+    }
+    std::string error;
+    const auto palette = ReadPaletteLayout(
+        folder.write("p.xml", "<palette name='P'><slider source='declared-amount'/>"
+                              "<textfield source='declared-amount'/></palette>"),
+        error);
+    ASSERT_TRUE(palette) << error;
+    EXPECT_EQ(palette->controls.at(0).minimum, 0);
+    EXPECT_EQ(palette->controls.at(0).maximum, 100);
+    EXPECT_EQ(palette->controls.at(0).scale, 1);
+    EXPECT_EQ(palette->controls.at(1).decimals, -1);
+}
+
+// A dialog's plain line over a declared slider's source shows its declared
+// decimals where the file gives none; the file's own, a line in degrees or
+// 16.16, and a line over another source keep theirs.
+TEST_F(LayoutFiles, ADialogsLineOverADeclaredSliderShowsItsDecimals) {
+    const DeclaredEnds declared;
+    struct Case {
+        const char* body;
+        int decimals;
+    } const cases[] = {
+        {"<textfield source='declared-amount'/>", 2},
+        {"<textfield source='declared-offset'/>", 1},
+        {"<row><textfield source='declared-offset'/></row>", 1},
+        {"<textfield source='declared-amount' decimals='4'/>", 4},
+        {"<textfield source='declared-amount' degrees='true'/>", -1},
+        {"<textfield source='declared-amount' fixed='true'/>", -1},
+        {"<textfield source='undeclared'/>", -1},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::string error;
+        const auto dialog = ReadDialogLayout(
+            folder.write("line.xml", std::string("<dialog name='D'>") + c.body + "</dialog>"),
+            error);
+        ASSERT_TRUE(dialog) << error;
+        const ControlLayout* line = &dialog->controls.at(0);
+        if (!line->children.empty()) line = &line->children.at(0);
+        ASSERT_EQ(line->kind, ControlLayout::Kind::TextField);
+        EXPECT_EQ(line->decimals, c.decimals);
+    }
 }
 
 TEST_F(LayoutFiles, TreesAndTheScriptEditingDialogs) {

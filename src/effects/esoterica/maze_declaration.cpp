@@ -24,6 +24,8 @@ Script::TokenDescriptor<MazeSettings> MazeLine() {
 
 constexpr Script::FieldRange kMazeSeedAsWritten{1, 0};
 constexpr Script::FieldRange kMazeThickness{1, 32767};
+// The dialog's slider offers cells up to 64 pixels; a line may give thicker.
+constexpr double kMazeMostShownThickness = 64;
 constexpr Script::FieldRange kMazePatternRange{0, Imaging::kMazePatterns - 1};
 
 // A switch: a line gives 0 or 1, a stored token any 16-bit value (any but 0 is on).
@@ -40,7 +42,9 @@ MazeParameter MazeThickness() {
                     Script::ShortValue(391, 1, 32767)};
     p.field.refuses_outside = true;
     p.field.wide_number = true;
-    return p.taken().slider(kMazeThicknessName, kMazeDialogThickness);
+    return p.taken()
+        .slider(kMazeThicknessName, kMazeDialogThickness)
+        .showsEnds(1, kMazeMostShownThickness, 1, 0);
 }
 
 // The dialog numbers the patterns from 1; the line holds the pattern's index.

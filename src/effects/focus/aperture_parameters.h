@@ -30,10 +30,11 @@ template <class Line> DeclaredParameter<Line> Amount(Script::FieldListing list) 
 }
 
 // The radius of Soften and Highpass, and its dialog slider kept in `source`
-// (a kept value outside 0 to 100 goes back to `initial`).
+// (a kept value outside 0 to 100 goes back to `initial`), shown in tenths.
 template <class Line> DeclaredParameter<Line> ApertureRadius(const char* source, float initial) {
     return Amount<Line>(Script::SliderFloat(kApertureRadiusLabel, 1.0, kMostAmount, 0.5, 3))
-        .slider(source, initial, {0.0f, float(kMostAmount)});
+        .slider(source, initial, {0.0f, float(kMostAmount)})
+        .showsKept(10, 2);
 }
 
 } // namespace Zantiq::Orvella::Effects::aperture_parameters

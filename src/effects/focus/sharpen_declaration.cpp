@@ -29,7 +29,8 @@ SharpenParameter SharpenStrength(const char* name, float SharpenValues::*member,
                             Script::SliderFloat(label, double(0.0099f), 1.0, double(0.01f), 0))
         .stored({0.0, 1.0})
         .takes({0.0, 1.0})
-        .slider(source, 1.0f, {0.0f, 1.0f});
+        .slider(source, 1.0f, {0.0f, 1.0f})
+        .showsKept(100, 2);
 }
 
 // A channel switch: a line gives 0 or 1, a stored token any 16-bit value
@@ -45,19 +46,23 @@ const EffectDeclaration<SharpenArguments> kSharpen{{
     .name = kSharpenName,
     .handler = "proc_sharpen",
     .line = {kSharpenToken, "sharpen", {}},
-    .parameters = {AP::Aperture<SharpenValues>(),
-                   AP::Amount<SharpenValues>(Script::SliderFloat(AP::kSharpenAmountLabel, double(0.0099f),
-                                                                 AP::kMostAmount, double(0.1f), 3))
-                       .slider(kSharpenAmountName, 1.0f, {0.0f, float(AP::kMostAmount)}),
-                   SharpenStrength("highlight", &SharpenValues::highlight, kSharpenHighlightLabel,
-                                   kSharpenHighlightName),
-                   SharpenStrength("shadow", &SharpenValues::shadow, kSharpenShadowLabel, kSharpenShadowName),
-                   SharpenChannel("red", &SharpenValues::red, kSharpenRedLabel, kSharpenRedName),
-                   SharpenChannel("green", &SharpenValues::green, kSharpenGreenLabel, kSharpenGreenName),
-                   SharpenChannel("blue", &SharpenValues::blue, kSharpenBlueLabel, kSharpenBlueName)},
-    .menu = DialogMenuEntry<SharpenDialog>("MenuEffects|Focus", "MenuFocus|Sharpen", "Sharpen", "SharpenDialog",
-                                           kSharpenLayout, EffectDialogForm::modal, false)
-                .placed("MenuFocus|Motion_Blur", {491, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Sharpen"}),
+    .parameters =
+        {AP::Aperture<SharpenValues>(),
+         AP::Amount<SharpenValues>(Script::SliderFloat(AP::kSharpenAmountLabel, double(0.0099f),
+                                                       AP::kMostAmount, double(0.1f), 3))
+             .slider(kSharpenAmountName, 1.0f, {0.0f, float(AP::kMostAmount)})
+             .showsKept(10, 2),
+         SharpenStrength("highlight", &SharpenValues::highlight, kSharpenHighlightLabel,
+                         kSharpenHighlightName),
+         SharpenStrength("shadow", &SharpenValues::shadow, kSharpenShadowLabel, kSharpenShadowName),
+         SharpenChannel("red", &SharpenValues::red, kSharpenRedLabel, kSharpenRedName),
+         SharpenChannel("green", &SharpenValues::green, kSharpenGreenLabel, kSharpenGreenName),
+         SharpenChannel("blue", &SharpenValues::blue, kSharpenBlueLabel, kSharpenBlueName)},
+    .menu = DialogMenuEntry<SharpenDialog>("MenuEffects|Focus", "MenuFocus|Sharpen", "Sharpen",
+                                           "SharpenDialog", kSharpenLayout, EffectDialogForm::modal,
+                                           false)
+                .placed("MenuFocus|Motion_Blur",
+                        {491, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Sharpen"}),
     .make = &MakeEffect<SharpenEffect>,
 }};
 

@@ -42,16 +42,17 @@ const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
     .parameters = {ZoomParameter("amount", &ZoomBlurArguments::amount, {0, 1}, "%8.5f",
                                  Script::SliderDouble(381, 0, 1, 0.01, 0))
                        .taken()
-                       .slider(ZoomBlurDialog::kAmountName, ZoomBlurDialog::kDefaultAmount),
+                       .slider(ZoomBlurDialog::kAmountName, ZoomBlurDialog::kDefaultAmount)
+                       .showsTaken(100, 2),
                    ZoomParameter("in", &ZoomBlurArguments::in, {0, 1}, "%d", Script::CheckBox(382))
                        .checkBox(ZoomBlurDialog::kZoomInName, false),
                    ZoomParameter(ZoomCentreField("cen_x", &ZoomBlurArguments::centreX, 383)),
                    ZoomParameter(ZoomCentreField("cen_y", &ZoomBlurArguments::centreY, 384))},
-    .menu = DialogMenuEntry<ZoomBlurDialog>(
-        "MenuEffects|Focus", "MenuFocus|Zoom_Blur", "Zoom Blur",
-        "ZoomBlurDialog", kZoomBlurLayout, EffectDialogForm::semiModal, true)
-                 .placed("MenuFocus|Super_Soften",
-                         {609, &CMDEffectType1Update, Commands::Rule::EffectsType3, "Zoom Blur"}),
+    .menu = DialogMenuEntry<ZoomBlurDialog>("MenuEffects|Focus", "MenuFocus|Zoom_Blur", "Zoom Blur",
+                                            "ZoomBlurDialog", kZoomBlurLayout,
+                                            EffectDialogForm::semiModal, true)
+                .placed("MenuFocus|Super_Soften",
+                        {609, &CMDEffectType1Update, Commands::Rule::EffectsType3, "Zoom Blur"}),
     .make = &MakeEffect<ZoomBlurEffect>,
     .vocabulary = {.subsystem = 40},
 }};

@@ -31,20 +31,24 @@ const EffectDeclaration<ColorOverlayArguments> kColorOverlay{{
     .name = kColorOverlayName,
     .handler = "proc_color_overlay_with_color",
     .line = OverlayLine(),
-    .parameters = {OverlayParameter("opacity", &OA::opacity, {0, 1}, "%8.5f", Script::SliderDouble(62, 0, 1, 0.01, 2))
-                       .stored({-1, 1})
-                       .takes({-1, 1})
-                       .slider(ColorOverlayDialog::kOpacityName, kOverlayFullOpacity),
-                   OverlayParameter("using", &OA::usingSource, {1, 5}, "%d", Script::ShortValue(543, 1, 4))
-                       .stored({1, kMostOverlaySource})
-                       .takes({kWeightUniform, kMostOverlaySource}),
-                   OverlayParameter("model", &OA::model, {0, 1}, "%d", Script::RadioButtons(63, 2)).taken(),
-                   OverlayParameter("red1 green1 blue1", &OA::colour, Script::kAnyValue, "%d", Script::Pixel(1))
-                       .stored({0, 0xFFFFFF})
-                       .takes({0, 0xFFFFFF})},
-    .menu = DialogMenuEntry<ColorOverlayDialog>("MenuEffects|Surface_Control", "MenuSurfaceControl|Color_Overlay",
-                                                "Colour Overlay", "ColorOverlayDialog", kColorOverlayLayout,
-                                                EffectDialogForm::semiModal, true)
+    .parameters =
+        {OverlayParameter("opacity", &OA::opacity, {0, 1}, "%8.5f",
+                          Script::SliderDouble(62, 0, 1, 0.01, 2))
+             .stored({-1, 1})
+             .takes({-1, 1})
+             .slider(ColorOverlayDialog::kOpacityName, kOverlayFullOpacity)
+             .showsTaken(100, 2),
+         OverlayParameter("using", &OA::usingSource, {1, 5}, "%d", Script::ShortValue(543, 1, 4))
+             .stored({1, kMostOverlaySource})
+             .takes({kWeightUniform, kMostOverlaySource}),
+         OverlayParameter("model", &OA::model, {0, 1}, "%d", Script::RadioButtons(63, 2)).taken(),
+         OverlayParameter("red1 green1 blue1", &OA::colour, Script::kAnyValue, "%d",
+                          Script::Pixel(1))
+             .stored({0, 0xFFFFFF})
+             .takes({0, 0xFFFFFF})},
+    .menu = DialogMenuEntry<ColorOverlayDialog>(
+                "MenuEffects|Surface_Control", "MenuSurfaceControl|Color_Overlay", "Colour Overlay",
+                "ColorOverlayDialog", kColorOverlayLayout, EffectDialogForm::semiModal, true)
                 .placed("MenuSurfaceControl|Apply_Surface_Tex",
                         {62, &CMDEffectType1Update, Commands::Rule::EffectsType2, "Color Overlay"}),
     .alsoTakes = [](const ColorOverlayArguments& a) { return !a.isMask; },

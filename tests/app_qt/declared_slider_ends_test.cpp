@@ -1,0 +1,143 @@
+// The effect dialogs whose layout files leave their sliders' ends to the
+// effects' declarations: read with the program's declared layouts, every
+// shipped dialog reads, and each such slider shows the ends, steps and
+// decimals its file wrote itself before; the Highpass dialog opened from its
+// menu item shows them on screen.
+#include "window_fixture.h"
+
+#include "commands/dialog_layout_source.h"
+#include "effects/declared_layouts.h"
+#include "ui/layout_files.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace declared_slider_ends_test {
+namespace {
+
+namespace Orvella = Zantiq::Orvella;
+using Orvella::UI::ControlLayout;
+
+std::string ShippedDialogs() {
+    return orvella_test::resource_path("en.lproj/Framework/Layouts/Dialogs");
+}
+
+// The program's declared layouts registered while it lives.
+class ProgramsDeclaredLayouts {
+public:
+    ProgramsDeclaredLayouts() : mBefore(Orvella::Commands::DialogLayoutSource::set(nullptr)) {
+        Orvella::Effects::install_declared_layouts();
+    }
+    ~ProgramsDeclaredLayouts() { (void)Orvella::Commands::DialogLayoutSource::set(mBefore); }
+    ProgramsDeclaredLayouts(const ProgramsDeclaredLayouts&) = delete;
+    ProgramsDeclaredLayouts& operator=(const ProgramsDeclaredLayouts&) = delete;
+
+private:
+    Orvella::Commands::IDialogLayoutSource* mBefore;
+};
+
+// What a slider over a source shows: its ends in steps, its steps per unit
+// and the decimals of the line over the same source.
+struct Shown {
+    int least, most, scale, decimals;
+    bool operator==(const Shown&) const = default;
+};
+
+void Collect(const std::vector<ControlLayout>& controls, std::map<std::string, Shown>& sliders,
+             std::map<std::string, int>& lines) {
+    for (const ControlLayout& c : controls) {
+        Collect(c.children, sliders, lines);
+        if (c.kind == ControlLayout::Kind::Slider)
+            sliders[c.source] = {c.minimum, c.maximum, c.scale, -1};
+        if (c.kind == ControlLayout::Kind::TextField) lines[c.source] = c.decimals;
+    }
+}
+
+TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
+    const ProgramsDeclaredLayouts declared;
+    namespace fs = std::filesystem;
+    int dialogs = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(ShippedDialogs())) {
+        if (entry.path().extension() != ".xml") continue;
+        std::string error;
+        const std::string path = entry.path().string();
+        if (Orvella::UI::ReadDialogLayout(path, error)) {
+            ++dialogs;
+            continue;
+        }
+        std::string fragmentError;
+        EXPECT_TRUE(Orvella::UI::ReadFragmentLayout(path, fragmentError)) << error;
+    }
+    EXPECT_GT(dialogs, 100);
+
+    // The files' own ends, steps and decimals before the declarations gave them.
+    struct Case {
+        const char* file;
+        const char* source;
+        Shown shown; // decimals -1: no line over the source
+    } const cases[] = {
+        {"FX Zoom Blur Dialog", "Zoom-Blur-Amount", {0, 100, 100, 2}},
+        {"FX Distress Dialog", "distress-edge-size", {1, 1000, 10, 1}},
+        {"FX Distress Dialog", "distress-edge-amount", {1, 100, 100, 2}},
+        {"FX Distress Dialog", "distress-smoothing", {10, 1000, 10, 1}},
+        {"FX Distress Dialog", "distress-variance", {1, 200, 100, 2}},
+        {"FX Distress Dialog", "distress-threshold", {1, 300, 100, 2}},
+        {"FX Soften Dialog", "soften-amount", {0, 1000, 10, 2}},
+        {"FX Sharpen Dialog", "sharpen-amount", {0, 1000, 10, 2}},
+        {"FX Sharpen Dialog", "sharpen-highlight", {0, 100, 100, 2}},
+        {"FX Sharpen Dialog", "sharpen-shadow", {0, 100, 100, 2}},
+        {"FX Highpass Dialog", "highpass-amount", {0, 1000, 10, 2}},
+        {"FX Maze Dialog", "Maze-Dialog-Thickness", {1, 64, 1, -1}},
+        {"FX Color Overlay Dialog", "Color-Overlay-Opacity", {-100, 100, 100, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.source);
+        std::string error;
+        const auto dialog = Orvella::UI::ReadDialogLayout(
+            ShippedDialogs() + "/EffectsManager/" + c.file + ".xml", error);
+        ASSERT_TRUE(dialog) << error;
+        std::map<std::string, Shown> sliders;
+        std::map<std::string, int> lines;
+        Collect(dialog->controls, sliders, lines);
+        ASSERT_EQ(sliders.count(c.source), 1u);
+        Shown shown = sliders[c.source];
+        if (lines.count(c.source) != 0) shown.decimals = lines[c.source];
+        EXPECT_EQ(shown, c.shown) << shown.least << " " << shown.most << " " << shown.scale << " "
+                                  << shown.decimals;
+    }
+}
+
+using DeclaredSliderEndsWindow = window_test::WindowTest;
+
+// Effects > Esoterica > Highpass: the amount slider runs from 0 to 100
+// pixels in tenths and its line shows two decimals.
+TEST_F(DeclaredSliderEndsWindow, TheHighpassDialogShowsItsDeclaredEnds) {
+    bool seen = false;
+    WhenDialogShows([&seen](QDialog& dialog) {
+        seen = true;
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("FX Highpass Dialog"));
+        const QList<QSlider*> sliders = dialog.findChildren<QSlider*>();
+        const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
+        if (sliders.size() != 1 || lines.size() != 1) {
+            ADD_FAILURE() << sliders.size() << " sliders, " << lines.size() << " lines";
+            dialog.reject();
+            return;
+        }
+        EXPECT_EQ(sliders[0]->minimum(), 0);
+        EXPECT_EQ(sliders[0]->maximum(), 1000);
+        sliders[0]->setValue(125);
+        EXPECT_EQ(lines[0]->text(), QStringLiteral("12.50"));
+        dialog.reject();
+    });
+    Menu("MenuEsoterica|Highpass");
+    EXPECT_TRUE(seen);
+}
+
+} // namespace
+} // namespace declared_slider_ends_test
