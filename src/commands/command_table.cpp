@@ -108,7 +108,9 @@ bool CommandTable::addRegistration(short command, Rule rule) {
             row.commands.push_back(command);
             return true;
         }
-    return false;
+    // The first number of a rule no written number follows opens its row.
+    mRegistrations.push_back({{command}, rule, {}, rule_primary_category(rule)});
+    return true;
 }
 
 bool CommandTable::addRegistration(const CommandRegistration& row) {

@@ -120,10 +120,10 @@ namespace Zantiq::Orvella::Commands {
 // none.
 bool add_command_row(const UIITEM_DATA& row);
 
-// A menu bar item a higher library adds at start: the key of the submenu's
-// title it sits in, its own key (the key of its command row) and the key of
-// the item it follows in that submenu (empty: it comes first). Where the
-// submenu holds no item of that key it comes last. Its text is the item
+// A menu bar item a higher library adds at start: the key of the title of
+// the submenu (or menu of the bar) it sits in, its own key (the key of its
+// command row) and the key of the item it follows there (empty: it comes
+// first). Where the submenu holds no item of that key it comes last. Its text is the item
 // strings' entry of its key, as every item's is.
 struct AddedMenuItem {
     std::string submenu;

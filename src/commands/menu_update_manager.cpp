@@ -90,6 +90,14 @@ RuleRecords ruleRecords(Rule rule) {
     return {{}, -1};
 }
 
+} // namespace
+
+short rule_primary_category(Rule rule) {
+    return ruleRecords(rule).primary;
+}
+
+namespace {
+
 void recordShape(char letter, short& check, short& kind) {
     check = letter == 'C' ? 1 : 0;
     kind = letter == 'E' ? 2 : letter == 'D' ? 1 : 0;

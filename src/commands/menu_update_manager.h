@@ -54,9 +54,12 @@ const CommandRegistration* find_command_registration(int command);
 // Every row, in order of their first command number.
 const std::vector<CommandRegistration>& command_registrations();
 // Files a higher library's command number under a shared rule alone, in the
-// row of that rule without records of its own. False, and nothing filed,
-// for a number filed already or the rule None.
+// row of that rule without records of its own (a row of its own, under the
+// rule's primary category, where no written number follows the rule). False,
+// and nothing filed, for a number filed already or the rule None.
 bool add_command_registration(short command, Rule rule);
+// The category a shared rule's records report under; -1 for None.
+short rule_primary_category(Rule rule);
 // Files a higher library's command number with records of its own (and the
 // shared rule's, unless None) in a row of its own. False, and nothing filed,
 // for a number filed already, a row naming no number or without records of

@@ -12,11 +12,13 @@
 #include "effects/esoterica/blobs_effect.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/marbling_effect.h"
+#include "effects/esoterica/grid_paper_effect.h"
 #include "effects/esoterica/growth_effect.h"
 #include "effects/esoterica/maze_effect.h"
 #include "effects/esoterica/place_elements_effect.h"
 #include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
+#include "effects/fill/fill_effect.h"
 #include "effects/focus/depth_of_field_effect.h"
 #include "effects/focus/glass_distortion_effect.h"
 #include "effects/focus/image_processing_effects.h"
@@ -24,6 +26,7 @@
 #include "effects/focus/smart_blur_effect.h"
 #include "effects/focus/super_soften_effect.h"
 #include "effects/focus/zoom_blur_effect.h"
+#include "effects/ruler_options_dialog.h"
 #include "effects/surface/apply_lighting_effect.h"
 #include "effects/surface/apply_screen_effect.h"
 #include "effects/surface/color_overlay_effect.h"
@@ -44,6 +47,7 @@
 #include "effects/tonal/gradient_express_effect.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
+#include "effects/tonal/transfer_correction.h"
 #include "effects/tonal/video_legal_colors_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -149,6 +153,10 @@ const std::vector<const DeclaredEffect*>& declared_effects() {
             &declaration<FadeLine>(),
             &declaration<BlobsLine>(),
             &declaration<PlaceElementsArguments>(),
+            &declaration<TransferCorrectionArgs>(),
+            &declaration<RulerOptionsArguments>(),
+            &declaration<GridPaperEffectArguments>(),
+            &declaration<FillEffectArguments>(),
         };
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();

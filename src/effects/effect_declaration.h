@@ -189,9 +189,12 @@ public:
     virtual void registerWith(EffectsManager& manager) const = 0;
     // The line's row of the script vocabulary, under its handler's name.
     virtual builtin_handler_entry vocabularyRow() const = 0;
-    // The row entered in the vocabulary (false when the vocabulary refuses
-    // it: another row holds its token or keyword).
-    bool enterVocabulary() const { return add_vocabulary_row(vocabularyRow()); }
+    // Whether it has a script line: an effect its owner runs, or a setting
+    // that is no script step, declares none (its line has no keyword).
+    bool hasLine() const { return keyword() != nullptr; }
+    // The row entered in the vocabulary (false when it has no line or the
+    // vocabulary refuses it: another row holds its token or keyword).
+    bool enterVocabulary() const { return hasLine() && add_vocabulary_row(vocabularyRow()); }
     // The line's row entered and its handler attached to it.
     virtual void attachScript() const = 0;
     // The code its undo step is named by.
@@ -383,8 +386,9 @@ public:
         const char* name;
         const char* handler;
         // The line's token, keyword and how it is read; its fields come
-        // from the parameters.
-        Script::TokenDescriptor<Line> line;
+        // from the parameters. Left empty (no keyword), the effect has no
+        // line: no vocabulary row and no handler.
+        Script::TokenDescriptor<Line> line = {};
         // The parameters in the line's order; the dialog's controls come in
         // the same order.
         std::vector<DeclaredParameter<Line>> parameters = {};
@@ -519,6 +523,7 @@ public:
                 vocabulary.requirements, vocabulary.tokenFlags, -1, false, nullptr};
     }
     void attachScript() const override {
+        if (!hasLine()) return;
         (void)enterVocabulary();
         // A record that cannot be copied is the record of a line with its
         // own handler: the declared line's cannot play it.

@@ -25,7 +25,6 @@
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
 #include "effects/focus/motion_blur_effect.h"
-#include "effects/ruler_options_dialog.h"
 #include "effects/surface/serigraphy_dialog.h"
 #include "effects/show_dialogs.h"
 #include "effects/surface/surface_lighting_dialog.h"
@@ -34,7 +33,6 @@
 #include "effects/esoterica/blobs_effect.h"
 #include "effects/esoterica/growth_dialog.h"
 #include "effects/esoterica/make_mosaic_dialog.h"
-#include "effects/tonal/transfer_correction.h"
 #include "effects/warp_scripts.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/color_correction_effect.h"
@@ -49,10 +47,6 @@ namespace Zantiq::Orvella::Effects {
 
 void register_builtin_effects(EffectsManager& manager) {
     register_declared_effects(manager);
-    (void)manager.registerEffect(kGridPaperName, std::make_unique<GridPaperEffect>());
-    (void)manager.registerEffect(kFillName, std::make_unique<FillEffect>());
-    (void)manager.registerEffect(kTransferCorrectionName, std::make_unique<TransferCorrectionEffect>());
-    (void)manager.registerEffect(kRulerOptionsName, std::make_unique<RulerOptionsEffect>());
 }
 
 void effects_init() {

@@ -11,6 +11,7 @@
 #include "databinding/data_source.h"
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
+#include "effects/effect_declaration.h"
 #include "effects/effects_dialog.h"
 #include "effects/effects_manager.h"
 #include "platform/binding/data_binding_events.h"
@@ -61,6 +62,10 @@ public:
     bool record(IEffectArguments* args) override;
     bool acceptsArguments(const IEffectArguments* args) override;
 };
+
+// Its declaration (ruler_options_declaration.cpp): the effect's
+// registration, its menu item and command row and its dialog entry; no line.
+template <> const EffectDeclaration<RulerOptionsArguments>& declaration<RulerOptionsArguments>();
 
 class RulerOptionsDialog : public ArgumentsDialog<RulerOptionsArguments> {
 public:

@@ -11,9 +11,7 @@
 #include "effects/effect_declaration.h"
 #include "effects/tonal/adjust_color_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
-#include "effects/fill/fill_dialog.h"
 #include "effects/focus/glass_distortion_options_dialog.h"
-#include "effects/ruler_options_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
@@ -48,19 +46,13 @@ constexpr EffectDialogEntry Planned(const char* command, const char* name, const
 // declared effect brings its own. Layout names are used exactly as written (some lack "Dialog", the ruler's
 // has "Fx"); the posterize plug-in shares Posterize's layout.
 const std::array kEntries{
-    // One dialog, its own sequence, opened drawing or on the document grid.
-    EffectDialogEntry{"MenuEsoterica|Grid_Paper", "GridPaperDialog", kGridPaperLayout, O, false,
-                      &showGridPaperDrawingDialog, nullptr},
+    // Grid Paper's dialog opened on the document grid, in its own sequence.
     EffectDialogEntry{"MenuGrid|Grid_Options", "GridPaperDialog", kGridPaperLayout, O, false,
                       &showGridOptionsDialog, nullptr},
-    // Beside the document, opened by its own command (it is no last effect).
-    EffectDialogEntry{"MenuRulers|Ruler_Options", "RulerOptionsDialog", kRulerOptionsLayout, S, false, nullptr,
-                      &showEffectDialogModeless<RulerOptionsDialog>},
     Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
     // Opened by its plug-in layer with the layer's options: no menu item.
     EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
                       &showGlassDistortionOptionsForCurrentLayer, nullptr},
-    Shown<FillDialog>("MenuEffects|Fill", "FillDialog", kFillLayout, S, true),
 };
 
 // The table's entries, then the declared effects' in their list's order.

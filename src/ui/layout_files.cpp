@@ -539,49 +539,55 @@ auto guarded(const std::string& path, std::string& error, Read read)
 }
 
 // The items a higher library added (commands/command_table.h) placed in
-// each submenu of that title: after the item or submenu they follow (which
-// may be another added item, added before or after it), first when they
-// follow none, last, in the order they were added, when the submenu lacks
-// it. An item the submenu already holds stays where the file puts it.
-void placeAddedItems(std::vector<ControlLayout>& items) {
+// the submenu or menu of that title (its items `children`): after the item
+// or submenu they follow (which may be another added item, added before or
+// after it), first when they follow none, last, in the order they were
+// added, when the submenu lacks it. An item the submenu already holds stays
+// where the file puts it.
+void placeAddedItems(const std::string& title, std::vector<ControlLayout>& children) {
+    auto keyed = [&children](const std::string& key) {
+        return std::find_if(children.begin(), children.end(), [&key](const ControlLayout& c) {
+            return c.kind != ControlLayout::Kind::Separator && c.key == key;
+        });
+    };
+    std::vector<const Commands::AddedMenuItem*> waiting;
+    for (const Commands::AddedMenuItem& added : Commands::added_menu_items())
+        if (added.submenu == title && keyed(added.key) == children.end()) waiting.push_back(&added);
+    auto place = [&children](std::vector<ControlLayout>::iterator at, const std::string& key) {
+        ControlLayout placed;
+        placed.key = key;
+        children.insert(at, placed);
+    };
+    // Each pass places the items whose place is there; one that follows
+    // an item placed in it waits for the next.
+    size_t firsts = 0;
+    for (bool placing = true; placing && !waiting.empty();) {
+        placing = false;
+        for (auto w = waiting.begin(); w != waiting.end();) {
+            const Commands::AddedMenuItem& added = **w;
+            if (added.after.empty()) {
+                place(children.begin() + long(firsts++), added.key);
+            } else {
+                const auto at = keyed(added.after);
+                if (at == children.end()) {
+                    ++w;
+                    continue;
+                }
+                place(at + 1, added.key);
+            }
+            w = waiting.erase(w);
+            placing = true;
+        }
+    }
+    for (const Commands::AddedMenuItem* added : waiting) place(children.end(), added->key);
+}
+
+// The added items placed in every submenu of `items`, however deep.
+void placeAddedItemsInSubmenus(std::vector<ControlLayout>& items) {
     for (ControlLayout& item : items) {
         if (item.kind != ControlLayout::Kind::Submenu) continue;
-        placeAddedItems(item.children);
-        auto keyed = [&item](const std::string& key) {
-            return std::find_if(item.children.begin(), item.children.end(), [&key](const ControlLayout& c) {
-                return c.kind != ControlLayout::Kind::Separator && c.key == key;
-            });
-        };
-        std::vector<const Commands::AddedMenuItem*> waiting;
-        for (const Commands::AddedMenuItem& added : Commands::added_menu_items())
-            if (added.submenu == item.key && keyed(added.key) == item.children.end()) waiting.push_back(&added);
-        auto place = [&item](std::vector<ControlLayout>::iterator at, const std::string& key) {
-            ControlLayout placed;
-            placed.key = key;
-            item.children.insert(at, placed);
-        };
-        // Each pass places the items whose place is there; one that follows
-        // an item placed in it waits for the next.
-        size_t firsts = 0;
-        for (bool placing = true; placing && !waiting.empty();) {
-            placing = false;
-            for (auto w = waiting.begin(); w != waiting.end();) {
-                const Commands::AddedMenuItem& added = **w;
-                if (added.after.empty()) {
-                    place(item.children.begin() + long(firsts++), added.key);
-                } else {
-                    const auto at = keyed(added.after);
-                    if (at == item.children.end()) {
-                        ++w;
-                        continue;
-                    }
-                    place(at + 1, added.key);
-                }
-                w = waiting.erase(w);
-                placing = true;
-            }
-        }
-        for (const Commands::AddedMenuItem* added : waiting) place(item.children.end(), added->key);
+        placeAddedItemsInSubmenus(item.children);
+        placeAddedItems(item.key, item.children);
     }
 }
 
@@ -604,7 +610,10 @@ std::optional<MenuBarLayout> ReadMenuBarLayout(const std::string& path, std::str
             bar.menus.push_back(std::move(menu));
         }
         if (bar.menus.empty()) fault(root, "the menu bar has no menus");
-        for (MenuLayout& menu : bar.menus) placeAddedItems(menu.items);
+        for (MenuLayout& menu : bar.menus) {
+            placeAddedItemsInSubmenus(menu.items);
+            placeAddedItems(menu.titleKey, menu.items);
+        }
         return bar;
     });
 }

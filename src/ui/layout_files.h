@@ -150,7 +150,7 @@ struct FragmentLayout {
 // Each reader gives the record, or nothing with error set to one line that
 // names the file and what is wrong with it.
 // A menu bar also shows the items the program's libraries added to its
-// submenus (Commands::add_menu_item), each where it was placed.
+// menus and submenus (Commands::add_menu_item), each where it was placed.
 std::optional<MenuBarLayout> ReadMenuBarLayout(const std::string& path, std::string& error);
 std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::string& error);
 std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::string& error);

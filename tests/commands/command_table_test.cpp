@@ -48,7 +48,7 @@ TEST_F(CommandTable, RowsAreWellFormed) {
     size_t count = 0;
     const UIITEM_DATA* rows = command_table_rows(&count);
     // The rows written in the table; the declared effects add theirs at start.
-    ASSERT_EQ(count, 908u);
+    ASSERT_EQ(count, 905u);
     std::set<std::string> keys;
     std::map<std::string, int> perCategory;
     for (size_t i = 0; i < count; ++i) {
@@ -518,6 +518,37 @@ TEST_F(CommandTable, AddedRowsBelongToTheirTable) {
     // Neither is the program's table.
     EXPECT_FALSE(hasEntry("TableTest|Item", true));
     EXPECT_EQ(get_guid(9001), "");
+}
+
+// A number filed under a shared rule alone joins the rule's row; where no
+// written number follows the rule, the first opens a row of the rule under
+// its primary category and the next joins that one. None files twice.
+TEST_F(CommandTable, ANumberFiledUnderARuleAloneJoinsOrOpensItsRow) {
+    namespace C = Zantiq::Orvella::Commands;
+    C::CommandTable table;
+    const size_t written = table.registrations().size();
+    // Written numbers follow EffectsType3 already: no row is opened.
+    ASSERT_TRUE(table.addRegistration(9201, C::Rule::EffectsType3));
+    EXPECT_EQ(table.registrations().size(), written);
+    EXPECT_EQ(table.registration(9201), table.registration(23));
+    // None follows EffectsType2 in the written rows.
+    for (const C::CommandRegistration& row : table.registrations())
+        ASSERT_NE(row.rule, C::Rule::EffectsType2) << row.commands.front();
+    ASSERT_TRUE(table.addRegistration(9202, C::Rule::EffectsType2));
+    ASSERT_TRUE(table.addRegistration(9203, C::Rule::EffectsType2));
+    EXPECT_EQ(table.registrations().size(), written + 1);
+    const C::CommandRegistration* opened = table.registration(9202);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened, table.registration(9203));
+    EXPECT_EQ(opened->rule, C::Rule::EffectsType2);
+    EXPECT_TRUE(opened->groups.empty());
+    EXPECT_EQ(opened->primary, 16);
+    EXPECT_EQ(opened->primary, C::rule_primary_category(C::Rule::EffectsType2));
+    // Filed once; the rule None files nothing.
+    EXPECT_FALSE(table.addRegistration(9202, C::Rule::EffectsType1));
+    EXPECT_FALSE(table.addRegistration(9204, C::Rule::None));
+    EXPECT_EQ(table.registration(9204), nullptr);
+    EXPECT_EQ(table.registrations().size(), written + 1);
 }
 
 // A registration with records of its own files its numbers once: none filed

@@ -149,7 +149,7 @@ TEST_F(MenuTest, MissingStringShowsTheKeyInQuestionMarks) {
 
 TEST(MenuRegistrations, EveryCommandIsFiledOnce) {
     const auto& rows = command_registrations();
-    EXPECT_EQ(rows.size(), 173u);
+    EXPECT_EQ(rows.size(), 171u);
     std::set<short> numbers;
     for (const CommandRegistration& row : rows) {
         EXPECT_FALSE(row.commands.empty());
@@ -160,7 +160,7 @@ TEST(MenuRegistrations, EveryCommandIsFiledOnce) {
             for (short c : g.categories) EXPECT_LT(c, kMenuCategoryCount) << c;
     }
     // The numbers filed here; the declared effects file theirs at start.
-    EXPECT_EQ(numbers.size(), 251u);
+    EXPECT_EQ(numbers.size(), 248u);
     EXPECT_EQ(find_command_registration(3), nullptr);
     EXPECT_EQ(find_command_registration(205)->primary, 32);
     EXPECT_EQ(find_command_registration(204)->primary, 31);

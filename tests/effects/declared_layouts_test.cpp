@@ -156,7 +156,7 @@ TEST_F(DeclaredLayouts, AMadeLayoutHoldsTheSlidersThenTheBoxesPreviewAndReset) {
 TEST_F(DeclaredLayouts, TheProgramShowsTheDeclaredTexts) {
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
         SCOPED_TRACE(d->name);
-        ASSERT_NE(d->menu.command, nullptr);
+        if (d->menu.command == nullptr) continue; // no item of its own
         ASSERT_NE(d->menu.label, nullptr);
         EXPECT_EQ(UIItemCaption(d->menu.command), utf8_to_w(d->menu.label));
         std::wstring text;

@@ -53,15 +53,27 @@ TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEnt
     Fx::register_builtin_effects(*manager);
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
         SCOPED_TRACE(d->name);
-        const builtin_handler_entry* row = VocabularyRow(d->handler);
-        ASSERT_NE(row, nullptr) << d->handler;
-        EXPECT_EQ(row->token, d->token());
-        ASSERT_NE(row->keyword, nullptr);
-        EXPECT_STREQ(row->keyword, d->keyword());
-        EXPECT_STREQ(script_token_name(d->token(), false), d->keyword());
-        EXPECT_TRUE(token_type_in_table(d->token())) << d->token();
         EXPECT_NE(manager->findEffect(d->name), nullptr);
-        ASSERT_NE(d->menu.command, nullptr);
+        if (d->hasLine()) {
+            const builtin_handler_entry* row = VocabularyRow(d->handler);
+            ASSERT_NE(row, nullptr) << d->handler;
+            EXPECT_EQ(row->token, d->token());
+            ASSERT_NE(row->keyword, nullptr);
+            EXPECT_STREQ(row->keyword, d->keyword());
+            EXPECT_STREQ(script_token_name(d->token(), false), d->keyword());
+            EXPECT_TRUE(token_type_in_table(d->token())) << d->token();
+        } else {
+            // An effect without a line enters no row and names no handler.
+            EXPECT_EQ(d->handler, nullptr);
+            EXPECT_FALSE(d->enterVocabulary());
+        }
+        if (d->menu.command == nullptr) {
+            // An effect its owner runs has no item, no dialog and no row.
+            EXPECT_FALSE(d->opensDialog());
+            EXPECT_FALSE(d->addsMenuItem());
+            EXPECT_FALSE(d->addMenuItem());
+            continue;
+        }
         const Fx::EffectDialogEntry* entry = Fx::find_effect_dialog_entry(d->menu.command);
         if (d->menu.run != nullptr) {
             // An item that runs the effect at once opens no dialog.
@@ -75,8 +87,11 @@ TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEnt
             ASSERT_NE(entry, nullptr);
             EXPECT_STREQ(entry->dialogClass, d->menu.dialogClass);
             EXPECT_EQ(std::wstring(entry->layout), std::wstring(d->menu.layout));
-            EXPECT_NE(entry->modal, nullptr);
-            EXPECT_NE(entry->semiModal, nullptr);
+            EXPECT_EQ(entry->form, d->menu.form);
+            // Both forms, or the one form the dialog has.
+            EXPECT_TRUE(entry->modal != nullptr || entry->semiModal != nullptr);
+            EXPECT_EQ(entry->modal, d->menu.modal);
+            EXPECT_EQ(entry->semiModal, d->menu.semiModal);
         }
         for (const Fx::DeclaredControl& c : d->dialog) EXPECT_GE(d->fieldIndex(c.field), 0) << c.field;
         for (const Fx::TakenRange& t : d->taken) EXPECT_GE(d->fieldIndex(t.field), 0) << t.field;
@@ -105,6 +120,7 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     // declaration's.
     std::set<std::string> handlers;
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        if (!d->hasLine()) continue;
         handlers.insert(d->handler);
         const auto row = built.find(d->handler);
         ASSERT_NE(row, built.end()) << d->handler;
@@ -128,6 +144,7 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     EXPECT_EQ(keywords, 510);
     const script_vocabulary_tables& vocab = script_vocabulary();
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        if (!d->hasLine()) continue;
         const token_table_entry& slot = vocab.to_table[d->token()];
         EXPECT_NE(slot.handler, nullptr) << d->name;
         EXPECT_EQ(slot.requirements, d->vocabulary.requirements) << d->name;
@@ -161,7 +178,7 @@ std::string Shipped(const std::string& relative) {
 }
 
 // The menu bar layout holds each declared item in its declared submenu (or
-// menu of the bar, where the file keeps the item), or
+// menu of the bar), or
 // the item it follows there where the declaration adds the item, which the
 // file then leaves to it; the item strings give it its declared label.
 TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
@@ -169,12 +186,13 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
     ASSERT_FALSE(bar.empty());
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
         SCOPED_TRACE(d->name);
+        if (d->menu.command == nullptr) continue; // no item of its own
         ASSERT_NE(d->menu.submenu, nullptr);
         ASSERT_NE(d->menu.label, nullptr);
-        // A submenu, or a menu of the bar itself (whose items the file holds).
+        // A submenu, or a menu of the bar itself.
         size_t opens = bar.find("<submenu title=\"" + std::string(d->menu.submenu) + "\">");
         size_t closes = bar.find("</submenu>", opens);
-        if (opens == std::string::npos && !d->addsMenuItem()) {
+        if (opens == std::string::npos) {
             opens = bar.find("<menu title=\"" + std::string(d->menu.submenu) + "\"");
             closes = bar.find("</menu>", opens);
         }
@@ -186,11 +204,13 @@ TEST(EffectDeclarationMenus, EachItemSitsInItsSubmenuUnderItsLabel) {
             // The item it follows is the file's or another declared one of
             // that submenu.
             if (d->menu.after != nullptr) {
-                const bool declared = std::any_of(
-                    Fx::declared_effects().begin(), Fx::declared_effects().end(), [&](const Fx::DeclaredEffect* e) {
-                        return e != d && std::string(e->menu.submenu) == d->menu.submenu &&
-                               std::string(e->menu.command) == d->menu.after;
-                    });
+                const bool declared =
+                    std::any_of(Fx::declared_effects().begin(), Fx::declared_effects().end(),
+                                [&](const Fx::DeclaredEffect* e) {
+                                    return e != d && e->menu.submenu != nullptr &&
+                                           std::string(e->menu.submenu) == d->menu.submenu &&
+                                           std::string(e->menu.command) == d->menu.after;
+                                });
                 if (!declared)
                     EXPECT_LT(bar.find("<item key=\"" + std::string(d->menu.after) + "\" />", opens), closes)
                         << d->menu.after;
@@ -257,6 +277,9 @@ TEST(EffectDeclarationMenus, AnAddedItemBringsItsRowNumberRuleAndName) {
         {"MenuFocus|Sharpen", "Sharpen", 491, Rule::EffectsType3, 16},
         {"MenuFocus|Soften", "Soften", 501, Rule::EffectsType3, 16},
         {"MenuFocus|Super_Soften", "Super Soften", 507, Rule::EffectsType3, 24, true},
+        {"MenuRulers|Ruler_Options", "Ruler Options", 274, Rule::NoDocument, 2},
+        {"MenuEsoterica|Grid_Paper", "Grid Paper", 146, Rule::EffectsType2, 16},
+        {"MenuEffects|Fill", "Fill", 129, Rule::NoWritableLayer, 16, true},
     };
     (void)Fx::declared_effects();
     for (const Case& c : cases) {
@@ -295,6 +318,7 @@ TEST(EffectDeclarationMenus, AnItemWithRecordsOfItsOwnFilesThem) {
         {"Custom Tile", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
         {"Pop Art Fill", {{3, 2}, {16, 1}, {24, 1}, {32, 1}}, 24},
         {"Place Elements", {{0, 2}, {3, 2}, {16, 1}, {24, 1}, {32, 1}, {75, 1}}, 0},
+        {"Fill", {{3, 2}, {16, 1}, {32, 1}}, 16},
         {"Express Texture", {{3, 2}, {16, 1}, {32, 1}, {174, 1}}, 32},
     };
     (void)Fx::declared_effects();

@@ -147,10 +147,14 @@ TEST_F(GridPaperTest, TheEffectPaintsWhatTheDrawerPaintsAndThePlayedLineRunsIt) 
     EXPECT_EQ(Read(doc), expected);
     EXPECT_EQ(again, recorded);
 
-    // Settings the drawer refuses are refused before any work.
+    // Settings the drawer refuses are refused before any work, and never
+    // recorded.
     for (float spacing : {0.5f, 0.0f}) {
         args.grid.spacing_x = spacing;
         EXPECT_FALSE(manager->findEffect(Fx::kGridPaperName)->acceptsArguments(&args)) << spacing;
+        orvella_test::RecordingChannel channel;
+        EXPECT_FALSE(manager->findEffect(Fx::kGridPaperName)->record(&args)) << spacing;
+        EXPECT_EQ(channel.text(), "") << spacing;
     }
 }
 

@@ -862,6 +862,44 @@ TEST_F(LayoutFiles, AddedItemsSitInTheirSubmenuAfterTheItemTheyFollow) {
     EXPECT_EQ(placed::Keys(other->menus.at(0).items.at(0).children), (std::vector<std::string>{"PlacedTest|A"}));
 }
 
+// Items added to a menu of the bar itself sit among its own items as they
+// sit in a submenu: first when they follow none, after the item or submenu
+// they follow, last when the menu lacks it; a menu of another title keeps
+// what its file holds.
+TEST_F(LayoutFiles, AddedItemsSitInAMenuOfTheBarItself) {
+    namespace C = Zantiq::Orvella::Commands;
+    const char* menu = "PlacedTest|Bar_Menu";
+    ASSERT_TRUE(
+        C::add_menu_item(placed::Row("PlacedTest|Bar_First"), {menu, "PlacedTest|Bar_First", ""}));
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|Bar_After_Sub"),
+                                 {menu, "PlacedTest|Bar_After_Sub", "PlacedTest|Bar_Sub"}));
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|Bar_After_X"),
+                                 {menu, "PlacedTest|Bar_After_X", "PlacedTest|Bar_X"}));
+    ASSERT_TRUE(C::add_menu_item(placed::Row("PlacedTest|Bar_After_Gone"),
+                                 {menu, "PlacedTest|Bar_After_Gone", "PlacedTest|Bar_Gone"}));
+
+    ScratchFolder folder;
+    const std::string path = folder.write(
+        "bar.xml",
+        "<menubar name=\"M\"><menu title=\"PlacedTest|Bar_Menu\"><item key=\"PlacedTest|Bar_X\"/>"
+        "<separator/><submenu title=\"PlacedTest|Bar_Sub\"><item "
+        "key=\"PlacedTest|Bar_Y\"/></submenu>"
+        "<item key=\"PlacedTest|Bar_Z\"/></menu>"
+        "<menu title=\"PlacedTest|Bar_Other\"><item key=\"PlacedTest|Bar_X\"/></menu></menubar>");
+    std::string error;
+    const auto bar = ReadMenuBarLayout(path, error);
+    ASSERT_TRUE(bar) << error;
+    ASSERT_EQ(bar->menus.size(), 2u);
+    EXPECT_EQ(placed::Keys(bar->menus[0].items),
+              (std::vector<std::string>{"PlacedTest|Bar_First", "PlacedTest|Bar_X",
+                                        "PlacedTest|Bar_After_X", "-", "PlacedTest|Bar_Sub",
+                                        "PlacedTest|Bar_After_Sub", "PlacedTest|Bar_Z",
+                                        "PlacedTest|Bar_After_Gone"}));
+    EXPECT_EQ(placed::Keys(bar->menus[0].items.at(4).children),
+              (std::vector<std::string>{"PlacedTest|Bar_Y"}));
+    EXPECT_EQ(placed::Keys(bar->menus[1].items), (std::vector<std::string>{"PlacedTest|Bar_X"}));
+}
+
 // An item comes with its own command row: a key the table holds already, an
 // item without a submenu or whose row has another key adds nothing.
 TEST_F(LayoutFiles, AnAddedItemNeedsItsOwnNewRow) {

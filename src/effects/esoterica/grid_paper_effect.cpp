@@ -24,24 +24,12 @@ public:
 
 } // namespace
 
-bool GridPaperEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = GridPaperEffectArguments::of(args);
-    return a != nullptr && grid_paper_settings_valid(a->grid);
-}
-
 bool GridPaperEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, bool, bool) {
     auto* a = GridPaperEffectArguments::of(args);
     if (a == nullptr || rect == nullptr || a->isMask || a->targetPicture == nullptr) return false;
     const bool painted = do_grid_paper(a->targetPicture, a->grid, rect, plainArea);
     Registered<Picture::IDocumentWindows>::get().set_cursor(kGridPaperArrowCursor);
     return painted;
-}
-
-bool GridPaperEffect::record(IEffectArguments* args) {
-    const auto* a = GridPaperEffectArguments::of(args);
-    if (a == nullptr || !grid_paper_settings_valid(a->grid)) return false;
-    rec_grid_paper(a->grid);
-    return true;
 }
 
 void attach_grid_paper_effect() {

@@ -1,8 +1,6 @@
-// The Fill effect: its range check, its pass over the canvas edit fills, its
-// recorder and the door the played "edit_fill" line comes through.
+// The Fill effect: its pass over the canvas edit fills and the door the
+// played "edit_fill" line comes through.
 #include "effects/fill/fill_effect.h"
-
-#include <cmath>
 
 #include "canvasedit/fill.h"
 #include "canvasedit/fill_scripts.h"
@@ -28,12 +26,6 @@ public:
 
 } // namespace
 
-bool FillEffect::acceptsArguments(const IEffectArguments* args) {
-    const auto* a = FillEffectArguments::of(args);
-    return a != nullptr && a->fillSource >= 0 && a->fillSource <= CanvasEdit::kLastFillSource &&
-           std::isfinite(a->amount) && a->amount >= 0.0f && a->amount <= 1.0f && a->colour <= 0x00FFFFFFu;
-}
-
 bool FillEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool) {
     auto* a = FillEffectArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
@@ -44,13 +36,6 @@ bool FillEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, boo
     if (a->isMask) return CanvasEdit::effect_fill_mask(target, *rect, amount, maskBySelection);
     if (plainArea) return CanvasEdit::effect_fill_selection(target, *rect, amount);
     return CanvasEdit::effect_fill_frisket(target, *rect, amount);
-}
-
-bool FillEffect::record(IEffectArguments* args) {
-    const auto* a = FillEffectArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    CanvasEdit::rec_fill(CanvasEdit::FillEffectArguments{a->fillSource, a->amount, a->colour});
-    return true;
 }
 
 void attach_fill_effect() {

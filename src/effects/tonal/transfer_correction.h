@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "effects/effect_declaration.h"
 #include "effects/effects_manager.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -50,6 +51,10 @@ public:
         return TransferCorrectionArgs::of(args) != nullptr;
     }
 };
+
+// Its declaration (tonal/transfer_correction_declaration.cpp): the effect's
+// registration, without a line or a menu item.
+template <> const EffectDeclaration<TransferCorrectionArgs>& declaration<TransferCorrectionArgs>();
 
 enum class CorrectionOutcome { applied, cancelled, unchanged };
 

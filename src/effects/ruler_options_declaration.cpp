@@ -1,0 +1,35 @@
+// Ruler Options declared: the effect "RulerOptions" that sets the current
+// document's ruler unit, and Canvas > Rulers > Ruler Options opening its
+// dialog beside the document while a document is open. The unit is no
+// script step: the effect has no line.
+#include "commands/command_table.h"
+#include "effects/effect_declaration.h"
+#include "effects/ruler_options_dialog.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// Beside the document only: the dialog has no modal form.
+EffectMenuEntry RulerOptionsMenu() {
+    EffectMenuEntry e{"MenuCanvas|Rulers",  kRulerOptionsCommand, "Ruler Options",
+                      "RulerOptionsDialog", kRulerOptionsLayout,  EffectDialogForm::semiModal};
+    e.semiModal = &showEffectDialogModeless<RulerOptionsDialog>;
+    return e.placed("MenuRulers|Snap_to_Ruler_Ticks",
+                    {274, &CMDNoDocumentUpdate, Commands::Rule::NoDocument, "Ruler Options"});
+}
+
+const EffectDeclaration<RulerOptionsArguments> kRulerOptions{{
+    .name = kRulerOptionsName,
+    .handler = nullptr,
+    .menu = RulerOptionsMenu(),
+    .make = &MakeEffect<RulerOptionsEffect>,
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<RulerOptionsArguments>& declaration<RulerOptionsArguments>() {
+    return kRulerOptions;
+}
+
+} // namespace Zantiq::Orvella::Effects

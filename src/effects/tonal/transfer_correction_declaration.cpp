@@ -1,0 +1,24 @@
+// Transfer Correction declared: the effect "TransferCorrection" that burns
+// the transfer tables into the target. It has no script line of its own (the
+// tables are their owner's to record) and no menu item: the tonal
+// corrections and the underpainting run it.
+#include "effects/effect_declaration.h"
+#include "effects/tonal/transfer_correction.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+const EffectDeclaration<TransferCorrectionArgs> kTransferCorrection{{
+    .name = kTransferCorrectionName,
+    .handler = nullptr,
+    .make = &MakeEffect<TransferCorrectionEffect>,
+}};
+
+} // namespace
+
+template <> const EffectDeclaration<TransferCorrectionArgs>& declaration<TransferCorrectionArgs>() {
+    return kTransferCorrection;
+}
+
+} // namespace Zantiq::Orvella::Effects
