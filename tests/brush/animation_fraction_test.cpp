@@ -218,9 +218,8 @@ TEST_F(AnimationFractionTest, VelocityStartsAtOneAndSlewsTowardItsTarget) {
     EXPECT_EQ(f, 0xC000);
 }
 
-// A fraction moves the speed slew of the engine it is taken for, and a
-// caller handed no engine gets the engine of the stroke that filled the
-// state; no other engine's slew moves.
+// A fraction moves the speed slew of the engine it is taken for, from where
+// that engine's last fraction left it; no other engine's slew moves.
 TEST_F(AnimationFractionTest, EachEngineSlewsItsOwnSpeed) {
     active_brush().bdef.velocity_bias = 1.0f;
     state.velocity = 0x8000; // target 0.5
@@ -230,14 +229,12 @@ TEST_F(AnimationFractionTest, EachEngineSlewsItsOwnSpeed) {
               0x10000 - 1024);
     EXPECT_EQ(other->last_velocity, 0x10000 - 1024);
     EXPECT_EQ(engine().last_velocity, 0x10000);
-    state.stroke = &other->stroke;
-    EXPECT_EQ(get_animation_fraction(active_brush().bdef, Brush::kAnimatorVelocity, false, 0.0f,
-                                     Brush::kAnglePlain, &state, Brush::kControllerOpacity),
+    EXPECT_EQ(get_animation_fraction(*other, active_brush().bdef, Brush::kAnimatorVelocity, false,
+                                     0.0f, Brush::kAnglePlain, &state, Brush::kControllerOpacity),
               0x10000 - 2048);
     EXPECT_EQ(engine().last_velocity, 0x10000);
     Brush::animation_start(*other);
     EXPECT_EQ(other->last_velocity, 0x10000);
-    state.stroke = nullptr;
 }
 
 TEST_F(AnimationFractionTest, VelocityWithZeroScaleOrBiasIsDefined) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -570,6 +571,29 @@ TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
         Brush::register_color_proc(name, nullptr);
     Brush::register_location_proc("jitter_location", nullptr);
     p.is_pattern = false;
+}
+
+// A plug-in's tracking state holds the leading fields only: the suite's
+// fractions move the owner's engine, whatever lies past those fields.
+TEST_F(BrushSuiteTest, FractionsMoveTheOwnersEngineNotOneThePluginsStateSeemsToName) {
+    Brush::AIBrushSuite suite;
+    std::memset(&suite, 0, sizeof suite);
+    BrushEngine_xqzBrushInit(&suite);
+    engine().stroke.painting->bdef.velocity_bias = 1.0f;
+    auto other = std::make_unique<Brush::brush_engine>(active_brush());
+    Utility::BrushSavePnt point{};
+    Brush::BrushTrackingState state;
+    state.point = &point;
+    state.velocity = 0x8000;
+    state.stroke = &other->stroke;
+    suite.animation_start();
+    EXPECT_EQ(suite.get_animation_fraction(Brush::kAnimatorVelocity, false, 0.0f,
+                                           Brush::kAnglePlain, &state, Brush::kControllerOpacity),
+              0x10000 - 1024);
+    EXPECT_EQ(engine().last_velocity, 0x10000 - 1024);
+    EXPECT_EQ(other->last_velocity, 0x10000);
+    suite.animation_start();
+    EXPECT_EQ(engine().last_velocity, 0x10000);
 }
 
 } // namespace

@@ -349,25 +349,6 @@ long animation_start(brush_engine& e) {
     return 0;
 }
 
-namespace {
-
-// The engine of a caller handed none.
-brush_engine& unhanded_engine(const BrushTrackingState* state) {
-    return state && state->stroke ? state->stroke->engine : ActiveBrushOwner::get().engine();
-}
-
-} // namespace
-
-int get_animation_fraction(const brush_def_record& b, int animator, bool invert, float direction,
-                           int treatment, BrushTrackingState* state, int controller) {
-    return get_animation_fraction(unhanded_engine(state), b, animator, invert, direction, treatment,
-                                  state, controller);
-}
-
-long animation_start() {
-    return animation_start(unhanded_engine(nullptr));
-}
-
 BrushAudioImpact* controller_audio(BrushDefinition& brush, int controller) {
     BrushDefinitionPacked::AudioExpression& a = brush.audio;
     switch (controller) {

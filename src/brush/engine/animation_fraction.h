@@ -67,14 +67,6 @@ int get_animation_fraction(brush_engine& e, const brush_def_record& brush, int a
 // again from 1.
 long animation_start(brush_engine& e);
 
-// The same for the callers handed no engine (the plug-in brush suite's
-// slots, colour variability): the engine of the stroke that filled `state`,
-// else the registered owner's.
-int get_animation_fraction(const brush_def_record& brush, int animator, bool invert,
-                           float direction, int treatment, BrushTrackingState* state,
-                           int controller);
-long animation_start();
-
 namespace AnimationFraction {
 // The property's audio multiplier when its audio expression is on, else -1.
 float getAudioMultiplier(const brush_def_record& brush, int controller);

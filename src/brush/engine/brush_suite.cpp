@@ -438,11 +438,13 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return suite_for_all_pen_spans(suite_stroke().brush(), pen, at, clip, data, rect, row, span,
                                        thread_data);
     };
-    s.animation_start = [] { animation_start(); };
+    s.animation_start = [] { animation_start(suite_engine()); };
     s.get_animation_fraction = [](int animator, bool invert, float direction, int treatment,
                                   BrushTrackingState* state, int controller) -> int32_t {
-        return get_animation_fraction(suite_stroke().brush(), animator, invert, direction,
-                                      treatment, state, controller);
+        // A plug-in's state holds the leading fields only: the suite's engine,
+        // not one the state would name.
+        return get_animation_fraction(suite_engine(), suite_stroke().brush(), animator, invert,
+                                      direction, treatment, state, controller);
     };
     s.well_init = [](const Utility::BrushSavePnt* point, uint32_t colour, bool from_clone,
                      bool map_clone) {

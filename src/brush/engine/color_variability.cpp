@@ -43,8 +43,8 @@ variation_source variation_for(const brush_def_record& d, BrushTrackingState* gi
         s.kind = variation_source::kAudio;
         s.has_audio = state && state->point && state->point->audio_level >= 0.0f;
         if (s.has_audio)
-            s.a = float(get_animation_fraction(d, kAnimatorNone, false, 0.0f, kAnglePlain, state,
-                                               kControllerColorVariability)) /
+            s.a = float(get_animation_fraction(state_engine(given), d, kAnimatorNone, false, 0.0f,
+                                               kAnglePlain, state, kControllerColorVariability)) /
                   65536.0f;
     } else if (d.color_variability_jitter_scale > 0.005f) {
         s.kind = variation_source::kSmooth;
@@ -225,9 +225,9 @@ bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return active;
     if (message != kCMPModify || !active || !color) return false;
-    const int64_t f =
-        get_animation_fraction(d, d.graduation_animator, (d.behavior_flags & kColorInvert) != 0,
-                               d.direction_color, kAnglePlain, state, kControllerColor);
+    const int64_t f = get_animation_fraction(
+        state_engine(state), d, d.graduation_animator, (d.behavior_flags & kColorInvert) != 0,
+        d.direction_color, kAnglePlain, state, kControllerColor);
     // From the background colour (f = 0) to the incoming colour (f = 1).
     const uint32_t b = gradation_background(state), c = *color;
     uint32_t out = 0;
@@ -242,12 +242,13 @@ bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_
 
 void jitter_location(int* position, BrushTrackingState* state) {
     const brush_def_record& d = variability_variant_of(state);
+    brush_engine& engine = state_engine(state);
     state = tracked_or_none(state);
     if (d.jitter <= 0.0f || !position) return;
     const int64_t r1 = Utility::FixRand();
-    const int64_t f =
-        get_animation_fraction(d, d.jitter_animator, (d.behavior_flags & kJitterInvert) != 0,
-                               d.direction_jitter, kAnglePlain, state, kControllerStrokeJitter);
+    const int64_t f = get_animation_fraction(
+        engine, d, d.jitter_animator, (d.behavior_flags & kJitterInvert) != 0, d.direction_jitter,
+        kAnglePlain, state, kControllerStrokeJitter);
     const int64_t r2 = Utility::FixRand();
     // The angle is uniform over one turn (411776 is 2 pi in 16.16, rounded
     // up), the distance uniform from 0 to jitter x radius x f: dabs gather

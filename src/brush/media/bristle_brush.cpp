@@ -270,7 +270,7 @@ void CBristleBrush::DoSetUp() {
         p.centreDistance = d;
         p.opacity = std::max(0.0f, o - float(rnd.Random() / 2147483647.0) * 0.5f);
         p.colour = p.carriedColour =
-            GetRandomRGBColor(*tool_engine().context.current_rgb, painting());
+            GetRandomRGBColor(*tool_engine().context.current_rgb, tool_engine(), painting());
         const float rv = bristle_bdef.bristle_random_volume, rs = bristle_bdef.bristle_random_size;
         p.volume = 1 - rv + float(Utility::urand()) * rv;
         p.size = std::max(0.1f, 1 - rs + float(Utility::urand()) * rs);
@@ -744,7 +744,7 @@ void CBristleBrush::SetColor(CPixel) {
     const Brush::ActiveBrush& b = painting();
     for (int i = 0; i < m_bristleCount; ++i)
         m_bristles[i].colour = m_bristles[i].carriedColour =
-            GetRandomRGBColor(*tool_engine().context.current_rgb, b);
+            GetRandomRGBColor(*tool_engine().context.current_rgb, tool_engine(), b);
 }
 
 // ---- the dynamic dab --------------------------------------------------------
