@@ -341,9 +341,4 @@ uint32_t GetRandomRGBColor(unsigned rgb, brush_engine& engine, const ActiveBrush
     return GetRandomRGBColor(rgb, &named);
 }
 
-uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush) {
-    BrushTrackingState named = brush_only_state(brush);
-    return GetRandomRGBColor(rgb, &named);
-}
-
 } // namespace Zantiq::Orvella::Brush

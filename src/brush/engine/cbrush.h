@@ -174,11 +174,9 @@ uint32_t PatternLookup(float v, float h, float level);
 uint32_t GetRandomHSVColor(unsigned hsv, BrushTrackingState* state);
 uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* state);
 // The same with no tracked point, after the variability of `brush` (a tool's
-// load of its bristles): the colour the form above gives with no state when
-// `brush` is the owner's current one.
-uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush);
-// The same asked for the tool's engine `engine` (its slots, smooth jitter and
-// colours), as a tool set up in that engine asks.
+// load of its bristles), asked for the tool's engine `engine` (its slots,
+// smooth jitter and colours): the colour the form above gives with no state
+// when `brush` is that engine's owner's current one.
 uint32_t GetRandomRGBColor(unsigned rgb, brush_engine& engine, const ActiveBrush& brush);
 
 // 65,536 values strictly between -0.5 and 0.5, made when the program is
