@@ -1,8 +1,8 @@
 // The effect dialogs whose layout files leave their sliders' ends to the
-// effects' declarations: read with the program's declared layouts, every
-// shipped dialog reads, and each such slider shows the ends, steps and
-// decimals its file wrote itself before; the Highpass dialog opened from its
-// menu item shows them on screen.
+// effects' declarations or to their dialogs' slider families: read with the
+// program's declared layouts, every shipped dialog reads, and each such
+// slider shows the ends, steps and decimals its file wrote itself before; the
+// Highpass dialog opened from its menu item shows them on screen.
 #include "window_fixture.h"
 
 #include "commands/dialog_layout_source.h"
@@ -76,7 +76,8 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
     }
     EXPECT_GT(dialogs, 100);
 
-    // The files' own ends, steps and decimals before the declarations gave them.
+    // The files' own ends, steps and decimals before the declarations and the
+    // slider families gave them.
     struct Case {
         const char* file;
         const char* source;
@@ -95,6 +96,44 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
         {"FX Highpass Dialog", "highpass-amount", {0, 1000, 10, 2}},
         {"FX Maze Dialog", "Maze-Dialog-Thickness", {1, 64, 1, -1}},
         {"FX Color Overlay Dialog", "Color-Overlay-Opacity", {-100, 100, 100, 2}},
+        {"FX Camera Motion Blur Dialog", "CameraMotionBlur-Dialog-Bias", {0, 100, 100, 2}},
+        {"FX Depth Of Field Dialog", "depth-of-field-minsize", {100, 10000, 100, 2}},
+        {"FX Depth Of Field Dialog", "depth-of-field-maxsize", {100, 10000, 100, 2}},
+        {"FX Express Texture Dialog", "express-texture-threshold", {0, 400, 100, 2}},
+        {"FX Express Texture Dialog", "express-texture-grain", {0, 400, 100, 2}},
+        {"FX Express Texture Dialog", "express-texture-contrast", {0, 400, 100, 2}},
+        {"FX Adjust Color Dialog", "adjust-colour-hue", {-50, 50, 100, 2}},
+        {"FX Adjust Color Dialog", "adjust-colour-saturation", {-139, 139, 100, 2}},
+        {"FX Adjust Color Dialog", "adjust-colour-value", {-139, 139, 100, 2}},
+        {"FX AdjustSelectedColors Dialog", "adjust-selected-colors-hue-range", {0, 200, 100, 2}},
+        {"FX AdjustSelectedColors Dialog", "adjust-selected-colors-hue-feather", {0, 100, 100, 2}},
+        {"FX AdjustSelectedColors Dialog",
+         "adjust-selected-colors-saturation-range",
+         {0, 200, 100, 2}},
+        {"FX AdjustSelectedColors Dialog",
+         "adjust-selected-colors-saturation-feather",
+         {0, 100, 100, 2}},
+        {"FX AdjustSelectedColors Dialog", "adjust-selected-colors-value-range", {0, 200, 100, 2}},
+        {"FX AdjustSelectedColors Dialog",
+         "adjust-selected-colors-value-feather",
+         {0, 100, 100, 2}},
+        {"FX AdjustSelectedColors Dialog", "adjust-selected-colors-replace-hue", {-50, 50, 100, 2}},
+        {"FX AdjustSelectedColors Dialog",
+         "adjust-selected-colors-replace-saturation",
+         {-139, 139, 100, 2}},
+        {"FX AdjustSelectedColors Dialog",
+         "adjust-selected-colors-replace-value",
+         {-139, 139, 100, 2}},
+        {"FX Equalize", "equalize-black", {0, 1000, 1000, 3}},
+        {"FX Equalize", "equalize-white", {0, 1000, 1000, 3}},
+        {"FX Equalize", "equalize-gamma", {0, 1000, 1000, 3}},
+        {"FX Gradient Express Dialog", "GradExp-Dialog-Bias", {0, 256, 256, 4}},
+        {"FX Fade Dialog", "Fade-Dialog-Amount", {0, 100, 100, 2}},
+        {"FX Match Palette Dialog", "match-palette-color", {0, 100, 100, 2}},
+        {"FX Match Palette Dialog", "match-palette-color-variance", {-100, 100, 100, 2}},
+        {"FX Match Palette Dialog", "match-palette-brightness", {0, 100, 100, 2}},
+        {"FX Match Palette Dialog", "match-palette-brightness-variance", {-100, 100, 100, 2}},
+        {"FX Match Palette Dialog", "match-palette-amount", {0, 100, 100, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.source);
