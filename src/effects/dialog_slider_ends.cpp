@@ -1,9 +1,14 @@
-// The ends the effect dialogs' slider families show, from their tables.
+// The ends the effect dialogs' sliders show, from their slider family tables
+// and the lists of sliders over sources of their own.
 #include "effects/dialog_slider_ends.h"
 
+#include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/focus/camera_motion_blur_dialog.h"
 #include "effects/focus/depth_of_field_dialog.h"
+#include "effects/focus/glass_distortion_dialog.h"
+#include "effects/surface/apply_screen_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
+#include "effects/surface/quick_warp_dialog.h"
 #include "effects/tonal/adjust_color_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
@@ -15,13 +20,16 @@ namespace Zantiq::Orvella::Effects {
 
 namespace {
 
+Commands::SliderEnds endsOf(float least, float most, const SliderShown& shown) {
+    return {double(least), double(most), shown.scale, shown.decimals};
+}
+
 // What the row of `source` in `rows` shows, where one states it.
 template <class Rows>
 std::optional<Commands::SliderEnds> shownIn(const Rows& rows, const std::string& source) {
     for (const auto& row : rows)
         if (row.shows() && source == row.name)
-            return Commands::SliderEnds{double(row.shownLeast()), double(row.shownMost()),
-                                        row.shown.scale, row.shown.decimals};
+            return endsOf(row.shownLeast(), row.shownMost(), row.shown);
     return std::nullopt;
 }
 
@@ -33,12 +41,22 @@ std::optional<Commands::SliderEnds> shownInAny(const std::string& source, const 
     return found;
 }
 
+// Quick Warp's shapes show one look over their power and angle sources.
+std::optional<Commands::SliderEnds> quickWarpShown(const std::string& source) {
+    for (const QuickWarpShapeRow& row : quick_warp_shape_rows())
+        if (source == row.powerSource || source == row.angleSource)
+            return endsOf(kQuickWarpShown.least, kQuickWarpShown.most, kQuickWarpShown);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<Commands::SliderEnds> dialog_slider_ends(const std::string& source) {
+    if (std::optional<Commands::SliderEnds> ends = quickWarpShown(source)) return ends;
     return shownInAny(source, kCameraBiasSlider, kDepthSliders, kExpressSliders,
                       kAdjustColorSliders, kSelectedColorsSliders, kEqualizeSliders,
-                      kGradExpBiasSlider, kFadeAmountSlider, kMatchPaletteWeights);
+                      kGradExpBiasSlider, kFadeAmountSlider, kMatchPaletteWeights,
+                      kPopArtFillShownSliders, kGlassShownSliders, kApplyScreenShownSliders);
 }
 
 } // namespace Zantiq::Orvella::Effects

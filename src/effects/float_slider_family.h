@@ -76,6 +76,20 @@ constexpr SliderShown slider_shows_ends(float least, float most, int scale, int 
     return {scale, decimals, true, least, most};
 }
 
+// A slider over a source a dialog makes itself, outside a family, and what it
+// shows in the dialog's layout file: ends of its own, the range the dialog
+// holds the source to.
+struct ShownSlider {
+    const char* name;
+    SliderShown shown;
+
+    constexpr bool shows() const {
+        return shown.scale > 0 && shown.ownEnds && shown.least < shown.most;
+    }
+    constexpr float shownLeast() const { return shown.least; }
+    constexpr float shownMost() const { return shown.most; }
+};
+
 template <class Fields, class Field = float> struct FloatSliderRow {
     const char* name;
     Field Fields::*field;

@@ -1,5 +1,6 @@
 // The effect dialogs whose layout files leave their sliders' ends to the
-// effects' declarations or to their dialogs' slider families: read with the
+// effects' declarations or to their dialogs (slider families, or lists of
+// sliders over sources of their own): read with the
 // program's declared layouts, every shipped dialog reads, and each such
 // slider shows the ends, steps and decimals its file wrote itself before; the
 // Highpass dialog opened from its menu item shows them on screen.
@@ -76,8 +77,8 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
     }
     EXPECT_GT(dialogs, 100);
 
-    // The files' own ends, steps and decimals before the declarations and the
-    // slider families gave them.
+    // The files' own ends, steps and decimals before the declarations, the
+    // slider families and the dialogs' lists gave them.
     struct Case {
         const char* file;
         const char* source;
@@ -134,6 +135,27 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
         {"FX Match Palette Dialog", "match-palette-brightness", {0, 100, 100, 2}},
         {"FX Match Palette Dialog", "match-palette-brightness-variance", {-100, 100, 100, 2}},
         {"FX Match Palette Dialog", "match-palette-amount", {0, 100, 100, 2}},
+        {"FX Esoterica Pop Art Fill Dialog", "esot-pop-art-fill-scale", {25, 200, 100, 2}},
+        {"FX Esoterica Pop Art Fill Dialog", "esot-pop-art-fill-contrast", {0, 400, 100, 2}},
+        {"FX Glass Distortion Dialog", "glass-distortion-softness", {0, 5000, 100, 2}},
+        {"FX Glass Distortion Dialog", "glass-distortion-amount", {-100, 400, 100, 2}},
+        {"FX Glass Distortion Dialog", "glass-distortion-variance", {1, 20, 1, 0}},
+        {"FX Glass Distortion Dialog", "glass-distortion-direction", {0, 628, 100, 2}},
+        {"FX Glass Distortion Options Dialog", "glass-distortion-softness", {0, 5000, 100, 2}},
+        {"FX Glass Distortion Options Dialog", "glass-distortion-amount", {-100, 400, 100, 2}},
+        {"FX Glass Distortion Options Dialog", "glass-distortion-variance", {1, 20, 1, 0}},
+        {"FX Apply Screen", "apply-screen-threshold-1", {0, 200, 100, 2}},
+        {"FX Apply Screen", "apply-screen-threshold-2", {0, 200, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-SpherePower", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-SphereAnglefactor", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-BumpPower", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-BumpAnglefactor", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-ValleyPower", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-ValleyAnglefactor", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-SwirlPower", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-SwirlAnglefactor", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-RipplePower", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-RippleAnglefactor", {0, 2000, 100, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.source);

@@ -72,8 +72,9 @@ TEST_F(DeclaredLayouts, TheSourceAnswersExactlyTheLaidOutDialogs) {
 // them, in the source's units with its steps and decimals: the range it
 // keeps, the range the effect takes, or ends of its own; and for each row of
 // a dialog's slider family that states what it shows, its checked range or
-// the ends it names. A slider that shows none, a family row that states
-// nothing, a check box and a name of no source answer nothing.
+// the ends it names, and for each slider a dialog lists over a source of its
+// own. A slider that shows none, a family row that states nothing, a check
+// box and a name of no source answer nothing.
 TEST_F(DeclaredLayouts, TheSourceAnswersTheEndsOfTheDeclaredSliders) {
     Fx::install_declared_layouts();
     struct Case {
@@ -92,6 +93,11 @@ TEST_F(DeclaredLayouts, TheSourceAnswersTheEndsOfTheDeclaredSliders) {
         {"adjust-colour-saturation", true, {-double(1.39f), double(1.39f), 100, 2}},
         {"depth-of-field-minsize", true, {1, 100, 100, 2}},
         {"equalize-gamma", true, {0, 1, 1000, 3}},
+        {"esot-pop-art-fill-scale", true, {0.25, 2, 100, 2}},
+        {"glass-distortion-direction", true, {0, double(6.283f), 100, 2}},
+        {"apply-screen-threshold-2", true, {0, 2, 100, 2}},
+        {"QuickWarp-Dialog-RippleAnglefactor", true, {double(float(0.0039)), 20, 100, 2}},
+        {"QuickWarp-Dialog-RipplePowerEnabled", false, {}},
         {"esot-blobs-numb-of-blobs", false, {}},
         {"Maze-Dialog-Seed", false, {}},
         {"Zoom-Blur-ZoomIn", false, {}},
@@ -114,7 +120,8 @@ TEST_F(DeclaredLayouts, TheSourceAnswersTheEndsOfTheDeclaredSliders) {
 
 // A family row shows its checked range or the ends it names, with steps; a
 // row without steps, an unchecked range without ends of its own, or ends
-// that are no range show nothing.
+// that are no range show nothing. A dialog's own slider shows only ends it
+// names.
 TEST(FloatSliderRows, ARowShowsItsCheckedRangeOrItsOwnEnds) {
     using Fx::SliderShown;
     struct Case {
@@ -142,6 +149,13 @@ TEST(FloatSliderRows, ARowShowsItsCheckedRangeOrItsOwnEnds) {
         EXPECT_EQ(row.shownLeast(), c.least);
         EXPECT_EQ(row.shownMost(), c.most);
     }
+    // A slider over a dialog's own source has no range but the ends it names.
+    constexpr Fx::ShownSlider own{"own", Fx::slider_shows_ends(-1.0f, 4.0f, 100, 2)};
+    EXPECT_TRUE(own.shows());
+    EXPECT_EQ(own.shownLeast(), -1.0f);
+    EXPECT_EQ(own.shownMost(), 4.0f);
+    EXPECT_FALSE((Fx::ShownSlider{"own", Fx::slider_shows_range(100, 2)}.shows()));
+    EXPECT_FALSE((Fx::ShownSlider{"own", Fx::slider_shows_ends(4.0f, 4.0f, 100, 2)}.shows()));
 }
 
 // A declaration of its own: a check box declared before two sliders, texts

@@ -39,10 +39,10 @@ template <class T> bool ReadGlassSource(const DataBinding::IDataSource* source, 
     return true;
 }
 
-// A kept value outside the sliders' range (or not a number) goes back to its default.
-void GlassHeld(DataBinding::ResettableDataSource<float>& source, float least, float most) {
+// A kept value outside its slider's range (or not a number) goes back to its default.
+void GlassHeld(DataBinding::ResettableDataSource<float>& source, const ShownSlider& slider) {
     const float v = source.getValue();
-    if (!(v >= least && v <= most)) source.reset();
+    if (!(v >= slider.shownLeast() && v <= slider.shownMost())) source.reset();
 }
 
 } // namespace
@@ -116,10 +116,10 @@ void GlassDistortionDialog::fillFromSources() {
 
 bool GlassDistortionDialog::setupEffect() {
     // Kept values come from the preference store: one out of range is put back.
-    GlassHeld(softnessSource, 0.0f, 50.0f);
-    GlassHeld(amountSource, -1.0f, 4.0f);
-    GlassHeld(varianceSource, 1.0f, 20.0f);
-    GlassHeld(directionSource, 0.0f, 6.283f);
+    GlassHeld(softnessSource, kGlassSoftnessSlider);
+    GlassHeld(amountSource, kGlassAmountSlider);
+    GlassHeld(varianceSource, kGlassVarianceSlider);
+    GlassHeld(directionSource, kGlassDirectionSlider);
     (void)softnessListener.bind(&softnessSource, this, &GlassDistortionDialog::onSoftnessSliderChanged, false);
     (void)amountListener.bind(&amountSource, this, &GlassDistortionDialog::onAmountSliderChanged, false);
     (void)varianceListener.bind(&varianceSource, this, &GlassDistortionDialog::onVarianceSliderChanged, false);
