@@ -6,7 +6,9 @@
 #include "effects/focus/camera_motion_blur_dialog.h"
 #include "effects/focus/depth_of_field_dialog.h"
 #include "effects/focus/glass_distortion_dialog.h"
+#include "effects/surface/apply_lighting_dialog.h"
 #include "effects/surface/apply_screen_dialog.h"
+#include "effects/surface/apply_surface_texture_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
 #include "effects/tonal/adjust_color_dialog.h"
@@ -56,7 +58,8 @@ std::optional<Commands::SliderEnds> dialog_slider_ends(const std::string& source
     return shownInAny(source, kCameraBiasSlider, kDepthSliders, kExpressSliders,
                       kAdjustColorSliders, kSelectedColorsSliders, kEqualizeSliders,
                       kGradExpBiasSlider, kFadeAmountSlider, kMatchPaletteWeights,
-                      kPopArtFillShownSliders, kGlassShownSliders, kApplyScreenShownSliders);
+                      kPopArtFillShownSliders, kGlassShownSliders, kApplyScreenShownSliders,
+                      kSurfaceShownSliders, kLightingShownSliders);
 }
 
 } // namespace Zantiq::Orvella::Effects

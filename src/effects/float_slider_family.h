@@ -9,6 +9,7 @@
 // once for every dialog.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -88,7 +89,18 @@ struct ShownSlider {
     }
     constexpr float shownLeast() const { return shown.least; }
     constexpr float shownMost() const { return shown.most; }
+    // Whether `value` lies within the ends (not a number does not).
+    constexpr bool holds(float value) const { return value >= shown.least && value <= shown.most; }
+    // `value` held to the ends.
+    constexpr float held(float value) const { return std::clamp(value, shown.least, shown.most); }
 };
+
+// A kept value of `source` outside `slider`'s ends (or not a number) goes
+// back to its default.
+inline void reset_outside(DataBinding::ResettableDataSource<float>& source,
+                          const ShownSlider& slider) {
+    if (!slider.holds(source.getValue())) source.reset();
+}
 
 template <class Fields, class Field = float> struct FloatSliderRow {
     const char* name;

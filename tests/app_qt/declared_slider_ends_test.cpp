@@ -156,6 +156,15 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
         {"FX QuickWarp Dialog", "QuickWarp-Dialog-SwirlAnglefactor", {0, 2000, 100, 2}},
         {"FX QuickWarp Dialog", "QuickWarp-Dialog-RipplePower", {0, 2000, 100, 2}},
         {"FX QuickWarp Dialog", "QuickWarp-Dialog-RippleAnglefactor", {0, 2000, 100, 2}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-softness", {0, 500, 10, -1}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-amount", {0, 200, 100, -1}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-picture", {0, 100, 100, -1}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-shine", {0, 100, 100, -1}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-reflection", {0, 100, 100, -1}},
+        {"FX Apply Lighting Dialog", "apply-lighting-brightness", {0, 200, 100, -1}},
+        {"FX Apply Lighting Dialog", "apply-lighting-distance", {0, 1000, 100, -1}},
+        {"FX Apply Lighting Dialog", "apply-lighting-elevation", {0, 157, 100, -1}},
+        {"FX Apply Lighting Dialog", "apply-lighting-spreads", {0, 314, 100, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.source);

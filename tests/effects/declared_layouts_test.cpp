@@ -4,6 +4,7 @@
 // steps, laid-out dialogs) as the program shows them.
 #include "effects_fixture.h"
 
+#include <limits>
 #include <string>
 
 #include "commands/dialog_layout_source.h"
@@ -98,6 +99,9 @@ TEST_F(DeclaredLayouts, TheSourceAnswersTheEndsOfTheDeclaredSliders) {
         {"apply-screen-threshold-2", true, {0, 2, 100, 2}},
         {"QuickWarp-Dialog-RippleAnglefactor", true, {double(float(0.0039)), 20, 100, 2}},
         {"QuickWarp-Dialog-RipplePowerEnabled", false, {}},
+        {"apply-surface-texture-softness", true, {0, 50, 10, 1}},
+        {"apply-lighting-elevation", true, {0, double(1.5707964f), 100, 2}},
+        {"apply-lighting-ambient", false, {}},
         {"esot-blobs-numb-of-blobs", false, {}},
         {"Maze-Dialog-Seed", false, {}},
         {"Zoom-Blur-ZoomIn", false, {}},
@@ -154,6 +158,14 @@ TEST(FloatSliderRows, ARowShowsItsCheckedRangeOrItsOwnEnds) {
     EXPECT_TRUE(own.shows());
     EXPECT_EQ(own.shownLeast(), -1.0f);
     EXPECT_EQ(own.shownMost(), 4.0f);
+    // It holds a kept value within its ends, ends included, and not a number outside.
+    EXPECT_TRUE(own.holds(-1.0f));
+    EXPECT_TRUE(own.holds(4.0f));
+    EXPECT_FALSE(own.holds(4.01f));
+    EXPECT_FALSE(own.holds(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(own.held(9.0f), 4.0f);
+    EXPECT_EQ(own.held(-3.0f), -1.0f);
+    EXPECT_EQ(own.held(0.5f), 0.5f);
     EXPECT_FALSE((Fx::ShownSlider{"own", Fx::slider_shows_range(100, 2)}.shows()));
     EXPECT_FALSE((Fx::ShownSlider{"own", Fx::slider_shows_ends(4.0f, 4.0f, 100, 2)}.shows()));
 }
