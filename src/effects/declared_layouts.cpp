@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "commands/dialog_layout_source.h"
+#include "effects/dialog_slider_ends.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -43,8 +44,10 @@ bool laidOut(const DeclaredEffect& effect) {
 class DeclaredLayouts final : public Commands::IDialogLayoutSource {
 public:
     std::string dialogLayout(const std::string& name) const override { return declared_dialog_layout(name); }
+    // A declared slider's ends, else those of a dialog's slider family row.
     std::optional<Commands::SliderEnds> sliderEnds(const std::string& source) const override {
-        return declared_slider_ends(source);
+        if (std::optional<Commands::SliderEnds> ends = declared_slider_ends(source)) return ends;
+        return dialog_slider_ends(source);
     }
 };
 

@@ -1,7 +1,8 @@
 // The dialogs of declared effects laid out from their declarations: each one
 // whose declaration says so has no layout file; the framework asks for its
 // layout by name and gets the text made here. A layout file's slider over a
-// declared slider's source takes its ends from the declaration.
+// declared slider's source takes its ends from the declaration, and one over
+// a dialog's slider family row from the row (dialog_slider_ends.h).
 #pragma once
 
 #include <optional>

@@ -3,10 +3,13 @@
 // one opening), the field of the dialog's record it feeds (a float or a
 // double that takes the slider's float as it is, or any field through the
 // row's conversion), its default and the range a kept value must lie in, or
-// that every value is held to. The sources, their listeners, the check of kept values, the binding, the
-// reset and the letting go are written here once for every dialog.
+// that every value is held to, and what its slider shows where the dialog's
+// layout file leaves that to the row. The sources, their listeners, the check
+// of kept values, the binding, the reset and the letting go are written here
+// once for every dialog.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -55,13 +58,65 @@ template <class Field> Field SliderValueAsIs(float value) {
     return Field(value);
 }
 
+// What a row's slider shows in its dialog's layout file: its steps per unit,
+// the decimals of its number field and its ends, the row's checked range or
+// ends of its own. A row without steps shows nothing: its file gives the ends.
+struct SliderShown {
+    int scale = 0;
+    int decimals = 0;
+    bool ownEnds = false;
+    float least = 0.0f;
+    float most = 0.0f;
+};
+// The slider shows the row's checked range.
+constexpr SliderShown slider_shows_range(int scale, int decimals) {
+    return {scale, decimals};
+}
+// The slider shows ends the row's range does not check (those the effect takes).
+constexpr SliderShown slider_shows_ends(float least, float most, int scale, int decimals) {
+    return {scale, decimals, true, least, most};
+}
+
+// A slider over a source a dialog makes itself, outside a family, and what it
+// shows in the dialog's layout file: ends of its own, the range the dialog
+// holds the source to.
+struct ShownSlider {
+    const char* name;
+    SliderShown shown;
+
+    constexpr bool shows() const {
+        return shown.scale > 0 && shown.ownEnds && shown.least < shown.most;
+    }
+    constexpr float shownLeast() const { return shown.least; }
+    constexpr float shownMost() const { return shown.most; }
+    // Whether `value` lies within the ends (not a number does not).
+    constexpr bool holds(float value) const { return value >= shown.least && value <= shown.most; }
+    // `value` held to the ends.
+    constexpr float held(float value) const { return std::clamp(value, shown.least, shown.most); }
+};
+
+// A kept value of `source` outside `slider`'s ends (or not a number) goes
+// back to its default.
+inline void reset_outside(DataBinding::ResettableDataSource<float>& source,
+                          const ShownSlider& slider) {
+    if (!slider.holds(source.getValue())) source.reset();
+}
+
 template <class Fields, class Field = float> struct FloatSliderRow {
     const char* name;
     Field Fields::*field;
     float initial;
     SliderRange range;
+    SliderShown shown = {};
     // The slider's value as the field holds it, at every change and take.
     Field (*convert)(float) = &SliderValueAsIs<Field>;
+
+    // Whether the row gives the ends its slider shows, and those ends.
+    constexpr bool shows() const {
+        return shown.scale > 0 && (shown.ownEnds || range.checked) && shownLeast() < shownMost();
+    }
+    constexpr float shownLeast() const { return shown.ownEnds ? shown.least : range.least; }
+    constexpr float shownMost() const { return shown.ownEnds ? shown.most : range.most; }
 };
 
 template <class Fields, std::size_t N, class Field = float> class FloatSliderFamily {

@@ -1,8 +1,9 @@
 // The effect dialogs whose layout files leave their sliders' ends to the
-// effects' declarations: read with the program's declared layouts, every
-// shipped dialog reads, and each such slider shows the ends, steps and
-// decimals its file wrote itself before; the Highpass dialog opened from its
-// menu item shows them on screen.
+// effects' declarations or to their dialogs (slider families, or lists of
+// sliders over sources of their own): read with the
+// program's declared layouts, every shipped dialog reads, and each such
+// slider shows the ends, steps and decimals its file wrote itself before; the
+// Highpass dialog opened from its menu item shows them on screen.
 #include "window_fixture.h"
 
 #include "commands/dialog_layout_source.h"
@@ -76,7 +77,8 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
     }
     EXPECT_GT(dialogs, 100);
 
-    // The files' own ends, steps and decimals before the declarations gave them.
+    // The files' own ends, steps and decimals before the declarations, the
+    // slider families and the dialogs' lists gave them.
     struct Case {
         const char* file;
         const char* source;
@@ -95,6 +97,74 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
         {"FX Highpass Dialog", "highpass-amount", {0, 1000, 10, 2}},
         {"FX Maze Dialog", "Maze-Dialog-Thickness", {1, 64, 1, -1}},
         {"FX Color Overlay Dialog", "Color-Overlay-Opacity", {-100, 100, 100, 2}},
+        {"FX Camera Motion Blur Dialog", "CameraMotionBlur-Dialog-Bias", {0, 100, 100, 2}},
+        {"FX Depth Of Field Dialog", "depth-of-field-minsize", {100, 10000, 100, 2}},
+        {"FX Depth Of Field Dialog", "depth-of-field-maxsize", {100, 10000, 100, 2}},
+        {"FX Express Texture Dialog", "express-texture-threshold", {0, 400, 100, 2}},
+        {"FX Express Texture Dialog", "express-texture-grain", {0, 400, 100, 2}},
+        {"FX Express Texture Dialog", "express-texture-contrast", {0, 400, 100, 2}},
+        {"FX Adjust Color Dialog", "adjust-colour-hue", {-50, 50, 100, 2}},
+        {"FX Adjust Color Dialog", "adjust-colour-saturation", {-139, 139, 100, 2}},
+        {"FX Adjust Color Dialog", "adjust-colour-value", {-139, 139, 100, 2}},
+        {"FX AdjustSelectedColors Dialog", "adjust-selected-colors-hue-range", {0, 200, 100, 2}},
+        {"FX AdjustSelectedColors Dialog", "adjust-selected-colors-hue-feather", {0, 100, 100, 2}},
+        {"FX AdjustSelectedColors Dialog",
+         "adjust-selected-colors-saturation-range",
+         {0, 200, 100, 2}},
+        {"FX AdjustSelectedColors Dialog",
+         "adjust-selected-colors-saturation-feather",
+         {0, 100, 100, 2}},
+        {"FX AdjustSelectedColors Dialog", "adjust-selected-colors-value-range", {0, 200, 100, 2}},
+        {"FX AdjustSelectedColors Dialog",
+         "adjust-selected-colors-value-feather",
+         {0, 100, 100, 2}},
+        {"FX AdjustSelectedColors Dialog", "adjust-selected-colors-replace-hue", {-50, 50, 100, 2}},
+        {"FX AdjustSelectedColors Dialog",
+         "adjust-selected-colors-replace-saturation",
+         {-139, 139, 100, 2}},
+        {"FX AdjustSelectedColors Dialog",
+         "adjust-selected-colors-replace-value",
+         {-139, 139, 100, 2}},
+        {"FX Equalize", "equalize-black", {0, 1000, 1000, 3}},
+        {"FX Equalize", "equalize-white", {0, 1000, 1000, 3}},
+        {"FX Equalize", "equalize-gamma", {0, 1000, 1000, 3}},
+        {"FX Gradient Express Dialog", "GradExp-Dialog-Bias", {0, 256, 256, 4}},
+        {"FX Fade Dialog", "Fade-Dialog-Amount", {0, 100, 100, 2}},
+        {"FX Match Palette Dialog", "match-palette-color", {0, 100, 100, 2}},
+        {"FX Match Palette Dialog", "match-palette-color-variance", {-100, 100, 100, 2}},
+        {"FX Match Palette Dialog", "match-palette-brightness", {0, 100, 100, 2}},
+        {"FX Match Palette Dialog", "match-palette-brightness-variance", {-100, 100, 100, 2}},
+        {"FX Match Palette Dialog", "match-palette-amount", {0, 100, 100, 2}},
+        {"FX Esoterica Pop Art Fill Dialog", "esot-pop-art-fill-scale", {25, 200, 100, 2}},
+        {"FX Esoterica Pop Art Fill Dialog", "esot-pop-art-fill-contrast", {0, 400, 100, 2}},
+        {"FX Glass Distortion Dialog", "glass-distortion-softness", {0, 5000, 100, 2}},
+        {"FX Glass Distortion Dialog", "glass-distortion-amount", {-100, 400, 100, 2}},
+        {"FX Glass Distortion Dialog", "glass-distortion-variance", {1, 20, 1, 0}},
+        {"FX Glass Distortion Dialog", "glass-distortion-direction", {0, 628, 100, 2}},
+        {"FX Glass Distortion Options Dialog", "glass-distortion-softness", {0, 5000, 100, 2}},
+        {"FX Glass Distortion Options Dialog", "glass-distortion-amount", {-100, 400, 100, 2}},
+        {"FX Glass Distortion Options Dialog", "glass-distortion-variance", {1, 20, 1, 0}},
+        {"FX Apply Screen", "apply-screen-threshold-1", {0, 200, 100, 2}},
+        {"FX Apply Screen", "apply-screen-threshold-2", {0, 200, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-SpherePower", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-SphereAnglefactor", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-BumpPower", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-BumpAnglefactor", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-ValleyPower", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-ValleyAnglefactor", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-SwirlPower", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-SwirlAnglefactor", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-RipplePower", {0, 2000, 100, 2}},
+        {"FX QuickWarp Dialog", "QuickWarp-Dialog-RippleAnglefactor", {0, 2000, 100, 2}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-softness", {0, 500, 10, -1}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-amount", {0, 200, 100, -1}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-picture", {0, 100, 100, -1}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-shine", {0, 100, 100, -1}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-reflection", {0, 100, 100, -1}},
+        {"FX Apply Lighting Dialog", "apply-lighting-brightness", {0, 200, 100, -1}},
+        {"FX Apply Lighting Dialog", "apply-lighting-distance", {0, 1000, 100, -1}},
+        {"FX Apply Lighting Dialog", "apply-lighting-elevation", {0, 157, 100, -1}},
+        {"FX Apply Lighting Dialog", "apply-lighting-spreads", {0, 314, 100, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.source);

@@ -4,6 +4,7 @@
 // steps, laid-out dialogs) as the program shows them.
 #include "effects_fixture.h"
 
+#include <limits>
 #include <string>
 
 #include "commands/dialog_layout_source.h"
@@ -70,8 +71,11 @@ TEST_F(DeclaredLayouts, TheSourceAnswersExactlyTheLaidOutDialogs) {
 
 // The source answers a slider's ends for each declared slider that shows
 // them, in the source's units with its steps and decimals: the range it
-// keeps, the range the effect takes, or ends of its own. A slider that shows
-// none, a check box and a name of no source answer nothing.
+// keeps, the range the effect takes, or ends of its own; and for each row of
+// a dialog's slider family that states what it shows, its checked range or
+// the ends it names, and for each slider a dialog lists over a source of its
+// own. A slider that shows none, a family row that states nothing, a check
+// box and a name of no source answer nothing.
 TEST_F(DeclaredLayouts, TheSourceAnswersTheEndsOfTheDeclaredSliders) {
     Fx::install_declared_layouts();
     struct Case {
@@ -84,6 +88,21 @@ TEST_F(DeclaredLayouts, TheSourceAnswersTheEndsOfTheDeclaredSliders) {
         {"Color-Overlay-Opacity", true, {-1, 1, 100, 2}},
         {"Maze-Dialog-Thickness", true, {1, 64, 1, 0}},
         {"Posterize-Dialog-Levels", true, {2, 128, 1, 0}},
+        {"match-palette-color-variance", true, {-1, 1, 100, 2}},
+        {"adjust-selected-colors-hue-range", true, {0, 2, 100, 2}},
+        {"GradExp-Dialog-Bias", true, {0, 1, 256, 4}},
+        {"adjust-colour-saturation", true, {-double(1.39f), double(1.39f), 100, 2}},
+        {"depth-of-field-minsize", true, {1, 100, 100, 2}},
+        {"equalize-gamma", true, {0, 1, 1000, 3}},
+        {"esot-pop-art-fill-scale", true, {0.25, 2, 100, 2}},
+        {"glass-distortion-direction", true, {0, double(6.283f), 100, 2}},
+        {"apply-screen-threshold-2", true, {0, 2, 100, 2}},
+        {"QuickWarp-Dialog-RippleAnglefactor", true, {double(float(0.0039)), 20, 100, 2}},
+        {"QuickWarp-Dialog-RipplePowerEnabled", false, {}},
+        {"apply-surface-texture-softness", true, {0, 50, 10, 1}},
+        {"apply-lighting-elevation", true, {0, double(1.5707964f), 100, 2}},
+        {"apply-lighting-ambient", false, {}},
+        {"esot-blobs-numb-of-blobs", false, {}},
         {"Maze-Dialog-Seed", false, {}},
         {"Zoom-Blur-ZoomIn", false, {}},
         {"highpass-amount ", false, {}},
@@ -101,6 +120,54 @@ TEST_F(DeclaredLayouts, TheSourceAnswersTheEndsOfTheDeclaredSliders) {
         EXPECT_EQ(ends->decimals, c.ends.decimals);
     }
     (void)Commands::DialogLayoutSource::set(nullptr);
+}
+
+// A family row shows its checked range or the ends it names, with steps; a
+// row without steps, an unchecked range without ends of its own, or ends
+// that are no range show nothing. A dialog's own slider shows only ends it
+// names.
+TEST(FloatSliderRows, ARowShowsItsCheckedRangeOrItsOwnEnds) {
+    using Fx::SliderShown;
+    struct Case {
+        Fx::SliderRange range;
+        SliderShown shown;
+        bool shows;
+        float least, most;
+    } const cases[] = {
+        {{-1.0f, 1.0f}, Fx::slider_shows_range(100, 2), true, -1.0f, 1.0f},
+        {Fx::slider_held_to(1.0f, 20.0f), Fx::slider_shows_range(1, 0), true, 1.0f, 20.0f},
+        {{0.0f, 4.0f}, Fx::slider_shows_ends(1.0f, 2.0f, 10, 1), true, 1.0f, 2.0f},
+        {Fx::kAnyKeptValue, Fx::slider_shows_ends(0.0f, 1.0f, 100, 2), true, 0.0f, 1.0f},
+        {Fx::kAnyKeptValue, Fx::slider_shows_range(100, 2), false, 0, 0},
+        {{0.0f, 1.0f}, {}, false, 0, 0},
+        {{1.0f, 1.0f}, Fx::slider_shows_range(100, 2), false, 0, 0},
+        {Fx::kAnyKeptValue, Fx::slider_shows_ends(2.0f, 1.0f, 100, 2), false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Fx::FloatSliderRow<LaidOutArgs> row{"row", &LaidOutArgs::amount, 0.0f, c.range,
+                                                  c.shown};
+        SCOPED_TRACE(testing::Message()
+                     << c.range.least << " " << c.range.most << " " << c.shown.scale);
+        ASSERT_EQ(row.shows(), c.shows);
+        if (!c.shows) continue;
+        EXPECT_EQ(row.shownLeast(), c.least);
+        EXPECT_EQ(row.shownMost(), c.most);
+    }
+    // A slider over a dialog's own source has no range but the ends it names.
+    constexpr Fx::ShownSlider own{"own", Fx::slider_shows_ends(-1.0f, 4.0f, 100, 2)};
+    EXPECT_TRUE(own.shows());
+    EXPECT_EQ(own.shownLeast(), -1.0f);
+    EXPECT_EQ(own.shownMost(), 4.0f);
+    // It holds a kept value within its ends, ends included, and not a number outside.
+    EXPECT_TRUE(own.holds(-1.0f));
+    EXPECT_TRUE(own.holds(4.0f));
+    EXPECT_FALSE(own.holds(4.01f));
+    EXPECT_FALSE(own.holds(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(own.held(9.0f), 4.0f);
+    EXPECT_EQ(own.held(-3.0f), -1.0f);
+    EXPECT_EQ(own.held(0.5f), 0.5f);
+    EXPECT_FALSE((Fx::ShownSlider{"own", Fx::slider_shows_range(100, 2)}.shows()));
+    EXPECT_FALSE((Fx::ShownSlider{"own", Fx::slider_shows_ends(4.0f, 4.0f, 100, 2)}.shows()));
 }
 
 // A declaration of its own: a check box declared before two sliders, texts

@@ -5,6 +5,7 @@
 // other values persist through the data-source registry.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
+#include "effects/float_slider_family.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -90,5 +92,15 @@ struct PopArtFillMemory {
     bool initialized = false;
 };
 PopArtFillMemory& pop_art_fill_memory();
+
+// The scale and contrast sliders show the ranges the dialog holds them to, in hundredths.
+inline constexpr std::array<ShownSlider, 2> kPopArtFillShownSliders{{
+    {EsotericaPopArtFillDlg::kScaleName,
+     slider_shows_ends(EsotericaPopArtFillArguments::kLeastScale,
+                       EsotericaPopArtFillArguments::kMostScale, 100, 2)},
+    {EsotericaPopArtFillDlg::kContrastName,
+     slider_shows_ends(EsotericaPopArtFillArguments::kLeastContrast,
+                       EsotericaPopArtFillArguments::kMostContrast, 100, 2)},
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -15,7 +15,8 @@ namespace {
 // A bias of 0 to 1 (not a number fails), a path of at most 500 points, and
 // no channel target.
 bool CameraMotionBlurTaken(const CameraMotionBlurArguments& a) {
-    return !a.isMask && a.bias >= 0.0 && a.bias <= 1.0 && a.path.size() <= size_t(Imaging::kMostCameraPoints);
+    return !a.isMask && a.bias >= kLeastCameraBias && a.bias <= kMostCameraBias &&
+           a.path.size() <= size_t(Imaging::kMostCameraPoints);
 }
 
 void RecordCameraMotionBlur(const CameraMotionBlurArguments& a) { put_camera_motion_blur_token(nullptr, a); }

@@ -13,12 +13,13 @@ namespace {
 // The cursor shown while a path is dragged.
 constexpr int kCameraDragCursor = 2;
 
-// A kept bias is not checked.
-constexpr FloatSliderFamily<CameraMotionBlurArguments, 1, double>::Rows kCameraBiasSlider{{
-    {kCameraMotionBlurBiasName, &CameraMotionBlurArguments::bias, 0.1f, kAnyKeptValue},
-}};
-
 } // namespace
+
+// A kept bias is not checked; the slider shows the biases the effect takes, in hundredths.
+constexpr FloatSliderFamily<CameraMotionBlurArguments, 1, double>::Rows kCameraBiasSlider{{
+    {kCameraMotionBlurBiasName, &CameraMotionBlurArguments::bias, 0.1f, kAnyKeptValue,
+     slider_shows_ends(float(kLeastCameraBias), float(kMostCameraBias), 100, 2)},
+}};
 
 CameraPathStore& camera_path_store() { return DialogMemoryOfProgram().cameraPath.get(); }
 

@@ -19,6 +19,8 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kCameraMotionBlurLayout = L"EffectsManager/FX Camera Motion Blur Dialog";
 inline constexpr const char* kCameraMotionBlurBiasName = "CameraMotionBlur-Dialog-Bias";
+// The bias slider: its source, field, default, kept range and what it shows.
+extern const FloatSliderFamily<CameraMotionBlurArguments, 1, double>::Rows kCameraBiasSlider;
 
 // The program's camera path, which the dialog's drags fill and its runs read.
 CameraPathStore& camera_path_store();

@@ -19,6 +19,8 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const char* kCameraMotionBlurName = "CameraMotionBlur";
 inline constexpr short kCameraMotionBlurToken = 259;
+// The biases the effect takes.
+inline constexpr double kLeastCameraBias = 0.0, kMostCameraBias = 1.0;
 
 struct CameraMotionBlurArguments : TypedEffectArguments<CameraMotionBlurArguments> {
     // The place along the path that stays sharp: 0 its first point, 1 its last.

@@ -13,16 +13,19 @@ namespace {
 
 // The list's separator between the four sources and the channels.
 constexpr const wchar_t* kDepthSeparatorLabel = L"-";
+// The sliders show the radii the effect takes, in hundredths.
+constexpr SliderShown kDepthRadiusShown =
+    slider_shows_ends(kLeastDepthRadius, kMostDepthRadius, 100, 2);
+
+} // namespace
 
 // Kept sizes are not checked.
 const FloatSliderFamily<DepthOfFieldArguments, 2>::Rows kDepthSliders{{
-    {DepthOfFieldArguments::kMaximumName, &DepthOfFieldArguments::maximum, DepthOfFieldArguments{}.maximum,
-     kAnyKeptValue},
-    {DepthOfFieldArguments::kMinimumName, &DepthOfFieldArguments::minimum, DepthOfFieldArguments{}.minimum,
-     kAnyKeptValue},
+    {DepthOfFieldArguments::kMaximumName, &DepthOfFieldArguments::maximum,
+     DepthOfFieldArguments{}.maximum, kAnyKeptValue, kDepthRadiusShown},
+    {DepthOfFieldArguments::kMinimumName, &DepthOfFieldArguments::minimum,
+     DepthOfFieldArguments{}.minimum, kAnyKeptValue, kDepthRadiusShown},
 }};
-
-} // namespace
 
 DepthOfFieldDialog::DepthOfFieldDialog()
     : sliders(kDepthSliders), usingSource(DepthOfFieldArguments::kUsingListName, DepthOfFieldArguments::kUsingName,

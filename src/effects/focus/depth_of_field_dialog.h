@@ -52,4 +52,7 @@ private:
     bool applyChanges = false;
 };
 
+// The radii's sliders: sources, fields, defaults, kept ranges and what each shows.
+extern const FloatSliderFamily<DepthOfFieldArguments, 2>::Rows kDepthSliders;
+
 } // namespace Zantiq::Orvella::Effects

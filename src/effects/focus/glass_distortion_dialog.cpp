@@ -39,12 +39,6 @@ template <class T> bool ReadGlassSource(const DataBinding::IDataSource* source, 
     return true;
 }
 
-// A kept value outside the sliders' range (or not a number) goes back to its default.
-void GlassHeld(DataBinding::ResettableDataSource<float>& source, float least, float most) {
-    const float v = source.getValue();
-    if (!(v >= least && v <= most)) source.reset();
-}
-
 } // namespace
 
 int32_t glass_softness_field(float softness) { return GlassSaturated<int32_t>(double(softness * 65536.0f)); }
@@ -116,10 +110,10 @@ void GlassDistortionDialog::fillFromSources() {
 
 bool GlassDistortionDialog::setupEffect() {
     // Kept values come from the preference store: one out of range is put back.
-    GlassHeld(softnessSource, 0.0f, 50.0f);
-    GlassHeld(amountSource, -1.0f, 4.0f);
-    GlassHeld(varianceSource, 1.0f, 20.0f);
-    GlassHeld(directionSource, 0.0f, 6.283f);
+    reset_outside(softnessSource, kGlassSoftnessSlider);
+    reset_outside(amountSource, kGlassAmountSlider);
+    reset_outside(varianceSource, kGlassVarianceSlider);
+    reset_outside(directionSource, kGlassDirectionSlider);
     (void)softnessListener.bind(&softnessSource, this, &GlassDistortionDialog::onSoftnessSliderChanged, false);
     (void)amountListener.bind(&amountSource, this, &GlassDistortionDialog::onAmountSliderChanged, false);
     (void)varianceListener.bind(&varianceSource, this, &GlassDistortionDialog::onVarianceSliderChanged, false);

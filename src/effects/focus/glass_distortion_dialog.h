@@ -5,12 +5,14 @@
 // or pattern re-runs the preview when that library drives it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/focus/glass_distortion_effect.h"
 #include "effects/tonal/glass_distortion_choices.h"
 #include "platform/binding/data_binding_events.h"
@@ -25,6 +27,19 @@ inline constexpr const char* kGlassAmountName = "glass-distortion-amount";
 inline constexpr const char* kGlassVarianceName = "glass-distortion-variance";
 inline constexpr const char* kGlassDirectionName = "glass-distortion-direction";
 inline constexpr const char* kGlassInvertedName = "glass-distortion-inverted";
+
+// The sliders over those values: the range a kept value must lie in (else it
+// goes back to its default), which the sliders show, their steps and decimals.
+inline constexpr ShownSlider kGlassSoftnessSlider{kGlassSoftnessName,
+                                                  slider_shows_ends(0.0f, 50.0f, 100, 2)};
+inline constexpr ShownSlider kGlassAmountSlider{kGlassAmountName,
+                                                slider_shows_ends(-1.0f, 4.0f, 100, 2)};
+inline constexpr ShownSlider kGlassVarianceSlider{kGlassVarianceName,
+                                                  slider_shows_ends(1.0f, 20.0f, 1, 0)};
+inline constexpr ShownSlider kGlassDirectionSlider{kGlassDirectionName,
+                                                   slider_shows_ends(0.0f, 6.283f, 100, 2)};
+inline constexpr std::array<ShownSlider, 4> kGlassShownSliders{
+    {kGlassSoftnessSlider, kGlassAmountSlider, kGlassVarianceSlider, kGlassDirectionSlider}};
 
 // The record's fields from the controls' values. Softness and direction are
 // 16.16 fixed point (direction in the effect's turn of 2 x 205888); the

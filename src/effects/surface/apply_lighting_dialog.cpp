@@ -237,10 +237,10 @@ void ApplyLightingDialog::onDirectionalExternalColorChange(const DataBinding::ID
 void ApplyLightingDialog::onLightValueChange(const DataBinding::IDataSource*) {
     if (!mApplying || mPicked < 0 || size_t(mPicked) >= params.lights.size()) return;
     FireflyRecord& light = *params.lights.getList()[size_t(mPicked)];
-    light.brightness = std::clamp(mBrightness.getValue(), 0.0f, 2.0f);
-    light.distance = std::clamp(mDistance.getValue(), 0.0f, 10.0f);
-    light.spread = std::clamp(mSpread.getValue(), 0.0f, 3.14159f);
-    const float elevation = std::clamp(mElevation.getValue(), 0.0f, 1.5707964f);
+    light.brightness = kLightingBrightnessSlider.held(mBrightness.getValue());
+    light.distance = kLightingDistanceSlider.held(mDistance.getValue());
+    light.spread = kLightingSpreadSlider.held(mSpread.getValue());
+    const float elevation = kLightingElevationSlider.held(mElevation.getValue());
     if (std::fabs(light.getElevation() - elevation) > 1e-6f) light.setElevation(elevation);
     writeLights();
 }

@@ -5,14 +5,16 @@
 // document is previewed only when the preview switch is on.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/surface/apply_lighting_effect.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
+#include "effects/surface/apply_lighting_effect.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/image/image_buffer.h"
 #include "platform/ui/ui_geometry.h"
@@ -130,5 +132,20 @@ private:
     bool mApplying = true;
     int mPicked = -1;
 };
+
+// The sliders of the picked light's values, which the dialog holds to their
+// ranges, in hundredths: brightness, distance, spread (to half a turn) and
+// elevation (to a quarter turn) in radians.
+inline constexpr ShownSlider kLightingBrightnessSlider{ApplyLightingDialog::kBrightnessName,
+                                                       slider_shows_ends(0.0f, 2.0f, 100, 2)};
+inline constexpr ShownSlider kLightingDistanceSlider{ApplyLightingDialog::kDistanceName,
+                                                     slider_shows_ends(0.0f, 10.0f, 100, 2)};
+inline constexpr ShownSlider kLightingSpreadSlider{ApplyLightingDialog::kSpreadName,
+                                                   slider_shows_ends(0.0f, 3.14159f, 100, 2)};
+inline constexpr ShownSlider kLightingElevationSlider{ApplyLightingDialog::kElevationName,
+                                                      slider_shows_ends(0.0f, 1.5707964f, 100, 2)};
+inline constexpr std::array<ShownSlider, 4> kLightingShownSliders{
+    {kLightingBrightnessSlider, kLightingDistanceSlider, kLightingSpreadSlider,
+     kLightingElevationSlider}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -42,7 +42,7 @@ std::wstring ScreenItemText(const wchar_t* categoryAndKey) {
 // A remembered value the effect would refuse goes back to its default.
 void ScreenHeldThreshold(DataBinding::ResettableDataSource<float>& source) {
     const float value = source.getValue();
-    if (!(value >= 0.0f && value <= 2.0f)) source.reset();
+    if (!(value >= kLeastScreenThreshold && value <= kMostScreenThreshold)) source.reset();
 }
 void ScreenHeldColour(DataBinding::ResettableDataSource<unsigned int>& source) {
     if (source.getValue() > 0x00FFFFFFu) source.reset();

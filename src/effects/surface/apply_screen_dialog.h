@@ -5,14 +5,16 @@
 // pattern chosen meanwhile previews again.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/surface/apply_screen_effect.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
+#include "effects/surface/apply_screen_effect.h"
 #include "platform/binding/data_binding_events.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -98,5 +100,13 @@ private:
     DataBinding::EventHandler<ApplyScreenDialog> takeMid;
     DataBinding::EventHandler<ApplyScreenDialog> takeLo;
 };
+
+// The threshold sliders show the thresholds the effect takes, in hundredths.
+inline constexpr std::array<ShownSlider, 2> kApplyScreenShownSliders{{
+    {ApplyScreenDialog::kThreshold1Name,
+     slider_shows_ends(kLeastScreenThreshold, kMostScreenThreshold, 100, 2)},
+    {ApplyScreenDialog::kThreshold2Name,
+     slider_shows_ends(kLeastScreenThreshold, kMostScreenThreshold, 100, 2)},
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -30,8 +30,10 @@ namespace {
 // The progress title of the run, in string list 1.
 constexpr short kApplyScreenProgressTitle = 112;
 
-
-bool ScreenFractionValid(float v) { return v >= 0.0f && v <= 2.0f; } // NaN fails
+// A threshold the effect takes (NaN fails).
+bool ScreenFractionValid(float v) {
+    return v >= kLeastScreenThreshold && v <= kMostScreenThreshold;
+}
 
 bool ScreenSourceValid(int16_t source) {
     return (source >= kScreenFromPaper && source <= kScreenFromCloneSource) || source >= kScreenFromFirstChannel;

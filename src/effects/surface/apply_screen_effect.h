@@ -23,6 +23,8 @@ inline constexpr short kApplyScreenToken = 15;
 // source's luminance, 5 and above channel number usingSource - 4.
 inline constexpr int16_t kScreenFromPaper = 1, kScreenFromImage = 2, kScreenFromCloneSource = 3,
                          kScreenFromFirstChannel = 5;
+// The thresholds the effect takes.
+inline constexpr float kLeastScreenThreshold = 0.0f, kMostScreenThreshold = 2.0f;
 
 struct ApplyScreenArgs : TypedEffectArguments<ApplyScreenArgs> {
     int16_t usingSource = kScreenFromPaper;

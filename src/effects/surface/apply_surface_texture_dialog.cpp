@@ -38,13 +38,6 @@ template <class T> bool SurfaceValueOf(const IDataSource* source, T& out) {
     return true;
 }
 
-// A kept value the effect would refuse (outside [0, most], or not a number)
-// goes back to its default.
-void SurfaceHeldValue(DataBinding::ResettableDataSource<float>& source, float most) {
-    const float v = source.getValue();
-    if (!(v >= 0.0f && v <= most)) source.reset();
-}
-
 // trunc(v), when it fits 16 bits.
 bool SurfaceShort(double v, int16_t& out) {
     if (!std::isfinite(v)) return false;
@@ -112,11 +105,11 @@ ApplySurfaceTextureDialog::ApplySurfaceTextureDialog()
     executeEnabled = false;
     mSavedColour = SurfaceCurrentColour();
     // Kept values the effect would refuse start from the defaults.
-    SurfaceHeldValue(mSoftness, float(kMostReliefSoftness) / 65536.0f);
-    SurfaceHeldValue(mAmount, float(kMostReliefAmount) / 100.0f);
-    SurfaceHeldValue(mPicture, 1.0f);
-    SurfaceHeldValue(mShine, 1.0f);
-    SurfaceHeldValue(mReflection, 1.0f);
+    reset_outside(mSoftness, kSurfaceSoftnessSlider);
+    reset_outside(mAmount, kSurfaceAmountSlider);
+    reset_outside(mPicture, kSurfacePictureSlider);
+    reset_outside(mShine, kSurfaceShineSlider);
+    reset_outside(mReflection, kSurfaceReflectionSlider);
     params.inverted = mInverted.getValue();
 
     using D = ApplySurfaceTextureDialog;

@@ -8,6 +8,7 @@
 // on the document; the lighting is the dialog's own, never the canvas's.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "databinding/data_source.h"
@@ -15,6 +16,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/surface/light_sphere.h"
 #include "effects/surface/surface_texture_effect.h"
 #include "platform/binding/data_binding_events.h"
@@ -158,5 +160,25 @@ private:
     bool mFollowColour = true;
     bool mCancelled = false;
 };
+
+// The sliders of the values the dialog holds to what the effect takes (a kept
+// value outside goes back to its default): the softness in tenths of a
+// pixel, the others in hundredths.
+inline constexpr ShownSlider kSurfaceSoftnessSlider{
+    ApplySurfaceTextureDialog::kSoftnessName,
+    slider_shows_ends(0.0f, float(kMostReliefSoftness) / 65536.0f, 10, 1)};
+inline constexpr ShownSlider kSurfaceAmountSlider{
+    ApplySurfaceTextureDialog::kAmountName,
+    slider_shows_ends(0.0f, float(kMostReliefAmount) / 100.0f, 100, 2)};
+inline constexpr SliderShown kSurfaceFractionShown = slider_shows_ends(0.0f, 1.0f, 100, 2);
+inline constexpr ShownSlider kSurfacePictureSlider{ApplySurfaceTextureDialog::kPictureName,
+                                                   kSurfaceFractionShown};
+inline constexpr ShownSlider kSurfaceShineSlider{ApplySurfaceTextureDialog::kShineName,
+                                                 kSurfaceFractionShown};
+inline constexpr ShownSlider kSurfaceReflectionSlider{ApplySurfaceTextureDialog::kReflectionName,
+                                                      kSurfaceFractionShown};
+inline constexpr std::array<ShownSlider, 5> kSurfaceShownSliders{
+    {kSurfaceSoftnessSlider, kSurfaceAmountSlider, kSurfacePictureSlider, kSurfaceShineSlider,
+     kSurfaceReflectionSlider}};
 
 } // namespace Zantiq::Orvella::Effects

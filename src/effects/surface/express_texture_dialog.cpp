@@ -13,16 +13,19 @@ namespace {
 // A remembered amount the effect would refuse (outside 0 to 4, or not a
 // number) goes back to its default.
 constexpr SliderRange kExpressAmountRange{0.0f, float(kMostExpressTexture)};
-const FloatSliderFamily<ExpressTextureArguments, 3, double>::Rows kExpressSliders{{
-    {ExpressTextureDialog::kThresholdName, &ExpressTextureArguments::thresh1,
-     float(ExpressTextureArguments{}.thresh1), kExpressAmountRange},
-    {ExpressTextureDialog::kGrainName, &ExpressTextureArguments::thresh2, float(ExpressTextureArguments{}.thresh2),
-     kExpressAmountRange},
-    {ExpressTextureDialog::kContrastName, &ExpressTextureArguments::contrast,
-     float(ExpressTextureArguments{}.contrast), kExpressAmountRange},
-}};
+// The sliders show the range in hundredths.
+constexpr SliderShown kExpressAmountShown = slider_shows_range(100, 2);
 
 } // namespace
+
+const FloatSliderFamily<ExpressTextureArguments, 3, double>::Rows kExpressSliders{{
+    {ExpressTextureDialog::kThresholdName, &ExpressTextureArguments::thresh1,
+     float(ExpressTextureArguments{}.thresh1), kExpressAmountRange, kExpressAmountShown},
+    {ExpressTextureDialog::kGrainName, &ExpressTextureArguments::thresh2,
+     float(ExpressTextureArguments{}.thresh2), kExpressAmountRange, kExpressAmountShown},
+    {ExpressTextureDialog::kContrastName, &ExpressTextureArguments::contrast,
+     float(ExpressTextureArguments{}.contrast), kExpressAmountRange, kExpressAmountShown},
+}};
 
 ExpressTextureDialog::ExpressTextureDialog()
     : usingList(kExpressUsingList, ExpressTextureUsing::kPaper, true),

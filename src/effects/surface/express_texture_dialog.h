@@ -62,4 +62,7 @@ private:
     bool applyChanges = false;
 };
 
+// The amounts' sliders: sources, fields, defaults, kept ranges and what each shows.
+extern const FloatSliderFamily<ExpressTextureArguments, 3, double>::Rows kExpressSliders;
+
 } // namespace Zantiq::Orvella::Effects

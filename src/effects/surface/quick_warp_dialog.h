@@ -10,6 +10,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/surface/quick_warp_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -32,6 +33,11 @@ struct QuickWarpShapeRow {
 
 // The five shapes in the order of their type numbers 0 to 4.
 const std::array<QuickWarpShapeRow, kQuickWarpShapes>& quick_warp_shape_rows();
+
+// Every shape's power and angle sliders show what the effect takes, in
+// hundredths (its least, 0.0039, at the slider's 0).
+inline constexpr SliderShown kQuickWarpShown =
+    slider_shows_ends(float(kQuickWarpLeast), float(kQuickWarpMost), 100, 2);
 
 class QuickWarpDialog : public ArgumentsDialog<QuickWarpArguments> {
 public:

@@ -15,14 +15,21 @@ constexpr const wchar_t* kAdjustColorCategory = L"AdjustColorDialog";
 // The entries before the channels: the four sources and the separator.
 constexpr const wchar_t* kAdjustColorFixedEntries[] = {L"Uniform", L"Paper", L"ImageLuminance",
                                                        L"OriginalLuminance", L"Separator"};
-// A kept value the effect refuses is previewed as it is: the effect then changes nothing.
-constexpr FloatSliderFamily<AdjustColorArguments, 3>::Rows kAdjustColorSliders{{
-    {AdjustColorDialog::kHueName, &AdjustColorArguments::hue, 0.0f, kAnyKeptValue},
-    {AdjustColorDialog::kSaturationName, &AdjustColorArguments::saturation, 0.0f, kAnyKeptValue},
-    {AdjustColorDialog::kValueName, &AdjustColorArguments::value, 0.0f, kAnyKeptValue},
-}};
+// The sliders show the changes the effect takes, in hundredths.
+constexpr SliderShown kHueShown = slider_shows_ends(-kMostHueShift, kMostHueShift, 100, 2);
+constexpr SliderShown kChangeShown =
+    slider_shows_ends(-kMostColourChange, kMostColourChange, 100, 2);
 
 } // namespace
+
+// A kept value the effect refuses is previewed as it is: the effect then changes nothing.
+constexpr FloatSliderFamily<AdjustColorArguments, 3>::Rows kAdjustColorSliders{{
+    {AdjustColorDialog::kHueName, &AdjustColorArguments::hue, 0.0f, kAnyKeptValue, kHueShown},
+    {AdjustColorDialog::kSaturationName, &AdjustColorArguments::saturation, 0.0f, kAnyKeptValue,
+     kChangeShown},
+    {AdjustColorDialog::kValueName, &AdjustColorArguments::value, 0.0f, kAnyKeptValue,
+     kChangeShown},
+}};
 
 AdjustColorDialog::AdjustColorDialog()
     : sliders(kAdjustColorSliders), usingSource(kUsingName, std::string(), short(0), false) {

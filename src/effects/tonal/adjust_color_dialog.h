@@ -54,4 +54,7 @@ private:
     bool applyChanges = false;
 };
 
+// The sliders: sources, fields, defaults, kept ranges and what each shows.
+extern const FloatSliderFamily<AdjustColorArguments, 3>::Rows kAdjustColorSliders;
+
 } // namespace Zantiq::Orvella::Effects

@@ -39,20 +39,31 @@ using SelectedArgs = AdjustSelectedColorsArguments;
 constexpr SliderRange kEdgeRange{0.0f, float(kMostEdge)};
 constexpr SliderRange kFeatherRange{0.0f, float(kMostFeather)};
 constexpr SliderRange kChangeRange{-kMostColourChange, kMostColourChange};
-// Kept values come from the preference store: one the effect would refuse is put back.
-constexpr FloatSliderFamily<SelectedArgs, 9, double>::Rows kSelectedColorsSliders{{
-    {SelectedColors::kHueRangeName, &SelectedArgs::hueEdge, 0.2f, kEdgeRange},
-    {SelectedColors::kHueFeatherName, &SelectedArgs::hueFeather, 0.1f, kFeatherRange},
-    {SelectedColors::kSaturationRangeName, &SelectedArgs::saturationEdge, 1.0f, kEdgeRange},
-    {SelectedColors::kSaturationFeatherName, &SelectedArgs::saturationFeather, 0.5f, kFeatherRange},
-    {SelectedColors::kValueRangeName, &SelectedArgs::valueEdge, 1.0f, kEdgeRange},
-    {SelectedColors::kValueFeatherName, &SelectedArgs::valueFeather, 0.5f, kFeatherRange},
-    {SelectedColors::kReplaceHueName, &SelectedArgs::hue, 0.0f, {-kMostHueShift, kMostHueShift}},
-    {SelectedColors::kReplaceSaturationName, &SelectedArgs::saturation, 0.0f, kChangeRange},
-    {SelectedColors::kReplaceValueName, &SelectedArgs::value, 0.0f, kChangeRange},
-}};
+// Every slider shows its range in hundredths.
+constexpr SliderShown kHundredths = slider_shows_range(100, 2);
 
 } // namespace
+
+// Kept values come from the preference store: one the effect would refuse is put back.
+constexpr FloatSliderFamily<SelectedArgs, 9, double>::Rows kSelectedColorsSliders{{
+    {SelectedColors::kHueRangeName, &SelectedArgs::hueEdge, 0.2f, kEdgeRange, kHundredths},
+    {SelectedColors::kHueFeatherName, &SelectedArgs::hueFeather, 0.1f, kFeatherRange, kHundredths},
+    {SelectedColors::kSaturationRangeName, &SelectedArgs::saturationEdge, 1.0f, kEdgeRange,
+     kHundredths},
+    {SelectedColors::kSaturationFeatherName, &SelectedArgs::saturationFeather, 0.5f, kFeatherRange,
+     kHundredths},
+    {SelectedColors::kValueRangeName, &SelectedArgs::valueEdge, 1.0f, kEdgeRange, kHundredths},
+    {SelectedColors::kValueFeatherName, &SelectedArgs::valueFeather, 0.5f, kFeatherRange,
+     kHundredths},
+    {SelectedColors::kReplaceHueName,
+     &SelectedArgs::hue,
+     0.0f,
+     {-kMostHueShift, kMostHueShift},
+     kHundredths},
+    {SelectedColors::kReplaceSaturationName, &SelectedArgs::saturation, 0.0f, kChangeRange,
+     kHundredths},
+    {SelectedColors::kReplaceValueName, &SelectedArgs::value, 0.0f, kChangeRange, kHundredths},
+}};
 
 AdjustSelectedColorsDialog::AdjustSelectedColorsDialog()
     : ArgumentsDialog(kPreviewSwitchName, false), sliders(kSelectedColorsSliders),

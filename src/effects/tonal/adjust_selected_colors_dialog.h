@@ -99,4 +99,8 @@ private:
     DataBinding::ReflectBinding<AdjustSelectedColorsDialog> colourListener;
 };
 
+// The sliders: sources, fields, defaults, kept ranges and what each shows.
+extern const FloatSliderFamily<AdjustSelectedColorsArguments, 9, double>::Rows
+    kSelectedColorsSliders;
+
 } // namespace Zantiq::Orvella::Effects

@@ -48,7 +48,8 @@ Script::TokenField<EqualizeArgs> EqualizeNumber(const char* name, Member Equaliz
 // above white included).
 EqualizeParameter EqualizeFractionTaken(const char* name, float EqualizeArgs::*member, short label,
                                         short most) {
-    return EqualizeParameter(EqualizeNumber(name, member, label, 0, most)).takes({0, 1});
+    return EqualizeParameter(EqualizeNumber(name, member, label, 0, most))
+        .takes(kEqualizeFractions);
 }
 
 EqualizeParameter EqualizeEntireImage() {

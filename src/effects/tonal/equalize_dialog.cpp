@@ -18,14 +18,18 @@ void EqualizeTableOf(const Rect& area, EqualizeDiagram::Frequencies& table) {
     EqualizeDiagram::countersToFrequencies(counts, total, table);
 }
 
-// The black point, white point and gamma, at their defaults at every opening.
-const FloatSliderFamily<EqualizeArgs, 3>::Rows kEqualizeSliders{{
-    {kEqualizeBlackName, &EqualizeArgs::black, EqualizeArgs{}.black, kAnyKeptValue},
-    {kEqualizeWhiteName, &EqualizeArgs::white, EqualizeArgs{}.white, kAnyKeptValue},
-    {kEqualizeGammaName, &EqualizeArgs::gamma, EqualizeArgs{}.gamma, kAnyKeptValue},
-}};
+// The sliders show the fractions the effect takes, in thousandths.
+constexpr SliderShown kEqualizeShown =
+    slider_shows_ends(float(kEqualizeFractions.least), float(kEqualizeFractions.most), 1000, 3);
 
 } // namespace
+
+// The black point, white point and gamma, at their defaults at every opening.
+const FloatSliderFamily<EqualizeArgs, 3>::Rows kEqualizeSliders{{
+    {kEqualizeBlackName, &EqualizeArgs::black, EqualizeArgs{}.black, kAnyKeptValue, kEqualizeShown},
+    {kEqualizeWhiteName, &EqualizeArgs::white, EqualizeArgs{}.white, kAnyKeptValue, kEqualizeShown},
+    {kEqualizeGammaName, &EqualizeArgs::gamma, EqualizeArgs{}.gamma, kAnyKeptValue, kEqualizeShown},
+}};
 
 EqualizeDialog::EqualizeDialog()
     : ignoreEnabled(kEqualizeIgnoreEnabledName, true, false), ignoreSelection(kEqualizeIgnoreName, false, false),

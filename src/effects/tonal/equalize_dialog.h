@@ -27,6 +27,9 @@ inline constexpr const char* kEqualizeIgnoreEnabledName = "equalize-ignore-selec
 inline constexpr const char* kEqualizeIgnoreName = "equalize-ignore-selection";
 inline constexpr const char* kEqualizeAutoSetName = "onEqualizeAutoSetClick";
 
+// The sliders: sources, fields, defaults, kept ranges and what each shows.
+extern const FloatSliderFamily<EqualizeArgs, 3>::Rows kEqualizeSliders;
+
 class EqualizeDialog : public ArgumentsDialog<EqualizeArgs> {
 public:
     EqualizeDialog();

@@ -15,6 +15,8 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const char* kEqualizeName = "Equalize";
 inline constexpr short kEqualizeToken = 50;
+// The fractions the effect takes for each point and the gamma.
+inline constexpr Script::FieldRange kEqualizeFractions{0, 1};
 
 // The values are the script line's own record: the black and white points
 // and the gamma (where between them mid-grey lies), each a fraction 0 to 1

@@ -6,14 +6,11 @@
 
 namespace Zantiq::Orvella::Effects {
 
-namespace {
-
-// A kept bias outside 0 to 1 (or not a number), which the effect refuses, goes back to 0.
+// A kept bias outside 0 to 1 (or not a number), which the effect refuses, goes
+// back to 0; the slider shows the range in 256ths.
 constexpr FloatSliderFamily<GradExpArguments, 1, double>::Rows kGradExpBiasSlider{{
-    {kGradExpBiasName, &GradExpArguments::bias, 0.0f, {0.0f, 1.0f}},
+    {kGradExpBiasName, &GradExpArguments::bias, 0.0f, {0.0f, 1.0f}, slider_shows_range(256, 4)},
 }};
-
-} // namespace
 
 GradExpDialog::GradExpDialog() : biasSlider(kGradExpBiasSlider) {}
 

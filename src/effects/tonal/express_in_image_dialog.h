@@ -16,6 +16,8 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kGradExpLayout = L"EffectsManager/FX Gradient Express Dialog";
 inline constexpr const char* kGradExpBiasName = "GradExp-Dialog-Bias";
+// The bias slider: its source, field, default, kept range and what it shows.
+extern const FloatSliderFamily<GradExpArguments, 1, double>::Rows kGradExpBiasSlider;
 // The gradient library list's selection, followed while the dialog shows.
 inline constexpr const char* kGradExpGradientListName = "gradient-library-list-selected-item-id";
 

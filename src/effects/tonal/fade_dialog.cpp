@@ -35,16 +35,18 @@ void MakeFadeLayerCurrent(Picture::canvas* c, Picture::cruiser* item) {
     Registered<Picture::ISelections>::get().inval_floating_selection(c, item, nullptr);
 }
 
-// A kept amount is not checked: it is held to 0 to 1 on its way in.
-constexpr FloatSliderFamily<FadeArguments, 1>::Rows kFadeAmountSlider{{
-    {kFadeAmountName, &FadeArguments::amount, 0.0f, kAnyKeptValue, &fade_amount_of},
-}};
-
 } // namespace
 
+// A kept amount is not checked: it is held to 0 to 1 on its way in. The
+// slider shows the amounts the effect runs, in hundredths.
+constexpr FloatSliderFamily<FadeArguments, 1>::Rows kFadeAmountSlider{{
+    {kFadeAmountName, &FadeArguments::amount, 0.0f, kAnyKeptValue,
+     slider_shows_ends(kLeastFadeAmount, kMostFadeAmount, 100, 2), &fade_amount_of},
+}};
+
 float fade_amount_of(float value) {
-    if (!(value >= 0.0f)) return 0.0f;
-    if (value >= 1.0f) return 1.0f;
+    if (!(value >= kLeastFadeAmount)) return kLeastFadeAmount;
+    if (value >= kMostFadeAmount) return kMostFadeAmount;
     return float(std::lround(double(value) * 100.0)) / 100.0f;
 }
 
@@ -52,7 +54,8 @@ float fade_amount_of(float value) {
 
 bool FadeEffect::acceptsArguments(const IEffectArguments* args) {
     const auto* a = FadeArguments::of(args);
-    return a != nullptr && a->amount >= 0.0f && a->amount <= 1.0f && a->before.valid();
+    return a != nullptr && a->amount >= kLeastFadeAmount && a->amount <= kMostFadeAmount &&
+           a->before.valid();
 }
 
 bool FadeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool, bool) {

@@ -19,6 +19,8 @@ namespace Zantiq::Orvella::Effects {
 inline constexpr const char* kFadeName = "Fade";
 inline constexpr const wchar_t* kFadeLayout = L"EffectsManager/FX Fade Dialog";
 inline constexpr const char* kFadeAmountName = "Fade-Dialog-Amount";
+// The amounts the effect runs: 0 keeps the last operation, 1 undoes it.
+inline constexpr float kLeastFadeAmount = 0.0f, kMostFadeAmount = 1.0f;
 
 // How the pixels are mixed: a floating (image) layer's mask byte fades with
 // its colour; on the canvas only the colour fades.
@@ -45,6 +47,9 @@ public:
 
 // A slider's amount as the dialog runs it: held to 0 to 1 in whole hundredths.
 float fade_amount_of(float value);
+
+// The amount's slider: its source, field, default, kept range and what it shows.
+extern const FloatSliderFamily<FadeArguments, 1>::Rows kFadeAmountSlider;
 
 class FadeDialog : public ArgumentsDialog<FadeArguments> {
 public:

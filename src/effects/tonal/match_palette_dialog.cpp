@@ -14,15 +14,23 @@ namespace {
 // The weights' ranges are the effect's.
 constexpr SliderRange kMatchPaletteWeight{0.0f, 1.0f};
 constexpr SliderRange kMatchPaletteVariance{-1.0f, 1.0f};
-constexpr FloatSliderFamily<MatchPaletteArguments, 5>::Rows kMatchPaletteWeights{{
-    {kMatchPaletteColorName, &MatchPaletteArguments::color, 0.0f, kMatchPaletteWeight},
-    {kMatchPaletteColorVarianceName, &MatchPaletteArguments::colorVariance, 0.0f, kMatchPaletteVariance},
-    {kMatchPaletteBrightnessName, &MatchPaletteArguments::brightness, 0.0f, kMatchPaletteWeight},
-    {kMatchPaletteBrightnessVarianceName, &MatchPaletteArguments::brightnessVariance, 0.0f, kMatchPaletteVariance},
-    {kMatchPaletteAmountName, &MatchPaletteArguments::amount, 1.0f, kMatchPaletteWeight},
-}};
+// The sliders show their ranges in hundredths.
+constexpr SliderShown kMatchPaletteShown = slider_shows_range(100, 2);
 
 } // namespace
+
+constexpr FloatSliderFamily<MatchPaletteArguments, 5>::Rows kMatchPaletteWeights{{
+    {kMatchPaletteColorName, &MatchPaletteArguments::color, 0.0f, kMatchPaletteWeight,
+     kMatchPaletteShown},
+    {kMatchPaletteColorVarianceName, &MatchPaletteArguments::colorVariance, 0.0f,
+     kMatchPaletteVariance, kMatchPaletteShown},
+    {kMatchPaletteBrightnessName, &MatchPaletteArguments::brightness, 0.0f, kMatchPaletteWeight,
+     kMatchPaletteShown},
+    {kMatchPaletteBrightnessVarianceName, &MatchPaletteArguments::brightnessVariance, 0.0f,
+     kMatchPaletteVariance, kMatchPaletteShown},
+    {kMatchPaletteAmountName, &MatchPaletteArguments::amount, 1.0f, kMatchPaletteWeight,
+     kMatchPaletteShown},
+}};
 
 MatchPaletteDialog::MatchPaletteDialog()
     : weights(kMatchPaletteWeights), sourceList(kMatchPaletteSourceName, short(0), false) {}

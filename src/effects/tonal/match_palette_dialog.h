@@ -21,6 +21,9 @@ inline constexpr const char* kMatchPaletteBrightnessVarianceName = "match-palett
 inline constexpr const char* kMatchPaletteAmountName = "match-palette-amount";
 inline constexpr const char* kMatchPaletteSourceName = "match-palette-source";
 
+// The weights' sliders: sources, fields, defaults, kept ranges and what each shows.
+extern const FloatSliderFamily<MatchPaletteArguments, 5>::Rows kMatchPaletteWeights;
+
 class MatchPaletteDialog : public ArgumentsDialog<MatchPaletteArguments> {
 public:
     MatchPaletteDialog();

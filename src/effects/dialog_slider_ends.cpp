@@ -1,0 +1,65 @@
+// The ends the effect dialogs' sliders show, from their slider family tables
+// and the lists of sliders over sources of their own.
+#include "effects/dialog_slider_ends.h"
+
+#include "effects/esoterica/pop_art_fill_dialog.h"
+#include "effects/focus/camera_motion_blur_dialog.h"
+#include "effects/focus/depth_of_field_dialog.h"
+#include "effects/focus/glass_distortion_dialog.h"
+#include "effects/surface/apply_lighting_dialog.h"
+#include "effects/surface/apply_screen_dialog.h"
+#include "effects/surface/apply_surface_texture_dialog.h"
+#include "effects/surface/express_texture_dialog.h"
+#include "effects/surface/quick_warp_dialog.h"
+#include "effects/tonal/adjust_color_dialog.h"
+#include "effects/tonal/adjust_selected_colors_dialog.h"
+#include "effects/tonal/equalize_dialog.h"
+#include "effects/tonal/express_in_image_dialog.h"
+#include "effects/tonal/fade_dialog.h"
+#include "effects/tonal/match_palette_dialog.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+Commands::SliderEnds endsOf(float least, float most, const SliderShown& shown) {
+    return {double(least), double(most), shown.scale, shown.decimals};
+}
+
+// What the row of `source` in `rows` shows, where one states it.
+template <class Rows>
+std::optional<Commands::SliderEnds> shownIn(const Rows& rows, const std::string& source) {
+    for (const auto& row : rows)
+        if (row.shows() && source == row.name)
+            return endsOf(row.shownLeast(), row.shownMost(), row.shown);
+    return std::nullopt;
+}
+
+// The first of the tables with a row of `source` that states what it shows.
+template <class... Tables>
+std::optional<Commands::SliderEnds> shownInAny(const std::string& source, const Tables&... tables) {
+    std::optional<Commands::SliderEnds> found;
+    ((found = found ? found : shownIn(tables, source)), ...);
+    return found;
+}
+
+// Quick Warp's shapes show one look over their power and angle sources.
+std::optional<Commands::SliderEnds> quickWarpShown(const std::string& source) {
+    for (const QuickWarpShapeRow& row : quick_warp_shape_rows())
+        if (source == row.powerSource || source == row.angleSource)
+            return endsOf(kQuickWarpShown.least, kQuickWarpShown.most, kQuickWarpShown);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Commands::SliderEnds> dialog_slider_ends(const std::string& source) {
+    if (std::optional<Commands::SliderEnds> ends = quickWarpShown(source)) return ends;
+    return shownInAny(source, kCameraBiasSlider, kDepthSliders, kExpressSliders,
+                      kAdjustColorSliders, kSelectedColorsSliders, kEqualizeSliders,
+                      kGradExpBiasSlider, kFadeAmountSlider, kMatchPaletteWeights,
+                      kPopArtFillShownSliders, kGlassShownSliders, kApplyScreenShownSliders,
+                      kSurfaceShownSliders, kLightingShownSliders);
+}
+
+} // namespace Zantiq::Orvella::Effects
