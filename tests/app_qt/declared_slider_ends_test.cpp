@@ -195,6 +195,9 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
         {"FX Place Elements", "Dialog-PlaceElements-RadiusFraction", {0, 200, 100, 2}},
         {"FX Place Elements", "Dialog-PlaceElements-Oversizing", {10, 1000, 100, 2}},
         {"FX Place Elements", "Dialog-PlaceElements-AmbientAmount", {0, 200, 100, 2}},
+        {"PluginsDialogs/FX Equalize", "equalize-black", {0, 1000, 1000, 3}},
+        {"PluginsDialogs/FX Equalize", "equalize-white", {0, 1000, 1000, 3}},
+        {"PluginsDialogs/FX Equalize", "equalize-gamma", {0, 1000, 1000, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.source);
