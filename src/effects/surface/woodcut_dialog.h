@@ -117,18 +117,19 @@ private:
 // The sliders of the values the effect takes in ranges, over those ranges (a
 // remembered value outside goes back to its default): the edges and the
 // heaviness in hundredths, the erosion time and the colours whole.
+inline constexpr SliderShown kWoodcutEdgeShown = slider_shows_taken(kWoodcutEdges, 100, 2);
 inline constexpr ShownSlider kWoodcutBlackEdgeSlider{WoodcutArguments::kBlackEdgeName,
-                                                     slider_shows_taken(kWoodcutEdges, 100, 2)};
-inline constexpr ShownSlider kWoodcutErosionTimeSlider{
-    WoodcutArguments::kErosionTimeName, slider_shows_taken(kWoodcutErosionTimes, 1, 0)};
+                                                     kWoodcutEdgeShown};
 inline constexpr ShownSlider kWoodcutErosionEdgeSlider{WoodcutArguments::kErosionEdgeName,
-                                                       slider_shows_taken(kWoodcutEdges, 100, 2)};
+                                                       kWoodcutEdgeShown};
+inline constexpr ShownSlider kWoodcutColourEdgeSlider{WoodcutArguments::kColorEdgeName,
+                                                      kWoodcutEdgeShown};
 inline constexpr ShownSlider kWoodcutHeavinessSlider{WoodcutArguments::kHeavinessName,
                                                      slider_shows_taken(kWoodcutHeaviness, 100, 2)};
+inline constexpr ShownSlider kWoodcutErosionTimeSlider{
+    WoodcutArguments::kErosionTimeName, slider_shows_taken(kWoodcutErosionTimes, 1, 0)};
 inline constexpr ShownSlider kWoodcutColourCountSlider{
     WoodcutArguments::kNumberOfColorsName, slider_shows_taken(kWoodcutColourCounts, 1, 0)};
-inline constexpr ShownSlider kWoodcutColourEdgeSlider{WoodcutArguments::kColorEdgeName,
-                                                      slider_shows_taken(kWoodcutEdges, 100, 2)};
 inline constexpr std::array<ShownSlider, 6> kWoodcutShownSliders{
     {kWoodcutBlackEdgeSlider, kWoodcutErosionTimeSlider, kWoodcutErosionEdgeSlider,
      kWoodcutHeavinessSlider, kWoodcutColourCountSlider, kWoodcutColourEdgeSlider}};
