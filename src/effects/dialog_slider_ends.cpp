@@ -2,7 +2,10 @@
 // and the lists of sliders over sources of their own.
 #include "effects/dialog_slider_ends.h"
 
+#include "effects/esoterica/growth_dialog.h"
+#include "effects/esoterica/place_elements_dialog.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
+#include "effects/fill/fill_dialog.h"
 #include "effects/focus/camera_motion_blur_dialog.h"
 #include "effects/focus/depth_of_field_dialog.h"
 #include "effects/focus/glass_distortion_dialog.h"
@@ -11,6 +14,7 @@
 #include "effects/surface/apply_surface_texture_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
+#include "effects/surface/woodcut_dialog.h"
 #include "effects/tonal/adjust_color_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
@@ -26,13 +30,25 @@ Commands::SliderEnds endsOf(float least, float most, const SliderShown& shown) {
     return {double(least), double(most), shown.scale, shown.decimals};
 }
 
+// What `row` shows, where it is the row of `source` and states it.
+template <class Row>
+std::optional<Commands::SliderEnds> shownBy(const Row& row, const std::string& source) {
+    if (row.shows() && source == row.name)
+        return endsOf(row.shownLeast(), row.shownMost(), row.shown);
+    return std::nullopt;
+}
+
 // What the row of `source` in `rows` shows, where one states it.
 template <class Rows>
 std::optional<Commands::SliderEnds> shownIn(const Rows& rows, const std::string& source) {
     for (const auto& row : rows)
-        if (row.shows() && source == row.name)
-            return endsOf(row.shownLeast(), row.shownMost(), row.shown);
+        if (std::optional<Commands::SliderEnds> ends = shownBy(row, source)) return ends;
     return std::nullopt;
+}
+
+// What a dialog's one listed slider shows, where it is the slider of `source`.
+std::optional<Commands::SliderEnds> shownIn(const ShownSlider& slider, const std::string& source) {
+    return shownBy(slider, source);
 }
 
 // The first of the tables with a row of `source` that states what it shows.
@@ -59,7 +75,8 @@ std::optional<Commands::SliderEnds> dialog_slider_ends(const std::string& source
                       kAdjustColorSliders, kSelectedColorsSliders, kEqualizeSliders,
                       kGradExpBiasSlider, kFadeAmountSlider, kMatchPaletteWeights,
                       kPopArtFillShownSliders, kGlassShownSliders, kApplyScreenShownSliders,
-                      kSurfaceShownSliders, kLightingShownSliders);
+                      kSurfaceShownSliders, kLightingShownSliders, kGrowthShownSliders,
+                      kWoodcutShownSliders, kPlaceElementsShownSliders, kFillAmountSlider);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -18,6 +18,7 @@
 
 #include "databinding/resettable_data_source.h"
 #include "databinding/typed_data_source.h"
+#include "script/token_descriptor.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -75,6 +76,10 @@ constexpr SliderShown slider_shows_range(int scale, int decimals) {
 // The slider shows ends the row's range does not check (those the effect takes).
 constexpr SliderShown slider_shows_ends(float least, float most, int scale, int decimals) {
     return {scale, decimals, true, least, most};
+}
+// The slider shows a range the effect takes, its ends as floats.
+constexpr SliderShown slider_shows_taken(Script::FieldRange taken, int scale, int decimals) {
+    return slider_shows_ends(float(taken.least), float(taken.most), scale, decimals);
 }
 
 // A slider over a source a dialog makes itself, outside a family, and what it

@@ -4,7 +4,9 @@
 namespace Zantiq::Orvella::Effects {
 
 namespace {
-bool WoodcutInRange(float v, float least, float most) { return v >= least && v <= most; }
+bool WoodcutInRange(float v, Script::FieldRange range) {
+    return v >= float(range.least) && v <= float(range.most);
+}
 } // namespace
 
 const std::wstring& woodcut_default_colour_options() {
@@ -13,9 +15,12 @@ const std::wstring& woodcut_default_colour_options() {
 }
 
 bool woodcut_arguments_valid(const WoodcutArguments& a) {
-    return WoodcutInRange(a.erosionTime, 0.0f, 20.0f) && WoodcutInRange(a.numberOfColors, 1.0f, 256.0f) &&
-           WoodcutInRange(a.blackEdge, 1.0f, 100.0f) && WoodcutInRange(a.erosionEdge, 1.0f, 100.0f) &&
-           WoodcutInRange(a.colorEdge, 1.0f, 100.0f) && WoodcutInRange(a.heaviness, 0.0f, 1.0f);
+    return WoodcutInRange(a.erosionTime, kWoodcutErosionTimes) &&
+           WoodcutInRange(a.numberOfColors, kWoodcutColourCounts) &&
+           WoodcutInRange(a.blackEdge, kWoodcutEdges) &&
+           WoodcutInRange(a.erosionEdge, kWoodcutEdges) &&
+           WoodcutInRange(a.colorEdge, kWoodcutEdges) &&
+           WoodcutInRange(a.heaviness, kWoodcutHeaviness);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -8,6 +8,7 @@
 
 #include "effects/effects_manager.h"
 #include "platform/core/non_copyable.h"
+#include "script/token_descriptor.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -46,9 +47,15 @@ struct WoodcutArguments : TypedEffectArguments<WoodcutArguments>, Utility::_NonC
     uint32_t fillColors[kWoodcutColourTableSize] = {};
 };
 
-// Whether the Woodcut effect takes the record: erosion time 0 to 20, 1 to 256
-// colours, the three edges 1 to 100 and heaviness 0 to 1 (a value that is not
-// a number is out of range).
+// The ranges the Woodcut effect takes, ends included, which its dialog's
+// sliders show: the erosion time, the colours, the three edges and the
+// heaviness.
+inline constexpr Script::FieldRange kWoodcutErosionTimes{0, 20},
+    kWoodcutColourCounts{1, kWoodcutColourTableSize}, kWoodcutEdges{1, 100},
+    kWoodcutHeaviness{0, 1};
+
+// Whether the Woodcut effect takes the record: each value within its range
+// (a value that is not a number is out of range).
 bool woodcut_arguments_valid(const WoodcutArguments& a);
 
 // The values of Depth of Field's line "variable_blur_concentration".

@@ -261,9 +261,10 @@ uint32_t SphereGet32(const unsigned char* p) { return uint32_t(SphereGet16(p)) <
 } // namespace
 
 bool sphere_layout_settings_valid(const SphereElementSettings& s) {
-    return s.iterations >= 0 && s.iterations <= 1000 && s.points >= 4 && s.points <= 1000 && s.levels >= 1 &&
-           s.levels <= 3 && s.radiusFraction >= 0 && s.radiusFraction <= 2 && s.oversizing > 0 &&
-           s.oversizing <= 10 && s.ambient >= 0 && s.ambient <= 2 && s.dotPower >= 0 && s.dotPower <= 10 &&
+    return kSphereIterations.holds(s.iterations) && kSpherePoints.holds(s.points) &&
+           kSphereLevels.holds(s.levels) && kSphereRadiusFractions.holds(s.radiusFraction) &&
+           s.oversizing > 0 && s.oversizing <= kSphereMostOversizing &&
+           kSphereAmbients.holds(s.ambient) && kSphereDotPowers.holds(s.dotPower) &&
            (s.cullInteriors == 0 || s.cullInteriors == 1);
 }
 

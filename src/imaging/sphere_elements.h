@@ -30,6 +30,20 @@ struct SphereElementSettings {
     bool operator==(const SphereElementSettings&) const = default;
 };
 
+// The range of a setting a layout may be made with, ends included (not a
+// number lies outside).
+struct SphereSettingRange {
+    float least = 0;
+    float most = 0;
+
+    constexpr bool holds(float v) const { return v >= least && v <= most; }
+};
+inline constexpr SphereSettingRange kSphereIterations{0, 1000}, kSpherePoints{4, 1000},
+    kSphereLevels{1, 3}, kSphereRadiusFractions{0, 2}, kSphereAmbients{0, 2},
+    kSphereDotPowers{0, 10};
+// The oversizing lies above 0, up to this.
+inline constexpr float kSphereMostOversizing = 10;
+
 // Whether a layout may be made with the settings (each in its range, the
 // oversizing above 0).
 bool sphere_layout_settings_valid(const SphereElementSettings& s);

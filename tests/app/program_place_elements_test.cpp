@@ -2,23 +2,26 @@
 // user would (previewed, cancelled, applied, undone, its settings kept), the
 // recorded "place_elements" line repainting exactly what OK painted, elements
 // of one depth, and lines the program refuses leaving the document alone.
+#include "answering_dialogs.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "databinding/typed_data_source.h"
 #include "effects/effects_manager.h"
+#include "effects/esoterica/place_elements_effect.h"
 #include "imaging/sphere_elements.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
-#include "support/session_text.h"
-#include "answering_dialogs.h"
 #include "program_fixture.h"
+#include "support/session_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -249,6 +252,47 @@ TEST_F(ProgramPlaceElements, OnALayerTheLayerIsPaintedAtTheElementsCanvasPlaces)
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Read(l), layerBefore);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The dialog lays out and keeps each value held to its slider's ends (the
+// least oversizing 0.1), and a share that is not a number at its default.
+TEST_F(ProgramPlaceElements, TheDialogHoldsItsValuesToItsSlidersEnds) {
+    struct Case {
+        const char* source;
+        float set;
+        float kept;
+    } const cases[] = {
+        {"Dialog-PlaceElements-NoOfIteration", 5000.0f, 1000.0f},
+        {kPointsName, -3.0f, 4.0f},
+        {"Dialog-PlaceElements-RadiusFraction", 9.0f, 2.0f},
+        {"Dialog-PlaceElements-Oversizing", 0.0f, 0.1f},
+        {"Dialog-PlaceElements-AmbientAmount", std::nanf(""), 0.7f},
+    };
+    host.work = [&] {
+        for (const Case& c : cases)
+            if (auto* source = Source<float>(c.source)) source->setValue(c.set, nullptr);
+        return 1;
+    };
+    ASSERT_EQ(shell->handle({"command", "MenuEsoterica|Place_Elements"}), "");
+    const Im::SphereElementSettings& kept = Orvella::Effects::place_elements_memory().settings;
+    EXPECT_EQ(kept.iterations, 1000);
+    EXPECT_EQ(kept.points, 4);
+    EXPECT_EQ(kept.radiusFraction, 2.0f);
+    EXPECT_EQ(kept.oversizing, 0.1f);
+    EXPECT_EQ(kept.ambient, 0.7f);
+
+    std::vector<float> opened;
+    host.work = [&] {
+        for (const Case& c : cases) {
+            auto* source = Source<float>(c.source);
+            opened.push_back(source != nullptr ? source->getValue() : -1.0f);
+        }
+        return 0;
+    };
+    ASSERT_EQ(shell->handle({"command", "MenuEsoterica|Place_Elements"}), "");
+    ASSERT_EQ(opened.size(), std::size(cases));
+    for (size_t k = 0; k < opened.size(); ++k)
+        EXPECT_EQ(opened[k], cases[k].kept) << cases[k].source;
 }
 
 // Lines whose data is short or whose elements cannot be painted are refused

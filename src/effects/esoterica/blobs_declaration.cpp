@@ -43,10 +43,14 @@ const EffectDeclaration<BlobsLine> kBlobs{{
     .line = {kBlobsEffectToken, "blobs", {}},
     .parameters = {BlobsNumber("numberOfBlobs", &BlobsLine::numberOfBlobs, kBlobsMostCount, 8,
                                EsotericaBlobsDialog::kCountName, kBlobsFirstCount),
+                   // The sizes' sliders show every size they keep; the
+                   // count's and the samples' show fewer (their file gives those ends).
                    BlobsNumber("minSize", &BlobsLine::minSize, kBlobsMostSize, 9,
-                               EsotericaBlobsDialog::kMinSizeName, kBlobsFirstMinSize),
+                               EsotericaBlobsDialog::kMinSizeName, kBlobsFirstMinSize)
+                       .showsKept(1, 0),
                    BlobsNumber("maxSize", &BlobsLine::maxSize, kBlobsMostSize, 10,
-                               EsotericaBlobsDialog::kMaxSizeName, kBlobsFirstMaxSize),
+                               EsotericaBlobsDialog::kMaxSizeName, kBlobsFirstMaxSize)
+                       .showsKept(1, 0),
                    BlobsNumber("subsample", &BlobsLine::subsample, kBlobsMostSubsample, 11,
                                EsotericaBlobsDialog::kSubsampleName, kBlobsFirstSubsample),
                    BlobsOptional({"usingCurrent",

@@ -2,7 +2,7 @@
 // (token 276) with the tile kind, the grout colour and switch, the sizes (16-bit
 // whole numbers in the token), the angle and scale (16.16) and the threshold,
 // and Effects > Esoterica > Custom Tile opening its dialog beside the document
-// (its controls are its own).
+// (its controls are its own; its sliders show the ranges taken).
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -76,10 +76,15 @@ void CustomTileRecorded(A& a) {
     a.scale = float(a.getScaleAsInt());
 }
 
-// Each taken within the line's range; a source of any negative value (one
-// tile) up to the last channel, and a grout colour of 24 bits.
-CustomTileParameter Taken(Script::TokenField<A> f) {
-    return CustomTileParameter(std::move(f)).taken();
+// Each taken within the line's range, its dialog's slider over `source`
+// showing that range with `scale` steps a unit; a source of any negative
+// value (one tile) up to the last channel, and a grout colour of 24 bits.
+CustomTileParameter TakenAndShown(Script::TokenField<A> f, const char* source, float initial,
+                                  int scale = 1, int decimals = 0) {
+    return CustomTileParameter(std::move(f))
+        .taken()
+        .slider(source, initial)
+        .showsTaken(scale, decimals);
 }
 
 const EffectDeclaration<CustomTileEffectArguments> kCustomTile{
@@ -101,30 +106,44 @@ const EffectDeclaration<CustomTileEffectArguments> kCustomTile{
                     .takes({0, 0x00FFFFFF}),
                 CustomTileParameter(CustomTileShort("use_grout", &A::useGrout, 0, 1,
                                                     Script::ShortValue(415, 0, 1))),
-                Taken(CustomTileShort("blur_radius", &A::blurRadius, 1, 20,
-                                      Script::ShortValue(416, 1, 20))),
-                Taken(CustomTileShort("blur_passes", &A::blurPasses, 0, 5,
-                                      Script::ShortValue(417, 0, 5))),
-                Taken(CustomTileShort("thickness", &A::groutThickness, 1, 20,
-                                      Script::ShortValue(418, 1, 20))),
-                Taken(CustomTileShort("brick_width", &A::brickWidth, 2, 100,
-                                      Script::ShortValue(419, 2, 100))),
-                Taken(CustomTileShort("brick_height", &A::brickHeight, 2, 100,
-                                      Script::ShortValue(420, 2, 100))),
-                Taken(CustomTileFixed("angle", &A::angle, 0,
-                                      180, Script::SliderFixed(55, 0, 180 * 65536, 65536, 1))),
-                Taken(
+                TakenAndShown(CustomTileShort("blur_radius", &A::blurRadius, 1, 20,
+                                              Script::ShortValue(416, 1, 20)),
+                              CustomTileDialog::kBlurRadiusName, A{}.blurRadius),
+                TakenAndShown(CustomTileShort("blur_passes", &A::blurPasses, 0, 5,
+                                              Script::ShortValue(417, 0, 5)),
+                              CustomTileDialog::kBlurPassesName, A{}.blurPasses),
+                TakenAndShown(CustomTileShort("thickness", &A::groutThickness, 1, 20,
+                                              Script::ShortValue(418, 1, 20)),
+                              CustomTileDialog::kGroutThicknessName, A{}.groutThickness),
+                TakenAndShown(CustomTileShort("brick_width", &A::brickWidth, 2, 100,
+                                              Script::ShortValue(419, 2, 100)),
+                              CustomTileDialog::kBrickWidthName, A{}.brickWidth),
+                TakenAndShown(CustomTileShort("brick_height", &A::brickHeight, 2, 100,
+                                              Script::ShortValue(420, 2, 100)),
+                              CustomTileDialog::kBrickHeightName, A{}.brickHeight),
+                // The angle in tenths of a degree.
+                TakenAndShown(
+                    CustomTileFixed("angle", &A::angle, 0,
+                                    180, Script::SliderFixed(55, 0, 180 * 65536, 65536, 1)),
+                    CustomTileDialog::kAngleName, A{}.angle, 10, 1),
+                TakenAndShown(
                     CustomTileFixed(
                         "scale", &A::scale, 1,
-                        100, Script::SliderFixed(231, 65536, 100 * 65536, 65536 / 10, 2))),
-                Taken(CustomTileShort("threshold", &A::threshold,
-                                      1, 255, Script::ShortValue(297, 1, 255))),
+                        100, Script::SliderFixed(231, 65536, 100 * 65536, 65536 / 10, 2)),
+                    CustomTileDialog::kScaleName, A{}.scale),
+                TakenAndShown(CustomTileShort("threshold", &A::threshold,
+                                              1, 255, Script::ShortValue(297, 1, 255)),
+                              CustomTileDialog::kThresholdName, A{}.threshold),
             },
         .menu = DialogMenuEntry<CustomTileDialog>(
-            "MenuEffects|Esoterica", "MenuEsoterica|Custom_Tile", "Custom Tile", "CustomTileDialog",
-            kCustomTileLayout, EffectDialogForm::semiModal, true)
-            .placed("MenuEsoterica|Blobs", {82, &CMDEffectType4Update, Commands::Rule::None, "Custom Tile",
-                                            {{'E', {3}}, {'D', {16, 32, 24}}}, 24}),
+                    "MenuEffects|Esoterica", "MenuEsoterica|Custom_Tile", "Custom Tile",
+                    "CustomTileDialog", kCustomTileLayout, EffectDialogForm::semiModal, true)
+                    .placed("MenuEsoterica|Blobs", {82,
+                                                    &CMDEffectType4Update,
+                                                    Commands::Rule::None,
+                                                    "Custom Tile",
+                                                    {{'E', {3}}, {'D', {16, 32, 24}}},
+                                                    24}),
         .make = &MakeEffect<CustomTileEffect>,
         .recordedAs = &CustomTileRecorded,
         .playedAs = &CustomTilePlayed,

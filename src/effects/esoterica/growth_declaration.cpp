@@ -28,8 +28,9 @@ TokenField<GrowthLineItem> GrowthFixed(const char* name, int32_t GrowthLineItem:
     f.real_held = true;
     return f;
 }
-TokenField<GrowthLineItem> GrowthReal(const char* name, float GrowthLineItem::*member, double least, double most) {
-    return {name, member, {least, most}, {least, most}, "%.9g"};
+TokenField<GrowthLineItem> GrowthReal(const char* name, float GrowthLineItem::*member,
+                                      Script::FieldRange range) {
+    return {name, member, range, range, "%.9g"};
 }
 
 // The line's token and keyword, and its growths as repeated lines after the
@@ -39,14 +40,21 @@ TokenDescriptor<GrowthLine> GrowthLineForm() {
     TokenDescriptor<I> item{
         0,
         "growth_at",
-        {GrowthFixed("x", &I::x), GrowthFixed("y", &I::y), GrowthFixed("size", &I::size),
+        {GrowthFixed("x", &I::x),
+         GrowthFixed("y", &I::y),
+         GrowthFixed("size", &I::size),
          {"seed", &I::seed, Script::kAnyValue},
          {"red green blue", &I::colour, Script::kAnyValue, Script::FieldRange{0, 0xFFFFFF}},
-         GrowthReal("flatness", &I::flatness, 0, 1.5), GrowthReal("thinout", &I::thinout, 0, 1.5),
-         GrowthReal("random", &I::random, 0, 1), GrowthReal("thickness", &I::thickness, 0, 0.33),
-         GrowthReal("branches", &I::branch, 1, 20), GrowthReal("levels", &I::maxLevel, 1, 11),
-         GrowthReal("fork", &I::fork, 0, 3.1), GrowthReal("fork_ratio", &I::forkRatio, 0, 1.5),
-         {"hard_edges", &I::hardEdges, {0, 1}, {0, 1}}, {"fractal", &I::fractal, {0, 1}, {0, 1}}}};
+         GrowthReal("flatness", &I::flatness, kGrowthFlatness),
+         GrowthReal("thinout", &I::thinout, kGrowthThinout),
+         GrowthReal("random", &I::random, kGrowthRandom),
+         GrowthReal("thickness", &I::thickness, kGrowthThickness),
+         GrowthReal("branches", &I::branch, kGrowthBranches),
+         GrowthReal("levels", &I::maxLevel, kGrowthLevels),
+         GrowthReal("fork", &I::fork, kGrowthFork),
+         GrowthReal("fork_ratio", &I::forkRatio, kGrowthForkRatio),
+         {"hard_edges", &I::hardEdges, {0, 1}, {0, 1}},
+         {"fractal", &I::fractal, {0, 1}, {0, 1}}}};
     TokenDescriptor<GrowthLine> d{kGrowthToken, "growth", {}};
     d.repeated = Script::RepeatedLines(&GrowthLine::growths, &GrowthLine::count, std::move(item),
                                        {.closing = "end_growth", .counts = {1, kMostGrowthsInLine}, .indent = "  "});

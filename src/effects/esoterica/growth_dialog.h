@@ -6,6 +6,7 @@
 // back. The slider values persist through the data-source registry.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/esoterica/growth_effect.h"
+#include "effects/float_slider_family.h"
 #include "effects/surface/image_warp_dialog.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/image/image_buffer.h"
@@ -87,6 +89,20 @@ private:
     int mPreviewsDrawn = 0;
     DataBinding::VirtualReflectManyBindings bindings;
 };
+
+// The sliders of a growth's shape, each over the range its setting is drawn
+// with (the dialog keeps a value outside, which draws nothing): the counts
+// in whole steps, the others in hundredths.
+inline constexpr std::array<ShownSlider, 8> kGrowthShownSliders{{
+    {EsotericaGrowthDialog::kFlatnessName, slider_shows_taken(kGrowthFlatness, 100, 2)},
+    {EsotericaGrowthDialog::kThinoutName, slider_shows_taken(kGrowthThinout, 100, 2)},
+    {EsotericaGrowthDialog::kRandomName, slider_shows_taken(kGrowthRandom, 100, 2)},
+    {EsotericaGrowthDialog::kThicknessName, slider_shows_taken(kGrowthThickness, 100, 2)},
+    {EsotericaGrowthDialog::kBranchName, slider_shows_taken(kGrowthBranches, 1, 0)},
+    {EsotericaGrowthDialog::kMaxLevelName, slider_shows_taken(kGrowthLevels, 1, 0)},
+    {EsotericaGrowthDialog::kForkName, slider_shows_taken(kGrowthFork, 100, 2)},
+    {EsotericaGrowthDialog::kForkRatioName, slider_shows_taken(kGrowthForkRatio, 100, 2)},
+}};
 
 // The Growth item of the Esoterica menu.
 void attach_growth_command();

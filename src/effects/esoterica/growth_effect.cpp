@@ -29,7 +29,9 @@ constexpr int32_t kGrowthTurn = 0x64880;
 int32_t GrowthFixed(float v) { return int32_t(double(v) * 65536.0 + 0.5); }
 int32_t GrowthScaled(int32_t ratio, int32_t v) { return int32_t(int64_t(ratio) * v / 65536); }
 
-bool GrowthIn(float v, float least, float most) { return v >= least && v <= most; }
+bool GrowthIn(float v, Script::FieldRange range) {
+    return v >= float(range.least) && v <= float(range.most);
+}
 
 // The point at `angle` and `distance` from `p`.
 Im::FixedPoint GrowthPoint(Im::FixedPoint p, int32_t angle, int32_t distance) {
@@ -40,9 +42,10 @@ Im::FixedPoint GrowthPoint(Im::FixedPoint p, int32_t angle, int32_t distance) {
 } // namespace
 
 bool growth_settings_valid(const GrowthSettings& s) {
-    return GrowthIn(s.flatness, 0.0f, 1.5f) && GrowthIn(s.thinout, 0.0f, 1.5f) && GrowthIn(s.random, 0.0f, 1.0f) &&
-           GrowthIn(s.thickness, 0.0f, 0.33f) && GrowthIn(s.branch, 1.0f, 20.0f) && GrowthIn(s.maxLevel, 1.0f, 11.0f) &&
-           GrowthIn(s.fork, 0.0f, 3.1f) && GrowthIn(s.forkRatio, 0.0f, 1.5f);
+    return GrowthIn(s.flatness, kGrowthFlatness) && GrowthIn(s.thinout, kGrowthThinout) &&
+           GrowthIn(s.random, kGrowthRandom) && GrowthIn(s.thickness, kGrowthThickness) &&
+           GrowthIn(s.branch, kGrowthBranches) && GrowthIn(s.maxLevel, kGrowthLevels) &&
+           GrowthIn(s.fork, kGrowthFork) && GrowthIn(s.forkRatio, kGrowthForkRatio);
 }
 
 GrowthTree::GrowthTree(const GrowthSettings& s)

@@ -23,6 +23,13 @@ inline constexpr const char* kGrowthName = "Growth";
 inline constexpr short kGrowthUndoCode = 147;
 inline constexpr short kGrowthToken = 363;
 
+// The range of each shape setting, ends included, which the check of a
+// growth's settings (in floats), the line's fields and the dialog's sliders
+// share.
+inline constexpr Script::FieldRange kGrowthFlatness{0, 1.5}, kGrowthThinout{0, 1.5},
+    kGrowthRandom{0, 1}, kGrowthThickness{0, 0.33}, kGrowthBranches{1, 20}, kGrowthLevels{1, 11},
+    kGrowthFork{0, 3.1}, kGrowthForkRatio{0, 1.5};
+
 // The slider values, each with its accepted range (bounds included).
 struct GrowthSettings {
     float flatness = 0.75f;  // 0 to 1.5: each level's ring distance or length over the last

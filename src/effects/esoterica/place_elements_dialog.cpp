@@ -11,11 +11,11 @@ namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-// A count from a control's float: toward zero, held to `least`..`most` (a
-// value that is not a number gives `least`).
-int16_t PlaceElementsCount(float value, int least, int most) {
-    if (!(value >= float(least))) return int16_t(least);
-    if (value >= float(most)) return int16_t(most);
+// A count from a control's float: toward zero, held to the slider's ends (a
+// value that is not a number gives the least).
+int16_t PlaceElementsCount(float value, const ShownSlider& slider) {
+    if (!(value >= slider.shownLeast())) return int16_t(slider.shownLeast());
+    if (value >= slider.shownMost()) return int16_t(slider.shownMost());
     return int16_t(std::trunc(value));
 }
 
@@ -27,9 +27,10 @@ int16_t PlaceElementsLevels(const std::wstring& text, int16_t fallback) {
     return fallback;
 }
 
-float PlaceElementsHeld(float value, float least, float most, float fallback) {
+// A share held to the slider's ends; one that is not a number gives `fallback`.
+float PlaceElementsHeld(float value, const ShownSlider& slider, float fallback) {
     if (!(value == value)) return fallback;
-    return value < least ? least : value > most ? most : value;
+    return slider.held(value);
 }
 
 } // namespace
@@ -53,13 +54,13 @@ PlaceElementsDialog::~PlaceElementsDialog() = default;
 
 void PlaceElementsDialog::readSources() {
     Imaging::SphereElementSettings& s = params.settings;
-    s.iterations = PlaceElementsCount(iterations.getValue(), 0, 1000);
-    s.points = PlaceElementsCount(points.getValue(), 4, 1000);
+    s.iterations = PlaceElementsCount(iterations.getValue(), kPlaceElementsIterationsSlider);
+    s.points = PlaceElementsCount(points.getValue(), kPlaceElementsPointsSlider);
     s.levels = PlaceElementsLevels(levels.getValue(), s.levels);
-    s.radiusFraction = PlaceElementsHeld(radiusFraction.getValue(), 0.0f, 2.0f, 1.0f);
-    // A layout needs some pixels per unit: the least oversizing is 0.1.
-    s.oversizing = PlaceElementsHeld(oversizing.getValue(), 0.1f, 10.0f, 2.5f);
-    s.ambient = PlaceElementsHeld(ambient.getValue(), 0.0f, 2.0f, 0.7f);
+    s.radiusFraction =
+        PlaceElementsHeld(radiusFraction.getValue(), kPlaceElementsRadiusFractionSlider, 1.0f);
+    s.oversizing = PlaceElementsHeld(oversizing.getValue(), kPlaceElementsOversizingSlider, 2.5f);
+    s.ambient = PlaceElementsHeld(ambient.getValue(), kPlaceElementsAmbientSlider, 0.7f);
     s.cullInteriors = cull.getValue() ? 1 : 0;
 }
 

@@ -5,12 +5,14 @@
 // OK paints, records and keeps them; Cancel takes the preview back.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/esoterica/place_elements_effect.h"
+#include "effects/float_slider_family.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -49,5 +51,30 @@ private:
     DataBinding::ResettableDataSource<bool> cull;
     DataBinding::VirtualReflectManyBindings bindings;
 };
+
+// The sliders of the counts and shares, over the ranges a layout is made with,
+// which the dialog holds their values to: the counts whole, the shares in
+// hundredths. A layout needs some pixels per unit: the least oversizing
+// shown and held is 0.1.
+inline constexpr float kPlaceElementsLeastOversizing = 0.1f;
+inline constexpr ShownSlider kPlaceElementsIterationsSlider{
+    PlaceElementsDialog::kIterationsName,
+    slider_shows_ends(Imaging::kSphereIterations.least, Imaging::kSphereIterations.most, 1, 0)};
+inline constexpr ShownSlider kPlaceElementsPointsSlider{
+    PlaceElementsDialog::kPointsName,
+    slider_shows_ends(Imaging::kSpherePoints.least, Imaging::kSpherePoints.most, 1, 0)};
+inline constexpr ShownSlider kPlaceElementsRadiusFractionSlider{
+    PlaceElementsDialog::kRadiusFractionName,
+    slider_shows_ends(Imaging::kSphereRadiusFractions.least, Imaging::kSphereRadiusFractions.most,
+                      100, 2)};
+inline constexpr ShownSlider kPlaceElementsOversizingSlider{
+    PlaceElementsDialog::kOversizingName,
+    slider_shows_ends(kPlaceElementsLeastOversizing, Imaging::kSphereMostOversizing, 100, 2)};
+inline constexpr ShownSlider kPlaceElementsAmbientSlider{
+    PlaceElementsDialog::kAmbientName,
+    slider_shows_ends(Imaging::kSphereAmbients.least, Imaging::kSphereAmbients.most, 100, 2)};
+inline constexpr std::array<ShownSlider, 5> kPlaceElementsShownSliders{
+    {kPlaceElementsIterationsSlider, kPlaceElementsPointsSlider, kPlaceElementsRadiusFractionSlider,
+     kPlaceElementsOversizingSlider, kPlaceElementsAmbientSlider}};
 
 } // namespace Zantiq::Orvella::Effects

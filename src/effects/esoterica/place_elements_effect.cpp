@@ -89,7 +89,7 @@ int32_t place_elements_seed() {
 
 bool place_elements_taken(const PlaceElementsArguments& a) {
     const Imaging::SphereElementSettings& s = a.settings;
-    if (!(s.ambient >= 0 && s.ambient <= 2)) return false;
+    if (!Imaging::kSphereAmbients.holds(s.ambient)) return false;
     if (!a.elementsGiven) return Imaging::sphere_layout_settings_valid(s);
     for (const Imaging::SphereElement& e : a.elements)
         if (!Imaging::sphere_element_valid(e)) return false;

@@ -3,7 +3,6 @@
 // script library's table so the canvas edits read it without the effects
 // library), and Effects > Fill, first in the Effects menu, opening its dialog
 // beside the document.
-#include <cmath>
 
 #include "canvasedit/fill.h"
 #include "canvasedit/fill_scripts.h"
@@ -20,8 +19,7 @@ namespace {
 // and a colour of 0x00RRGGBB.
 bool FillTaken(const FillEffectArguments& a) {
     return a.fillSource >= 0 && a.fillSource <= CanvasEdit::kLastFillSource &&
-           std::isfinite(a.amount) && a.amount >= 0.0f && a.amount <= 1.0f &&
-           a.colour <= 0x00FFFFFFu;
+           kFillAmounts.holds(double(a.amount)) && a.colour <= 0x00FFFFFFu;
 }
 
 void RecordFill(const FillEffectArguments& a) {

@@ -1,7 +1,6 @@
 // The Fill dialog.
 #include "effects/fill/fill_dialog.h"
 
-#include <cmath>
 #include <string>
 
 #include "databinding/data_source_registry.h"
@@ -60,7 +59,7 @@ FillDialog::FillDialog()
       fillAmount(kAmountName, kFillFullAmount, true) {
     // A kept amount is the argument's; one the effect would refuse goes back.
     const float kept = fillAmount.getValue();
-    if (std::isfinite(kept) && kept >= 0.0f && kept <= 1.0f)
+    if (kFillAmountSlider.holds(kept))
         params.amount = kept;
     else
         fillAmount.reset();
@@ -147,7 +146,7 @@ void FillDialog::onColorSelectorChanged(const DataBinding::IDataSource*) {
 void FillDialog::onAmountChanged(const DataBinding::IDataSource*) {
     const float amount = fillAmount.getValue();
     // A value the effect would refuse is not taken: the last good one stays.
-    if (!std::isfinite(amount) || amount < 0.0f || amount > 1.0f) return;
+    if (!kFillAmountSlider.holds(amount)) return;
     params.amount = amount;
     executeEffectSoon();
 }

@@ -15,6 +15,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/fill/fill_effect.h"
+#include "effects/float_slider_family.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -87,5 +88,10 @@ private:
     DataBinding::ResettableDataSource<float> fillAmount;
     DataBinding::ReflectBinding<FillDialog> amountListener;
 };
+
+// The amount's slider, in hundredths over the amounts the effect takes; the
+// dialog takes no amount outside them.
+inline constexpr ShownSlider kFillAmountSlider{FillDialog::kAmountName,
+                                               slider_shows_taken(kFillAmounts, 100, 2)};
 
 } // namespace Zantiq::Orvella::Effects

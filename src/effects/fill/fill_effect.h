@@ -14,6 +14,8 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const char* kFillName = "Fill";
 inline constexpr short kFillToken = 352;
+// The amounts the effect takes, ends included, which its dialog's slider shows.
+inline constexpr Script::FieldRange kFillAmounts{0, 1};
 
 template <> const EffectDeclaration<FillEffectArguments>& declaration<FillEffectArguments>();
 

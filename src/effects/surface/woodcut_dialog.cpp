@@ -26,14 +26,6 @@ std::wstring WoodcutEntryText(uint32_t colour) {
     return text;
 }
 
-// A remembered value the effect would refuse (alone among the defaults) goes
-// back to its default.
-void WoodcutHeldAmount(DataBinding::ResettableDataSource<float>& source, float WoodcutArguments::*field) {
-    WoodcutArguments probe;
-    probe.*field = source.getValue();
-    if (!woodcut_arguments_valid(probe)) source.reset();
-}
-
 } // namespace
 
 WoodcutDialog::WoodcutDialog()
@@ -108,12 +100,13 @@ void WoodcutDialog::enableColourCount() {
 }
 
 bool WoodcutDialog::setupEffect() {
-    WoodcutHeldAmount(blackEdgeSource, &WoodcutArguments::blackEdge);
-    WoodcutHeldAmount(erosionTimeSource, &WoodcutArguments::erosionTime);
-    WoodcutHeldAmount(erosionEdgeSource, &WoodcutArguments::erosionEdge);
-    WoodcutHeldAmount(heavinessSource, &WoodcutArguments::heaviness);
-    WoodcutHeldAmount(colourCountSource, &WoodcutArguments::numberOfColors);
-    WoodcutHeldAmount(colourEdgeSource, &WoodcutArguments::colorEdge);
+    // A remembered value the effect would refuse goes back to its default.
+    reset_outside(blackEdgeSource, kWoodcutBlackEdgeSlider);
+    reset_outside(erosionTimeSource, kWoodcutErosionTimeSlider);
+    reset_outside(erosionEdgeSource, kWoodcutErosionEdgeSlider);
+    reset_outside(heavinessSource, kWoodcutHeavinessSlider);
+    reset_outside(colourCountSource, kWoodcutColourCountSlider);
+    reset_outside(colourEdgeSource, kWoodcutColourEdgeSlider);
     const std::wstring& held = colourSourceSource.getValue();
     if (held != L"0" && held != L"1") colourSourceSource.reset();
     outputBlackListener.bind(&outputBlackSource, this, &WoodcutDialog::onOutputBlackChanged, false);

@@ -5,6 +5,7 @@
 // previewed live on the document. It stays open beside the document.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/surface/woodcut_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -111,5 +113,25 @@ private:
     // Set while the dialog itself changes the current colour or the button.
     bool showingColour = false;
 };
+
+// The sliders of the values the effect takes in ranges, over those ranges (a
+// remembered value outside goes back to its default): the edges and the
+// heaviness in hundredths, the erosion time and the colours whole.
+inline constexpr SliderShown kWoodcutEdgeShown = slider_shows_taken(kWoodcutEdges, 100, 2);
+inline constexpr ShownSlider kWoodcutBlackEdgeSlider{WoodcutArguments::kBlackEdgeName,
+                                                     kWoodcutEdgeShown};
+inline constexpr ShownSlider kWoodcutErosionEdgeSlider{WoodcutArguments::kErosionEdgeName,
+                                                       kWoodcutEdgeShown};
+inline constexpr ShownSlider kWoodcutColourEdgeSlider{WoodcutArguments::kColorEdgeName,
+                                                      kWoodcutEdgeShown};
+inline constexpr ShownSlider kWoodcutHeavinessSlider{WoodcutArguments::kHeavinessName,
+                                                     slider_shows_taken(kWoodcutHeaviness, 100, 2)};
+inline constexpr ShownSlider kWoodcutErosionTimeSlider{
+    WoodcutArguments::kErosionTimeName, slider_shows_taken(kWoodcutErosionTimes, 1, 0)};
+inline constexpr ShownSlider kWoodcutColourCountSlider{
+    WoodcutArguments::kNumberOfColorsName, slider_shows_taken(kWoodcutColourCounts, 1, 0)};
+inline constexpr std::array<ShownSlider, 6> kWoodcutShownSliders{
+    {kWoodcutBlackEdgeSlider, kWoodcutErosionTimeSlider, kWoodcutErosionEdgeSlider,
+     kWoodcutHeavinessSlider, kWoodcutColourCountSlider, kWoodcutColourEdgeSlider}};
 
 } // namespace Zantiq::Orvella::Effects
