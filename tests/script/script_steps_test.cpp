@@ -20,9 +20,19 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// Test commands with one value each: a short, a 16.16, a 2.30, a pixel and a
-// length-prefixed text filling the rest of the token.
-enum : uint16_t { kShortCmd = 300, kFixedCmd = 301, kFractCmd = 302, kPixelCmd = 303, kTextCmd = 304 };
+// Test commands with one value each: a short, a 16.16, a 2.30, a pixel, a
+// length-prefixed text filling the rest of the token, a long, a float and a
+// check box.
+enum : uint16_t {
+    kShortCmd = 300,
+    kFixedCmd = 301,
+    kFractCmd = 302,
+    kPixelCmd = 303,
+    kTextCmd = 304,
+    kLongCmd = 305,
+    kFloatCmd = 306,
+    kCheckCmd = 307
+};
 
 bool test_handler(short request, session_channel* c, token_header* h, char**, bool) {
     if (request != kRequestList) return true;
@@ -44,6 +54,15 @@ bool test_handler(short request, session_channel* c, token_header* h, char**, bo
     case kTextCmd:
         add_sl_pascal_string(5, at, short(h->length - 8));
         return session_get_bytes(c, scratch, short(h->length - 8), 0) == 0;
+    case kLongCmd:
+        add_sl_long(6, at, -100, 100);
+        return session_get_bytes(c, scratch, 4, 3) == 0;
+    case kFloatCmd:
+        add_sl_float(7, at, 0, 10);
+        return session_get_bytes(c, scratch, 4, 4) == 0;
+    case kCheckCmd:
+        add_sl_check_box(8, at);
+        return session_get_bytes(c, scratch, 2, 1) == 0;
     default:
         return false;
     }
@@ -111,7 +130,8 @@ class ScriptSteps : public ScriptText {
 protected:
     void SetUp() override {
         ScriptText::SetUp();
-        for (uint16_t t : {kShortCmd, kFixedCmd, kFractCmd, kPixelCmd, kTextCmd})
+        for (uint16_t t :
+             {kShortCmd, kFixedCmd, kFractCmd, kPixelCmd, kTextCmd, kLongCmd, kFloatCmd, kCheckCmd})
             script_vocabulary().to_table[t].handler = test_handler;
         Zantiq::Orvella::Script::ScriptCommandHostSlot::set(&host);
         script_steps().current_script = -1;
@@ -318,6 +338,47 @@ TEST_F(EditValues, FixedValueShowsAsAFractionAndStoresTheEnteredValue) {
     const Bytes b = stored();
     EXPECT_EQ(Bytes(b.begin() + 8, b.begin() + 12), be32(147456));
     EXPECT_EQ(lengthAt(b, 0), 12u);
+}
+
+TEST_F(EditValues, EachKindShowsItsValueAndStoresTheEnteredOneInItsOwnForm) {
+    struct Case {
+        const char* what;
+        Bytes step;
+        double shown, entered;
+        Bytes after;
+    };
+    const Case cases[] = {
+        {"a short keeps the whole part", shortCmd(0, 3), 3, 7.9, {0, 7}},
+        {"a long keeps the whole part", token(kLongCmd, 0, be32(7)), 7, -9.75, be32(uint32_t(-9))},
+        {"a long is held to its type", token(kLongCmd, 0, be32(7)), 7, 1e12, be32(0x7FFFFFFF)},
+        {"a 16.16 value rounds to its nearest step", token(kFixedCmd, 0, be32(65536)), 1,
+         0.6 / 65536, be32(1)},
+        {"a 2.30 value rounds to its nearest step", token(kFractCmd, 0, be32(1u << 30)), 1,
+         0.6 / (1 << 30), be32(1)},
+        {"a float is stored as entered", token(kFloatCmd, 0, be32(0x3FC00000)), 1.5, 2.5,
+         be32(0x40200000)},
+        {"any non-zero check box value shows on", token(kCheckCmd, 0, {0, 5}), 1, 0, {0, 0}},
+        {"a check box turned on stores 1", token(kCheckCmd, 0, {0, 0}), 0, 1, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store(c.step);
+        double shown = -1;
+        host.answer = [&](const std::string& name) {
+            if (name == "Dialog Check Box") {
+                shown = source<bool>("dialog-check-box-value")->getValue() ? 1 : 0;
+                source<bool>("dialog-check-box-value")->setValue(c.entered != 0, nullptr);
+            } else {
+                shown = source<double>("Dlg-Set-Number-Value")->getValue();
+                source<double>("Dlg-Set-Number-Value")->setValue(c.entered, nullptr);
+            }
+            return 1;
+        };
+        ASSERT_TRUE(OnDoubleClickScriptItem(valueLine(), 1));
+        EXPECT_DOUBLE_EQ(shown, c.shown);
+        const Bytes b = stored();
+        EXPECT_EQ(Bytes(b.begin() + 8, b.end()), c.after);
+    }
 }
 
 TEST_F(EditValues, RangeNotesAndTheOpenRange) {
