@@ -9,7 +9,6 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/method_table.h"
 #include "document/edit_area.h"
-#include "document/grid.h"
 #include "document/guides.h"
 #include "picture/canvas.h"
 #include "platform/classic/fix_math.h"
@@ -19,8 +18,8 @@
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
-#include "script/session.h"
 #include "script/script_state.h"
+#include "script/session.h"
 #include "script/stroke_driver.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
@@ -60,13 +59,7 @@ Point windowOf(EditArea& area, const int32_t picture[2]) {
 
 // A window point snapped to the grid or the guides, and its picture point.
 void snapped(EditArea& area, Point& p, int32_t picture[2]) {
-    Picture::canvas& c = *area.GetCanvas();
-    if (is_grid_enabled() && grid_snapping) {
-        c.SnapToGrid(&p, picture, nullptr);
-        return;
-    }
-    if (c.guides && c.guides->flag1 && c.guides->flag2) snap_to_guides(&c, &p);
-    area.window_point_to_picture_fixed(&p, picture);
+    snap_window_to_picture_fixed(area, &p, picture);
 }
 
 // The two marker ends as 1-pixel window rectangles, united.
