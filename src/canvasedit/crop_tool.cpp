@@ -92,9 +92,7 @@ Point PicturePoint(EditArea* area, Point window) {
         snap_point_to_grid(fixed);
         return Point{int16_t((fixed[1] + 0x8000) >> 16), int16_t((fixed[0] + 0x8000) >> 16)};
     }
-    Picture::canvas* c = area->GetCanvas();
-    if (c != nullptr && c->guides != nullptr && c->guides->flag1 != 0 && c->guides->flag2 != 0)
-        snap_to_guides(c, &window);
+    snap_to_shown_guides(area->GetCanvas(), &window);
     area->window_point_to_picture_fixed(&window, fixed);
     return Point{int16_t(fixed[1] >> 16), int16_t(fixed[0] >> 16)};
 }
