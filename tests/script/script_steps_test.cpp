@@ -487,6 +487,68 @@ TEST_F(EditValues, CancelAndAMissingDialogWriteNothing) {
     EXPECT_EQ(stored(), original);
 }
 
+TEST_F(ScriptSteps, EachValueLineCarriesItsKindSizeAndLimits) {
+    struct Case {
+        const char* what;
+        std::function<void()> add;
+        uint16_t kind;
+        int size;
+        short short_min, short_max;
+        int32_t long_min, long_max;
+        double real_min, real_max;
+    };
+    const Case cases[] = {
+        {"char check box", [] { add_sl_char_check_box(1, 8); }, kElementCharCheckBox, 1, 0, 0, 0, 0,
+         0, 0},
+        {"radio buttons", [] { add_sl_radio_buttons(7, 8, 3); }, kElementRadioButtons, 2, 7, 3, 0,
+         0, 0, 0},
+        {"short", [] { add_sl_short(1, 8, -4, 9); }, kElementShort, 2, -4, 9, 0, 0, 0, 0},
+        {"slider fixed", [] { add_sl_slider_fixed(5, 8, -65536, 131072, 1, 3); },
+         kElementSliderFixed, 4, 0, 0, -65536, 131072, 0, 0},
+        {"slider double", [] { add_sl_slider_double(5, 8, 1.5, 2.0, 1, 3); }, kElementSliderDouble,
+         12, 5, 3, 98304, 131072, 0, 0},
+        {"slider short", [] { add_sl_slider_short(5, 8, -2, 7, 3); }, kElementSliderShort, 2, 5, 3,
+         -131072, 7 << 16, 0, 0},
+        {"slider float", [] { add_sl_slider_float(5, 8, 0.5f, 4.0f, 1, 3); }, kElementSliderFloat,
+         4, 5, 3, 32768, 4 << 16, 0.5, 4.0},
+        {"slider ushort", [] { add_sl_slider_ushort(5, 8, 2, 1000, 1, 3); }, kElementSliderFloat, 4,
+         5, 3, 2, 1000, 0, 0},
+        {"16.16", [] { add_sl_Fixed(1, 8, -10, 20); }, kElementFixed, 4, 0, 0, -10, 20, 0, 0},
+        {"long", [] { add_sl_long(1, 8, -11, 21); }, kElementLong, 4, 0, 0, -11, 21, 0, 0},
+        {"2.30", [] { add_sl_Fract(1, 8, -12, 22); }, kElementFract, 4, 0, 0, -12, 22, 0, 0},
+        {"float", [] { add_sl_float(1, 8, -0.25f, 8.5f); }, kElementFloat, 4, 0, 0, 0, 0, -0.25,
+         8.5},
+        {"double", [] { add_sl_double(1, 8, -3.5, 7.25); }, kElementDouble, 12, 0, 0, 0, 0, -3.5,
+         7.25},
+        {"pixel", [] { add_sl_Pixel(6, 8); }, kElementPixel, 4, 6, 0, 0, 0, 0, 0},
+        {"word string", [] { add_sl_word_string(1, 8, 30); }, kElementWordString, 30, 0, 0, 0, 0, 0,
+         0},
+        {"string block", [] { add_sl_string_block(1, 8, 40); }, kElementStringBlock, 40, 0, 0, 0, 0,
+         0, 0},
+    };
+    std::vector<script_list_element> lines;
+    script_list().sl_elt_proc = [&](const script_list_element& e, short, short) {
+        lines.push_back(e);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        c.add();
+        ASSERT_EQ(lines.size(), 1u);
+        const script_list_element& e = lines[0];
+        EXPECT_EQ(e.element_kind, c.kind);
+        EXPECT_EQ(e.value_offset, 8);
+        EXPECT_EQ(e.value_size, c.size);
+        EXPECT_EQ(e.short_min, c.short_min);
+        EXPECT_EQ(e.short_max, c.short_max);
+        EXPECT_EQ(e.long_min, c.long_min);
+        EXPECT_EQ(e.long_max, c.long_max);
+        EXPECT_EQ(e.real_min, c.real_min);
+        EXPECT_EQ(e.real_max, c.real_max);
+    }
+    script_list().sl_elt_proc = nullptr;
+}
+
 // ---- the step clipboard ----
 
 TEST_F(ScriptSteps, CopyTakesTheFirstRunAndReportsEachStepAfterAGap) {
