@@ -18,6 +18,7 @@
 #include "picture/layers_neighbour.h"
 #include "picture/selections_neighbour.h"
 #include "platform/classic/events.h"
+#include "platform/classic/quickdraw.h"
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 #include "selection/rect_selection.h"
@@ -61,13 +62,6 @@ Rect Grown(Rect r, int by) {
     return Rect{int16_t(r.top - by), int16_t(r.left - by), int16_t(r.bottom + by), int16_t(r.right + by)};
 }
 
-Rect Union(const Rect& a, const Rect& b) {
-    if (IsEmpty(a)) return b;
-    if (IsEmpty(b)) return a;
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
-}
-
 int32_t ToFixed(double value) { return int32_t(value * 65536.0 + 0.5); }
 
 Picture::canvas* CurrentDocument() { return Picture::canvas::GetCanvasMainBuffer(); }
@@ -101,7 +95,7 @@ Point PicturePoint(EditArea* area, Point window) {
 // pixel, is drawn again.
 void RefreshMarquee(EditArea* area, Picture::crop_info* info) {
     info->shown = 1;
-    area->invalidateOverlayRect(Grown(Union(info->w_crop_rect, marquee().old_crop_marquee), 1));
+    area->invalidateOverlayRect(Grown(UnitedNonEmptyRects(info->w_crop_rect, marquee().old_crop_marquee), 1));
     marquee().old_crop_marquee = info->w_crop_rect;
 }
 
