@@ -287,8 +287,7 @@ bool water_color_layer::suspension_loop(Rect* changed, bool check_switch) {
     tick_failure_reported = !whole;
     if (!dry && !WetRectEmpty(wet_rect)) {
         kept = WetRectEmpty(kept) ? wet_rect
-                                  : Rect{std::min(kept.top, wet_rect.top), std::min(kept.left, wet_rect.left),
-                                         std::max(kept.bottom, wet_rect.bottom), std::max(kept.right, wet_rect.right)};
+                                  : UnitedRects(kept, wet_rect);
     }
     if (changed) *changed = kept;
     flow_type = dry ? kFlowNone : kFlowClassic;
