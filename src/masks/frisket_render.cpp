@@ -11,6 +11,7 @@
 #include "picture/document_windows_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/picture.h"
+#include "platform/classic/quickdraw.h"
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
 #include "resources/progress.h"
@@ -33,10 +34,7 @@ void add_rect(Rect& into, const Rect& r, bool& first) {
         first = false;
         return;
     }
-    into.top = std::min(into.top, r.top);
-    into.left = std::min(into.left, r.left);
-    into.bottom = std::max(into.bottom, r.bottom);
-    into.right = std::max(into.right, r.right);
+    into = UnitedRects(into, r);
 }
 
 void add_outlines(const frisket* f, ScanShape& shape) {
