@@ -41,7 +41,7 @@ Boolean SectRect(const Rect* a, const Rect* b, Rect* out) {
     return false;
 }
 
-Boolean EmptyRect(const Rect* r) { return r->top >= r->bottom || r->left >= r->right; }
+Boolean EmptyRect(const Rect* r) { return RectIsEmpty(*r); }
 
 Boolean PtInRect(Point p, const Rect* r) {
     return r->top <= p.v && p.v < r->bottom && r->left <= p.h && p.h < r->right;

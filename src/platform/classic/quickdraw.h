@@ -10,6 +10,8 @@
 void SetRect(Rect* r, short left, short top, short right, short bottom);
 void OffsetRect(Rect* r, short dh, short dv);
 void InsetRect(Rect* r, short dh, short dv);
+// Whether the rectangle holds no pixel: no rows or no columns.
+inline bool RectIsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 // Bounding rectangle of a and b (empty inputs are not treated specially); out
 // may be a or b.
 void UnionRect(const Rect* a, const Rect* b, Rect* out);
@@ -21,8 +23,8 @@ inline Rect UnitedRects(const Rect& a, const Rect& b) {
 // The union in which an empty rectangle (no rows or no columns) counts as
 // nothing: an empty side gives the other.
 inline Rect UnitedNonEmptyRects(const Rect& a, const Rect& b) {
-    if (a.right <= a.left || a.bottom <= a.top) return b;
-    if (b.right <= b.left || b.bottom <= b.top) return a;
+    if (RectIsEmpty(a)) return b;
+    if (RectIsEmpty(b)) return a;
     return UnitedRects(a, b);
 }
 // Intersection of a and b; when it is empty, out is zeroed and the answer is

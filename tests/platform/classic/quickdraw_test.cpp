@@ -85,6 +85,10 @@ TEST(QuickDrawRect, EmptyEqualAndPointInside) {
     const Rect flat{5, 0, 5, 10}, inverted{0, 10, 10, 0};
     EXPECT_TRUE(EmptyRect(&flat));
     EXPECT_TRUE(EmptyRect(&inverted));
+    EXPECT_FALSE(RectIsEmpty(r));
+    EXPECT_TRUE(RectIsEmpty(flat));
+    EXPECT_TRUE(RectIsEmpty(inverted));
+    EXPECT_TRUE(RectIsEmpty(Rect{0, 3, 10, 3})); // no columns
     const Rect same{0, 0, 10, 10}, other{0, 0, 10, 11};
     EXPECT_TRUE(EqualRect(&r, &same));
     EXPECT_FALSE(EqualRect(&r, &other));
