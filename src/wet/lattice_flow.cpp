@@ -23,7 +23,6 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-bool RectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 } // namespace
 
@@ -161,7 +160,7 @@ bool LBM_Watercolor::FlowWCPass(Rect* rect, bool nine) {
     L->wet_rect = bounds;
     const bool settled = IsWaterStabilized(max_density);
     m_IsDry = false;
-    if (RectEmpty(bounds) || settled) {
+    if (RectIsEmpty(bounds) || settled) {
         m_IsDry = true;
         EndTime();
         if (settled)

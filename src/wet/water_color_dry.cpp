@@ -38,7 +38,6 @@ constexpr short kWetEntireWaterColorLayerCode = 322;
 // Grain 0..255 to 0..1; the constant is the one brushes use, not 1/255.
 constexpr float kGrainScale = 0.00392157f;
 
-bool EmptyRect(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // The area both conversions work on, in layer pixels: the layer's size
 // counted from the canvas origin.
@@ -149,7 +148,7 @@ void water_color_layer::TakeWetStateFromWater() {
             }
     }
     wet_rect = wet;
-    dry = EmptyRect(wet) ? 1 : 0;
+    dry = RectIsEmpty(wet) ? 1 : 0;
     if (dry)
         flow_type = kFlowNone;
     else if (flow_type == kFlowNone)
