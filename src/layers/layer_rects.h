@@ -7,7 +7,7 @@
 
 namespace Zantiq::Orvella::Layers {
 
-inline bool rect_is_empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline bool rect_is_empty(const Rect& r) { return RectIsEmpty(r); }
 
 // The bounding union; an empty side gives the other.
 inline Rect unite_rects(const Rect& a, const Rect& b) {
