@@ -62,9 +62,7 @@ void EventFixedPoint(const Document::DocEvent& event, int32_t out[2], bool snap 
         return;
     }
     Point window = event.windowPoint.toPoint();
-    Picture::canvas* c = area->GetCanvas();
-    if (snap && c != nullptr && c->guides != nullptr && c->guides->flag1 && c->guides->flag2)
-        snap_to_guides(*area, &window);
+    if (snap && guides_snap(area->GetCanvas())) snap_to_guides(*area, &window);
     int fixed[2] = {0, 0};
     area->window_point_to_picture_fixed(&window, fixed);
     out[0] = fixed[0];

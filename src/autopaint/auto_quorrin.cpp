@@ -20,14 +20,15 @@
 #include "picture/picture_fill.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "platform/classic/quickdraw.h"
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
 #include "resources/progress.h"
 #include "resources/string_lists.h"
 #include "script/builtin_vocabulary.h"
-#include "script/session.h"
 #include "script/script_state.h"
+#include "script/session.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "script/token_descriptor.h"
@@ -153,9 +154,7 @@ QuorrinOutcome QuorrinRender(Picture::canvas* c, const Rect& area, Rect& painted
                      0x10000, Utility::FixRand(), Utility::FixRand(), Utility::FixRand(), true,
                      clone);
         if (touched.bottom <= touched.top || touched.right <= touched.left) return;
-        painted = any ? Rect{std::min(painted.top, touched.top), std::min(painted.left, touched.left),
-                             std::max(painted.bottom, touched.bottom), std::max(painted.right, touched.right)}
-                      : touched;
+        painted = any ? UnitedRects(painted, touched) : touched;
         any = true;
     };
     // The progress report's cancel, Escape or a mouse press stops the run.

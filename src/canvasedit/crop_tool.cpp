@@ -18,6 +18,7 @@
 #include "picture/layers_neighbour.h"
 #include "picture/selections_neighbour.h"
 #include "platform/classic/events.h"
+#include "platform/classic/quickdraw.h"
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 #include "selection/rect_selection.h"
@@ -61,13 +62,6 @@ Rect Grown(Rect r, int by) {
     return Rect{int16_t(r.top - by), int16_t(r.left - by), int16_t(r.bottom + by), int16_t(r.right + by)};
 }
 
-Rect Union(const Rect& a, const Rect& b) {
-    if (IsEmpty(a)) return b;
-    if (IsEmpty(b)) return a;
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
-}
-
 int32_t ToFixed(double value) { return int32_t(value * 65536.0 + 0.5); }
 
 Picture::canvas* CurrentDocument() { return Picture::canvas::GetCanvasMainBuffer(); }
@@ -92,9 +86,7 @@ Point PicturePoint(EditArea* area, Point window) {
         snap_point_to_grid(fixed);
         return Point{int16_t((fixed[1] + 0x8000) >> 16), int16_t((fixed[0] + 0x8000) >> 16)};
     }
-    Picture::canvas* c = area->GetCanvas();
-    if (c != nullptr && c->guides != nullptr && c->guides->flag1 != 0 && c->guides->flag2 != 0)
-        snap_to_guides(c, &window);
+    snap_to_shown_guides(area->GetCanvas(), &window);
     area->window_point_to_picture_fixed(&window, fixed);
     return Point{int16_t(fixed[1] >> 16), int16_t(fixed[0] >> 16)};
 }
@@ -103,7 +95,7 @@ Point PicturePoint(EditArea* area, Point window) {
 // pixel, is drawn again.
 void RefreshMarquee(EditArea* area, Picture::crop_info* info) {
     info->shown = 1;
-    area->invalidateOverlayRect(Grown(Union(info->w_crop_rect, marquee().old_crop_marquee), 1));
+    area->invalidateOverlayRect(Grown(UnitedNonEmptyRects(info->w_crop_rect, marquee().old_crop_marquee), 1));
     marquee().old_crop_marquee = info->w_crop_rect;
 }
 

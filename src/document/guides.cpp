@@ -5,6 +5,7 @@
 
 #include "document/doc_window.h"
 #include "document/edit_area.h"
+#include "document/grid.h"
 #include "document/overlay.h"
 #include "picture/canvas.h"
 #include "platform/strings/string_table.h"
@@ -195,6 +196,24 @@ void snap_to_guides(const EditArea& view, Point* p) {
         }
     }
     area->picture_fixed_to_window_point(pt, p);
+}
+
+bool guides_snap(const Picture::canvas* c) {
+    return c != nullptr && c->guides != nullptr && c->guides->flag1 && c->guides->flag2;
+}
+
+void snap_to_shown_guides(Picture::canvas* c, Point* p) {
+    if (guides_snap(c)) snap_to_guides(c, p);
+}
+
+void snap_window_to_picture_fixed(EditArea& area, Point* window, int out[2]) {
+    Picture::canvas* c = area.GetCanvas();
+    if (c != nullptr && is_grid_enabled() && grid_snapping) {
+        c->SnapToGrid(window, out, nullptr);
+        return;
+    }
+    snap_to_shown_guides(c, window);
+    area.window_point_to_picture_fixed(window, out);
 }
 
 void snap_rect_to_guides(EditArea& area, Point* p, Rect r, short dx, short dy) {

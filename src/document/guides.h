@@ -94,6 +94,14 @@ class EditArea;
 void snap_to_guides(Zantiq::Orvella::Picture::canvas* c, Point* p);
 // The same for a window point of the given edit area (of its canvas).
 void snap_to_guides(const Zantiq::Orvella::Document::EditArea& area, Point* p);
+// Whether the canvas's guides show and snap.
+bool guides_snap(const Zantiq::Orvella::Picture::canvas* c);
+// Snaps the window point to the guides when they show and snap.
+void snap_to_shown_guides(Zantiq::Orvella::Picture::canvas* c, Point* p);
+// The 16.16 picture point of a window point of the area: on the grid when it
+// shows and snaps, else on the guides when they show and snap, else plainly
+// converted. The window point snaps with it.
+void snap_window_to_picture_fixed(Zantiq::Orvella::Document::EditArea& area, Point* window, int out[2]);
 // Snaps a rectangle being dragged: `p` is the pointer (window point), `r`
 // the rectangle's picture bounds at the start of the drag and (dx, dy) the
 // pointer's offset from its top-left corner. For each kind the first guide

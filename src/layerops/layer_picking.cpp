@@ -19,6 +19,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_records.h"
+#include "platform/classic/quickdraw.h"
 #include "platform/core/registered.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_list.h"
@@ -299,16 +300,9 @@ bool select_layer_or_group_transparency(Picture::canvas* c, Picture::cruiser* it
 
 namespace {
 
-Rect UniteBounds(const Rect& a, const Rect& b) {
-    if (a.bottom <= a.top || a.right <= a.left) return b;
-    if (b.bottom <= b.top || b.right <= b.left) return a;
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
-}
-
 Rect SelectedBounds(Picture::canvas* c) {
     Rect all{0, 0, 0, 0};
-    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { all = UniteBounds(all, item->bounds); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { all = UnitedNonEmptyRects(all, item->bounds); });
     return all;
 }
 
@@ -356,7 +350,7 @@ void LayerDrag::restore_group_states() {
 
 void LayerDrag::end() {
     Registered<Picture::IPluginHost>::get().set_drag_delta(0, 0);
-    if (mCanvas != nullptr && mBrokeAway) mCanvas->Invalidate(UniteBounds(mShown, mOriginal));
+    if (mCanvas != nullptr && mBrokeAway) mCanvas->Invalidate(UnitedNonEmptyRects(mShown, mOriginal));
     restore_group_states();
     mActive = false;
     mBrokeAway = false;
@@ -426,10 +420,10 @@ void LayerDrag::move(Point pt) {
         const int16_t step_h = int16_t(h - mPrevious.h), step_v = int16_t(v - mPrevious.v);
         mPrevious = Point{int16_t(v), int16_t(h)};
         if (step_h == 0 && step_v == 0) return;
-        const Rect now = UniteBounds(Moved(mShown, step_h, step_v),
+        const Rect now = UnitedNonEmptyRects(Moved(mShown, step_h, step_v),
                                      TextShadows::get().move_shadow_offset(mShadow, step_h, step_v));
         TextShadows::get().show_settings_for(mShadow, true);
-        mCanvas->Invalidate(UniteBounds(mShown, now));
+        mCanvas->Invalidate(UnitedNonEmptyRects(mShown, now));
         mShown = now;
         return;
     }
@@ -440,7 +434,7 @@ void LayerDrag::move(Point pt) {
     // The display draws the dragged layers at the new offset: the places
     // they were and now are are drawn again.
     const Rect now = Moved(mOriginal, mDeltaH, mDeltaV);
-    mCanvas->Invalidate(UniteBounds(mShown, now));
+    mCanvas->Invalidate(UnitedNonEmptyRects(mShown, now));
     mShown = now;
 }
 

@@ -5,6 +5,7 @@
 
 #include "picture/canvas.h"
 #include "picture/masks_neighbour.h"
+#include "platform/classic/quickdraw.h"
 
 namespace Zantiq::Orvella::LayerOps {
 using DataBinding::ILayerListItem;
@@ -35,8 +36,7 @@ OperationChangeDescription LayerMaskOperation::operator()(LayersDataSource*) {
         mItem->cache_dirty = true;
         mItem->lm_cache = nullptr;
         if (mItem->mask == nullptr) {
-            const Rect both{std::min(mFirst.top, mSecond.top), std::min(mFirst.left, mSecond.left),
-                            std::max(mFirst.bottom, mSecond.bottom), std::max(mFirst.right, mSecond.right)};
+            const Rect both = UnitedRects(mFirst, mSecond);
             if (LayerMaskMaker::get().create_layer_mask(mItem, both, mFill)) result = Layers::kOperationDone;
         }
         break;

@@ -246,7 +246,7 @@ frisket* rt_pick_frisket(Picture::canvas* c, DocPoint pp, bool* selected_out) {
 Point snapped_window_point(const DocEvent& event) {
     Point w = event.windowPoint.toPoint();
     Picture::canvas* c = event.GetCanvas();
-    if (c != nullptr && c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &w);
+    snap_to_shown_guides(c, &w);
     return w;
 }
 

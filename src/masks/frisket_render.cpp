@@ -11,6 +11,7 @@
 #include "picture/document_windows_neighbour.h"
 #include "picture/masks_neighbour.h"
 #include "picture/picture.h"
+#include "platform/classic/quickdraw.h"
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
 #include "resources/progress.h"
@@ -24,19 +25,15 @@ namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-bool is_empty_rect(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
 
 void add_rect(Rect& into, const Rect& r, bool& first) {
-    if (is_empty_rect(r)) return;
+    if (RectIsEmpty(r)) return;
     if (first) {
         into = r;
         first = false;
         return;
     }
-    into.top = std::min(into.top, r.top);
-    into.left = std::min(into.left, r.left);
-    into.bottom = std::max(into.bottom, r.bottom);
-    into.right = std::max(into.right, r.right);
+    into = UnitedRects(into, r);
 }
 
 void add_outlines(const frisket* f, ScanShape& shape) {
@@ -171,7 +168,7 @@ void render_frisket_queue(Picture::picture* pic, Utility::queue* q, Rect& out) {
 }
 
 bool merge_friskets(RIP::IPictureDatabase* scratch, RIP::IPictureDatabase* main, const Rect& area, bool inverted) {
-    if (scratch == nullptr || main == nullptr || is_empty_rect(area)) return true;
+    if (scratch == nullptr || main == nullptr || RectIsEmpty(area)) return true;
     const int n = area.right - area.left;
     std::vector<unsigned int> t(static_cast<size_t>(n)), m(static_cast<size_t>(n));
     for (int y = area.top; y < area.bottom; ++y) {

@@ -26,7 +26,6 @@ namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-bool EmptyRect(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
 
 // Stand-in buffer for a thread the mask keeps none for (the thread count grew
 // after the mask was made).
@@ -39,7 +38,7 @@ uint8_t* SpareApplyTile() {
 } // namespace
 
 bool create_layer_mask(Picture::cruiser* layer, const Rect& full, uint8_t fill) {
-    if (layer == nullptr || layer->mask != nullptr || EmptyRect(full)) return false;
+    if (layer == nullptr || layer->mask != nullptr || RectIsEmpty(full)) return false;
     const int width = full.right - full.left, height = full.bottom - full.top;
     auto* m = new (std::nothrow) layer_mask;
     if (m == nullptr) return false;

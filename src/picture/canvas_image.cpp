@@ -21,6 +21,7 @@
 #include "picture/picture_fill.h"
 #include "picture/rasterize_tile.h"
 #include "picture/tile_store.h"
+#include "platform/classic/quickdraw.h"
 #include "rip/combine_methods.h"
 #include "rip/orvella_rip.h"
 #include "utility/rects.h"
@@ -73,7 +74,6 @@ template <class Body> void ShareOut(int count, int team, Body&& body) {
     for (int k = 0; k < count; ++k) body(k);
 }
 
-bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // The 16.16 picture position of a window pixel as the display's walks reach it: the view's map
 // of the window's (0, 0) stepped on by whole window pixels. The rasteriser steps from a walk's
@@ -238,7 +238,7 @@ public:
     bool PictureRect() {
         view.window_rect_to_picture_rect(&window, &picRect);
         picRect = Intersect(picRect, Rect{0, 0, cv->height, cv->width});
-        return !Empty(picRect);
+        return !RectIsEmpty(picRect);
     }
 
     // Loads a tile and, with neighbours, those its visible part needs, each pinned until
@@ -317,7 +317,7 @@ public:
         }
         adjust_rect_for_areaav(out, zoom);
         out = clampRect(out);
-        return !Empty(out);
+        return !RectIsEmpty(out);
     }
 
     // The stroke companion laid over the canvas's tiles in use, into scratch
@@ -432,7 +432,7 @@ public:
             ++dst.right;
         }
         dst = Intersect(dst, window);
-        if (Empty(dst) || dst.bottom <= targetRect.top || dst.top >= targetRect.bottom) return false;
+        if (RectIsEmpty(dst) || dst.bottom <= targetRect.top || dst.top >= targetRect.bottom) return false;
         WalkPosition(view, Point{dst.top, dst.left}, origin);
         return true;
     }
@@ -445,7 +445,7 @@ public:
             for (int column = range.left; column < range.right; ++column) {
                 const Rect tileRect = TileRect(row, column);
                 const Rect vis = CanvasTilePart(tileRect, picRect);
-                if (Empty(vis)) continue;
+                if (RectIsEmpty(vis)) continue;
                 Rect dst;
                 int origin[2];
                 if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin)) continue;
@@ -540,14 +540,14 @@ public:
         vis.right = std::min<int>(vis.right, cv->width - h - tileRect.left);
         vis.top = std::max<int>(vis.top, -v - tileRect.top);
         vis.bottom = std::min<int>(vis.bottom, cv->height - v - tileRect.top);
-        return !Empty(vis);
+        return !RectIsEmpty(vis);
     }
 
     // One pixel layer's tiles.
     void iterateOverLayerTiles(picture* l, const Rect& bounds, int h, int v, bool transfer,
                     const display_channel* visibleMask, bool showMask, cruiser* companionItem) {
         const Rect layerRect = Offset(Intersect(bounds, picRect), -h, -v);
-        if (Empty(layerRect)) return;
+        if (RectIsEmpty(layerRect)) return;
         picture* companion = dynamic_cast<picture*>(companionItem);
         const bool current = cv->selected_cruiser == l;
         const bool maskInUse = svc.layer_mask_in_use(l);
@@ -635,7 +635,7 @@ public:
         DepthTiles(p, layerRect, h, v, true);
     }
     void DepthTiles(picture* p, const Rect& layerRect, int h, int v, bool isLayer) {
-        if (!p->depth_db.valid() || Empty(layerRect)) return;
+        if (!p->depth_db.valid() || RectIsEmpty(layerRect)) return;
         const tile_range range = TilesCovering(layerRect);
         const bool withColour = isLayer && dynamic_cast<layer*>(p) &&
                                 static_cast<layer*>(p)->depth_method == 3 && p->pixel_db.valid();
@@ -647,7 +647,7 @@ public:
                     if (!LayerTilePart(p, layerRect, row, column, h, v, vis)) continue;
                 } else {
                     vis = CanvasTilePart(tileRect, layerRect);
-                    if (Empty(vis)) continue;
+                    if (RectIsEmpty(vis)) continue;
                 }
                 Rect dst;
                 int origin[2];
@@ -988,7 +988,7 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
             --bounds.top;
             --bounds.left;
         }
-        if (Empty(Intersect(bounds, walk.picRect))) continue;
+        if (RectIsEmpty(Intersect(bounds, walk.picRect))) continue;
 
         // 10. By kind.
         if (item->kind == kCruiserGroup) continue;
@@ -1058,7 +1058,7 @@ bool canvas::ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bo
         Point delta{0, 0};
         if (dragging) delta = svc.drag_delta();
         const Rect bounds = Offset(item->bounds, delta.h, delta.v);
-        if (Empty(Intersect(bounds, walk.picRect))) continue;
+        if (RectIsEmpty(Intersect(bounds, walk.picRect))) continue;
         if (item->kind == kCruiserShape) {
             runs.compose();
             walk.RenderVector(item, dragging, true);
@@ -1195,7 +1195,7 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
     picRect = Rect{int16_t(picRect.top - 1), int16_t(picRect.left - 1),
                    int16_t(picRect.bottom + 1), int16_t(picRect.right + 1)};
     picRect = Intersect(picRect, Rect{0, 0, c->height, c->width});
-    if (Empty(picRect)) return true;
+    if (RectIsEmpty(picRect)) return true;
     if (pic == c) {
         const int fromLevels = ImpastoFromLevels(c, buffer, window, view, picRect, high_quality);
         if (fromLevels >= 0) return fromLevels == 1;

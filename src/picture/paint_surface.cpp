@@ -9,6 +9,7 @@
 
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "platform/classic/quickdraw.h"
 #include "rip/picture_database.h"
 #include "rip/tile.h"
 
@@ -26,11 +27,6 @@ Rect cell_rect(int column, int row) {
                 int16_t((column + 1) * side)};
 }
 
-Rect rect_union(const Rect& a, const Rect& b) {
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
-}
-
 } // namespace
 
 void IPaintSurface::count(pixel_status status) {
@@ -46,7 +42,7 @@ void IPaintSurface::grow_dirty(const Rect& r) {
     if (r.bottom <= r.top || r.right <= r.left) return;
     // Only the workers of a parallel walk write cells at the same time.
     auto grow = [&] {
-        mDirty = mHasDirty ? rect_union(mDirty, r) : r;
+        mDirty = mHasDirty ? UnitedRects(mDirty, r) : r;
         mHasDirty = true;
     };
     if (!omp_in_parallel()) {
@@ -73,7 +69,7 @@ paint_region IPaintSurface::end_atomic() {
     result.dirty = mHasDirty ? mDirty : Rect{0, 0, 0, 0};
     result.lost = mFailedReads.load() + mFailedWrites.load() != open.failures_before;
     // The enclosing region changed what this one did too.
-    if (open.had_dirty) mDirty = mHasDirty ? rect_union(mDirty, open.dirty_before) : open.dirty_before;
+    if (open.had_dirty) mDirty = mHasDirty ? UnitedRects(mDirty, open.dirty_before) : open.dirty_before;
     mHasDirty = mHasDirty || open.had_dirty;
     if (result.lost && mRegions.empty()) ++mLostDabs;
     return result;

@@ -12,14 +12,13 @@
 #include "picture/undo_lattice.h"
 #include "picture/undo_masks.h"
 #include "picture/undo_neighbour.h"
+#include "platform/classic/quickdraw.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Zantiq::Orvella::Picture {
 
 namespace {
-
-bool IsEmptyRect(const Rect& r) { return r.top >= r.bottom || r.left >= r.right; }
 
 // Tile mode (the entry saved tiles, or painted): the target's planes, or the
 // mask owner's database, exchange their saved tiles with the entry's.
@@ -124,7 +123,7 @@ void ExchangePixels(undo_stack_entry& e, const undo_step& step) {
 } // namespace
 
 void undo_exchange_selection_rect(canvas* c, Rect& saved) {
-    if (IsEmptyRect(saved)) return;
+    if (RectIsEmpty(saved)) return;
     std::swap(saved, c->selection_rect);
     if (c->GetEditArea()) c->_screen_bounding_rect(&c->selection_rect, &c->marquee_rect);
 }
@@ -149,7 +148,7 @@ void undo_swap_queue_contents(Utility::queue* a, Utility::queue* b) {
 void undo_pixel_exchange(undo_stack_entry& e, const undo_step& step) {
     canvas* c = e.canvas_;
     undo_exchange_selection_rect(c, e.saved_selection_rect);
-    if (!IsEmptyRect(e.saved_frisket_rect)) std::swap(e.saved_frisket_rect, c->selection_bounds);
+    if (!RectIsEmpty(e.saved_frisket_rect)) std::swap(e.saved_frisket_rect, c->selection_bounds);
     if (!e.floating || e.painted)
         ExchangeSavedTiles(e, step);
     else

@@ -94,6 +94,37 @@ script_list_element keyed(const std::string& key) {
     return e;
 }
 
+// A line of `kind` whose limits are whole numbers (plain, 16.16 or 2.30).
+void emit_long_range(script_list_element e, uint16_t kind, int offset, int size, int32_t min,
+                     int32_t max) {
+    e.long_min = min;
+    e.long_max = max;
+    emit(e, kind, offset, size);
+}
+
+// A 2-byte line of `kind` whose limits are 16-bit numbers.
+void emit_short_range(script_list_element e, uint16_t kind, int offset, short min, short max) {
+    e.short_min = min;
+    e.short_max = max;
+    emit(e, kind, offset, 2);
+}
+
+// A line of `kind` whose limits are real numbers.
+void emit_real_range(script_list_element e, uint16_t kind, int offset, int size, double min,
+                     double max) {
+    e.real_min = min;
+    e.real_max = max;
+    emit(e, kind, offset, size);
+}
+
+// A slider's line: it keeps its label number and the caller's extra word.
+script_list_element slider_line(short id, short extra) {
+    auto e = labelled(id);
+    e.short_min = id;
+    e.short_max = extra;
+    return e;
+}
+
 } // namespace
 
 void add_sl_char_check_box(short id, int offset) {
@@ -109,99 +140,52 @@ void add_sl_check_box(const std::string& key, int offset) {
     emit(e, kElementCheckBox, offset, 2);
 }
 void add_sl_radio_buttons(short id, int offset, short count) {
-    auto e = labelled(id);
-    e.short_min = id;
-    e.short_max = count;
-    emit(e, kElementRadioButtons, offset, 2);
+    emit_short_range(labelled(id), kElementRadioButtons, offset, id, count);
 }
 void add_sl_short(short id, int offset, short min, short max) {
-    auto e = labelled(id);
-    e.short_min = min;
-    e.short_max = max;
-    emit(e, kElementShort, offset, 2);
+    emit_short_range(labelled(id), kElementShort, offset, min, max);
 }
 void add_sl_short(const std::string& key, int offset, short min, short max) {
-    auto e = keyed(key);
-    e.short_min = min;
-    e.short_max = max;
-    emit(e, kElementShort, offset, 2);
+    emit_short_range(keyed(key), kElementShort, offset, min, max);
 }
 void add_sl_slider_fixed(short id, int offset, int min, int max, int, short) {
-    auto e = labelled(id);
-    e.long_min = min;
-    e.long_max = max;
-    emit(e, kElementSliderFixed, offset, 4);
+    emit_long_range(labelled(id), kElementSliderFixed, offset, 4, min, max);
 }
 void add_sl_slider_fixed(const std::string& key, int offset, int min, int max, int, short) {
-    auto e = keyed(key);
-    e.long_min = min;
-    e.long_max = max;
-    emit(e, kElementSliderFixed, offset, 4);
+    emit_long_range(keyed(key), kElementSliderFixed, offset, 4, min, max);
 }
 void add_sl_slider_double(short id, int offset, double min, double max, double, short extra) {
-    auto e = labelled(id);
-    e.short_min = id;
-    e.short_max = extra;
-    e.long_min = fixedLimit(min);
-    e.long_max = fixedLimit(max);
-    emit(e, kElementSliderDouble, offset, 12);
+    emit_long_range(slider_line(id, extra), kElementSliderDouble, offset, 12, fixedLimit(min),
+                    fixedLimit(max));
 }
 void add_sl_slider_short(short id, int offset, short min, short max, short extra) {
-    auto e = labelled(id);
-    e.short_min = id;
-    e.short_max = extra;
-    e.long_min = int32_t(uint32_t(int32_t(min)) << 16);
-    e.long_max = int32_t(uint32_t(int32_t(max)) << 16);
-    emit(e, kElementSliderShort, offset, 2);
+    emit_long_range(slider_line(id, extra), kElementSliderShort, offset, 2,
+                    int32_t(uint32_t(int32_t(min)) << 16), int32_t(uint32_t(int32_t(max)) << 16));
 }
 void add_sl_slider_float(short id, int offset, float min, float max, float, short extra) {
-    auto e = labelled(id);
-    e.short_min = id;
-    e.short_max = extra;
-    e.long_min = fixedLimit(min);
-    e.long_max = fixedLimit(max);
+    auto e = slider_line(id, extra);
     e.real_min = min;
     e.real_max = max;
-    emit(e, kElementSliderFloat, offset, 4);
+    emit_long_range(e, kElementSliderFloat, offset, 4, fixedLimit(min), fixedLimit(max));
 }
 void add_sl_slider_ushort(short id, int offset, unsigned short min, unsigned short max, unsigned short,
                           short extra) {
-    auto e = labelled(id);
-    e.short_min = id;
-    e.short_max = extra;
-    e.long_min = min;
-    e.long_max = max;
-    emit(e, kElementSliderFloat, offset, 4);
+    emit_long_range(slider_line(id, extra), kElementSliderFloat, offset, 4, min, max);
 }
 void add_sl_Fixed(short id, int offset, int min, int max) {
-    auto e = labelled(id);
-    e.long_min = min;
-    e.long_max = max;
-    emit(e, kElementFixed, offset, 4);
+    emit_long_range(labelled(id), kElementFixed, offset, 4, min, max);
 }
 void add_sl_long(short id, int offset, int min, int max) {
-    auto e = labelled(id);
-    e.long_min = min;
-    e.long_max = max;
-    emit(e, kElementLong, offset, 4);
+    emit_long_range(labelled(id), kElementLong, offset, 4, min, max);
 }
 void add_sl_Fract(short id, int offset, int min, int max) {
-    auto e = labelled(id);
-    e.long_min = min;
-    e.long_max = max;
-    emit(e, kElementFract, offset, 4);
+    emit_long_range(labelled(id), kElementFract, offset, 4, min, max);
 }
 void add_sl_float(short id, int offset, float min, float max) {
-    auto e = labelled(id);
-    e.real_min = min;
-    e.real_max = max;
-    emit(e, kElementFloat, offset, 4);
+    emit_real_range(labelled(id), kElementFloat, offset, 4, min, max);
 }
 void add_sl_double(short id, int offset, double min, double max) {
-    auto e = labelled(id);
-    e.real_min = min;
-    e.real_max = max;
-    emit(e, kElementDouble, offset, 12);
+    emit_real_range(labelled(id), kElementDouble, offset, 12, min, max);
 }
 void add_sl_Pixel(short id, int offset) {
     auto e = labelled(id);

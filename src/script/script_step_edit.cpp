@@ -17,6 +17,7 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <type_traits>
 
 using Zantiq::Orvella::DataBinding::DataSource;
 using Zantiq::Orvella::Script::ScriptCommandHost;
@@ -158,11 +159,37 @@ bool edit_number(TKvoStringUTF8& label, double* value, double min, double max, s
     return execute_set_number_dialog(label, value, min, max, decimals, step);
 }
 
+// The line's number, stored as a T of stream kind `kind`, edited between the
+// limits as the stored value divided by `scale`: an integer of scale 1 as a
+// whole number, a scaled integer (a fixed-point value) to six decimals and
+// rounded back, a float or double to six decimals.
+template <class T>
+bool edit_stored_number(session_channel* c, script_list_element& line, short kind, double min,
+                        double max, double scale = 1.0) {
+    constexpr bool kReal = std::is_floating_point_v<T>;
+    const bool whole_numbers = !kReal && scale == 1.0;
+    double v = double(read_value<T>(c, line, kind)) / scale;
+    if (!edit_number(line.label, &v, min, max, whole_numbers ? 0 : 6,
+                     whole_numbers ? 1.0f : 0.0001f))
+        return false;
+    if constexpr (kReal)
+        write_value<T>(c, line, T(v), kind);
+    else
+        write_value<T>(c, line, whole_numbers ? whole<T>(v) : whole<T>(v * scale + 0.5), kind);
+    return true;
+}
+
 // A 16-bit value edited as a whole number between the limits.
 bool edit_short(session_channel* c, script_list_element& line, double min, double max) {
-    double v = read_value<int16_t>(c, line, 1);
-    if (!edit_number(line.label, &v, min, max, 0, 1.0f)) return false;
-    write_value<int16_t>(c, line, whole<int16_t>(v), 1);
+    return edit_stored_number<int16_t>(c, line, 1, min, max);
+}
+
+// A check box stored as a T of stream kind `kind`: any non-zero value is on,
+// written back as 1.
+template <class T> bool edit_check_box(session_channel* c, script_list_element& line, short kind) {
+    short v = read_value<T>(c, line, kind) != 0 ? 1 : 0;
+    if (!get_check_box_value(line.label, &v)) return false;
+    write_value<T>(c, line, T(v ? 1 : 0), kind);
     return true;
 }
 
@@ -223,22 +250,12 @@ bool OnDoubleClickScriptItem(script_list_element line, short index) {
     constexpr double kFixedOne = 65536.0;
     constexpr double kFractOne = 1073741824.0;
     switch (line.element_kind) {
-    case kElementCharCheckBox: {
-        short v = read_value<int8_t>(c, line, 0) != 0 ? 1 : 0;
-        if (get_check_box_value(line.label, &v)) {
-            write_value<int8_t>(c, line, int8_t(v ? 1 : 0), 0);
-            changed = true;
-        }
+    case kElementCharCheckBox:
+        changed = edit_check_box<int8_t>(c, line, 0);
         break;
-    }
-    case kElementCheckBox: {
-        short v = read_value<int16_t>(c, line, 1) != 0 ? 1 : 0;
-        if (get_check_box_value(line.label, &v)) {
-            write_value<int16_t>(c, line, int16_t(v ? 1 : 0), 1);
-            changed = true;
-        }
+    case kElementCheckBox:
+        changed = edit_check_box<int16_t>(c, line, 1);
         break;
-    }
     case kElementRadioButtons:
         // The line keeps its label index and the number of choices, not a
         // range: offer the choices 0 to that number.
@@ -251,66 +268,35 @@ bool OnDoubleClickScriptItem(script_list_element line, short index) {
         changed = edit_short(c, line, line.long_min / kFixedOne, line.long_max / kFixedOne);
         break;
     case kElementSliderFixed:
-    case kElementFixed: {
-        double v = read_value<int32_t>(c, line, 3) / kFixedOne;
-        if (edit_number(line.label, &v, line.long_min / kFixedOne, line.long_max / kFixedOne, 6, 0.0001f)) {
-            write_value<int32_t>(c, line, whole<int32_t>(v * kFixedOne + 0.5), 3);
-            changed = true;
-        }
+    case kElementFixed:
+        changed = edit_stored_number<int32_t>(c, line, 3, line.long_min / kFixedOne,
+                                              line.long_max / kFixedOne, kFixedOne);
         break;
-    }
-    case kElementSliderDouble: {
-        double v = read_value<double>(c, line, 5);
-        if (edit_number(line.label, &v, line.long_min / kFixedOne, line.long_max / kFixedOne, 6, 0.0001f)) {
-            write_value<double>(c, line, v, 5);
-            changed = true;
-        }
+    case kElementSliderDouble:
+        changed = edit_stored_number<double>(c, line, 5, line.long_min / kFixedOne,
+                                             line.long_max / kFixedOne);
         break;
-    }
     case kElementSliderFloat:
         if (line.real_min == 0 && line.real_max == 0 && line.long_max != 0) {
             // An unsigned 16-bit slider: whole numbers between its limits,
             // written back in its own two bytes.
-            double v = read_value<uint16_t>(c, line, 1);
-            if (edit_number(line.label, &v, line.long_min, line.long_max, 0, 1.0f)) {
-                write_value<uint16_t>(c, line, whole<uint16_t>(v), 1);
-                changed = true;
-            }
+            changed = edit_stored_number<uint16_t>(c, line, 1, line.long_min, line.long_max);
             break;
         }
         [[fallthrough]];
-    case kElementFloat: {
-        double v = read_value<float>(c, line, 4);
-        if (edit_number(line.label, &v, line.real_min, line.real_max, 6, 0.0001f)) {
-            write_value<float>(c, line, float(v), 4);
-            changed = true;
-        }
+    case kElementFloat:
+        changed = edit_stored_number<float>(c, line, 4, line.real_min, line.real_max);
         break;
-    }
-    case kElementLong: {
-        double v = read_value<int32_t>(c, line, 3);
-        if (edit_number(line.label, &v, line.long_min, line.long_max, 0, 1.0f)) {
-            write_value<int32_t>(c, line, whole<int32_t>(v), 3);
-            changed = true;
-        }
+    case kElementLong:
+        changed = edit_stored_number<int32_t>(c, line, 3, line.long_min, line.long_max);
         break;
-    }
-    case kElementFract: {
-        double v = read_value<int32_t>(c, line, 3) / kFractOne;
-        if (edit_number(line.label, &v, line.long_min / kFractOne, line.long_max / kFractOne, 6, 0.0001f)) {
-            write_value<int32_t>(c, line, whole<int32_t>(v * kFractOne + 0.5), 3);
-            changed = true;
-        }
+    case kElementFract:
+        changed = edit_stored_number<int32_t>(c, line, 3, line.long_min / kFractOne,
+                                              line.long_max / kFractOne, kFractOne);
         break;
-    }
-    case kElementDouble: {
-        double v = read_value<double>(c, line, 5);
-        if (edit_number(line.label, &v, line.real_min, line.real_max, 6, 0.0001f)) {
-            write_value<double>(c, line, v, 5);
-            changed = true;
-        }
+    case kElementDouble:
+        changed = edit_stored_number<double>(c, line, 5, line.real_min, line.real_max);
         break;
-    }
     case kElementPixel: {
         unsigned int v = read_value<uint32_t>(c, line, 2);
         if (get_Pixel_value(line.label, &v)) {

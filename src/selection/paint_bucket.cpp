@@ -251,7 +251,7 @@ struct PressPoint {
 PressPoint press_point(Picture::canvas* c, Picture::picture* target, Point window, Point picture_point, EditArea* area) {
     PressPoint p{window, picture_point};
     if (area != nullptr) {
-        if (c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &p.window);
+        snap_to_shown_guides(c, &p.window);
         Point in = p.window;
         area->window_point_to_picture_point(&in, &p.picture);
     }

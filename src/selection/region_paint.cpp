@@ -217,8 +217,6 @@ bool ForEachRun(const RegionBits& bits, const Rect& r, Run run) {
     return true;
 }
 
-bool Empty(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
-
 // Opens a frame over the search's marked rectangle and calls
 // `paint(frame, y, x, count)` for each marked run; true at once when nothing
 // is marked.
@@ -226,7 +224,7 @@ template <class Paint>
 bool FillMarkedRuns(SeedSearch& search, const RegionFill& fill, Paint paint) {
     RegionBits& bits = search.bits();
     const Rect r = bits.totrect;
-    if (Empty(r)) return true;
+    if (RectIsEmpty(r)) return true;
     FillFrame frame(fill, bits.width());
     if (!frame.open(r, &bits)) return false;
     return ForEachRun(bits, r, [&](int y, int x, int count) { return paint(frame, y, x, count); });
@@ -259,7 +257,7 @@ bool fillbitset(SeedSearch& search, const RegionFill& fill) {
 bool grow_bitset_area(SeedSearch& search) {
     RegionBits& bits = search.bits();
     const Rect lim = search.limit();
-    if (Empty(lim)) return true;
+    if (RectIsEmpty(lim)) return true;
     const int rows = lim.bottom - lim.top, rowBytes = bits.bitrowbytes();
     std::vector<uint8_t> old;
     try {
@@ -277,7 +275,7 @@ bool grow_bitset_area(SeedSearch& search) {
                 sbit(bits.row(y), x);
     // The ring lies within one pixel of the old rectangle.
     Rect& t = bits.totrect;
-    if (!Empty(t)) {
+    if (!RectIsEmpty(t)) {
         t.top = short(std::max<int>(t.top - 1, lim.top));
         t.left = short(std::max<int>(t.left - 1, lim.left));
         t.bottom = short(std::min<int>(t.bottom + 1, lim.bottom));
@@ -369,7 +367,7 @@ bool cel_fillbitset(SeedSearch& search, const RegionFill& fill) {
 bool filloutsideselection(SeedSearch& search, const RegionFill& fill, const Rect& inner) {
     RegionBits& bits = search.bits();
     const Rect r = bits.totrect;
-    if (Empty(r)) return true;
+    if (RectIsEmpty(r)) return true;
     FillFrame frame(fill, bits.width());
     if (!frame.open(r, nullptr)) return false;
     const bool whole = frame.writes_whole_on_layer();

@@ -19,8 +19,6 @@ namespace Zantiq::Orvella::Selection {
 
 namespace {
 
-bool EmptyArea(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
-
 void MenuUpdate() {
     Registered<Picture::IUndoServices>::get().menu_update();
 }
@@ -101,7 +99,8 @@ void dirty_selection(Picture::canvas* c, const Rect* r) {
     const Rect whole = whole_canvas(c);
     Rect area = whole;
     if (r) {
-        if (!EmptyArea(c->selection_bounds)) UnionRect(&c->selection_bounds, r, &area);
+        if (!RectIsEmpty(c->selection_bounds))
+            UnionRect(&c->selection_bounds, r, &area);
         else area = *r;
         if (!SectRect(&area, &whole, &area)) area = Rect{0, 0, 0, 0};
     }
@@ -148,7 +147,7 @@ bool clear_selection(Picture::canvas* c) {
     if (c == nullptr) return false;
     Rect area = c->selection_bounds;
     const Rect whole = whole_canvas(c);
-    if (!EmptyArea(area) && SectRect(&area, &whole, &area)) {
+    if (!RectIsEmpty(area) && SectRect(&area, &whole, &area)) {
         std::vector<uint8_t> before;
         if (!get_mask_area(c, area, before)) return false;
         const std::vector<uint8_t> unselected(before.size(), 255);

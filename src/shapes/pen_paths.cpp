@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "document/edit_area.h"
-#include "document/grid.h"
 #include "document/guides.h"
 #include "document/overlay.h"
 #include "layerops/layer_picking.h"
@@ -32,10 +31,10 @@
 #include "script/vocabulary.h"
 #include "shapes/pen_digitise.h"
 #include "shapes/point_editing.h"
-#include "shapes/shape_gestures.h"
-#include "shapes/shape_handles.h"
 #include "shapes/shape_create.h"
 #include "shapes/shape_defaults.h"
+#include "shapes/shape_gestures.h"
+#include "shapes/shape_handles.h"
 #include "shapes/shape_paths.h"
 #include "shapes/shape_script_fields.h"
 #include "shapes/shape_tokens.h"
@@ -72,14 +71,8 @@ bool PenPathOpen(const Picture::shape* s) { return (s->flags & kShapePathOpen) !
 // The picture point of a window point, snapped to the grid or the guides.
 Utility::CFixedPoint2 PenSnapWindowPoint(EditArea* area, Point window) {
     if (area == nullptr || area->GetCanvas() == nullptr) return Utility::CFixedPoint2(0, 0);
-    Picture::canvas* c = area->GetCanvas();
     int out[2] = {0, 0};
-    if (is_grid_enabled() && grid_snapping) {
-        c->SnapToGrid(&window, out, nullptr);
-        return Utility::CFixedPoint2(out[0], out[1]);
-    }
-    if (c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &window);
-    area->window_point_to_picture_fixed(&window, out);
+    snap_window_to_picture_fixed(*area, &window, out);
     return Utility::CFixedPoint2(out[0], out[1]);
 }
 

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "document/edit_area.h"
-#include "document/grid.h"
 #include "document/guides.h"
 #include "document/overlay.h"
 #include "picture/canvas.h"
@@ -18,6 +17,9 @@
 #include "picture/undo_entry.h"
 #include "picture/undo_records.h"
 #include "platform/core/main_thread.h"
+#include "script/builtin_vocabulary.h"
+#include "script/token_descriptor.h"
+#include "script/vocabulary.h"
 #include "shapes/pen_digitise.h"
 #include "shapes/point_editing.h"
 #include "shapes/selection_path.h"
@@ -28,9 +30,6 @@
 #include "shapes/shape_script_fields.h"
 #include "shapes/shape_tokens.h"
 #include "shapes/shape_wing_change.h"
-#include "script/builtin_vocabulary.h"
-#include "script/token_descriptor.h"
-#include "script/vocabulary.h"
 #include "tools/direct_selection_tool.h"
 #include "utility/fixed.h"
 
@@ -67,15 +66,10 @@ constexpr float kOverlayMargin = 0;
 Utility::CFixedPoint2 GesturePictureOf(EditArea* area, Point window, bool snap) {
     int out[2] = {0, 0};
     if (area == nullptr) return Utility::CFixedPoint2(0, 0);
-    Picture::canvas* c = area->GetCanvas();
-    if (snap && c != nullptr) {
-        if (is_grid_enabled() && grid_snapping) {
-            c->SnapToGrid(&window, out, nullptr);
-            return Utility::CFixedPoint2(out[0], out[1]);
-        }
-        if (c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &window);
-    }
-    area->window_point_to_picture_fixed(&window, out);
+    if (snap && area->GetCanvas() != nullptr)
+        snap_window_to_picture_fixed(*area, &window, out);
+    else
+        area->window_point_to_picture_fixed(&window, out);
     return Utility::CFixedPoint2(out[0], out[1]);
 }
 

@@ -194,7 +194,7 @@ Utility::CFixedPoint2 HandlePictureOf(EditArea* area, Point window, const Handle
 // The event's window point, snapped to the guides when they show and snap.
 Point HandleSnappedWindow(const HandleEvent& event, Picture::canvas* c) {
     Point window = event.windowPoint.toPoint();
-    if (c != nullptr && c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &window);
+    snap_to_shown_guides(c, &window);
     return window;
 }
 

@@ -10,6 +10,7 @@
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
+#include "platform/classic/quickdraw.h"
 #include "platform/strings/kvo_string.h"
 #include "resources/string_lists.h"
 #include "rip/tile.h"
@@ -92,8 +93,7 @@ void UniteRects(Rect& into, const Rect& other) {
         into = other;
         return;
     }
-    into.top = std::min(into.top, other.top), into.left = std::min(into.left, other.left);
-    into.bottom = std::max(into.bottom, other.bottom), into.right = std::max(into.right, other.right);
+    into = UnitedRects(into, other);
 }
 
 } // namespace text_render_detail

@@ -6,6 +6,7 @@
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_state.h"
 #include "document/edit_area.h"
+#include "platform/classic/quickdraw.h"
 
 namespace Zantiq::Orvella::Tools {
 
@@ -58,8 +59,7 @@ int nearest(const DocEvent& event, bool source) {
 
 Rect uniteMarkerRects(const Rect& a, const Rect& b) {
     if (a.right <= a.left || a.bottom <= a.top) return b;
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
+    return UnitedRects(a, b);
 }
 
 Rect markerSquare(Point c, int size) {

@@ -4,6 +4,7 @@
 #include "document/guides.h"
 #include "document/rulers.h"
 #include "picture/canvas.h"
+#include "platform/classic/quickdraw.h"
 #include "tools/tool.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -21,11 +22,6 @@ Rect guideWindowRect(EditArea& area, const one_guide_rec& g, bool vertical) {
     const Utility::Rect b = area.getBounds();
     if (vertical) return Rect{0, int16_t(w.h - 1), int16_t(b.height), int16_t(w.h + 2)};
     return Rect{int16_t(w.v - 1), 0, int16_t(w.v + 2), int16_t(b.width)};
-}
-
-Rect uniteGuideRects(const Rect& a, const Rect& b) {
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
 }
 
 // A guide beyond the canvas is removed when dropped.
@@ -66,7 +62,7 @@ void CTool::GuideReplacement_OnReplacementMouseMove(const DocEvent& event) {
     const bool vertical = replacement == 20;
     const Rect before = guideWindowRect(*area, *guide, vertical);
     move_guide(*area, guide, vertical, at.h, at.v);
-    area->invalidateOverlayRect(uniteGuideRects(before, guideWindowRect(*area, *guide, vertical)));
+    area->invalidateOverlayRect(UnitedRects(before, guideWindowRect(*area, *guide, vertical)));
     const bool remove = outsideCanvas(*area->GetCanvas(), *guide, vertical);
     ToolEnvironment::get().SetCursor(remove ? kRemoveGuideCursor : (vertical ? 149 : 150));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/edit_area.h"
+#include "platform/classic/quickdraw.h"
 #include "tools/segmented_strokes.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -31,8 +32,7 @@ void CMultiStrokeBuddy::AddPoint(Point p, Document::EditArea* area, bool restart
     if (dirty.right <= dirty.left || dirty.bottom <= dirty.top)
         dirty = square;
     else
-        dirty = Rect{std::min(dirty.top, square.top), std::min(dirty.left, square.left),
-                     std::max(dirty.bottom, square.bottom), std::max(dirty.right, square.right)};
+        dirty = UnitedRects(dirty, square);
     if (restart)
         points_.clear();
     else if (!points_.empty() && rectsMeet(squareAround(points_.back(), 7), square))

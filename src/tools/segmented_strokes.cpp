@@ -1,5 +1,6 @@
 #include "tools/segmented_strokes.h"
 
+#include "platform/classic/quickdraw.h"
 #include "tools/multi_stroke_buddy.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/method_table.h"
 #include "document/edit_area.h"
-#include "document/grid.h"
 #include "document/guides.h"
 #include "picture/canvas.h"
 #include "platform/classic/fix_math.h"
@@ -19,8 +19,8 @@
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
-#include "script/session.h"
 #include "script/script_state.h"
+#include "script/session.h"
 #include "script/stroke_driver.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
@@ -42,11 +42,6 @@ Rect around(Point p, int before, int after) {
     return Rect{int16_t(p.v - before), int16_t(p.h - before), int16_t(p.v + after), int16_t(p.h + after)};
 }
 
-Rect uniteLineRects(Rect a, Rect b) {
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
-}
-
 Rect grow(Rect r, int by) {
     return Rect{int16_t(r.top - by), int16_t(r.left - by), int16_t(r.bottom + by), int16_t(r.right + by)};
 }
@@ -60,19 +55,13 @@ Point windowOf(EditArea& area, const int32_t picture[2]) {
 
 // A window point snapped to the grid or the guides, and its picture point.
 void snapped(EditArea& area, Point& p, int32_t picture[2]) {
-    Picture::canvas& c = *area.GetCanvas();
-    if (is_grid_enabled() && grid_snapping) {
-        c.SnapToGrid(&p, picture, nullptr);
-        return;
-    }
-    if (c.guides && c.guides->flag1 && c.guides->flag2) snap_to_guides(&c, &p);
-    area.window_point_to_picture_fixed(&p, picture);
+    snap_window_to_picture_fixed(area, &p, picture);
 }
 
 // The two marker ends as 1-pixel window rectangles, united.
 Rect lineBounds(EditArea& area, const SegmentedStrokeState& s) {
     const Point a = windowOf(area, s.markerFrom), b = windowOf(area, s.markerTo);
-    return uniteLineRects(around(a, 0, 1), around(b, 0, 1));
+    return UnitedRects(around(a, 0, 1), around(b, 0, 1));
 }
 
 } // namespace
@@ -164,7 +153,7 @@ void CBrushTool::track_move_segmented(const DocEvent& event) {
     snapped(*area, s.rubber2, p);
     if ((event.modifiers & 0xB00) == kShiftKey) constrain45(s.rubber1, &s.rubber2);
     area->window_point_to_picture_fixed(&s.rubber2, s.markerTo);
-    area->invalidateOverlayRect(grow(uniteLineRects(before, lineBounds(*area, s)), 2));
+    area->invalidateOverlayRect(grow(UnitedRects(before, lineBounds(*area, s)), 2));
 }
 
 void CBrushTool::track_up_segmented(const DocEvent& event) {

@@ -127,7 +127,7 @@ void CShapeTool::OnMouseMove(const DocEvent& event) {
     Picture::canvas* c = area_->GetCanvas();
     if (c == nullptr) return;
     Point window = event.windowPoint.toPoint();
-    if (c->guides != nullptr && c->guides->flag1 && c->guides->flag2) snap_to_guides(c, &window);
+    snap_to_shown_guides(c, &window);
     Point current{0, 0};
     area_->window_point_to_picture_point(&window, &current);
     const int onePixel = ScreenPixelWidth(c->zoom);

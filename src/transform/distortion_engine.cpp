@@ -40,6 +40,26 @@ namespace {
 
 constexpr double kTol = kDoubleTolerance;
 
+// The slot of a small cache that `holds` accepts or, when none does, the one
+// used least recently, for the caller to fill again (`found` says which);
+// either way stamped with the next tick of `clock` in its `used`.
+template <class Slot, size_t N, class Holds>
+Slot& RecentSlot(Slot (&slots)[N], unsigned& clock, Holds holds, bool& found) {
+    ++clock;
+    Slot* oldest = &slots[0];
+    for (Slot& s : slots) {
+        if (holds(s)) {
+            s.used = clock;
+            found = true;
+            return s;
+        }
+        if (s.used < oldest->used) oldest = &s;
+    }
+    oldest->used = clock;
+    found = false;
+    return *oldest;
+}
+
 CDoublePoint pointAlong(const CDoublePoint& origin, const CDoublePoint& edge, double t) {
     return {origin.x + t * edge.x, origin.y + t * edge.y};
 }
@@ -874,18 +894,11 @@ private:
         std::vector<uint32_t> constants;
     };
     const Band& Pinned(int index) {
-        ++mClock;
-        Band* oldest = &mBands[0];
-        for (Band& b : mBands) {
-            if (b.index == index) {
-                b.used = mClock;
-                return b;
-            }
-            if (b.used < oldest->used) oldest = &b;
-        }
-        Band& b = *oldest;
+        bool found = false;
+        Band& b = RecentSlot(
+            mBands, mClock, [index](const Band& s) { return s.index == index; }, found);
+        if (found) return b;
         b.index = index;
-        b.used = mClock;
         b.failed = false;
         b.starved = false;
         b.pins.clear();
@@ -925,18 +938,11 @@ private:
     };
     static constexpr int kCopiedRows = 8;
     const uint32_t* Copied(int r) {
-        ++mClock;
-        CopiedRow* oldest = &mRows[0];
-        for (CopiedRow& c : mRows) {
-            if (c.row == r) {
-                c.used = mClock;
-                return c.words.data();
-            }
-            if (c.used < oldest->used) oldest = &c;
-        }
-        CopiedRow& c = *oldest;
+        bool found = false;
+        CopiedRow& c = RecentSlot(
+            mRows, mClock, [r](const CopiedRow& s) { return s.row == r; }, found);
+        if (found) return c.words.data();
         c.row = r;
-        c.used = mClock;
         c.words.resize(size_t(mAcross) * RIP::kTileSize);
         if (!tile_store::live(mDb) || !tile_store::get_row(mDb, r, 0, mWidth, c.words.data()))
             std::fill(c.words.begin(), c.words.end(), 0xFF000000u);
@@ -1504,19 +1510,13 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         unsigned acrossClock = 0;
         std::vector<uint32_t> rowWords(enlarging ? size_t(W) + 2 : 0);
         const auto acrossRow = [&](int r, int kind) -> const AcrossRow& {
-            ++acrossClock;
-            AcrossRow* oldest = &acrossRows[0];
-            for (AcrossRow& a : acrossRows) {
-                if (a.row == r && a.kind == kind) {
-                    a.used = acrossClock;
-                    return a;
-                }
-                if (a.used < oldest->used) oldest = &a;
-            }
-            AcrossRow& a = *oldest;
+            bool found = false;
+            AcrossRow& a = RecentSlot(
+                acrossRows, acrossClock,
+                [r, kind](const AcrossRow& s) { return s.row == r && s.kind == kind; }, found);
+            if (found) return a;
             a.row = r;
             a.kind = kind;
-            a.used = acrossClock;
             a.sums.resize(4 * size_t(N) + 16);
             source.Copy(r, rowWords.data());
             rowWords[size_t(W) + 1] = rowWords[size_t(W)];

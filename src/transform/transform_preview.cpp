@@ -17,6 +17,7 @@
 #include "picture/picture_create.h"
 #include "picture/pixel_handles.h"
 #include "picture/tile_store.h"
+#include "platform/classic/quickdraw.h"
 #include "platform/core/registered.h"
 #include "selection/selection_state.h"
 #include "transform/transform_handles.h"
@@ -443,8 +444,7 @@ void CPreview::Invalidate() {
     GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, points);
     const auto s = [](int v) { return int16_t(std::clamp(v, -32768, 32767)); };
     lastBounds = Rect{s(minY), s(minX), s(maxY), s(maxX)};
-    const Rect both{std::min(old.top, lastBounds.top), std::min(old.left, lastBounds.left),
-                    std::max(old.bottom, lastBounds.bottom), std::max(old.right, lastBounds.right)};
+    const Rect both = UnitedRects(old, lastBounds);
     RedrawEditArea(both);
 }
 

@@ -15,6 +15,7 @@
 #include "document/overlay.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "platform/classic/quickdraw.h"
 #include "transform/double_geometry.h"
 #include "transform/transform_preview.h"
 
@@ -175,8 +176,7 @@ bool CTransformScreenPreview::Build(const std::vector<std::unique_ptr<CPreview>>
     Rect r = previews.front()->sourceRect;
     for (const auto& p : previews) {
         const Rect& s = p->sourceRect;
-        r = Rect{std::min(r.top, s.top), std::min(r.left, s.left), std::max(r.bottom, s.bottom),
-                 std::max(r.right, s.right)};
+        r = UnitedRects(r, s);
         if (p->notLifted && !p->keepSource) p->Remove();
     }
     if (!SetupSource(nullptr, &r, &r)) return false;

@@ -217,8 +217,7 @@ bool TransformSession::Open(Picture::canvas* c, Document::EditArea* area, const 
             recompute_mask_bounds(l, false);
             const Rect b = l->bounds;
             if (first) frame = b;
-            else frame = Rect{std::min(frame.top, b.top), std::min(frame.left, b.left),
-                              std::max(frame.bottom, b.bottom), std::max(frame.right, b.right)};
+            else frame = UnitedRects(frame, b);
             first = false;
         }
     }

@@ -16,6 +16,7 @@
 #include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "platform/classic/quickdraw.h"
 #include "wet/classic_watercolor.h"
 #include "wet/lattice_engine.h"
 #include "wet/lattice_grain.h"
@@ -243,8 +244,7 @@ bool water_color_layer::deposit_step() {
     dry = 1;
     wet_rect = Rect{32767, 32767, -32768, -32768};
     auto unite = [this](const Rect& b) {
-        wet_rect = Rect{std::min(wet_rect.top, b.top), std::min(wet_rect.left, b.left),
-                        std::max(wet_rect.bottom, b.bottom), std::max(wet_rect.right, b.right)};
+        wet_rect = UnitedRects(wet_rect, b);
         dry = 0;
     };
     for (const Rect& b : bounds)

@@ -8,6 +8,7 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo_entry.h"
+#include "platform/classic/quickdraw.h"
 #include "wet/lattice_engine.h"
 #include "wet/lattice_settings.h"
 #include "wet/lattice_tiles.h"
@@ -22,14 +23,6 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-bool RectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-Rect UnionOf(const Rect& a, const Rect& b) {
-    if (RectEmpty(a)) return b;
-    if (RectEmpty(b)) return a;
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
-}
 
 } // namespace
 
@@ -144,7 +137,7 @@ bool LBM_Watercolor::FlowWCPass(Rect* rect, bool nine) {
     AddDryBorder(1);
     const Rect grown = L->wet_rect;
     if (rect) *rect = grown;
-    m_WetBounds = UnionOf(m_WetBounds, grown);
+    m_WetBounds = UnitedNonEmptyRects(m_WetBounds, grown);
     Rect bounds{int16_t(grown.bottom + 1), int16_t(grown.right + 1), int16_t(grown.top - 1),
                 int16_t(grown.left - 1)};
 
@@ -167,7 +160,7 @@ bool LBM_Watercolor::FlowWCPass(Rect* rect, bool nine) {
     L->wet_rect = bounds;
     const bool settled = IsWaterStabilized(max_density);
     m_IsDry = false;
-    if (RectEmpty(bounds) || settled) {
+    if (RectIsEmpty(bounds) || settled) {
         m_IsDry = true;
         EndTime();
         if (settled)
@@ -215,7 +208,7 @@ bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool finishOil
             over = b.diffuse_accurate ? FlowOilTiles_D2Q9(&pass) : FlowOilTiles_D2Q5(&pass);
         else
             over = b.diffuse_accurate ? FlowWCTiles_D2Q9(&pass) : FlowWCTiles_D2Q5(&pass);
-        result = ticks == 1 ? pass : UnionOf(result, pass);
+        result = ticks == 1 ? pass : UnitedNonEmptyRects(result, pass);
         if (budget <= 0 || over) break;
         if (b.delayed_diffuse ? ticks > budget : ticks >= budget) break;
     }

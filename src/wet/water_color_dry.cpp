@@ -15,6 +15,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "platform/classic/quickdraw.h"
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 #include "script/session.h"
@@ -37,14 +38,6 @@ constexpr short kWetEntireWaterColorLayerCode = 322;
 // Grain 0..255 to 0..1; the constant is the one brushes use, not 1/255.
 constexpr float kGrainScale = 0.00392157f;
 
-bool EmptyRect(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-Rect Union(const Rect& a, const Rect& b) {
-    if (EmptyRect(a)) return b;
-    if (EmptyRect(b)) return a;
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
-}
 
 // The area both conversions work on, in layer pixels: the layer's size
 // counted from the canvas origin.
@@ -135,12 +128,12 @@ void water_color_layer::TakeWetStateFromWater() {
                 // A constant tile is wet throughout or not at all.
                 if (unsigned int value = 0; tile_store::tile_solid(db, tx, ty, &value)) {
                     if (WaterOf(value) > 0.0f)
-                        wet = Union(wet, Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)});
+                        wet = UnitedNonEmptyRects(wet, Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)});
                     continue;
                 }
                 for (int y = top; y < bottom; ++y) {
                     if (!tile_store::get_row(db, y, left, right - left, row.data())) {
-                        wet = Union(wet, Rect{int16_t(y), int16_t(left), int16_t(y + 1), int16_t(right)});
+                        wet = UnitedNonEmptyRects(wet, Rect{int16_t(y), int16_t(left), int16_t(y + 1), int16_t(right)});
                         continue;
                     }
                     int first = right, last = left - 1;
@@ -150,12 +143,12 @@ void water_color_layer::TakeWetStateFromWater() {
                             last = x;
                         }
                     if (last >= first)
-                        wet = Union(wet, Rect{int16_t(y), int16_t(first), int16_t(y + 1), int16_t(last + 1)});
+                        wet = UnitedNonEmptyRects(wet, Rect{int16_t(y), int16_t(first), int16_t(y + 1), int16_t(last + 1)});
                 }
             }
     }
     wet_rect = wet;
-    dry = EmptyRect(wet) ? 1 : 0;
+    dry = RectIsEmpty(wet) ? 1 : 0;
     if (dry)
         flow_type = kFlowNone;
     else if (flow_type == kFlowNone)
@@ -203,12 +196,12 @@ bool water_color_layer::dry_water_color_layer() {
         for (int i = 0; i < width; ++i)
             if (water[i] != 0.0f) {
                 const int x = i + column;
-                changing = Union(changing, Rect{int16_t(y), int16_t(x), int16_t(y + 1), int16_t(x + 1)});
+                changing = UnitedNonEmptyRects(changing, Rect{int16_t(y), int16_t(x), int16_t(y + 1), int16_t(x + 1)});
             }
     }
     bool opened = false;
     if (!OpenStep(c, l, kDryWaterColorLayerCode, opened)) return false;
-    if (!SavePlaneTiles(l, opened, Union(l->wet_rect, changing))) {
+    if (!SavePlaneTiles(l, opened, UnitedNonEmptyRects(l->wet_rect, changing))) {
         WithdrawStep(c);
         return false;
     }

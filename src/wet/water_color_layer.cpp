@@ -45,7 +45,6 @@ constexpr short kTickNotWrittenAlert = 11;
 // The name code of the entries the auto-painting stroker opens.
 constexpr short kAutoPaintingStrokeName = 72;
 
-bool WetRectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 bool LatticeBrush() {
     const Brush::BrushDefinition& b = lattice_brush();
@@ -229,7 +228,7 @@ bool water_color_layer::draw_R(const Rect* r, bool touch) {
     }
     water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
     if (width < 0 || !buffers.ready || dtab == nullptr) return true;
-    if (touch && !WetRectEmpty(wet_rect)) {
+    if (touch && !RectIsEmpty(wet_rect)) {
         const lattice_saved saved = lattice_saved_of(lattice_undo_entry(this));
         const int top = std::max<int>(wet_rect.top, 0), left = std::max<int>(wet_rect.left, 0);
         const int bottom = std::min<int>(wet_rect.bottom, height), right = std::min<int>(wet_rect.right, width);
@@ -285,10 +284,9 @@ bool water_color_layer::suspension_loop(Rect* changed, bool check_switch) {
     whole = (lattice_brush().diffuse_accurate ? diffuse_step_small() : diffuse_step()) && whole;
     if (!whole && !tick_failure_reported) stop_alert(kTickNotWrittenAlert);
     tick_failure_reported = !whole;
-    if (!dry && !WetRectEmpty(wet_rect)) {
-        kept = WetRectEmpty(kept) ? wet_rect
-                                  : Rect{std::min(kept.top, wet_rect.top), std::min(kept.left, wet_rect.left),
-                                         std::max(kept.bottom, wet_rect.bottom), std::max(kept.right, wet_rect.right)};
+    if (!dry && !RectIsEmpty(wet_rect)) {
+        kept = RectIsEmpty(kept) ? wet_rect
+                                  : UnitedRects(kept, wet_rect);
     }
     if (changed) *changed = kept;
     flow_type = dry ? kFlowNone : kFlowClassic;

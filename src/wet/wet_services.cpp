@@ -16,6 +16,7 @@
 #include "picture/undo_entry.h"
 #include "picture/undo_lattice.h"
 #include "platform/classic/events.h"
+#include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_out.h"
@@ -110,8 +111,7 @@ public:
 
 Rect Unite(const Rect& a, const Rect& b) {
     if (a.right <= a.left || a.bottom <= a.top) return b;
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
+    return UnitedRects(a, b);
 }
 
 // Asks the windows to show a layer-local rectangle of the layer.

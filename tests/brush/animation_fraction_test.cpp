@@ -109,6 +109,28 @@ TEST_F(AnimationFractionTest, PenInputsAreClampedAndInvertedBeforeAudioAndJitter
               0);
 }
 
+TEST_F(AnimationFractionTest, UnitFractionIsInvertedByTheBrushsBehaviourFlags) {
+    Brush::brush_def_record& b = active_brush().bdef;
+    const int32_t kept = b.behavior_flags;
+    struct Case {
+        int32_t flags, invert_bits;
+        float expected;
+    } cases[] = {
+        {0, 0, 0.25f},         {0x100, 0x100, 0.75f}, {0x100, 0x008, 0.25f},
+        {0x108, 0x008, 0.75f}, {0x100, 0, 0.25f},
+    };
+    state.pnt.pressure = 0x4000;
+    for (const Case& c : cases) {
+        b.behavior_flags = c.flags;
+        EXPECT_EQ(Brush::animation_fraction_unit(engine(), b, Brush::kAnimatorPressure,
+                                                 c.invert_bits, 0.0f, Brush::kAnglePlain, &state,
+                                                 Brush::kControllerOpacity),
+                  c.expected)
+            << "flags " << c.flags << " invert bits " << c.invert_bits;
+    }
+    b.behavior_flags = kept;
+}
+
 TEST_F(AnimationFractionTest, DirectionOfTravelByTreatment) {
     constexpr float kHalfPi = 1.5707963f;
     struct Case {

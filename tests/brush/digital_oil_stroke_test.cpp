@@ -574,3 +574,35 @@ TEST_F(DigitalOilStrokeTest, PickingUpBeneathALayerTakesTheCompositeBelow) {
     }
     dispose_picture_scrap(clear);
 }
+
+TEST_F(DigitalOilStrokeTest, AStrokeLoopingBackOverItselfPaintsInsideWhatItReports) {
+    // Tight loops, turning one way and (mirrored) the other, cross each new
+    // edge over the last one, so the quads are split on either side.
+    for (const bool mirrored : {false, true})
+        for (const float loop : {3.0f, 8.0f, 12.0f}) {
+            SCOPED_TRACE(testing::Message() << (mirrored ? "mirrored, " : "") << "loop " << loop);
+            doc = Document(120, 200, kPaper);
+            Picture::main_drawing_buffer = doc;
+            Brush::CDigitalOilTool& t = Tool();
+            std::vector<Sample> path;
+            for (int i = 0; i <= 80; ++i) {
+                const float turn = i * 0.25f;
+                const float y = 60 + loop * std::sin(turn) + (i % 7 == 3 ? 6.0f : 0.0f);
+                path.push_back({40 + i * 1.2f + loop * std::cos(turn), mirrored ? 120 - y : y});
+            }
+            const Utility::CRect reported = Stroke(t, path);
+            const auto px = Pixels();
+            int outside = 0;
+            for (int y = 0; y < doc->height; ++y)
+                for (int x = 0; x < doc->width; ++x)
+                    if (px[size_t(y) * 200 + size_t(x)] != kPaper &&
+                        !(x >= reported.left && x <= reported.right && y >= reported.top &&
+                          y <= reported.bottom))
+                        ++outside;
+            EXPECT_EQ(outside, 0);
+            for (size_t i = 10; i + 10 < path.size(); i += 10) {
+                const Sample& at = path[i];
+                EXPECT_NE(px[size_t(at.y) * 200 + size_t(at.x)], kPaper) << at.x << "," << at.y;
+            }
+        }
+}

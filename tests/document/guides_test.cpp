@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "document/grid.h"
 #include "document/guides.h"
 #include "document_fixture.h"
 #include "document/overlay.h"
@@ -193,6 +194,50 @@ TEST_F(GuideSnapTest, APointSnapsToAGuideWithinFiveWindowPixels) {
     Point untouched{3, 3};
     snap_to_guides(MakeCanvas(8, 8), &untouched); // no edit area
     EXPECT_EQ(untouched.h, 3);
+}
+
+TEST_F(GuideSnapTest, AWindowPointSnapsToTheGridOrToGuidesThatShowAndSnap) {
+    add_guide_direct(doc, 20 << 16, true);
+    const bool savedTracing = Picture::grid_tracing, savedSnapping = grid_snapping;
+    grid_snapping = true;
+    struct Case {
+        const char* what;
+        bool grid;
+        uint8_t shown, snapping;
+        int32_t expected_h; // 16.16 picture x, or 0 for the plain conversion
+    };
+    // The test's windows place a point on the grid where it is: the grid case
+    // shows that the guides are passed over while the grid snaps.
+    const Case cases[] = {
+        {"guides that show and snap", false, 1, 1, 20 << 16},
+        {"hidden guides", false, 0, 1, 0},
+        {"guides that do not snap", false, 1, 0, 0},
+        {"the grid before the guides", true, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Picture::grid_tracing = c.grid;
+        doc->guides->flag1 = c.shown;
+        doc->guides->flag2 = c.snapping;
+        Point start = Window(20, 10);
+        start.h = int16_t(start.h + 3);
+        int plain[2] = {0, 0};
+        Point unsnapped = start;
+        area->window_point_to_picture_fixed(&unsnapped, plain);
+        const bool guides = c.shown && c.snapping;
+        Point p = start;
+        snap_to_shown_guides(doc, &p);
+        EXPECT_EQ(p.h, guides ? Window(20, 10).h : start.h);
+        EXPECT_EQ(guides_snap(doc), guides);
+        p = start;
+        int fixed[2] = {0, 0};
+        snap_window_to_picture_fixed(*area, &p, fixed);
+        EXPECT_EQ(fixed[0], c.expected_h != 0 ? c.expected_h : plain[0]);
+        EXPECT_EQ(fixed[1], plain[1]);
+    }
+    EXPECT_FALSE(guides_snap(nullptr));
+    Picture::grid_tracing = savedTracing;
+    grid_snapping = savedSnapping;
 }
 
 TEST_F(GuideSnapTest, ADraggedRectangleSnapsByItsLeadingEdgeThePointerOrItsTrailingEdge) {

@@ -20,9 +20,19 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// Test commands with one value each: a short, a 16.16, a 2.30, a pixel and a
-// length-prefixed text filling the rest of the token.
-enum : uint16_t { kShortCmd = 300, kFixedCmd = 301, kFractCmd = 302, kPixelCmd = 303, kTextCmd = 304 };
+// Test commands with one value each: a short, a 16.16, a 2.30, a pixel, a
+// length-prefixed text filling the rest of the token, a long, a float and a
+// check box.
+enum : uint16_t {
+    kShortCmd = 300,
+    kFixedCmd = 301,
+    kFractCmd = 302,
+    kPixelCmd = 303,
+    kTextCmd = 304,
+    kLongCmd = 305,
+    kFloatCmd = 306,
+    kCheckCmd = 307
+};
 
 bool test_handler(short request, session_channel* c, token_header* h, char**, bool) {
     if (request != kRequestList) return true;
@@ -44,6 +54,15 @@ bool test_handler(short request, session_channel* c, token_header* h, char**, bo
     case kTextCmd:
         add_sl_pascal_string(5, at, short(h->length - 8));
         return session_get_bytes(c, scratch, short(h->length - 8), 0) == 0;
+    case kLongCmd:
+        add_sl_long(6, at, -100, 100);
+        return session_get_bytes(c, scratch, 4, 3) == 0;
+    case kFloatCmd:
+        add_sl_float(7, at, 0, 10);
+        return session_get_bytes(c, scratch, 4, 4) == 0;
+    case kCheckCmd:
+        add_sl_check_box(8, at);
+        return session_get_bytes(c, scratch, 2, 1) == 0;
     default:
         return false;
     }
@@ -111,7 +130,8 @@ class ScriptSteps : public ScriptText {
 protected:
     void SetUp() override {
         ScriptText::SetUp();
-        for (uint16_t t : {kShortCmd, kFixedCmd, kFractCmd, kPixelCmd, kTextCmd})
+        for (uint16_t t :
+             {kShortCmd, kFixedCmd, kFractCmd, kPixelCmd, kTextCmd, kLongCmd, kFloatCmd, kCheckCmd})
             script_vocabulary().to_table[t].handler = test_handler;
         Zantiq::Orvella::Script::ScriptCommandHostSlot::set(&host);
         script_steps().current_script = -1;
@@ -320,6 +340,47 @@ TEST_F(EditValues, FixedValueShowsAsAFractionAndStoresTheEnteredValue) {
     EXPECT_EQ(lengthAt(b, 0), 12u);
 }
 
+TEST_F(EditValues, EachKindShowsItsValueAndStoresTheEnteredOneInItsOwnForm) {
+    struct Case {
+        const char* what;
+        Bytes step;
+        double shown, entered;
+        Bytes after;
+    };
+    const Case cases[] = {
+        {"a short keeps the whole part", shortCmd(0, 3), 3, 7.9, {0, 7}},
+        {"a long keeps the whole part", token(kLongCmd, 0, be32(7)), 7, -9.75, be32(uint32_t(-9))},
+        {"a long is held to its type", token(kLongCmd, 0, be32(7)), 7, 1e12, be32(0x7FFFFFFF)},
+        {"a 16.16 value rounds to its nearest step", token(kFixedCmd, 0, be32(65536)), 1,
+         0.6 / 65536, be32(1)},
+        {"a 2.30 value rounds to its nearest step", token(kFractCmd, 0, be32(1u << 30)), 1,
+         0.6 / (1 << 30), be32(1)},
+        {"a float is stored as entered", token(kFloatCmd, 0, be32(0x3FC00000)), 1.5, 2.5,
+         be32(0x40200000)},
+        {"any non-zero check box value shows on", token(kCheckCmd, 0, {0, 5}), 1, 0, {0, 0}},
+        {"a check box turned on stores 1", token(kCheckCmd, 0, {0, 0}), 0, 1, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store(c.step);
+        double shown = -1;
+        host.answer = [&](const std::string& name) {
+            if (name == "Dialog Check Box") {
+                shown = source<bool>("dialog-check-box-value")->getValue() ? 1 : 0;
+                source<bool>("dialog-check-box-value")->setValue(c.entered != 0, nullptr);
+            } else {
+                shown = source<double>("Dlg-Set-Number-Value")->getValue();
+                source<double>("Dlg-Set-Number-Value")->setValue(c.entered, nullptr);
+            }
+            return 1;
+        };
+        ASSERT_TRUE(OnDoubleClickScriptItem(valueLine(), 1));
+        EXPECT_DOUBLE_EQ(shown, c.shown);
+        const Bytes b = stored();
+        EXPECT_EQ(Bytes(b.begin() + 8, b.end()), c.after);
+    }
+}
+
 TEST_F(EditValues, RangeNotesAndTheOpenRange) {
     struct Case {
         double min, max;
@@ -424,6 +485,68 @@ TEST_F(EditValues, CancelAndAMissingDialogWriteNothing) {
     host.answer = nullptr; // no dialog: answers 0
     EXPECT_FALSE(OnDoubleClickScriptItem(valueLine(), 1)) << "a cancel changes nothing and says so";
     EXPECT_EQ(stored(), original);
+}
+
+TEST_F(ScriptSteps, EachValueLineCarriesItsKindSizeAndLimits) {
+    struct Case {
+        const char* what;
+        std::function<void()> add;
+        uint16_t kind;
+        int size;
+        short short_min, short_max;
+        int32_t long_min, long_max;
+        double real_min, real_max;
+    };
+    const Case cases[] = {
+        {"char check box", [] { add_sl_char_check_box(1, 8); }, kElementCharCheckBox, 1, 0, 0, 0, 0,
+         0, 0},
+        {"radio buttons", [] { add_sl_radio_buttons(7, 8, 3); }, kElementRadioButtons, 2, 7, 3, 0,
+         0, 0, 0},
+        {"short", [] { add_sl_short(1, 8, -4, 9); }, kElementShort, 2, -4, 9, 0, 0, 0, 0},
+        {"slider fixed", [] { add_sl_slider_fixed(5, 8, -65536, 131072, 1, 3); },
+         kElementSliderFixed, 4, 0, 0, -65536, 131072, 0, 0},
+        {"slider double", [] { add_sl_slider_double(5, 8, 1.5, 2.0, 1, 3); }, kElementSliderDouble,
+         12, 5, 3, 98304, 131072, 0, 0},
+        {"slider short", [] { add_sl_slider_short(5, 8, -2, 7, 3); }, kElementSliderShort, 2, 5, 3,
+         -131072, 7 << 16, 0, 0},
+        {"slider float", [] { add_sl_slider_float(5, 8, 0.5f, 4.0f, 1, 3); }, kElementSliderFloat,
+         4, 5, 3, 32768, 4 << 16, 0.5, 4.0},
+        {"slider ushort", [] { add_sl_slider_ushort(5, 8, 2, 1000, 1, 3); }, kElementSliderFloat, 4,
+         5, 3, 2, 1000, 0, 0},
+        {"16.16", [] { add_sl_Fixed(1, 8, -10, 20); }, kElementFixed, 4, 0, 0, -10, 20, 0, 0},
+        {"long", [] { add_sl_long(1, 8, -11, 21); }, kElementLong, 4, 0, 0, -11, 21, 0, 0},
+        {"2.30", [] { add_sl_Fract(1, 8, -12, 22); }, kElementFract, 4, 0, 0, -12, 22, 0, 0},
+        {"float", [] { add_sl_float(1, 8, -0.25f, 8.5f); }, kElementFloat, 4, 0, 0, 0, 0, -0.25,
+         8.5},
+        {"double", [] { add_sl_double(1, 8, -3.5, 7.25); }, kElementDouble, 12, 0, 0, 0, 0, -3.5,
+         7.25},
+        {"pixel", [] { add_sl_Pixel(6, 8); }, kElementPixel, 4, 6, 0, 0, 0, 0, 0},
+        {"word string", [] { add_sl_word_string(1, 8, 30); }, kElementWordString, 30, 0, 0, 0, 0, 0,
+         0},
+        {"string block", [] { add_sl_string_block(1, 8, 40); }, kElementStringBlock, 40, 0, 0, 0, 0,
+         0, 0},
+    };
+    std::vector<script_list_element> lines;
+    script_list().sl_elt_proc = [&](const script_list_element& e, short, short) {
+        lines.push_back(e);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        c.add();
+        ASSERT_EQ(lines.size(), 1u);
+        const script_list_element& e = lines[0];
+        EXPECT_EQ(e.element_kind, c.kind);
+        EXPECT_EQ(e.value_offset, 8);
+        EXPECT_EQ(e.value_size, c.size);
+        EXPECT_EQ(e.short_min, c.short_min);
+        EXPECT_EQ(e.short_max, c.short_max);
+        EXPECT_EQ(e.long_min, c.long_min);
+        EXPECT_EQ(e.long_max, c.long_max);
+        EXPECT_EQ(e.real_min, c.real_min);
+        EXPECT_EQ(e.real_max, c.real_max);
+    }
+    script_list().sl_elt_proc = nullptr;
 }
 
 // ---- the step clipboard ----

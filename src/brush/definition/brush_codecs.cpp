@@ -259,6 +259,30 @@ bool fail(int32_t& last_error, int number) {
     last_error = number;
     return false;
 }
+
+// The failure numbers of a plug-in form's text: not that form at all, not
+// digits after it, a number past 100.
+struct PluginErrors {
+    int not_plugin, malformed, too_large;
+};
+
+// Reads the plug-in form "Plugin-N" into the field as N + base.
+bool read_plugin_field(int16_t& field, const char* text, int base, PluginErrors errors,
+                       int32_t& last_error) {
+    int n = 0;
+    switch (read_plugin_number(text, n)) {
+    case PluginNumber::kNotPlugin:
+        return fail(last_error, errors.not_plugin);
+    case PluginNumber::kMalformed:
+        return fail(last_error, errors.malformed);
+    case PluginNumber::kTooLarge:
+        return fail(last_error, errors.too_large);
+    case PluginNumber::kOk:
+        break;
+    }
+    field = int16_t(n + base);
+    return succeed(last_error);
+}
 } // namespace
 
 // ---- numbers, colours, flags, strings ------------------------------------------
@@ -553,15 +577,7 @@ bool BrushDefinition::string_to_stroke_type(int16_t& field, const char* text) {
         field = int16_t(v);
         return succeed(last_error);
     }
-    int n = 0;
-    switch (read_plugin_number(text, n)) {
-    case PluginNumber::kNotPlugin: return fail(last_error, 23);
-    case PluginNumber::kMalformed: return fail(last_error, 21);
-    case PluginNumber::kTooLarge: return fail(last_error, 22);
-    case PluginNumber::kOk: break;
-    }
-    field = int16_t(n + 10);
-    return succeed(last_error);
+    return read_plugin_field(field, text, 10, {23, 21, 22}, last_error);
 }
 
 char* BrushDefinition::format_stroke_type(int16_t value, char* out) {
@@ -586,15 +602,7 @@ bool BrushDefinition::string_to_pen_type(int16_t& field, const char* text) {
         field = 0;
         return succeed(last_error);
     }
-    int n = 0;
-    switch (read_plugin_number(text, n)) {
-    case PluginNumber::kNotPlugin: return fail(last_error, 26);
-    case PluginNumber::kMalformed: return fail(last_error, 24);
-    case PluginNumber::kTooLarge: return fail(last_error, 25);
-    case PluginNumber::kOk: break;
-    }
-    field = int16_t(n + 100);
-    return succeed(last_error);
+    return read_plugin_field(field, text, 100, {26, 24, 25}, last_error);
 }
 
 char* BrushDefinition::format_pen_type(int16_t value, char* out) {

@@ -344,6 +344,15 @@ int get_animation_fraction(brush_engine& e, const brush_def_record& b, int anima
     return v;
 }
 
+float animation_fraction_unit(brush_engine& e, const brush_def_record& brush, int animator,
+                              int32_t invert_bits, float direction, int treatment,
+                              BrushTrackingState* state, int controller) {
+    const bool invert = (brush.behavior_flags & invert_bits) != 0;
+    return float(get_animation_fraction(e, brush, animator, invert, direction, treatment, state,
+                                        controller)) /
+           65536.0f;
+}
+
 long animation_start(brush_engine& e) {
     e.last_velocity = 0x10000;
     return 0;

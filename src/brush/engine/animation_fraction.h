@@ -63,6 +63,11 @@ struct brush_engine;
 int get_animation_fraction(brush_engine& e, const brush_def_record& brush, int animator,
                            bool invert, float direction, int treatment, BrushTrackingState* state,
                            int controller);
+// The same fraction as a float, 1.0 without an animation, inverted when the
+// brush's behaviour flags hold any of `invert_bits`.
+float animation_fraction_unit(brush_engine& e, const brush_def_record& brush, int animator,
+                              int32_t invert_bits, float direction, int treatment,
+                              BrushTrackingState* state, int controller);
 // At each stroke's first point: the speed fraction of engine `e` starts
 // again from 1.
 long animation_start(brush_engine& e);

@@ -25,6 +25,7 @@
 #include "picture/canvas.h"
 #include "picture/paint_surface.h"
 #include "picture/picture.h"
+#include "platform/classic/quickdraw.h"
 #include "utility/fixed.h"
 #include "utility/hls.h"
 
@@ -244,8 +245,7 @@ void sd_proc(stroke_context& stroke, Picture::picture* target, Point at, int32_t
     Rect* const touched = stroke.engine.dab_touched;
     if (!store_dab_at(stroke, target, at, position, dab, &clipped) || touched == nullptr) return;
     Rect& t = *touched;
-    t = {std::min(t.top, clipped.top), std::min(t.left, clipped.left),
-         std::max(t.bottom, clipped.bottom), std::max(t.right, clipped.right)};
+    t = UnitedRects(t, clipped);
 }
 
 } // namespace
@@ -406,8 +406,7 @@ void dab_max_rect(const built_pen_set& pens, const brush_def_record& brush, Rect
                 u = d;
                 any = true;
             } else {
-                u = {std::min(u.top, d.top), std::min(u.left, d.left), std::max(u.bottom, d.bottom),
-                     std::max(u.right, d.right)};
+                u = UnitedRects(u, d);
             }
         }
     }

@@ -27,12 +27,6 @@ bool dw_inside(const Rect& inner, const Rect& outer) {
            inner.right <= outer.right;
 }
 
-Rect dw_dab_at_origin(pen_header* dab) {
-    Rect r;
-    get_pen_rect(dab, Point{0, 0}, &r);
-    return r;
-}
-
 // Reads the depth words of picture row `row` (clamped) for the clipped
 // columns into `dst` (a well row), filling the pads from the nearest word.
 void dw_read_row(Picture::picture* P, int row, const well_columns& c, uint32_t* dst) {
@@ -95,7 +89,7 @@ void pixel_well_depth_preproc(const stroke_context& stroke, int k, Point p, pen_
     uint32_t* well = dw_block(e.buffers.wellbuf_depth[k]);
     uint32_t* sample = dw_block(e.buffers.wellbuf2_depth[k]);
     if (well == nullptr || sample == nullptr) return;
-    const Rect D0 = dw_dab_at_origin(dab);
+    const Rect D0 = pen_rect_at(dab, Point{0, 0});
     // A dab the well cannot hold would be read from outside the block.
     if (!dw_inside(D0, wr)) return;
     check_expand_2d_well(dab, well, &wr, &e.pixel_wells.last_rect[k]);
@@ -145,7 +139,7 @@ void pixel_well_depth_postproc(const stroke_context& stroke, int k, Point, pen_h
     uint32_t* well = dw_block(e.buffers.wellbuf_depth[k]);
     uint32_t* sample = dw_block(e.buffers.wellbuf2_depth[k]);
     if (well == nullptr || sample == nullptr) return;
-    const Rect D0 = dw_dab_at_origin(dab);
+    const Rect D0 = pen_rect_at(dab, Point{0, 0});
     e.pixel_wells.last_rect[k] = D0;
     const Rect& wr = e.pens.wellbuf_rect;
     if (!dw_inside(D0, wr)) return;

@@ -60,13 +60,6 @@ bool pw_rect_inside(const Rect& inner, const Rect& outer) {
            inner.right <= outer.right;
 }
 
-// The dab's rectangle with its centre at the origin.
-Rect pw_dab_rect_at_origin(pen_header* dab) {
-    Rect r;
-    get_pen_rect(dab, Point{0, 0}, &r);
-    return r;
-}
-
 uint32_t* pw_slot(Ptr p) { return reinterpret_cast<uint32_t*>(p); }
 
 bool pw_valid_slot(int k) { return k >= 0 && k < kWellSlots; }
@@ -292,7 +285,7 @@ void for_each_well_copy(const EngineContext& host, Point p, int offset_h, int of
 bool check_expand_2d_well(pen_header* dab, uint32_t* well, const Rect* well_rect,
                           const Rect* last_rect) {
     if (dab == nullptr || well == nullptr || well_rect == nullptr || last_rect == nullptr) return false;
-    const Rect D = pw_dab_rect_at_origin(dab);
+    const Rect D = pen_rect_at(dab, Point{0, 0});
     const Rect& wr = *well_rect;
     // Only a dab inside the well, widening a valid area inside it, is safe.
     if (!pw_rect_inside(D, wr)) return false;
@@ -433,7 +426,7 @@ void pw_buffer_preproc(const stroke_context& stroke, Point pt, pen_header* dab, 
     if (P == nullptr) return;
     Rect D;
     get_pen_rect(dab, pt, &D);
-    const Rect D0 = pw_dab_rect_at_origin(dab);
+    const Rect D0 = pen_rect_at(dab, Point{0, 0});
     // A dab the well cannot hold would be painted from outside the block.
     if (!pw_rect_inside(D0, wr)) {
         EngineStrokeHost::get().stop_alert(24);
@@ -523,7 +516,7 @@ void pixel_well_postproc(const stroke_context& stroke, int k, Point, pen_header*
     uint32_t* well = pw_slot(e.buffers.wellbuf[k]);
     uint32_t* sample = pw_slot(e.buffers.wellbuf2[k]);
     if (well == nullptr || sample == nullptr) return;
-    const Rect D0 = pw_dab_rect_at_origin(dab);
+    const Rect D0 = pen_rect_at(dab, Point{0, 0});
     e.pixel_wells.last_rect[k] = D0;
     const float b = brush.bleed;
     if (!(b > pw_kWellEpsilon)) return;

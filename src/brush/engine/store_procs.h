@@ -226,6 +226,11 @@ void reset_store_report(brush_engine& engine);
 
 // The dab's rectangle with its hot spot at `at`.
 void get_pen_rect(pen_header* pen, Point at, Rect* out);
+inline Rect pen_rect_at(pen_header* pen, Point at) {
+    Rect r;
+    get_pen_rect(pen, at, &r);
+    return r;
+}
 
 // Walks the dab rows inside `clip` (dab placed with its hot spot at `at`),
 // calling `span(coverage, count, first column, row)` in dab coordinates.

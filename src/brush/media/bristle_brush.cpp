@@ -41,10 +41,8 @@ constexpr double kPi = 3.14159265358979323846;
 float bristle_fraction(Brush::brush_engine& e, const Brush::brush_def_record& brush, int animator,
                        int flag_bit, float direction, int treatment,
                        Brush::BrushTrackingState* state, int controller) {
-    const bool invert = (brush.behavior_flags & (1 << flag_bit)) != 0;
-    return float(get_animation_fraction(e, brush, animator, invert, direction, treatment, state,
-                                        controller)) /
-           65536.0f;
+    return animation_fraction_unit(e, brush, animator, int32_t(1) << flag_bit, direction, treatment,
+                                   state, controller);
 }
 
 namespace {

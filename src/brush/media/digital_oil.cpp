@@ -38,15 +38,6 @@ enum : int {
     kDepthController = 12,
 };
 
-float fraction(Brush::brush_engine& e, const Brush::brush_def_record& brush, int animator,
-               int32_t invert_bit, float direction, Brush::BrushTrackingState* state,
-               int controller) {
-    const bool invert = (brush.behavior_flags & invert_bit) != 0;
-    return float(get_animation_fraction(e, brush, animator, invert, direction, 0, state,
-                                        controller)) /
-           65536.0f;
-}
-
 // True while an audio expression drives the property of `controller` for
 // this sample.
 bool audio_driven(const Brush::brush_def_record& brush, const Brush::BrushTrackingState* state,
@@ -185,15 +176,17 @@ void CDigitalOilTool::ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTr
     // Angle: driven by its expression unless there is none at all.
     if (!(b.angle_animator == kNoAnimator && oil_bdef.angle_jitter <= 0 &&
           !audio_driven(b, state, kAngleController))) {
-        const float v = fraction(tool_engine(), b, b.angle_animator, Brush::kBehaviorAngleInvert,
-                                 b.direction_angle, state, kAngleController);
+        const float v =
+            animation_fraction_unit(tool_engine(), b, b.angle_animator, Brush::kBehaviorAngleInvert,
+                                    b.direction_angle, 0, state, kAngleController);
         m_angle = v * 2 * kOilPi + kOilPi / 2;
         const Picture::canvas* view = *stroke().host.main_drawing_buffer;
         if (view && view->rotation != 0) m_angle -= float(view->rotation / 65536.0);
     }
     // Width, held to 3% change per sample once the first dab is down.
-    const float v = fraction(tool_engine(), b, b.radius_animator, Brush::kBehaviorSizeInvert,
-                             b.direction_size, state, kSizeController);
+    const float v =
+        animation_fraction_unit(tool_engine(), b, b.radius_animator, Brush::kBehaviorSizeInvert,
+                                b.direction_size, 0, state, kSizeController);
     const float f = b.min_radius_fraction;
     float w = 2 * b.radius * (f + (1 - f) * v);
     const float previous = m_width;
@@ -203,20 +196,23 @@ void CDigitalOilTool::ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTr
     m_width = w;
     m_halfWidth = w / 2;
     if (oil_bdef.draw_depth)
-        m_depthExpr = fraction(tool_engine(), b, b.depth_animator, Brush::kBehaviorDepthInvert,
-                               b.direction_depth, state, kDepthController);
-    m_pressureExpr =
-        fraction(tool_engine(), b, kPressureAnimator, 0, 0, state, kPressureController);
+        m_depthExpr =
+            animation_fraction_unit(tool_engine(), b, b.depth_animator, Brush::kBehaviorDepthInvert,
+                                    b.direction_depth, 0, state, kDepthController);
+    m_pressureExpr = animation_fraction_unit(tool_engine(), b, kPressureAnimator, 0, 0, 0, state,
+                                             kPressureController);
     m_wetness = (0.5f + 0.5f * m_pressureExpr) * oil_bdef.wetness;
     m_wetLevel = int32_t(m_wetness * 1000000.0f);
     m_viscosity = oil_bdef.viscosity * 10000.0f;
-    m_opacityExpr = fraction(tool_engine(), b, b.opacity_animator, Brush::kBehaviorOpacityInvert,
-                             b.direction_opacity, state, kOpacityController);
+    m_opacityExpr =
+        animation_fraction_unit(tool_engine(), b, b.opacity_animator, Brush::kBehaviorOpacityInvert,
+                                b.direction_opacity, 0, state, kOpacityController);
     if (!(b.grain_animator == kNoAnimator && oil_bdef.grain_jitter <= 0 &&
           !audio_driven(b, state, kGrainController)))
         m_grainExpr =
-            0.5f + 0.5f * fraction(tool_engine(), b, b.grain_animator, Brush::kBehaviorGrainInvert,
-                                   b.direction_grain, state, kGrainController);
+            0.5f + 0.5f * animation_fraction_unit(tool_engine(), b, b.grain_animator,
+                                                  Brush::kBehaviorGrainInvert, b.direction_grain, 0,
+                                                  state, kGrainController);
 }
 
 uint32_t CDigitalOilTool::noise1(uint32_t x) const {

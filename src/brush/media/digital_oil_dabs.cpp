@@ -292,33 +292,33 @@ void CDigitalOilTool::DoQuad(Pt a, Pt b, Utility::CRect& rect) {
         const float R = 0.85f * 2 * brush().radius;
         const float side = (B0.x - b.x) * (X.y - b.y) - (B0.y - b.y) * (X.x - b.x);
         const float ab = dist(a, b);
-        if (side >= 0) {
-            const Pt M = mid(B0, b);
-            if (dist(M, A0) < R) {
-                const Pt K = add(A0, mul(sub(b, B0), 0.0001f));
-                DrawQuad(A0, B0, K, b);
-                float w = ab > 0 ? dist(A0, b) / ab : 1.0f;
+        // The split about the back corner `pivot`: `moving` is the new end
+        // across from it and `other` the new end beside it; the quad's new
+        // edge lists the pivot's side first where the pivot is A0.
+        const auto split = [&](const Pt& pivot, const Pt& across, Pt& moving, Pt& other,
+                               bool pivot_first) {
+            const auto draw = [&](const Pt& by_pivot, const Pt& by_across) {
+                if (pivot_first)
+                    DrawQuad(A0, B0, by_pivot, by_across);
+                else
+                    DrawQuad(A0, B0, by_across, by_pivot);
+            };
+            const Pt M = mid(across, moving);
+            if (dist(M, pivot) < R) {
+                draw(add(pivot, mul(sub(moving, across), 0.0001f)), moving);
+                float w = ab > 0 ? dist(pivot, moving) / ab : 1.0f;
                 w += (1 - w) * 0.1f;
-                a = add(b, mul(sub(a, b), w));
+                other = add(moving, mul(sub(other, moving), w));
             } else {
-                b = M;
-                a = A0;
-                DrawQuad(A0, B0, add(A0, mul(sub(M, B0), 0.0001f)), b);
+                moving = M;
+                other = pivot;
+                draw(add(pivot, mul(sub(M, across), 0.0001f)), moving);
             }
-        } else {
-            const Pt M = mid(A0, a);
-            if (dist(B0, M) < R) {
-                const Pt K = add(B0, mul(sub(a, A0), 0.0001f));
-                DrawQuad(A0, B0, a, K);
-                float w = ab > 0 ? dist(B0, a) / ab : 1.0f;
-                w += (1 - w) * 0.1f;
-                b = add(a, mul(sub(b, a), w));
-            } else {
-                a = M;
-                b = B0;
-                DrawQuad(A0, B0, M, add(B0, mul(sub(M, A0), 0.0001f)));
-            }
-        }
+        };
+        if (side >= 0)
+            split(A0, B0, b, a, true);
+        else
+            split(B0, A0, a, b, false);
     } else if (!DrawSquishedQuad(a, b)) {
         DrawQuad(A0, B0, a, b);
     }

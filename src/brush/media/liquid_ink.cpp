@@ -24,6 +24,7 @@
 #include "picture/paint_surface.h"
 #include "picture/picture.h"
 #include "picture/undo.h"
+#include "platform/classic/quickdraw.h"
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
@@ -573,10 +574,7 @@ void li_union(Rect& r, const Rect& b, bool& first) {
         first = false;
         return;
     }
-    r.left = std::min(r.left, b.left);
-    r.top = std::min(r.top, b.top);
-    r.right = std::max(r.right, b.right);
-    r.bottom = std::max(r.bottom, b.bottom);
+    r = UnitedRects(r, b);
 }
 
 } // namespace

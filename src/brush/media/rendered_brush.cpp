@@ -29,15 +29,6 @@ constexpr int kRenderedOpacityController = 7;
 constexpr int32_t kInvertSize = 8;
 constexpr int32_t kInvertOpacity = 256;
 
-float rendered_fraction(Brush::brush_engine& e, const Brush::brush_def_record& brush, int animator,
-                        int32_t invert_bit, float direction, Brush::BrushTrackingState* state,
-                        int controller) {
-    const bool invert = (brush.behavior_flags & invert_bit) != 0;
-    return float(get_animation_fraction(e, brush, animator, invert, direction, 0, state,
-                                        controller)) /
-           65536.0f;
-}
-
 // Whether the paint under the brush feeds the well's bleed for the current
 // variant; always so for the ribbon's own dab type.
 bool rendered_pickup_applies(const Brush::brush_def_record& b) {
@@ -104,8 +95,8 @@ void CRenderedBrush::PaintFirstPoint(Brush::BrushTrackingState*,
     // The first segment starts at the first sample's own radius, not at
     // whatever the last stroke ended with.
     const Brush::brush_def_record& b = brush();
-    const float f = rendered_fraction(tool_engine(), b, b.radius_animator, kInvertSize,
-                                      b.direction_size, current, kRenderedSizeController);
+    const float f = animation_fraction_unit(tool_engine(), b, b.radius_animator, kInvertSize,
+                                            b.direction_size, 0, current, kRenderedSizeController);
     previous_radius_ = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
 }
 
@@ -116,16 +107,16 @@ void CRenderedBrush::PaintNextPoint(Brush::BrushTrackingState* previous,
     if (previous == nullptr || previous->point == nullptr) previous = current;
     const Brush::brush_def_record& b = brush();
 
-    const float f = rendered_fraction(tool_engine(), b, b.radius_animator, kInvertSize,
-                                      b.direction_size, current, kRenderedSizeController);
+    const float f = animation_fraction_unit(tool_engine(), b, b.radius_animator, kInvertSize,
+                                            b.direction_size, 0, current, kRenderedSizeController);
     const float radius = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
     float previous_opacity =
-        rendered_fraction(tool_engine(), b, b.opacity_animator, kInvertOpacity, b.direction_opacity,
-                          previous, kRenderedOpacityController) *
+        animation_fraction_unit(tool_engine(), b, b.opacity_animator, kInvertOpacity,
+                                b.direction_opacity, 0, previous, kRenderedOpacityController) *
         b.opacity;
     float current_opacity =
-        rendered_fraction(tool_engine(), b, b.opacity_animator, kInvertOpacity, b.direction_opacity,
-                          current, kRenderedOpacityController) *
+        animation_fraction_unit(tool_engine(), b, b.opacity_animator, kInvertOpacity,
+                                b.direction_opacity, 0, current, kRenderedOpacityController) *
         b.opacity;
     uint32_t before = current_;
 

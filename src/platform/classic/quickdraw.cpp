@@ -25,13 +25,7 @@ void InsetRect(Rect* r, short dh, short dv) {
     r->bottom = static_cast<int16_t>(r->bottom - dv);
 }
 
-void UnionRect(const Rect* a, const Rect* b, Rect* out) {
-    const Rect ra = *a, rb = *b;
-    out->top = std::min(ra.top, rb.top);
-    out->left = std::min(ra.left, rb.left);
-    out->bottom = std::max(ra.bottom, rb.bottom);
-    out->right = std::max(ra.right, rb.right);
-}
+void UnionRect(const Rect* a, const Rect* b, Rect* out) { *out = UnitedRects(*a, *b); }
 
 Boolean SectRect(const Rect* a, const Rect* b, Rect* out) {
     const Rect ra = *a, rb = *b;
@@ -47,7 +41,7 @@ Boolean SectRect(const Rect* a, const Rect* b, Rect* out) {
     return false;
 }
 
-Boolean EmptyRect(const Rect* r) { return r->top >= r->bottom || r->left >= r->right; }
+Boolean EmptyRect(const Rect* r) { return RectIsEmpty(*r); }
 
 Boolean PtInRect(Point p, const Rect* r) {
     return r->top <= p.v && p.v < r->bottom && r->left <= p.h && p.h < r->right;

@@ -36,6 +36,26 @@ TEST(QuickDrawRect, UnionIgnoresEmptinessAndMayAlias) {
     EXPECT_TRUE(Edges(a, 0, 0, 50, 50));
 }
 
+TEST(QuickDrawRect, UnitedNonEmptyRectsPassesOverAnEmptySide) {
+    struct Case {
+        const char* what;
+        Rect a, b, out;
+    };
+    const Case cases[] = {
+        {"both hold pixels", {0, 0, 10, 10}, {5, -5, 20, 8}, {0, -5, 20, 10}},
+        {"no rows first", {50, 50, 50, 60}, {0, 0, 10, 10}, {0, 0, 10, 10}},
+        {"no columns second", {0, 0, 10, 10}, {-5, 40, 30, 40}, {0, 0, 10, 10}},
+        {"inverted first", {10, 10, 0, 0}, {2, 3, 4, 5}, {2, 3, 4, 5}},
+        {"both empty", {5, 5, 5, 5}, {7, 7, 7, 9}, {7, 7, 7, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(Edges(UnitedNonEmptyRects(c.a, c.b), c.out.top, c.out.left, c.out.bottom, c.out.right));
+    }
+    // The plain union takes empty rectangles as they are.
+    EXPECT_TRUE(Edges(UnitedRects({0, 0, 10, 10}, {50, 50, 50, 50}), 0, 0, 50, 50));
+}
+
 TEST(QuickDrawRect, SectRect) {
     struct Case { Rect a, b; bool hit; Rect out; };
     const Case cases[] = {
@@ -65,6 +85,10 @@ TEST(QuickDrawRect, EmptyEqualAndPointInside) {
     const Rect flat{5, 0, 5, 10}, inverted{0, 10, 10, 0};
     EXPECT_TRUE(EmptyRect(&flat));
     EXPECT_TRUE(EmptyRect(&inverted));
+    EXPECT_FALSE(RectIsEmpty(r));
+    EXPECT_TRUE(RectIsEmpty(flat));
+    EXPECT_TRUE(RectIsEmpty(inverted));
+    EXPECT_TRUE(RectIsEmpty(Rect{0, 3, 10, 3})); // no columns
     const Rect same{0, 0, 10, 10}, other{0, 0, 10, 11};
     EXPECT_TRUE(EqualRect(&r, &same));
     EXPECT_FALSE(EqualRect(&r, &other));
