@@ -17,9 +17,10 @@ namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
 
-using Zantiq::Orvella::Color::CurrentColor;
 using Zantiq::Orvella::Color::ColorNeighbours;
-using Zantiq::Orvella::Color::standard_variability;
+using Zantiq::Orvella::Color::CurrentColor;
+using Zantiq::Orvella::Color::owners_variability;
+using Zantiq::Orvella::Color::OwnersVariability;
 
 namespace {
 
@@ -70,19 +71,17 @@ uint32_t compute_gray_color(uint32_t rgb) { return (rgb & 0xFFu) * 0x010101u; }
 uint32_t compute_variable_pixel() {
     uint32_t c = CurrentColor::instance().foreRGB;
     // The foreground colour as the owner's current brush varies it.
-    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
-    const Brush::color_modify_proc proc = standard_variability(owner.engine().context);
-    Brush::BrushTrackingState asked = Brush::brush_only_state(owner.engine(), owner.brush());
-    if (proc && proc(Brush::kCMPIsActive, &asked, nullptr)) {
-        if (proc(Brush::kCMPWorksInHSV, &asked, nullptr)) {
+    OwnersVariability v = owners_variability();
+    if (v.active()) {
+        if (v.proc(Brush::kCMPWorksInHSV, &v.asked, nullptr)) {
             uint32_t hsv = Utility::rgb2hsv(c);
-            if (proc(Brush::kCMPModify, &asked, &hsv)) c = Utility::hsv2rgb(hsv);
+            if (v.proc(Brush::kCMPModify, &v.asked, &hsv)) c = Utility::hsv2rgb(hsv);
         } else {
             uint32_t varied = c;
-            if (proc(Brush::kCMPModify, &asked, &varied)) c = varied;
+            if (v.proc(Brush::kCMPModify, &v.asked, &varied)) c = varied;
         }
     }
-    if (owner.brush().bdef.clone_sample) c = Utility::rgb2gray(c);
+    if (v.asked.brush->bdef.clone_sample) c = Utility::rgb2gray(c);
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
     return c;
 }

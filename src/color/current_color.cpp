@@ -339,13 +339,15 @@ Brush::color_modify_proc standard_variability(const Brush::EngineContext& contex
     return context.standard_colormodifyproc ? *context.standard_colormodifyproc : nullptr;
 }
 
+OwnersVariability owners_variability() {
+    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
+    return {standard_variability(owner.engine().context),
+            Brush::brush_only_state(owner.engine(), owner.brush())};
+}
+
 void CurrentColor::onColorVarialityChanged() {
     CurrentColor& self = instance();
-    // The current brush of the owner's engine is asked whether it varies.
-    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
-    const Brush::color_modify_proc proc = standard_variability(owner.engine().context);
-    Brush::BrushTrackingState asked = Brush::brush_only_state(owner.engine(), owner.brush());
-    const bool on = proc != nullptr && proc(Brush::kCMPIsActive, &asked, nullptr);
+    const bool on = owners_variability().active();
     if (on != self.mVariabilityMode.getValue())
         self.mVariabilityMode.setValue(on, nullptr);
     else if (on)

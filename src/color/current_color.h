@@ -6,6 +6,7 @@
 // addresses, which stay put for the life of the process.
 #pragma once
 
+#include "brush/engine/brush_tracking.h"
 #include "brush/engine/engine_context.h"
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
@@ -28,6 +29,17 @@ enum e_color_selector : int {
 // The colour variability the standard strokes of the engine `context` was
 // handed vary their colour with; null when there is none.
 Brush::color_modify_proc standard_variability(const Brush::EngineContext& context);
+
+// The standard colour variability of the owner's engine, with the state a
+// colour asked for outside a stroke hands it: one naming that engine and the
+// owner's current brush.
+struct OwnersVariability {
+    Brush::color_modify_proc proc = nullptr;
+    Brush::BrushTrackingState asked;
+    // Whether the owner's current brush varies its colour.
+    bool active() { return proc != nullptr && proc(Brush::kCMPIsActive, &asked, nullptr); }
+};
+OwnersVariability owners_variability();
 
 class CurrentColor {
 public:
