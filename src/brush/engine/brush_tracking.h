@@ -41,17 +41,13 @@ struct BrushTrackingState {
 };
 
 // A state that names only `brush`, for a colour asked for with no tracked
-// point (a tool loading its bristles): the colour varies by that brush's
-// settings, and the engine's procedures answer it as they answer no state.
-inline BrushTrackingState brush_only_state(const ActiveBrush& brush) {
+// point (a tool loading its bristles, a colour panel), asked for `engine`,
+// whose variability answers it: the colour varies by that brush's settings,
+// and the engine's procedures answer it as they answer no state.
+inline BrushTrackingState brush_only_state(brush_engine& engine, const ActiveBrush& brush) {
     BrushTrackingState s;
     s.brush = &brush;
     s.tracked = false;
-    return s;
-}
-// The same asked for `engine`, whose variability answers it.
-inline BrushTrackingState brush_only_state(brush_engine& engine, const ActiveBrush& brush) {
-    BrushTrackingState s = brush_only_state(brush);
     s.engine = &engine;
     return s;
 }
