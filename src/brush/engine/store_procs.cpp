@@ -597,19 +597,34 @@ pen_span_range pen_spans_inside(pen_header* pen, Point at, const Rect& clip) {
     return s;
 }
 
+// Rows in contiguous blocks per thread; each row is written by one thread.
+// The workers read the dab's coverage and `data`, the span data its tile
+// procedure filled from the procedures the store took (kernel, grain, clone
+// rows, the canvas rows beneath) and the dab's state.
+template <class Span>
+void walk_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data, Span&& span) {
+    const pen_span_range s = pen_spans_inside(pen, at, clip);
+    if (s.empty()) return;
+    parallel_rows::for_each(s.first_row, s.last_row, s.worth_threads(), [&](int row) {
+        span(data, s.coverage(row), s.count, s.first_col, row);
+    });
+}
+
+// The tile procedures here name their span procedure at compile time, so
+// that it is called directly on every row.
+template <void (*Span)(void*, const unsigned char*, int, int, int)>
+void each_pen_span(pen_header* pen, Point at, const Rect& clip, void* data) {
+    walk_pen_spans(pen, at, clip, data,
+                   [](void* d, const unsigned char* coverage, int count, int column, int row) {
+                       Span(d, coverage, count, column, row);
+                   });
+}
+
 } // namespace
 
 void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
                        void (*span)(void*, const unsigned char*, int, int, int)) {
-    const pen_span_range s = pen_spans_inside(pen, at, clip);
-    if (s.empty()) return;
-    // Rows in contiguous blocks per thread; each row is written by one thread.
-    // The workers read the dab's coverage and `data`, the span data its tile
-    // procedure filled from the procedures the store took (kernel, grain,
-    // clone rows, the canvas rows beneath) and the dab's state.
-    parallel_rows::for_each(s.first_row, s.last_row, s.worth_threads(), [&](int row) {
-        span(data, s.coverage(row), s.count, s.first_col, row);
-    });
+    walk_pen_spans(pen, at, clip, data, span);
 }
 
 namespace {
@@ -671,7 +686,7 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, Picture::pic
                         grain ? procs.grain : grain_sampler{},
                         grain};
     d.beneath = &procs.beneath;
-    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_span);
+    each_pen_span<regular_span>(pen, PenSpanOrigin(pen, pv, ph), clip, &d);
 }
 
 // A tile family's walk, told whether its spans carry the paper grain.
@@ -766,7 +781,7 @@ void mask_family_tile(pen_header* pen, Point at, tileinfo* info, Picture::pictur
                      procs.span,
                      grain ? procs.grain : grain_sampler{}};
     d.beneath = &procs.beneath;
-    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_mask_span);
+    each_pen_span<regular_mask_span>(pen, PenSpanOrigin(pen, pv, ph), clip, &d);
 }
 
 } // namespace
@@ -899,7 +914,7 @@ void walk_clone_spans(pen_header* pen, Point at, tileinfo* info, Picture::pictur
     d.tile_left = info->left;
     d.tile_top = info->top;
     d.beneath = &procs.beneath;
-    for_all_pen_spans(pen, PenSpanOrigin(pen, at.v, at.h), clip, &d, regular_clone_span);
+    each_pen_span<regular_clone_span>(pen, PenSpanOrigin(pen, at.v, at.h), clip, &d);
 }
 
 void clone_family_tile(pen_header* pen, Point at, tileinfo* info, Picture::picture* target,
