@@ -198,6 +198,8 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
         {"PluginsDialogs/FX Equalize", "equalize-black", {0, 1000, 1000, 3}},
         {"PluginsDialogs/FX Equalize", "equalize-white", {0, 1000, 1000, 3}},
         {"PluginsDialogs/FX Equalize", "equalize-gamma", {0, 1000, 1000, 3}},
+        {"FX Esoterica Blobs Dialog", "esot-blobs-numb-of-blobs", {1, 500, 1, 0}},
+        {"FX Esoterica Blobs Dialog", "esot-blobs-subsample", {1, 20, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.source);
