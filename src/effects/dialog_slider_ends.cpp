@@ -3,20 +3,24 @@
 #include "effects/dialog_slider_ends.h"
 
 #include "effects/esoterica/growth_dialog.h"
+#include "effects/esoterica/marbling_dialog.h"
 #include "effects/esoterica/place_elements_dialog.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/fill/fill_dialog.h"
 #include "effects/focus/camera_motion_blur_dialog.h"
 #include "effects/focus/depth_of_field_dialog.h"
 #include "effects/focus/glass_distortion_dialog.h"
+#include "effects/surface/adjust_dye_concentration_dialog.h"
 #include "effects/surface/apply_lighting_dialog.h"
 #include "effects/surface/apply_screen_dialog.h"
 #include "effects/surface/apply_surface_texture_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
+#include "effects/surface/image_warp_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
 #include "effects/surface/woodcut_dialog.h"
 #include "effects/tonal/adjust_color_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
+#include "effects/tonal/color_correction_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/fade_dialog.h"
@@ -71,12 +75,13 @@ std::optional<Commands::SliderEnds> quickWarpShown(const std::string& source) {
 
 std::optional<Commands::SliderEnds> dialog_slider_ends(const std::string& source) {
     if (std::optional<Commands::SliderEnds> ends = quickWarpShown(source)) return ends;
-    return shownInAny(source, kCameraBiasSlider, kDepthSliders, kExpressSliders,
-                      kAdjustColorSliders, kSelectedColorsSliders, kEqualizeSliders,
-                      kGradExpBiasSlider, kFadeAmountSlider, kMatchPaletteWeights,
-                      kPopArtFillShownSliders, kGlassShownSliders, kApplyScreenShownSliders,
-                      kSurfaceShownSliders, kLightingShownSliders, kGrowthShownSliders,
-                      kWoodcutShownSliders, kPlaceElementsShownSliders, kFillAmountSlider);
+    return shownInAny(
+        source, kCameraBiasSlider, kDepthSliders, kExpressSliders, kAdjustColorSliders,
+        kSelectedColorsSliders, kEqualizeSliders, kGradExpBiasSlider, kFadeAmountSlider,
+        kMatchPaletteWeights, kPopArtFillShownSliders, kGlassShownSliders, kApplyScreenShownSliders,
+        kSurfaceShownSliders, kLightingShownSliders, kGrowthShownSliders, kWoodcutShownSliders,
+        kPlaceElementsShownSliders, kFillAmountSlider, kDyeShownSliders, kCorrectionShownSliders,
+        kImageWarpSizeSlider, kMarblingShownSliders, kLightingSceneSliders, kSurfaceLightSliders);
 }
 
 } // namespace Zantiq::Orvella::Effects

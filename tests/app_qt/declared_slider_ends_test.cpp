@@ -79,6 +79,7 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
 
     // The files' own ends, steps and decimals before the declarations, the
     // slider families and the dialogs' lists gave them.
+    const char* const kMarbling = "EsotApplyMarblingDlg/FX Esoterica Apply Marbling Dialog";
     struct Case {
         const char* file;
         const char* source;
@@ -198,6 +199,26 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
         {"PluginsDialogs/FX Equalize", "equalize-black", {0, 1000, 1000, 3}},
         {"PluginsDialogs/FX Equalize", "equalize-white", {0, 1000, 1000, 3}},
         {"PluginsDialogs/FX Equalize", "equalize-gamma", {0, 1000, 1000, 3}},
+        {"FX Adjust Dye Concentration", "adjust-dye-maximum", {1, 800, 100, 2}},
+        {"FX Adjust Dye Concentration", "adjust-dye-minimum", {1, 800, 100, 2}},
+        {"FX Color Correction Dialog", "color-correction-bright", {-100, 100, 100, 2}},
+        {"FX Color Correction Dialog", "color-correction-contrast", {-100, 100, 100, 2}},
+        {"Image Warp", "image-warp-size", {0, 100, 100, 2}},
+        {kMarbling, "esot-apply-marb-spacing", {10, 1000, 1000, 3}},
+        {kMarbling, "esot-apply-marb-offset", {0, 1000, 1000, 3}},
+        {kMarbling, "esot-apply-marb-waviness", {0, 1000, 100, 2}},
+        {kMarbling, "esot-apply-marb-wavelength", {10, 1000, 1000, 3}},
+        {kMarbling, "esot-apply-marb-phase", {0, 1000, 1000, 3}},
+        {kMarbling, "esot-apply-marb-pull", {0, 1000, 100, 2}},
+        {kMarbling, "esot-apply-marb-quality", {1, 4, 1, 0}},
+        {"FX Apply Lighting Dialog", "apply-lighting-exposure", {0, 200, 100, -1}},
+        {"FX Apply Lighting Dialog", "apply-lighting-ambient", {0, 100, 100, -1}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-brightness", {0, 200, 100, -1}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-concentration", {1, 100, 1, -1}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-exposure", {0, 200, 100, -1}},
+        {"FX Apply Surface Texture Dialog", "apply-surface-texture-light-count", {1, 20, 1, -1}},
+        {"FX Esoterica Blobs Dialog", "esot-blobs-numb-of-blobs", {1, 500, 1, 0}},
+        {"FX Esoterica Blobs Dialog", "esot-blobs-subsample", {1, 20, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.source);

@@ -41,10 +41,12 @@ const EffectDeclaration<BlobsLine> kBlobs{{
     .name = kBlobsName,
     .handler = "proc_blobs",
     .line = {kBlobsEffectToken, "blobs", {}},
+    // The sizes' sliders show every size they keep; the count's and the
+    // samples' show fewer (to 500 blobs and 20 samples; their number fields
+    // take more).
     .parameters = {BlobsNumber("numberOfBlobs", &BlobsLine::numberOfBlobs, kBlobsMostCount, 8,
-                               EsotericaBlobsDialog::kCountName, kBlobsFirstCount),
-                   // The sizes' sliders show every size they keep; the
-                   // count's and the samples' show fewer (their file gives those ends).
+                               EsotericaBlobsDialog::kCountName, kBlobsFirstCount)
+                       .showsEnds(1, 500, 1, 0),
                    BlobsNumber("minSize", &BlobsLine::minSize, kBlobsMostSize, 9,
                                EsotericaBlobsDialog::kMinSizeName, kBlobsFirstMinSize)
                        .showsKept(1, 0),
@@ -52,7 +54,8 @@ const EffectDeclaration<BlobsLine> kBlobs{{
                                EsotericaBlobsDialog::kMaxSizeName, kBlobsFirstMaxSize)
                        .showsKept(1, 0),
                    BlobsNumber("subsample", &BlobsLine::subsample, kBlobsMostSubsample, 11,
-                               EsotericaBlobsDialog::kSubsampleName, kBlobsFirstSubsample),
+                               EsotericaBlobsDialog::kSubsampleName, kBlobsFirstSubsample)
+                       .showsEnds(1, 20, 1, 0),
                    BlobsOptional({"usingCurrent",
                                   &BlobsLine::usingCurrent,
                                   {0, 2},

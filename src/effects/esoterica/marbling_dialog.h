@@ -6,6 +6,7 @@
 // marbling on the document.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/esoterica/marbling_effect.h"
+#include "effects/float_slider_family.h"
 #include "picture/picture_forward.h"
 #include "platform/image/image_buffer.h"
 
@@ -41,6 +43,25 @@ inline constexpr const char* kMarblingLoadEvent = "on-esot-apply-marb-load-marb"
 inline constexpr const char* kMarblingSaveAllEvent = "on-esot-apply-marb-save-all";
 // The longer side of the small picture.
 inline constexpr int kMarblingPreviewEdge = 270;
+
+// The step's sliders: the spacing and the wavelength in thousandths from
+// 0.01 to 1 (shares of the picture across and along the pull), the offset and the phase
+// in thousandths of one spacing or period, the waviness and the pull (its
+// size; the direction gives its sign) in hundredths to 10 spacings; the
+// quality in whole sampling modes.
+inline constexpr SliderShown kMarblingShareShown = slider_shows_ends(0.01f, 1.0f, 1000, 3);
+inline constexpr SliderShown kMarblingFractionShown = slider_shows_ends(0.0f, 1.0f, 1000, 3);
+inline constexpr SliderShown kMarblingSpacingsShown = slider_shows_ends(0.0f, 10.0f, 100, 2);
+inline constexpr std::array<ShownSlider, 7> kMarblingShownSliders{{
+    {kMarblingSpacingName, kMarblingShareShown},
+    {kMarblingOffsetName, kMarblingFractionShown},
+    {kMarblingWavinessName, kMarblingSpacingsShown},
+    {kMarblingWavelengthName, kMarblingShareShown},
+    {kMarblingPhaseName, kMarblingFractionShown},
+    {kMarblingPullName, kMarblingSpacingsShown},
+    {kMarblingQualityName,
+     slider_shows_ends(float(kMarbleNearest), float(kMarbleAdaptiveBilinear), 1, 0)},
+}};
 
 class EsotericaApplyMarblingDlg : public EffectsDialog {
 public:

@@ -5,14 +5,16 @@
 // previewed live on the document. It stays open beside the document.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/surface/dye_concentration_effect.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
+#include "effects/surface/dye_concentration_effect.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -87,5 +89,14 @@ private:
     // not come back to it.
     bool colourGuard = true;
 };
+
+// The factors' sliders run in hundredths from 0.01 (a factor must lie above
+// 0) to the most factor a line holds.
+inline constexpr SliderShown kDyeFactorShown =
+    slider_shows_ends(0.01f, float(kMostDyeFactor), 100, 2);
+inline constexpr std::array<ShownSlider, 2> kDyeShownSliders{{
+    {AdjustDyeConcentrationDialog::kMaximumName, kDyeFactorShown},
+    {AdjustDyeConcentrationDialog::kMinimumName, kDyeFactorShown},
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -148,4 +148,11 @@ inline constexpr std::array<ShownSlider, 4> kLightingShownSliders{
     {kLightingBrightnessSlider, kLightingDistanceSlider, kLightingSpreadSlider,
      kLightingElevationSlider}};
 
+// The exposure (0 to 2) and ambient level (0 to 1) sliders, in hundredths;
+// the dialog holds neither to these ends.
+inline constexpr std::array<ShownSlider, 2> kLightingSceneSliders{{
+    {ApplyLightingDialog::kExposureName, slider_shows_ends(0.0f, 2.0f, 100, 2)},
+    {ApplyLightingDialog::kAmbientName, slider_shows_ends(0.0f, 1.0f, 100, 2)},
+}};
+
 } // namespace Zantiq::Orvella::Effects

@@ -181,4 +181,16 @@ inline constexpr std::array<ShownSlider, 5> kSurfaceShownSliders{
     {kSurfaceSoftnessSlider, kSurfaceAmountSlider, kSurfacePictureSlider, kSurfaceShineSlider,
      kSurfaceReflectionSlider}};
 
+// The picked light's brightness (0 to 2) and concentration (1 to 100), the
+// exposure (0 to 2) and the number of lights (1 to the lighting's slots),
+// the brightness and the exposure in hundredths; the dialog holds none of
+// them to these ends.
+inline constexpr std::array<ShownSlider, 4> kSurfaceLightSliders{{
+    {ApplySurfaceTextureDialog::kBrightnessName, slider_shows_ends(0.0f, 2.0f, 100, 2)},
+    {ApplySurfaceTextureDialog::kConcentrationName, slider_shows_ends(1.0f, 100.0f, 1, 0)},
+    {ApplySurfaceTextureDialog::kExposureName, slider_shows_ends(0.0f, 2.0f, 100, 2)},
+    {ApplySurfaceTextureDialog::kLightCountName,
+     slider_shows_ends(1.0f, float(Picture::kEmapSlots), 1, 0)},
+}};
+
 } // namespace Zantiq::Orvella::Effects

@@ -11,6 +11,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/surface/image_warp_effect.h"
 #include "platform/classic/mac_types.h"
 
@@ -90,5 +91,9 @@ private:
     int32_t warpFunction = 0;
     std::unique_ptr<ImageWarpEventDelegate> mTracking;
 };
+
+// The strength slider runs in hundredths from 0 to 1 (a line holds more).
+inline constexpr ShownSlider kImageWarpSizeSlider{ImageWarpDialog::kSizeName,
+                                                  slider_shows_ends(0.0f, 1.0f, 100, 2)};
 
 } // namespace Zantiq::Orvella::Effects

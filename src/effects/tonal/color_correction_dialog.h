@@ -14,6 +14,7 @@
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/correction_curve_control.h"
 #include "effects/tonal/tonal_enumerations.h"
@@ -145,5 +146,13 @@ private:
     std::array<DataBinding::ReflectBinding<ColorCorrectionDialog>, 5> toneListeners;
     bool connected = false;
 };
+
+// The brightness and contrast sliders run in hundredths from -1 to 1, which
+// `SliderToLevel` takes to the curve's levels 0 to 100.
+inline constexpr SliderShown kCorrectionLevelShown = slider_shows_ends(-1.0f, 1.0f, 100, 2);
+inline constexpr std::array<ShownSlider, 2> kCorrectionShownSliders{{
+    {ColorCorrectionDialog::kBrightnessName, kCorrectionLevelShown},
+    {ColorCorrectionDialog::kContrastName, kCorrectionLevelShown},
+}};
 
 } // namespace Zantiq::Orvella::Effects
