@@ -4,6 +4,7 @@
 #include "app/ux_bridge.h"
 #include "document/documents.h"
 #include "document_qt/qt_doc_window.h"
+#include "effects/effects_services.h"
 #include "effects/semi_modal_dialog.h"
 
 #include <QCoreApplication>
@@ -102,7 +103,7 @@ private:
 
 void RegisterSemiModalHost() {
     Effects::SemiModalHost::set(&TheShellParts().held<OnScreenSemiModalHost>());
-    Effects::install_semi_modal_dialogs();
+    Effects::install_semi_modal_dialogs(Effects::effects_services());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -6,6 +6,7 @@
 
 #include "commands/dialog_layout_source.h"
 #include "effects/dialog_slider_ends.h"
+#include "effects/effects_services.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -95,9 +96,8 @@ std::optional<Commands::SliderEnds> declared_slider_ends(const std::string& sour
     return std::nullopt;
 }
 
-void install_declared_layouts() {
-    static DeclaredLayouts layouts;
-    (void)Commands::DialogLayoutSource::set(&layouts);
+void install_declared_layouts(EffectsServices& services) {
+    (void)Commands::DialogLayoutSource::set(&services.parts.held<DeclaredLayouts>());
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -13,6 +13,8 @@
 
 namespace Zantiq::Orvella::Effects {
 
+struct EffectsServices;
+
 // The layout text of the effect's dialog, as a layout file would hold it;
 // empty when its dialog is not laid out from the declaration.
 std::string declared_dialog_layout(const DeclaredEffect& effect);
@@ -23,6 +25,6 @@ std::string declared_dialog_layout(const std::string& name);
 // shows, where a declared slider of that source gives them; none otherwise.
 std::optional<Commands::SliderEnds> declared_slider_ends(const std::string& source);
 // The declared layouts (and slider ends) offered to the framework before its layout files.
-void install_declared_layouts();
+void install_declared_layouts(EffectsServices& services);
 
 } // namespace Zantiq::Orvella::Effects

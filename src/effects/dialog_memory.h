@@ -43,8 +43,9 @@ public:
     OwnedPart<CustomTileMemory> customTile;
 };
 
-// The program's dialog memory. Never destroyed, so that a dialog closed while
-// static objects are torn down at exit still finds it.
+// The program's dialog memory, kept by effects_services(): never destroyed,
+// so that a dialog closed while static objects are torn down at exit still
+// finds it.
 DialogMemory& DialogMemoryOfProgram();
 
 } // namespace Zantiq::Orvella::Effects

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/effects_manager.h"
+#include "effects/effects_services.h"
 #include "effects/preview_writer.h"
 #include "formats/quantizer.h"
 #include "picture/database_handle.h"
@@ -152,8 +153,7 @@ void Threshold(RIP::IPictureDatabase* db, Rect* r, float level, const Progress& 
 
 ProgressMapping& progress_mapping() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    static ProgressMapping mapping;
-    return mapping;
+    return effects_services().parts.held<ProgressMapping>();
 }
 
 bool fracproc(float f) {

@@ -9,10 +9,11 @@
 #include "commands/menu_refresh.h"
 #include "effects/effect_utils.h"
 #include "effects/effects.h"
-#include "picture/layer_bounds.h"
+#include "effects/effects_services.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
 #include "picture/document_parts_neighbour.h"
+#include "picture/layer_bounds.h"
 #include "picture/picture.h"
 #include "picture/picture_fill.h"
 #include "picture/selections_neighbour.h"
@@ -66,8 +67,7 @@ struct ManagerSlot {
 };
 ManagerSlot& Slot() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    static ManagerSlot slot;
-    return slot;
+    return effects_services().parts.held<ManagerSlot>();
 }
 
 } // namespace

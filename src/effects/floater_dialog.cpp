@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "effects/effects_services.h"
 #include "platform/services/app_services.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -11,9 +12,12 @@ namespace {
 // The plug-in dialogs alive, oldest first: when one goes, the newest one
 // left answers the reset event again (a modal dialog asked for over an
 // open one took the name while it ran).
+struct LiveFloaterDialogs {
+    std::vector<FloaterBasedDialog*> dialogs;
+};
+
 std::vector<FloaterBasedDialog*>& live_dialogs() {
-    static std::vector<FloaterBasedDialog*> dialogs;
-    return dialogs;
+    return effects_services().parts.held<LiveFloaterDialogs>().dialogs;
 }
 
 } // namespace

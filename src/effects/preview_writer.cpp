@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "effects/effects_services.h"
 #include "layers/layers_model.h"
 #include "layers/row_composite.h"
 #include "masks/channel_list.h"
@@ -46,8 +47,7 @@ void Pad(uint32_t* row, int from, int to) {
 
 PreviewWriter& preview_writer() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    static PreviewWriter writer;
-    return writer;
+    return effects_services().parts.held<PreviewWriter>();
 }
 
 bool PreviewWriter::allocate(const Rect& frame) {

@@ -5,6 +5,7 @@
 #include "document/edit_area.h"
 #include "document/pointer_entry.h"
 #include "effects/effect_layer_check.h"
+#include "effects/effects_services.h"
 #include "platform/core/main_thread.h"
 #include "platform/services/app_services.h"
 #include "platform/services/user_experience_facets.h"
@@ -49,9 +50,8 @@ public:
 
 } // namespace
 
-void install_semi_modal_dialogs() {
-    static SemiModalContentHost content;
-    Registered<Content::IContentHost>::set(&content);
+void install_semi_modal_dialogs(EffectsServices& services) {
+    Registered<Content::IContentHost>::set(&services.parts.held<SemiModalContentHost>());
 }
 
 SemiModalDialog::SemiModalDialog(const std::wstring& name, bool checkLayer)

@@ -21,6 +21,8 @@ class IOverlayContext;
 
 namespace Zantiq::Orvella::Effects {
 
+struct EffectsServices;
+
 // What a semi-modal dialog needs of the program around it. The headless
 // default has no dialogs to show (so none ever opens), no windows, no
 // events to wait for and no modifier keys.
@@ -48,7 +50,7 @@ using SemiModalHost = Registered<ISemiModalHost>;
 
 // Lets the open semi-modal dialog hear of installed library items; called
 // once at start-up.
-void install_semi_modal_dialogs();
+void install_semi_modal_dialogs(EffectsServices& services);
 
 class SemiModalDialog {
 public:

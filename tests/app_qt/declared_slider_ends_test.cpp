@@ -8,6 +8,7 @@
 
 #include "commands/dialog_layout_source.h"
 #include "effects/declared_layouts.h"
+#include "effects/effects_services.h"
 #include "ui/layout_files.h"
 
 #include <QDialog>
@@ -33,7 +34,7 @@ std::string ShippedDialogs() {
 class ProgramsDeclaredLayouts {
 public:
     ProgramsDeclaredLayouts() : mBefore(Orvella::Commands::DialogLayoutSource::set(nullptr)) {
-        Orvella::Effects::install_declared_layouts();
+        Orvella::Effects::install_declared_layouts(Orvella::Effects::effects_services());
     }
     ~ProgramsDeclaredLayouts() { (void)Orvella::Commands::DialogLayoutSource::set(mBefore); }
     ProgramsDeclaredLayouts(const ProgramsDeclaredLayouts&) = delete;

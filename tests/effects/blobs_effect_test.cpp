@@ -41,7 +41,7 @@ protected:
         EffectsTest::SetUp();
         Fx::attach_image_effect_scripts();
         previousDoor = Fx::BlobsScript::set(nullptr);
-        Fx::attach_blobs_effect();
+        Fx::attach_blobs_effect(Fx::effects_services());
     }
     void TearDown() override {
         Fx::BlobsScript::set(previousDoor);

@@ -155,7 +155,7 @@ TEST_F(BrightnessContrastEffectTest, AStoppedPassOrOneWithoutRoomChangesNothingA
 
 TEST_F(BrightnessContrastEffectTest, ThePlayedLineRunsTheEffectAndIsRecordedAgain) {
     Fx::attach_image_effect_scripts();
-    Fx::install_brightness_contrast_door();
+    Fx::install_brightness_contrast_door(Fx::effects_services());
     Picture::canvas* c = Shown(10, 14);
     Image before = Noise(14, 10, 11);
     for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t(i % 250) << 24;

@@ -41,7 +41,7 @@ using DeclaredLayouts = EffectsTest;
 // framework's source; a dialog whose layout file stays, a name of no dialog
 // and a near miss answer nothing, so the framework reads the file.
 TEST_F(DeclaredLayouts, TheSourceAnswersExactlyTheLaidOutDialogs) {
-    Fx::install_declared_layouts();
+    Fx::install_declared_layouts(Fx::effects_services());
     struct Case {
         const char* name;
         bool made;
@@ -77,7 +77,7 @@ TEST_F(DeclaredLayouts, TheSourceAnswersExactlyTheLaidOutDialogs) {
 // own. A slider that shows none, a family row that states nothing, a check
 // box and a name of no source answer nothing.
 TEST_F(DeclaredLayouts, TheSourceAnswersTheEndsOfTheDeclaredSliders) {
-    Fx::install_declared_layouts();
+    Fx::install_declared_layouts(Fx::effects_services());
     struct Case {
         const char* source;
         bool answered;

@@ -11,6 +11,7 @@
 
 #include "effects/effects.h"
 #include "effects/effects_manager.h"
+#include "effects/effects_services.h"
 #include "effects/focus/super_soften_effect.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"

@@ -61,7 +61,7 @@ protected:
         grid_extras().thickness = 1.0f;
         previousHost = GridHost::set(&gridHost);
         attach_script_handler("proc_grid_paper", proc_grid_paper);
-        Fx::attach_grid_paper_effect();
+        Fx::attach_grid_paper_effect(Fx::effects_services());
         auto counting = std::make_unique<GridPaperPasses>();
         effect = counting.get();
         ASSERT_TRUE(manager->registerEffect(Fx::kGridPaperName, std::move(counting)));

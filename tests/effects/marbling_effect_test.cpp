@@ -61,7 +61,7 @@ protected:
         EffectsTest::SetUp();
         (void)manager->registerEffect(Fx::kApplyMarblingName, std::make_unique<Fx::EsotericaApplyMarblingEffect>());
         Fx::attach_warp_scripts();
-        Fx::attach_apply_marbling_effect();
+        Fx::attach_apply_marbling_effect(Fx::effects_services());
     }
     void TearDown() override {
         Fx::MarblingScript::set(nullptr);

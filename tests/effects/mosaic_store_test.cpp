@@ -73,7 +73,7 @@ protected:
         previousMosaic = Registered<Picture::IMosaicEffect>::set(nullptr);
         previousRecords = Registered<FileIO::INativeDocumentRecords>::set(nullptr);
         previousParts = Registered<Picture::IDocumentParts>::set(nullptr);
-        Fx::attach_mosaic_effect();
+        Fx::attach_mosaic_effect(Fx::effects_services());
         doc = Shown(60, 80);
     }
     void TearDown() override {
@@ -418,9 +418,9 @@ TEST_F(MosaicStoreTest, ADocumentWithTilesSavesAndReopensItsMosaicExactly) {
 // behind itself (a save then went round the two for ever).
 TEST_F(MosaicStoreTest, TheMosaicStillSavesWhenTheRecordOwnersRegisterAgain) {
     Zantiq::Orvella::Wet::register_impasto_records();
-    Fx::attach_mosaic_effect();
+    Fx::attach_mosaic_effect(Fx::effects_services());
     Zantiq::Orvella::Wet::register_impasto_records();
-    Fx::attach_mosaic_effect();
+    Fx::attach_mosaic_effect(Fx::effects_services());
     Lay(doc, 0x00FF8040, MosaicSettingsOf(65536), 5, 5, 8);
     FileIO::RiffReadResult back = OpenDocument(SaveDocument(doc));
     ASSERT_NE(back.document, nullptr) << back.error;

@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         previousMosaic = Registered<Picture::IMosaicEffect>::set(nullptr);
-        Fx::attach_mosaic_effect();
+        Fx::attach_mosaic_effect(Fx::effects_services());
         Fx::attach_mosaic_scripts();
         doc = Shown(40, 100);
         doc->paper_color = 0xFF000000u;

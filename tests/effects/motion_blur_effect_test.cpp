@@ -161,7 +161,7 @@ TEST_F(MotionBlurEffectTest, ACancelLeavesTheDocumentAsItWasWithNoStep) {
 TEST_F(MotionBlurEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValues) {
     Fx::attach_image_effect_scripts();
     Fx::IMotionBlurScript* was = Fx::MotionBlurScript::set(nullptr);
-    Fx::install_motion_blur_door();
+    Fx::install_motion_blur_door(Fx::effects_services());
     Fx::MotionBlurEffect effect;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {

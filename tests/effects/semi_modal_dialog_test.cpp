@@ -8,6 +8,7 @@
 #include "document/doc_event.h"
 #include "document/key_entry.h"
 #include "document/pointer_entry.h"
+#include "effects/effects_services.h"
 #include "effects/semi_modal_dialog.h"
 #include "platform/services/user_experience_facets.h"
 #include "platform/ui/keyboard_event_arguments.h"
@@ -126,7 +127,7 @@ class SemiModal : public ::testing::Test {
 protected:
     void SetUp() override {
         before = Effects::SemiModalHost::set(&host);
-        Effects::install_semi_modal_dialogs();
+        Effects::install_semi_modal_dialogs(Effects::effects_services());
     }
     void TearDown() override {
         EXPECT_EQ(Effects::SemiModalDialog::current(), nullptr);

@@ -59,7 +59,7 @@ protected:
         EffectsTest::SetUp();
         Fx::attach_image_effect_scripts();
         previousDoor = Fx::WoodcutScript::set(nullptr);
-        Fx::attach_woodcut_effect();
+        Fx::attach_woodcut_effect(Fx::effects_services());
     }
     void TearDown() override {
         Fx::WoodcutScript::set(previousDoor);

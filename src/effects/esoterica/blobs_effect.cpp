@@ -18,6 +18,7 @@
 #include "brush/engine/engine_context.h"
 #include "canvasedit/clipboard_holder.h"
 #include "effects/effect_utils.h"
+#include "effects/effects_services.h"
 #include "imaging/displacement_sampling.h"
 #include "imaging/line_batches.h"
 #include "picture/cruiser.h"
@@ -472,9 +473,8 @@ public:
 
 } // namespace
 
-void attach_blobs_effect() {
-    static BlobsLineDoor door;
-    (void)BlobsScript::set(&door);
+void attach_blobs_effect(EffectsServices& services) {
+    (void)BlobsScript::set(&services.parts.held<BlobsLineDoor>());
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -21,6 +21,8 @@ struct token_header;
 
 namespace Zantiq::Orvella::Effects {
 
+struct EffectsServices;
+
 inline constexpr const char* kBlobsName = "Blobs";
 // The token number, also the operation code of the run's undo entry.
 inline constexpr short kBlobsEffectToken = 60;
@@ -166,6 +168,6 @@ private:
 };
 
 // The effect's script door and its menu item.
-void attach_blobs_effect();
+void attach_blobs_effect(EffectsServices& services);
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,5 +1,6 @@
 // Grid Paper through the effects framework, and its played line.
 #include "effects/esoterica/grid_paper_effect.h"
+#include "effects/effects_services.h"
 
 #include "picture/document_windows_neighbour.h"
 #include "platform/core/registered.h"
@@ -32,9 +33,8 @@ bool GridPaperEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea
     return painted;
 }
 
-void attach_grid_paper_effect() {
-    static GridPaperLineDoor door;
-    (void)::GridPaperEffect::set(&door);
+void attach_grid_paper_effect(EffectsServices& services) {
+    (void)::GridPaperEffect::set(&services.parts.held<GridPaperLineDoor>());
 }
 
 } // namespace Zantiq::Orvella::Effects

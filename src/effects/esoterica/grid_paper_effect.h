@@ -12,6 +12,8 @@
 
 namespace Zantiq::Orvella::Effects {
 
+struct EffectsServices;
+
 inline constexpr const char* kGridPaperName = "GridPaper";
 
 // The line is written over the settings, which the document's line reads
@@ -35,6 +37,6 @@ public:
 };
 
 // The played "grid_paper" line runs the effect (and records it again).
-void attach_grid_paper_effect();
+void attach_grid_paper_effect(EffectsServices& services);
 
 } // namespace Zantiq::Orvella::Effects

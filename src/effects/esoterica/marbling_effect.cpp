@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "effects/effect_utils.h"
+#include "effects/effects_services.h"
 #include "effects/warp_scripts.h"
 #include "imaging/line_batches.h"
 #include "picture/obey_frisket.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
-#include "platform/core/lasting_standin.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -102,10 +102,6 @@ public:
                    : MarblingRun::refused;
     }
 };
-
-// The door the marbling lines go through, made at the first attachment and
-// never destroyed: a run played while statics are torn down still finds it.
-constinit LastingStandin<MarblingRunDoor> marblingRunDoor;
 
 } // namespace
 
@@ -207,8 +203,8 @@ bool apply_marbling(EsotericaApplyMarblingArguments& a, const Rect& rect, bool m
     return true;
 }
 
-void attach_apply_marbling_effect() {
-    (void)MarblingScript::set(&marblingRunDoor.get([] { return new MarblingRunDoor; }));
+void attach_apply_marbling_effect(EffectsServices& services) {
+    (void)MarblingScript::set(&services.parts.held<MarblingRunDoor>());
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -16,6 +16,8 @@
 
 namespace Zantiq::Orvella::Effects {
 
+struct EffectsServices;
+
 inline constexpr const char* kApplyMarblingName = "ApplyMarbling";
 // The undo code of a run (the line's token).
 inline constexpr short kApplyMarblingUndoCode = 61;
@@ -55,6 +57,6 @@ bool apply_marbling(EsotericaApplyMarblingArguments& args, const Rect& rect, boo
 MarblingRunValues marbling_run_of(const EsotericaApplyMarblingArguments& args);
 
 // The effect's door for the played lines.
-void attach_apply_marbling_effect();
+void attach_apply_marbling_effect(EffectsServices& services);
 
 } // namespace Zantiq::Orvella::Effects

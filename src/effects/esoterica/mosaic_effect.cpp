@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/effects_services.h"
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_panels.h"
 #include "effects/esoterica/mosaic_store.h"
@@ -118,11 +119,10 @@ struct MosaicAttached {
     MosaicRecords records;
 };
 
-// Made once and kept for the life of the process: documents closed while
-// static objects are torn down still free their tiles into the pool.
+// Kept by the effects' lasting object, never destroyed: documents closed
+// while static objects are torn down still free their tiles into the pool.
 MosaicAttached& MosaicParts() {
-    static MosaicAttached* attached = new MosaicAttached;
-    return *attached;
+    return effects_services().parts.held<MosaicAttached>();
 }
 
 } // namespace
@@ -132,8 +132,8 @@ MosaicLaying& mosaic_laying() { return MosaicParts().effect.laying; }
 MosaicTileSelection& mosaic_tile_selection() { return MosaicParts().effect.selection; }
 MosaicTilePanels& mosaic_tile_panels() { return MosaicParts().effect.panels; }
 
-void attach_mosaic_effect() {
-    MosaicAttached& attached = MosaicParts();
+void attach_mosaic_effect(EffectsServices& services) {
+    MosaicAttached& attached = services.parts.held<MosaicAttached>();
     if (&Registered<Picture::IMosaicEffect>::get() != &attached.effect)
         Registered<Picture::IMosaicEffect>::set(&attached.effect);
     join_chain(attached.records, &FileIO::ChainedNativeDocumentRecords::before);

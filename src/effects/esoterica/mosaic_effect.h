@@ -5,6 +5,8 @@
 
 namespace Zantiq::Orvella::Effects {
 
-void attach_mosaic_effect();
+struct EffectsServices;
+
+void attach_mosaic_effect(EffectsServices& services);
 
 } // namespace Zantiq::Orvella::Effects

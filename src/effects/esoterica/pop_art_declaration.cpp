@@ -5,9 +5,10 @@
 // own).
 #include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
+#include "effects/effects_manager.h"
+#include "effects/effects_services.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
-#include "effects/effects_manager.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -103,9 +104,8 @@ bool proc_pop_art(short request, session_channel* channel, token_header* header,
                                                                    alternate);
 }
 
-void install_pop_art_door() {
-    static PopArtLineDoor door;
-    (void)PopArtScript::set(&door);
+void install_pop_art_door(EffectsServices& services) {
+    (void)PopArtScript::set(&services.parts.held<PopArtLineDoor>());
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -26,6 +26,8 @@ class StandAlonePaperState;
 
 namespace Zantiq::Orvella::Effects {
 
+struct EffectsServices;
+
 inline constexpr const char* kPopArtFillName = "PopArtFill";
 // The token number, also the operation code of the run's undo entry.
 inline constexpr short kPopArtFillToken = 275;
@@ -90,7 +92,7 @@ public:
 using PopArtScript = Registered<IPopArtScript>;
 
 // Registers the door that runs the effect through the manager.
-void install_pop_art_door();
+void install_pop_art_door(EffectsServices& services);
 
 // The script handler of the "pop_art" line.
 bool proc_pop_art(short request, session_channel* channel, token_header* header, char** text, bool alternate);

@@ -1,6 +1,7 @@
 // The Fill effect: its pass over the canvas edit fills and the door the
 // played "edit_fill" line comes through.
 #include "effects/fill/fill_effect.h"
+#include "effects/effects_services.h"
 
 #include "canvasedit/fill.h"
 #include "canvasedit/fill_scripts.h"
@@ -38,9 +39,8 @@ bool FillEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, boo
     return CanvasEdit::effect_fill_frisket(target, *rect, amount);
 }
 
-void attach_fill_effect() {
-    static FillEffectPlayback playback;
-    CanvasEdit::EditFillPlayback::set(&playback);
+void attach_fill_effect(EffectsServices& services) {
+    CanvasEdit::EditFillPlayback::set(&services.parts.held<FillEffectPlayback>());
 }
 
 } // namespace Zantiq::Orvella::Effects

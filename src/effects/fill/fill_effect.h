@@ -12,6 +12,8 @@
 
 namespace Zantiq::Orvella::Effects {
 
+struct EffectsServices;
+
 inline constexpr const char* kFillName = "Fill";
 inline constexpr short kFillToken = 352;
 // The amounts the effect takes, ends included, which its dialog's slider shows.
@@ -34,6 +36,6 @@ public:
 };
 
 // The played "edit_fill" line goes through the effect; registered at start-up.
-void attach_fill_effect();
+void attach_fill_effect(EffectsServices& services);
 
 } // namespace Zantiq::Orvella::Effects

@@ -5,9 +5,10 @@
 #include <limits>
 
 #include "commands/menu_commands.h"
-#include "effects/effect_declaration.h"
 #include "effects/declared_effect_dialog.h"
+#include "effects/effect_declaration.h"
 #include "effects/effects_manager.h"
+#include "effects/effects_services.h"
 #include "effects/focus/motion_blur_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -83,9 +84,8 @@ bool proc_motion_blur(short request, session_channel* channel, token_header* hea
     return EffectDeclaration<MotionBlurArguments>::Handle(request, channel, header, text, alternate);
 }
 
-void install_motion_blur_door() {
-    static MotionBlurLineDoor door;
-    (void)MotionBlurScript::set(&door);
+void install_motion_blur_door(EffectsServices& services) {
+    (void)MotionBlurScript::set(&services.parts.held<MotionBlurLineDoor>());
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -15,6 +15,8 @@ struct token_header;
 
 namespace Zantiq::Orvella::Effects {
 
+struct EffectsServices;
+
 inline constexpr const char* kMotionBlurName = "MotionBlur";
 inline constexpr short kMotionBlurToken = 9;
 
@@ -79,7 +81,7 @@ public:
 using MotionBlurScript = Registered<IMotionBlurScript>;
 
 // Registers the door that runs the effect through the manager.
-void install_motion_blur_door();
+void install_motion_blur_door(EffectsServices& services);
 
 // The script handler of the "motion_blur" line.
 bool proc_motion_blur(short request, session_channel* channel, token_header* header, char** text, bool alternate);

@@ -11,6 +11,7 @@
 
 #include "content/types/color_set_library.h"
 #include "effects/effect_utils.h"
+#include "effects/effects_services.h"
 #include "effects/surface/line_art_run.h"
 #include "imaging/float_database.h"
 #include "imaging/pixel_database.h"
@@ -285,9 +286,8 @@ public:
 
 } // namespace
 
-void attach_woodcut_effect() {
-    static WoodcutLineDoor door;
-    (void)WoodcutScript::set(&door);
+void attach_woodcut_effect(EffectsServices& services) {
+    (void)WoodcutScript::set(&services.parts.held<WoodcutLineDoor>());
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -23,6 +23,8 @@ template <class Record> struct TokenDescriptor;
 
 namespace Zantiq::Orvella::Effects {
 
+struct EffectsServices;
+
 inline constexpr const char* kWoodcutName = "Woodcut";
 // The token number, also the operation code of the run's undo entry.
 inline constexpr short kWoodcutToken = 303;
@@ -130,6 +132,6 @@ private:
 };
 
 // The effect registered with its script line's door.
-void attach_woodcut_effect();
+void attach_woodcut_effect(EffectsServices& services);
 
 } // namespace Zantiq::Orvella::Effects

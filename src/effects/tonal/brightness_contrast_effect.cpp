@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "effects/effects_services.h"
 #include "effects/tonal/transfer_correction.h"
 #include "imaging/brightness_contrast_curve.h"
 #include "imaging/transfer_tables.h"
@@ -70,9 +71,8 @@ bool BrightnessContrastEffect::execute(IEffectArguments* args, Rect* rect, bool,
     return done;
 }
 
-void install_brightness_contrast_door() {
-    static BrightnessContrastLineDoor door;
-    (void)BrightnessContrastScript::set(&door);
+void install_brightness_contrast_door(EffectsServices& services) {
+    (void)BrightnessContrastScript::set(&services.parts.held<BrightnessContrastLineDoor>());
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -16,6 +16,8 @@ struct token_header;
 
 namespace Zantiq::Orvella::Effects {
 
+struct EffectsServices;
+
 // Its dialog (made from the declaration): the layout, the two kept sliders
 // (0 at first and after Reset) and its own preview switch, on at every opening.
 inline constexpr const wchar_t* kBrightnessContrastLayout = L"EffectsManager/FX Brightness Contrast Dialog";
@@ -66,7 +68,7 @@ public:
 using BrightnessContrastScript = Registered<IBrightnessContrastScript>;
 
 // The played line runs the effect through the manager.
-void install_brightness_contrast_door();
+void install_brightness_contrast_door(EffectsServices& services);
 
 // The script handler of the "brightness_contrast" line.
 bool proc_correction(short request, session_channel* channel, token_header* header, char** text, bool alternate);

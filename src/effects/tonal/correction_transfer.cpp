@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "effects/effects_services.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/transfer_correction.h"
 #include "imaging/transfer_tables.h"
@@ -53,9 +54,8 @@ public:
 
 } // namespace
 
-void install_correction_transfer() {
-    static TransferTablesCorrection transfer;
-    (void)CorrectionTransfer::set(&transfer);
+void install_correction_transfer(EffectsServices& services) {
+    (void)CorrectionTransfer::set(&services.parts.held<TransferTablesCorrection>());
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -5,8 +5,10 @@
 
 namespace Zantiq::Orvella::Effects {
 
+struct EffectsServices;
+
 // Registers the transfer tables as Correct Colours' way to its target; the
 // framework's start-up calls it.
-void install_correction_transfer();
+void install_correction_transfer(EffectsServices& services);
 
 } // namespace Zantiq::Orvella::Effects
