@@ -1,7 +1,7 @@
 // Grid Paper through the effects framework, and its played line.
 #include "effects/esoterica/grid_paper_effect.h"
-#include "effects/effects_services.h"
 
+#include "effects/effects_services.h"
 #include "picture/document_windows_neighbour.h"
 #include "platform/core/registered.h"
 

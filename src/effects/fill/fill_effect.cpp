@@ -1,10 +1,10 @@
 // The Fill effect: its pass over the canvas edit fills and the door the
 // played "edit_fill" line comes through.
 #include "effects/fill/fill_effect.h"
-#include "effects/effects_services.h"
 
 #include "canvasedit/fill.h"
 #include "canvasedit/fill_scripts.h"
+#include "effects/effects_services.h"
 #include "picture/canvas.h"
 
 namespace Zantiq::Orvella::Effects {
