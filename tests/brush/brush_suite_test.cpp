@@ -596,4 +596,129 @@ TEST_F(BrushSuiteTest, FractionsMoveTheOwnersEngineNotOneThePluginsStateSeemsToN
     EXPECT_EQ(engine().last_velocity, 0x10000);
 }
 
+// What a plug-in's stroke procedure reads through the suite while it runs.
+struct suite_reading {
+    Brush::vector_proc span = nullptr;
+    int32_t radius_log = 0;
+    short buffer_height = 0;
+    const Brush::brush_engine* colour_engine = nullptr;
+};
+Brush::AIBrushSuite g_plugin_suite;
+suite_reading g_reading;
+
+void read_through_suite() {
+    g_plugin_suite.get_vector_proc(&g_reading.span);
+    Brush::BrushParams params;
+    g_plugin_suite.xqzGetBrushParams(&params);
+    g_reading.radius_log = params.radius_log;
+    uint32_t *clone = nullptr, *composite = nullptr;
+    short width = 0, composite_width = 0;
+    g_plugin_suite.get_brush_buffers(&clone, &g_reading.buffer_height, &width, &composite,
+                                     &composite_width, 0);
+    // A colour procedure handed no state answers for the same engine.
+    g_reading.colour_engine = &Brush::state_engine(nullptr);
+}
+
+// Each of a stroke's point calls binds its stroke for the suite: a plug-in's
+// procedure called by a stroke of an engine that is not the owner's reads
+// that stroke's binding, brush and buffers; after the call, and before it,
+// the suite answers the engine's stand-in.
+TEST_F(BrushSuiteTest, APluginsStrokeProceduresWorkWithTheStrokeThatCallsThem) {
+    BrushEngine_xqzBrushInit(&g_plugin_suite);
+    engine().stroke.binding.span = kernel_a;
+    Brush::ActiveBrush others_brush;
+    others_brush.bdef.radius_log = 2.5f;
+    auto other = std::make_unique<Brush::brush_engine>(others_brush);
+    other->stroke.binding.span = kernel_b;
+    other->pens.clone_buf_height = 17;
+    Brush::stroke_context& stroke = other->stroke;
+    Utility::BrushSavePnt first{}, next{};
+    next.x = 5 << 16;
+    Brush::StrokeParams params;
+    Brush::StructuredCloneParams clone;
+    const struct {
+        const char* call;
+        void (*install)(Brush::stroke_context&);
+        void (*paint)(Brush::stroke_context&, Utility::BrushSavePnt*, Utility::BrushSavePnt*,
+                      Brush::StrokeParams&, Brush::StructuredCloneParams&);
+    } calls[] = {
+        {"first point",
+         [](Brush::stroke_context& s) {
+             s.plugin.first_point = [](Picture::picture*, Brush::BrushTrackingState*) {
+                 read_through_suite();
+             };
+         },
+         [](Brush::stroke_context& s, Utility::BrushSavePnt* a, Utility::BrushSavePnt*,
+            Brush::StrokeParams& sp, Brush::StructuredCloneParams& c) {
+             BrushEngine_brush_first_point(s, a, sp, c, false, 0, nullptr, 0.0, nullptr);
+         }},
+        {"next point",
+         [](Brush::stroke_context& s) {
+             s.plugin.next_point = [](Brush::BrushTrackingState*) { read_through_suite(); };
+         },
+         [](Brush::stroke_context& s, Utility::BrushSavePnt*, Utility::BrushSavePnt* b,
+            Brush::StrokeParams& sp, Brush::StructuredCloneParams& c) {
+             BrushEngine_brush_next_point(s, b, sp, c, false, 0, nullptr, 0.0, nullptr);
+         }},
+        {"end", [](Brush::stroke_context& s) { s.plugin.end = [] { read_through_suite(); }; },
+         [](Brush::stroke_context& s, Utility::BrushSavePnt*, Utility::BrushSavePnt*,
+            Brush::StrokeParams&,
+            Brush::StructuredCloneParams&) { BrushEngine_brush_draw_end(s, 0); }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.call);
+        g_reading = suite_reading{};
+        stroke.plugin = {};
+        c.install(stroke);
+        c.paint(stroke, &first, &next, params, clone);
+        EXPECT_EQ(g_reading.span, kernel_b);
+        EXPECT_EQ(g_reading.radius_log, 0x28000);
+        EXPECT_EQ(g_reading.buffer_height, 17);
+        EXPECT_EQ(g_reading.colour_engine, other.get());
+        Brush::vector_proc after = nullptr;
+        g_plugin_suite.get_vector_proc(&after);
+        EXPECT_EQ(after, kernel_a);
+    }
+    stroke.plugin = {};
+}
+
+// With nothing bound the suite and the colour procedures answer the engine's
+// headless stand-in, never a registered owner's engine; bindings nest, and
+// each puts back the one before it.
+TEST_F(BrushSuiteTest, WithNothingBoundTheSuiteAnswersTheStandInAndBindingsNest) {
+    struct Owner : Brush::IActiveBrushOwner {
+        Brush::ActiveBrush& brush() override { return own_brush; }
+        Brush::brush_engine& engine() override { return own_engine; }
+        Brush::ActiveBrush own_brush;
+        Brush::brush_engine own_engine{own_brush};
+    };
+    BrushEngine_xqzBrushInit(&g_plugin_suite);
+    Brush::brush_engine& standin = Brush::headless_engine();
+    standin.stroke.binding.span = kernel_a;
+    const auto owner = std::make_unique<Owner>();
+    owner->own_engine.stroke.binding.span = kernel_b;
+    Brush::IActiveBrushOwner* const before = Brush::ActiveBrushOwner::set(owner.get());
+    const auto answered = [] {
+        Brush::vector_proc span = nullptr;
+        g_plugin_suite.get_vector_proc(&span);
+        return span;
+    };
+    EXPECT_EQ(answered(), kernel_a);
+    EXPECT_EQ(&Brush::state_engine(nullptr), &standin);
+    EXPECT_EQ(&Brush::suite_engine(), &standin);
+    {
+        const Brush::SuiteBinding outer(owner->own_engine);
+        EXPECT_EQ(answered(), kernel_b);
+        {
+            const Brush::SuiteBinding inner(standin.stroke);
+            EXPECT_EQ(answered(), kernel_a);
+            EXPECT_EQ(&Brush::state_engine(nullptr), &standin);
+        }
+        EXPECT_EQ(answered(), kernel_b);
+        EXPECT_EQ(&Brush::state_engine(nullptr), &owner->own_engine);
+    }
+    EXPECT_EQ(answered(), kernel_a);
+    Brush::ActiveBrushOwner::set(before);
+}
+
 } // namespace
