@@ -1,6 +1,6 @@
 // The brush suite plug-in brushes call: its slot table, the procedure
 // switches, the span walker, the wrap-around tour, the grain and clone
-// offsets and the brush parameter record.
+// offsets, the brush parameter record and the stroke its slots are bound to.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -574,8 +574,9 @@ TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
 }
 
 // A plug-in's tracking state holds the leading fields only: the suite's
-// fractions move the owner's engine, whatever lies past those fields.
-TEST_F(BrushSuiteTest, FractionsMoveTheOwnersEngineNotOneThePluginsStateSeemsToName) {
+// fractions move the suite's engine (with nothing bound, the stand-in the
+// tests' owner answers), whatever lies past those fields.
+TEST_F(BrushSuiteTest, FractionsMoveTheSuitesEngineNotOneThePluginsStateSeemsToName) {
     Brush::AIBrushSuite suite;
     std::memset(&suite, 0, sizeof suite);
     BrushEngine_xqzBrushInit(&suite);
@@ -619,8 +620,9 @@ void read_through_suite() {
     g_reading.colour_engine = &Brush::state_engine(nullptr);
 }
 
-// Each of a stroke's point calls binds its stroke for the suite: a plug-in's
-// procedure called by a stroke of an engine that is not the owner's reads
+// Each of a stroke's point calls, and a single dab, binds its stroke for the
+// suite: a plug-in's procedure called by a stroke of an engine that is not
+// the owner's reads
 // that stroke's binding, brush and buffers; after the call, and before it,
 // the suite answers the engine's stand-in.
 TEST_F(BrushSuiteTest, APluginsStrokeProceduresWorkWithTheStrokeThatCallsThem) {
@@ -664,6 +666,21 @@ TEST_F(BrushSuiteTest, APluginsStrokeProceduresWorkWithTheStrokeThatCallsThem) {
          [](Brush::stroke_context& s, Utility::BrushSavePnt*, Utility::BrushSavePnt*,
             Brush::StrokeParams&,
             Brush::StructuredCloneParams&) { BrushEngine_brush_draw_end(s, 0); }},
+        // A plug-in's colour procedure, asked by a single dab painted on its own.
+        {"single dab",
+         [](Brush::stroke_context& s) {
+             *s.host.colormodifyproc = [](Brush::BrushCMPMessage, Brush::BrushTrackingState*,
+                                          uint32_t*) {
+                 read_through_suite();
+                 return false;
+             };
+         },
+         [](Brush::stroke_context& s, Utility::BrushSavePnt* a, Utility::BrushSavePnt*,
+            Brush::StrokeParams&, Brush::StructuredCloneParams& c) {
+             int32_t position[2] = {a->x, a->y};
+             Rect touched;
+             dab_of_paint(s, position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, c);
+         }},
     };
     for (const auto& c : calls) {
         SCOPED_TRACE(c.call);
