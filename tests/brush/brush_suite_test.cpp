@@ -703,16 +703,10 @@ TEST_F(BrushSuiteTest, APluginsStrokeProceduresWorkWithTheStrokeThatCallsThem) {
 // headless stand-in, never a registered owner's engine; bindings nest, and
 // each puts back the one before it.
 TEST_F(BrushSuiteTest, WithNothingBoundTheSuiteAnswersTheStandInAndBindingsNest) {
-    struct Owner : Brush::IActiveBrushOwner {
-        Brush::ActiveBrush& brush() override { return own_brush; }
-        Brush::brush_engine& engine() override { return own_engine; }
-        Brush::ActiveBrush own_brush;
-        Brush::brush_engine own_engine{own_brush};
-    };
     BrushEngine_xqzBrushInit(&g_plugin_suite);
     Brush::brush_engine& standin = Brush::headless_engine();
     standin.stroke.binding.span = kernel_a;
-    const auto owner = std::make_unique<Owner>();
+    const auto owner = std::make_unique<OwnEngineOwner>();
     owner->own_engine.stroke.binding.span = kernel_b;
     Brush::IActiveBrushOwner* const before = Brush::ActiveBrushOwner::set(owner.get());
     const auto answered = [] {

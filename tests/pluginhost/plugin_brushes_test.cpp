@@ -203,14 +203,8 @@ TEST_F(PluginBrushesTest, TheStrokeProceduresABrushInstalledGoWhenItIsUnlocked) 
 // the brush installs through the suite while it is locked goes into that
 // owner's engine, and the engine's stand-in keeps none of it.
 TEST_F(PluginBrushesTest, TheLockInstallsIntoTheEngineOfTheOwnerItIsMadeActiveFor) {
-    struct Owner : Brush::IActiveBrushOwner {
-        Brush::ActiveBrush& brush() override { return own_brush; }
-        Brush::brush_engine& engine() override { return own_engine; }
-        Brush::ActiveBrush own_brush;
-        Brush::brush_engine own_engine{own_brush};
-    };
     start(two_methods_and_a_stroke);
-    const auto owner = std::make_unique<Owner>();
+    const auto owner = std::make_unique<OwnEngineOwner>();
     owner->own_brush.bdef.pen_type = 100;
     update_plugin_brushes(*owner);
     EXPECT_EQ(owner->own_engine.stroke.plugin.first_point,
