@@ -130,7 +130,7 @@ public:
             [state = std::make_shared<Brush::brush_state_record>(BrushParams::active_brush().BSR)] {
                 // The brush state as it was, and what the engine derives from its colours.
                 BrushParams::active_brush().BSR = *state;
-                brush_color_change(Brush::ActiveBrushOwner::get());
+                brush_color_change(BrushParams::engine(), BrushParams::active_brush());
             });
         atEnd([pens = BrushParams::engine().pens] {
             Brush::brush_engine& engine = BrushParams::engine();
@@ -279,7 +279,7 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
             BrushParams::active_brush().BSR.bkg_color = colours.background;
             Color::CurrentColor::instance().setForeRGBNoUIUpdate(colours.foreground);
             Color::CurrentColor::instance().setBackRGBNoUIUpdate(colours.background);
-            brush_color_change(Brush::ActiveBrushOwner::get());
+            brush_color_change(BrushParams::engine(), BrushParams::active_brush());
             StrokePreview preview(0xFFFFFF, 0xCCCCCC, 8, kStrokePreviewWidth, kStrokePreviewHeight, 72.0f,
                                   0xFFFFFFFFu);
             {

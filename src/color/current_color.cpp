@@ -2,8 +2,9 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
-#include "brush/engine/engine_state.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
+#include "brushparams/current_brush.h"
 #include "color/color_controls.h"
 #include "color/color_neighbours.h"
 #include "commands/update_dispatch.h"
@@ -183,7 +184,7 @@ void CurrentColor::notify(e_color_selector selector) {
     else
         neighbours.shapesBackgroundColor(*activeRGB);
     unpack_rgb_fixed(false);
-    brush_color_change(Brush::ActiveBrushOwner::get());
+    brush_color_change(BrushParams::engine(), BrushParams::active_brush());
     neighbours.textColorChange(foreRGB, false);
     color_squares_update(false, false);
     color_squares_update(true, false);
@@ -205,7 +206,7 @@ void CurrentColor::set_color(uint32_t value, bool isRGB, bool immediate) {
     const bool main = activeRGB == &foreRGB;
     giveBrushState(main, *activeRGB);
     color_squares_update(main, immediate);
-    brush_color_change(Brush::ActiveBrushOwner::get());
+    brush_color_change(BrushParams::engine(), BrushParams::active_brush());
     Color::ColorNeighbours::get().textColorChange(foreRGB, immediate);
     if (main)
         rec_color_change(1, foreRGB);
@@ -287,7 +288,7 @@ void CurrentColor::swapForeBack(bool updateUI) {
     update_void_dispatcher(213, true);
     update_void_dispatcher(4, true);
     color_text_update(true);
-    brush_color_change(Brush::ActiveBrushOwner::get());
+    brush_color_change(BrushParams::engine(), BrushParams::active_brush());
     Color::IColorNeighbours& neighbours = Color::ColorNeighbours::get();
     neighbours.textColorChange(foreRGB, true);
     rec_color_change(1, foreRGB);

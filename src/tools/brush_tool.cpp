@@ -518,8 +518,9 @@ bool CBrushTool::track_down(const DocEvent& event) {
     IStrokeSamples& samples = StrokeSamples::get();
     const bool segmented = segmented_strokes().on;
     if (!segmented && !recorded_stroke().stroke_playback) samples.Press(event);
-    set_pen_type(Brush::ActiveBrushOwner::get());
-    if (!test_brush_buffers_allocated(Brush::ActiveBrushOwner::get())) {
+    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
+    set_pen_type(owner);
+    if (!test_brush_buffers_allocated(owner.engine(), owner.brush())) {
         if (!segmented && !recorded_stroke().stroke_playback) samples.Release();
         BrushSubstitution::instance()->switchToMain();
         refuse(kAlertNoBrushBuffers);

@@ -836,7 +836,7 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
         *engine_context().current_rgb = rgb;
         *engine_context().current_hsv = Utility::rgb2hsv(rgb);
         set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), rgb);
-        brush_color_change(Brush::ActiveBrushOwner::get());
+        brush_color_change(engine(), active_brush());
     };
     // Each brush's stroke reworks `before` under it and nothing beside it,
     // undoes as one step and plays back to the same pixels on one thread.

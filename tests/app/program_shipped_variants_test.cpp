@@ -95,7 +95,7 @@ protected:
         *engine_context().current_rgb = rgb;
         *engine_context().current_hsv = Utility::rgb2hsv(rgb);
         set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), rgb);
-        brush_color_change(Brush::ActiveBrushOwner::get());
+        brush_color_change(engine(), active_brush());
     }
     // What shows: the document's composite, layers and lighting included.
     std::vector<uint32_t> Composite() {

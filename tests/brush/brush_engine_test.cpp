@@ -210,14 +210,14 @@ TEST_F(BrushEngineTest, ColoursAndTheMixerWells) {
     } preview;
     Brush::MixerBrushWells::set(&wells);
     Brush::EngineVariantHost::set(&preview);
-    brush_color_change(Brush::ActiveBrushOwner::get());
+    brush_color_change(engine(), active_brush());
     EXPECT_EQ(invalidated, 1);
     previewing = true;
-    brush_color_change(Brush::ActiveBrushOwner::get());
+    brush_color_change(engine(), active_brush());
     EXPECT_EQ(invalidated, 1);
     Brush::clear_engine_hosts();
     Brush::MixerBrushWells::set(nullptr);
-    brush_color_change(Brush::ActiveBrushOwner::get()); // no host functions: nothing happens
+    brush_color_change(engine(), active_brush()); // no host functions: nothing happens
 }
 
 TEST_F(BrushEngineTest, ColourChangeRebuildsTheRampOnlyForColourisingMethods) {
@@ -225,17 +225,17 @@ TEST_F(BrushEngineTest, ColourChangeRebuildsTheRampOnlyForColourisingMethods) {
     active_brush().BSR.cur_color = 0x00000000u;
     for (int method : {0, 15, 17, 39, 41}) {
         active_brush().bdef.pen_type = int16_t(method);
-        brush_color_change(Brush::ActiveBrushOwner::get());
+        brush_color_change(engine(), active_brush());
         EXPECT_EQ(active_brush().BSR.color_ramp, nullptr) << method;
     }
     for (int method : {16, 40}) {
         active_brush().bdef.pen_type = int16_t(method);
-        brush_color_change(Brush::ActiveBrushOwner::get());
+        brush_color_change(engine(), active_brush());
         ASSERT_NE(active_brush().BSR.color_ramp, nullptr) << method;
         EXPECT_EQ(static_cast<const uint32_t*>(active_brush().BSR.color_ramp)[0], 0x00FFFFFFu);
         // A changed colour reaches the ramp.
         active_brush().BSR.cur_color = 0x00FF0000u;
-        brush_color_change(Brush::ActiveBrushOwner::get());
+        brush_color_change(engine(), active_brush());
         EXPECT_EQ(static_cast<const uint32_t*>(active_brush().BSR.color_ramp)[255], 0x00FF0000u);
         active_brush().BSR.cur_color = 0;
         dispose_mask_table(active_brush().BSR);

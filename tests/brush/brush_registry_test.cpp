@@ -109,7 +109,7 @@ TEST_F(BrushRegistryTest, WithoutFactoriesEveryEntryIsEmptyAndNothingIsSetUp) {
     // A media variant's colour change copes with the empty registry.
     active_brush().bdef.dab_type = 8;
     active_brush().BSR.cur_color = 0x00102030u;
-    brush_color_change(Brush::ActiveBrushOwner::get());
+    brush_color_change(engine(), active_brush());
     EXPECT_EQ(Brush::pfBrushGlobals->color, 0x00102030u);
 }
 
@@ -177,13 +177,13 @@ TEST_F(BrushRegistryTest, ColourChangeReachesTheToolsOfMediaVariantsOnly) {
     CountingTool::order.clear();
     active_brush().BSR.cur_color = 0x00AABBCCu;
     active_brush().bdef.dab_type = 0; // a classic dab: the tools take the colour only
-    brush_color_change(Brush::ActiveBrushOwner::get());
+    brush_color_change(engine(), active_brush());
     EXPECT_EQ(Brush::pfBrushGlobals->color, 0x00AABBCCu);
     EXPECT_EQ(Brush::pfBrushGlobals->brushes[0]->GetColor(), CPixel(0x00AABBCCu));
     EXPECT_TRUE(CountingTool::order.empty());
     active_brush().bdef.dab_type = 8;
     active_brush().BSR.cur_color = 0x00010203u;
-    brush_color_change(Brush::ActiveBrushOwner::get());
+    brush_color_change(engine(), active_brush());
     EXPECT_EQ(Brush::pfBrushGlobals->color, 0x00010203u);
     EXPECT_EQ(CountingTool::order.size(), size_t(Brush::kBrushThreadSlots));
 }
@@ -223,7 +223,7 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
             ASSERT_TRUE(Brush::allocate_brush_buffers(engine()));
         else
             Brush::deallocate_brush_buffers(engine());
-        EXPECT_EQ(test_brush_buffers_allocated(Brush::ActiveBrushOwner::get()), c.expected)
+        EXPECT_EQ(test_brush_buffers_allocated(engine(), active_brush()), c.expected)
             << c.dab_type << " " << c.stroke_type << " " << c.buffers;
     }
     // The per-thread buffers exist but the second grain buffer does not.
@@ -234,11 +234,11 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     active_brush().bdef.dab_type = 0;
     active_brush().bdef.stroke_type = 0;
     active_brush().BSR.use_second_grain_buffer = 1;
-    EXPECT_FALSE(test_brush_buffers_allocated(Brush::ActiveBrushOwner::get()));
+    EXPECT_FALSE(test_brush_buffers_allocated(engine(), active_brush()));
     active_brush().BSR.use_second_grain_buffer = 0;
-    EXPECT_TRUE(test_brush_buffers_allocated(Brush::ActiveBrushOwner::get()));
+    EXPECT_TRUE(test_brush_buffers_allocated(engine(), active_brush()));
     engine().stroke.binding.store = clone;
-    EXPECT_TRUE(test_brush_buffers_allocated(Brush::ActiveBrushOwner::get()));
+    EXPECT_TRUE(test_brush_buffers_allocated(engine(), active_brush()));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The brush suite plug-in brushes call: its slot table, the procedure
 // switches, the span walker, the wrap-around tour, the grain and clone
-// offsets and the brush parameter record.
+// offsets, the brush parameter record and the stroke its slots are bound to.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -574,8 +574,9 @@ TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
 }
 
 // A plug-in's tracking state holds the leading fields only: the suite's
-// fractions move the owner's engine, whatever lies past those fields.
-TEST_F(BrushSuiteTest, FractionsMoveTheOwnersEngineNotOneThePluginsStateSeemsToName) {
+// fractions move the suite's engine (with nothing bound, the stand-in the
+// tests' owner answers), whatever lies past those fields.
+TEST_F(BrushSuiteTest, FractionsMoveTheSuitesEngineNotOneThePluginsStateSeemsToName) {
     Brush::AIBrushSuite suite;
     std::memset(&suite, 0, sizeof suite);
     BrushEngine_xqzBrushInit(&suite);
@@ -594,6 +595,141 @@ TEST_F(BrushSuiteTest, FractionsMoveTheOwnersEngineNotOneThePluginsStateSeemsToN
     EXPECT_EQ(other->last_velocity, 0x10000);
     suite.animation_start();
     EXPECT_EQ(engine().last_velocity, 0x10000);
+}
+
+// What a plug-in's stroke procedure reads through the suite while it runs.
+struct suite_reading {
+    Brush::vector_proc span = nullptr;
+    int32_t radius_log = 0;
+    short buffer_height = 0;
+    const Brush::brush_engine* colour_engine = nullptr;
+};
+Brush::AIBrushSuite g_plugin_suite;
+suite_reading g_reading;
+
+void read_through_suite() {
+    g_plugin_suite.get_vector_proc(&g_reading.span);
+    Brush::BrushParams params;
+    g_plugin_suite.xqzGetBrushParams(&params);
+    g_reading.radius_log = params.radius_log;
+    uint32_t *clone = nullptr, *composite = nullptr;
+    short width = 0, composite_width = 0;
+    g_plugin_suite.get_brush_buffers(&clone, &g_reading.buffer_height, &width, &composite,
+                                     &composite_width, 0);
+    // A colour procedure handed no state answers for the same engine.
+    g_reading.colour_engine = &Brush::state_engine(nullptr);
+}
+
+// Each of a stroke's point calls, and a single dab, binds its stroke for the
+// suite: a plug-in's procedure called by a stroke of an engine that is not
+// the owner's reads
+// that stroke's binding, brush and buffers; after the call, and before it,
+// the suite answers the engine's stand-in.
+TEST_F(BrushSuiteTest, APluginsStrokeProceduresWorkWithTheStrokeThatCallsThem) {
+    BrushEngine_xqzBrushInit(&g_plugin_suite);
+    engine().stroke.binding.span = kernel_a;
+    Brush::ActiveBrush others_brush;
+    others_brush.bdef.radius_log = 2.5f;
+    auto other = std::make_unique<Brush::brush_engine>(others_brush);
+    other->stroke.binding.span = kernel_b;
+    other->pens.clone_buf_height = 17;
+    Brush::stroke_context& stroke = other->stroke;
+    Utility::BrushSavePnt first{}, next{};
+    next.x = 5 << 16;
+    Brush::StrokeParams params;
+    Brush::StructuredCloneParams clone;
+    const struct {
+        const char* call;
+        void (*install)(Brush::stroke_context&);
+        void (*paint)(Brush::stroke_context&, Utility::BrushSavePnt*, Utility::BrushSavePnt*,
+                      Brush::StrokeParams&, Brush::StructuredCloneParams&);
+    } calls[] = {
+        {"first point",
+         [](Brush::stroke_context& s) {
+             s.plugin.first_point = [](Picture::picture*, Brush::BrushTrackingState*) {
+                 read_through_suite();
+             };
+         },
+         [](Brush::stroke_context& s, Utility::BrushSavePnt* a, Utility::BrushSavePnt*,
+            Brush::StrokeParams& sp, Brush::StructuredCloneParams& c) {
+             BrushEngine_brush_first_point(s, a, sp, c, false, 0, nullptr, 0.0, nullptr);
+         }},
+        {"next point",
+         [](Brush::stroke_context& s) {
+             s.plugin.next_point = [](Brush::BrushTrackingState*) { read_through_suite(); };
+         },
+         [](Brush::stroke_context& s, Utility::BrushSavePnt*, Utility::BrushSavePnt* b,
+            Brush::StrokeParams& sp, Brush::StructuredCloneParams& c) {
+             BrushEngine_brush_next_point(s, b, sp, c, false, 0, nullptr, 0.0, nullptr);
+         }},
+        {"end", [](Brush::stroke_context& s) { s.plugin.end = [] { read_through_suite(); }; },
+         [](Brush::stroke_context& s, Utility::BrushSavePnt*, Utility::BrushSavePnt*,
+            Brush::StrokeParams&,
+            Brush::StructuredCloneParams&) { BrushEngine_brush_draw_end(s, 0); }},
+        // A plug-in's colour procedure, asked by a single dab painted on its own.
+        {"single dab",
+         [](Brush::stroke_context& s) {
+             *s.host.colormodifyproc = [](Brush::BrushCMPMessage, Brush::BrushTrackingState*,
+                                          uint32_t*) {
+                 read_through_suite();
+                 return false;
+             };
+         },
+         [](Brush::stroke_context& s, Utility::BrushSavePnt* a, Utility::BrushSavePnt*,
+            Brush::StrokeParams&, Brush::StructuredCloneParams& c) {
+             int32_t position[2] = {a->x, a->y};
+             Rect touched;
+             dab_of_paint(s, position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, c);
+         }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.call);
+        g_reading = suite_reading{};
+        stroke.plugin = {};
+        c.install(stroke);
+        c.paint(stroke, &first, &next, params, clone);
+        EXPECT_EQ(g_reading.span, kernel_b);
+        EXPECT_EQ(g_reading.radius_log, 0x28000);
+        EXPECT_EQ(g_reading.buffer_height, 17);
+        EXPECT_EQ(g_reading.colour_engine, other.get());
+        Brush::vector_proc after = nullptr;
+        g_plugin_suite.get_vector_proc(&after);
+        EXPECT_EQ(after, kernel_a);
+    }
+    stroke.plugin = {};
+}
+
+// With nothing bound the suite and the colour procedures answer the engine's
+// headless stand-in, never a registered owner's engine; bindings nest, and
+// each puts back the one before it.
+TEST_F(BrushSuiteTest, WithNothingBoundTheSuiteAnswersTheStandInAndBindingsNest) {
+    BrushEngine_xqzBrushInit(&g_plugin_suite);
+    Brush::brush_engine& standin = Brush::headless_engine();
+    standin.stroke.binding.span = kernel_a;
+    const auto owner = std::make_unique<OwnEngineOwner>();
+    owner->own_engine.stroke.binding.span = kernel_b;
+    Brush::IActiveBrushOwner* const before = Brush::ActiveBrushOwner::set(owner.get());
+    const auto answered = [] {
+        Brush::vector_proc span = nullptr;
+        g_plugin_suite.get_vector_proc(&span);
+        return span;
+    };
+    EXPECT_EQ(answered(), kernel_a);
+    EXPECT_EQ(&Brush::state_engine(nullptr), &standin);
+    EXPECT_EQ(&Brush::suite_engine(), &standin);
+    {
+        const Brush::SuiteBinding outer(owner->own_engine);
+        EXPECT_EQ(answered(), kernel_b);
+        {
+            const Brush::SuiteBinding inner(standin.stroke);
+            EXPECT_EQ(answered(), kernel_a);
+            EXPECT_EQ(&Brush::state_engine(nullptr), &standin);
+        }
+        EXPECT_EQ(answered(), kernel_b);
+        EXPECT_EQ(&Brush::state_engine(nullptr), &owner->own_engine);
+    }
+    EXPECT_EQ(answered(), kernel_a);
+    Brush::ActiveBrushOwner::set(before);
 }
 
 } // namespace

@@ -87,12 +87,6 @@ TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHos
 // engine over its own brush; registered, it answers and starts with nothing of
 // the stand-in's; let go, the stand-in answers again as it was left.
 TEST_F(EngineContextTest, ARegisteredOwnerAnswersItsOwnEngineOverItsBrush) {
-    struct Owner : Brush::IActiveBrushOwner {
-        Brush::ActiveBrush& brush() override { return own_brush; }
-        Brush::brush_engine& engine() override { return own_engine; }
-        Brush::ActiveBrush own_brush;
-        Brush::brush_engine own_engine{own_brush};
-    };
     Brush::IActiveBrushOwner* const before = Brush::ActiveBrushOwner::set(nullptr);
     Brush::brush_engine& standin = engine();
     Brush::EngineContext standin_context;
@@ -100,7 +94,7 @@ TEST_F(EngineContextTest, ARegisteredOwnerAnswersItsOwnEngineOverItsBrush) {
     BEInit(Brush::ActiveBrushOwner::get(), standin_context);
     Brush::ActiveBrush& standin_brush = active_brush();
 
-    const auto owner = std::make_unique<Owner>();
+    const auto owner = std::make_unique<OwnEngineOwner>();
     EXPECT_EQ(owner->own_engine.stroke.painting, &owner->own_brush);
     EXPECT_FALSE(owner->own_engine.stroke.handed) << "its own brush, though the stand-in still answers";
     Brush::ActiveBrushOwner::set(owner.get());

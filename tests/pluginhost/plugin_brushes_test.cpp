@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,6 +197,22 @@ TEST_F(PluginBrushesTest, TheStrokeProceduresABrushInstalledGoWhenItIsUnlocked) 
     active_brush().bdef.pen_type = 2;
     update_plugin_brushes(Brush::ActiveBrushOwner::get());
     EXPECT_EQ(g_engine_stroke().plugin.first_point, nullptr);
+}
+
+// The host calls a plug-in for the owner it makes a brush active for: what
+// the brush installs through the suite while it is locked goes into that
+// owner's engine, and the engine's stand-in keeps none of it.
+TEST_F(PluginBrushesTest, TheLockInstallsIntoTheEngineOfTheOwnerItIsMadeActiveFor) {
+    start(two_methods_and_a_stroke);
+    const auto owner = std::make_unique<OwnEngineOwner>();
+    owner->own_brush.bdef.pen_type = 100;
+    update_plugin_brushes(*owner);
+    EXPECT_EQ(owner->own_engine.stroke.plugin.first_point,
+              reinterpret_cast<Brush::suite_first_proc>(&stroke_first));
+    EXPECT_EQ(Brush::headless_engine().stroke.plugin.first_point, nullptr);
+    owner->own_brush.bdef.pen_type = 2;
+    update_plugin_brushes(*owner);
+    EXPECT_EQ(owner->own_engine.stroke.plugin.first_point, nullptr);
 }
 
 TEST_F(PluginBrushesTest, IdentifiersSelectMethodBrushesAndRebindMovedMenuNumbers) {

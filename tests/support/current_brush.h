@@ -22,6 +22,16 @@ inline Zantiq::Orvella::Brush::stroke_context& g_engine_stroke() {
     return engine().stroke;
 }
 
+// An owner of its own brush and of an engine built over it, as the
+// program's shell holds them: for tests that show what is asked of an owner
+// other than the stand-in.
+struct OwnEngineOwner : Zantiq::Orvella::Brush::IActiveBrushOwner {
+    Zantiq::Orvella::Brush::ActiveBrush& brush() override { return own_brush; }
+    Zantiq::Orvella::Brush::brush_engine& engine() override { return own_engine; }
+    Zantiq::Orvella::Brush::ActiveBrush own_brush;
+    Zantiq::Orvella::Brush::brush_engine own_engine{own_brush};
+};
+
 // The engine's parts the tests set up and inspect most.
 namespace Zantiq::Orvella::Brush {
 inline brush_buffers& g_brush_buffers() {

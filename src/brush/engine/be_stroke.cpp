@@ -440,6 +440,7 @@ void BrushEngine_brush_first_point(stroke_context& stroke, Utility::BrushSavePnt
                                    StrokeParams& params, StructuredCloneParams& clone, bool option,
                                    int mirror_count, const double* mirror_angles,
                                    double angle_offset, const double* centre) {
+    const SuiteBinding bound(stroke);
     bound_entering_point(point, params);
     capture_engine_grain(stroke.engine);
     const Picture::picture* target = drawing_picture(stroke);
@@ -453,6 +454,7 @@ void BrushEngine_brush_next_point(stroke_context& stroke, Utility::BrushSavePnt*
                                   StrokeParams& params, StructuredCloneParams& clone, bool option,
                                   int mirror_count, const double* mirror_angles,
                                   double angle_offset, const double* centre) {
+    const SuiteBinding bound(stroke);
     bound_entering_point(point, params);
     stroke.engine.clone_jitter_clock.at_point(point->time);
     for_each_copy(stroke, point, params, mirror_count, mirror_angles, angle_offset, centre,
@@ -466,6 +468,7 @@ void EndStroke(const stroke_context& stroke) {
 }
 
 void BrushEngine_brush_draw_end(stroke_context& stroke, int mirror_count) {
+    const SuiteBinding bound(stroke);
     const int copies = mirror_count > 0 ? std::min(2 * mirror_count, kSymmetryCopies) : 1;
     for (int c = 0; c < kSymmetryCopies; ++c) {
         if (!stroke.copies[c].deformable) continue;

@@ -163,7 +163,9 @@ constexpr int32_t bound_stroke_coordinate(int64_t value) {
 // to its end (the program's stroke driver hands the stroke the brush owner
 // started), with `mirror_count` axes at `mirror_angles` (radians, each less
 // `angle_offset`) through `centre` (pixels); at most 12 axes. The point and
-// the playback offsets are first held within kMostStrokeCoordinate.
+// the playback offsets are first held within kMostStrokeCoordinate. Each of
+// these calls binds its stroke for the brush suite (SuiteBinding) while it
+// runs: the plug-in procedures it calls work with this stroke.
 void BrushEngine_brush_first_point(stroke_context& stroke,
                                    Zantiq::Orvella::Utility::BrushSavePnt* point,
                                    StrokeParams& params, StructuredCloneParams& clone, bool option,

@@ -230,8 +230,6 @@ void brush_color_change(brush_engine& e, ActiveBrush& brush) {
     if (!previewing) MixerBrushWells::get().invalidate_wells();
 }
 
-void brush_color_change(IActiveBrushOwner& owner) { brush_color_change(owner.engine(), owner.brush()); }
-
 bool test_brush_buffers_allocated(const brush_engine& e, const ActiveBrush& brush) {
     const brush_def_record& b = brush.bdef;
     const store_proc current = e.stroke.binding.store;
@@ -242,10 +240,6 @@ bool test_brush_buffers_allocated(const brush_engine& e, const ActiveBrush& brus
     if (e.buffers.clone_buf2 != nullptr) return true;
     if (classic && grain_store && brush.BSR.use_second_grain_buffer) return false;
     return true;
-}
-
-bool test_brush_buffers_allocated(IActiveBrushOwner& owner) {
-    return test_brush_buffers_allocated(owner.engine(), owner.brush());
 }
 
 } // namespace Zantiq::Orvella::Brush

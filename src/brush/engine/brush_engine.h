@@ -61,9 +61,8 @@ void deallocate_brush_buffers(brush_engine& engine);
 
 // False when a stroke of engine `e` with `brush` would need a clone or grain
 // buffer that is missing (callers refuse the stroke with alert 11); asked
-// before the stroke takes the brush. The owner's form asks for its brush.
+// before the stroke takes the brush.
 bool test_brush_buffers_allocated(const brush_engine& e, const ActiveBrush& brush);
-bool test_brush_buffers_allocated(IActiveBrushOwner& owner);
 
 // Grain slider g (16.16, 0..1) mapped into the variant's grain range;
 // opacity o (16.16); into the state record of the brush a stroke paints with.
@@ -81,9 +80,7 @@ void set_brush_state_bkg_color(ActiveBrush& brush, uint32_t c);
 // After the current colour of `brush` changed: the colourising methods'
 // ramp is rebuilt, the media tools take the new colour and, for a media dab
 // type, are set up again with it; the mixer wells are invalidated unless a
-// stroke preview is being drawn. The owner's form is for its brush and
-// engine.
+// stroke preview is being drawn.
 void brush_color_change(brush_engine& e, ActiveBrush& brush);
-void brush_color_change(IActiveBrushOwner& owner);
 
 } // namespace Zantiq::Orvella::Brush

@@ -26,12 +26,28 @@ namespace Zantiq::Orvella::Brush {
 
 namespace {
 
-// The suite's procedures have the fixed forms plug-ins call, with no context
-// at all: each call reaches the registered owner's engine once, and works
-// with its stroke (the one a plug-in's stroke procedures are called from) and
-// the brush that stroke paints with.
-brush_engine& suite_engine() { return ActiveBrushOwner::get().engine(); }
-stroke_context& suite_stroke() { return suite_engine().stroke; }
+// The stroke the suite's procedures work with while a binding lives: the
+// one slot through which context reaches their context-free forms.
+stroke_context* bound_stroke = nullptr;
+
+} // namespace
+
+SuiteBinding::SuiteBinding(stroke_context& stroke) : mBefore(bound_stroke) {
+    bound_stroke = &stroke;
+}
+SuiteBinding::SuiteBinding(brush_engine& engine) : SuiteBinding(engine.stroke) {}
+SuiteBinding::~SuiteBinding() {
+    bound_stroke = mBefore;
+}
+
+stroke_context& suite_stroke() {
+    return bound_stroke ? *bound_stroke : headless_engine().stroke;
+}
+brush_engine& suite_engine() {
+    return suite_stroke().engine;
+}
+
+namespace {
 
 // A plug-in's tracking state holds the leading fields only. The engine's own
 // variability procedures reach a plug-in through a door that copies those

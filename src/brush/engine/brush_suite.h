@@ -166,9 +166,32 @@ static_assert(sizeof(AIBrushSuite) == 34 * sizeof(void*), "plug-ins call the sui
 // Fills every slot but the host's own (0, 29, 31).
 void BrushEngine_xqzBrushInit(AIBrushSuite* suite);
 
+// The suite's slots have fixed forms with no context: they work with the
+// stroke bound while a plug-in's procedure runs. The engine binds the stroke
+// whose point it paints around each point call (the plug-in's stroke
+// procedures, its store, span, colour and location procedures all run
+// inside one); the plug-in host binds the owner's engine around its own
+// calls into a plug-in outside a stroke. Bindings nest: each puts back the
+// one before it when it ends. Strokes are painted on the main thread; the
+// workers a plug-in's span walk shares rows with read the binding it made.
+class SuiteBinding {
+public:
+    explicit SuiteBinding(stroke_context& stroke);
+    explicit SuiteBinding(brush_engine& engine);
+    ~SuiteBinding();
+    SuiteBinding(const SuiteBinding&) = delete;
+    SuiteBinding& operator=(const SuiteBinding&) = delete;
+
+private:
+    stroke_context* mBefore;
+};
+// The bound stroke and its engine; with nothing bound (tests and tools
+// without an owner), the engine's headless stand-in and its stroke.
+stroke_context& suite_stroke();
+brush_engine& suite_engine();
+
 // ---- the engine's services, also called directly
-// The suite's slots answer for the registered owner's engine and its stroke;
-// these take what they work on from their caller.
+// These take what they work on from their caller.
 //
 // Installs `proc` into `binding` as the span kernel with the store and tile
 // procedures of `type`; kSuiteErrorParam for an unknown type (nothing

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_registry.h"
+#include "brush/engine/brush_suite.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/color_variability.h"
 #include "brush/engine/dab_output.h"
@@ -299,6 +301,20 @@ BrushTrackingState* state_for(color_modify_proc proc, BrushTrackingState* state)
     return state && !state->tracked && !is_standard_colour(proc) ? nullptr : state;
 }
 
+// A plug-in's procedure runs with the stroke the sample is asked for bound
+// for the brush suite (that of the state's stroke, else of its engine), so
+// that the suite's slots it calls answer for it outside a stroke too.
+class plugin_sample_call {
+public:
+    plugin_sample_call(color_modify_proc proc, BrushTrackingState* given) {
+        if (is_standard_colour(proc)) return;
+        bound_.emplace(given && given->stroke ? *given->stroke : state_engine(given).stroke);
+    }
+
+private:
+    std::optional<SuiteBinding> bound_;
+};
+
 } // namespace
 
 uint32_t PatternLookup(float v, float h) { return pattern_sample(v, h, nullptr); }
@@ -307,6 +323,7 @@ uint32_t PatternLookup(float v, float h, float level) { return pattern_sample(v,
 uint32_t GetRandomHSVColor(unsigned hsv, BrushTrackingState* given) {
     const color_modify_proc proc = sample_variability(given);
     BrushTrackingState* const state = state_for(proc, given);
+    const plugin_sample_call call(proc, given);
     uint32_t probe = hsv;
     if (!proc || !proc(kCMPIsActive, state, &probe)) return Utility::hsv2rgb(hsv);
     probe = hsv;
@@ -323,6 +340,7 @@ uint32_t GetRandomHSVColor(unsigned hsv, BrushTrackingState* given) {
 uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* given) {
     const color_modify_proc proc = sample_variability(given);
     BrushTrackingState* const state = state_for(proc, given);
+    const plugin_sample_call call(proc, given);
     uint32_t probe = rgb;
     if (!proc || !proc(kCMPIsActive, state, &probe)) return rgb;
     probe = rgb;

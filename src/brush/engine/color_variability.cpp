@@ -7,6 +7,7 @@
 
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/brush_dynamics.h"
+#include "brush/engine/brush_suite.h"
 #include "brush/engine/dynamics_math.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
@@ -144,8 +145,10 @@ brush_engine& state_engine(const BrushTrackingState* state) {
     if (state != nullptr && state->stroke != nullptr) return state->stroke->engine;
     if (state != nullptr && state->engine != nullptr) return *state->engine;
     // The colour procedures have the fixed form plug-ins call: a call that
-    // hands no state, or one it filled itself, asks for the owner's brush.
-    return ActiveBrushOwner::get().engine();
+    // hands no state, or one it filled itself, is answered for the engine
+    // bound for the suite (the stroke being painted, or the one the plug-in
+    // host called the plug-in for).
+    return suite_engine();
 }
 
 bool jitter_hsvcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {

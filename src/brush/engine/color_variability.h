@@ -24,7 +24,8 @@ bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_
 
 // The engine a request with `state` (a colour, a cloned sample) is answered
 // for: that of the stroke that filled the state, else the engine the state
-// names, else (no state, or one naming neither) the registered owner's.
+// names, else (no state, or one naming neither) the one bound for the brush
+// suite (suite_engine).
 brush_engine& state_engine(const BrushTrackingState* state);
 
 // Moves a 16.16 position (x, y) by up to "jitter" times the dab radius.

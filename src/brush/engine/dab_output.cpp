@@ -578,7 +578,9 @@ void dab_of_paint(stroke_context& stroke, int32_t* position, Rect* touched, int 
                   int grain, int opacity, int /*rank1*/, int /*rank2*/, int /*rank3*/,
                   bool /*keep_angle*/, StructuredCloneParams& /*clone*/) {
     // A single dab (the auto-painters' and the effects' entry) is a stroke of
-    // its own: it paints with the brush of the stroke it is handed.
+    // its own: it paints with the brush of the stroke it is handed, which is
+    // bound for the brush suite while it paints, as a stroke's points are.
+    const SuiteBinding bound(stroke);
     const brush_def_record& b = stroke.brush();
     brush_state_record& bsr = stroke.state();
     brush_engine& e = stroke.engine;

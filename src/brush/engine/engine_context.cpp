@@ -22,8 +22,12 @@ constinit LastingStandin<brush_engine> standin_engine;
 
 ActiveBrush& IActiveBrushOwner::brush() { return g_host_standins.brush; }
 
-brush_engine& IActiveBrushOwner::engine() {
+brush_engine& headless_engine() {
     return standin_engine.get([] { return new brush_engine(g_host_standins.brush); });
+}
+
+brush_engine& IActiveBrushOwner::engine() {
+    return headless_engine();
 }
 
 stroke_context& IActiveBrushOwner::start_stroke() {

@@ -175,6 +175,10 @@ struct EngineContext {
     bool* multicore_enabled = &g_host_standins.multicore_enabled;
 };
 
+// The engine's headless stand-in, built over the stand-in brush: what the
+// owner's default answers, and what answers where nothing names an engine.
+brush_engine& headless_engine();
+
 // Hands the engine of `owner` the program's context (copied) and starts the
 // owner's brush as `start` (the mixing tables it has loaded are kept when
 // `start` has none). The program's functions reach the engine as the host

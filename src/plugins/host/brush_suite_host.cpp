@@ -50,20 +50,20 @@ void counted_plugin_store(Brush::stroke_context& stroke, Brush::pen_header* pen,
                           int* position, Picture::picture* target, Brush::brush_state_record* state) {
     const Brush::store_proc store = gPluginStore;
     if (store == nullptr) return;
+    const Brush::SuiteBinding bound(stroke);
     store(stroke, pen, at, position, target, state);
     ++stroke.engine.report.stored;
 }
 
-// A plug-in sets and reads the store of the current brush's strokes.
+// A plug-in sets and reads the store of the stroke bound for the suite.
 int32_t set_plugin_store(Brush::store_proc proc) {
     gPluginStore = proc;
-    Brush::ActiveBrushOwner::get().engine().stroke.binding.store =
-        proc ? counted_plugin_store : nullptr;
+    Brush::suite_stroke().binding.store = proc ? counted_plugin_store : nullptr;
     return 0;
 }
 
 int32_t get_plugin_store(Brush::store_proc* out) {
-    const Brush::store_proc store = Brush::ActiveBrushOwner::get().engine().stroke.binding.store;
+    const Brush::store_proc store = Brush::suite_stroke().binding.store;
     if (out) *out = store == counted_plugin_store ? gPluginStore : store;
     return 0;
 }
@@ -111,7 +111,7 @@ int32_t refused_by_precheck(Brush::IActiveBrushOwner& owner) {
         (void)stop_alert(111, 130, TKvoStringUTF8(""), 0);
         return kXqzUserCancelled;
     }
-    if (!test_brush_buffers_allocated(owner)) {
+    if (!test_brush_buffers_allocated(engine, owner.brush())) {
         (void)stop_alert(kOutOfMemoryAlert);
         return kXqzUserCancelled;
     }
@@ -252,9 +252,12 @@ int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc 
     // Only the active document's canvas, shown in an edit area, is painted.
     if (handle == nullptr || handle != c || c->GetEditArea() == nullptr) return kXqzNoDocument;
     if (event == nullptr) return kXqzBadParameter;
+    // A plug-in's stroke paints with the owner's current brush; its
+    // procedures called from here work with the owner's engine.
+    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
+    const Brush::SuiteBinding bound(owner.engine());
     if (first == nullptr) {
-        // A plug-in's stroke paints with the owner's current brush.
-        const int32_t refused = refused_by_precheck(Brush::ActiveBrushOwner::get());
+        const int32_t refused = refused_by_precheck(owner);
         if (refused != kXqzNoError) return refused;
     }
     Script::ISpoolerHost& host = Script::SpoolerHost();
@@ -262,7 +265,7 @@ int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc 
     CSpooler* spooler = CSpooler::getInstance();
     spooler->mouseDown(Point{int16_t(event->where.v - origin.v), int16_t(event->where.h - origin.h)},
                        int(event->when));
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    set_pen_type(owner.engine(), owner.brush());
 
     Utility::BrushSavePnt s;
     if (!next_sample(s, origin)) {

@@ -9,6 +9,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_suite.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "commands/palette_dispatch.h"
@@ -57,14 +58,24 @@ AI_plugin_instance* find_brush(std::string_view identifier) {
     return nullptr;
 }
 
-// A call whose error result is shown to the user; nothing else changes.
-int32_t send_shown(AI_plugin_instance* record, const char* selector, XqzPluginMessage* message) {
+// A call whose error result is shown to the user; nothing else changes. The
+// plug-in's calls into the brush suite work with `engine`.
+int32_t send_shown(Brush::brush_engine& engine, AI_plugin_instance* record, const char* selector,
+                   XqzPluginMessage* message) {
+    const Brush::SuiteBinding bound(engine);
     const int32_t result = call_AIplugin(record, selector, message);
     if (result != kXqzNoError && result != kXqzUserCancelled) {
         std::string text = "The plug-in \"" + utf8_of(record->name) + "\" failed \"" + selector + "\".";
         (void)note_alert_plugin(0, result, text.data());
     }
     return result;
+}
+
+// A call made for the owner's current brush outside any stroke: the
+// plug-in's suite calls work with the owner's engine.
+int32_t send_for_owner(AI_plugin_instance* record, const char* selector,
+                       XqzPluginMessage* message) {
+    return send_shown(Brush::ActiveBrushOwner::get().engine(), record, selector, message);
 }
 
 // The record the definition selects: a method brush by its method type,
@@ -116,7 +127,7 @@ void make_active(Brush::IActiveBrushOwner& owner, AI_plugin_instance* wanted) {
     }
     if (old != nullptr) {
         XqzPluginMessage bare{};
-        (void)send_shown(old, kXqzUnlockSelector, &bare);
+        (void)send_shown(owner.engine(), old, kXqzUnlockSelector, &bare);
         owner.engine().stroke.plugin = {};
     }
     mark_active(wanted);
@@ -125,7 +136,7 @@ void make_active(Brush::IActiveBrushOwner& owner, AI_plugin_instance* wanted) {
         return;
     }
     XqzPluginMessage bare{};
-    if (send_shown(wanted, kXqzLockSelector, &bare) == kXqzNoError) {
+    if (send_shown(owner.engine(), wanted, kXqzLockSelector, &bare) == kXqzNoError) {
         keep_types(b);
         return;
     }
@@ -138,7 +149,7 @@ void make_active(Brush::IActiveBrushOwner& owner, AI_plugin_instance* wanted) {
     if (old != nullptr) {
         mark_active(old);
         XqzPluginMessage again{};
-        (void)send_shown(old, kXqzLockSelector, &again);
+        (void)send_shown(owner.engine(), old, kXqzLockSelector, &again);
     }
 }
 
@@ -217,7 +228,7 @@ bool plugin_brush_options() {
     AI_plugin_instance* r = live_active();
     if (r == nullptr) return false;
     XqzPluginMessage bare{};
-    (void)send_shown(r, kXqzBrushOptionsSelector, &bare);
+    (void)send_for_owner(r, kXqzBrushOptionsSelector, &bare);
     return true;
 }
 
@@ -252,7 +263,7 @@ void plugin_brush_variant_save(const Brush::ActiveBrush& brush, Brush::BrushDefi
     if (!(r->flags & kXqzBrushKeepsSettings)) return;
     XqzBrushPackMessage message{};
     // A failed pack leaves the variant's settings as they were.
-    if (send_shown(r, kXqzBrushPackSelector, &message.header) != kXqzNoError) return;
+    if (send_for_owner(r, kXqzBrushPackSelector, &message.header) != kXqzNoError) return;
     (void)store_settings(message.settings, definition.private_data);
 }
 
@@ -262,7 +273,7 @@ void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const Brush::Bru
     if (definition.private_data[0] > kXqzBrushSettingsLength) return;
     XqzBrushUnpackMessage message{};
     std::memcpy(message.settings, definition.private_data, size_t(definition.private_data[0]) + 1);
-    (void)send_shown(r, kXqzBrushUnpackSelector, &message.header);
+    (void)send_for_owner(r, kXqzBrushUnpackSelector, &message.header);
 }
 
 void pf_variant_load(const Brush::BrushDefinition& definition) {
@@ -273,7 +284,7 @@ void pf_variant_load(const Brush::BrushDefinition& definition) {
         if (definition.pf_private_data[0] > kXqzBrushSettingsLength) return;
         XqzBrushUnpackMessage message{};
         std::memcpy(message.settings, definition.pf_private_data, size_t(definition.pf_private_data[0]) + 1);
-        (void)send_shown(kind, kXqzFloaterUnpackSelector, &message.header);
+        (void)send_for_owner(kind, kXqzFloaterUnpackSelector, &message.header);
         return;
     }
 }
