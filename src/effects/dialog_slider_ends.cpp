@@ -30,44 +30,11 @@ namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-Commands::SliderEnds endsOf(float least, float most, const SliderShown& shown) {
-    return {double(least), double(most), shown.scale, shown.decimals};
-}
-
-// What `row` shows, where it is the row of `source` and states it.
-template <class Row>
-std::optional<Commands::SliderEnds> shownBy(const Row& row, const std::string& source) {
-    if (row.shows() && source == row.name)
-        return endsOf(row.shownLeast(), row.shownMost(), row.shown);
-    return std::nullopt;
-}
-
-// What the row of `source` in `rows` shows, where one states it.
-template <class Rows>
-std::optional<Commands::SliderEnds> shownIn(const Rows& rows, const std::string& source) {
-    for (const auto& row : rows)
-        if (std::optional<Commands::SliderEnds> ends = shownBy(row, source)) return ends;
-    return std::nullopt;
-}
-
-// What a dialog's one listed slider shows, where it is the slider of `source`.
-std::optional<Commands::SliderEnds> shownIn(const ShownSlider& slider, const std::string& source) {
-    return shownBy(slider, source);
-}
-
-// The first of the tables with a row of `source` that states what it shows.
-template <class... Tables>
-std::optional<Commands::SliderEnds> shownInAny(const std::string& source, const Tables&... tables) {
-    std::optional<Commands::SliderEnds> found;
-    ((found = found ? found : shownIn(tables, source)), ...);
-    return found;
-}
-
 // Quick Warp's shapes show one look over their power and angle sources.
 std::optional<Commands::SliderEnds> quickWarpShown(const std::string& source) {
     for (const QuickWarpShapeRow& row : quick_warp_shape_rows())
         if (source == row.powerSource || source == row.angleSource)
-            return endsOf(kQuickWarpShown.least, kQuickWarpShown.most, kQuickWarpShown);
+            return shown_ends(kQuickWarpShown.least, kQuickWarpShown.most, kQuickWarpShown);
     return std::nullopt;
 }
 
@@ -75,7 +42,7 @@ std::optional<Commands::SliderEnds> quickWarpShown(const std::string& source) {
 
 std::optional<Commands::SliderEnds> dialog_slider_ends(const std::string& source) {
     if (std::optional<Commands::SliderEnds> ends = quickWarpShown(source)) return ends;
-    return shownInAny(
+    return shown_in_any(
         source, kCameraBiasSlider, kDepthSliders, kExpressSliders, kAdjustColorSliders,
         kSelectedColorsSliders, kEqualizeSliders, kGradExpBiasSlider, kFadeAmountSlider,
         kMatchPaletteWeights, kPopArtFillShownSliders, kGlassShownSliders, kApplyScreenShownSliders,

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "databinding/resettable_data_source.h"
+#include "databinding/shown_slider.h"
 #include "databinding/typed_data_source.h"
 #include "script/token_descriptor.h"
 
@@ -59,46 +60,16 @@ template <class Field> Field SliderValueAsIs(float value) {
     return Field(value);
 }
 
-// What a row's slider shows in its dialog's layout file: its steps per unit,
-// the decimals of its number field and its ends, the row's checked range or
-// ends of its own. A row without steps shows nothing: its file gives the ends.
-struct SliderShown {
-    int scale = 0;
-    int decimals = 0;
-    bool ownEnds = false;
-    float least = 0.0f;
-    float most = 0.0f;
-};
-// The slider shows the row's checked range.
-constexpr SliderShown slider_shows_range(int scale, int decimals) {
-    return {scale, decimals};
-}
-// The slider shows ends the row's range does not check (those the effect takes).
-constexpr SliderShown slider_shows_ends(float least, float most, int scale, int decimals) {
-    return {scale, decimals, true, least, most};
-}
+// What a slider shows where its layout file leaves that to the code.
+using DataBinding::ShownSlider;
+using DataBinding::slider_shows_ends;
+using DataBinding::slider_shows_range;
+using DataBinding::SliderShown;
+
 // The slider shows a range the effect takes, its ends as floats.
 constexpr SliderShown slider_shows_taken(Script::FieldRange taken, int scale, int decimals) {
     return slider_shows_ends(float(taken.least), float(taken.most), scale, decimals);
 }
-
-// A slider over a source a dialog makes itself, outside a family, and what it
-// shows in the dialog's layout file: ends of its own, the range the dialog
-// holds the source to.
-struct ShownSlider {
-    const char* name;
-    SliderShown shown;
-
-    constexpr bool shows() const {
-        return shown.scale > 0 && shown.ownEnds && shown.least < shown.most;
-    }
-    constexpr float shownLeast() const { return shown.least; }
-    constexpr float shownMost() const { return shown.most; }
-    // Whether `value` lies within the ends (not a number does not).
-    constexpr bool holds(float value) const { return value >= shown.least && value <= shown.most; }
-    // `value` held to the ends.
-    constexpr float held(float value) const { return std::clamp(value, shown.least, shown.most); }
-};
 
 // A kept value of `source` outside `slider`'s ends (or not a number) goes
 // back to its default.
