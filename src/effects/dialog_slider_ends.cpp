@@ -1,5 +1,6 @@
 // The ends the effect dialogs' sliders show, from their slider family tables
-// and the lists of sliders over sources of their own.
+// and the lists of sliders over sources of their own (Drop Shadow's beside
+// its settings in the layer operations).
 #include "effects/dialog_slider_ends.h"
 
 #include "effects/esoterica/growth_dialog.h"
@@ -17,6 +18,7 @@
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/image_warp_dialog.h"
 #include "effects/surface/quick_warp_dialog.h"
+#include "effects/surface/serigraphy_dialog.h"
 #include "effects/surface/woodcut_dialog.h"
 #include "effects/tonal/adjust_color_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
@@ -25,6 +27,7 @@
 #include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/match_palette_dialog.h"
+#include "layerops/drop_shadow_dialog.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -48,7 +51,8 @@ std::optional<Commands::SliderEnds> dialog_slider_ends(const std::string& source
         kMatchPaletteWeights, kPopArtFillShownSliders, kGlassShownSliders, kApplyScreenShownSliders,
         kSurfaceShownSliders, kLightingShownSliders, kGrowthShownSliders, kWoodcutShownSliders,
         kPlaceElementsShownSliders, kFillAmountSlider, kDyeShownSliders, kCorrectionShownSliders,
-        kImageWarpSizeSlider, kMarblingShownSliders, kLightingSceneSliders, kSurfaceLightSliders);
+        kImageWarpSizeSlider, kMarblingShownSliders, kLightingSceneSliders, kSurfaceLightSliders,
+        kSerigraphyShownSliders, LayerOps::kDropShadowShownSliders);
 }
 
 } // namespace Zantiq::Orvella::Effects

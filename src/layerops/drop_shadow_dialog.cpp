@@ -59,10 +59,10 @@ void DropShadowDialog::onRadiusChanged(const DataBinding::IDataSource*) {
     mSettings.radius = ShadowRealOf(radius.getValue(), 0.0f, kMostShadowRadius, 10.0f);
 }
 void DropShadowDialog::onAngleChanged(const DataBinding::IDataSource*) {
-    mSettings.angle = ShadowRealOf(angle.getValue(), 0.0f, 6.2831855f, 2.0f);
+    mSettings.angle = ShadowRealOf(angle.getValue(), 0.0f, kMostAngle, 2.0f);
 }
 void DropShadowDialog::onThinnessChanged(const DataBinding::IDataSource*) {
-    mSettings.thinness = ShadowRealOf(thinness.getValue(), 0.01f, 1.0f, 0.45f);
+    mSettings.thinness = ShadowRealOf(thinness.getValue(), kLeastThinness, 1.0f, 0.45f);
 }
 void DropShadowDialog::onCollapseChanged(const DataBinding::IDataSource*) {
     mSettings.collapse = collapse.getValue();

@@ -3,8 +3,11 @@
 // the reset event that gives them their defaults again.
 #pragma once
 
+#include <array>
+
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
+#include "databinding/shown_slider.h"
 #include "layerops/drop_shadow.h"
 #include "platform/binding/data_binding_events.h"
 
@@ -14,6 +17,15 @@ class DropShadowDialog {
 public:
     static constexpr const char* kResetEventName = "onResetDropShadowEffect";
     static constexpr float kDefaultOpacity = 0.6250019f;  // 40960 of 65535
+    static constexpr const char* kXOffsetName = "DropShadow-Dialog-XOffset";
+    static constexpr const char* kYOffsetName = "DropShadow-Dialog-YOffset";
+    static constexpr const char* kOpacityName = "DropShadow-Dialog-Opacity";
+    static constexpr const char* kRadiusName = "DropShadow-Dialog-Radius";
+    static constexpr const char* kAngleName = "DropShadow-Dialog-Angle";
+    static constexpr const char* kThinnessName = "DropShadow-Dialog-Thinness";
+    // The angle's turn and the least thinness the settings take.
+    static constexpr float kMostAngle = 6.2831855f;
+    static constexpr float kLeastThinness = 0.01f;
 
     // Made with the settings it writes; every value goes to them at once.
     explicit DropShadowDialog(DropShadowSettings& settings);
@@ -35,12 +47,12 @@ public:
     template <class T> using Source = DataBinding::ResettableDataSource<T>;
     using Listener = DataBinding::ReflectBinding<DropShadowDialog>;
 
-    Source<float> xOffset{"DropShadow-Dialog-XOffset", 5.0f, true};
-    Source<float> yOffset{"DropShadow-Dialog-YOffset", 7.0f, true};
-    Source<float> opacity{"DropShadow-Dialog-Opacity", kDefaultOpacity, true};
-    Source<float> radius{"DropShadow-Dialog-Radius", 10.0f, true};
-    Source<float> angle{"DropShadow-Dialog-Angle", 2.0f, true};
-    Source<float> thinness{"DropShadow-Dialog-Thinness", 0.45f, true};
+    Source<float> xOffset{kXOffsetName, 5.0f, true};
+    Source<float> yOffset{kYOffsetName, 7.0f, true};
+    Source<float> opacity{kOpacityName, kDefaultOpacity, true};
+    Source<float> radius{kRadiusName, 10.0f, true};
+    Source<float> angle{kAngleName, 2.0f, true};
+    Source<float> thinness{kThinnessName, 0.45f, true};
     Source<bool> collapse{"DropShadow-Dialog-CollapseToOneLayer", false, true};
 
 private:
@@ -50,6 +62,19 @@ private:
         mCollapseListener;
     DataBinding::EventHandler<DropShadowDialog> mReset;
 };
+
+// What the dialog's sliders show: the offsets a short way either side, the
+// opacity, radius, angle and thinness over the ranges the settings take.
+inline constexpr std::array<DataBinding::ShownSlider, 6> kDropShadowShownSliders{{
+    {DropShadowDialog::kXOffsetName, DataBinding::slider_shows_ends(-200.0f, 200.0f, 1, 0)},
+    {DropShadowDialog::kYOffsetName, DataBinding::slider_shows_ends(-200.0f, 200.0f, 1, 0)},
+    {DropShadowDialog::kOpacityName, DataBinding::slider_shows_ends(0.0f, 1.0f, 100, 2)},
+    {DropShadowDialog::kRadiusName, DataBinding::slider_shows_ends(0.0f, kMostShadowRadius, 2, 1)},
+    {DropShadowDialog::kAngleName,
+     DataBinding::slider_shows_ends(0.0f, DropShadowDialog::kMostAngle, 1000, 3)},
+    {DropShadowDialog::kThinnessName,
+     DataBinding::slider_shows_ends(DropShadowDialog::kLeastThinness, 1.0f, 100, 2)},
+}};
 
 // The program's dialog, made with the process's settings on first use.
 DropShadowDialog& drop_shadow_dialog();

@@ -220,6 +220,18 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
         {"FX Apply Surface Texture Dialog", "apply-surface-texture-light-count", {1, 20, 1, -1}},
         {"FX Esoterica Blobs Dialog", "esot-blobs-numb-of-blobs", {1, 500, 1, 0}},
         {"FX Esoterica Blobs Dialog", "esot-blobs-subsample", {1, 20, 1, 0}},
+        {"FX DropShadow Dialog", "DropShadow-Dialog-XOffset", {-200, 200, 1, 0}},
+        {"FX DropShadow Dialog", "DropShadow-Dialog-YOffset", {-200, 200, 1, 0}},
+        {"FX DropShadow Dialog", "DropShadow-Dialog-Opacity", {0, 100, 100, 2}},
+        {"FX DropShadow Dialog", "DropShadow-Dialog-Radius", {0, 2000, 2, 1}},
+        {"FX DropShadow Dialog", "DropShadow-Dialog-Angle", {0, 6283, 1000, 3}},
+        {"FX DropShadow Dialog", "DropShadow-Dialog-Thinness", {1, 100, 100, 2}},
+        {"../Serigraphy", "serigraphy-smoothing", {0, 1000, 10, 1}},
+        {"../Serigraphy", "serigraphy-threshold", {0, 300, 100, 2}},
+        {"../Serigraphy", "serigraphy-distance-weighting", {0, 100, 100, -1}},
+        {"../Serigraphy", "serigraphy-hue-weighting", {0, 100, 100, -1}},
+        {"../Serigraphy", "serigraphy-sat-weighting", {0, 100, 100, -1}},
+        {"../Serigraphy", "serigraphy-lum-weighting", {0, 100, 100, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.source);

@@ -12,6 +12,7 @@
 #include "platform/strings/string_conversions.h"
 #include "effects/declared_layouts.h"
 #include "effects/effect_declaration.h"
+#include "support/slider_ends_answer.h"
 
 namespace effects_test {
 
@@ -78,11 +79,7 @@ TEST_F(DeclaredLayouts, TheSourceAnswersExactlyTheLaidOutDialogs) {
 // box and a name of no source answer nothing.
 TEST_F(DeclaredLayouts, TheSourceAnswersTheEndsOfTheDeclaredSliders) {
     Fx::install_declared_layouts(Fx::effects_services());
-    struct Case {
-        const char* source;
-        bool answered;
-        Commands::SliderEnds ends;
-    } const cases[] = {
+    const orvella_test::SliderEndsCase cases[] = {
         {"highpass-amount", true, {0, 100, 10, 2}},
         {"distress-edge-size", true, {double(0.1f), 100, 10, 1}},
         {"Color-Overlay-Opacity", true, {-1, 1, 100, 2}},
@@ -126,6 +123,13 @@ TEST_F(DeclaredLayouts, TheSourceAnswersTheEndsOfTheDeclaredSliders) {
         {"fill-amount", true, {0, 1, 100, 2}},
         {"Dialog-PlaceElements-Oversizing", true, {double(0.1f), 10, 100, 2}},
         {"Dialog-PlaceElements-Points", true, {4, 1000, 1, 0}},
+        {"serigraphy-smoothing", true, {0, 100, 10, 1}},
+        {"serigraphy-lum-weighting", true, {0, 1, 100, 2}},
+        {"serigraphy-match-color", false, {}},
+        {"DropShadow-Dialog-XOffset", true, {-200, 200, 1, 0}},
+        {"DropShadow-Dialog-Angle", true, {0, double(6.2831855f), 1000, 3}},
+        {"DropShadow-Dialog-Thinness", true, {double(0.01f), 1, 100, 2}},
+        {"DropShadow-Dialog-CollapseToOneLayer", false, {}},
         {"esot-blobs-numb-of-blobs", true, {1, 500, 1, 0}},
         {"esot-blobs-subsample", true, {1, 20, 1, 0}},
         {"esot-blobs-seed", false, {}},
@@ -134,17 +138,8 @@ TEST_F(DeclaredLayouts, TheSourceAnswersTheEndsOfTheDeclaredSliders) {
         {"highpass-amount ", false, {}},
         {"", false, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.source);
-        const std::optional<Commands::SliderEnds> ends =
-            Commands::DialogLayoutSource::get().sliderEnds(c.source);
-        ASSERT_EQ(ends.has_value(), c.answered);
-        if (!ends) continue;
-        EXPECT_EQ(ends->least, c.ends.least);
-        EXPECT_EQ(ends->most, c.ends.most);
-        EXPECT_EQ(ends->scale, c.ends.scale);
-        EXPECT_EQ(ends->decimals, c.ends.decimals);
-    }
+    for (const orvella_test::SliderEndsCase& c : cases)
+        orvella_test::expect_slider_ends(c);
     (void)Commands::DialogLayoutSource::set(nullptr);
 }
 

@@ -6,6 +6,7 @@
 // playback from a script and Effects > Surface Control > Serigraphy.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -13,6 +14,7 @@
 
 #include "databinding/data_source.h"
 #include "databinding/resettable_data_source.h"
+#include "databinding/shown_slider.h"
 #include "effects/mini_preview_controller.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/surface/spot_color_layers.h"
@@ -176,6 +178,22 @@ private:
     std::set<uint32_t> mUsedColors;
     EffectArea mArea;
 };
+
+// What the dialog's sliders show: the ranges a record takes.
+inline constexpr std::array<DataBinding::ShownSlider, 6> kSerigraphyShownSliders{{
+    {SerigraphyDialog::kSmoothingName,
+     DataBinding::slider_shows_ends(0.0f, kMostSpotSmoothing, 10, 1)},
+    {SerigraphyDialog::kThresholdName,
+     DataBinding::slider_shows_ends(0.0f, kMostSpotThreshold, 100, 2)},
+    {SerigraphyDialog::kDistanceWeightingName,
+     DataBinding::slider_shows_ends(0.0f, kMostSpotWeighting, 100, 2)},
+    {SerigraphyDialog::kHueWeightingName,
+     DataBinding::slider_shows_ends(0.0f, kMostSpotWeighting, 100, 2)},
+    {SerigraphyDialog::kSatWeightingName,
+     DataBinding::slider_shows_ends(0.0f, kMostSpotWeighting, 100, 2)},
+    {SerigraphyDialog::kLumWeightingName,
+     DataBinding::slider_shows_ends(0.0f, kMostSpotWeighting, 100, 2)},
+}};
 
 // Effects > Surface Control > Serigraphy and the "spot_color" line; once at
 // start-up.

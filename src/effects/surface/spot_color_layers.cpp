@@ -233,8 +233,10 @@ SpotColorResult SpotSeparate(Picture::picture* source, const Rect& r, const Seri
 
 bool serigraphy_arguments_valid(const SerigraphyArguments& a) {
     const auto within = [](float v, float most) { return v >= 0.0f && v <= most; };
-    return within(a.smoothing, 100.0f) && within(a.threshold, 3.0f) && within(a.distanceWeighting, 1.0f) &&
-           within(a.hueWeighting, 1.0f) && within(a.satWeighting, 1.0f) && within(a.lumWeighting, 1.0f);
+    return within(a.smoothing, kMostSpotSmoothing) && within(a.threshold, kMostSpotThreshold) &&
+           within(a.distanceWeighting, kMostSpotWeighting) &&
+           within(a.hueWeighting, kMostSpotWeighting) &&
+           within(a.satWeighting, kMostSpotWeighting) && within(a.lumWeighting, kMostSpotWeighting);
 }
 
 Imaging::SpotColourSettings spot_colour_settings(const SerigraphyArguments& a) {

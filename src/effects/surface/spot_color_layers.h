@@ -28,6 +28,11 @@ struct SerigraphyArguments {
     bool operator==(const SerigraphyArguments&) const = default;
 };
 
+// The most smoothing, threshold and weighting a record takes; each lies from 0.
+inline constexpr float kMostSpotSmoothing = 100.0f;
+inline constexpr float kMostSpotThreshold = 3.0f;
+inline constexpr float kMostSpotWeighting = 1.0f;
+
 // The ranges a record must lie in before any work: smoothing 0 to 100,
 // threshold 0 to 3, each weighting 0 to 1.
 bool serigraphy_arguments_valid(const SerigraphyArguments& arguments);
