@@ -23,7 +23,9 @@ namespace {
 constexpr size_t kBlockSize = 8;
 constexpr const char* kIdentifier = "XQZ YXQ Brightness and Contrast";
 
-bool in_range(float value) { return value >= -100.0f && value <= 100.0f; }
+bool in_range(float value) {
+    return kBrightnessContrastShownSliders[0].holds(value);
+}
 
 } // namespace
 

@@ -5,9 +5,12 @@
 // layer live; OK writes the values into the settings copy the plug-in gave.
 #pragma once
 
+#include <array>
+
 #include "app/lens_block_dialog.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
+#include "databinding/shown_slider.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -16,6 +19,13 @@ inline constexpr const wchar_t* kBrightnessContrastLayerLayout =
 inline constexpr const char* kBrightnessLayerName = "bright-cont-plug-brightness";
 inline constexpr const char* kContrastLayerName = "bright-cont-plug-contrast";
 inline constexpr const char* kBrightnessContrastResetName = "bright-cont-plug-reset";
+// Both sliders show the range the layer takes, in tenths.
+inline constexpr DataBinding::SliderShown kBrightnessContrastShown =
+    DataBinding::slider_shows_ends(-100, 100, 10, 2);
+inline constexpr std::array<DataBinding::ShownSlider, 2> kBrightnessContrastShownSliders{{
+    {kBrightnessLayerName, kBrightnessContrastShown},
+    {kContrastLayerName, kBrightnessContrastShown},
+}};
 
 class BrightnessContrastLayerDialog final : public LensBlockDialog {
 public:

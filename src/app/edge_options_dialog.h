@@ -17,6 +17,7 @@
 
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
+#include "databinding/shown_slider.h"
 #include "effects/floater_dialog.h"
 #include "plugins/host/orvella_plugin.h"
 
@@ -34,7 +35,8 @@ enum class EdgeFieldForm : uint8_t {
 enum class EdgePreview : uint8_t { None, Light, Profile };
 
 // One control. A number's range is in the field's unit (the fixed value, or
-// whole degrees), both ends included. A colour control with a focus event
+// whole degrees), both ends included; a slider shown in the control's unit
+// states its ends, steps and decimals. A colour control with a focus event
 // follows the current colour only after that event; the first colour of a
 // table follows it from the start.
 struct EdgeControl {
@@ -42,25 +44,41 @@ struct EdgeControl {
     EdgeFieldForm form;
     int offset;
     float lo = 0, hi = 0;
+    DataBinding::SliderShown shown = {};
     EdgePreview preview = EdgePreview::None;
     const char* focus = nullptr;
+
+    constexpr DataBinding::ShownSlider slider() const { return {name, shown}; }
 };
 
+// The sliders' looks: a fraction in thousandths or hundredths, twice one in
+// hundredths, the wind's direction in radians either side.
+inline constexpr DataBinding::SliderShown kEdgeThousandths =
+    DataBinding::slider_shows_ends(0, 1, 1000, 3);
+inline constexpr DataBinding::SliderShown kEdgeHundredths =
+    DataBinding::slider_shows_ends(0, 1, 100, 2);
+inline constexpr DataBinding::SliderShown kEdgeTwoHundredths =
+    DataBinding::slider_shows_ends(0, 2, 100, 2);
+// A control that is no slider, or a slider in degrees whose file gives its ends.
+inline constexpr DataBinding::SliderShown kEdgeUnshown{};
+inline constexpr DataBinding::SliderShown kEdgeHalfTurn =
+    DataBinding::slider_shows_ends(-3.142f, 3.142f, 1000, 3);
+
 inline constexpr EdgeControl kTearControls[] = {
-    {"tear-margin", EdgeFieldForm::Fixed, 36, 0, 1},
-    {"tear-strength", EdgeFieldForm::Fixed, 56, 0, 4},
-    {"tear-jaggedness", EdgeFieldForm::Fixed, 44, 0, 1},
+    {"tear-margin", EdgeFieldForm::Fixed, 36, 0, 1, kEdgeThousandths},
+    {"tear-strength", EdgeFieldForm::Fixed, 56, 0, 4, kEdgeThousandths},
+    {"tear-jaggedness", EdgeFieldForm::Fixed, 44, 0, 1, kEdgeThousandths},
     {"tear-color", EdgeFieldForm::Colour, 48},
     {"tear-tear-color", EdgeFieldForm::Switch, 33},
     {"tear-interior-edges", EdgeFieldForm::Switch, 32},
 };
 inline constexpr EdgeControl kBurnControls[] = {
-    {"burn-options-burn-margin", EdgeFieldForm::Fixed, 40, 0, 1},
-    {"burn-options-flame-breadth", EdgeFieldForm::Fixed, 36, 0, 1},
-    {"burn-options-flame-strength", EdgeFieldForm::Fixed, 56, 0, 4},
-    {"burn-options-wind-direction", EdgeFieldForm::Degrees, 60, -360, 360},
-    {"burn-options-wind-strength", EdgeFieldForm::Fixed, 64, -1, 1},
-    {"burn-options-jaggedness", EdgeFieldForm::Fixed, 44, 0, 1},
+    {"burn-options-burn-margin", EdgeFieldForm::Fixed, 40, 0, 1, kEdgeThousandths},
+    {"burn-options-flame-breadth", EdgeFieldForm::Fixed, 36, 0, 1, kEdgeThousandths},
+    {"burn-options-flame-strength", EdgeFieldForm::Fixed, 56, 0, 4, kEdgeThousandths},
+    {"burn-options-wind-direction", EdgeFieldForm::Degrees, 60, -360, 360, kEdgeHalfTurn},
+    {"burn-options-wind-strength", EdgeFieldForm::Fixed, 64, -1, 1, kEdgeThousandths},
+    {"burn-options-jaggedness", EdgeFieldForm::Fixed, 44, 0, 1, kEdgeThousandths},
     {"burn-options-color", EdgeFieldForm::Colour, 48},
     {"burn-options-use-paper-texture", EdgeFieldForm::Switch, 34},
     {"burn-options-burn-interior-edges", EdgeFieldForm::Switch, 32},
@@ -70,23 +88,35 @@ inline constexpr EdgeControl kBurnControls[] = {
 // whose tangent is infinite; the light stands between the horizon and the
 // zenith.
 inline constexpr EdgeControl kBevelControls[] = {
-    {"dovud-ivode-light-direction", EdgeFieldForm::Degrees, 60, -360, 360, EdgePreview::Light},
-    {"dovud-ivode-light-height", EdgeFieldForm::Degrees, 104, 0, 90, EdgePreview::Light},
-    {"dovud-ivode-brightness", EdgeFieldForm::Fixed, 56, 0, 4, EdgePreview::Light},
-    {"dovud-ivode-scatter", EdgeFieldForm::Fixed, 108, 0, 1, EdgePreview::Light},
-    {"dovud-ivode-shine", EdgeFieldForm::Fixed, 112, 0, 4, EdgePreview::Light},
-    {"dovud-ivode-reflection", EdgeFieldForm::Fixed, 116, 0, 1, EdgePreview::Light},
-    {"dovud-ivode-bevel-width", EdgeFieldForm::Fixed, 36, 0, 1, EdgePreview::Profile},
-    {"dovud-ivode-outside-portion", EdgeFieldForm::Fixed, 68, 0, 1, EdgePreview::Profile},
-    {"dovud-ivode-smoothing", EdgeFieldForm::Fixed, 92, 0, 2, EdgePreview::Profile},
-    {"dovud-ivode-rim-slope", EdgeFieldForm::Degrees, 76, -89, 89, EdgePreview::Profile},
-    {"dovud-ivode-cliff-portion", EdgeFieldForm::Fixed, 80, 0, 1, EdgePreview::Profile},
-    {"dovud-ivode-cliff-height", EdgeFieldForm::Fixed, 72, 0, 4, EdgePreview::Profile},
-    {"dovud-ivode-cliff-slope", EdgeFieldForm::Degrees, 84, -89, 89, EdgePreview::Profile},
-    {"dovud-ivode-base-slope", EdgeFieldForm::Degrees, 88, -89, 89, EdgePreview::Profile},
-    {"dovud-ivode-outside-color", EdgeFieldForm::Colour, 48, 0, 0, EdgePreview::Profile,
-     "dovud-ivode-outside-color-onGotFocus"},
-    {"dovud-ivode-light-color", EdgeFieldForm::Colour, 96, 0, 0, EdgePreview::Light,
+    {"dovud-ivode-light-direction", EdgeFieldForm::Degrees, 60, -360, 360, kEdgeUnshown,
+     EdgePreview::Light},
+    {"dovud-ivode-light-height", EdgeFieldForm::Degrees, 104, 0, 90, kEdgeUnshown,
+     EdgePreview::Light},
+    {"dovud-ivode-brightness", EdgeFieldForm::Fixed, 56, 0, 4, kEdgeTwoHundredths,
+     EdgePreview::Light},
+    {"dovud-ivode-scatter", EdgeFieldForm::Fixed, 108, 0, 1, kEdgeHundredths, EdgePreview::Light},
+    {"dovud-ivode-shine", EdgeFieldForm::Fixed, 112, 0, 4, kEdgeHundredths, EdgePreview::Light},
+    {"dovud-ivode-reflection", EdgeFieldForm::Fixed, 116, 0, 1, kEdgeHundredths,
+     EdgePreview::Light},
+    {"dovud-ivode-bevel-width", EdgeFieldForm::Fixed, 36, 0, 1, kEdgeHundredths,
+     EdgePreview::Profile},
+    {"dovud-ivode-outside-portion", EdgeFieldForm::Fixed, 68, 0, 1, kEdgeHundredths,
+     EdgePreview::Profile},
+    {"dovud-ivode-smoothing", EdgeFieldForm::Fixed, 92, 0, 2, kEdgeTwoHundredths,
+     EdgePreview::Profile},
+    {"dovud-ivode-rim-slope", EdgeFieldForm::Degrees, 76, -89, 89, kEdgeUnshown,
+     EdgePreview::Profile},
+    {"dovud-ivode-cliff-portion", EdgeFieldForm::Fixed, 80, 0, 1, kEdgeHundredths,
+     EdgePreview::Profile},
+    {"dovud-ivode-cliff-height", EdgeFieldForm::Fixed, 72, 0, 4, kEdgeTwoHundredths,
+     EdgePreview::Profile},
+    {"dovud-ivode-cliff-slope", EdgeFieldForm::Degrees, 84, -89, 89, kEdgeUnshown,
+     EdgePreview::Profile},
+    {"dovud-ivode-base-slope", EdgeFieldForm::Degrees, 88, -89, 89, kEdgeUnshown,
+     EdgePreview::Profile},
+    {"dovud-ivode-outside-color", EdgeFieldForm::Colour, 48, 0, 0, kEdgeUnshown,
+     EdgePreview::Profile, "dovud-ivode-outside-color-onGotFocus"},
+    {"dovud-ivode-light-color", EdgeFieldForm::Colour, 96, 0, 0, kEdgeUnshown, EdgePreview::Light,
      "dovud-ivode-light-color-onGotFocus"},
     {"dovud-ivode-off", EdgeFieldForm::Switch, 20},
     {"dovud-ivode-bevel-interiror-edges", EdgeFieldForm::Switch, 32},

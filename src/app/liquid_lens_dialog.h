@@ -11,10 +11,12 @@
 // layer's values back; the plug-in hears of either.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
+#include "databinding/shown_slider.h"
 #include "effects/floater_dialog.h"
 #include "plugins/host/orvella_plugin.h"
 #include "platform/classic/mac_types.h"
@@ -30,6 +32,13 @@ inline constexpr const char* kLiquidLensAmountName = "liquid-lens-amount-slider"
 inline constexpr const char* kLiquidLensSmoothName = "liquid-lens-smooth-slider";
 inline constexpr const char* kLiquidLensRainName = "liquid-lens-rain-button";
 inline constexpr const char* kLiquidLensClearName = "liquid-lens-clear-button";
+// What the sliders show, within the ranges the block takes.
+inline constexpr std::array<DataBinding::ShownSlider, 4> kLiquidLensShownSliders{{
+    {kLiquidLensSizeName, DataBinding::slider_shows_ends(0, 200, 10, 1)},
+    {kLiquidLensSpacingName, DataBinding::slider_shows_ends(0, 4, 100, 2)},
+    {kLiquidLensAmountName, DataBinding::slider_shows_ends(-4, 4, 100, 2)},
+    {kLiquidLensSmoothName, DataBinding::slider_shows_ends(0, 4, 100, 2)},
+}};
 // Balls one press of Rain drops.
 inline constexpr int32_t kLiquidLensRainDrops = 24;
 

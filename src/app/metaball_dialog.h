@@ -9,10 +9,12 @@
 // taken. OK keeps the edit as one undo step; Cancel puts the layer back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
+#include "databinding/shown_slider.h"
 #include "effects/floater_dialog.h"
 #include "platform/classic/mac_types.h"
 #include "plugins/host/orvella_plugin.h"
@@ -38,6 +40,15 @@ inline constexpr const char* kMetalRainName = "dodovi-varud-rain-button";
 inline constexpr const char* kMetalClearName = "dodovi-varud-clear-button";
 inline constexpr const char* kMetalDeleteName = "dodovi-varud-delete-button";
 inline constexpr const char* kMetalResetName = "dodovi-varud-reset-button";
+// What the sliders show, within the ranges a stored block takes.
+inline constexpr std::array<DataBinding::ShownSlider, 6> kMetalShownSliders{{
+    {kMetalSizeName, DataBinding::slider_shows_ends(0, 200, 10, 1)},
+    {kMetalSmoothnessName, DataBinding::slider_shows_ends(0, 4, 100, 2)},
+    {kMetalVolumeName, DataBinding::slider_shows_ends(-4, 4, 100, 2)},
+    {kMetalSpacingName, DataBinding::slider_shows_ends(0, 4, 100, 2)},
+    {kMetalReliefName, DataBinding::slider_shows_ends(-10, 10, 100, 2)},
+    {kMetalRefractionName, DataBinding::slider_shows_ends(0, 1, 100, 2)},
+}};
 // Drops one press of Rain lets fall where there is no event loop to rain
 // from.
 inline constexpr int32_t kMetalRainDrops = 24;

@@ -74,6 +74,7 @@
 #include "app/shape_blend_commands.h"
 #include "app/shape_dialog_commands.h"
 #include "app/auto_playback_host.h"
+#include "app/plugin_slider_ends.h"
 #include "app/saved_strokes_binding.h"
 #include "app/brush_panel_palette.h"
 #include "app/sketchbook_app.h"
@@ -495,6 +496,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::Transform::RegisterCompositionGridTools();
     // The effects by name, with their menu items and script commands.
     Zantiq::Orvella::Effects::effects_init();
+    // The plug-in layers' dialogs answer their sliders' ends in front of the effects'.
+    Zantiq::Orvella::App::join_plugin_slider_ends();
     // Documents made from the clip are named and shown as other new ones.
     Zantiq::Orvella::App::RegisterClipDocuments();
     // Canvas > Canvas Size and the layers panel's expand ask this dialog.

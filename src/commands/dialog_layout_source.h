@@ -4,7 +4,7 @@
 // effects, which lay out a declared effect's dialog from its declaration)
 // answers for its own dialogs. The source also answers the ends of a slider
 // over a data source it declares, which a layout file's slider then need not
-// write.
+// write; a library above it joins a link in front of it for its own sliders.
 #pragma once
 
 #include <optional>
@@ -38,5 +38,20 @@ public:
     }
 };
 using DialogLayoutSource = Registered<IDialogLayoutSource>;
+
+// A source joined in front of the one registered before it (join_chain),
+// handing that one whatever it does not answer: a library above the
+// registered source answers the sliders of its own dialogs.
+class ChainedDialogLayoutSource : public IDialogLayoutSource {
+public:
+    IDialogLayoutSource* behind = nullptr;
+
+    std::string dialogLayout(const std::string& name) const override {
+        return behind != nullptr ? behind->dialogLayout(name) : std::string();
+    }
+    std::optional<SliderEnds> sliderEnds(const std::string& source) const override {
+        return behind != nullptr ? behind->sliderEnds(source) : std::nullopt;
+    }
+};
 
 } // namespace Zantiq::Orvella::Commands

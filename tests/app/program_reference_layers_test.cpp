@@ -17,10 +17,12 @@
 #include "platform/ui/mouse_event_arguments.h"
 #include "app/liquid_lens_dialog.h"
 #include "app/plugin_layer_commands.h"
+#include "app/plugin_slider_ends.h"
 #include "app/shell.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
 #include "commands/command_table.h"
+#include "commands/dialog_layout_source.h"
 #include "fileio/native_records.h"
 #include "fileio/riff_document.h"
 #include "layerops/layer_operation.h"
@@ -63,6 +65,7 @@
 #include "platform/services/app_services.h"
 #include "semi_modal_answers.h"
 #include "support/session_text.h"
+#include "support/slider_ends_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -1872,6 +1875,35 @@ TEST(BevelLightAngles, GoToAVectorAndBackToTheSameWholeDegrees) {
     EXPECT_EQ(App::bevel_light_height(0, 0, -1), -90);
     EXPECT_EQ(App::bevel_light_direction(0, 0), 0) << "straight above has no direction";
     EXPECT_EQ(App::bevel_light_direction(std::nanf(""), 1), 0);
+}
+
+// The started program answers the plug-in layers' dialogs' sliders in front
+// of the effects' dialog layouts, which still answer their own sliders and
+// laid-out dialogs; a slider in degrees or a control that is no slider
+// answers nothing, and joining again leaves one link in front.
+TEST_F(ProgramReferenceLayers, ThePluginLayersDialogsShowTheirSlidersEndsInFrontOfTheEffects) {
+    namespace Commands = Zantiq::Orvella::Commands;
+    const orvella_test::SliderEndsCase cases[] = {
+        {"tear-strength", true, {0, 1, 1000, 3}},
+        {"burn-options-wind-direction", true, {double(-3.142f), double(3.142f), 1000, 3}},
+        {"dovud-ivode-cliff-height", true, {0, 2, 100, 2}},
+        {"dovud-ivode-rim-slope", false, {}},
+        {"tear-color", false, {}},
+        {"dodovi-varud-amount-slider", true, {-10, 10, 100, 2}},
+        {"liquid-lens-size-slider", true, {0, 200, 10, 1}},
+        {"bright-cont-plug-contrast", true, {-100, 100, 10, 2}},
+        {"highpass-amount", true, {0, 100, 10, 2}},
+        {"DropShadow-Dialog-Radius", true, {0, 1000, 2, 1}},
+    };
+    const auto check = [&] {
+        for (const orvella_test::SliderEndsCase& c : cases) orvella_test::expect_slider_ends(c);
+        EXPECT_NE(Commands::DialogLayoutSource::get().dialogLayout("EffectsManager/FX Posterize Dialog"), "");
+    };
+    check();
+    const Commands::IDialogLayoutSource* front = &Commands::DialogLayoutSource::get();
+    Zantiq::Orvella::App::join_plugin_slider_ends();
+    EXPECT_EQ(&Commands::DialogLayoutSource::get(), front);
+    check();
 }
 
 } // namespace program_reference_layers_test

@@ -1,11 +1,12 @@
 // The effect dialogs whose layout files leave their sliders' ends to the
 // effects' declarations or to their dialogs (slider families, or lists of
-// sliders over sources of their own): read with the
+// sliders over sources of their own, the plug-in layers' among them): read with the
 // program's declared layouts, every shipped dialog reads, and each such
 // slider shows the ends, steps and decimals its file wrote itself before; the
 // Highpass dialog opened from its menu item shows them on screen.
 #include "window_fixture.h"
 
+#include "app/plugin_slider_ends.h"
 #include "commands/dialog_layout_source.h"
 #include "effects/declared_layouts.h"
 #include "effects/effects_services.h"
@@ -30,11 +31,13 @@ std::string ShippedDialogs() {
     return orvella_test::resource_path("en.lproj/Framework/Layouts/Dialogs");
 }
 
-// The program's declared layouts registered while it lives.
+// The program's declared layouts, with the plug-in layers' sliders in front
+// of them, registered while it lives.
 class ProgramsDeclaredLayouts {
 public:
     ProgramsDeclaredLayouts() : mBefore(Orvella::Commands::DialogLayoutSource::set(nullptr)) {
         Orvella::Effects::install_declared_layouts(Orvella::Effects::effects_services());
+        Orvella::App::join_plugin_slider_ends();
     }
     ~ProgramsDeclaredLayouts() { (void)Orvella::Commands::DialogLayoutSource::set(mBefore); }
     ProgramsDeclaredLayouts(const ProgramsDeclaredLayouts&) = delete;
@@ -232,6 +235,66 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
         {"../Serigraphy", "serigraphy-hue-weighting", {0, 100, 100, -1}},
         {"../Serigraphy", "serigraphy-sat-weighting", {0, 100, 100, -1}},
         {"../Serigraphy", "serigraphy-lum-weighting", {0, 100, 100, -1}},
+        {"PluginsDialogs/Dodovi Varud Dialog", "dodovi-varud-size-slider", {0, 2000, 10, 1}},
+        {"PluginsDialogs/Dodovi Varud Dialog", "dodovi-varud-smooth-slider", {0, 400, 100, 2}},
+        {"PluginsDialogs/Dodovi Varud Dialog", "dodovi-varud-volume-slider", {-400, 400, 100, 2}},
+        {"PluginsDialogs/Dodovi Varud Dialog", "dodovi-varud-spacing-slider", {0, 400, 100, 2}},
+        {"PluginsDialogs/Dodovi Varud Dialog", "dodovi-varud-amount-slider", {-1000, 1000, 100, 2}},
+        {"PluginsDialogs/Dodovi Varud Dialog", "dodovi-varud-refraction-slider", {0, 100, 100, 2}},
+        {"PluginsDialogs/FX Liquid Lens", "liquid-lens-size-slider", {0, 2000, 10, 1}},
+        {"PluginsDialogs/FX Liquid Lens", "liquid-lens-spacing-slider", {0, 400, 100, 2}},
+        {"PluginsDialogs/FX Liquid Lens", "liquid-lens-amount-slider", {-400, 400, 100, 2}},
+        {"PluginsDialogs/FX Liquid Lens", "liquid-lens-smooth-slider", {0, 400, 100, 2}},
+        {"PluginsDialogs/FX Brightness Contrast Plugins Dialog",
+         "bright-cont-plug-brightness",
+         {-1000, 1000, 10, 2}},
+        {"PluginsDialogs/FX Brightness Contrast Plugins Dialog",
+         "bright-cont-plug-contrast",
+         {-1000, 1000, 10, 2}},
+        {"PluginsDialogs/FX Tear Plugins Dialog", "tear-margin", {0, 1000, 1000, 3}},
+        {"PluginsDialogs/FX Tear Plugins Dialog", "tear-strength", {0, 1000, 1000, 3}},
+        {"PluginsDialogs/FX Tear Plugins Dialog", "tear-jaggedness", {0, 1000, 1000, 3}},
+        {"PluginsDialogs/FX Burn Options Plugins Dialog",
+         "burn-options-burn-margin",
+         {0, 1000, 1000, 3}},
+        {"PluginsDialogs/FX Burn Options Plugins Dialog",
+         "burn-options-flame-breadth",
+         {0, 1000, 1000, 3}},
+        {"PluginsDialogs/FX Burn Options Plugins Dialog",
+         "burn-options-flame-strength",
+         {0, 1000, 1000, 3}},
+        {"PluginsDialogs/FX Burn Options Plugins Dialog",
+         "burn-options-wind-direction",
+         {-3142, 3142, 1000, 3}},
+        {"PluginsDialogs/FX Burn Options Plugins Dialog",
+         "burn-options-wind-strength",
+         {0, 1000, 1000, 3}},
+        {"PluginsDialogs/FX Burn Options Plugins Dialog",
+         "burn-options-jaggedness",
+         {0, 1000, 1000, 3}},
+        {"PluginsDialogs/FX Dovud Ivode Plugins Dialog",
+         "dovud-ivode-brightness",
+         {0, 200, 100, -1}},
+        {"PluginsDialogs/FX Dovud Ivode Plugins Dialog", "dovud-ivode-scatter", {0, 100, 100, -1}},
+        {"PluginsDialogs/FX Dovud Ivode Plugins Dialog", "dovud-ivode-shine", {0, 100, 100, -1}},
+        {"PluginsDialogs/FX Dovud Ivode Plugins Dialog",
+         "dovud-ivode-reflection",
+         {0, 100, 100, -1}},
+        {"PluginsDialogs/FX Dovud Ivode Plugins Dialog",
+         "dovud-ivode-bevel-width",
+         {0, 100, 100, -1}},
+        {"PluginsDialogs/FX Dovud Ivode Plugins Dialog",
+         "dovud-ivode-outside-portion",
+         {0, 100, 100, -1}},
+        {"PluginsDialogs/FX Dovud Ivode Plugins Dialog",
+         "dovud-ivode-smoothing",
+         {0, 200, 100, -1}},
+        {"PluginsDialogs/FX Dovud Ivode Plugins Dialog",
+         "dovud-ivode-cliff-portion",
+         {0, 100, 100, -1}},
+        {"PluginsDialogs/FX Dovud Ivode Plugins Dialog",
+         "dovud-ivode-cliff-height",
+         {0, 200, 100, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.source);
