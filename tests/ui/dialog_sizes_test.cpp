@@ -1,6 +1,7 @@
 // Every dialog laid out from the shipped layouts fits a window on a screen
 // of 1600 x 1000 pixels (its frame aside): none is taller or wider than
 // what such a screen leaves.
+#include "declared_ends.h"
 #include "ui/layout_files.h"
 #include "ui_fixture.h"
 
@@ -20,6 +21,9 @@ using DialogSizes = UiTest;
 
 TEST_F(DialogSizes, EveryShippedDialogFitsA1000PixelScreen) {
     QtUserExperience& ux = start();
+    // The sliders whose files leave their ends to the program's declarations
+    // (not linked here) take stand-in ends, so that their dialogs are measured too.
+    const ui_test::DeclaredEnds declared(true);
     const std::filesystem::path folder = std::filesystem::path(shippedLayouts()) / "Dialogs";
     int dialogs = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {

@@ -4,6 +4,7 @@
 #include "commands/command_table.h"
 #include "commands/dialog_layout_source.h"
 #include "commands/ui_item_strings.h"
+#include "declared_ends.h"
 #include "ui/bound_controls.h"
 #include "ui/layout_files.h"
 #include "ui_fixture.h"
@@ -23,28 +24,7 @@ using orvella_test::UiTest;
 using LayoutFiles = UiTest;
 
 namespace Commands = Zantiq::Orvella::Commands;
-
-// Declared sliders, registered while it lives in place of the program's:
-// "declared-amount" shows 0 to 2.5 in hundredths with 2 decimals,
-// "declared-offset" -1 to 1 in tenths with 1; `every` answers any source so.
-class DeclaredEnds final : public Commands::IDialogLayoutSource {
-public:
-    explicit DeclaredEnds(bool every = false)
-        : mEvery(every), mBefore(Commands::DialogLayoutSource::set(this)) {}
-    ~DeclaredEnds() override { (void)Commands::DialogLayoutSource::set(mBefore); }
-    DeclaredEnds(const DeclaredEnds&) = delete;
-    DeclaredEnds& operator=(const DeclaredEnds&) = delete;
-
-    std::optional<Commands::SliderEnds> sliderEnds(const std::string& source) const override {
-        if (source == "declared-offset") return Commands::SliderEnds{-1, 1, 10, 1};
-        if (source == "declared-amount" || mEvery) return Commands::SliderEnds{0, 2.5, 100, 2};
-        return std::nullopt;
-    }
-
-private:
-    bool mEvery;
-    Commands::IDialogLayoutSource* mBefore;
-};
+using ui_test::DeclaredEnds;
 
 TEST_F(LayoutFiles, ShippedMenuBarNamesOnlyItemsOfTheStringsAndTheTable) {
     std::string error;
