@@ -15,8 +15,9 @@
 namespace Zantiq::Orvella::Commands {
 
 // What a dialog's slider over a declared source shows: its ends in the
-// source's units, its steps per unit, and the decimals of a number field
-// over the same source.
+// units it shows (the source's own, or for a slider in degrees over a source
+// of radians the degrees, as a layout file writes them), its steps per unit,
+// and the decimals of a number field over the same source.
 struct SliderEnds {
     double least = 0;
     double most = 0;

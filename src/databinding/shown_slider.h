@@ -27,6 +27,11 @@ constexpr SliderShown slider_shows_range(int scale, int decimals) {
 constexpr SliderShown slider_shows_ends(float least, float most, int scale, int decimals) {
     return {scale, decimals, true, least, most};
 }
+// A slider over a source of radians that shows whole degrees: its ends are
+// in the degrees it shows, as a layout file writes a slider in degrees.
+constexpr SliderShown slider_shows_degrees(float least, float most) {
+    return slider_shows_ends(least, most, 1, 0);
+}
 
 // A slider over a source a dialog makes itself, outside a family, and what it
 // shows in the dialog's layout file: ends of its own, the range the dialog

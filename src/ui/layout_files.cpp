@@ -276,9 +276,10 @@ ControlLayout readControl(const Node& node, bool toolsAllowed,
         // and steps are in degrees (min -180, max 180: a whole turn).
         control.degrees = flag(node, "degrees", false);
         if (control.degrees && control.fixed) fault(node, "an angle in degrees takes no \"fixed\"");
-        // Declared ends are in the source's own units.
-        if (ends && (control.degrees || control.fixed))
-            fault(node, "a <slider> in degrees or over 16.16 gives its own \"min\" and \"max\"");
+        // Declared ends are in the units the slider shows, degrees for one in
+        // degrees; those of one over 16.16 would be in the source's own.
+        if (ends && control.fixed)
+            fault(node, "a <slider> over 16.16 gives its own \"min\" and \"max\"");
         control.function = functionOf(node);
         control.category = categoryOf(node);
     } else if (node.name == "label") {

@@ -13,7 +13,9 @@ namespace Commands = Zantiq::Orvella::Commands;
 
 // Declared sliders, registered while it lives in place of the program's:
 // "declared-amount" shows 0 to 2.5 in hundredths with 2 decimals,
-// "declared-offset" -1 to 1 in tenths with 1; `every` answers any source so.
+// "declared-offset" -1 to 1 in tenths with 1, "declared-slope" (a slider in
+// degrees) -89 to 89 whole degrees; `every` answers any other source as
+// "declared-amount".
 class DeclaredEnds final : public Commands::IDialogLayoutSource {
 public:
     explicit DeclaredEnds(bool every = false)
@@ -24,6 +26,7 @@ public:
 
     std::optional<Commands::SliderEnds> sliderEnds(const std::string& source) const override {
         if (source == "declared-offset") return Commands::SliderEnds{-1, 1, 10, 1};
+        if (source == "declared-slope") return Commands::SliderEnds{-89, 89, 1, 0};
         if (source == "declared-amount" || mEvery) return Commands::SliderEnds{0, 2.5, 100, 2};
         return std::nullopt;
     }

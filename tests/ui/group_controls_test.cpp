@@ -1,8 +1,10 @@
 // Dialog controls in groups and sliders over angles: a group lays its
 // controls out in rows of its columns (a name beside its slider, two groups
 // side by side), and a slider over a source of radians moves in whole
-// degrees and writes radians.
+// degrees and writes radians, with the ends its file writes or those its
+// declared source gives in degrees.
 #include "databinding/data_source.h"
+#include "declared_ends.h"
 #include "ui/layout_files.h"
 #include "ui_fixture.h"
 
@@ -12,6 +14,8 @@
 #include <QLayout>
 #include <QSlider>
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -76,6 +80,58 @@ TEST_F(GroupControls, GroupsLayOutInColumnsAndAngleSlidersMoveInDegrees) {
     EXPECT_GT(in(box).left(), in(turn).right()) << "the checkbox in the outer group's second column";
     EXPECT_LT(in(box).top(), in(part).top()) << "at the top of its place";
     widget->hide();
+    dialog->release();
+}
+
+// A slider in degrees whose declared source gives its ends shows and
+// stores what the same slider with those ends in its file does: the same
+// ends and position, the same radians from a move, the same position held
+// to its ends from radians beyond them.
+TEST_F(GroupControls, AnAngleSliderWithDeclaredEndsMovesAsOneWithItsOwn) {
+    const ui_test::DeclaredEnds declared;
+    ScratchFolder folder;
+    folder.write("Dialogs/Slopes.xml",
+                 "<dialog name=\"Slopes\" unattended=\"cancel\">"
+                 "<slider text=\"MenuEdit|Undo\" source=\"ui-test-slope\" min=\"-89\" "
+                 "max=\"89\" degrees=\"true\"/>"
+                 "<slider text=\"MenuEdit|Redo\" source=\"declared-slope\" degrees=\"true\"/>"
+                 "</dialog>");
+    QtUserExperience& ux = start(folder.path());
+    const float start = float(30.0 * std::numbers::pi / 180.0);
+    DataBinding::DataSource<float> written("ui-test-slope", start, false);
+    DataBinding::DataSource<float> given("declared-slope", start, false);
+    Framework::IDialog* dialog = ux.openDialog(L"Slopes", 0);
+    ASSERT_NE(dialog, nullptr);
+    auto* widget = ux.mainWindow().findChild<QDialog*>(QStringLiteral("Slopes"));
+    ASSERT_NE(widget, nullptr);
+    auto* own = widget->findChild<QSlider*>(QStringLiteral("ui-test-slope"));
+    auto* declaredOne = widget->findChild<QSlider*>(QStringLiteral("declared-slope"));
+    ASSERT_TRUE(own && declaredOne);
+    const auto same = [&](int position) {
+        EXPECT_EQ(own->value(), position);
+        EXPECT_EQ(declaredOne->value(), position);
+        EXPECT_EQ(written.getValue(), given.getValue());
+    };
+    EXPECT_EQ(own->minimum(), -89);
+    EXPECT_EQ(own->maximum(), 89);
+    EXPECT_EQ(declaredOne->minimum(), own->minimum());
+    EXPECT_EQ(declaredOne->maximum(), own->maximum());
+    EXPECT_EQ(declaredOne->singleStep(), own->singleStep());
+    same(30);
+    for (const int position : {-89, -45, 0, 17, 89}) {
+        SCOPED_TRACE(position);
+        own->setValue(position);
+        declaredOne->setValue(position);
+        same(position);
+        EXPECT_NEAR(given.getValue(), position * std::numbers::pi / 180.0, 1e-6);
+    }
+    for (const double degrees : {100.0, -120.5, 44.6}) {
+        SCOPED_TRACE(degrees);
+        const float radians = float(degrees * std::numbers::pi / 180.0);
+        written.setValue(radians, nullptr);
+        given.setValue(radians, nullptr);
+        same(std::clamp(int(std::lround(degrees)), -89, 89));
+    }
     dialog->release();
 }
 

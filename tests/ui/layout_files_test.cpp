@@ -618,10 +618,10 @@ TEST_F(LayoutFiles, FoldsRowsNumbersAndKeptControlsAndTheirFaults) {
 
 // A dialog's slider without "min" and "max" shows the ends, in the steps,
 // that the declared slider of its source gives, or in steps of the file's
-// own scale; one end of its own keeps the file's ends. A slider of no
-// declared source, of none at all, or in units of its own (degrees, 16.16)
-// is refused, naming the file and the source. A palette's slider keeps 0 to
-// 100.
+// own scale; one end of its own keeps the file's ends; one in degrees takes
+// the declared ends as the degrees it shows. A slider of no declared source,
+// of none at all, or over 16.16 is refused, naming the file and the source.
+// A palette's slider keeps 0 to 100.
 TEST_F(LayoutFiles, ADialogsSliderWithoutEndsShowsItsDeclaredSources) {
     const DeclaredEnds declared;
     struct Case {
@@ -639,8 +639,8 @@ TEST_F(LayoutFiles, ADialogsSliderWithoutEndsShowsItsDeclaredSources) {
          "the <slider> of \"undeclared\" has no \"min\" and \"max\""},
         {"<slider text='A|b'/>", 0, 0, 0, "needs the \"source\" of a declared slider"},
         {"<group><slider source='undeclared'/></group>", 0, 0, 0, "\"undeclared\""},
-        {"<slider source='declared-offset' degrees='true'/>", 0, 0, 0,
-         "gives its own \"min\" and \"max\""},
+        {"<slider source='declared-slope' degrees='true'/>", -89, 89, 1, ""},
+        {"<slider source='declared-offset' degrees='true'/>", -10, 10, 10, ""},
         {"<slider source='declared-offset' fixed='true'/>", 0, 0, 0,
          "gives its own \"min\" and \"max\""},
     };
