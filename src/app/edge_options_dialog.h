@@ -59,10 +59,19 @@ inline constexpr DataBinding::SliderShown kEdgeHundredths =
     DataBinding::slider_shows_ends(0, 1, 100, 2);
 inline constexpr DataBinding::SliderShown kEdgeTwoHundredths =
     DataBinding::slider_shows_ends(0, 2, 100, 2);
-// A control that is no slider, or a slider in degrees whose file gives its ends.
+// A control that is no slider.
 inline constexpr DataBinding::SliderShown kEdgeUnshown{};
 inline constexpr DataBinding::SliderShown kEdgeHalfTurn =
     DataBinding::slider_shows_ends(-3.142f, 3.142f, 1000, 3);
+// The bevel's sliders in whole degrees: the light's direction half a turn
+// either side, its height from the horizon to the zenith, a slope short of a
+// right angle either side.
+inline constexpr DataBinding::SliderShown kEdgeHalfTurnDegrees =
+    DataBinding::slider_shows_degrees(-180, 180);
+inline constexpr DataBinding::SliderShown kEdgeHeightDegrees =
+    DataBinding::slider_shows_degrees(0, 90);
+inline constexpr DataBinding::SliderShown kEdgeSlopeDegrees =
+    DataBinding::slider_shows_degrees(-89, 89);
 
 inline constexpr EdgeControl kTearControls[] = {
     {"tear-margin", EdgeFieldForm::Fixed, 36, 0, 1, kEdgeThousandths},
@@ -88,9 +97,9 @@ inline constexpr EdgeControl kBurnControls[] = {
 // whose tangent is infinite; the light stands between the horizon and the
 // zenith.
 inline constexpr EdgeControl kBevelControls[] = {
-    {"dovud-ivode-light-direction", EdgeFieldForm::Degrees, 60, -360, 360, kEdgeUnshown,
+    {"dovud-ivode-light-direction", EdgeFieldForm::Degrees, 60, -360, 360, kEdgeHalfTurnDegrees,
      EdgePreview::Light},
-    {"dovud-ivode-light-height", EdgeFieldForm::Degrees, 104, 0, 90, kEdgeUnshown,
+    {"dovud-ivode-light-height", EdgeFieldForm::Degrees, 104, 0, 90, kEdgeHeightDegrees,
      EdgePreview::Light},
     {"dovud-ivode-brightness", EdgeFieldForm::Fixed, 56, 0, 4, kEdgeTwoHundredths,
      EdgePreview::Light},
@@ -104,15 +113,15 @@ inline constexpr EdgeControl kBevelControls[] = {
      EdgePreview::Profile},
     {"dovud-ivode-smoothing", EdgeFieldForm::Fixed, 92, 0, 2, kEdgeTwoHundredths,
      EdgePreview::Profile},
-    {"dovud-ivode-rim-slope", EdgeFieldForm::Degrees, 76, -89, 89, kEdgeUnshown,
+    {"dovud-ivode-rim-slope", EdgeFieldForm::Degrees, 76, -89, 89, kEdgeSlopeDegrees,
      EdgePreview::Profile},
     {"dovud-ivode-cliff-portion", EdgeFieldForm::Fixed, 80, 0, 1, kEdgeHundredths,
      EdgePreview::Profile},
     {"dovud-ivode-cliff-height", EdgeFieldForm::Fixed, 72, 0, 4, kEdgeTwoHundredths,
      EdgePreview::Profile},
-    {"dovud-ivode-cliff-slope", EdgeFieldForm::Degrees, 84, -89, 89, kEdgeUnshown,
+    {"dovud-ivode-cliff-slope", EdgeFieldForm::Degrees, 84, -89, 89, kEdgeSlopeDegrees,
      EdgePreview::Profile},
-    {"dovud-ivode-base-slope", EdgeFieldForm::Degrees, 88, -89, 89, kEdgeUnshown,
+    {"dovud-ivode-base-slope", EdgeFieldForm::Degrees, 88, -89, 89, kEdgeSlopeDegrees,
      EdgePreview::Profile},
     {"dovud-ivode-outside-color", EdgeFieldForm::Colour, 48, 0, 0, kEdgeUnshown,
      EdgePreview::Profile, "dovud-ivode-outside-color-onGotFocus"},

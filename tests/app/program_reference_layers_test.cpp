@@ -1879,15 +1879,18 @@ TEST(BevelLightAngles, GoToAVectorAndBackToTheSameWholeDegrees) {
 
 // The started program answers the plug-in layers' dialogs' sliders in front
 // of the effects' dialog layouts, which still answer their own sliders and
-// laid-out dialogs; a slider in degrees or a control that is no slider
-// answers nothing, and joining again leaves one link in front.
+// laid-out dialogs; a slider in degrees answers its ends in the degrees it
+// shows, a control that is no slider answers nothing, and joining again
+// leaves one link in front.
 TEST_F(ProgramReferenceLayers, ThePluginLayersDialogsShowTheirSlidersEndsInFrontOfTheEffects) {
     namespace Commands = Zantiq::Orvella::Commands;
     const orvella_test::SliderEndsCase cases[] = {
         {"tear-strength", true, {0, 1, 1000, 3}},
         {"burn-options-wind-direction", true, {double(-3.142f), double(3.142f), 1000, 3}},
         {"dovud-ivode-cliff-height", true, {0, 2, 100, 2}},
-        {"dovud-ivode-rim-slope", false, {}},
+        {"dovud-ivode-rim-slope", true, {-89, 89, 1, 0}},
+        {"dovud-ivode-light-direction", true, {-180, 180, 1, 0}},
+        {"dovud-ivode-light-height", true, {0, 90, 1, 0}},
         {"tear-color", false, {}},
         {"dodovi-varud-amount-slider", true, {-10, 10, 100, 2}},
         {"liquid-lens-size-slider", true, {0, 200, 10, 1}},

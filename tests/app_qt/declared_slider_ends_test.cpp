@@ -84,6 +84,7 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
     // The files' own ends, steps and decimals before the declarations, the
     // slider families and the dialogs' lists gave them.
     const char* const kMarbling = "EsotApplyMarblingDlg/FX Esoterica Apply Marbling Dialog";
+    const char* const kBevel = "PluginsDialogs/FX Dovud Ivode Plugins Dialog";
     struct Case {
         const char* file;
         const char* source;
@@ -295,6 +296,11 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
         {"PluginsDialogs/FX Dovud Ivode Plugins Dialog",
          "dovud-ivode-cliff-height",
          {0, 200, 100, -1}},
+        {kBevel, "dovud-ivode-light-direction", {-180, 180, 1, -1}},
+        {kBevel, "dovud-ivode-light-height", {0, 90, 1, -1}},
+        {kBevel, "dovud-ivode-rim-slope", {-89, 89, 1, -1}},
+        {kBevel, "dovud-ivode-cliff-slope", {-89, 89, 1, -1}},
+        {kBevel, "dovud-ivode-base-slope", {-89, 89, 1, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.source);
