@@ -4,6 +4,7 @@
 #include "effects/dialog_slider_ends.h"
 
 #include "effects/esoterica/growth_dialog.h"
+#include "effects/esoterica/make_mosaic_dialog.h"
 #include "effects/esoterica/marbling_dialog.h"
 #include "effects/esoterica/place_elements_dialog.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
@@ -52,7 +53,7 @@ std::optional<Commands::SliderEnds> dialog_slider_ends(const std::string& source
         kSurfaceShownSliders, kLightingShownSliders, kGrowthShownSliders, kWoodcutShownSliders,
         kPlaceElementsShownSliders, kFillAmountSlider, kDyeShownSliders, kCorrectionShownSliders,
         kImageWarpSizeSlider, kMarblingShownSliders, kLightingSceneSliders, kSurfaceLightSliders,
-        kSerigraphyShownSliders, LayerOps::kDropShadowShownSliders);
+        kSerigraphyShownSliders, kMakeMosaicShownSliders, LayerOps::kDropShadowShownSliders);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -85,6 +85,7 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
     // slider families and the dialogs' lists gave them.
     const char* const kMarbling = "EsotApplyMarblingDlg/FX Esoterica Apply Marbling Dialog";
     const char* const kBevel = "PluginsDialogs/FX Dovud Ivode Plugins Dialog";
+    const char* const kMosaic = "../EsotericaMosaicTess/Esoterica MT Main Dialog";
     struct Case {
         const char* file;
         const char* source;
@@ -301,6 +302,14 @@ TEST(DeclaredSliderEnds, EveryShippedDialogReadsAndShowsTheEndsItsFileWrote) {
         {kBevel, "dovud-ivode-rim-slope", {-89, 89, 1, -1}},
         {kBevel, "dovud-ivode-cliff-slope", {-89, 89, 1, -1}},
         {kBevel, "dovud-ivode-base-slope", {-89, 89, 1, -1}},
+        {kMosaic, "esoterica-mt-apply-dim-width", {1, 100, 10, 1}},
+        {kMosaic, "esoterica-mt-apply-dim-length", {1, 100, 10, 1}},
+        {kMosaic, "esoterica-mt-apply-dim-grout", {0, 50, 10, 1}},
+        {kMosaic, "esoterica-mt-apply-dim-pressure", {0, 100, 100, 2}},
+        {kMosaic, "esoterica-mt-apply-rand-width", {0, 100, 100, 2}},
+        {kMosaic, "esoterica-mt-apply-rand-length", {0, 100, 100, 2}},
+        {kMosaic, "esoterica-mt-apply-rand-pressure", {0, 314, 100, 2}},
+        {kMosaic, "esoterica-mt-apply-rand-grout", {0, 100, 100, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.source);

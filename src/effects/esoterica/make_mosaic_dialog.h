@@ -9,12 +9,14 @@
 // mosaic (one undo step); OK and Cancel keep what the strokes did.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
+#include "databinding/shown_slider.h"
 #include "effects/effects_dialog.h"
 #include "effects/esoterica/mosaic_tile_selection.h"
 #include "effects/esoterica/tess_panel.h"
@@ -215,6 +217,26 @@ private:
     // A stroke is placing sites: their ink is drawn.
     bool mTessBusy = false;
 };
+
+// What the dialog's sliders show: a tile's width and length from a tenth of
+// a pixel to 10 pixels in tenths, its grout up to 5 pixels in tenths; the
+// least width under light pressure and the random tolerances as fractions in
+// hundredths, the angle spread up to 3.14 radians in hundredths. The dialog
+// takes more than they show.
+inline constexpr std::array<DataBinding::ShownSlider, 8> kMakeMosaicShownSliders{{
+    {EsotericaMakeMosaicDialog::kWidthName, DataBinding::slider_shows_ends(0.1f, 10.0f, 10, 1)},
+    {EsotericaMakeMosaicDialog::kLengthName, DataBinding::slider_shows_ends(0.1f, 10.0f, 10, 1)},
+    {EsotericaMakeMosaicDialog::kGroutName, DataBinding::slider_shows_ends(0.0f, 5.0f, 10, 1)},
+    {EsotericaMakeMosaicDialog::kPressureName, DataBinding::slider_shows_ends(0.0f, 1.0f, 100, 2)},
+    {EsotericaMakeMosaicDialog::kRandomWidthName,
+     DataBinding::slider_shows_ends(0.0f, 1.0f, 100, 2)},
+    {EsotericaMakeMosaicDialog::kRandomLengthName,
+     DataBinding::slider_shows_ends(0.0f, 1.0f, 100, 2)},
+    {EsotericaMakeMosaicDialog::kRandomAngleName,
+     DataBinding::slider_shows_ends(0.0f, 3.14f, 100, 2)},
+    {EsotericaMakeMosaicDialog::kRandomGroutName,
+     DataBinding::slider_shows_ends(0.0f, 1.0f, 100, 2)},
+}};
 
 // The Make Mosaic item of the Esoterica menu.
 void attach_make_mosaic_command();
