@@ -17,6 +17,7 @@
 #include "content/types/gradient_ramp.h"
 #include "document/edit_area.h"
 #include "document/enhanced_ghost.h"
+#include "masks/clone_span.h"
 #include "picture/canvas.h"
 #include "script/stroke_driver.h"
 #include "tools/segmented_strokes.h"
@@ -107,6 +108,13 @@ private:
     Brush::brush_engine mEngine{mBrush};
 };
 
+// Fills, effects and plug-ins read the clone source through the clone
+// mapping of the engine the program's brush paints with.
+class ProgramCloneSpans : public Masks::EngineCloneSpans {
+public:
+    ProgramCloneSpans() : EngineCloneSpans(App::TheShellParts().held<ProgramBrush>().engine()) {}
+};
+
 } // namespace
 
 void InitBrushEngine(int16_t main_rsrcid) {
@@ -114,6 +122,9 @@ void InitBrushEngine(int16_t main_rsrcid) {
     Brush::BrushToolHost::set(&App::TheShellParts().held<EngineToolHost>());
     Brush::EngineAppHost::set(&App::TheShellParts().held<EngineAppAnswers>());
     ::Zantiq::Orvella::Brush::EngineToolHost::set(&App::TheShellParts().held<EngineToolAnswers>());
+    // Unless a test registered its own.
+    if (!Masks::CloneSpanSource::isRegistered())
+        Masks::CloneSpanSource::set(&App::TheShellParts().held<ProgramCloneSpans>());
     Brush::EngineContext context;
     // The stroke driver owns the drawing picture and canvas, the stroke's
     // direction, radius and last colour, and the stroke's undo; it registers
