@@ -22,6 +22,7 @@
 #include "script/stroke_driver.h"
 #include "tools/segmented_strokes.h"
 #include "utility/queues.h"
+#include "wet/lattice_grain.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -109,10 +110,16 @@ private:
 };
 
 // Fills, effects and plug-ins read the clone source through the clone
-// mapping of the engine the program's brush paints with.
+// mapping of the engine the program's brush paints with, and the wet
+// lattice reads that engine's paper grain.
 class ProgramCloneSpans : public Masks::EngineCloneSpans {
 public:
     ProgramCloneSpans() : EngineCloneSpans(App::TheShellParts().held<ProgramBrush>().engine()) {}
+};
+class ProgramLatticeGrain : public EngineLatticeGrain {
+public:
+    ProgramLatticeGrain()
+        : EngineLatticeGrain(App::TheShellParts().held<ProgramBrush>().engine()) {}
 };
 
 } // namespace
@@ -125,6 +132,8 @@ void InitBrushEngine(int16_t main_rsrcid) {
     // Unless a test registered its own.
     if (!Masks::CloneSpanSource::isRegistered())
         Masks::CloneSpanSource::set(&App::TheShellParts().held<ProgramCloneSpans>());
+    if (!LatticeGrain::isRegistered())
+        LatticeGrain::set(&App::TheShellParts().held<ProgramLatticeGrain>());
     Brush::EngineContext context;
     // The stroke driver owns the drawing picture and canvas, the stroke's
     // direction, radius and last colour, and the stroke's undo; it registers

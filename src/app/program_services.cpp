@@ -16,7 +16,6 @@
 #include "platform/timer/run_loop.h"
 #include "script/meta_tokens.h"
 #include "script/vocabulary.h"
-#include "wet/lattice_grain.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -63,14 +62,12 @@ struct ProgramServices::Held {
     // The stock drawing objects' marquee phase and shape colours.
     HeldRegistration<Neutral::INeutralDrawHost> neutralDrawing;
     // The engine: clone sampling, the hose's samples and spans, the moving
-    // stores' rows and undo, the paint surface of the strokes, the lattice's
-    // grain from the installed paper, the seed of new brushes and the simple
-    // script parameters.
+    // stores' rows and undo, the paint surface of the strokes, the seed of
+    // new brushes and the simple script parameters.
     HeldRegistration<Brush::ICloneSampler> cloneSampler;
     HeldRegistration<Brush::IHoseClipHost> hoseClip;
     HeldRegistration<Brush::IStrokeMotionHost> strokeMotion;
     HeldRegistration<Picture::IPaintSurface> paintSurface;
-    HeldRegistration<ILatticeGrain> latticeGrain;
     HeldRegistration<Script::IBrushSeed> brushSeed;
     HeldRegistration<ISimpleParamSet> simpleParams;
     // The toolbox's screen-mode choice and its click.
