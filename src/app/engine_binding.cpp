@@ -17,10 +17,12 @@
 #include "content/types/gradient_ramp.h"
 #include "document/edit_area.h"
 #include "document/enhanced_ghost.h"
+#include "masks/clone_span.h"
 #include "picture/canvas.h"
 #include "script/stroke_driver.h"
 #include "tools/segmented_strokes.h"
 #include "utility/queues.h"
+#include "wet/lattice_grain.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -107,6 +109,19 @@ private:
     Brush::brush_engine mEngine{mBrush};
 };
 
+// Fills, effects and plug-ins read the clone source through the clone
+// mapping of the engine the program's brush paints with, and the wet
+// lattice reads that engine's paper grain.
+class ProgramCloneSpans : public Masks::EngineCloneSpans {
+public:
+    ProgramCloneSpans() : EngineCloneSpans(App::TheShellParts().held<ProgramBrush>().engine()) {}
+};
+class ProgramLatticeGrain : public EngineLatticeGrain {
+public:
+    ProgramLatticeGrain()
+        : EngineLatticeGrain(App::TheShellParts().held<ProgramBrush>().engine()) {}
+};
+
 } // namespace
 
 void InitBrushEngine(int16_t main_rsrcid) {
@@ -114,6 +129,11 @@ void InitBrushEngine(int16_t main_rsrcid) {
     Brush::BrushToolHost::set(&App::TheShellParts().held<EngineToolHost>());
     Brush::EngineAppHost::set(&App::TheShellParts().held<EngineAppAnswers>());
     ::Zantiq::Orvella::Brush::EngineToolHost::set(&App::TheShellParts().held<EngineToolAnswers>());
+    // Unless a test registered its own.
+    if (!Masks::CloneSpanSource::isRegistered())
+        Masks::CloneSpanSource::set(&App::TheShellParts().held<ProgramCloneSpans>());
+    if (!LatticeGrain::isRegistered())
+        LatticeGrain::set(&App::TheShellParts().held<ProgramLatticeGrain>());
     Brush::EngineContext context;
     // The stroke driver owns the drawing picture and canvas, the stroke's
     // direction, radius and last colour, and the stroke's undo; it registers

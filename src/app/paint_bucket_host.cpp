@@ -7,6 +7,7 @@
 
 #include "app/framework_dialogs.h"
 #include "app/gradient_binding.h"
+#include "app/pref_records.h"
 #include "app/weave_binding.h"
 #include "masks/clone_span.h"
 #include "palettes/paint_bucket_bar.h"
@@ -35,6 +36,7 @@ private:
 class ProgramPaintBucketHost : public Selection::IPaintBucketHost {
 public:
     int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
+    bool preserve_transparency() override { return get_prefs_preserve_transparency(); }
     int run_fill_dialog(const std::wstring& layout) override { return RunFrameworkDialogOr(layout, 1); }
     uint32_t fill_colour() override { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
     void set_current_colour(uint32_t rgb) override { Tools::DropperColors::get().SetRGB(rgb & 0x00FFFFFFu, 0); }

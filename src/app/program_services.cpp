@@ -11,13 +11,11 @@
 #include "document/neutral/neutral_pens.h"
 #include "document/screen_modes.h"
 #include "document/zoom.h"
-#include "masks/clone_span.h"
 #include "masks/marquee_display.h"
 #include "picture/paint_surface.h"
 #include "platform/timer/run_loop.h"
 #include "script/meta_tokens.h"
 #include "script/vocabulary.h"
-#include "wet/lattice_grain.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -63,16 +61,13 @@ struct ProgramServices::Held {
     HeldRegistration<Framework::IPathDisplayServices> pathDisplay;
     // The stock drawing objects' marquee phase and shape colours.
     HeldRegistration<Neutral::INeutralDrawHost> neutralDrawing;
-    // The engine: clone sampling and spans, the hose's samples and spans, the
-    // moving stores' rows and undo, the paint surface of the strokes, the
-    // lattice's grain from the installed paper, the seed of new brushes and
-    // the simple script parameters.
+    // The engine: clone sampling, the hose's samples and spans, the moving
+    // stores' rows and undo, the paint surface of the strokes, the seed of
+    // new brushes and the simple script parameters.
     HeldRegistration<Brush::ICloneSampler> cloneSampler;
-    HeldRegistration<Masks::ICloneSpanSource> cloneSpans;
     HeldRegistration<Brush::IHoseClipHost> hoseClip;
     HeldRegistration<Brush::IStrokeMotionHost> strokeMotion;
     HeldRegistration<Picture::IPaintSurface> paintSurface;
-    HeldRegistration<ILatticeGrain> latticeGrain;
     HeldRegistration<Script::IBrushSeed> brushSeed;
     HeldRegistration<ISimpleParamSet> simpleParams;
     // The toolbox's screen-mode choice and its click.

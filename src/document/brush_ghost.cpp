@@ -2,8 +2,17 @@
 
 #include "brush/engine/engine_context.h"
 #include "document/edit_area.h"
+#include "document/enhanced_ghost.h"
 
 namespace Zantiq::Orvella::Document {
+
+const Brush::brush_def_record& CBrushGhost::ghostBrush() {
+    return GhostServices::get().brushOwner().brush().bdef;
+}
+
+Brush::brush_engine& CBrushGhost::ghostEngine() {
+    return GhostServices::get().brushOwner().engine();
+}
 
 void CBrushGhost::update() {
     invalidate();

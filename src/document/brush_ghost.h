@@ -75,11 +75,10 @@ public:
     EditArea* getEditArea() const { return editArea; }
 
 protected:
-    // The brush the ghost shows: the owner's current brush (a tool's own
-    // brush while it is swapped in).
-    static const Brush::brush_def_record& ghostBrush() {
-        return Brush::ActiveBrushOwner::get().brush().bdef;
-    }
+    // The brush the ghost shows and the engine that draws its dab, as the
+    // ghost services hand them.
+    static const Brush::brush_def_record& ghostBrush();
+    static Brush::brush_engine& ghostEngine();
 
     bool visible = false;
     bool windowValid = false;

@@ -277,7 +277,7 @@ void CEnhancedBrushGhost::updateBristleOffsets(const brush_def_record& b) {
     for (int i = 0; i < n; ++i)
         angles[i] = teeth[i].angle;
     // The rake turns with the direction of the current brush's stroke.
-    const Brush::EngineContext& context = Brush::ActiveBrushOwner::get().engine().context;
+    const Brush::EngineContext& context = ghostEngine().context;
     const int32_t direction = context.stroke_direc ? *context.stroke_direc : 0;
     rake_offsets(angles, n, Brush::GetCurrentDirection(), direction, b, bristleOffsets);
     rake_ends(bristleOffsets, n, firstBristle, lastBristle);

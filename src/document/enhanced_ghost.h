@@ -45,6 +45,13 @@ public:
     // eraser's, ...) stands in for the main brush; headless there is none.
     virtual void substituteToolBrush() {}
     virtual void restoreMainBrush() {}
+    // The owner of the brush the ghost shows (a tool's own brush while it is
+    // swapped in) and of the engine that draws its dab: the program's current
+    // brush. Headless: the engine's stand-ins.
+    virtual Brush::IActiveBrushOwner& brushOwner() { return mStandins; }
+
+private:
+    Brush::IActiveBrushOwner mStandins;
 };
 using GhostServices = Registered<IGhostServices>;
 

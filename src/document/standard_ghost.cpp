@@ -122,8 +122,8 @@ bool CStandardBrushGhost::computeDab() {
     // The tool's brush is swapped in by now.
     const brush_def_record& brush = ghostBrush();
     const int32_t angle = int32_t(brush.base_angle * 65536.0f + 0.5f);
-    display_brush_dab(Brush::ActiveBrushOwner::get().engine(), brush, nullptr, s, angle,
-                      picture_.data(), int16_t(side_), int16_t(side_), int16_t(side_ * 4), true);
+    display_brush_dab(ghostEngine(), brush, nullptr, s, angle, picture_.data(), int16_t(side_),
+                      int16_t(side_), int16_t(side_ * 4), true);
     if (brush.dab_type == 3 || side_ <= 6) {
         // The dab itself: its coverage becomes its opacity.
         for (uint32_t& p : picture_) p = ((255 - (p >> 24)) << 24) | (p & 0x00FFFFFFu);

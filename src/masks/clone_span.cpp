@@ -81,26 +81,26 @@ void span_fetch(short v, short h, short count, uint32_t* dst, SpanFetch how) {
     const clone_span_state state = CloneSpanSource::get().state();
     Picture::picture* source = state.source;
     if (source == nullptr) return;
-    // The current brush's engine maps the span onto the source.
-    const Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
+    const Brush::brush_engine* engine = state.engine;
     if (state.method >= 2) {
         const uint32_t fill = state.fill_picture != nullptr && state.fill_picture->pixel_db.get() != nullptr
                                   ? state.fill_picture->pixel_db->FillValue()
                                   : 0xFFFFFFFFu;
         std::fill(dst, dst + count, fill);
+        if (engine == nullptr) return;
         if (state.method <= 3)
-            Brush::get_affine_clone_span(engine, h, v, count, dst);
+            Brush::get_affine_clone_span(*engine, h, v, count, dst);
         else if (state.method == 4 && state.clone_mode == 8)
-            Brush::get_perspective_clone_span(engine, h, v, count, dst);
+            Brush::get_perspective_clone_span(*engine, h, v, count, dst);
         else if (state.method == 4)
-            Brush::get_bilinear_clone_span(engine, h, v, count, dst);
+            Brush::get_bilinear_clone_span(*engine, h, v, count, dst);
         return;
     }
     if (source->width <= 0 || source->height <= 0 || source->pixel_db.get() == nullptr) return;
     int sv = v, sh = h;
-    if (how != SpanFetch::composited) {
+    if (how != SpanFetch::composited && engine != nullptr) {
         short mh = h, mv = v;
-        Brush::map_clone_short_short(engine, h, v, &mh, &mv);
+        Brush::map_clone_short_short(*engine, h, v, &mh, &mv);
         sh = mh;
         sv = mv;
     }
@@ -131,7 +131,14 @@ void span_fetch(short v, short h, short count, uint32_t* dst, SpanFetch how) {
 clone_span_state ICloneSpanSource::state() {
     clone_span_state s;
     s.source = Brush::BrushHost::get().get_clone_info().source;
-    const Brush::clone_control_state* control = Brush::ActiveBrushOwner::get().engine().clone_control;
+    return s;
+}
+
+clone_span_state engine_clone_span_state(const Brush::brush_engine& engine) {
+    clone_span_state s;
+    s.source = Brush::BrushHost::get().get_clone_info().source;
+    s.engine = &engine;
+    const Brush::clone_control_state* control = engine.clone_control;
     const int type = control != nullptr ? control->clone_type : 0;
     if (type <= Brush::kCloneNormal) {
         s.method = int16_t(std::max(type, 0));

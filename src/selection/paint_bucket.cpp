@@ -6,8 +6,6 @@
 #include <cmath>
 #include <memory>
 
-#include "brush/engine/engine_context.h"
-#include "brush/engine/engine_state.h"
 #include "commands/control_procs.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
@@ -57,10 +55,8 @@ void set_cursor(int number) {
 
 int16_t rounded(int32_t fixed) { return int16_t((int64_t(fixed) + 0x8000) >> 16); }
 
-// The preference byte the current brush's engine was handed.
 bool preserve_transparency() {
-    const Brush::EngineContext& context = Brush::ActiveBrushOwner::get().engine().context;
-    return context.preserve_transparency != nullptr && *context.preserve_transparency != 0;
+    return PaintBucketHost::get().preserve_transparency();
 }
 
 // The kind (2, 3 or 4) of the canvas's selected channel, or 0 when the image

@@ -102,6 +102,9 @@ public:
     // Turns a layer of another kind than pixels into a pixel layer (asking
     // the user first when `ask`); the pixel layer, or null when refused.
     virtual Picture::picture* commit_layer(Picture::canvas*, Picture::cruiser*, bool /*ask*/) { return nullptr; }
+    // Whether fills keep the target's transparency (the program's preserve
+    // transparency preference); off without a program.
+    virtual bool preserve_transparency() { return false; }
 };
 using PaintBucketHost = Registered<IPaintBucketHost>;
 

@@ -17,6 +17,7 @@
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "content/types/color_set_library.h"
+#include "masks/clone_span.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -28,8 +29,9 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "support/engine_reset.h"
-#include "utility/queues.h"
 #include "support/test_support.h"
+#include "utility/queues.h"
+#include "wet/lattice_grain.h"
 
 #include "support/current_brush.h"
 #include <gtest/gtest.h>
@@ -130,6 +132,11 @@ TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {
     ASSERT_NE(registered_host<Brush::IEngineAppHost>(), nullptr);
     ASSERT_NE(registered_host<Brush::IEnginePaperHost>(), nullptr);
     EXPECT_TRUE(Brush::EngineAppHost::get().use_jitter());
+    // Fills and effects map the clone source through the program's engine,
+    // and the wet lattice reads that engine's paper.
+    EXPECT_EQ(Zantiq::Orvella::Masks::CloneSpanSource::get().state().engine,
+              &Brush::ActiveBrushOwner::get().engine());
+    EXPECT_NE(dynamic_cast<EngineLatticeGrain*>(&LatticeGrain::get()), nullptr);
     {
         // The bound is the application defaults' largest radius itself.
         orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};

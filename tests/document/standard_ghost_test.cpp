@@ -2,7 +2,8 @@
 // and opacity, and on a document window the ghost drawn centred on the
 // pointer in the variant that contrasts with the screen under it, the
 // palette knife's offset, the flat dab's smaller size, the dab drawn as
-// itself when tiny, and moves and hides that redraw only around the ghost.
+// itself when tiny, moves and hides that redraw only around the ghost, and
+// the brush of the owner the ghost services hand.
 #include "document/standard_ghost.h"
 
 #include <algorithm>
@@ -163,6 +164,31 @@ TEST_F(StandardGhost, MovesAndHidesRedrawOnlyAroundTheGhost) {
     EXPECT_FALSE(ghost.isGhostVisible());
     ghost.hide();
     EXPECT_EQ(area->overlays.size(), 1u) << "a second hide after the redraw does nothing";
+}
+
+// The ghost shows the brush of the owner its services hand, its dab drawn
+// by that owner's engine, whatever brush the engine's stand-ins hold.
+TEST_F(StandardGhost, ShowsTheBrushOfTheOwnerItsServicesHand) {
+    OwnEngineOwner other;
+    other.own_brush.bdef = bdef();
+    other.own_brush.bdef.radius = 20.0f;
+    CStandardBrushGhost ghost(area);
+    const int standin = ghost.ghostSize();
+    ghost.move(DocPoint{100, 100});
+    RecordingContext before;
+    ghost.draw(before);
+    const int standinSide = ghost.side();
+
+    services.owner = &other;
+    EXPECT_EQ(ghost.ghostSize(), 2 * standin);
+    ghost.invalidate();
+    ghost.move(DocPoint{101, 100});
+    RecordingContext handed;
+    ghost.draw(handed);
+    EXPECT_GT(ghost.side(), standinSide * 3 / 2);
+    EXPECT_TRUE(std::count(ghost.imageA().begin(), ghost.imageA().end(), 0x9F000000u) > 0)
+        << "an outline drawn";
+    services.owner = nullptr;
 }
 
 TEST_F(StandardGhost, KnivesFlatsAndTinyDabs) {

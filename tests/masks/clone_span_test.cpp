@@ -1,6 +1,7 @@
 // The clone-source span fetch: untiled sources with their outside values,
 // the three pattern tilings with their shifts, the transform methods'
-// background fill, the offset mapping, and a missing source.
+// background fill, the offset mapping of the engine the state names, and a
+// missing source.
 #include "channels_fixture.h"
 
 #include <vector>
@@ -32,12 +33,10 @@ protected:
     void SetUp() override {
         ChannelsTest::SetUp();
         Masks::CloneSpanSource::set(&source);
-        saved = *engine().clone_control;
-        *engine().clone_control = Brush::clone_control_state{};
+        source.s.engine = &own.own_engine;
     }
     void TearDown() override {
         Masks::CloneSpanSource::set(nullptr);
-        *engine().clone_control = saved;
         for (Picture::layer* p : pictures) dispose_picture(p);
         ChannelsTest::TearDown();
     }
@@ -59,7 +58,9 @@ protected:
     static std::vector<uint32_t> Buffer(int count) { return std::vector<uint32_t>(size_t(count), 0xABABABABu); }
 
     FixedSource source;
-    Brush::clone_control_state saved;
+    // An engine that is not the registered owner's, as a stroke of another
+    // engine (or a tool's own) hands it.
+    OwnEngineOwner own;
     std::vector<Picture::layer*> pictures;
 };
 
@@ -134,16 +135,26 @@ TEST_F(CloneSpan, PatternTilesWrapWithTheirShifts) {
 
 TEST_F(CloneSpan, OffsetMethodsMapAndTransformMethodsStartFromTheFill) {
     Source(20, 100);
-    // The clone offset moves the destination onto the source.
-    engine().clone_control->clone_max = 1;
-    engine().clone_control->clone_delta_h = 10;
-    engine().clone_control->clone_delta_v = -2;
+    // The clone offset of the state's engine moves the destination onto the
+    // source, whatever the registered owner's engine holds.
+    Brush::clone_control_state& control = *own.own_engine.clone_control;
+    control.clone_max = 1;
+    control.clone_delta_h = 10;
+    control.clone_delta_v = -2;
+    ASSERT_NE(&own.own_engine, &engine());
+    ASSERT_EQ(engine().clone_control->clone_delta_h, 0);
     std::vector<uint32_t> span = Buffer(3);
     Masks::clone_get(5, 0, 3, span.data());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(span[size_t(i)], At(3, 10 + i));
     // The composited fetch is not mapped.
     Masks::clone_get_composited(5, 0, 3, span.data());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(span[size_t(i)], At(5, i));
+    // A state naming no engine reads the span where it lies.
+    source.s.engine = nullptr;
+    Masks::clone_get(5, 0, 3, span.data());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(span[size_t(i)], At(5, i));
+    source.s.engine = &own.own_engine;
 
     // A method the fetch has no mapping for keeps only the fill value.
     Picture::layer* fill = Picture::make_picture_scrap(4, 4, 0x11223344u, false);
@@ -167,8 +178,9 @@ TEST_F(CloneSpan, OffsetMethodsMapAndTransformMethodsStartFromTheFill) {
     for (uint32_t p : span) EXPECT_EQ(p, 0xABABABABu);
 }
 
-TEST_F(CloneSpan, TheEngineDefaultReadsTheCloneTypeAsTheMethod) {
-    Masks::CloneSpanSource::set(nullptr);
+TEST_F(CloneSpan, AnEnginesStateReadsItsCloneTypeAsTheMethod) {
+    Masks::EngineCloneSpans spans(own.own_engine);
+    Masks::CloneSpanSource::set(&spans);
     struct Case {
         int16_t type;
         int16_t method;
@@ -176,12 +188,19 @@ TEST_F(CloneSpan, TheEngineDefaultReadsTheCloneTypeAsTheMethod) {
     };
     const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {6, 2, 0}, {7, 4, 7}, {8, 4, 8}};
     for (const Case& k : cases) {
-        engine().clone_control->clone_type = k.type;
+        own.own_engine.clone_control->clone_type = k.type;
         const Masks::clone_span_state s = Masks::CloneSpanSource::get().state();
         EXPECT_EQ(s.method, k.method) << k.type;
         EXPECT_EQ(s.clone_mode, k.mode) << k.type;
+        EXPECT_EQ(s.engine, &own.own_engine) << k.type;
         EXPECT_EQ(s.source, nullptr);
     }
+    // Without one registered the state names no engine: the offset method,
+    // read unmapped.
+    Masks::CloneSpanSource::set(nullptr);
+    const Masks::clone_span_state plain = Masks::CloneSpanSource::get().state();
+    EXPECT_EQ(plain.engine, nullptr);
+    EXPECT_EQ(plain.method, 0);
 }
 
 } // namespace

@@ -66,7 +66,9 @@ public:
         return ok ? 1 : 0;
     }
     uint32_t fill_colour() override { return colour; }
+    bool preserve_transparency() override { return preserve; }
     uint32_t colour = kPaint;
+    bool preserve = false;
     std::function<void()> answer;
     bool ok = true;
     std::vector<std::wstring> layouts;
@@ -295,6 +297,35 @@ TEST_F(PaintBucket, ALayerIsFilledAtItsOwnCoordinatesAndAChannelIsNot) {
     c->current_mask = nullptr;
     Registered<Picture::IChannels>::set(nullptr);
     dispose_picture_scrap(l);
+}
+
+TEST_F(PaintBucket, TheHostsPreserveTransparencyKeepsALayersClearPixelsClear) {
+    // A clear layer but for an opaque column at x 4; the click lands left of
+    // it. Preserved, the colour goes in and the pixels stay clear.
+    struct Case {
+        bool preserve;
+        uint32_t filled;
+    };
+    for (const Case& k : {Case{false, kPaint}, Case{true, 0xFF000000u | kPaint}}) {
+        SCOPED_TRACE(k.preserve);
+        Picture::canvas* c = Boxed();
+        Picture::layer* l = Picture::make_picture_scrap(6, 8, 0xFF000000u, false);
+        ASSERT_NE(l, nullptr);
+        for (int y = 0; y < 6; ++y)
+            Put(l, 4, y, 0x00FF0000u);
+        c->selected_cruiser = l;
+        paint_bucket().fill_tolerance = 0;
+        paint_bucket().fill_antialias = 0;
+        host.preserve = k.preserve;
+        ASSERT_TRUE(bucket_press(c, Point{1, 1}, Point{1, 1}, false, nullptr));
+        bucket_release();
+        for (int y = 0; y < 6; ++y) {
+            EXPECT_EQ(At(l, 1, y), k.filled) << y;
+            EXPECT_EQ(At(l, 4, y), 0x00FF0000u) << y;
+        }
+        c->selected_cruiser = nullptr;
+        dispose_picture_scrap(l);
+    }
 }
 
 // A channel whose values live in a store of the test's own, all `initial` to

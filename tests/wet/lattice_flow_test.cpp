@@ -10,6 +10,7 @@
 
 #include "brush/engine/grain_source.h"
 #include "support/current_brush.h"
+#include "wet/lattice_grain.h"
 #include "wet/lattice_settings.h"
 #include "wet_fixture.h"
 
@@ -160,8 +161,10 @@ protected:
         WetTest::SetUp();
         Brush::GrainSource::set(&mGrain);
         capture_engine_grain(Brush::ActiveBrushOwner::get().engine());
+        mLatticeBefore = LatticeGrain::set(&mLatticeGrain);
     }
     void TearDown() override {
+        LatticeGrain::set(mLatticeBefore);
         *engine_context().main_drawing_picture = nullptr;
         Brush::GrainSource::set(nullptr);
         capture_engine_grain(Brush::ActiveBrushOwner::get().engine());
@@ -175,6 +178,10 @@ protected:
         return Place(c, water_color_layer::Create(c, &r));
     }
     PositionGrainSource mGrain;
+    // The lattice reads the paper grain of the engine the brush paints
+    // with, as the program registers it.
+    EngineLatticeGrain mLatticeGrain{Brush::ActiveBrushOwner::get().engine()};
+    ILatticeGrain* mLatticeBefore = nullptr;
 };
 
 // The lattice's grain planes hold the paper under each cell's pixel in the
@@ -204,6 +211,27 @@ TEST_F(OffsetLayerFlowTest, TheGrainUnderEachCellIsTheDocumentsWhateverIsDrawn) 
                 EXPECT_EQ(got, GrainAt(x - 50, y - 50)) << "layer cell " << x << ", " << y;
             }
         DisposeDocument();
+    }
+}
+
+// The lattice's grain is the paper of the engine it was made over, not the
+// registered owner's; with no grain registered the paper is smooth.
+TEST_F(OffsetLayerFlowTest, TheGrainIsThePaperOfTheEngineItWasMadeOver) {
+    OwnEngineOwner other;
+    capture_engine_grain(other.own_engine);
+    Brush::GrainSource::set(nullptr);
+    capture_engine_grain(Brush::ActiveBrushOwner::get().engine());
+    EngineLatticeGrain others(other.own_engine);
+    ILatticeGrain smooth;
+    struct Case {
+        ILatticeGrain* grain;
+        bool positional;
+    };
+    for (const Case& k : {Case{&others, true}, Case{&mLatticeGrain, false}, Case{&smooth, false}}) {
+        uint8_t row[6] = {};
+        k.grain->paper_grain(9, 40, 6, row);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(row[i], k.positional ? GrainAt(40 + i, 9) : 128) << i;
     }
 }
 
