@@ -10,6 +10,7 @@
 
 #include "platform/core/float_to_int.h"
 #include "shapekernel/bezier_evaluator.h"
+#include "shapekernel/pen_arcs.h"
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
 
@@ -18,7 +19,6 @@ namespace Zantiq::Orvella::ShapeKernel {
 namespace outline_detail {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kFixedOne = 65536.0;
 
 // A value in pixels to the nearest 16.16 number, ties to even, held to 32
@@ -36,20 +36,6 @@ Utility::CFixedPoint2 Minus(const Utility::CFixedPoint2& p, const Utility::CFixe
 Utility::CFixedVector2 Negated(const Utility::CFixedVector2& v) { return Utility::CFixedVector2(Saturate(-int64_t(v.x)), Saturate(-int64_t(v.y))); }
 double Pixels(int32_t fixed) { return double(fixed) / kFixedOne; }
 
-// The steps of a round arc over a sweep, at least one.
-int ArcSteps(double sweep, double angleStep) {
-    const double k = std::trunc(sweep / angleStep + 0.5);
-    if (!(k >= 1.0)) return 1;
-    return k > 32767.0 ? 32767 : int(k);
-}
-
-// The arcs turn the start angle by whole turns until it passes the end angle;
-// angles out of any sensible range are taken as 0 so that this stays short.
-void KeepAnglesInRange(double& start, double& end) {
-    if (!(std::fabs(start) <= 4 * kTwoPi)) start = 0;
-    if (!(std::fabs(end) <= 4 * kTwoPi)) end = 0;
-}
-
 } // namespace outline_detail
 
 using namespace Zantiq::Orvella::ShapeKernel::outline_detail;
@@ -63,14 +49,9 @@ COutline::COutline(CScanConverterBase* converter, CBezierEvaluator* evaluator, C
 
 void COutline::SetUp() {
     fHalfWidth = double(fShape->fStrokeWidth / 2) / kFixedOne;
-    // Enough steps in a full turn that a chord of the pen strays about half a
-    // pixel from the circle, between 8 and 100. A negative width gives no
-    // number and so the fewest steps.
-    const double turn = std::trunc(kTwoPi / std::sqrt(2.0 * 0.5 / fHalfWidth));
-    int steps = (turn == turn && std::fabs(turn) < 2147483647.0) ? int(int16_t(int32_t(turn))) : 0;
-    if (steps > 100) steps = 100;
-    if (steps < 8) steps = 8;
-    fAngleStep = kTwoPi / steps;
+    // A chord of the pen strays about half a pixel from the circle. A
+    // negative width gives no number and so the fewest steps.
+    fAngleStep = PenAngleStep(fHalfWidth, 0.5);
 }
 
 void COutline::GenerateSegments() {
@@ -305,15 +286,9 @@ void COutline::LeftPoint(const Utility::CFixedPoint2& p) {
 void COutline::RightArc() {
     const Utility::CFixedPoint2 joint = fPreviousPoint;
     RightPoint(Plus(joint, fPreviousNormal));
-    KeepAnglesInRange(fPreviousAngle, fCurrentAngle);
-    double a = fPreviousAngle + kTwoPi;
-    while (fCurrentAngle < a) a -= kTwoPi;
-    fPreviousAngle = a;
-    const double sweep = fCurrentAngle - a;
-    const int k = ArcSteps(sweep, fAngleStep);
-    const double step = sweep / k;
-    for (int i = 1; i < k; ++i) {
-        const double phi = a - kPi / 2 + i * step;
+    const PenArc arc = RightPenArc(fPreviousAngle, fCurrentAngle, fAngleStep);
+    for (int i = 1; i < arc.steps; ++i) {
+        const double phi = arc.first - kPi / 2 + i * arc.step;
         RightPoint(Plus(joint, Utility::CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)), ToFixed(fHalfWidth * std::sin(phi)))));
     }
     RightPoint(Plus(joint, fCurrentNormal));
@@ -322,15 +297,9 @@ void COutline::RightArc() {
 void COutline::LeftArc() {
     const Utility::CFixedPoint2 joint = fPreviousPoint;
     LeftPoint(Minus(joint, fPreviousNormal));
-    KeepAnglesInRange(fPreviousAngle, fCurrentAngle);
-    double a = fPreviousAngle - kTwoPi;
-    while (fCurrentAngle > a) a += kTwoPi;
-    fPreviousAngle = a;
-    const double sweep = a - fCurrentAngle;
-    const int k = ArcSteps(sweep, fAngleStep);
-    const double step = sweep / k;
-    for (int i = 1; i < k; ++i) {
-        const double phi = a + kPi / 2 - i * step;
+    const PenArc arc = LeftPenArc(fPreviousAngle, fCurrentAngle, fAngleStep);
+    for (int i = 1; i < arc.steps; ++i) {
+        const double phi = arc.first + kPi / 2 - i * arc.step;
         LeftPoint(Plus(joint, Utility::CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)), ToFixed(fHalfWidth * std::sin(phi)))));
     }
     LeftPoint(Minus(joint, fCurrentNormal));
