@@ -10,7 +10,6 @@
 
 #include "shapekernel/float_bezier.h"
 #include "shapekernel/float_shape.h"
-#include "shapekernel/pen_arcs.h"
 #include "shapekernel/scan_converter.h"
 #include "utility/fixed_vector.h"
 
@@ -99,7 +98,7 @@ bool DTOutline::GenerateSegments() {
         currentD_ = Negated(currentD_);
         previousN_ = currentN_;
         currentN_ = Negated(currentN_);
-        return LeftArc();
+        return Arc(PenSide::Left);
     }
     if (cap == 2) end = Plus(end, currentD_);
     return RightPoint(Plus(end, currentN_)) && RightPoint(Minus(end, currentN_)) && LeftPoint(Minus(end, currentN_));
@@ -140,7 +139,7 @@ bool DTOutline::NextPoint(const Utility::Vector2D& p) {
             previousD_ = Negated(currentD_);
             previousAngle_ = currentAngle_ + kPi;
             previousN_ = Negated(currentN_);
-            return LeftArc();
+            return Arc(PenSide::Left);
         }
         return LeftPoint(Plus(s, currentN_)) && LeftPoint(Minus(s, currentN_));
     }
@@ -181,8 +180,8 @@ bool DTOutline::NextPoint(const Utility::Vector2D& p) {
     };
 
     if (join == 1) {
-        if (t > 0) return innerRight() && LeftArc();
-        return innerLeft() && RightArc();
+        if (t > 0) return innerRight() && Arc(PenSide::Left);
+        return innerLeft() && Arc(PenSide::Right);
     }
     if (join == 2) {
         if (t > 0)
@@ -226,30 +225,26 @@ bool DTOutline::LeftPoint(const Utility::Vector2D& p) {
     return added;
 }
 
-bool DTOutline::RightArc() {
+bool DTOutline::Arc(PenSide side) {
     using namespace Zantiq::Orvella::ShapeKernel::float_outline_detail;
+    const bool right = side == PenSide::Right;
     const Utility::Vector2D joint = previousPoint_;
-    if (!RightPoint(Plus(joint, previousN_))) return false;
-    const PenArc arc = RightPenArc(previousAngle_, currentAngle_, angleStep_);
+    const auto put = [&](const Utility::Vector2D& p) {
+        return right ? RightPoint(p) : LeftPoint(p);
+    };
+    const auto across = [&](const Utility::Vector2D& n) {
+        return right ? Plus(joint, n) : Minus(joint, n);
+    };
+    if (!put(across(previousN_))) return false;
+    const PenArc arc = right ? RightPenArc(previousAngle_, currentAngle_, angleStep_)
+                             : LeftPenArc(previousAngle_, currentAngle_, angleStep_);
     for (int i = 1; i < arc.steps; ++i) {
-        const double phi = arc.first - kPi / 2 + i * arc.step;
-        const Utility::Vector2D q{float(joint.x + halfWidth_ * std::cos(phi)), float(joint.y + halfWidth_ * std::sin(phi))};
-        if (!RightPoint(q)) return false;
+        const double phi = arc.Angle(i);
+        if (!put({float(joint.x + halfWidth_ * std::cos(phi)),
+                  float(joint.y + halfWidth_ * std::sin(phi))}))
+            return false;
     }
-    return RightPoint(Plus(joint, currentN_));
-}
-
-bool DTOutline::LeftArc() {
-    using namespace Zantiq::Orvella::ShapeKernel::float_outline_detail;
-    const Utility::Vector2D joint = previousPoint_;
-    if (!LeftPoint(Minus(joint, previousN_))) return false;
-    const PenArc arc = LeftPenArc(previousAngle_, currentAngle_, angleStep_);
-    for (int i = 1; i < arc.steps; ++i) {
-        const double phi = arc.first + kPi / 2 - i * arc.step;
-        const Utility::Vector2D q{float(joint.x + halfWidth_ * std::cos(phi)), float(joint.y + halfWidth_ * std::sin(phi))};
-        if (!LeftPoint(q)) return false;
-    }
-    return LeftPoint(Minus(joint, currentN_));
+    return put(across(currentN_));
 }
 
 } // namespace Zantiq::Orvella::ShapeKernel

@@ -9,6 +9,7 @@ namespace {
 
 // One whole turn, in radians.
 constexpr double kPenTurn = 2.0 * 3.14159265358979323846;
+constexpr double kPenQuarterTurn = kPenTurn / 4;
 
 // The steps of an arc over a sweep, at least one.
 int ArcSteps(double sweep, double angleStep) {
@@ -34,6 +35,11 @@ double PenAngleStep(double halfWidth, double stray) {
     return kPenTurn / steps;
 }
 
+double PenArc::Angle(int i) const {
+    return side == PenSide::Right ? first - kPenQuarterTurn + i * step
+                                  : first + kPenQuarterTurn - i * step;
+}
+
 PenArc RightPenArc(double& from, double& to, double angleStep) {
     KeepAnglesInRange(from, to);
     double a = from + kPenTurn;
@@ -42,7 +48,7 @@ PenArc RightPenArc(double& from, double& to, double angleStep) {
     from = a;
     const double sweep = to - a;
     const int k = ArcSteps(sweep, angleStep);
-    return PenArc{a, sweep / k, k};
+    return PenArc{PenSide::Right, a, sweep / k, k};
 }
 
 PenArc LeftPenArc(double& from, double& to, double angleStep) {
@@ -53,7 +59,7 @@ PenArc LeftPenArc(double& from, double& to, double angleStep) {
     from = a;
     const double sweep = a - to;
     const int k = ArcSteps(sweep, angleStep);
-    return PenArc{a, sweep / k, k};
+    return PenArc{PenSide::Left, a, sweep / k, k};
 }
 
 } // namespace Zantiq::Orvella::ShapeKernel

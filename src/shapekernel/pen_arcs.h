@@ -9,12 +9,20 @@ namespace Zantiq::Orvella::ShapeKernel {
 // to the full turn. A half width that gives no number takes the fewest.
 double PenAngleStep(double halfWidth, double stray);
 
-// One arc of the pen about a joint: the angle of its first point, the angle
-// between its points and how many steps it takes (at least one).
+// The side of a contour's outline: the right side lies along the normal
+// and is laid forwards, the left side against it and is laid backwards.
+enum class PenSide { Right, Left };
+
+// One arc of the pen about a joint: its side, the angle of its first point,
+// the angle between its points and how many steps it takes (at least one).
 struct PenArc {
+    PenSide side = PenSide::Right;
     double first = 0;
     double step = 0;
     int steps = 1;
+    // Where point i of the arc lies on the pen's circle: a quarter turn
+    // behind the swept angle on the right side, ahead of it on the left.
+    double Angle(int i) const;
 };
 
 // The arc from angle `from` to angle `to` turning with rising angles (the

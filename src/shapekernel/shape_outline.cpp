@@ -10,7 +10,6 @@
 
 #include "platform/core/float_to_int.h"
 #include "shapekernel/bezier_evaluator.h"
-#include "shapekernel/pen_arcs.h"
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
 
@@ -123,7 +122,7 @@ void COutline::EndContour() {
         fCurrentDirection = Negated(fCurrentDirection);
         fPreviousNormal = fCurrentNormal;
         fCurrentNormal = Negated(fCurrentNormal);
-        LeftArc();
+        Arc(PenSide::Left);
         return;
     }
     if (cap == kCapSquare) end = Plus(end, fCurrentDirection);
@@ -168,7 +167,7 @@ void COutline::NextPoint(const Utility::CFixedPoint2& p) {
             fPreviousAngle = fCurrentAngle + kPi;
             fPreviousDirection = Negated(fCurrentDirection);
             fPreviousNormal = Utility::CFixedVector2(Negated(fCurrentDirection).y, fCurrentDirection.x);
-            LeftArc();
+            Arc(PenSide::Left);
         } else {
             LeftPoint(Plus(s, fCurrentNormal));
             LeftPoint(Minus(s, fCurrentNormal));
@@ -219,10 +218,10 @@ void COutline::NextPoint(const Utility::CFixedPoint2& p) {
     if (join == kJoinRound) {
         if (t > 0) {
             innerRight();
-            LeftArc();
+            Arc(PenSide::Left);
         } else {
             innerLeft();
-            RightArc();
+            Arc(PenSide::Right);
         }
     } else if (join == kJoinBevel) {
         if (t <= 0) {
@@ -283,26 +282,22 @@ void COutline::LeftPoint(const Utility::CFixedPoint2& p) {
     ++fLeftCount;
 }
 
-void COutline::RightArc() {
+void COutline::Arc(PenSide side) {
+    const bool right = side == PenSide::Right;
     const Utility::CFixedPoint2 joint = fPreviousPoint;
-    RightPoint(Plus(joint, fPreviousNormal));
-    const PenArc arc = RightPenArc(fPreviousAngle, fCurrentAngle, fAngleStep);
+    const auto put = [&](const Utility::CFixedPoint2& p) { right ? RightPoint(p) : LeftPoint(p); };
+    const auto across = [&](const Utility::CFixedVector2& n) {
+        return right ? Plus(joint, n) : Minus(joint, n);
+    };
+    put(across(fPreviousNormal));
+    const PenArc arc = right ? RightPenArc(fPreviousAngle, fCurrentAngle, fAngleStep)
+                             : LeftPenArc(fPreviousAngle, fCurrentAngle, fAngleStep);
     for (int i = 1; i < arc.steps; ++i) {
-        const double phi = arc.first - kPi / 2 + i * arc.step;
-        RightPoint(Plus(joint, Utility::CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)), ToFixed(fHalfWidth * std::sin(phi)))));
+        const double phi = arc.Angle(i);
+        put(Plus(joint, Utility::CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)),
+                                               ToFixed(fHalfWidth * std::sin(phi)))));
     }
-    RightPoint(Plus(joint, fCurrentNormal));
-}
-
-void COutline::LeftArc() {
-    const Utility::CFixedPoint2 joint = fPreviousPoint;
-    LeftPoint(Minus(joint, fPreviousNormal));
-    const PenArc arc = LeftPenArc(fPreviousAngle, fCurrentAngle, fAngleStep);
-    for (int i = 1; i < arc.steps; ++i) {
-        const double phi = arc.first + kPi / 2 - i * arc.step;
-        LeftPoint(Plus(joint, Utility::CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)), ToFixed(fHalfWidth * std::sin(phi)))));
-    }
-    LeftPoint(Minus(joint, fCurrentNormal));
+    put(across(fCurrentNormal));
 }
 
 } // namespace Zantiq::Orvella::ShapeKernel

@@ -1,6 +1,6 @@
 // The round pen of the stroke outlines: its angular step against its width
-// and stray, and the arcs of joins and caps, their first angle, step and count,
-// on both sides.
+// and stray, and the arcs of joins and caps, their first angle, step, count and
+// point angles, on both sides.
 #include "shapekernel/pen_arcs.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +59,10 @@ TEST(PenArcs, ArcsTurnTheStartByWholeTurnsAndCountTheirSteps) {
         EXPECT_EQ(arc.steps, c.steps) << c.right << " " << c.from << " " << c.to;
         // The start is left at the arc's first angle for the next join.
         EXPECT_DOUBLE_EQ(from, arc.first);
+        // The first point after the start lies a quarter turn behind the
+        // swept angle on the right, ahead of it on the left.
+        EXPECT_NEAR(arc.Angle(1), c.right ? c.first + c.step - kPi / 2 : c.first - c.step + kPi / 2,
+                    1e-12);
     }
 }
 
