@@ -18,7 +18,6 @@ namespace Zantiq::Orvella::ShapeKernel {
 namespace float_outline_detail {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 
 Utility::Vector2D Plus(const Utility::Vector2D& p, const Utility::Vector2D& v) { return {p.x + v.x, p.y + v.y}; }
 Utility::Vector2D Minus(const Utility::Vector2D& p, const Utility::Vector2D& v) { return {p.x - v.x, p.y - v.y}; }
@@ -32,20 +31,6 @@ int32_t LengthFixed(double length) {
     return v <= 0 ? 0 : int32_t(v);
 }
 
-// The steps of a round arc over a sweep, at least one.
-int FloatArcSteps(double sweep, double angleStep) {
-    const double k = std::trunc(sweep / angleStep + 0.5);
-    if (!(k >= 1.0)) return 1;
-    return k > 32767.0 ? 32767 : int(k);
-}
-
-// The arcs turn the start angle by whole turns until it passes the end angle;
-// angles out of any sensible range are taken as 0 so that this stays short.
-void KeepFloatAnglesInRange(double& start, double& end) {
-    if (!(std::fabs(start) <= 4 * kTwoPi)) start = 0;
-    if (!(std::fabs(end) <= 4 * kTwoPi)) end = 0;
-}
-
 } // namespace float_outline_detail
 
 
@@ -54,16 +39,10 @@ DTOutline::DTOutline(CScanConverterBase* converter, DTBezierEvaluator* evaluator
     : converter_(converter), evaluator_(evaluator), shape_(shape), transform_(transform), clip_(clip) {}
 
 void DTOutline::SetUp() {
-    constexpr double kTwoPi = float_outline_detail::kTwoPi;
     halfWidth_ = 0.5 * double(shape_->stroke_width);
-    // Enough steps in a full turn that a chord of the pen strays about a
-    // quarter pixel from the circle, between 8 and 100. A width that is not
-    // positive gives no number and so the fewest steps.
-    const double turn = std::trunc(kTwoPi / std::sqrt((0.25 / halfWidth_) * 2.0));
-    int steps = (turn == turn && std::fabs(turn) < 2147483647.0) ? int(int16_t(int32_t(turn))) : 0;
-    if (steps > 100) steps = 100;
-    if (steps < 8) steps = 8;
-    angleStep_ = kTwoPi / steps;
+    // A chord of the pen strays about a quarter pixel from the circle. A
+    // width that is not positive gives no number and so the fewest steps.
+    angleStep_ = PenAngleStep(halfWidth_, 0.25);
 }
 
 bool DTOutline::GenerateSegments() {
@@ -119,7 +98,7 @@ bool DTOutline::GenerateSegments() {
         currentD_ = Negated(currentD_);
         previousN_ = currentN_;
         currentN_ = Negated(currentN_);
-        return LeftArc();
+        return Arc(PenSide::Left);
     }
     if (cap == 2) end = Plus(end, currentD_);
     return RightPoint(Plus(end, currentN_)) && RightPoint(Minus(end, currentN_)) && LeftPoint(Minus(end, currentN_));
@@ -160,7 +139,7 @@ bool DTOutline::NextPoint(const Utility::Vector2D& p) {
             previousD_ = Negated(currentD_);
             previousAngle_ = currentAngle_ + kPi;
             previousN_ = Negated(currentN_);
-            return LeftArc();
+            return Arc(PenSide::Left);
         }
         return LeftPoint(Plus(s, currentN_)) && LeftPoint(Minus(s, currentN_));
     }
@@ -201,8 +180,8 @@ bool DTOutline::NextPoint(const Utility::Vector2D& p) {
     };
 
     if (join == 1) {
-        if (t > 0) return innerRight() && LeftArc();
-        return innerLeft() && RightArc();
+        if (t > 0) return innerRight() && Arc(PenSide::Left);
+        return innerLeft() && Arc(PenSide::Right);
     }
     if (join == 2) {
         if (t > 0)
@@ -246,42 +225,26 @@ bool DTOutline::LeftPoint(const Utility::Vector2D& p) {
     return added;
 }
 
-bool DTOutline::RightArc() {
+bool DTOutline::Arc(PenSide side) {
     using namespace Zantiq::Orvella::ShapeKernel::float_outline_detail;
+    const bool right = side == PenSide::Right;
     const Utility::Vector2D joint = previousPoint_;
-    if (!RightPoint(Plus(joint, previousN_))) return false;
-    KeepFloatAnglesInRange(previousAngle_, currentAngle_);
-    double a = previousAngle_ + kTwoPi;
-    while (a > currentAngle_) a -= kTwoPi;
-    previousAngle_ = a;
-    const double sweep = currentAngle_ - a;
-    const int k = FloatArcSteps(sweep, angleStep_);
-    const double step = sweep / k;
-    for (int i = 1; i < k; ++i) {
-        const double phi = a - kPi / 2 + i * step;
-        const Utility::Vector2D q{float(joint.x + halfWidth_ * std::cos(phi)), float(joint.y + halfWidth_ * std::sin(phi))};
-        if (!RightPoint(q)) return false;
+    const auto put = [&](const Utility::Vector2D& p) {
+        return right ? RightPoint(p) : LeftPoint(p);
+    };
+    const auto across = [&](const Utility::Vector2D& n) {
+        return right ? Plus(joint, n) : Minus(joint, n);
+    };
+    if (!put(across(previousN_))) return false;
+    const PenArc arc = right ? RightPenArc(previousAngle_, currentAngle_, angleStep_)
+                             : LeftPenArc(previousAngle_, currentAngle_, angleStep_);
+    for (int i = 1; i < arc.steps; ++i) {
+        const double phi = arc.Angle(i);
+        if (!put({float(joint.x + halfWidth_ * std::cos(phi)),
+                  float(joint.y + halfWidth_ * std::sin(phi))}))
+            return false;
     }
-    return RightPoint(Plus(joint, currentN_));
-}
-
-bool DTOutline::LeftArc() {
-    using namespace Zantiq::Orvella::ShapeKernel::float_outline_detail;
-    const Utility::Vector2D joint = previousPoint_;
-    if (!LeftPoint(Minus(joint, previousN_))) return false;
-    KeepFloatAnglesInRange(previousAngle_, currentAngle_);
-    double a = previousAngle_ - kTwoPi;
-    while (a < currentAngle_) a += kTwoPi;
-    previousAngle_ = a;
-    const double sweep = a - currentAngle_;
-    const int k = FloatArcSteps(sweep, angleStep_);
-    const double step = sweep / k;
-    for (int i = 1; i < k; ++i) {
-        const double phi = a + kPi / 2 - i * step;
-        const Utility::Vector2D q{float(joint.x + halfWidth_ * std::cos(phi)), float(joint.y + halfWidth_ * std::sin(phi))};
-        if (!LeftPoint(q)) return false;
-    }
-    return LeftPoint(Minus(joint, currentN_));
+    return put(across(currentN_));
 }
 
 } // namespace Zantiq::Orvella::ShapeKernel

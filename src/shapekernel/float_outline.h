@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "shapekernel/float_affine.h"
+#include "shapekernel/pen_arcs.h"
 #include "utility/points.h"
 #include "utility/rects.h"
 
@@ -32,9 +33,8 @@ public:
     bool NextPoint(const Utility::Vector2D& p);
     bool LeftPoint(const Utility::Vector2D& p);
     bool RightPoint(const Utility::Vector2D& p);
-    // A round join or cap about the previous point.
-    bool LeftArc();
-    bool RightArc();
+    // A round join or cap about the previous point on one side.
+    bool Arc(PenSide side);
 
     // The set-up GenerateSegments makes.
     double HalfWidth() const { return halfWidth_; }

@@ -18,7 +18,6 @@ namespace Zantiq::Orvella::ShapeKernel {
 namespace outline_detail {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kFixedOne = 65536.0;
 
 // A value in pixels to the nearest 16.16 number, ties to even, held to 32
@@ -36,20 +35,6 @@ Utility::CFixedPoint2 Minus(const Utility::CFixedPoint2& p, const Utility::CFixe
 Utility::CFixedVector2 Negated(const Utility::CFixedVector2& v) { return Utility::CFixedVector2(Saturate(-int64_t(v.x)), Saturate(-int64_t(v.y))); }
 double Pixels(int32_t fixed) { return double(fixed) / kFixedOne; }
 
-// The steps of a round arc over a sweep, at least one.
-int ArcSteps(double sweep, double angleStep) {
-    const double k = std::trunc(sweep / angleStep + 0.5);
-    if (!(k >= 1.0)) return 1;
-    return k > 32767.0 ? 32767 : int(k);
-}
-
-// The arcs turn the start angle by whole turns until it passes the end angle;
-// angles out of any sensible range are taken as 0 so that this stays short.
-void KeepAnglesInRange(double& start, double& end) {
-    if (!(std::fabs(start) <= 4 * kTwoPi)) start = 0;
-    if (!(std::fabs(end) <= 4 * kTwoPi)) end = 0;
-}
-
 } // namespace outline_detail
 
 using namespace Zantiq::Orvella::ShapeKernel::outline_detail;
@@ -63,14 +48,9 @@ COutline::COutline(CScanConverterBase* converter, CBezierEvaluator* evaluator, C
 
 void COutline::SetUp() {
     fHalfWidth = double(fShape->fStrokeWidth / 2) / kFixedOne;
-    // Enough steps in a full turn that a chord of the pen strays about half a
-    // pixel from the circle, between 8 and 100. A negative width gives no
-    // number and so the fewest steps.
-    const double turn = std::trunc(kTwoPi / std::sqrt(2.0 * 0.5 / fHalfWidth));
-    int steps = (turn == turn && std::fabs(turn) < 2147483647.0) ? int(int16_t(int32_t(turn))) : 0;
-    if (steps > 100) steps = 100;
-    if (steps < 8) steps = 8;
-    fAngleStep = kTwoPi / steps;
+    // A chord of the pen strays about half a pixel from the circle. A
+    // negative width gives no number and so the fewest steps.
+    fAngleStep = PenAngleStep(fHalfWidth, 0.5);
 }
 
 void COutline::GenerateSegments() {
@@ -142,7 +122,7 @@ void COutline::EndContour() {
         fCurrentDirection = Negated(fCurrentDirection);
         fPreviousNormal = fCurrentNormal;
         fCurrentNormal = Negated(fCurrentNormal);
-        LeftArc();
+        Arc(PenSide::Left);
         return;
     }
     if (cap == kCapSquare) end = Plus(end, fCurrentDirection);
@@ -187,7 +167,7 @@ void COutline::NextPoint(const Utility::CFixedPoint2& p) {
             fPreviousAngle = fCurrentAngle + kPi;
             fPreviousDirection = Negated(fCurrentDirection);
             fPreviousNormal = Utility::CFixedVector2(Negated(fCurrentDirection).y, fCurrentDirection.x);
-            LeftArc();
+            Arc(PenSide::Left);
         } else {
             LeftPoint(Plus(s, fCurrentNormal));
             LeftPoint(Minus(s, fCurrentNormal));
@@ -238,10 +218,10 @@ void COutline::NextPoint(const Utility::CFixedPoint2& p) {
     if (join == kJoinRound) {
         if (t > 0) {
             innerRight();
-            LeftArc();
+            Arc(PenSide::Left);
         } else {
             innerLeft();
-            RightArc();
+            Arc(PenSide::Right);
         }
     } else if (join == kJoinBevel) {
         if (t <= 0) {
@@ -302,38 +282,22 @@ void COutline::LeftPoint(const Utility::CFixedPoint2& p) {
     ++fLeftCount;
 }
 
-void COutline::RightArc() {
+void COutline::Arc(PenSide side) {
+    const bool right = side == PenSide::Right;
     const Utility::CFixedPoint2 joint = fPreviousPoint;
-    RightPoint(Plus(joint, fPreviousNormal));
-    KeepAnglesInRange(fPreviousAngle, fCurrentAngle);
-    double a = fPreviousAngle + kTwoPi;
-    while (fCurrentAngle < a) a -= kTwoPi;
-    fPreviousAngle = a;
-    const double sweep = fCurrentAngle - a;
-    const int k = ArcSteps(sweep, fAngleStep);
-    const double step = sweep / k;
-    for (int i = 1; i < k; ++i) {
-        const double phi = a - kPi / 2 + i * step;
-        RightPoint(Plus(joint, Utility::CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)), ToFixed(fHalfWidth * std::sin(phi)))));
+    const auto put = [&](const Utility::CFixedPoint2& p) { right ? RightPoint(p) : LeftPoint(p); };
+    const auto across = [&](const Utility::CFixedVector2& n) {
+        return right ? Plus(joint, n) : Minus(joint, n);
+    };
+    put(across(fPreviousNormal));
+    const PenArc arc = right ? RightPenArc(fPreviousAngle, fCurrentAngle, fAngleStep)
+                             : LeftPenArc(fPreviousAngle, fCurrentAngle, fAngleStep);
+    for (int i = 1; i < arc.steps; ++i) {
+        const double phi = arc.Angle(i);
+        put(Plus(joint, Utility::CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)),
+                                               ToFixed(fHalfWidth * std::sin(phi)))));
     }
-    RightPoint(Plus(joint, fCurrentNormal));
-}
-
-void COutline::LeftArc() {
-    const Utility::CFixedPoint2 joint = fPreviousPoint;
-    LeftPoint(Minus(joint, fPreviousNormal));
-    KeepAnglesInRange(fPreviousAngle, fCurrentAngle);
-    double a = fPreviousAngle - kTwoPi;
-    while (fCurrentAngle > a) a += kTwoPi;
-    fPreviousAngle = a;
-    const double sweep = a - fCurrentAngle;
-    const int k = ArcSteps(sweep, fAngleStep);
-    const double step = sweep / k;
-    for (int i = 1; i < k; ++i) {
-        const double phi = a + kPi / 2 - i * step;
-        LeftPoint(Plus(joint, Utility::CFixedVector2(ToFixed(fHalfWidth * std::cos(phi)), ToFixed(fHalfWidth * std::sin(phi)))));
-    }
-    LeftPoint(Minus(joint, fCurrentNormal));
+    put(across(fCurrentNormal));
 }
 
 } // namespace Zantiq::Orvella::ShapeKernel

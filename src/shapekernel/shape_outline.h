@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "shapekernel/pen_arcs.h"
 #include "utility/affine.h"
 #include "utility/fixed_vector.h"
 #include "utility/rects.h"
@@ -35,9 +36,8 @@ public:
     void NextPoint(const Utility::CFixedPoint2& p);
     void LeftPoint(const Utility::CFixedPoint2& p);
     void RightPoint(const Utility::CFixedPoint2& p);
-    // A round join or cap about the previous point.
-    void LeftArc();
-    void RightArc();
+    // A round join or cap about the previous point on one side.
+    void Arc(PenSide side);
 
     // The set-up GenerateSegments makes, readable for callers that size work.
     double HalfWidth() const { return fHalfWidth; }

@@ -42,29 +42,22 @@ void CDodgeTool::ResetTool() {
 }
 
 void CDensityTool::DefaultsBothShare(BrushDefinition& b) {
-    ZeroBrush(b);
+    RoundPen(b);
     b.behavior_flags = 1; // grain
     b.radius = 44.96f;
     b.radius_log = 249415.0f; // the 16.16 logarithm of 44.96
     b.base_angle = 24.9f;
-    b.thinness = 1.0f;
-    b.min_x_squeeze = b.min_y_squeeze = b.max_x_squeeze = b.max_y_squeeze = 1.0f;
-    b.squeeze_log = 2.0f;
     b.spread = 0.7f;
     b.feature_size = b.min_feature_size = 1.0f;
-    b.profile = 4;     // rounded
-    b.oil_profile = 8; // soft round
+    b.profile = 4; // rounded
     b.factor = 0.25f;
     b.rand_rad = 0.5f;
     b.speckle_scale = 5.0f;
     b.random_size = 0.3f;
-    b.bristle_fraction = 0.42f;
     b.bristle_random_size = 0.7f;
     b.opacity = 0.033f;
     b.grain = 1.0f;
-    b.z_drawing_type = 1; // pen
-    b.z_drawing_mask = 1; // colour
-    b.depth = b.smoothing = b.plow = 1.0f;
+    b.smoothing = b.plow = 1.0f;
     b.diffuse_accurate = 1;
     b.smoothness = 1.42f;
     b.volume = 1.2f;
@@ -76,7 +69,6 @@ void CDensityTool::DefaultsBothShare(BrushDefinition& b) {
     b.evaporation_threshold = 0.53f;
     b.diffusion_amount = 0.87f;
     b.diffuse_direction = 270.0f;
-    b.transition_finish = 1.571f;
     b.advance = 0.499f;
     b.min_advance = 1.0f;
     b.flow = 400.0f;

@@ -79,27 +79,18 @@ void CEraserTool::InvertMode(bool inverted) {
 }
 
 void CEraserTool::GetDefault(BrushDefinition& b) {
-    ZeroBrush(b);
+    RoundPen(b);
     b.dab_type = 6;         // eraser
     b.pen_type = 23;        // wet remove density
     b.liquid_ink_type = 8;  // erase
     b.radius = 15.0f;
     b.min_radius_fraction = 0.5f;
     b.radius_log = 177475.0f; // the 16.16 logarithm of 15
-    b.thinness = 1.0f;
-    b.min_x_squeeze = b.min_y_squeeze = b.max_x_squeeze = b.max_y_squeeze = 1.0f;
-    b.squeeze_log = 2.0f;
     b.feature_size = 20.0f;
-    b.profile = 4;     // rounded
-    b.oil_profile = 8; // soft round
-    b.bristle_fraction = 0.42f;
+    b.profile = 4; // rounded
     b.opacity = 0.3f;
-    b.z_drawing_type = 1; // pen
-    b.z_drawing_mask = 1; // colour
-    b.depth = 1.0f;
     b.wet = 1;
     b.volume = 1.2f;
-    b.transition_finish = 1.571f;
     b.advance = 0.1f;
     b.min_advance = 1.1f;
     HandResponse(b);

@@ -54,25 +54,16 @@ void CRubberStampTool::ResetTool() { reload(true); }
 void CRubberStampTool::onSourceChanged(const DataBinding::IDataSource*) { reload(false); }
 
 void CRubberStampTool::GetDefault(BrushDefinition& b) {
-    ZeroBrush(b);
+    RoundPen(b);
     b.pen_type = 11; // clone opacity
     b.radius = 25.0f;
     b.min_radius_fraction = 1.0f;
     b.radius_log = 1.05f;
-    b.thinness = 1.0f;
-    b.min_x_squeeze = b.min_y_squeeze = b.max_x_squeeze = b.max_y_squeeze = 1.0f;
-    b.squeeze_log = 2.0f;
     b.spread = 0.7f;
     b.feature_size = b.min_feature_size = 1.0f;
-    b.profile = 6;     // trapezoid
-    b.oil_profile = 8; // soft round
-    b.bristle_fraction = 0.42f;
+    b.profile = 6; // trapezoid
     b.opacity = 1.0f;
     b.grain = 0.35f;
-    b.z_drawing_type = 1; // pen
-    b.z_drawing_mask = 1; // colour
-    b.depth = 1.0f;
-    b.transition_finish = 1.571f;
     b.advance = 0.5f;
     b.min_advance = 1.0f;
     b.color_variability_type = 1; // RGB

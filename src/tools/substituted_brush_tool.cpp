@@ -59,6 +59,19 @@ void CSubstitutedBrushTool::ZeroBrush(BrushDefinition& b) {
     std::memset(static_cast<void*>(static_cast<Brush::BrushDefinitionPacked*>(&b)), 0, sizeof(Brush::BrushDefinitionPacked));
 }
 
+void CSubstitutedBrushTool::RoundPen(BrushDefinition& b) {
+    ZeroBrush(b);
+    b.thinness = 1.0f;
+    b.min_x_squeeze = b.min_y_squeeze = b.max_x_squeeze = b.max_y_squeeze = 1.0f;
+    b.squeeze_log = 2.0f;
+    b.oil_profile = 8; // soft round
+    b.bristle_fraction = 0.42f;
+    b.z_drawing_type = 1; // pen
+    b.z_drawing_mask = 1; // colour
+    b.depth = 1.0f;
+    b.transition_finish = 1.571f;
+}
+
 void CSubstitutedBrushTool::HandResponse(BrushDefinition& b) {
     b.color_variability_type = 1; // RGB
     b.resat = 1.0f;

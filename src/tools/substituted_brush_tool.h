@@ -65,6 +65,10 @@ public:
     BrushDefinition& brush() { return brush_; }
     // Every field of a definition zero: where the built-in brushes start.
     static void ZeroBrush(BrushDefinition& brush);
+    // A zeroed definition with what the built-in tool brushes start from: a
+    // round, unsqueezed pen with the soft round oil profile, painting colour
+    // at full depth, its bristles at the usual fraction and transition.
+    static void RoundPen(BrushDefinition& brush);
     // How the built-in tool brushes answer the hand: RGB colour variability,
     // full resaturation, no other animator than pressure on the opacity,
     // and the mouse standing in for full pressure, wheel and speed.

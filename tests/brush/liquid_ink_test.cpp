@@ -411,6 +411,41 @@ TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
     EXPECT_GE(still.distance, 0.0f) << "no carry below zero";
 }
 
+// On a pattern target both a dab and a path also lay their ink at the
+// wrap-around copies: a metaball by the left edge inks the right edge too, and
+// the changed area reaches it.
+TEST_F(LiquidInkTest, PatternTargetsTakeTheInkAtTheWrapAroundCopies) {
+    settings = Brush::liquid_ink_settings{};
+    settings.type = Brush::kLiquidInkOnly;
+    settings.smoothness = 0;
+    settings.volume = 1;
+    settings.bristle_fraction = 1;
+    settings.advance = 1;
+    UseInk(settings);
+    for (const bool pattern : {false, true}) {
+        SCOPED_TRACE(pattern);
+        doc->is_pattern = pattern;
+        doc->pattern_type = 1;
+        NewInk(300, 300);
+        Rect r;
+        ink->RenderLiquidInk(engine(), active_brush(), 2, 100, 6, 0, 1.0f, r);
+        EXPECT_GT(Height(4, 100), -0.5f);
+        EXPECT_EQ(Height(298, 100) > -0.5f, pattern);
+        EXPECT_EQ(r.right >= 299, pattern) << r.right;
+
+        Brush::TVectorizationState state{-3, 200, 1, 0, 0, 0, 3};
+        Brush::OwnedTrackingState pen = PenAt(5, 200);
+        Utility::CRandom random;
+        random.Reset(5);
+        ink->RenderLiquidInkVector(engine(), active_brush(), &state, &pen, 5, 200, 1, 4, 1, 0, r,
+                                   &random);
+        EXPECT_GT(Height(2, 200), -0.5f);
+        EXPECT_EQ(Height(299, 200) > -0.5f, pattern);
+        EXPECT_EQ(r.right >= 299, pattern) << r.right;
+    }
+    doc->is_pattern = false;
+}
+
 // A segment longer than 10,001 steps leaves its end bare, and the next
 // segment's metaballs start on that segment, never back over the last one.
 TEST_F(LiquidInkTest, ASegmentCutShortByTheCountDoesNotSendTheNextOneBack) {

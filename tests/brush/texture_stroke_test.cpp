@@ -1,10 +1,11 @@
 // The texture-mapped stroke ribbon on real pictures: segments, bends and
-// their fans, radius clamps, the cross-profile, and the same pixels whether
-// rows run on worker threads or not.
+// their fans, radius clamps, the cross-profile, the mask bytes while a mask is
+// drawn, and the same pixels whether rows run on worker threads or not.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "brush/engine/be_stroke.h"
@@ -111,6 +112,40 @@ TEST_F(MappedStrokeTest, StraightSegmentIsDrawnAtItsEndWithTheCrossProfile) {
             }
     Picture::undo(false);
     EXPECT_EQ(Rows(c), before);
+}
+
+class DrawnMaskHost : public Brush::IBrushHost {
+public:
+    Brush::drawing_mask main_drawing_mask() override { return {true, 1, nullptr}; }
+};
+
+// While a mask is drawn, the stroke lays its coverage into the mask bytes of
+// the picture's words and leaves their colour alone.
+TEST_F(MappedStrokeTest, DrawingAMaskWritesTheMaskBytesOnly) {
+    DrawnMaskHost host;
+    Brush::BrushHost::set(&host);
+    Picture::canvas* c = Document(120, 200);
+    Picture::picture* const drawn = Picture::main_drawing_picture;
+    Picture::main_drawing_picture = c;
+    const CPixel opaque{0xFF000000u};
+    std::unique_ptr<CMappedStroke> s(
+        CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, opaque));
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    Utility::CRect r;
+    s->RenderLine({40, 60}, {160, 60}, 10, 10, 1, 1, opaque, opaque, r, false);
+    s->RenderLineEnd(r, false);
+    Picture::done_with_undo();
+    Brush::BrushHost::set(nullptr);
+    Picture::main_drawing_picture = drawn;
+    ASSERT_FALSE(r.IsEmpty());
+    // Full on the centre line, falling off evenly to nothing at the edges.
+    const std::pair<int, unsigned> across[] = {{50, 0x00}, {51, 0x1A}, {55, 0x80}, {60, 0xFF},
+                                               {65, 0x80}, {69, 0x1A}, {70, 0x00}};
+    for (const auto& [y, mask] : across)
+        EXPECT_EQ(Pixel(c, 100, y) >> 24, mask) << y;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(Pixel(c, x, y) & 0xFFFFFFu, 0xFFFFFFu) << x << "," << y;
 }
 
 TEST_F(MappedStrokeTest, OuterBendsGetFansUnlessRadiusChangesFastOnAShallowBend) {

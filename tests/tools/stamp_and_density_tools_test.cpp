@@ -7,6 +7,7 @@
 
 #include "support/current_brush.h"
 #include "tools/density_tools.h"
+#include "tools/eraser_tool.h"
 #include "tools/rubber_stamp_tool.h"
 
 namespace tools_test {
@@ -92,6 +93,33 @@ TEST_F(SubstitutedTools, TheDensityBrushesDiffer) {
     EXPECT_FLOAT_EQ(d.min_radius_fraction, 0.356f);
     EXPECT_EQ(d.opacity, b.opacity);
     EXPECT_EQ(d.dab_type, 0);
+}
+
+TEST_F(SubstitutedTools, TheBuiltInBrushesStartFromOneRoundPen) {
+    CDodgeTool dodge;
+    CBurnTool burn;
+    CRubberStampTool stamp;
+    CEraserTool eraser;
+    CSubstitutedBrushTool* const tools[] = {&dodge, &burn, &stamp, &eraser};
+    for (CSubstitutedBrushTool* tool : tools) {
+        BrushDefinition b;
+        b.thinness = b.depth = b.transition_finish = 9.0f; // what a zeroed start clears
+        tool->GetDefault(b);
+        EXPECT_EQ(b.thinness, 1.0f);
+        EXPECT_EQ(b.min_x_squeeze, 1.0f);
+        EXPECT_EQ(b.min_y_squeeze, 1.0f);
+        EXPECT_EQ(b.max_x_squeeze, 1.0f);
+        EXPECT_EQ(b.max_y_squeeze, 1.0f);
+        EXPECT_EQ(b.squeeze_log, 2.0f);
+        EXPECT_EQ(b.oil_profile, 8) << "soft round";
+        EXPECT_EQ(b.bristle_fraction, 0.42f);
+        EXPECT_EQ(b.z_drawing_type, 1) << "pen";
+        EXPECT_EQ(b.z_drawing_mask, 1) << "colour";
+        EXPECT_EQ(b.depth, 1.0f);
+        EXPECT_EQ(b.transition_finish, 1.571f);
+        EXPECT_EQ(b.base_angle, tool == &dodge || tool == &burn ? 24.9f : 0.0f)
+            << "the rest starts at zero";
+    }
 }
 
 TEST_F(SubstitutedTools, TheRubberStampKeepsItsBrushInWhileCurrent) {

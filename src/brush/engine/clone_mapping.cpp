@@ -33,6 +33,15 @@ double pair_length(double dx, double dy) {
     return std::fabs(length) < 0.01 ? 1.0 : length;
 }
 
+// A frame's second and third points from its first at (h, v): one step
+// along (x, y), and one a quarter turn from it.
+void quarter_turn_frame(double* points, double h, double v, double x, double y) {
+    points[2] = h + x;
+    points[3] = v + y;
+    points[4] = h + y;
+    points[5] = v - x;
+}
+
 // A double as a 32-bit integer, truncated toward zero and held to the
 // integer range.
 int32_t to_int32(double v) {
@@ -187,27 +196,21 @@ void refigure_clone_mapping(brush_engine& engine) {
         src[4] = cs.clone_org_h[0] + (cs.clone_org_v[1] - cs.clone_org_v[0]);
         src[5] = cs.clone_org_v[0] - (cs.clone_org_h[1] - cs.clone_org_h[0]);
         break;
-    case kCloneScale: {
-        const double S = impl::pair_length(u1h - u0h, u1v - u0v), D = impl::pair_length(dx, dy);
-        const double s = S / D;
-        dst[4] = p0h + dy;
-        dst[5] = p0v - dx;
-        src[2] = u0h + s * dx;
-        src[3] = u0v + s * dy;
-        src[4] = u0h + s * dy;
-        src[5] = u0v - s * dx;
-        break;
-    }
+    case kCloneScale:
     case kCloneRotate: {
         const double sx = u1h - u0h, sy = u1v - u0v;
         const double S = impl::pair_length(sx, sy), D = impl::pair_length(dx, dy);
-        const double r = D / S;
         dst[4] = p0h + dy;
         dst[5] = p0v - dx;
-        src[2] = u0h + r * sx;
-        src[3] = u0v + r * sy;
-        src[4] = u0h + r * sy;
-        src[5] = u0v - r * sx;
+        if (cs.clone_type == kCloneScale) {
+            // The destination pair's direction at the source pair's length.
+            const double s = S / D;
+            impl::quarter_turn_frame(src, u0h, u0v, s * dx, s * dy);
+        } else {
+            // The source pair's direction, a source pixel to a destination one.
+            const double r = D / S;
+            impl::quarter_turn_frame(src, u0h, u0v, r * sx, r * sy);
+        }
         break;
     }
     case kCloneRotateMirror: {
@@ -218,10 +221,7 @@ void refigure_clone_mapping(brush_engine& engine) {
         dst[3] = p0v + uy;
         dst[4] = p0h - uy;
         dst[5] = p0v + ux;
-        src[2] = u0h + sx;
-        src[3] = u0v + sy;
-        src[4] = u0h + sy;
-        src[5] = u0v - sx;
+        impl::quarter_turn_frame(src, u0h, u0v, sx, sy);
         break;
     }
     case kCloneRotateScaleShear:

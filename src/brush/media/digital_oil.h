@@ -206,6 +206,12 @@ public:
     void DoLinetoDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& end, Zantiq::Orvella::Utility::CRect& rect);
     void DoLastDab(const CColorMixTabletPoint& p, Zantiq::Orvella::Utility::CRect& rect);
     void DoQuad(CColorMixTabletPoint a, CColorMixTabletPoint b, Zantiq::Orvella::Utility::CRect& rect);
+    // Exchanges paint along the edge a->b, smooths the wells once and lays
+    // the quad up to the edge with the tilt of `pos` (after clearing the
+    // quads kept so far when `fresh`); its area joins `rect`.
+    void PaintEdge(CColorMixTabletPoint a, const CColorMixTabletPoint& b,
+                   const CColorMixTabletPoint& pos, bool fresh,
+                   Zantiq::Orvella::Utility::CRect& rect);
     bool DrawSquishedQuad(const CColorMixTabletPoint& a, const CColorMixTabletPoint& b);
 
 private:

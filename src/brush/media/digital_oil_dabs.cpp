@@ -178,12 +178,7 @@ void CDigitalOilTool::DoDab(const Pt& pos, Utility::CRect& rect) {
         Pt oldA = m_backEdgeA, oldB = m_backEdgeB;
         m_backEdgeA = add(m_backEdgeA, mul(m_prevMotion, hw));
         m_backEdgeB = add(m_backEdgeB, mul(m_prevMotion, hw));
-        SampleCanvasPaint(oldA, oldB);
-        FilterWells();
-        oldA.tilt = pos.tilt;
-        Utility::CRect cap;
-        DoQuad(oldA, oldB, cap);
-        rect.Add(cap);
+        PaintEdge(oldA, oldB, pos, false, rect);
         m_flipSides ^= 1;
         Pt A, B;
         EdgeThrough(pos, A, B);
@@ -191,23 +186,12 @@ void CDigitalOilTool::DoDab(const Pt& pos, Utility::CRect& rect) {
                          m_motion.bearing * hw};
         m_backEdgeA = sub(A, back);
         m_backEdgeB = sub(B, back);
-        SampleCanvasPaint(A, B);
-        FilterWells();
-        A.tilt = pos.tilt;
-        m_quads.Reset();
-        Utility::CRect turned;
-        DoQuad(A, B, turned);
-        rect.Add(turned);
+        PaintEdge(A, B, pos, true, rect);
         m_skipRendered = 1;
     } else {
         Pt A, B;
         EdgeThrough(pos, A, B);
-        SampleCanvasPaint(A, B);
-        FilterWells();
-        A.tilt = pos.tilt;
-        Utility::CRect one;
-        DoQuad(A, B, one);
-        rect.Add(one);
+        PaintEdge(A, B, pos, false, rect);
     }
     AdvanceNoise(50);
 }
@@ -281,6 +265,17 @@ bool CDigitalOilTool::DrawSquishedQuad(const Pt& a, const Pt& b) {
     }
     DrawQuad(A0, B0, tries[best][0], tries[best][1]);
     return true;
+}
+
+void CDigitalOilTool::PaintEdge(Pt a, const Pt& b, const Pt& pos, bool fresh,
+                                Utility::CRect& rect) {
+    SampleCanvasPaint(a, b);
+    FilterWells();
+    a.tilt = pos.tilt;
+    if (fresh) m_quads.Reset();
+    Utility::CRect quad;
+    DoQuad(a, b, quad);
+    rect.Add(quad);
 }
 
 void CDigitalOilTool::DoQuad(Pt a, Pt b, Utility::CRect& rect) {

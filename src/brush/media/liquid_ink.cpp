@@ -466,26 +466,34 @@ static const Sample* li_softened_block(RIP::IPictureDatabase* db, const Rect& b,
     return samples;
 }
 
-void liquid_ink_fields::AddSoftenMetaball(metaball* m, float soften_radius) {
+template <class Layer, class Sample, class Add>
+void liquid_ink_fields::each_softened_run(metaball* m, bool centres, RIP::IPictureDatabase* db,
+                                          uint32_t missing, float radius, Add add) {
     if (!valid() || !li_clip_bounds(m)) return;
     const Rect b = m->bounds;
     const int cols = b.right - b.left;
-    const float* block = li_softened_block<CFloatLayer, float>(height_db, b, kNoInkHeight, soften_radius);
-    each_run(m, false, height_db, [&](uint32_t* words, float x, float y, int count, int first, const uint32_t* sel) {
-        const float* soft = block + size_t(int(y) - b.top) * size_t(cols) + size_t(first - b.left);
-        AddSoftenMetaballVector(m, x, 1.0f, y, count, words, soft, sel);
-    });
+    const Sample* block = li_softened_block<Layer, Sample>(db, b, missing, radius);
+    each_run(m, centres, db,
+             [&](uint32_t* words, float x, float y, int count, int first, const uint32_t* sel) {
+                 add(words, x, y, count,
+                     block + size_t(int(y) - b.top) * size_t(cols) + size_t(first - b.left), sel);
+             });
+}
+
+void liquid_ink_fields::AddSoftenMetaball(metaball* m, float soften_radius) {
+    each_softened_run<CFloatLayer, float>(
+        m, false, height_db, kNoInkHeight, soften_radius,
+        [&](uint32_t* words, float x, float y, int count, const float* soft, const uint32_t* sel) {
+            AddSoftenMetaballVector(m, x, 1.0f, y, count, words, soft, sel);
+        });
 }
 
 void liquid_ink_fields::AddColorSoftenMetaball(metaball* m, float soften_radius, float strength) {
-    if (!valid() || !li_clip_bounds(m)) return;
-    const Rect b = m->bounds;
-    const int cols = b.right - b.left;
-    const uint32_t* block = li_softened_block<CPixelLayer, uint32_t>(color_db, b, kNoInkColor, soften_radius);
-    each_run(m, true, color_db, [&](uint32_t* run, float x, float y, int count, int first, const uint32_t* sel) {
-        const uint32_t* soft = block + size_t(int(y) - b.top) * size_t(cols) + size_t(first - b.left);
-        AddColorSoftenMetaballVector(m, strength, x, 1.0f, y, count, run, soft, sel);
-    });
+    each_softened_run<CPixelLayer, uint32_t>(
+        m, true, color_db, kNoInkColor, soften_radius,
+        [&](uint32_t* run, float x, float y, int count, const uint32_t* soft, const uint32_t* sel) {
+            AddColorSoftenMetaballVector(m, strength, x, 1.0f, y, count, run, soft, sel);
+        });
 }
 
 void liquid_ink_fields::PretouchTiles(const BrushDefinition& brush, float x, float y, float radius) {
@@ -595,6 +603,22 @@ Rect liquid_ink_fields::reach(const metaball& m, int type) const {
     return b;
 }
 
+void liquid_ink_fields::apply_with_copies(const Brush::processor_options& processor, int type,
+                                          metaball* m, float x, float y, unsigned color,
+                                          float strength, float soften_height, float soften_color,
+                                          float soften_strength, Rect& r, bool& first) {
+    short index = 0;
+    float px = x, py = y;
+    for (;;) {
+        m->resist = type == kLiquidResist;
+        m->x = px, m->y = py;
+        Synchronize(m);
+        apply(processor, type, m, color, strength, soften_height, soften_color, soften_strength);
+        li_union(r, reach(*m, type), first);
+        if (!Brush::CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
+    }
+}
+
 void liquid_ink_fields::RenderLiquidInk(Brush::brush_engine& engine,
                                         const Brush::ActiveBrush& brush, float x, float y,
                                         float radius, unsigned color, float amount, Rect& r) {
@@ -607,16 +631,8 @@ void liquid_ink_fields::RenderLiquidInk(Brush::brush_engine& engine,
     Synchronize(&m);
     PretouchTiles(brush.bdef, x, y, radius);
     bool first = true;
-    short index = 0;
-    float px = x, py = y;
-    for (;;) {
-        m.resist = s.type == kLiquidResist;
-        m.x = px, m.y = py;
-        Synchronize(&m);
-        apply(engine.processor, s.type, &m, color, amount, 10.0f * amount, 10.0f * amount, amount);
-        li_union(r, reach(m, s.type), first);
-        if (!Brush::CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
-    }
+    apply_with_copies(engine.processor, s.type, &m, x, y, color, amount, 10.0f * amount,
+                      10.0f * amount, amount, r, first);
 }
 
 void liquid_ink_fields::RenderLiquidInkVector(
@@ -692,17 +708,8 @@ void liquid_ink_fields::RenderLiquidInkVector(
             Synchronize(&m);
             if (s.type >= 1 && s.type <= 9) {
                 const float soften_height = s.type == kLiquidPresoftenedInkPlusColor ? ep * 10.0f : 10.0f * pressure;
-                short index = 0;
-                float px = mx, py = my;
-                for (;;) {
-                    m.resist = s.type == kLiquidResist;
-                    m.x = px, m.y = py;
-                    Synchronize(&m);
-                    apply(engine.processor, s.type, &m, ink, opacity, soften_height, ep * 10.0f,
-                          opacity);
-                    li_union(r, reach(m, s.type), first);
-                    if (!Brush::CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
-                }
+                apply_with_copies(engine.processor, s.type, &m, mx, my, ink, opacity, soften_height,
+                                  ep * 10.0f, opacity, r, first);
             }
             ++placed;
             if (!(placed < 10001 && remaining > step)) break;

@@ -202,12 +202,25 @@ private:
     // run(words, x, y, count, first column, selection row).
     template <class Run>
     void each_run(metaball* m, bool centres, Zantiq::Orvella::RIP::IPictureDatabase* db, Run run);
+    // Softens the block of `db` under the clipped bounds with `radius` (cells
+    // that cannot be had read as `missing`), then walks its runs:
+    // add(words, x, y, count, the run's softened samples, selection row).
+    template <class Layer, class Sample, class Add>
+    void each_softened_run(metaball* m, bool centres, Zantiq::Orvella::RIP::IPictureDatabase* db,
+                           uint32_t missing, float radius, Add add);
     // The area a metaball of the type changes: its bounds, grown for types
     // that lay colour.
     Rect reach(const metaball& m, int type) const;
     void apply(const Zantiq::Orvella::Brush::processor_options& processor, int type, metaball* m,
                unsigned color, float strength, float soften_height, float soften_color,
                float soften_strength);
+    // Applies the metaball at (x, y) and at each wrap-around copy of a
+    // pattern target, adding the areas they change to `r` (its first
+    // area when `first`).
+    void apply_with_copies(const Zantiq::Orvella::Brush::processor_options& processor, int type,
+                           metaball* m, float x, float y, unsigned color, float strength,
+                           float soften_height, float soften_color, float soften_strength, Rect& r,
+                           bool& first);
 };
 
 // Where the ink fields of a picture and the undo copies of its fields live:

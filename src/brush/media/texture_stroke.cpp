@@ -386,38 +386,40 @@ void CMappedStroke::MaskedDepth(unsigned int* pixel, unsigned char coverage, sho
     *pixel = (*pixel & 0xFFFF0000u) | uint32_t(d);
 }
 
-void CMappedStroke::WritePixel(void* data, unsigned int* pixel, unsigned char grain, float t, float v,
-                               short x, short y, short ox, short oy, Picture::picture* canvas, bool depth) {
+template <class Word>
+void CMappedStroke::WriteWord(void* data, Word* pixel, unsigned char grain, float t, float v,
+                              short x, short y, short ox, short oy, Picture::picture* canvas,
+                              bool depth) {
+    constexpr bool kMask = sizeof(Word) == 1;
     auto* self = static_cast<CMappedStroke*>(data);
     unsigned colour = 0;
     int w = 0;
     if (self == nullptr || !self->Shade(t, v, x, y, ox, oy, canvas, colour, w)) return;
     if (self->paint_.brush_source == 5) {
         const auto coverage = static_cast<unsigned char>(w);
-        if (depth)
+        if (!depth)
+            self->MaskedSpan(pixel, coverage, grain, colour, x, y, ox, oy, canvas, kMask);
+        else if constexpr (!kMask) // a mask has no depth
             self->MaskedDepth(pixel, coverage, x, y, ox, oy, canvas);
-        else
-            self->MaskedSpan(pixel, coverage, grain, colour, x, y, ox, oy, canvas, false);
         return;
     }
-    *pixel = NewBrushMix(self->paint_.state, self->paint_.dab_type, colour, *pixel, w, depth,
-                         Brush::kBlendCover);
+    if constexpr (kMask)
+        *pixel = static_cast<unsigned char>(
+            Brush::NewBrushMaskMix(static_cast<unsigned char>(colour >> 24), *pixel, w) & 0xFF);
+    else
+        *pixel = NewBrushMix(self->paint_.state, self->paint_.dab_type, colour, *pixel, w, depth,
+                             Brush::kBlendCover);
+}
+
+void CMappedStroke::WritePixel(void* data, unsigned int* pixel, unsigned char grain, float t,
+                               float v, short x, short y, short ox, short oy,
+                               Picture::picture* canvas, bool depth) {
+    WriteWord(data, pixel, grain, t, v, x, y, ox, oy, canvas, depth);
 }
 
 void CMappedStroke::WritePixel8(void* data, unsigned char* pixel, unsigned char grain, float t, float v,
                                 short x, short y, short ox, short oy, Picture::picture* canvas, bool depth) {
-    auto* self = static_cast<CMappedStroke*>(data);
-    unsigned colour = 0;
-    int w = 0;
-    if (self == nullptr || !self->Shade(t, v, x, y, ox, oy, canvas, colour, w)) return;
-    if (self->paint_.brush_source == 5) {
-        // A mask has no depth; its colour pass goes through the mask kernels.
-        if (!depth)
-            self->MaskedSpan(pixel, static_cast<unsigned char>(w), grain, colour, x, y, ox, oy, canvas, true);
-        return;
-    }
-    *pixel = static_cast<unsigned char>(
-        Brush::NewBrushMaskMix(static_cast<unsigned char>(colour >> 24), *pixel, w) & 0xFF);
+    WriteWord(data, pixel, grain, t, v, x, y, ox, oy, canvas, depth);
 }
 
 } // namespace Zantiq::Orvella::Brush

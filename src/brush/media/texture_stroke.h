@@ -113,6 +113,12 @@ public:
     static constexpr int kMaxFanTriangles = 100;
 
 private:
+    // One pixel of a 32-bit picture or an 8-bit mask: shaded, then laid
+    // through the mask kernels for source 5 or mixed by the brush.
+    template <class Word>
+    static void WriteWord(void* data, Word* pixel, unsigned char grain, float t, float v, short x,
+                          short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,
+                          bool depth);
     // The colour and 16.16 weight for a pixel (for the pattern-masked
     // source 5, the coverage byte 0..255); false when nothing is laid.
     bool Shade(float t, float v, short x, short y, short ox, short oy, Zantiq::Orvella::Picture::picture* canvas,

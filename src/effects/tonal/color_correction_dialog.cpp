@@ -315,24 +315,27 @@ void ColorCorrectionDialog::onEffectSliderChanged(const DB::IDataSource* source)
     if (ReadCorrectionSource(source, reach)) params.radius = ReachLevels(reach);
 }
 
-void ColorCorrectionDialog::onBrightnessSliderChanged(const DB::IDataSource* source) {
+void ColorCorrectionDialog::onCurveSliderChanged(const DB::IDataSource* source,
+                                                 double ColorCorrectionArguments::*kept,
+                                                 int16_t Imaging::CorrectionCurve::*level,
+                                                 ColorCorrectionRequest request) {
     float value = 0;
     if (!ReadCorrectionSource(source, value) || params.channel < 0 || params.channel > Imaging::kCurveMaster) return;
-    params.brightnessValue = value;
-    params.curves[size_t(params.channel)].brightness = SliderToLevel(value);
-    params.request = kCorrectionBrightness;
+    params.*kept = value;
+    params.curves[size_t(params.channel)].*level = SliderToLevel(value);
+    params.request = request;
     executeEffect();
     publishEdited();
 }
 
+void ColorCorrectionDialog::onBrightnessSliderChanged(const DB::IDataSource* source) {
+    onCurveSliderChanged(source, &ColorCorrectionArguments::brightnessValue,
+                         &Imaging::CorrectionCurve::brightness, kCorrectionBrightness);
+}
+
 void ColorCorrectionDialog::onContrastSliderChanged(const DB::IDataSource* source) {
-    float value = 0;
-    if (!ReadCorrectionSource(source, value) || params.channel < 0 || params.channel > Imaging::kCurveMaster) return;
-    params.contrastValue = value;
-    params.curves[size_t(params.channel)].contrast = SliderToLevel(value);
-    params.request = kCorrectionContrast;
-    executeEffect();
-    publishEdited();
+    onCurveSliderChanged(source, &ColorCorrectionArguments::contrastValue,
+                         &Imaging::CorrectionCurve::contrast, kCorrectionContrast);
 }
 
 void ColorCorrectionDialog::onToneEditChanged(int k, const DB::IDataSource* source) {

@@ -115,6 +115,12 @@ public:
 
 private:
     void onToneEditChanged(int k, const DataBinding::IDataSource* source);
+    // A brightness or contrast slider moved: its value into the record, its
+    // level onto the chosen channel's curve, then `request` previewed.
+    void onCurveSliderChanged(const DataBinding::IDataSource* source,
+                              double ColorCorrectionArguments::*kept,
+                              int16_t Imaging::CorrectionCurve::*level,
+                              ColorCorrectionRequest request);
     void onChannelSourceChanged(const DataBinding::IDataSource* source);
     void publishEdited() { UpdateLine(params.channel); }
     void disconnect();

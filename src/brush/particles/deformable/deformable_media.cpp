@@ -99,12 +99,16 @@ void CDeformableMedia::Initialize(const CWeightsGrid& grid, const BrushDefinitio
                        jointsPerSpine, m_spines.get(), dabType, oilProfile);
 }
 
-void CDeformableMedia::InitializeBristleBrush(double R, double L, int n, int j) {
+int CDeformableMedia::NewSpines(int n) {
     m_spines.reset();
     m_spineCount = 0;
     m_spines.reset(new CSpine[size_t(std::max(n, 1))]);
     m_spineCount = std::max(n, 1);
-    n = m_spineCount;
+    return m_spineCount;
+}
+
+void CDeformableMedia::InitializeBristleBrush(double R, double L, int n, int j) {
+    n = NewSpines(n);
     const CFastTrigLUT& trig = glbFastTrig();
     for (int i = 0; i + 1 < n; ++i) {
         const double phi = double(i + 1) * kMediaTwoPi / double(n - 1);
@@ -118,11 +122,7 @@ void CDeformableMedia::InitializeBristleBrush(double R, double L, int n, int j) 
 }
 
 void CDeformableMedia::InitializePaletteKnife(double R, double L, int n, int j) {
-    m_spines.reset();
-    m_spineCount = 0;
-    m_spines.reset(new CSpine[size_t(std::max(n, 1))]);
-    m_spineCount = std::max(n, 1);
-    n = m_spineCount;
+    n = NewSpines(n);
     const double step = n > 1 ? 2 * R / double(n - 1) : 0.0;
     double x = -R;
     for (int i = 0; i < n; ++i, x += step) {

@@ -31,6 +31,9 @@ public:
                     int oilProfile);
     void InitializeBristleBrush(double R, double L, int spineCount, int jointsPerSpine);
     void InitializePaletteKnife(double R, double L, int spineCount, int jointsPerSpine);
+    // Frees the spines and makes `spineCount` fresh ones, at least one;
+    // answers how many.
+    int NewSpines(int spineCount);
     // The brush back at the origin, upright; every spine's next optimising
     // step runs the solver.
     void Reset();
