@@ -21,5 +21,5 @@ void EngineLatticeGrain::paper_grain(int row, int column, int count, uint8_t* ou
     if (from != nullptr)
         std::memcpy(out, from, size_t(count));
     else
-        std::fill_n(out, count, uint8_t(128));
+        ILatticeGrain::paper_grain(row, column, count, out);
 }
