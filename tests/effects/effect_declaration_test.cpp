@@ -99,8 +99,9 @@ TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEnt
 }
 
 // With the effects library the vocabulary is the one recorded before the
-// declared effects entered their own rows: the script library's table and
-// the declared effects' rows, each registered at its token.
+// declared effects entered their own rows: the script library's table, the
+// declared effects' rows, each registered at its token, and the layer
+// operations' own lock line.
 TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     ASSERT_FALSE(Fx::declared_effects().empty());
     std::set<std::string> faceKeywords;
@@ -112,6 +113,7 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
         script_test::RecordedHandlerLines("effects/declared_effect_handlers.tsv");
     ASSERT_FALSE(declared.empty());
     for (const auto& [name, line] : declared) EXPECT_TRUE(recorded.emplace(name, line).second) << name;
+    recorded.emplace("proc_floater_list_lock", "proc_floater_list_lock\t22\tfloater_list_lock\t-1\t-\t-1\t365\t2\t0\t-1\t0\t0");
     std::set<std::string> twice;
     const std::map<std::string, std::string> built = script_test::BuiltHandlerLines(&twice);
     EXPECT_EQ(built, recorded);
@@ -128,8 +130,8 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     }
     for (const auto& entry : declared) EXPECT_TRUE(handlers.count(entry.first)) << entry.first;
 
-    // A vocabulary made now holds every row: 499 handlers, 309 tokens and
-    // 510 keywords, each declared line's token with its row's requirements.
+    // A vocabulary made now holds every row: 500 handlers, 310 tokens and
+    // 511 keywords, each declared line's token with its row's requirements.
     ASSERT_TRUE(initialize_scripts());
     size_t n = 0;
     const builtin_handler_entry* rows = builtin_handlers(&n);
@@ -139,9 +141,9 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
         keywords += (rows[i].keyword ? 1 : 0) + (rows[i].keyword2 ? 1 : 0);
         if (rows[i].token >= 0) tokens.insert(rows[i].token);
     }
-    EXPECT_EQ(n, 499u);
-    EXPECT_EQ(tokens.size(), 309u);
-    EXPECT_EQ(keywords, 510);
+    EXPECT_EQ(n, 500u);
+    EXPECT_EQ(tokens.size(), 310u);
+    EXPECT_EQ(keywords, 511);
     const script_vocabulary_tables& vocab = script_vocabulary();
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
         if (!d->hasLine()) continue;
@@ -151,7 +153,7 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
         // Entering it again changes nothing.
         EXPECT_TRUE(d->enterVocabulary()) << d->name;
     }
-    EXPECT_EQ((builtin_handlers(&n), n), 499u);
+    EXPECT_EQ((builtin_handlers(&n), n), 500u);
 }
 
 // Keywords are found by their text, not by their hash alone: a declared
