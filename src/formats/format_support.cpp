@@ -1,8 +1,12 @@
 #include "formats/format_support.h"
 
+#include "platform/linux/lnx_image_io.h"
+
 #include <algorithm>
 
 namespace Zantiq::Orvella::Formats {
+
+static_assert(kMostPictureSide == kKvoMaxDecodedSide, "the readers and the picture decoder stop at one side");
 
 bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t extraBytes,
                       const ReadLimits& limits, const char* format, std::string& error) {
@@ -16,6 +20,13 @@ bool CheckPictureHolding(uint64_t width, uint64_t height, uint64_t heldRows, uin
     if (limits.makeRoom && !limits.makeRoom(width, height, bytes + extraBytes)) {
         error = std::string("there is not enough memory to open the ") + format + " picture (" +
                 std::to_string(width) + " x " + std::to_string(height) + " pixels)";
+        return false;
+    }
+    // Past the caller's own judgement (which may word the refusal), no
+    // reader allocates a picture beyond the largest document side.
+    if (width > kMostPictureSide || height > kMostPictureSide) {
+        error = std::string("the ") + format + " picture (" + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels) is larger than " + std::to_string(kMostPictureSide) + " pixels a side";
         return false;
     }
     return true;

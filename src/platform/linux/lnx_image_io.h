@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <vector>
 
-// Largest width or height, and largest pixel count, that the decoders accept.
-constexpr size_t kKvoMaxDecodedSide = 65535;
-constexpr size_t kKvoMaxDecodedPixels = size_t(1) << 28;
+// Largest width or height, and largest pixel count, that the decoders accept:
+// the program's largest document side, whoever asks for the picture (a
+// larger one is refused from its header, before any pixel is allocated).
+constexpr size_t kKvoMaxDecodedSide = 16382;
+constexpr size_t kKvoMaxDecodedPixels = kKvoMaxDecodedSide * kKvoMaxDecodedSide;
 // Most bytes one decoded image may take unless its caller gives a smaller budget.
 constexpr size_t kKvoMostDecodedBytes = kKvoMaxDecodedPixels * 4;
 
