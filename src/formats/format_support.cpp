@@ -1,5 +1,6 @@
 #include "formats/format_support.h"
 
+#include "platform/core/registered.h"
 #include "platform/linux/lnx_image_io.h"
 
 #include <algorithm>
@@ -64,6 +65,13 @@ bool AllocatePicture(PictureDescription& picture, uint64_t width, uint64_t heigh
     picture.rgba.assign(size_t(width * height * 4), 0);
     for (size_t i = 3; opaque && i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
     return true;
+}
+
+ReadLimits::CmykConversion CmykConversionOf(const ReadLimits& limits, const std::vector<uint8_t>& icc) {
+    if (limits.cmykConversion) return limits.cmykConversion(icc);
+    ReadLimits::CmykConversion conversion;
+    conversion.rows = Registered<KvoCmykConversion>::get().rowsFor(icc);
+    return conversion;
 }
 
 uint32_t BandRows(const ReadLimits& limits) {
