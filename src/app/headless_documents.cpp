@@ -512,7 +512,9 @@ bool PlayScriptFile(const std::string& path) {
     session_dispose(channel);
     if (!read) {
         const long line = script_reader().lnumber;
-        report("the script " + path + " is not a script text (line " + std::to_string(line) + ")");
+        const std::string& why = script_reader().failure;
+        report("the script " + path + " is not a script text (line " + std::to_string(line) + ")" +
+               (why.empty() ? std::string() : ": " + why));
         return false;
     }
     return playSession(std::move(bytes), path);
