@@ -343,6 +343,12 @@ class LensTransform {
 public:
     // Room for tiles of up to tileH x tileW pixels with aperture `a`.
     bool begin(const LensAperture& a, int tileH, int tileW) {
+        // Plans of an earlier size go first, outside the planner's lock,
+        // which their release takes.
+        mForward.reset();
+        mBackward.reset();
+        mTileH = tileH;
+        mTileW = tileW;
         mExtent = a.extent();
         const int side = a.side();
         mH = LensTransformLength(tileH + side - 1);
@@ -411,7 +417,11 @@ public:
         return 2.0 * bytes * cells * std::log2(cells) + cells * 4.0;
     }
 
+    // Whether begin() made it for tiles of this size.
+    bool fits(int tileH, int tileW) const { return mForward && mTileH == tileH && mTileW == tileW; }
+
 private:
+    int mTileH = 0, mTileW = 0;
     int mExtent = 0, mH = 0, mW = 0;
     FftwReals mReals;
     FftwComplexes mSpectrum, mLens;
@@ -495,6 +505,9 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
     const int tilesAcross = (width + tileW - 1) / tileW;
     std::vector<uint8_t> transformed; // per pixel of the band: its sum is already in `out`
     std::vector<int64_t> tileSums;
+    // Each aperture's transform is planned, and its weights transformed, once
+    // for the tiles of one size.
+    std::vector<std::unique_ptr<LensTransform>> transforms(kLensApertures);
     for (int bandTop = rect.top; bandTop < rect.bottom; bandTop += tileH) {
         const int bandH = std::min(tileH, rect.bottom - bandTop);
         transformed.assign(size_t(bandH) * size_t(width), 0);
@@ -512,15 +525,19 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                     const LensAperture& a = *apertures[size_t(k)];
                     if (LensDirectCost(count[size_t(k)], lens->taps) <= LensTransform::cost(bandH, w, a.side(), bytes))
                         continue;
-                    LensTransform transform;
+                    std::unique_ptr<LensTransform>& transform = transforms[size_t(k)];
                     try {
                         tileSums.resize(size_t(bandH) * size_t(w) * size_t(bytes));
+                        if (!transform) transform = std::make_unique<LensTransform>();
                     } catch (const std::bad_alloc&) {
                         return false;
                     }
-                    if (!transform.begin(a, bandH, w)) continue; // summed one by one below
+                    if (!transform->fits(bandH, w) && !transform->begin(a, bandH, w)) {
+                        transform.reset();
+                        continue; // summed one by one below
+                    }
                     for (int b = 0; b < bytes; ++b)
-                        transform.sums(pad, bandTop, left, bandH, w, b,
+                        transform->sums(pad, bandTop, left, bandH, w, b,
                                        tileSums.data() + size_t(b) * size_t(bandH) * size_t(w));
                     for (int y = 0; y < bandH; ++y)
                         for (int x = 0; x < w; ++x) {

@@ -126,7 +126,8 @@ TEST(DepthOfField, EachPixelTakesTheApertureItsValuePicks) {
 
 // The pass beside each pixel's own footprint and weighted sum, in every
 // instruction-set form: apertures summed one by one, in vector runs and
-// through the transform (one wide radius over a whole rectangle), at plain
+// through the transform (one wide radius over a whole rectangle, in one tile
+// or in tiles of several sizes), at plain
 // and wrapping edges, on pictures narrower than the lens and on a
 // rectangle inside the picture.
 TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
@@ -149,6 +150,8 @@ TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
         {"wide colour", 90, 70, {0, 0, 70, 90}, 30 << 16, 30 << 16, false, Im::ApertureMode::colour, false, false},
         {"wide colour, wrapping", 90, 70, {0, 0, 70, 90}, 30 << 16, 30 << 16, false, Im::ApertureMode::colour, true, false},
         {"wide channel inside", 90, 70, {3, 4, 67, 80}, 25 << 16, 25 << 16, false, Im::ApertureMode::channel, false, false},
+        // Tiles of 256 and of 44 x 14 pixels: the transform made for one size serves its like and is made again for the other.
+        {"wide colour over tiles of several sizes", 300, 270, {0, 0, 270, 300}, 12 << 16, 12 << 16, false, Im::ApertureMode::colour, false, false},
         {"wider than the picture, wrapping", 21, 13, {0, 0, 13, 21}, 40 << 16, 40 << 16, false, Im::ApertureMode::colour, true, false},
         {"wider than the picture", 21, 13, {0, 0, 13, 21}, 40 << 16, 40 << 16, false, Im::ApertureMode::colour, false, false},
     };
