@@ -78,7 +78,7 @@ void BM_DepthOfFieldBesideGaussblur(benchmark::State& state) {
     double ours = 0;
     for (auto _ : state) {
         const double start = thread_clock::ThreadSeconds();
-        if (!Im::depth_of_field_rect(source, false, Rect{0, 0, kHeight, kWidth}, kRadius << 16, kRadius << 16,
+        if (!Im::depth_of_field_rect(source, false, Rect{0, 0, short(kHeight), short(kWidth)}, kRadius << 16, kRadius << 16,
                                      values.data(), Im::ApertureMode::colour, false, out.data(), nullptr)) {
             state.SkipWithError("the blur did not finish");
             return;
