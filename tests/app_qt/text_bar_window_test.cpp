@@ -423,6 +423,31 @@ TEST_F(TextBarWindow, TheBarShowsEachTextsCurveAndReopenedTextsKeepTheirNames) {
     follow("opened again");
 }
 
+// A click on the Colour panel's wheel while typing leaves the keyboard with
+// the text: every key typed after it, a space first, joins the text.
+TEST_F(TextBarWindow, AClickOnTheColourWheelKeepsEveryKeyOfTheText) {
+    Picture::text_cruiser* t = TypeText(120, 150, "ab");
+    ASSERT_NE(t, nullptr);
+    QDockWidget* colours = window().palette("Colors");
+    ASSERT_NE(colours, nullptr);
+    if (!colours->isVisible()) Menu("Panel|Color");
+    auto* wheel = colours->findChild<Zantiq::Orvella::UI::ColorWheel*>();
+    ASSERT_NE(wheel, nullptr);
+    screen_check::Settle();
+    QTest::mouseClick(wheel, Qt::LeftButton, {}, QPoint(wheel->width() / 2, wheel->height() / 2));
+    screen_check::Settle();
+    // The keys go where the keyboard is now, as the painter's do.
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    for (const char* key : {" ", "c"}) {
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : focused, QString::fromLatin1(key));
+        screen_check::Settle();
+    }
+    auto* typed = dynamic_cast<Picture::text_cruiser*>(document->selected_cruiser);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(std::string(typed->text->placedText.GetUTF8()), "ab c");
+}
+
 // The size slider shows the size in points and moves a point a key (ten a
 // page), a typed size sets it, and a 30-pixel drag leaves the letters
 // within the canvas; the text's letters follow each change.
