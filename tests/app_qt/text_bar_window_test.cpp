@@ -251,8 +251,8 @@ TEST_F(TextBarWindow, ASmallerTextLeavesNothingWhereItWas) {
 // document keeps.
 TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
     Menu("MenuScriptsPal|Record_Script");
-    // Magenta from the Colour panel: its hue on the ring, then the middle of
-    // the square's right side (full saturation, half lightness).
+    // Magenta from the Colour panel: its hue on the ring, then the square's
+    // top right corner (full saturation and brightness).
     QDockWidget* colours = window().palette("Colors");
     ASSERT_NE(colours, nullptr);
     if (!colours->isVisible()) Menu("Panel|Color");
@@ -270,7 +270,7 @@ TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
     QTest::mouseClick(wheel, Qt::LeftButton, {},
                       centre + QPoint(int(std::lround(std::cos(angle) * radius)),
                                       int(std::lround(-std::sin(angle) * radius))));
-    DragOn(wheel, centre, centre + QPoint(wheel->width(), 0));
+    DragOn(wheel, centre, centre + QPoint(wheel->width(), -wheel->height()));
     const uint32_t magenta = Zantiq::Orvella::Color::CurrentColor::instance().foreRGB & 0xFFFFFFu;
     ASSERT_GE(magenta >> 16, 0xF0u) << screen_check::Hex(magenta);
     ASSERT_LE(magenta >> 8 & 0xFF, 0x10u) << screen_check::Hex(magenta);
