@@ -340,6 +340,14 @@ void MainWindow::setVisible(bool visible) {
 
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest) keepOnScreen();
+    // The tabs of panels that share a place show whole names: with many
+    // panels in one place the tabs scroll instead of cutting the names to a
+    // few letters.
+    if (event->type() == QEvent::ChildPolished)
+        if (auto* bar = qobject_cast<QTabBar*>(static_cast<QChildEvent*>(event)->child())) {
+            bar->setElideMode(Qt::ElideNone);
+            bar->setUsesScrollButtons(true);
+        }
     return QMainWindow::event(event);
 }
 
