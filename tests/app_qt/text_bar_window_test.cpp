@@ -514,6 +514,46 @@ TEST_F(TextBarWindow, TheSizeSliderShowsItsPointsAndTakesKeysATypedSizeAndAShort
     Menu("MenuEdit|Undo");
 }
 
+// A short drag of the size slider changes the size by a little, as a
+// painter adjusting it expects: 6 pixels from 24 points leave it between 18
+// and 32 (it went to 7 once), whichever way, and a long drag still reaches
+// the ends.
+TEST_F(TextBarWindow, ASixPixelDragOfTheSizeSliderMovesTheSizeALittle) {
+    Picture::text_cruiser* text = TypeText(120, 150, "Hi");
+    ASSERT_NE(text, nullptr);
+    QSlider* size = window_test::SliderWithTip(Bar(), QStringLiteral("Size"));
+    ASSERT_NE(size, nullptr);
+    const auto handle = [size] {
+        QStyleOptionSlider option;
+        option.initFrom(size);
+        option.orientation = size->orientation();
+        option.minimum = size->minimum();
+        option.maximum = size->maximum();
+        option.sliderPosition = option.sliderValue = size->value();
+        return size->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, size).center();
+    };
+    for (const int dx : {-6, 6}) {
+        SCOPED_TRACE(dx);
+        size->setValue(24);
+        screen_check::Settle();
+        ASSERT_FLOAT_EQ(text->text->pointSize, 24.0f);
+        const QPoint from = handle();
+        window_test::WindowTest::DragOn(size, from, from + QPoint(dx, 0));
+        screen_check::Settle();
+        EXPECT_GE(text->text->pointSize, 18.0f);
+        EXPECT_LE(text->text->pointSize, 32.0f);
+        EXPECT_NE(text->text->pointSize, 24.0f) << "the drag moved it";
+    }
+    size->setValue(24);
+    const QPoint from = handle();
+    window_test::WindowTest::DragOn(size, from, from - QPoint(size->width() * 2, 0));
+    EXPECT_EQ(size->value(), size->minimum());
+    window_test::WindowTest::DragOn(size, from, from + QPoint(size->width() * 2, 0));
+    EXPECT_EQ(size->value(), size->maximum());
+    size->setValue(24);
+    screen_check::Settle();
+}
+
 // In a window narrower than the bar, the bar scrolls sideways with its whole
 // row in view above the scroll bar, and its sliders keep a usable length.
 TEST_F(TextBarWindow, ABarWiderThanTheWindowScrollsWithItsRowInView) {
