@@ -31,6 +31,7 @@
 #include "platform/image/image_buffer.h"
 #include "support/qt_environment.h"
 #include "support/test_support.h"
+#include "tools/shape_tool.h"
 #include "tools/tool_numbers.h"
 #include "tools/pen_ends.h"
 #include "tools/segmented_strokes.h"
@@ -516,7 +517,7 @@ TEST_F(OnScreenShell, TheBrushGhostFollowsThePointer) {
 
 // The pointer leaving the view for a panel floating over it (the pointer
 // still over the view's rectangle), or while another window has the
-// keyboard, takes the ghost away too.
+// keyboard, takes the ghost away too, and so does another tool chosen.
 TEST_F(OnScreenShell, TheBrushGhostGoesWhenThePointerLeavesForAWindowAboveTheView) {
     Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     QWidget* view = viewOf(document);
@@ -548,6 +549,15 @@ TEST_F(OnScreenShell, TheBrushGhostGoesWhenThePointerLeavesForAWindowAboveTheVie
     }
     view->activateWindow();
     QApplication::setActiveWindow(view->window());
+    // Another tool chosen while the ghost shows (the text tool's key, the
+    // pointer over the picture): the brush's ghost goes with the brush.
+    const QPoint at(view->width() / 2 + 11, view->height() / 2 + 2);
+    QMouseEvent hover(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(view, &hover);
+    ASSERT_TRUE(ghost->isGhostVisible());
+    ASSERT_TRUE(Tools::set_tool(Tools::kTextToolNumber));
+    EXPECT_FALSE(ghost->isGhostVisible()) << "the text tool took over";
+    ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
 }
 
 // With a cloning brush an option-click makes the document the clone source
