@@ -1048,8 +1048,12 @@ bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, P
         report("the document cannot be saved as " + path + ": " + saved.error);
         return false;
     }
-    // Layers flattened into the picture are still only in the document.
-    if (SaveKeepsLayers(document, format)) document->changes = false;
+    // Layers flattened into the picture are still only in the document: it
+    // stays (or becomes, just opened from its native file) changed.
+    if (SaveKeepsLayers(document, format))
+        document->changes = false;
+    else if (!bool(document->changes))
+        document->changes = true;
     return true;
 }
 

@@ -50,6 +50,9 @@ struct DeclaredControlLook {
     double most = 0;
     int scale = 1;
     int decimals = 0;
+    // An angle whose field holds radians, shown and set in whole degrees
+    // (the ends are then in degrees).
+    bool degrees = false;
 
     bool hasEnds() const { return least < most && std::isfinite(least) && std::isfinite(most); }
 };
@@ -338,6 +341,13 @@ template <class Line> struct DeclaredParameter {
                             int decimals) const {
         DeclaredParameter p = *this;
         p.control.look = {key, text, least, most, scale, decimals};
+        return p;
+    }
+    // The slider of an angle in radians as a dialog laid out from the
+    // declaration shows it: in whole degrees from `least` to `most`.
+    DeclaredParameter shownInDegrees(const char* key, const char* text, double least, double most) const {
+        DeclaredParameter p = *this;
+        p.control.look = {key, text, least, most, 1, 0, true};
         return p;
     }
     // The ends the slider shows in its dialog's layout file, its steps per

@@ -2,7 +2,9 @@
 // Save of a document whose file is a PNG asks first; Cancel writes nothing,
 // Flatten writes the picture and leaves the document changed (so Close asks
 // again), and keeping the layers shows the save panel with the native
-// document's name, which then holds the layers and is the document's file.
+// document's name, which then holds the layers and is the document's file;
+// Save As a picture with Flatten of a layered document just opened from its
+// native file leaves it changed too.
 #include "window_fixture.h"
 
 #include "app/file_commands.h"
@@ -30,10 +32,18 @@ namespace Orvella = Zantiq::Orvella;
 
 class LayeredSaveWindow : public WindowTest {
 protected:
+    // The window's own panels, as the program registered them, are what the
+    // next test finds again.
+    void SetUp() override {
+        WindowTest::SetUp();
+        windowPanels = Orvella::App::FilePanels::set(nullptr);
+        (void)Orvella::App::FilePanels::set(windowPanels);
+    }
     void TearDown() override {
-        Orvella::App::FilePanels::set(nullptr);
+        Orvella::App::FilePanels::set(windowPanels);
         WindowTest::TearDown();
     }
+    Orvella::App::IFilePanels* windowPanels = nullptr;
     // Saves to `path` in the save panel; the name it offered is kept.
     std::function<void(QDialog&)> SaveAt(const std::string& path) {
         return [this, path](QDialog& dialog) {
@@ -95,6 +105,30 @@ TEST_F(LayeredSaveWindow, SavingLayersAsAPictureAsksAndKeepsThemWhenAsked) {
     EXPECT_TRUE(std::filesystem::exists(rif));
     EXPECT_EQ(Orvella::App::DocumentFilePath(document), rif);
     EXPECT_FALSE(bool(document->changes));
+}
+
+TEST_F(LayeredSaveWindow, FlatteningADocumentJustOpenedLeavesItChanged) {
+    NewDocumentInView(80, 60);
+    if (HasFatalFailure()) return;
+    Menu("MenuLayers|New_Layer");
+    const std::string rif = scratch.path() + "/kept.rif";
+    ASSERT_TRUE(Orvella::App::TheFileCommands().saveTo(document, rif));
+    ASSERT_TRUE(Orvella::App::CloseEveryDocumentUnasked());
+    ASSERT_TRUE(Orvella::App::TheFileCommands().openPath(rif));
+    document = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(document->children.next, &document->children) << "the layer came back";
+    ASSERT_FALSE(bool(document->changes)) << "as opened";
+    // Save As a picture, the layers flattened: they are only in the
+    // document (and the native file) now, which Close must ask about.
+    const std::string png = scratch.path() + "/kept.png";
+    WhenDialogsShow({SaveAt(png), ClickButton(QStringLiteral("Flatten"))});
+    Menu("MenuFile|Save_As");
+    Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+    ASSERT_EQ(shownDialogs.size(), 2u);
+    EXPECT_EQ(shownDialogs[1], QStringLiteral("LayeredSaveQuestion"));
+    EXPECT_TRUE(std::filesystem::exists(png));
+    EXPECT_TRUE(bool(document->changes)) << "the flattened layers are unsaved";
 }
 
 } // namespace
