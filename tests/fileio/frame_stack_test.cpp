@@ -582,6 +582,9 @@ TEST_F(FrameStackTest, RefusesBeforeAnything) {
         {header(0, 5, 20, 10000, 0xFFFF), 20, false},       // storage 5
         {header(1, 4, 24, 10000, 0xFFFF), 10024, false},    // frames not after the header
         {header(1, 4, 20, 9999, 0xFFFF), 10020, false},     // size not height x width
+        {header(1, 4, 20, 10001, 0xFFFF), 10021, false},    // nor a byte more, in a file that holds it
+        {header(1, 1, 20, 40004, 0xFFFF), 40024, false},    // nor a pixel more
+        {header(1, 2, 20, 40000, 0xFFFF), 40020, false},    // nor the size of another storage
         {header(-1, 4, 20, 10000, 0xFFFF), 20, false},      // negative count
         {header(0x7FFFFFFF, 1, 20, 40000, 0), 80020, false}, // count x size beyond 32 bits
         {header(1, 1, 20, 40000, 0xFFFF), (uint64_t(1) << 31) + 5, false}, // over 2 GiB
