@@ -4,7 +4,9 @@
 // and what is recorded.
 #include "transfer_fixture.h"
 
+#include "picture/tile_store.h"
 #include "resources/common_routines.h"
+#include "rip/tile.h"
 
 #include <algorithm>
 
@@ -352,6 +354,44 @@ TEST_F(SelectionTransferTiles, ConstantTilesLoadByTheRule) {
                     << i % kColumns << "," << i / kColumns;
             delete_user_mask(c, channel);
         }
+}
+
+// A channel tile of one word whose four values differ (columns alternating
+// within each word) is no tile of one value: loading over it gives each
+// column's own rule, even where the word's first value alone would leave
+// the selection as it is.
+TEST_F(SelectionTransferTiles, AConstantWordOfUnequalValuesLoadsEachColumnByItsOwnValue) {
+    namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+    constexpr int kRows = RIP::kTileSize, kColumns = 4 * RIP::kTileSize;
+    for (const uint32_t word : {0xFFFFFF00u, 0x000000FFu, 0x00FF00FFu, 0x00FFFFFFu, 0xFF000000u})
+        for (bool represents : {false, true})
+            for (short op = Masks::op_replace; op <= Masks::op_intersect; ++op) {
+                SCOPED_TRACE(testing::Message() << std::hex << word << std::dec << " op " << op
+                                                << (represents ? " represents" : ""));
+                Picture::canvas* c = Document(kRows, kColumns);
+                Pattern(c, 3);
+                user_mask* channel = new_user_mask(c, c, TKvoStringUTF8("Columns"));
+                ASSERT_NE(channel, nullptr);
+                channel->represents = represents;
+                RIP::ITileControl* control = tile_store::tile_control(channel->database.get(), 0, 0);
+                ASSERT_NE(control, nullptr);
+                ASSERT_EQ(control->Tile(), nullptr) << "an untouched channel tile holds no pixels";
+                control->SetConstant(word);
+                // Column x holds the word's byte x % 4, as the cell's tile
+                // holds it once made.
+                MaskBytes values(size_t(kRows) * kColumns);
+                for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t(word >> (8 * (i % kColumns % 4)));
+                ASSERT_EQ(channel->database->GetMaskPixel(0, 1) >> 24, values[1]);
+                const MaskBytes before = Selection(c);
+                ASSERT_TRUE(Masks::choose_load_proc(op));
+                const Rect whole{0, 0, kRows, kColumns};
+                ASSERT_TRUE(Masks::load_user_mask(c, channel, &whole));
+                const MaskBytes after = Selection(c);
+                for (size_t i = 0; i < after.size(); ++i)
+                    ASSERT_EQ(after[i], Masks::load_value(mask_operation(op), before[i], values[i], represents))
+                        << i % kColumns << "," << i / kColumns;
+                delete_user_mask(c, channel);
+            }
 }
 
 } // namespace
