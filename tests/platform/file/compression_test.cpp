@@ -248,6 +248,14 @@ TEST_F(FolderArchive, WhatAnArchiveTakesOnTheDiskIsBoundedBeforeAnythingIsWritte
          (64u << 20) + (2u << 20), "must stay free"},
         {"room on the disk", three, with([](Compression::Limits& l) { l.freeSpace = TellFree; }),
          (64u << 20) + (3u << 20), nullptr},
+        // The zeros take 1024 blocks: as many as the floor allows unpack.
+        {"zeros filling the ratio's floor", deflated,
+         with([](Compression::Limits& l) { l.ratioFloorBytes = 4 << 20; }), 0, nullptr},
+        {"zeros a byte past the ratio's floor", deflated,
+         with([](Compression::Limits& l) { l.ratioFloorBytes = (4 << 20) - 1; }), 0, "times its own size"},
+        // A disk with less free than must stay free takes nothing.
+        {"less free than must stay free", three, with([](Compression::Limits& l) { l.freeSpace = TellFree; }),
+         1u << 20, "must stay free"},
         // A block and a byte takes two blocks, a whole block one, a byte one:
         // four blocks in all.
         {"sizes between blocks past the total", blocks,
