@@ -135,6 +135,20 @@ TEST_F(ShapeRender, OpaqueColourAndMaskOnlyModes) {
     wider->Dispose();
 }
 
+// A shape whose right and bottom edges fall inside a pixel covers part of
+// that pixel: its last column and row are drawn, half covered.
+TEST_F(ShapeRender, EdgesInsideAPixelDrawThatPixelPartly) {
+    Picture::shape* s = Rectangle(2, 2, 7.5, 6.5);
+    Block opaque(10, 10, 0xFF123456u);
+    opaque.render(s, false, true);
+    EXPECT_EQ(opaque.at(4, 4), kRed);
+    EXPECT_EQ(opaque.at(7, 4), kRed | 0x7F000000u) << "the last column, half covered";
+    EXPECT_EQ(opaque.at(4, 6), kRed | 0x7F000000u) << "the last row, half covered";
+    EXPECT_EQ(opaque.at(8, 4), 0xFF123456u);
+    EXPECT_EQ(opaque.at(4, 7), 0xFF123456u);
+    s->Dispose();
+}
+
 TEST_F(ShapeRender, MethodEightIsTheFlatColourPath) {
     Picture::shape* s = Rectangle(1.3, 1.7, 8.2, 7.6);
     s->fill_opacity = int16_t(0xA000);
