@@ -319,7 +319,21 @@ TEST_F(SelectionTransfer, AnAlphaChannelFromTheSelection) {
 
 namespace {
 
-class SelectionTransferTiles : public TransferTest {};
+class SelectionTransferTiles : public TransferTest {
+protected:
+    // Loads the channel into the whole selection of `c` with `op` and checks
+    // every byte against the value rule, the channel's values as `values`.
+    void LoadByTheRule(Picture::canvas* c, user_mask* channel, short op, const MaskBytes& values, int columns) {
+        const MaskBytes before = Selection(c);
+        ASSERT_TRUE(Masks::choose_load_proc(op));
+        const Rect whole{0, 0, int16_t(c->height), int16_t(c->width)};
+        ASSERT_TRUE(Masks::load_user_mask(c, channel, &whole));
+        const MaskBytes after = Selection(c);
+        for (size_t i = 0; i < after.size(); ++i)
+            ASSERT_EQ(after[i], Masks::load_value(mask_operation(op), before[i], values[i], channel->represents))
+                << i % columns << "," << i / columns;
+    }
+};
 
 // Loading where whole tiles are of one value (an untouched selection band, an
 // untouched channel band, wholly selected or not as the channel's flag reads
@@ -344,14 +358,7 @@ TEST_F(SelectionTransferTiles, ConstantTilesLoadByTheRule) {
                 for (int x = 0; x < 960; ++x) row[size_t(x)] = uint8_t((x * 5 + y * 3) % 256);
                 ASSERT_EQ(channel->database->pb_put_mask_packed(short(y), 0, 960, row.data()), RIP::PixelStatus::done);
             }
-            const MaskBytes before = Selection(c), values = Read(channel, kRows, kColumns);
-            ASSERT_TRUE(Masks::choose_load_proc(op));
-            const Rect whole{0, 0, kRows, kColumns};
-            ASSERT_TRUE(Masks::load_user_mask(c, channel, &whole));
-            const MaskBytes after = Selection(c);
-            for (size_t i = 0; i < after.size(); ++i)
-                ASSERT_EQ(after[i], Masks::load_value(mask_operation(op), before[i], values[i], represents))
-                    << i % kColumns << "," << i / kColumns;
+            ASSERT_NO_FATAL_FAILURE(LoadByTheRule(c, channel, op, Read(channel, kRows, kColumns), kColumns));
             delete_user_mask(c, channel);
         }
 }
@@ -382,14 +389,7 @@ TEST_F(SelectionTransferTiles, AConstantWordOfUnequalValuesLoadsEachColumnByItsO
                 MaskBytes values(size_t(kRows) * kColumns);
                 for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t(word >> (8 * (i % kColumns % 4)));
                 ASSERT_EQ(channel->database->GetMaskPixel(0, 1) >> 24, values[1]);
-                const MaskBytes before = Selection(c);
-                ASSERT_TRUE(Masks::choose_load_proc(op));
-                const Rect whole{0, 0, kRows, kColumns};
-                ASSERT_TRUE(Masks::load_user_mask(c, channel, &whole));
-                const MaskBytes after = Selection(c);
-                for (size_t i = 0; i < after.size(); ++i)
-                    ASSERT_EQ(after[i], Masks::load_value(mask_operation(op), before[i], values[i], represents))
-                        << i % kColumns << "," << i / kColumns;
+                ASSERT_NO_FATAL_FAILURE(LoadByTheRule(c, channel, op, values, kColumns));
                 delete_user_mask(c, channel);
             }
 }
