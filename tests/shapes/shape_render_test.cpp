@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layers/vector_layers.h"
+#include "layerops/layer_picking.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "polygon_fixture.h"
@@ -146,6 +147,27 @@ TEST_F(ShapeRender, EdgesInsideAPixelDrawThatPixelPartly) {
     EXPECT_EQ(opaque.at(4, 6), kRed | 0x7F000000u) << "the last row, half covered";
     EXPECT_EQ(opaque.at(8, 4), 0xFF123456u);
     EXPECT_EQ(opaque.at(4, 7), 0xFF123456u);
+    s->Dispose();
+}
+
+// A shape is hit at a canvas pixel whose centre lies in its fill, or in its
+// stroke where it has one: a pixel only partly covered is hit or not by its
+// centre.
+TEST_F(ShapeRender, APixelHitsAShapeByItsCentre) {
+    install_shape_render();
+    Picture::shape* s = Rectangle(2.25, 4.25, 7.75, 6.75);
+    Zantiq::Orvella::LayerOps::IVectorHits& hits = Zantiq::Orvella::LayerOps::VectorHits::get();
+    const auto hit = [&](int x, int y) { return hits.shape_hit(s, Point{int16_t(y), int16_t(x)}); };
+    EXPECT_TRUE(hit(2, 5)) << "the centre 2.5 lies inside";
+    EXPECT_TRUE(hit(7, 5));
+    EXPECT_TRUE(hit(5, 4));
+    EXPECT_TRUE(hit(5, 6));
+    EXPECT_FALSE(hit(1, 5));
+    EXPECT_FALSE(hit(8, 5));
+    EXPECT_FALSE(hit(5, 3));
+    EXPECT_FALSE(hit(5, 7));
+    s->fill_opacity = 0;
+    EXPECT_FALSE(hit(5, 5)) << "an invisible fill is no fill";
     s->Dispose();
 }
 
