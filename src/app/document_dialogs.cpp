@@ -40,11 +40,15 @@ public:
     int run_modal(const std::string& name) override { return RunFrameworkDialogOr(utf8_to_w(name), kNoDialog); }
 };
 
-// The New dialog starts from the current paper colour and the application
-// default resolution.
+// The New dialog starts from the current paper colour, the size of the
+// document the program starts with and the application default resolution
+// (the shipped defaults give the start-up document's).
 class ProgramNewDocumentSources : public Document::INewDocumentSources {
 public:
     unsigned int currentPaperColor() override { return NewPicturePaperColor() & 0x00FFFFFFu; }
+    std::optional<std::pair<float, float>> defaultSize() override {
+        return std::pair<float, float>{float(kNewDocumentWidth), float(kNewDocumentHeight)};
+    }
     std::optional<float> defaultResolution() override {
         const ApplicationDefaults* defaults = ApplicationDefaults::Instance();
         if (defaults == nullptr || defaults->Find(kResolutionDefault) == nullptr) return std::nullopt;

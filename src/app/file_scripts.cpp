@@ -37,6 +37,7 @@ enum : uint16_t {
     kSaveAsToken = 141,
     kSaveAsEpsToken = 171,
     kRevertToken = 230,
+    kStartDocumentToken = 364,
 };
 constexpr short kEpsFileType = 10;
 // The EPS options of what the EPS writer does: its picture data is hex.
@@ -170,6 +171,72 @@ bool proc_new_file(short request, session_channel* c, token_header* h, char** te
 }
 bool proc_new_file_orvella3(short request, session_channel* c, token_header* h, char** text, bool alternate) {
     return Script::HandleToken(kNewDocumentLine, playNewDocument, request, c, h, text, alternate);
+}
+
+// ---- the document a recording starts on ----
+
+// "start_document width W height H resolution R resolution_unit U
+// paper_color red R green G blue B": the size, resolution and paper of the
+// document a recording started on.
+struct StartLine {
+    int16_t width = 0, height = 0;
+    double resolution = 0;
+    int16_t resolutionUnit = 0;
+    uint32_t paper = 0;
+};
+
+const Script::TokenDescriptor<StartLine> kStartLine = [] {
+    Script::TokenField<StartLine> paper{"red green blue", &StartLine::paper, Script::kAnyValue, Script::kAnyValue,
+                                        "%d", Script::Pixel(90)};
+    paper.group = "paper_color";
+    return Script::TokenDescriptor<StartLine>{
+        kStartDocumentToken,
+        "start_document",
+        {{"width", &StartLine::width, {1, kNewDocumentMostSide}, {1, kNewDocumentMostSide}, "%d",
+          Script::ShortValue(87, 1, kNewDocumentMostSide)},
+         {"height", &StartLine::height, {1, kNewDocumentMostSide}, {1, kNewDocumentMostSide}, "%d",
+          Script::ShortValue(88, 1, kNewDocumentMostSide)},
+         {"resolution", &StartLine::resolution, {1.0, 10000.0}, {1.0, 10000.0}, "%10.5f",
+          Script::DoubleValue(89, 1.0, 10000.0)},
+         {"resolution_unit", &StartLine::resolutionUnit, {0, 2}, {0, 2}, "%d", Script::ShortValue(555, 0, 2)},
+         paper}};
+}();
+
+// A document nothing was done to yet: no file, no change, no step, no layer.
+bool untouched(Picture::canvas* document) {
+    return DocumentFilePath(document).empty() && !document->changes && HistoryLength(document) == 0 &&
+           countqueue(&document->children) == 0;
+}
+
+// Replayed on a document nothing was done to (the one the program starts
+// with), or on none, the recording gets the document it started on: that
+// one's resolution when the size and paper are the same, else a new
+// document as the line says. A document with work or a file in front is
+// painted on as it is found.
+bool playStartDocument(const StartLine& l) {
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    if (document != nullptr && !untouched(document)) return true;
+    const uint32_t paper = l.paper & 0x00FFFFFFu;
+    if (document != nullptr && document->width == l.width && document->height == l.height &&
+        (document->paper_color & 0x00FFFFFFu) == paper) {
+        document->resolution = float(l.resolution);
+        document->resolution_units = l.resolutionUnit;
+        return true;
+    }
+    NewDocumentSettings settings = TheFileCommands().newSettings();
+    settings.width = l.width;
+    settings.height = l.height;
+    settings.resolution = l.resolution;
+    settings.sizeUnit = 1; // pixels
+    settings.resolutionUnit = l.resolutionUnit;
+    settings.paper = paper;
+    settings.movie = false;
+    settings.name.clear();
+    return replayNewDocument(settings);
+}
+
+bool proc_start_document(short request, session_channel* c, token_header* h, char** text, bool alternate) {
+    return Script::HandleToken(kStartLine, playStartDocument, request, c, h, text, alternate);
 }
 
 // ---- open ----
@@ -331,6 +398,18 @@ void RecordNewDocument(const NewDocumentSettings& settings) {
         Script::PutToken(kNewDocumentLine, nullptr, lineOf(settings));
 }
 
+void RecordStartDocument(session_channel* channel) {
+    const Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    if (channel == nullptr || document == nullptr) return;
+    const StartLine line{document->width, document->height, double(document->resolution),
+                         document->resolution_units, document->paper_color & 0x00FFFFFFu};
+    // A size or resolution the line cannot carry leaves the replay's own.
+    const bool carried = line.width >= 1 && line.width <= kNewDocumentMostSide && line.height >= 1 &&
+                         line.height <= kNewDocumentMostSide && line.resolution >= 1.0 &&
+                         line.resolution <= 10000.0 && line.resolutionUnit >= 0 && line.resolutionUnit <= 2;
+    if (carried) Script::PutToken(kStartLine, channel, line);
+}
+
 void RecordOpen(const std::string& path) {
     if (script_sessions().broadcasting_suspended) return;
     if (!recordedPath(path).empty())
@@ -361,6 +440,12 @@ void RecordRevert() {
 void AttachFileScripts() {
     attach_script_handler("proc_new_file", &proc_new_file);
     attach_script_handler("proc_new_file_orvella3", &proc_new_file_orvella3);
+    // This program's own line: "new" and "new_3" make a document whatever
+    // is in front. It is not counted among the lines that make documents: on
+    // a document with work (a movie's frame) it changes nothing.
+    (void)add_vocabulary_row({"proc_start_document", 25, "start_document", -1, nullptr, -1, kStartDocumentToken,
+                              0x0001, 0, -1, false, nullptr});
+    attach_script_handler("proc_start_document", &proc_start_document);
     attach_script_handler("proc_open", &proc_open);
     attach_script_handler("proc_save", &proc_save);
     attach_script_handler("proc_save_as", &proc_save_as);

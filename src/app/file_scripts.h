@@ -1,5 +1,5 @@
 // File operations in scripts: the recorders the file commands call and the
-// handlers of "new", "new_3", "open" (and "orvella5_open"), "save",
+// handlers of "new", "new_3", "start_document", "open" (and "orvella5_open"), "save",
 // "save_as", "save_as_eps", "revert" and "close". A recorded path is stored with "/" as
 // ":" in a length-prefixed text padded to an even length; a path longer
 // than such a text holds (255 bytes) is not recorded, and that is said.
@@ -10,10 +10,15 @@
 #include <string>
 
 #include "app/file_commands.h"
+#include "script/session_channel.h"
 
 namespace Zantiq::Orvella::App {
 
 void RecordNewDocument(const NewDocumentSettings& settings);
+// Writes into a starting recording the current document's size, resolution
+// and paper as its "start_document" line, from which a replay on a program
+// just started gets the same document (none: nothing is written).
+void RecordStartDocument(session_channel* channel);
 void RecordOpen(const std::string& path);
 void RecordSave();
 // The image maps written beside the picture (formats/image_maps.h MapKinds)

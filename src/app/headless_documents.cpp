@@ -512,7 +512,9 @@ bool PlayScriptFile(const std::string& path) {
     session_dispose(channel);
     if (!read) {
         const long line = script_reader().lnumber;
-        report("the script " + path + " is not a script text (line " + std::to_string(line) + ")");
+        const std::string& why = script_reader().failure;
+        report("the script " + path + " is not a script text (line " + std::to_string(line) + ")" +
+               (why.empty() ? std::string() : ": " + why));
         return false;
     }
     return playSession(std::move(bytes), path);
@@ -1140,8 +1142,13 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
     }
     const OpenedAs as = OpenTellingWhatItsReadingSays([&] { return OpenFileByContent(path); });
     const bool opened = as != OpenedAs::Nothing;
-    // A document handed over joins the recent documents, as one opened in the program.
-    if (as == OpenedAs::Document) TheRecentDocuments().documentOpenedOrSaved(path, Picture::canvas::GetCanvasMainBuffer());
+    // A document handed over keeps its file and joins the recent documents,
+    // as one opened in the program.
+    if (as == OpenedAs::Document) {
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+        if (document != nullptr) document->setFullPathPOSIX(TKvoStringUTF8(path.c_str()));
+        TheRecentDocuments().documentOpenedOrSaved(path, document);
+    }
     if (opened && firstDocument) *firstDocument = false;
     if (!opened) ++failedOpens();
     return opened;

@@ -2,6 +2,7 @@
 #include "app/shell_parts.h"
 
 #include "app/feature.h"
+#include "app/file_scripts.h"
 #include "brushpanels/water_controls.h"
 #include "app/framework_dialogs.h"
 #include "app/gradient_binding.h"
@@ -165,9 +166,10 @@ const CommandRow kDisplayModeCommands[] = {
 
 // The opening state of a recording or a look (the current brush, the
 // installed paper, flow map, gradient, weave, pattern and nozzle, the current
-// tool and the layer painting options), a recording's current layer and
-// the name a finished recording is kept under, asked in the framework's
-// "Script New Name" dialog (nobody to ask: the name offered).
+// tool and the layer painting options), the document a recording starts on,
+// a recording's current layer and the name a finished recording is kept
+// under, asked in the framework's "Script New Name" dialog (nobody to ask:
+// the name offered).
 class GrainRecordingHost : public Script::IRecordingHost {
 public:
     void RecordInitialState(session_channel* channel) override {
@@ -189,6 +191,7 @@ public:
         // The wind direction has no slider; its state is recorded last.
         rec_wind_direction_change_direct(channel);
     }
+    void RecordStartDocument(session_channel* channel) override { ::Zantiq::Orvella::App::RecordStartDocument(channel); }
     // The layers selected and the current one (none: the canvas).
     void RecordCurrentLayer(session_channel* channel) override { Shapes::rec_item_selection_path_direct(channel, false); }
     // The current tool's number, -1 with none.

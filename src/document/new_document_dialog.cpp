@@ -37,6 +37,12 @@ std::wstring UntitledName() {
     return std::wstring(name.begin(), name.end());
 }
 
+float StartSide(bool width) {
+    const std::optional<std::pair<float, float>> size = NewDocumentSources::get().defaultSize();
+    if (!size) return width ? 5000.0f : 3000.0f;
+    return width ? size->first : size->second;
+}
+
 float StartResolution() {
     const std::optional<float> r = NewDocumentSources::get().defaultResolution();
     return r && *r > 0.0f ? *r : kNewDocumentDefaultResolution;
@@ -52,8 +58,8 @@ NewDocumentDialogData::NewDocumentDialogData()
     : mResolutionFormat("Dialog-FileNew-Resolution-Format", &mPerInch, false),
       mResUnit("Dialog-FileNew-ResUnit", 0, true),
       mDimFormat("Dialog-FileNew-Dim-Format", &mPixels, false),
-      mWidth("Dialog-FileNew-Width", 5000.0f, true),
-      mHeight("Dialog-FileNew-Height", 3000.0f, true),
+      mWidth("Dialog-FileNew-Width", StartSide(true), true),
+      mHeight("Dialog-FileNew-Height", StartSide(false), true),
       mDimUnit("Dialog-FileNew-DimUnit", 0, true),
       mOrientation("Dialog-FileNew-Orientation", true, true),
       mName("Dialog-FileNew-Name", std::wstring(), false),

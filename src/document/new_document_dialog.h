@@ -7,6 +7,7 @@
 //   "Dialog-FileNew-Dim-Format"  formatter  of the size unit
 //   "Dialog-FileNew-Width"       float  pixels, 5000 at first            (kept)
 //   "Dialog-FileNew-Height"      float  pixels, 3000 at first            (kept)
+//                                (or the size INewDocumentSources offers)
 //   "Dialog-FileNew-DimUnit"     int16  0 pixels, 1 inches, 2 cm, 3 points,
 //                                       4 picas, 5 columns               (kept)
 //   "Dialog-FileNew-Orientation" bool   true landscape                   (kept)
@@ -23,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "databinding/data_formatter.h"
 #include "databinding/data_source.h"
@@ -40,6 +42,9 @@ public:
     virtual std::wstring currentPaperId() { return {}; }
     // The application default "Dialog-FileNew-Resolution-Default".
     virtual std::optional<float> defaultResolution() { return std::nullopt; }
+    // The width and height, in pixels, first offered (before any kept
+    // answer); none: 5000 x 3000.
+    virtual std::optional<std::pair<float, float>> defaultSize() { return std::nullopt; }
 };
 using NewDocumentSources = Registered<INewDocumentSources>;
 

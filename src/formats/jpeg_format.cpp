@@ -157,8 +157,8 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     // A CMYK picture's colours: asked, with the profile the file carries
     // (none: empty), before any pixel is decoded. Without a conversion the
     // plain one stands, as in the picture decoder.
-    if (cmyk && limits.cmykConversion) {
-        conversion = limits.cmykConversion(result.picture.iccProfile);
+    if (cmyk) {
+        conversion = CmykConversionOf(limits, result.picture.iccProfile);
         if (conversion.refused) {
             jpeg_destroy_decompress(&info);
             return Refused(conversion.why);

@@ -71,8 +71,13 @@ struct PictureDescription {
 
 // What a reader may take. A picture larger than either is refused from its
 // header, before its pixels are read.
+// The largest width or height any reader decodes, the program's largest
+// document side, whatever its caller's limits allow.
+inline constexpr uint32_t kMostPictureSide = 16382;
+
 struct ReadLimits {
-    // Largest width or height.
+    // Largest width or height refused with this limit's own word; past the
+    // memory hook, kMostPictureSide holds whatever this says.
     uint32_t maxSide = 65535;
     // Largest number of bytes the decoded pixels may take (the flattened
     // picture and the layers together).

@@ -488,8 +488,8 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     if (!in.ok()) return Refused(Truncated("PSD"));
     // A CMYK picture's colours: asked before any pixel is read.
     PsdCmykRows cmykRows;
-    if (header.mode == kPsdCMYK && limits.cmykConversion) {
-        ReadLimits::CmykConversion conversion = limits.cmykConversion(iccProfile);
+    if (header.mode == kPsdCMYK) {
+        ReadLimits::CmykConversion conversion = CmykConversionOf(limits, iccProfile);
         if (conversion.refused) return Refused(conversion.why);
         cmykRows = std::move(conversion.rows);
     }

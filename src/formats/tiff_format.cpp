@@ -384,8 +384,8 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
     // A CMYK picture's colours: asked before any pixel is read; without a
     // conversion libtiff's own stands.
     TiffRowLayout layout;
-    if (limits.cmykConversion && tiffIsCmyk(tiff)) {
-        ReadLimits::CmykConversion conversion = limits.cmykConversion(result.picture.iccProfile);
+    if (tiffIsCmyk(tiff)) {
+        ReadLimits::CmykConversion conversion = CmykConversionOf(limits, result.picture.iccProfile);
         if (conversion.refused) {
             TIFFClose(tiff);
             return Refused(conversion.why);

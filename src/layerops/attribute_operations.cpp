@@ -124,6 +124,7 @@ OperationChangeDescription SetLocked::operator()(LayersDataSource*) {
     if (mItem != nullptr && mItem != Picture::canvas::GetCanvasMainBuffer() && !mItem->document_canvas && locked != mLocked) {
         result = {Layers::kOperationDone, Layers::kChangeLocked, ItemOf(mItem), mLocked};
         ForItemAndMembers(mItem, mLocked ? setLocked : setUnlocked);
+        rec_floater_list_lock(mCanvas, mItem);
     }
     refresh_layer_panels(false);
     return result;

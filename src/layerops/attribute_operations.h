@@ -1,7 +1,7 @@
 // Operations that show, hide, lock, unlock, open and close layers and change
 // the selection of layers, as the layers panel asks for them. None opens an
-// undo entry; visibility and opening record floater_list_attributes, a
-// selection records the layer's path.
+// undo entry; visibility and opening record floater_list_attributes, a lock
+// floater_list_lock, a selection the layer's path.
 #pragma once
 
 #include "layerops/layer_operation.h"

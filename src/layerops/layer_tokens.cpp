@@ -147,6 +147,24 @@ AttributesLine Attributes(uint8_t open, uint8_t visible, const std::string& path
     return {open, visible, int32_t(path.size()), path};
 }
 
+// "floater_list_lock locked L item_size N" and its path's lines: an item
+// locked or unlocked, as the attributes line has its visibility.
+struct LockLine {
+    uint8_t locked = 0;
+    int32_t size = 0;
+    std::string path;
+};
+const Script::TokenDescriptor<LockLine> kLockLine = [] {
+    Script::TokenDescriptor<LockLine> d{kLockToken,
+                                        "floater_list_lock",
+                                        {{"locked", &LockLine::locked, {0, 1}},
+                                         PathSize("item_size", &LockLine::size),
+                                         PathLines(&LockLine::path, 1)}};
+    d.unlisted = true;
+    d.padded_even = true;
+    return d;
+}();
+
 // "floater_move item_size N", the item's path lines, "floater_move2
 // to_size M" and the target's: the token holds both sizes before the paths.
 struct MoveLine {
@@ -244,6 +262,13 @@ void rec_floater_list_attributes(Picture::canvas* c, Picture::cruiser* item) {
     const uint8_t open = item->kind == Picture::kCruiserGroup && item->is_open ? 1 : 0;
     const uint8_t visible = (item->flags & Picture::kCruiserHidden) == 0 ? 1 : 0;
     Script::PutToken(kAttributesLine, nullptr, Attributes(open, visible, path));
+}
+
+void rec_floater_list_lock(Picture::canvas* c, Picture::cruiser* item) {
+    const std::string path = layer_path_of(c, item);
+    if (path.empty()) return;
+    const uint8_t locked = (item->flags & Picture::kCruiserLocked) != 0 ? 1 : 0;
+    Script::PutToken(kLockLine, nullptr, LockLine{locked, int32_t(path.size()), path});
 }
 
 void rec_floating_select(Picture::canvas* c) {
@@ -437,6 +462,30 @@ bool PlayAttributes(const AttributesLine& l) {
 bool proc_floater_list_attributes(short request, session_channel* channel, token_header* header, char** text,
                                   bool alternate) {
     return Script::HandleToken(kAttributesLine, PlayAttributes, request, channel, header, text, alternate);
+}
+
+// ---------------------------------------------------------------- floater_list_lock
+
+namespace {
+
+// Locks or unlocks the layer as the panel's lock box does; the operation
+// records the line again.
+bool PlayLock(const LockLine& l) {
+    Picture::canvas* c = MainCanvas();
+    Picture::cruiser* item = layer_at_path(c, l.path);
+    // A path that names no layer is refused and not recorded again.
+    if (item == nullptr) return false;
+    SetLocked operation(c, item, l.locked != 0);
+    OrvellaLayersDataSource()->PerformOperation(operation);
+    Registered<Picture::IUndoServices>::get().menu_update();
+    return true;
+}
+
+} // namespace
+
+bool proc_floater_list_lock(short request, session_channel* channel, token_header* header, char** text,
+                            bool alternate) {
+    return Script::HandleToken(kLockLine, PlayLock, request, channel, header, text, alternate);
 }
 
 void put_token(session_channel* channel, short token, uint16_t flags, const void* payload, short length, short kind) {

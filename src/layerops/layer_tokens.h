@@ -1,8 +1,9 @@
 // Script tokens of the layer list: selecting layers by path (floating_select),
 // renaming (floating_name_and_options), opening and closing groups, grouping
-// and ungrouping, moving a layer above another (floater_move) and showing or
-// opening a layer from the panel (floater_list_attributes); the paths that
-// name a layer in them; and the script's view of the layer tree.
+// and ungrouping, moving a layer above another (floater_move), showing or
+// opening a layer from the panel (floater_list_attributes) and locking or
+// unlocking it (floater_list_lock); the paths that name a layer in them; and
+// the script's view of the layer tree.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,7 @@ void put_token(session_channel* channel, short token, uint16_t flags, const void
 
 // Recorders used by the operations.
 void rec_floater_list_attributes(Picture::canvas* c, Picture::cruiser* item);
+void rec_floater_list_lock(Picture::canvas* c, Picture::cruiser* item);
 void rec_floating_select(Picture::canvas* c);
 void rec_float_name(Picture::cruiser* item, short dv, short dh);
 
@@ -55,6 +57,8 @@ bool proc_float_group(short request, session_channel* channel, token_header* hea
 bool proc_floater_move(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 bool proc_floater_list_attributes(short request, session_channel* channel, token_header* header, char** text,
                                   bool alternate);
+bool proc_floater_list_lock(short request, session_channel* channel, token_header* header, char** text,
+                            bool alternate);
 
 // Attaches the handlers above and registers the script's view of the
 // layer tree.

@@ -168,7 +168,8 @@ void undo_stack_entry::redo(Utility::queue* to, Utility::queue* swap_queue,
     canvas* c = canvas_;
     ShowExchanged();
     Registered<IUndoServices>::get().menu_update();
-    Registered<IUndoServices>::get().rec_token(154);
+    // A member of a group is redone with its group, which records the step.
+    if (swap_queue == nullptr) Registered<IUndoServices>::get().rec_token(154);
     if (c) c->clone_update_pending = true;
 }
 
@@ -183,11 +184,13 @@ void undo_stack_entry::undo_redo_inner(bool undoing, Utility::queue* swap_queue,
 
 // ---------------------------------------------------------------- groups
 
+// A group is one step of the user's: its members are undone and redone
+// unrecorded, and the group records the one step (a taken-back group none).
 void group_undo_stack_entry::undo(bool dispose, Utility::queue* to, Utility::queue*,
-                                  bool* deferred_finalize, bool) {
+                                  bool* deferred_finalize, bool record) {
     for (Utility::queue* q = members.next; q != &members;) {
         Utility::queue* next = q->next;
-        FromLink(q)->undo(false, nullptr, &members, nullptr, true);
+        FromLink(q)->undo(false, nullptr, &members, nullptr, false);
         q = next;
     }
     Unlink(this);
@@ -196,16 +199,18 @@ void group_undo_stack_entry::undo(bool dispose, Utility::queue* to, Utility::que
         delete this;
         return;
     }
+    if (record) Registered<IUndoServices>::get().rec_token(35);
     if (to) MoveTo(this, to);
     if (deferred_finalize && *deferred_finalize) lattice_finalize();
 }
 
-void group_undo_stack_entry::redo(Utility::queue* to, Utility::queue*, bool* deferred_finalize) {
+void group_undo_stack_entry::redo(Utility::queue* to, Utility::queue* swap_queue, bool* deferred_finalize) {
     for (Utility::queue* q = members.prev; q != &members;) {
         Utility::queue* prev = q->prev;
         FromLink(q)->redo(nullptr, &members, deferred_finalize);
         q = prev;
     }
+    if (swap_queue == nullptr) Registered<IUndoServices>::get().rec_token(154);
     if (to) MoveTo(this, to);
     if (deferred_finalize && *deferred_finalize) lattice_finalize();
 }

@@ -194,6 +194,9 @@ session_channel* start_recording_session(bool full) {
         token_put_inner(c, reinterpret_cast<const char*>(v), 8, 1);
     }
     if (!full) return c;
+    // Before the seeds: making the document draws on no random stream the
+    // strokes use.
+    RecordingHost().RecordStartDocument(c);
     Utility::start_rnd();
     // The strokes to come draw their random values from the recorded seed
     // on, as the replay will. A session starts from a command, with no

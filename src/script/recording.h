@@ -30,6 +30,9 @@ public:
     virtual void RecordInitialState(session_channel*) {}
     // The document's symmetry (the colours come from IRecordedColors).
     virtual void RecordColorsAndSymmetry(session_channel*) {}
+    // The size, resolution and paper of the document a full recording
+    // starts on, from which its replay gets the same document.
+    virtual void RecordStartDocument(session_channel*) {}
     // The document's selected layers and its current one, which a full
     // recording's strokes go into.
     virtual void RecordCurrentLayer(session_channel*) {}

@@ -57,9 +57,9 @@ struct kw_table_entry {
 
 constexpr int kTokenTableSize = 420;
 // The numbers a line may be registered under: the classic ones (0 to 353)
-// and the program's own lines past them (360 to 363, 410 to 419).
+// and the program's own lines past them (360 to 365, 410 to 419).
 constexpr bool token_number_allowed(int token) {
-    return (token >= 0 && token < 354) || (token >= 360 && token <= 363) || (token >= 410 && token <= 419);
+    return (token >= 0 && token < 354) || (token >= 360 && token <= 365) || (token >= 410 && token <= 419);
 }
 // Whether a session's token header may name this type: a classic number,
 // or past them a line the vocabulary holds (any number it may hold, while it

@@ -49,8 +49,8 @@ const Zantiq::Orvella::Script::TokenDescriptor<ImpastoToggle> kImpastoToggleLine
 
 // "impasto_lighting amount A picture S shine P refl R exposure E nlights N",
 // then N lines "light brightness B conc C dir_x X dir_y Y dir_z Z red R
-// green G blue B" and "end_impasto_lighting". The word "picture" names the
-// shine and "shine" the picture, as older scripts have them.
+// green G blue B" and "end_impasto_lighting". Each word names its own value:
+// the token holds the shine before the picture, the line the picture first.
 struct LightRecord {
     float brightness = 0.0f;
     int16_t concentration = 0;
@@ -94,10 +94,11 @@ const Zantiq::Orvella::Script::TokenDescriptor<LightingLine> kLightingLine = [] 
         kImpastoLightingToken,
         "impasto_lighting",
         {{"amount", &LightingLine::amount, {0, 200}, Script::kAnyValue, "%d", Script::SliderShort(kAmountLabel, 1, 200, 1)},
-         surface("picture", &LightingLine::shine, kShineLabel), surface("shine", &LightingLine::picture, kPictureLabel),
+         surface("shine", &LightingLine::shine, kShineLabel), surface("picture", &LightingLine::picture, kPictureLabel),
          surface("refl", &LightingLine::reflection, kReflectionLabel),
          {"exposure", &LightingLine::exposure, {0.0, 2.0}, kFinite, "%6.3f"},
          {"nlights", &LightingLine::count, {1, Picture::kEmapSlots}, {1, Picture::kEmapSlots}}}};
+    d.text_order = {0, 2, 1, 3, 4, 5};
     d.repeated = Script::RepeatedLines(
         &LightingLine::lights, &LightingLine::count, std::move(light),
         {.closing = "end_impasto_lighting", .counts = {1, Picture::kEmapSlots}, .streamed = true});

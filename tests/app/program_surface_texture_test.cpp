@@ -5,7 +5,8 @@
 // (picked, added, dragged and deleted), follows the current colour, resets
 // to the lights and colour of its opening, cancels to the document exactly
 // as it was and applies one step whose recorded line replays to the same
-// pixels, keeping its values for the next opening.
+// pixels (with the amount its slider shows), keeping its values for the next
+// opening.
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
@@ -253,6 +254,28 @@ TEST_F(ProgramSurfaceTexture, TheDialogPreviewsEditsLightsOnItsSphereAndAppliesW
         },
         false);
     EXPECT_EQ(Read(doc), before);
+}
+
+// The amount the slider shows is the amount applied and recorded: the
+// window's slider hands its source hundredths (0.48 as the float
+// 0.4799999892), each of which means its own whole amount, so the line a
+// window writes replays as strongly as the window painted.
+TEST_F(ProgramSurfaceTexture, TheAmountTheSliderShowsIsTheOneAppliedAndRecorded) {
+    Speckle();
+    Pixels applied;
+    const std::string recorded = Session(
+        [&] {
+            for (int shown = 0; shown <= 200; ++shown) {
+                Source<float>(Dialog::kAmountName)->setValue(float(double(shown) / 100.0), nullptr);
+                ASSERT_EQ(Lights().amount, shown) << "shown as " << shown / 100.0;
+            }
+            Source<float>(Dialog::kAmountName)->setValue(float(48 / 100.0), nullptr);
+        },
+        true);
+    applied = Read(doc);
+    EXPECT_NE(recorded.find("new_apply_surface_texture using 1 amount 48 "), std::string::npos) << recorded;
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    EXPECT_EQ(Played(recorded), applied) << recorded;
 }
 
 TEST_F(ProgramSurfaceTexture, ClicksPickOrAddLightsUpToTheMostAndForwardDeleteRemovesTheCurrentOne) {

@@ -36,7 +36,7 @@ namespace program_wet_document_test {
 using Words = std::vector<uint32_t>;
 
 const char* const kLighting =
-    "impasto_lighting amount 150 picture 2500 shine 4096 refl 0 exposure  1.000 nlights 2\n"
+    "impasto_lighting amount 150 picture 4096 shine 2500 refl 0 exposure  1.000 nlights 2\n"
     "light brightness  1.500 conc 6 dir_x  0.600 dir_y -0.300 dir_z  0.700 red  1.000 green  0.700 blue  0.400\n"
     "light brightness  0.700 conc 20 dir_x -0.500 dir_y  0.500 dir_z  0.700 red  0.300 green  0.600 blue  1.000\n"
     "end_impasto_lighting\n";

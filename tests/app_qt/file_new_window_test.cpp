@@ -1,5 +1,6 @@
 // File > New in the program on screen: the framework's New dialog opens with
-// the next untitled name and the application default resolution, and the
+// the next untitled name and the size and resolution of the document the
+// program starts with, and the
 // document it makes has the size, resolution and name typed into it;
 // cancelled, no document is made. A document opened and closed before takes
 // its tab with it: the next new document's view is as large as the first.
@@ -33,8 +34,8 @@ protected:
 
 TEST_F(FileNewWindow, TheDialogMakesTheDocumentTypedIntoIt) {
     const Picture::canvas* before = document;
-    QString resolutionShown;
-    WhenDialogsShow({[&resolutionShown](QDialog& dialog) {
+    QString widthShown, heightShown, resolutionShown;
+    WhenDialogsShow({[&](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), QStringLiteral("File New Dialog"));
         const QList<QLineEdit*> fields = Fields(dialog);
         if (fields.size() != 4) {
@@ -43,6 +44,8 @@ TEST_F(FileNewWindow, TheDialogMakesTheDocumentTypedIntoIt) {
             return;
         }
         EXPECT_TRUE(fields[0]->text().startsWith(QStringLiteral("Untitled"))) << fields[0]->text().toStdString();
+        widthShown = fields[1]->text();
+        heightShown = fields[2]->text();
         resolutionShown = fields[3]->text();
         Type(fields[0], QStringLiteral("Sketch"));
         Type(fields[1], QStringLiteral("320"));
@@ -52,8 +55,12 @@ TEST_F(FileNewWindow, TheDialogMakesTheDocumentTypedIntoIt) {
     }});
     Menu("MenuFile|New");
     ASSERT_EQ(dialogsShown, 1) << "the New dialog did not open";
-    // The shipped application default resolution is 300 per inch.
-    EXPECT_TRUE(resolutionShown.startsWith(QStringLiteral("300"))) << resolutionShown.toStdString();
+    // The document the program started with, 72 per inch: a recording made
+    // on either replays alike.
+    EXPECT_EQ(widthShown, QString::number(before->width));
+    EXPECT_EQ(heightShown, QString::number(before->height));
+    EXPECT_TRUE(resolutionShown.startsWith(QStringLiteral("72"))) << resolutionShown.toStdString();
+    EXPECT_NEAR(before->resolution, 72.0, 0.01);
     Picture::canvas* made = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(made, before);
     ASSERT_NE(made, nullptr);

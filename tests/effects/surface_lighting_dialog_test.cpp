@@ -429,8 +429,9 @@ TEST_F(SurfaceLightingTest, OkRecordsTheLightingAndTheDisplaySwitchOnlyWhenItCha
         const std::string text = recording.text();
         const size_t lighting = text.find("impasto_lighting amount 150 picture ");
         ASSERT_NE(lighting, std::string::npos) << text;
-        // The third stored value is the picture, in 1/4096 units.
-        EXPECT_NE(text.find(" shine 1638 "), std::string::npos) << text;
+        // The picture, in 1/4096 units, under its own word, as Apply Surface
+        // Texture's line has it; the shine kept at its opening value.
+        EXPECT_NE(text.find(" picture 1638 shine "), std::string::npos) << text;
         const size_t toggle = text.find("impasto_toggle visible 1");
         if (flip) {
             ASSERT_NE(toggle, std::string::npos) << text;

@@ -1,6 +1,6 @@
 // The layer-list tokens: their text forms read and written back, what
-// playback does, and paths that name no layer refused without being
-// recorded again.
+// playback does (a lock included), and paths that name no layer refused
+// without being recorded again.
 #include "layer_script_fixture.h"
 
 #include "layerops/layer_tokens.h"
@@ -142,6 +142,43 @@ TEST_F(LayerTokens, AttributesPlayBackThroughTheOperationAndRecordAgain) {
     EXPECT_TRUE(l->flags & Picture::kCruiserHidden);
     EXPECT_EQ(recorded, "floater_list_attributes open 0 visible 0 item_size 2\n  string_data  /1\n");
     EXPECT_NE(std::find(watch.kinds().begin(), watch.kinds().end(), Layers::kChangeVisibility), watch.kinds().end());
+}
+
+// Locking and unlocking a layer, from the panel or the menu (both run the
+// operation), each record their line; played, the line locks or unlocks the
+// layer it names and records again; a path that names no layer is refused.
+TEST_F(LayerTokens, LockAndUnlockAreRecordedAndPlayBack) {
+    Picture::canvas* c = Document(16, 16);
+    Layer(c);
+    Picture::layer* l = Layer(c);
+    Item(l);
+    const std::string locked = "floater_list_lock locked 1 item_size 2\n  string_data  /1\n";
+    const std::string unlocked = "floater_list_lock locked 0 item_size 2\n  string_data  /1\n";
+    {
+        orvella_test::RecordingChannel recording;
+        Ops::SetLocked lock(c, l, true);
+        panel.source().PerformOperation(lock);
+        Ops::SetLocked again(c, l, true); // already locked: nothing done, nothing recorded
+        panel.source().PerformOperation(again);
+        Ops::SetLocked unlock(c, l, false);
+        panel.source().PerformOperation(unlock);
+        EXPECT_EQ(recording.text(), locked + unlocked);
+    }
+    EXPECT_FALSE(l->flags & Picture::kCruiserLocked);
+    for (const std::string& line : {locked, unlocked}) {
+        bool ok = false;
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(line, &ok)), line);
+        EXPECT_TRUE(ok);
+    }
+    std::string recorded;
+    ASSERT_TRUE(Play(locked, &recorded));
+    EXPECT_TRUE(l->flags & Picture::kCruiserLocked);
+    EXPECT_EQ(recorded, locked);
+    ASSERT_TRUE(Play(unlocked, &recorded));
+    EXPECT_FALSE(l->flags & Picture::kCruiserLocked);
+    EXPECT_EQ(recorded, unlocked);
+    EXPECT_FALSE(Replay("floater_list_lock locked 1 item_size 2\n  string_data  /5\n", Ops::proc_floater_list_lock));
+    EXPECT_FALSE(l->flags & Picture::kCruiserLocked);
 }
 
 TEST_F(LayerTokens, APathThatNamesNoLayerIsRefusedAndNotRecordedAgain) {

@@ -168,11 +168,20 @@ TEST_F(UndoStacksTest, GroupUndoesAndRedoesAsOneAndNestsUnderTheOutermostName) {
     EXPECT_EQ(group->is_group, 1);
     EXPECT_EQ(group->code, 1);
     EXPECT_EQ(countqueue(&group->members), 3);
+    services.tokens.clear();
     Picture::undo(false);
     EXPECT_EQ(Rows(c), original);
     EXPECT_EQ(Count(&c->redo_queue), 1);
     Picture::redo();
     EXPECT_EQ(Rows(c), after);
+    // One step of the user's is one recorded undo and one redo, which replay
+    // as that one step.
+    EXPECT_EQ(services.tokens, (std::vector<int>{35, 154}));
+    // A group taken back (undone and disposed) records nothing.
+    services.tokens.clear();
+    Picture::undo(true);
+    EXPECT_EQ(Rows(c), original);
+    EXPECT_TRUE(services.tokens.empty());
 }
 
 TEST_F(UndoStacksTest, DiscardedGroupLeavesTheQueueAsBeforeAndEmptyGroupStillStands) {

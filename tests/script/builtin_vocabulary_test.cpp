@@ -234,14 +234,14 @@ TEST_F(BuiltinVocabulary, RoomLeftAfterStartUp) {
 }
 
 // A token number outside the table (past 353, but for the program's own
-// lines 360 to 363 and 410 to 419) is refused with alert 460 and stores
+// lines 360 to 365 and 410 to 419) is refused with alert 460 and stores
 // nothing, whatever the highest number in use; a session header naming a
 // type the table has no entry for reads as a bad token type.
 TEST_F(BuiltinVocabulary, TokenNumbersOutsideTheTableAreRefused) {
     const struct {
         int token;
         bool takes;
-    } cases[] = {{351, true}, {354, false}, {359, false}, {364, false}, {409, false},
+    } cases[] = {{351, true}, {354, false}, {359, false}, {365, true}, {366, false}, {409, false},
                  {420, false}, {-1, false}};
     for (const auto& c : cases) {
         alerts.shown.clear();

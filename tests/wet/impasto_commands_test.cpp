@@ -129,8 +129,8 @@ TEST_F(ImpastoCommandsTest, LightingLinesReadWriteAndPlay) {
     emap_impasto* e = Wet::impasto_lighting_of(c);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->amount, 120);
-    EXPECT_EQ(e->shine, 2048); // the value after "picture" is the shine field
-    EXPECT_EQ(e->picture, 3000);
+    EXPECT_EQ(e->picture, 2048); // each word names its own field
+    EXPECT_EQ(e->shine, 3000);
     EXPECT_EQ(e->num_illuminants, 2);
     EXPECT_EQ(e->illuminants[1].concentration, 30);
     EXPECT_FLOAT_EQ(e->illuminants[0].color[2], 0.25f);
@@ -159,14 +159,14 @@ TEST_F(ImpastoCommandsTest, TheLightingTokenHoldsEachLightAfterTheCount) {
     } cases[] = {
         {"impasto_lighting amount 100 picture 1 shine 2 refl 3 exposure 0.5 nlights 1\n"
          "light brightness 1.5 conc 7 dir_x -1 dir_y 0.25 dir_z 1 red 0.125 green 1 blue 0\nend_impasto_lighting\n",
-         "012900000000003400640001000200033F00000000013FC000000007BF8000003E8000003F8000003E0000003F80000000000000",
+         "012900000000003400640002000100033F00000000013FC000000007BF8000003E8000003F8000003E0000003F80000000000000",
          "7@8+2 303..1 65536..13107200 0..0 ;7@10+2 304..1 0..268435456 0..0 ;"
          "7@12+2 305..1 0..268435456 0..0 ;7@14+2 317..1 0..268435456 0..0 ;8@22+4 308..0 0..131072 0..2 ;"
          "7@26+2 309..1 0..16711680 0..0 ;8@28+4 310..0 -65535..65536 -1..1 ;"
          "8@32+4 311..0 -65535..65536 -1..1 ;8@36+4 312..0 -65535..65536 -1..1 ;8@40+4 313..0 0..65536 0..1 ;"
          "8@44+4 314..0 0..65536 0..1 ;8@48+4 315..0 0..65536 0..1 ;\n"},
         {kTwoLights,
-         "0129000000000052007808000BB800003FA0000000023F99999A0004BF0000003F0000003F34FDF43F8000003F0000003E8000003F4CCCCD"
+         "012900000000005200780BB8080000003FA0000000023F99999A0004BF0000003F0000003F34FDF43F8000003F0000003E8000003F4CCCCD"
          "001E3F19999A800000003F4CCCCD000000003F8000003F800000",
          "7@8+2 303..1 65536..13107200 0..0 ;7@10+2 304..1 0..268435456 0..0 ;"
          "7@12+2 305..1 0..268435456 0..0 ;7@14+2 317..1 0..268435456 0..0 ;8@22+4 308..0 0..131072 0..2 ;"

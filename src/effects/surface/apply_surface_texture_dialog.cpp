@@ -47,6 +47,14 @@ bool SurfaceShort(double v, int16_t& out) {
     return true;
 }
 
+// v × scale as SurfaceShort takes it, v being a slider's value as it shows:
+// a float such as 0.48 (0.4799999892) is the 0.48 shown, 48 hundredths and
+// not 47, while a value between two units still truncates.
+bool SurfaceShownShort(float v, double scale, int16_t& out) {
+    const double exact = double(v) * scale, nearest = std::round(exact);
+    return SurfaceShort(std::fabs(exact - nearest) < 1e-3 ? nearest : exact, out);
+}
+
 uint32_t SurfaceCurrentColour() { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
 void SurfaceSetCurrentColour(uint32_t rgb) { Tools::DropperColors::get().SetRGB(rgb & 0x00FFFFFFu, 0); }
 
@@ -202,10 +210,10 @@ bool ApplySurfaceTextureDialog::setupEffect() {
     params.inverted = mInverted.getValue();
     emap_impasto& l = params.lighting;
     int16_t v = 0;
-    if (SurfaceShort(double(mAmount.getValue()) * 100.0, v)) l.amount = v;
-    if (SurfaceShort(double(mPicture.getValue()) * 4096.0, v)) l.picture = v;
-    if (SurfaceShort(double(mShine.getValue()) * 4096.0, v)) l.shine = v;
-    if (SurfaceShort(double(mReflection.getValue()) * 4096.0, v)) l.reflection = v;
+    if (SurfaceShownShort(mAmount.getValue(), 100.0, v)) l.amount = v;
+    if (SurfaceShownShort(mPicture.getValue(), 4096.0, v)) l.picture = v;
+    if (SurfaceShownShort(mShine.getValue(), 4096.0, v)) l.shine = v;
+    if (SurfaceShownShort(mReflection.getValue(), 4096.0, v)) l.reflection = v;
     currentLight().brightness = mBrightness.getValue();
     (void)l.set_simple_direction_mode(mSimpleDirection.getValue(), true);
     const unsigned long chosen = mUsing.getSelectedIndex();
@@ -257,7 +265,7 @@ void ApplySurfaceTextureDialog::onInvertedChanged(const IDataSource* source) {
 void ApplySurfaceTextureDialog::takeScaled(const IDataSource* source, float scale, int16_t Picture::CEmap::*field) {
     float v = 0.0f;
     int16_t s = 0;
-    if (!SurfaceValueOf(source, v) || !SurfaceShort(double(v) * double(scale), s)) return;
+    if (!SurfaceValueOf(source, v) || !SurfaceShownShort(v, double(scale), s)) return;
     params.lighting.*field = s;
     executeEffectSoon();
 }

@@ -1,0 +1,108 @@
+// What a recording starts from in the started program: a full recording
+// opens with the size, resolution and paper of its document; replayed on a
+// program just started it gets the same document, on a document with work
+// it paints as it finds it. File > New first offers the document the
+// program starts with.
+#include "app/file_commands.h"
+#include "app/headless_documents.h"
+#include "document/new_document_dialog.h"
+#include "picture/canvas.h"
+#include "program_fixture.h"
+#include "script/recording.h"
+#include "script/session.h"
+#include "script/session_channel.h"
+#include "support/session_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace program_recording_start_test {
+
+namespace Orvella = Zantiq::Orvella;
+namespace Picture = Zantiq::Orvella::Picture;
+
+class ProgramRecordingStart : public app_test::OwnStartProgramTest {
+protected:
+    // A full recording of nothing on the document in front, as its text.
+    std::string RecordedText() {
+        const short storage = script_sessions().session_storage_type;
+        script_sessions().session_storage_type = 1; // a recording in memory
+        session_channel* channel = start_recording_session(true);
+        script_sessions().session_storage_type = storage;
+        EXPECT_NE(channel, nullptr);
+        if (channel == nullptr) return {};
+        token_end(channel);
+        const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);
+        const std::vector<unsigned char> bytes(start, start + channel_bytes_written(channel));
+        session_dispose(channel);
+        EXPECT_TRUE(Orvella::App::InstallHeadlessPlayback()); // the script vocabulary
+        return orvella_test::session_to_text(bytes);
+    }
+};
+
+TEST_F(ProgramRecordingStart, ARecordingReplaysOntoTheDocumentItStartedOn) {
+    Orvella::App::NewDocumentSettings settings;
+    settings.width = 320;
+    settings.height = 200;
+    settings.resolution = 300.0;
+    settings.sizeUnit = 1;
+    settings.resolutionUnit = 1;
+    settings.paper = 0x00F0E0D0u;
+    settings.name = "Sky";
+    ASSERT_NE(Orvella::App::TheFileCommands().makeNewDocument(settings), nullptr);
+    const std::string text = RecordedText();
+    const std::string line =
+        "start_document width 320 height 200 resolution  300.00000 resolution_unit 1 paper_color red 240 green 224 "
+        "blue 208\n";
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << text;
+    // Before the seeds and the state, which a new document must not disturb.
+    EXPECT_LT(at, text.find("start_random")) << text;
+    const std::string script = scratch.write("recorded.txt", text);
+
+    const struct {
+        const char* name;
+        short width, height;
+        uint32_t paper;
+        bool worked;
+        short playedWidth;
+        float playedResolution;
+    } cases[] = {
+        // The program just started: its document is of its own size.
+        {"a new program", Orvella::App::kNewDocumentWidth, Orvella::App::kNewDocumentHeight, 0x00FFFFFFu, false, 320,
+         300.0f},
+        // The same size and paper: that document takes the resolution.
+        {"the same size", 320, 200, 0x00F0E0D0u, false, 320, 300.0f},
+        // A document with work is painted on as it is found.
+        {"a painted document", 500, 400, 0x00FFFFFFu, true, 500, 72.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Orvella::App::CloseEveryDocumentUnasked());
+        Picture::canvas* start = Orvella::App::NewHeadlessDocument(c.width, c.height, {}, c.paper);
+        ASSERT_NE(start, nullptr);
+        if (c.worked) start->changes = true;
+        EXPECT_EQ(shell->handle({"play", script}), "");
+        const Picture::canvas* played = Picture::canvas::GetCanvasMainBuffer();
+        ASSERT_NE(played, nullptr);
+        EXPECT_EQ(played->width, c.playedWidth);
+        EXPECT_EQ(played->resolution, c.playedResolution);
+        if (!c.worked) {
+            EXPECT_EQ(played->height, 200);
+            EXPECT_EQ(played->paper_color, 0x00F0E0D0u);
+        }
+    }
+}
+
+// File > New first offers the size and resolution of the document the
+// program starts with, so a recording made on either replays alike.
+TEST_F(ProgramRecordingStart, FileNewFirstOffersTheStartUpDocument) {
+    const Orvella::Document::NewDocumentDialogData offered;
+    EXPECT_EQ(offered.width(), float(doc->width));
+    EXPECT_EQ(offered.height(), float(doc->height));
+    EXPECT_EQ(offered.resolution(), doc->resolution);
+}
+
+} // namespace program_recording_start_test
