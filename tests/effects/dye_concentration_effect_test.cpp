@@ -66,6 +66,11 @@ TEST(DyeRows, FactorsScaleTheDensityBetweenTheirEndsAndKeepTheTopByte) {
     EXPECT_EQ(Weighed(0, high, low), Uniform(low));
     EXPECT_EQ(Weighed(255, high, low), Uniform(high));
     EXPECT_EQ(Weighed(0, low, high), Uniform(high));
+    // (251 x 8192 + 127) / 255 is 8063.99: a weight takes the factor its
+    // share rounds to, to the nearest, a half down.
+    ASSERT_NE(Uniform(8063), Uniform(8064)) << "the two factors tell apart";
+    EXPECT_EQ(Weighed(251, 8192, 0), Uniform(8063));
+    EXPECT_EQ(Weighed(251, 8192 + 100, 100), Uniform(8163));
     const Image early = Uniform(high), middle = Weighed(128, low, high), late = Weighed(255, low, high);
     for (size_t i = 0; i < pixels.size(); ++i) {
         EXPECT_LE(Luminance(early[i]), Luminance(middle[i])) << i;
