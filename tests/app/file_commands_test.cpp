@@ -61,8 +61,9 @@ struct QueuedPanels : IFilePanels {
         return next(savePaths);
     }
     bool confirmRevert(const std::string&) override { return revertAnswer; }
-    LayeredSave askLayeredSave(const std::string& name, const std::string& path) override {
-        layersAsked.push_back(name + " as " + path);
+    LayeredSave askLayeredSave(const LayeredSaveQuestion& question) override {
+        layersAsked.push_back(question.name + " as " + question.path);
+        consequences.push_back(question.consequence);
         if (layersAnswers.empty()) return LayeredSave::Cancel;
         const LayeredSave answer = layersAnswers.front();
         layersAnswers.pop_front();
@@ -96,6 +97,7 @@ struct QueuedPanels : IFilePanels {
     std::optional<NewDocumentSettings> offeredNew;
     std::deque<std::string> openPaths, savePaths;
     std::vector<std::string> suggestions, told, replaceAsked, layersAsked, openFolders;
+    std::vector<std::string> consequences;
     std::deque<LayeredSave> layersAnswers;
     bool revertAnswer = false;
     bool replaceAnswer = false;

@@ -16,7 +16,7 @@
 #include "program_fixture.h"
 #include "resources/alerts.h"
 #include "support/test_support.h"
-#include "utility/composite.h"
+#include "rip/combine_methods.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,6 @@
 #include <string>
 #include <vector>
 
-namespace Utility = Zantiq::Orvella::Utility;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -151,14 +150,14 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
     Zantiq::Orvella::Picture::layer* lower = paintedLayer("Ink wash", false, 100, 10, 50);
     ASSERT_NE(lower, nullptr);
     lower->opacity = 0x8000;
-    lower->composite_method = Utility::kCompositeMultiply;
+    lower->composite_method = Umbral::MergeModes::alg_multiply;
     // Moved 7 right and 5 down, as the adjuster moves a layer.
     Registered<Zantiq::Orvella::Picture::ILayersModel>::get().translate_floater(lower, 7, 5, lower->bounds);
     ASSERT_EQ(lower->bounds.left, 7);
     ASSERT_EQ(lower->bounds.top, 5);
     Zantiq::Orvella::Picture::layer* upper = paintedLayer("Top marks", true, 30, 60, 100);
     ASSERT_NE(upper, nullptr);
-    upper->composite_method = Utility::kCompositeDarken;
+    upper->composite_method = Umbral::MergeModes::alg_darken;
     ASSERT_EQ(countqueue(&document->children), 2);
     Zantiq::Orvella::Picture::cruiser* group = Zantiq::Orvella::Picture::cruiser::FromLink(document->children.prev);
     ASSERT_EQ(group->kind, Zantiq::Orvella::Picture::kCruiserGroup);
@@ -175,9 +174,9 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
     };
     const int width = document->width, height = document->height;
     const Expected expected[] = {
-        {"Canvas", Rect{0, 0, int16_t(height), int16_t(width)}, 255, true, Utility::kCompositeNormal, "norm"},
-        {"Ink wash", lower->bounds, 128, true, Utility::kCompositeMultiply, "mul "},
-        {"Top marks", upper->bounds, 255, false, Utility::kCompositeDarken, "dark"},
+        {"Canvas", Rect{0, 0, int16_t(height), int16_t(width)}, 255, true, Umbral::MergeModes::alg_normal, "norm"},
+        {"Ink wash", lower->bounds, 128, true, Umbral::MergeModes::alg_multiply, "mul "},
+        {"Top marks", upper->bounds, 255, false, Umbral::MergeModes::alg_darken, "dark"},
     };
 
     const std::string saved = scratch.path() + "/layers.psd";
