@@ -997,20 +997,23 @@ std::string LayeredSaveConsequence(const Picture::canvas* document, PictureForma
     psdLosses(&document->children, losses);
     std::string text = "A .psd file keeps the layers, but not all as they are here:";
     if (!losses.vectorLayers.empty())
-        text += "\n\u2022 the text and shape layers " + quotedList(losses.vectorLayers) +
-                " become pixel layers of what they show;";
+        text += "\n\u2022 the text and shape layer" + std::string(losses.vectorLayers.size() > 1 ? "s " : " ") +
+                quotedList(losses.vectorLayers) +
+                (losses.vectorLayers.size() > 1 ? " become pixel layers of what they show."
+                                                : " becomes a pixel layer of what it shows.");
     if (!losses.methods.empty()) {
-        std::vector<std::string> names, changes;
+        std::vector<std::string> names;
+        std::string changes;
         for (const short method : losses.methods) {
             const short nearest = Formats::PsdMethodOfBlendKey(Formats::PsdBlendModeOfMethod(method).key).method;
             names.push_back(methodPanelName(method));
-            changes.push_back(methodPanelName(method) + " as " + methodPanelName(nearest));
+            changes += (changes.empty() ? "" : ", ") + methodPanelName(method) + " as " + methodPanelName(nearest);
         }
-        std::string listed;
-        for (size_t i = 0; i < changes.size(); ++i)
-            listed += (i == 0 ? "" : i + 1 == changes.size() ? " and " : ", ") + changes[i];
-        text += "\n\u2022 PSD has no mode for the composite method" + std::string(names.size() > 1 ? "s " : " ") +
-                quotedList(names) + ", written as the nearest PSD mode: " + listed + ";";
+        const bool several = names.size() > 1;
+        text += "\n\u2022 PSD has no mode for the composite method" + std::string(several ? "s " : " ") +
+                quotedList(names) + (several ? ": they are written as the nearest PSD modes (" : ": it is written as "
+                                                                                                   "the nearest PSD mode (") +
+                changes + ").";
     }
     text += "\nFlatten writes the picture alone, without layers. Either way the document stays changed "
             "until it is saved as an Orvella document.";

@@ -399,7 +399,7 @@ TEST_F(FileCommandsTest, APsdThatWouldChangeLayersSaysHowAndFlattenFlattens) {
     ASSERT_TRUE(Run("MenuFile|Save_As"));
     ASSERT_EQ(panels.consequences.size(), 1u);
     const std::string& said = panels.consequences[0];
-    EXPECT_NE(said.find("\u201COutline\u201D become pixel layers"), std::string::npos) << said;
+    EXPECT_NE(said.find("\u201COutline\u201D becomes a pixel layer"), std::string::npos) << said;
     EXPECT_NE(said.find("\u201CGel\u201D"), std::string::npos) << said;
     EXPECT_NE(said.find("Gel as Multiply"), std::string::npos) << said;
     EXPECT_NE(said.find("Flatten writes the picture alone"), std::string::npos) << said;
