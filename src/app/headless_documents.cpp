@@ -26,8 +26,10 @@
 #include "fileio/save_pipeline.h"
 #include "databinding/binding_services.h"
 #include "databinding/data_source_names.h"
+#include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
 #include "formats/foreign_files.h"
+#include "formats/psd_blend_modes.h"
 #include "app/frame_stack_commands.h"
 #include "fileio/frame_stack_access.h"
 #include "layers/layer_tree.h"
@@ -72,6 +74,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -854,24 +857,21 @@ bool OpenNativeDocument(const std::string& path, PathsQuestion paths) {
 namespace {
 
 // One layer's place as `area` (canvas coordinates), its pixels given as not
-// premultiplied RGBA a band of rows at a time as the writer asks for them: a
-// layer's words keep its transparency in the mask byte (0 opaque); the canvas
-// is opaque whatever its mask byte holds. Each layer is written as it looks
-// alone, with the light of its own heights when the document shows impasto.
-void describeLayerPixels(Picture::canvas* document, Picture::picture& item, const Rect& area, bool opaque,
-                         Formats::LayerDescription& out) {
+// premultiplied RGBA a band of rows at a time as the writer asks for them,
+// each row of words from `read` (a canvas row, the area's columns): a word
+// keeps its transparency in the mask byte (0 opaque); the canvas is opaque
+// whatever its mask byte holds.
+void describeArea(const Rect& area, bool opaque, std::function<bool(int row, unsigned int* words)> read,
+                  Formats::LayerDescription& out) {
     const int columns = area.right - area.left;
     out.left = area.left;
     out.top = area.top;
     out.width = unsigned(columns);
     out.height = unsigned(area.bottom - area.top);
-    out.giveRows = [document, &item, area, opaque, columns](uint32_t top, uint32_t rows, uint8_t* to) {
+    out.giveRows = [area, opaque, columns, read = std::move(read)](uint32_t top, uint32_t rows, uint8_t* to) {
         std::vector<unsigned int> row(static_cast<std::size_t>(columns));
-        Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
         for (uint32_t y = top; y < top + rows; ++y) {
-            if (!layers.pb_get_layer_rendered(document, &item, area.top + int(y) - item.v, area.left - item.h,
-                                              columns, row.data()))
-                return false;
+            if (!read(area.top + int(y), row.data())) return false;
             for (const unsigned int word : row) {
                 *to++ = uint8_t(word >> 16);
                 *to++ = uint8_t(word >> 8);
@@ -883,24 +883,53 @@ void describeLayerPixels(Picture::canvas* document, Picture::picture& item, cons
     };
 }
 
-// Every pixel layer under `list`, bottom first and at any depth of grouping:
-// a layer is shown when it and every group around it are shown. Items
-// without pixels of their own (groups, shapes, text) give no record.
+// A picture (a layer or the canvas) as it looks alone, with the light of its
+// own heights when the document shows impasto.
+void describeLayerPixels(Picture::canvas* document, Picture::picture& item, const Rect& area, bool opaque,
+                         Formats::LayerDescription& out) {
+    const int columns = area.right - area.left;
+    describeArea(area, opaque, [document, &item, area, columns](int row, unsigned int* words) {
+        return Registered<Picture::ILayersModel>::get().pb_get_layer_rendered(document, &item, row - item.v,
+                                                                              area.left - item.h, columns, words);
+    }, out);
+}
+
+bool isVector(const Picture::cruiser* item) {
+    return item->kind == Picture::kCruiserShape || item->kind == Picture::kCruiserText;
+}
+
+// A layer's area, at least one pixel each way.
+Rect describedArea(const Picture::cruiser* item) {
+    Rect area = item->bounds;
+    if (area.bottom <= area.top) area.bottom = int16_t(area.top + 1);
+    if (area.right <= area.left) area.right = int16_t(area.left + 1);
+    return area;
+}
+
+// Every layer under `list`, bottom first and at any depth of grouping: a
+// layer is shown when it and every group around it are shown. Pixel layers
+// (plug-in layers among them) give their pixels with their opacity and
+// method; shapes and text give the pixels they show, as a layer of normal
+// method. Groups give no record of their own.
 void describeLayers(Picture::canvas* document, Utility::queue* list, bool hiddenAbove,
                     std::vector<Formats::LayerDescription>& out) {
     for (Utility::queue* link = list->next; link != list; link = link->next) {
         Picture::cruiser* item = Picture::cruiser::FromLink(link);
         const bool hidden = hiddenAbove || (item->flags & Picture::kCruiserHidden) != 0;
+        Formats::LayerDescription description;
+        description.name = item->name.GetUTF8();
+        description.visible = !hidden;
         if (auto* pixels = dynamic_cast<Picture::layer*>(item); pixels != nullptr && pixels->pixel_db.valid()) {
-            Formats::LayerDescription description;
-            description.name = std::string(item->name);
-            description.visible = !hidden;
             description.opacity = uint8_t((unsigned(pixels->opacity) * 255 + 32767) / 65535);
             description.compositeMethod = pixels->composite_method;
-            Rect area = item->bounds;
-            if (area.bottom <= area.top) area.bottom = int16_t(area.top + 1);
-            if (area.right <= area.left) area.right = int16_t(area.left + 1);
-            describeLayerPixels(document, *pixels, area, false, description);
+            describeLayerPixels(document, *pixels, describedArea(item), false, description);
+            out.push_back(std::move(description));
+        } else if (isVector(item)) {
+            const Rect area = describedArea(item);
+            describeArea(area, false, [document, item, area](int row, unsigned int* words) {
+                return Registered<Picture::ILayersModel>::get().pb_get_vector_rendered(
+                    document, item, row, area.left, area.right - area.left, words);
+            }, description);
             out.push_back(std::move(description));
         }
         if (Utility::queue* members = Layers::members_of(item); members != nullptr)
@@ -908,19 +937,45 @@ void describeLayers(Picture::canvas* document, Utility::queue* list, bool hidden
     }
 }
 
-// Whether every item under `list`, at any depth of grouping, is a layer of
-// pixels or a group.
-bool onlyPixelLayers(const Utility::queue* list) {
+// What a PSD cannot keep of the layers under `list` as they are: the names
+// of the shape and text layers (written as the pixels they show) and the
+// composite methods with no PSD mode (written as the nearest), each once.
+struct PsdLosses {
+    std::vector<std::string> vectorLayers;
+    std::vector<short> methods;
+    bool none() const { return vectorLayers.empty() && methods.empty(); }
+};
+
+void psdLosses(const Utility::queue* list, PsdLosses& losses) {
     for (const Utility::queue* link = list->next; link != list; link = link->next) {
         Picture::cruiser* item = Picture::cruiser::FromLink(const_cast<Utility::queue*>(link));
-        if (Utility::queue* members = Layers::members_of(item); members != nullptr) {
-            if (!onlyPixelLayers(members)) return false;
-            continue;
-        }
-        const auto* pixels = dynamic_cast<const Picture::layer*>(item);
-        if (pixels == nullptr || !pixels->pixel_db.valid()) return false;
+        if (isVector(item)) losses.vectorLayers.push_back(item->name.GetUTF8());
+        if (const auto* pixels = dynamic_cast<const Picture::layer*>(item); pixels != nullptr && pixels->pixel_db.valid())
+            if (!Formats::PsdBlendModeOfMethod(pixels->composite_method).exact &&
+                std::find(losses.methods.begin(), losses.methods.end(), pixels->composite_method) == losses.methods.end())
+                losses.methods.push_back(pixels->composite_method);
+        if (Utility::queue* members = Layers::members_of(item); members != nullptr) psdLosses(members, losses);
     }
-    return true;
+}
+
+// The Layers panel's name of a composite method (its list file), else the
+// method's text form.
+std::string methodPanelName(short method) {
+    const char* text = Umbral::MergeModes::LayerCombineText(method);
+    const std::string form = text != nullptr ? text : "";
+    std::vector<DataBinding::WString> keys, values;
+    std::vector<bool> enabled;
+    if (DataBinding::ListFiles::loadListFromXML("layer-merge-modes", keys, values, enabled))
+        for (size_t i = 0; i < keys.size() && i < values.size(); ++i)
+            if (w_to_utf8(keys[i]) == form) return w_to_utf8(values[i]);
+    return form;
+}
+
+std::string quotedList(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + ("\u201C" + names[i] + "\u201D");
+    return text;
 }
 
 } // namespace
@@ -928,7 +983,43 @@ bool onlyPixelLayers(const Utility::queue* list) {
 bool SaveKeepsLayers(const Picture::canvas* document, PictureFormat format) {
     if (document == nullptr || format == PictureFormat::Native) return true;
     if (document->children.next == &document->children) return true;
-    return format == Formats::FileType::PSD && onlyPixelLayers(&document->children);
+    if (format != Formats::FileType::PSD) return false;
+    PsdLosses losses;
+    psdLosses(&document->children, losses);
+    return losses.none();
+}
+
+std::string LayeredSaveConsequence(const Picture::canvas* document, PictureFormat format) {
+    if (SaveKeepsLayers(document, format)) return {};
+    const std::string ending = Formats::ExtensionOf(format);
+    if (format != Formats::FileType::PSD)
+        return "A " + ending + " picture cannot hold layers: Flatten writes the picture they make together, "
+               "and the layers stay unsaved in the document.";
+    PsdLosses losses;
+    psdLosses(&document->children, losses);
+    std::string text = "A .psd file keeps the layers, but not all as they are here:";
+    if (!losses.vectorLayers.empty())
+        text += "\n\u2022 the text and shape layer" + std::string(losses.vectorLayers.size() > 1 ? "s " : " ") +
+                quotedList(losses.vectorLayers) +
+                (losses.vectorLayers.size() > 1 ? " become pixel layers of what they show."
+                                                : " becomes a pixel layer of what it shows.");
+    if (!losses.methods.empty()) {
+        std::vector<std::string> names;
+        std::string changes;
+        for (const short method : losses.methods) {
+            const short nearest = Formats::PsdMethodOfBlendKey(Formats::PsdBlendModeOfMethod(method).key).method;
+            names.push_back(methodPanelName(method));
+            changes += (changes.empty() ? "" : ", ") + methodPanelName(method) + " as " + methodPanelName(nearest);
+        }
+        const bool several = names.size() > 1;
+        text += "\n\u2022 PSD has no mode for the composite method" + std::string(several ? "s " : " ") +
+                quotedList(names) + (several ? ": they are written as the nearest PSD modes (" : ": it is written as "
+                                                                                                   "the nearest PSD mode (") +
+                changes + ").";
+    }
+    text += "\nFlatten writes the picture alone, without layers. Either way the document stays changed "
+            "until it is saved as an Orvella document.";
+    return text;
 }
 
 namespace {
@@ -951,7 +1042,8 @@ bool SaveDocumentPicture(Picture::canvas* document, const std::string& path) {
     return SaveDocumentPictureAs(document, path, PictureFormatOf(path));
 }
 
-bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, PictureFormat format) {
+bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, PictureFormat format,
+                           bool flatten) {
     if (document == nullptr) {
         report("no document to save as " + path);
         return false;
@@ -1013,11 +1105,11 @@ bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, P
         }
         return true;
     };
-    // A layered format keeps the layers too: the canvas at the bottom, then
-    // every pixel layer with its name, place, opacity, visibility and method,
-    // each layer's rows read a band at a time as they are written.
+    // A layered format keeps the layers too (unless flattened): the canvas at
+    // the bottom, then every layer with its name, place, opacity, visibility
+    // and method, each layer's rows read a band at a time as they are written.
     std::optional<std::string> unreadableLayer;
-    if (format == Formats::FileType::PSD && document->children.next != &document->children) {
+    if (format == Formats::FileType::PSD && !flatten && document->children.next != &document->children) {
         Formats::LayerDescription canvasLayer;
         canvasLayer.name = "Canvas";
         describeLayerPixels(document, *document, Rect{0, 0, int16_t(height), int16_t(width)}, true, canvasLayer);
@@ -1050,7 +1142,7 @@ bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, P
     }
     // Layers flattened into the picture are still only in the document: it
     // stays (or becomes, just opened from its native file) changed.
-    if (SaveKeepsLayers(document, format))
+    if (!flatten && SaveKeepsLayers(document, format))
         document->changes = false;
     else if (!bool(document->changes))
         document->changes = true;

@@ -38,7 +38,8 @@ struct LayerDescription {
     std::vector<uint8_t> rgba;
     uint8_t opacity = 255;
     bool visible = true;
-    // A composite method number (utility/composite.h).
+    // A layer composite method number, as the Layers panel offers them
+    // (rip/combine_methods.h); PSD writes it as its mode (psd_blend_modes.h).
     short compositeMethod = 0;
     // PSD: the layer's mask, when it has one.
     bool hasMask = false;

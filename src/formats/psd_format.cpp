@@ -8,7 +8,7 @@
 // each layer's colour and alpha channels, its mask, and the flattened
 // picture, PackBits-coded unless asked otherwise.
 #include "formats/format_support.h"
-#include "utility/composite.h"
+#include "formats/psd_blend_modes.h"
 
 #include <zlib.h>
 
@@ -19,11 +19,6 @@ namespace Zantiq::Orvella::Formats {
 
 namespace {
 
-constexpr uint32_t psdKey(const char (&k)[5]) {
-    return uint32_t(uint8_t(k[0])) << 24 | uint32_t(uint8_t(k[1])) << 16 | uint32_t(uint8_t(k[2])) << 8 |
-           uint32_t(uint8_t(k[3]));
-}
-
 constexpr unsigned kPsdGray = 1, kPsdIndexed = 2, kPsdRGB = 3, kPsdCMYK = 4;
 constexpr int kPsdAlphaChannel = -1;
 constexpr int kPsdMaskChannel = -2;
@@ -33,30 +28,6 @@ constexpr unsigned kPsdRaw = 0, kPsdPackBits = 1, kPsdZip = 2, kPsdZipPredicted 
 constexpr uint8_t kPsdHidden = 0x02;
 // The largest side a version 1 file holds.
 constexpr uint32_t kPsdMostSide = 30000;
-
-struct PsdBlend {
-    uint32_t key;
-    short method;
-};
-
-constexpr PsdBlend kPsdBlends[] = {
-    {psdKey("norm"), Utility::kCompositeNormal},     {psdKey("diss"), Utility::kCompositeDissolve},
-    {psdKey("mul "), Utility::kCompositeMultiply},   {psdKey("scrn"), Utility::kCompositeScreen},
-    {psdKey("over"), Utility::kCompositeOverlay},    {psdKey("sLit"), Utility::kCompositeSoftLight},
-    {psdKey("hLit"), Utility::kCompositeHardLight},  {psdKey("dark"), Utility::kCompositeDarken},
-    {psdKey("lite"), Utility::kCompositeLighten},    {psdKey("diff"), Utility::kCompositeDifference},
-    {psdKey("hue "), Utility::kCompositeHue},        {psdKey("sat "), Utility::kCompositeSaturation},
-    {psdKey("colr"), Utility::kCompositeColor},      {psdKey("lum "), Utility::kCompositeLuminosity},
-};
-
-std::string keyText(uint32_t key) {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const char c = char((key >> shift) & 0xFF);
-        text += (c >= 32 && c < 127) ? c : '?';
-    }
-    return text;
-}
 
 void appendUtf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
@@ -261,7 +232,7 @@ bool psdReadRecords(ByteReader& in, int count, std::vector<PsdLayerRecord>& reco
             const int id = int16_t(in.be16());
             r.channels.push_back({id, in.be32()});
         }
-        if (in.be32() != psdKey("8BIM") && in.ok()) {
+        if (in.be32() != PsdKey("8BIM") && in.ok()) {
             error = "the PSD file's layer " + std::to_string(i + 1) + " is damaged";
             return false;
         }
@@ -294,10 +265,10 @@ bool psdReadRecords(ByteReader& in, int count, std::vector<PsdLayerRecord>& reco
         while (extra.ok() && extra.remaining() >= 12) {
             const uint32_t signature = extra.be32();
             const uint32_t key = extra.be32();
-            if (signature != psdKey("8BIM") && signature != psdKey("8B64")) break;
+            if (signature != PsdKey("8BIM") && signature != PsdKey("8B64")) break;
             ByteReader block = extra.sub(extra.be32());
-            if (key == psdKey("luni")) psdUnicodeName(block, r.name);
-            if (key == psdKey("lsct")) {
+            if (key == PsdKey("luni")) psdUnicodeName(block, r.name);
+            if (key == PsdKey("lsct")) {
                 const uint32_t type = block.be32();
                 r.divider = block.ok() && type >= 1 && type <= 3;
             }
@@ -436,7 +407,7 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
 
 ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ByteReader in(data, size);
-    if (in.be32() != psdKey("8BPS")) return Refused("the file is not a PSD picture");
+    if (in.be32() != PsdKey("8BPS")) return Refused("the file is not a PSD picture");
     const unsigned version = in.be16();
     in.skip(6);
     PsdHeader header{};
@@ -470,7 +441,7 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     std::vector<uint8_t> iccProfile;
     ByteReader resources = in.sub(in.be32());
     while (resources.ok() && resources.remaining() >= 12) {
-        if (resources.be32() != psdKey("8BIM")) break;
+        if (resources.be32() != PsdKey("8BIM")) break;
         const unsigned id = resources.be16();
         const unsigned nameLength = resources.u8();
         resources.skip(nameLength + ((nameLength + 1) % 2));
@@ -549,13 +520,10 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         layer.height = uint32_t(record.height());
         layer.opacity = record.opacity;
         layer.visible = !(record.flags & kPsdHidden);
-        layer.compositeMethod = Utility::kCompositeNormal;
-        const auto* blend = std::find_if(std::begin(kPsdBlends), std::end(kPsdBlends),
-                                         [&](const PsdBlend& b) { return b.key == record.blend; });
-        if (blend != std::end(kPsdBlends)) {
-            layer.compositeMethod = blend->method;
-        } else {
-            picture.notes.push_back("layer \"" + layer.name + "\": the blend mode '" + keyText(record.blend) +
+        const PsdMethodOfKey blend = PsdMethodOfBlendKey(record.blend);
+        layer.compositeMethod = blend.exact ? blend.method : short(PsdMethodOfBlendKey(PsdKey("norm")).method);
+        if (!blend.exact) {
+            picture.notes.push_back("layer \"" + layer.name + "\": the blend mode '" + PsdKeyText(record.blend) +
                                     "' has no match and was opened as normal");
         }
         picture.layers.push_back(std::move(layer));
@@ -831,9 +799,7 @@ WriteResult WritePSD(const PictureDescription& picture, ByteSink& out, const Wri
                 w.be32(uint32_t(channelLength(layerRuns[i][next++])));
             }
             w.text("8BIM");
-            const auto* blend = std::find_if(std::begin(kPsdBlends), std::end(kPsdBlends),
-                                             [&](const PsdBlend& b) { return b.method == layer.compositeMethod; });
-            w.be32(blend != std::end(kPsdBlends) ? blend->key : psdKey("norm"));
+            w.be32(PsdBlendModeOfMethod(layer.compositeMethod).key);
             w.u8(layer.opacity);
             w.u8(0);
             w.u8(layer.visible ? 0 : kPsdHidden);

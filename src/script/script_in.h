@@ -42,6 +42,9 @@ struct script_text_reader {
     std::string failing_field;
     // What the last failed reading's alert said (empty: it ended quietly).
     std::string failure;
+    // The version the script's "script_version_number" line names, 0 before
+    // one (the lines of some settings number their values by it).
+    short script_version = 0;
 };
 
 // The program's script text reader.
