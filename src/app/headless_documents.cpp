@@ -21,6 +21,7 @@
 #include "brush/engine/pen_set.h"
 #include "brushlib/current_variant.h"
 #include "commands/menu_state.h"
+#include "fileio/native_content.h"
 #include "fileio/open_dispatch.h"
 #include "fileio/riff_document.h"
 #include "fileio/save_pipeline.h"
@@ -32,6 +33,7 @@
 #include "formats/psd_blend_modes.h"
 #include "app/frame_stack_commands.h"
 #include "fileio/frame_stack_access.h"
+#include "app/file_layers_open.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/color_engine.h"
@@ -821,8 +823,15 @@ bool OpenPictureFile(const std::string& path) {
             return false;
         }
     }
+    // A layered file's layers become the document's, over its paper.
+    std::vector<std::string> notes = image.notes;
+    if (std::string why; !PlaceFileLayers(document, image, notes, why)) {
+        discardDocumentPicture(document);
+        report("the picture " + path + " cannot be opened: " + why);
+        return false;
+    }
     // What could not be carried over exactly is said, and the picture opens.
-    for (const std::string& note : image.notes) report(path + ": " + note);
+    for (const std::string& note : notes) report(path + ": " + note);
     // A document opened from a foreign picture starts on white paper, at the
     // picture's resolution.
     document->resolution = float(keptResolution(image.resolution));
@@ -909,6 +918,23 @@ Rect describedArea(const Picture::cruiser* item) {
 // (plug-in layers among them) give their pixels with their opacity and
 // method; shapes and text give the pixels they show, as a layer of normal
 // method. Groups give no record of their own.
+// A layer's mask goes with it: its values at their place, the value outside
+// them and its flags. A mask that cannot be read is left out.
+void describeLayerMask(Picture::cruiser& item, Formats::LayerDescription& out) {
+    FileIO::LayerMaskData mask;
+    std::string ignored;
+    if (item.mask == nullptr || !Registered<FileIO::INativeMasks>::get().get_layer_mask(item, mask, ignored)) return;
+    out.hasMask = true;
+    out.mask.left = mask.full.left;
+    out.mask.top = mask.full.top;
+    out.mask.width = unsigned(mask.columns());
+    out.mask.height = unsigned(mask.rows());
+    out.mask.gray = std::move(mask.values);
+    out.mask.outside = mask.fill;
+    out.mask.disabled = !mask.flag2;
+    out.mask.relative = !mask.flag1;
+}
+
 void describeLayers(Picture::canvas* document, Utility::queue* list, bool hiddenAbove,
                     std::vector<Formats::LayerDescription>& out) {
     for (Utility::queue* link = list->next; link != list; link = link->next) {
@@ -921,6 +947,7 @@ void describeLayers(Picture::canvas* document, Utility::queue* list, bool hidden
             description.opacity = uint8_t((unsigned(pixels->opacity) * 255 + 32767) / 65535);
             description.compositeMethod = pixels->composite_method;
             describeLayerPixels(document, *pixels, describedArea(item), false, description);
+            describeLayerMask(*item, description);
             out.push_back(std::move(description));
         } else if (isVector(item)) {
             const Rect area = describedArea(item);
