@@ -33,6 +33,7 @@
 #include "formats/psd_blend_modes.h"
 #include "app/frame_stack_commands.h"
 #include "fileio/frame_stack_access.h"
+#include "app/feature.h"
 #include "app/file_layers_open.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
@@ -790,6 +791,11 @@ bool OpenPictureFile(const std::string& path) {
     bool cmykPicture = false;
     std::shared_ptr<const Picture::ICMProfile> convertedInto;
     limits.cmykConversion = [&](const std::vector<uint8_t>& icc) {
+        // The edition says whether CMYK PSD files are read.
+        if (Formats::SniffFile(path) == Formats::FileType::PSD && !Feature::Enabled("ft_PhotoShop_CMYK")) {
+            refusal = "the picture " + path + " is a CMYK PSD file, which this edition does not read";
+            return Formats::ReadLimits::CmykConversion{true, refusal, {}};
+        }
         ColorMgmt::CmykImport chosen = ColorMgmt::programCmykImport(utf8_to_w(name), icc, true);
         if (chosen.refused) refusal = chosen.why;
         cmykPicture = true;

@@ -3,6 +3,7 @@
 // and the document shows what the writer's own flattened picture shows.
 // What the program cannot hold is said in one message; a file whose layers
 // cannot be placed is refused and opens nothing.
+#include "app/feature.h"
 #include "app/headless_documents.h"
 #include "app/shell.h"
 #include "formats/format_test_pictures.h"
@@ -18,7 +19,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,6 +214,68 @@ TEST_F(LayeredPsdOpen, WhatCannotBeHeldIsSaidOnceAndTheRestOpens) {
         EXPECT_NE(line.find("\"Shadowed\": its layer effects (left out)"), std::string::npos) << line;
     }
     EXPECT_EQ(told, 1);
+}
+
+// A CMYK file's layers open through the colour conversion; the edition's
+// features decide whether CMYK files and layer groups are read.
+TEST_F(LayeredPsdOpen, TheEditionsFeaturesDecideOnCmykFilesAndGroups) {
+    PsdRecord ink;
+    ink.name = "Cyan ink";
+    ink.right = 2;
+    ink.bottom = 2;
+    // Planes hold 255 for no ink: full cyan, no other ink.
+    for (int id : {-1, 0, 1, 2, 3}) ink.channels.push_back({id, std::vector<uint8_t>(4, id == 0 ? 0 : 255)});
+    PsdRecord begin;
+    begin.blocks.push_back({"lsct", format_tests::PsdSectionBlock(3)});
+    PsdRecord group;
+    group.name = "Inks";
+    group.blocks.push_back({"lsct", format_tests::PsdSectionBlock(1, "pass")});
+    const std::string path = Written(scratch, "cmyk.psd", LayeredPsd(4, 4, 4, 4, {begin, ink, group}));
+    const struct {
+        const char* off;
+        const char* tree; // null: refused
+    } table[] = {
+        {"", "Inks group open\n  Cyan ink 0,0,2,2 255 alg_normal\n"},
+        {"ft_PhotoShop_Group", "Cyan ink 0,0,2,2 255 alg_normal\n"},
+        {"ft_PhotoShop_CMYK", nullptr},
+    };
+    ASSERT_TRUE(shell->launch({}));
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.off);
+        std::set<std::string> names;
+        staticFeaturesInitialize(names);
+        names.erase(row.off);
+        App::setFeaturesEnabled(names);
+        reporter.lines.clear();
+        Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+        const std::string answer = shell->handle({"open", path});
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+        if (row.tree == nullptr) {
+            EXPECT_NE(answer, "");
+            EXPECT_EQ(document, before);
+            ASSERT_EQ(reporter.lines.size(), 1u);
+            EXPECT_NE(reporter.lines[0].find("CMYK PSD file, which this edition does not read"), std::string::npos)
+                << reporter.lines[0];
+            continue;
+        }
+        ASSERT_EQ(answer, "");
+        std::string tree;
+        DescribeTree(&document->children, 0, tree);
+        ASSERT_EQ(tree, row.tree);
+        const Picture::layer* l = dynamic_cast<Picture::layer*>(
+            Picture::cruiser::FromLink(std::string(row.off).empty() ? Layers::members_of(Picture::cruiser::FromLink(document->children.next))->next
+                                                                    : document->children.next));
+        ASSERT_NE(l, nullptr);
+        unsigned int word = 0;
+        ASSERT_TRUE(Picture::tile_store::get_row(l->pixel_db.get(), 0, 0, 1, &word));
+        EXPECT_EQ(word >> 24, 0u) << "opaque";
+        EXPECT_LT((word >> 16) & 0xFF, 128u) << "cyan has little red";
+        EXPECT_GT(word & 0xFF, 128u) << "and much blue";
+        const bool groupsTold = std::any_of(reporter.lines.begin(), reporter.lines.end(), [](const std::string& line) {
+            return line.find("layer groups were left out") != std::string::npos;
+        });
+        EXPECT_EQ(groupsTold, std::string(row.off) == "ft_PhotoShop_Group");
+    }
 }
 
 TEST_F(LayeredPsdOpen, LayersBeyondADocumentsCoordinatesRefuseTheFile) {
