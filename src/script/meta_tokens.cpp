@@ -9,6 +9,7 @@
 #include "script/playback.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
+#include "script/script_in.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/text_args.h"
@@ -341,6 +342,15 @@ bool proc_script_version_number(short r, session_channel* c, token_header* h, ch
         "script_version_number",
         {{"version", &Version::version, {1, double(current)}, Script::kAnyValue, "%d",
           Script::ShortValue(446, 1, current)}}};
+    if (r == kRequestParse && t != nullptr) {
+        // The lines after it that number their values by the version read
+        // them by this one.
+        char* cursor = *t;
+        if (!Script::HandleToken(line, nullptr, r, c, h, t)) return false;
+        short version = 0;
+        if (kw_short(&cursor, "version", &version, 1, current)) script_reader().script_version = version;
+        return true;
+    }
     if (r != kRequestReplay) return Script::HandleToken(line, nullptr, r, c, h, t);
     Version v;
     if (!Script::ReadToken(line, c, h, v)) return false;

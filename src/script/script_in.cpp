@@ -213,6 +213,7 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
     wk_start(title);
     script_text_reader& reader = script_reader();
     reader.lnumber = 0;
+    reader.script_version = 0;
     err_abort = false;
     err_code = 0;
     reader.piece_cut = reader.piece_continues = false;

@@ -36,6 +36,9 @@ struct script_text_reader {
     bool piece_continues = false;
     // The last whole number read did not fit.
     bool number_overflow = false;
+    // The version the script's "script_version_number" line names, 0 before
+    // one (the lines of some settings number their values by it).
+    short script_version = 0;
 };
 
 // The program's script text reader.
