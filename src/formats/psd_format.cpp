@@ -436,6 +436,22 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     std::string error;
     ByteReader layerInfo = layerSection.sub(layerSection.size() >= 4 ? layerSection.be32() : 0);
     if (!layerSection.ok()) return Refused(Truncated("PSD"));
+    // Files of 16 bits a channel may keep their layers in a block after the
+    // global layer mask instead ('Lr16').
+    if (layerInfo.size() < 2) {
+        ByteReader rest = layerSection;
+        rest.skip(rest.remaining() >= 4 ? rest.be32() : 0);
+        while (rest.ok() && rest.remaining() >= 12) {
+            const uint32_t signature = rest.be32();
+            const uint32_t key = rest.be32();
+            if (signature != PsdKey("8BIM") && signature != PsdKey("8B64")) break;
+            ByteReader block = rest.sub(rest.be32());
+            if (rest.ok() && (key == PsdKey("Lr16") || key == PsdKey("Layr"))) {
+                layerInfo = block;
+                break;
+            }
+        }
+    }
     if (layerInfo.size() >= 2) {
         const int count = int16_t(layerInfo.be16());
         mergedAlpha = count < 0;

@@ -221,11 +221,14 @@ inline std::vector<uint8_t> PsdSectionBlock(uint32_t type, const std::string& mo
     return b.data;
 }
 
-// A version 1 PSD of `mode` (1 grey, 3 RGB, 4 CMYK) with those layer
-// records, bottom first, every channel raw, and a flattened picture of
-// `channels` planes of 255.
+// A version 1 PSD of `mode` (1 grey, 3 RGB, 4 CMYK) and `depth` bits a
+// channel with those layer records, bottom first, every channel raw, and a
+// flattened picture of `channels` planes of 255; with `deepBlock` the layers
+// stand in an 'Lr16' block after the global layer mask, as deeper files keep
+// them.
 inline std::vector<uint8_t> LayeredPsd(uint32_t w, uint32_t h, unsigned mode, unsigned channels,
-                                       const std::vector<PsdRecord>& records) {
+                                       const std::vector<PsdRecord>& records, unsigned depth = 8,
+                                       bool deepBlock = false) {
     Bytes info;
     info.be16(unsigned(records.size()));
     for (const PsdRecord& r : records) {
@@ -253,12 +256,17 @@ inline std::vector<uint8_t> LayeredPsd(uint32_t w, uint32_t h, unsigned mode, un
         }
     if (info.data.size() % 2) info.u8(0);
     Bytes b;
-    b.text("8BPS").be16(1).fill(6).be16(channels).be32(h).be32(w).be16(8).be16(mode);
+    b.text("8BPS").be16(1).fill(6).be16(channels).be32(h).be32(w).be16(depth).be16(mode);
     b.be32(0).be32(0);
-    b.be32(uint32_t(4 + info.data.size() + 4)).be32(uint32_t(info.data.size()));
+    if (deepBlock) {
+        b.be32(uint32_t(4 + 4 + 12 + info.data.size())).be32(0).be32(0);
+        b.text("8BIMLr16").be32(uint32_t(info.data.size()));
+    } else {
+        b.be32(uint32_t(4 + info.data.size() + 4)).be32(uint32_t(info.data.size()));
+    }
     b.data.insert(b.data.end(), info.data.begin(), info.data.end());
-    b.be32(0);
-    b.be16(0).fill(size_t(w) * h * channels, 255);
+    if (!deepBlock) b.be32(0);
+    b.be16(0).fill(size_t(w) * h * channels * depth / 8, 255);
     return b.data;
 }
 

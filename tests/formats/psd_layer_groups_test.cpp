@@ -152,6 +152,34 @@ TEST(PsdLayerGroups, WhatCannotBeHeldIsNamedInOneNoteAndTheRestKept) {
     EXPECT_EQ(read.picture.layers[1].rgba[0], 50) << "a text layer keeps its pixels";
 }
 
+// 16-bit layers, where the layer section or a block after the global mask
+// keeps them, are read as 8 bits, which the note says.
+TEST(PsdLayerGroups, SixteenBitLayersOpenAsEightBitsWithANote) {
+    PsdRecord deep;
+    deep.name = "deep";
+    deep.right = 2;
+    deep.bottom = 1;
+    for (int id : {-1, 0, 1, 2}) {
+        // Opaque; the colours 0x8000 and 0x4000 of 0xFFFF.
+        const uint8_t first = id < 0 ? 0xFF : 0x80, second = id < 0 ? 0xFF : 0x40, low = id < 0 ? 0xFF : 0x00;
+        deep.channels.push_back({id, {first, low, second, low}});
+    }
+    for (const bool inBlock : {false, true}) {
+        SCOPED_TRACE(inBlock ? "in an Lr16 block" : "in the layer section");
+        const ReadResult read = Read(LayeredPsd(2, 1, 3, 3, {deep}, 16, inBlock));
+        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_EQ(read.picture.layers.size(), 1u);
+        const LayerDescription& layer = read.picture.layers[0];
+        EXPECT_EQ(layer.name, "deep");
+        ASSERT_EQ(layer.rgba.size(), 8u);
+        EXPECT_EQ(layer.rgba[0], 128);
+        EXPECT_EQ(layer.rgba[4], 64);
+        EXPECT_EQ(layer.rgba[3], 255);
+        ASSERT_EQ(read.picture.notes.size(), 1u);
+        EXPECT_NE(read.picture.notes[0].find("16-bit channels (read as 8 bits)"), std::string::npos);
+    }
+}
+
 TEST(PsdLayerGroups, DamagedLayerFilesAreRefusedOrReadSafely) {
     // Every cut of a file another program wrote is refused with a reason,
     // with nothing partial; none opens.
