@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -160,16 +161,11 @@ TEST_F(LayeredPsdOpen, TheProgramsOwnPsdOpensWithItsCanvasAndLayers) {
     std::string tree;
     DescribeTree(&again->children, 0, tree);
     // The writer flattens groups and keeps the layers inside them.
-    EXPECT_EQ(tree,
-              "Backdrop 0,0,64,48 255 alg_normal\n"
-              "Multiplied 4,4,44,34 255 alg_multiply\n"
-              "Screened é 30,14,60,44 204 alg_screen\n"
-              "Difference 40,2,60,42 255 alg_difference\n"
-              "Hidden 0,0,64,48 255 alg_normal hidden\n"
-              "Masked 6,26,56,46 255 alg_normal mask outside 0\n"
-              "In group darken 36,20,60,44 255 alg_darken\n"
-              "In group half 2,2,18,18 128 alg_normal\n"
-              "In group lighten 20,34,40,46 255 alg_lighten\n");
+    std::string flattened;
+    std::istringstream lines(kGimpTree);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" group open") == std::string::npos) flattened += line.substr(line.find_first_not_of(' ')) + "\n";
+    EXPECT_EQ(tree, flattened);
     EXPECT_EQ(CompositeOf(again), before);
 }
 

@@ -9,11 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp gimp_layers.scm krita_source.scm "$work"/
+cp fixture_helpers.scm gimp_layers.scm krita_source.scm "$work"/
 (
   cd "$work"
   for script in gimp_layers.scm krita_source.scm; do
-    gimp -i -n -d -f --batch-interpreter=plug-in-script-fu-eval -b - < "$script" > /dev/null 2>&1
+    cat fixture_helpers.scm "$script" |
+      gimp -i -n -d -f --batch-interpreter=plug-in-script-fu-eval -b - > /dev/null 2>&1
   done
   krita krita_source.psd --export --export-filename krita_layers.psd > /dev/null 2>&1
   krita krita_layers.psd --export --export-filename krita_layers.png > /dev/null 2>&1
