@@ -11,6 +11,7 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "rip/combine_methods.h"
+#include "rip/tile.h"
 
 #include <algorithm>
 
@@ -121,11 +122,35 @@ Picture::layer* makePixelLayer(Picture::canvas* document, const LayerDescription
     return l;
 }
 
+// The bytes of the tiles that hold `width` x `height` values of `bytes`
+// each, `columns` values a tile across, wherever the tiles' grid falls.
+uint64_t tileBytes(uint64_t width, uint64_t height, uint64_t columns, uint64_t bytes) {
+    const uint64_t rows = RIP::kTileSize;
+    return (std::max<uint64_t>(width, 1) + 2 * columns - 2) / columns * ((std::max<uint64_t>(height, 1) + 2 * rows - 2) / rows) *
+           columns * rows * bytes;
+}
+
+// What the layers' tiles take: pixel words, and mask values four to a word.
+uint64_t layerTileBytes(const Formats::PictureDescription& picture) {
+    uint64_t total = 0;
+    for (const LayerDescription& d : picture.layers) {
+        if (d.role != LayerRole::pixels) continue;
+        total += tileBytes(d.width, d.height, RIP::kTileSize, 4);
+        if (d.hasMask) total += tileBytes(std::max(d.mask.width, d.width), std::max(d.mask.height, d.height), RIP::kTileSize * 4, 1);
+    }
+    return total;
+}
+
 } // namespace
 
-bool PlaceFileLayers(Picture::canvas* document, const Formats::PictureDescription& picture,
+bool PlaceFileLayers(Picture::canvas* document, const Formats::PictureDescription& picture, uint64_t budget,
                      std::vector<std::string>& notes, std::string& error) {
     if (document == nullptr || picture.layers.empty()) return true;
+    if (const uint64_t needed = layerTileBytes(picture); needed > budget) {
+        error = "its " + std::to_string(picture.layers.size()) + " layers need more memory than the program may use (" +
+                std::to_string(needed >> 20) + " MB of " + std::to_string(budget >> 20) + " MB)";
+        return false;
+    }
     // The layers lie over the paper, or over the canvas the program wrote.
     const bool ownCanvas = isWrittenCanvas(picture);
     if (ownCanvas) {

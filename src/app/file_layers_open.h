@@ -6,6 +6,7 @@
 #include "formats/picture_description.h"
 #include "picture/picture_forward.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ namespace Zantiq::Orvella::App {
 // Notes what it could not keep into `notes`; false with the reason when a
 // layer cannot be made (the document then holds what was made so far and is
 // to be discarded).
-bool PlaceFileLayers(Picture::canvas* document, const Formats::PictureDescription& picture,
+// The tiles the layers take must fit in `budget` bytes, else the file is
+// refused before any layer is made.
+bool PlaceFileLayers(Picture::canvas* document, const Formats::PictureDescription& picture, uint64_t budget,
                      std::vector<std::string>& notes, std::string& error);
 
 } // namespace Zantiq::Orvella::App

@@ -831,7 +831,7 @@ bool OpenPictureFile(const std::string& path) {
     }
     // A layered file's layers become the document's, over its paper.
     std::vector<std::string> notes = image.notes;
-    if (std::string why; !PlaceFileLayers(document, image, notes, why)) {
+    if (std::string why; !PlaceFileLayers(document, image, memoryBudget(), notes, why)) {
         discardDocumentPicture(document);
         report("the picture " + path + " cannot be opened: " + why);
         return false;

@@ -4,6 +4,7 @@
 // What the program cannot hold is said in one message; a file whose layers
 // cannot be placed is refused and opens nothing.
 #include "app/feature.h"
+#include "app/file_layers_open.h"
 #include "app/headless_documents.h"
 #include "app/shell.h"
 #include "formats/format_test_pictures.h"
@@ -13,6 +14,7 @@
 #include "picture/picture.h"
 #include "program_fixture.h"
 #include "rip/combine_methods.h"
+#include "rip/tile.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +293,31 @@ TEST_F(LayeredPsdOpen, LayersBeyondADocumentsCoordinatesRefuseTheFile) {
     for (const std::string& line : reporter.lines)
         said = said || line.find("\"Far away\" lies beyond the largest coordinates") != std::string::npos;
     EXPECT_TRUE(said);
+}
+
+// Each layer takes whole tiles, however small it is: layers whose tiles
+// need more than the memory the program may use are refused before any is
+// made.
+TEST_F(LayeredPsdOpen, LayersNeedingMoreTilesThanTheMemoryAllowsAreRefused) {
+    ASSERT_TRUE(shell->launch({}));
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    Formats::PictureDescription picture;
+    picture.width = uint32_t(document->width);
+    picture.height = uint32_t(document->height);
+    Formats::LayerDescription dot;
+    dot.name = "dot";
+    dot.width = dot.height = 1;
+    dot.rgba = {10, 20, 30, 255};
+    picture.layers.assign(5, dot);
+    const uint64_t tile = uint64_t(RIP::kTileSize) * RIP::kTileSize * 4;
+    std::vector<std::string> notes;
+    std::string error;
+    EXPECT_FALSE(App::PlaceFileLayers(document, picture, 4 * tile, notes, error));
+    EXPECT_NE(error.find("its 5 layers need more memory than the program may use"), std::string::npos) << error;
+    EXPECT_EQ(document->children.next, &document->children) << "no layer made";
+    error.clear();
+    EXPECT_TRUE(App::PlaceFileLayers(document, picture, 5 * tile, notes, error)) << error;
+    EXPECT_EQ(countqueue(&document->children), 5);
 }
 
 } // namespace
