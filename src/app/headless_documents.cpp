@@ -919,11 +919,6 @@ Rect describedArea(const Picture::cruiser* item) {
     return area;
 }
 
-// Every layer under `list`, bottom first and at any depth of grouping: a
-// layer is shown when it and every group around it are shown. Pixel layers
-// (plug-in layers among them) give their pixels with their opacity and
-// method; shapes and text give the pixels they show, as a layer of normal
-// method. Groups give no record of their own.
 // A layer's mask goes with it: its values at their place, the value outside
 // them and its flags. A mask that cannot be read is left out.
 void describeLayerMask(Picture::cruiser& item, Formats::LayerDescription& out) {
@@ -941,6 +936,14 @@ void describeLayerMask(Picture::cruiser& item, Formats::LayerDescription& out) {
     out.mask.relative = !mask.flag1;
 }
 
+// Every layer under `list`, bottom first and at any depth of grouping. Pixel
+// layers (plug-in layers among them) give their pixels with their opacity,
+// method and mask; shapes and text give the pixels they show, as a layer of
+// normal method. A group stands around its members as its beginning and
+// itself, with its name, visibility and whether it is open. A layer is
+// shown when it and every group around it are shown, so that programs
+// reading no groups show the same picture; the members of a layer that
+// holds others follow it.
 void describeLayers(Picture::canvas* document, Utility::queue* list, bool hiddenAbove,
                     std::vector<Formats::LayerDescription>& out) {
     for (Utility::queue* link = list->next; link != list; link = link->next) {
@@ -949,6 +952,16 @@ void describeLayers(Picture::canvas* document, Utility::queue* list, bool hidden
         Formats::LayerDescription description;
         description.name = item->name.GetUTF8();
         description.visible = !hidden;
+        if (item->kind == Picture::kCruiserGroup) {
+            Formats::LayerDescription begin;
+            begin.role = Formats::LayerRole::groupBegin;
+            out.push_back(std::move(begin));
+            describeLayers(document, Layers::members_of(item), hidden, out);
+            description.role = Formats::LayerRole::group;
+            description.expanded = item->is_open;
+            out.push_back(std::move(description));
+            continue;
+        }
         if (auto* pixels = dynamic_cast<Picture::layer*>(item); pixels != nullptr && pixels->pixel_db.valid()) {
             description.opacity = uint8_t((unsigned(pixels->opacity) * 255 + 32767) / 65535);
             description.compositeMethod = pixels->composite_method;
@@ -1144,7 +1157,7 @@ bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, P
         picture.layers.push_back(std::move(canvasLayer));
         describeLayers(document, &document->children, false, picture.layers);
         for (Formats::LayerDescription& layer : picture.layers)
-            layer.giveRows = [&unreadableLayer, &layer, give = std::move(layer.giveRows)](
+            if (layer.giveRows) layer.giveRows = [&unreadableLayer, &layer, give = std::move(layer.giveRows)](
                                  uint32_t top, uint32_t rows, uint8_t* to) {
                 if (give(top, rows, to)) return true;
                 unreadableLayer = layer.name;

@@ -6,8 +6,9 @@
 // matches, and its layer mask, and the groups around the layers; layer
 // channels raw, PackBits-coded or
 // ZIP-coded (zlib, with or without row prediction). Written: 8-bit RGB with
-// each layer's colour and alpha channels, its mask, and the flattened
-// picture, PackBits-coded unless asked otherwise.
+// each layer's colour and alpha channels, its mask, the groups around the
+// layers (passing them through), and the flattened picture, PackBits-coded
+// unless asked otherwise.
 #include "formats/format_support.h"
 #include "formats/psd_blend_modes.h"
 #include "formats/psd_layers_read.h"
@@ -29,6 +30,11 @@ constexpr uint8_t kPsdMaskRelative = 0x01, kPsdMaskDisabled = 0x02;
 // Channel compressions: raw, PackBits, ZIP, ZIP of row differences.
 constexpr unsigned kPsdRaw = 0, kPsdPackBits = 1, kPsdZip = 2, kPsdZipPredicted = 3;
 constexpr uint8_t kPsdHidden = 0x02;
+// A record's pixels mean nothing (a group's records), with the bit that says
+// the flag is set.
+constexpr uint8_t kPsdNoPixels = 0x18;
+// The name the divider below a group's members takes.
+constexpr const char* kPsdGroupEndName = "</Layer group>";
 // The largest side a version 1 file holds.
 constexpr uint32_t kPsdMostSide = 30000;
 
@@ -806,11 +812,13 @@ WriteResult WritePSD(const PictureDescription& picture, ByteSink& out, const Wri
                 w.be16(uint16_t(kPsdMaskChannel));
                 w.be32(uint32_t(channelLength(layerRuns[i][next++])));
             }
+            // A group passes its layers through; its records hold no pixels.
+            const bool section = layer.role != LayerRole::pixels;
             w.text("8BIM");
-            w.be32(PsdBlendModeOfMethod(layer.compositeMethod).key);
+            w.be32(layer.role == LayerRole::group ? PsdKey("pass") : PsdBlendModeOfMethod(layer.compositeMethod).key);
             w.u8(layer.opacity);
             w.u8(0);
-            w.u8(layer.visible ? 0 : kPsdHidden);
+            w.u8((layer.visible ? 0 : kPsdHidden) | (section ? kPsdNoPixels : 0));
             w.u8(0);
             const size_t extraAt = w.size();
             w.be32(0);
@@ -829,18 +837,26 @@ WriteResult WritePSD(const PictureDescription& picture, ByteSink& out, const Wri
             }
             w.be32(0); // no blending ranges
             // The Pascal name in Latin-1 (others as '?'), then the Unicode one.
+            const std::string name = layer.role == LayerRole::groupBegin ? std::string(kPsdGroupEndName) : layer.name;
             std::string latin;
-            for (uint16_t unit : psdUtf16(layer.name))
+            for (uint16_t unit : psdUtf16(name))
                 if (latin.size() < 255) latin += unit < 256 ? char(unit) : '?';
             w.u8(unsigned(latin.size()));
             w.bytes(latin.data(), latin.size());
             w.zeros((4 - (latin.size() + 1) % 4) % 4);
-            const std::vector<uint16_t> units = psdUtf16(layer.name);
+            const std::vector<uint16_t> units = psdUtf16(name);
             w.text("8BIMluni");
             w.be32(uint32_t(4 + units.size() * 2 + (units.size() % 2) * 2));
             w.be32(uint32_t(units.size()));
             for (uint16_t unit : units) w.be16(unit);
             if (units.size() % 2) w.be16(0);
+            if (section) {
+                // The section: the divider below the members, or the group, open or closed.
+                w.text("8BIMlsct");
+                w.be32(12);
+                w.be32(layer.role == LayerRole::groupBegin ? 3 : layer.expanded ? 1 : 2);
+                w.text("8BIMpass");
+            }
             w.patchBe32(extraAt, uint32_t(w.size() - extraAt - 4));
         }
         if (!out.append(head)) return failed();

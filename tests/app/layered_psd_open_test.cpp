@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -150,7 +149,7 @@ TEST_F(LayeredPsdOpen, FilesOfOtherProgramsOpenWithTheirLayersAndLookAsTheirWrit
 }
 
 // A document the program saved as a PSD opens as it was: its canvas comes
-// back as the canvas, each layer as a layer.
+// back as the canvas, each layer as a layer, in its group.
 TEST_F(LayeredPsdOpen, TheProgramsOwnPsdOpensWithItsCanvasAndLayers) {
     ASSERT_TRUE(shell->launch({{"open", orvella_test::test_data_path("layered_psd/gimp_layers.psd")}}));
     Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
@@ -162,12 +161,7 @@ TEST_F(LayeredPsdOpen, TheProgramsOwnPsdOpensWithItsCanvasAndLayers) {
     ASSERT_NE(again, document);
     std::string tree;
     DescribeTree(&again->children, 0, tree);
-    // The writer flattens groups and keeps the layers inside them.
-    std::string flattened;
-    std::istringstream lines(kGimpTree);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(" group open") == std::string::npos) flattened += line.substr(line.find_first_not_of(' ')) + "\n";
-    EXPECT_EQ(tree, flattened);
+    EXPECT_EQ(tree, kGimpTree);
     EXPECT_EQ(CompositeOf(again), before);
 }
 

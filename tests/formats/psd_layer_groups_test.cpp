@@ -71,6 +71,40 @@ TEST(PsdLayerGroups, GroupsStandAroundTheirMembersWithTheirSettings) {
     EXPECT_EQ(member.rgba[0], 20);
 }
 
+// Groups written come back as they were: their order around their members,
+// their names, visibility and whether they are open.
+TEST(PsdLayerGroups, WrittenGroupsReadBack) {
+    PictureDescription picture = Pattern(6, 4, false);
+    const auto entry = [](LayerRole role, const std::string& name, bool visible, bool expanded) {
+        LayerDescription layer;
+        layer.role = role;
+        layer.name = name;
+        layer.visible = visible;
+        layer.expanded = expanded;
+        if (role == LayerRole::pixels) {
+            layer.width = 2;
+            layer.height = 2;
+            layer.rgba = Pattern(2, 2, true).rgba;
+        }
+        return layer;
+    };
+    picture.layers = {entry(LayerRole::pixels, "below", true, false), entry(LayerRole::groupBegin, "", true, false),
+                      entry(LayerRole::pixels, "inside", false, false), entry(LayerRole::groupBegin, "", true, false),
+                      entry(LayerRole::group, "Closed ✓", false, false), entry(LayerRole::group, "Open", true, true)};
+    const ReadResult read = Read(Encode(picture, FileType::PSD));
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_TRUE(read.picture.notes.empty()) << read.picture.notes.front();
+    EXPECT_EQ(Roles(read.picture), "below [inside []Closed ✓ ]Open ");
+    ASSERT_EQ(read.picture.layers.size(), picture.layers.size());
+    for (size_t i = 0; i < picture.layers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read.picture.layers[i].visible, picture.layers[i].visible);
+        if (picture.layers[i].role == LayerRole::group)
+            EXPECT_EQ(read.picture.layers[i].expanded, picture.layers[i].expanded);
+    }
+    EXPECT_EQ(read.picture.layers[2].rgba, picture.layers[2].rgba);
+}
+
 TEST(PsdLayerGroups, GroupsArePairedAndNestedWithinBounds) {
     const struct {
         const char* label;
