@@ -488,6 +488,9 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     picture.resolution = resolution;
     picture.iccProfile = std::move(iccProfile);
     PsdUnheldNote unheld;
+    const short normal = PsdMethodOfBlendKey(PsdKey("norm")).method;
+    // Where each group still open began in the list.
+    std::vector<size_t> groupsOpen;
     if (header.depth == 16) unheld.addFile("its 16-bit channels (read as 8 bits)");
     for (const PsdLayerRecord& record : records) {
         const PsdLayerExtras& extras = record.extras;
@@ -505,10 +508,20 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
             if (!passOver()) return Refused(Truncated("PSD"));
             layer.role = extras.section == PsdSection::groupBegin ? LayerRole::groupBegin : LayerRole::group;
             layer.expanded = extras.section == PsdSection::groupOpen;
+            if (layer.role == LayerRole::groupBegin) groupsOpen.push_back(picture.layers.size());
             if (layer.role == LayerRole::group) {
-                // Groups here pass their layers through, at full opacity.
+                // Groups here pass their layers through, at full opacity. A
+                // normal group blends its layers as one picture first, which
+                // differs when one of them has another method.
+                const size_t begin = groupsOpen.empty() ? picture.layers.size() : groupsOpen.back();
+                if (!groupsOpen.empty()) groupsOpen.pop_back();
                 const uint32_t mode = extras.sectionBlend != 0 ? extras.sectionBlend : record.blend;
-                if (mode != PsdKey("pass") && mode != PsdKey("norm"))
+                const bool mixed = std::any_of(picture.layers.begin() + std::ptrdiff_t(begin), picture.layers.end(),
+                                               [&](const LayerDescription& member) {
+                                                   return member.role == LayerRole::pixels &&
+                                                          member.compositeMethod != normal;
+                                               });
+                if (mode != PsdKey("pass") && (mode != PsdKey("norm") || mixed))
                     unheld.add(layer.name, "its group mode '" + PsdKeyText(mode) + "' (its layers pass through)");
                 if (record.opacity != 255)
                     unheld.add(layer.name, "its group opacity of " + std::to_string((record.opacity * 100 + 127) / 255) +
@@ -531,7 +544,7 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         layer.opacity = uint8_t((record.opacity * extras.fillOpacity + 127) / 255);
         // A mode with no method of its own opens as normal.
         const PsdMethodOfKey method = PsdMethodOfBlendKey(record.blend);
-        layer.compositeMethod = method.exact ? method.method : PsdMethodOfBlendKey(PsdKey("norm")).method;
+        layer.compositeMethod = method.exact ? method.method : normal;
         if (!method.exact) unheld.add(layer.name, "its blend mode '" + PsdKeyText(record.blend) + "' (opened as normal)");
         if (!extras.keptAsPixels.empty()) unheld.add(layer.name, extras.keptAsPixels + " (kept as its pixels)");
         for (const std::string& what : extras.unheld) unheld.add(layer.name, what);

@@ -167,19 +167,28 @@ TEST(PsdLayerGroups, WhatCannotBeHeldIsNamedInOneNoteAndTheRestKept) {
     faded.blocks.push_back({"iOpa", {128, 0, 0, 0}});
     PsdRecord group = SectionRecord("Isolated", 1, "mul ");
     group.opacity = 128;
+    // A normal group blends its members as one picture first: the same as
+    // passing them through while they are all normal.
+    PsdRecord darken = PixelRecord("Darker", 0, 0, 90);
+    darken.blend = "dark";
     const ReadResult read = Read(LayeredPsd(
-        8, 6, 3, 3, {PixelRecord("Paper", 0, 0, 200), levels, title, clipped, burn, faded, SectionRecord("", 3), group}));
+        8, 6, 3, 3,
+        {PixelRecord("Paper", 0, 0, 200), levels, title, clipped, burn, faded, SectionRecord("", 3), group,
+         SectionRecord("", 3), PixelRecord("Plain", 0, 0, 1), SectionRecord("Normal", 1, "norm"), SectionRecord("", 3),
+         darken, SectionRecord("Normal with darken", 1, "norm")}));
     ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(Roles(read.picture), "Paper Title Clipped Burn Faded []Isolated ");
+    EXPECT_EQ(Roles(read.picture), "Paper Title Clipped Burn Faded []Isolated [Plain ]Normal [Darker ]Normal with darken ");
     ASSERT_EQ(read.picture.notes.size(), 1u);
     const std::string& note = read.picture.notes[0];
     for (const char* named :
          {"layer \"Levels 1\": a levels adjustment layer (left out)", "layer \"Title\": a text layer (kept as its pixels), its layer effects (left out)",
           "layer \"Clipped\": its clipping to the layer below (left out)", "layer \"Burn\": its blend mode 'lbrn' (opened as normal)",
-          "layer \"Isolated\": its group mode 'mul ' (its layers pass through), its group opacity of 50% (kept at full)"})
+          "layer \"Isolated\": its group mode 'mul ' (its layers pass through), its group opacity of 50% (kept at full)",
+          "layer \"Normal with darken\": its group mode 'norm' (its layers pass through)"})
         EXPECT_NE(note.find(named), std::string::npos) << named << "\n" << note;
     EXPECT_EQ(note.find("Paper"), std::string::npos);
     EXPECT_EQ(note.find("Faded"), std::string::npos);
+    EXPECT_EQ(note.find("\"Normal\""), std::string::npos);
     // The fill opacity scales the layer as its opacity does.
     EXPECT_EQ(read.picture.layers[4].opacity, (200 * 128 + 127) / 255);
     EXPECT_EQ(read.picture.layers[3].compositeMethod, MM::alg_normal);
