@@ -32,7 +32,7 @@ if [ ! -f "$BUILD/build.ninja" ] ||
         -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
         -DORVELLA_BUILD_BENCH=OFF -DORVELLA_WERROR=ON
 fi
-cmake --build "$BUILD" -j6
+cmake --build "$BUILD" -j"$(nproc)"
 
 # The layering checks that read the sources (the interface list, the areas'
 # file tables, the libraries' cycles and includes) are CTest entries run with
