@@ -21,6 +21,7 @@
 #include "brush/engine/pen_set.h"
 #include "brushlib/current_variant.h"
 #include "commands/menu_state.h"
+#include "fileio/native_content.h"
 #include "fileio/open_dispatch.h"
 #include "fileio/riff_document.h"
 #include "fileio/save_pipeline.h"
@@ -32,6 +33,8 @@
 #include "formats/psd_blend_modes.h"
 #include "app/frame_stack_commands.h"
 #include "fileio/frame_stack_access.h"
+#include "app/feature.h"
+#include "app/file_layers_open.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/color_engine.h"
@@ -790,6 +793,11 @@ bool OpenPictureFile(const std::string& path) {
     bool cmykPicture = false;
     std::shared_ptr<const Picture::ICMProfile> convertedInto;
     limits.cmykConversion = [&](const std::vector<uint8_t>& icc) {
+        // The edition says whether CMYK PSD files are read.
+        if (Formats::SniffFile(path) == Formats::FileType::PSD && !Feature::Enabled("ft_PhotoShop_CMYK")) {
+            refusal = "the picture " + path + " is a CMYK PSD file, which this edition does not read";
+            return Formats::ReadLimits::CmykConversion{true, refusal, {}};
+        }
         ColorMgmt::CmykImport chosen = ColorMgmt::programCmykImport(utf8_to_w(name), icc, true);
         if (chosen.refused) refusal = chosen.why;
         cmykPicture = true;
@@ -823,8 +831,15 @@ bool OpenPictureFile(const std::string& path) {
             return false;
         }
     }
+    // A layered file's layers become the document's, over its paper.
+    std::vector<std::string> notes = image.notes;
+    if (std::string why; !PlaceFileLayers(document, image, memoryBudget(), notes, why)) {
+        discardDocumentPicture(document);
+        report("the picture " + path + " cannot be opened: " + why);
+        return false;
+    }
     // What could not be carried over exactly is said, and the picture opens.
-    for (const std::string& note : image.notes) report(path + ": " + note);
+    for (const std::string& note : notes) report(path + ": " + note);
     // A document opened from a foreign picture starts on white paper, at the
     // picture's resolution.
     document->resolution = float(keptResolution(image.resolution));
@@ -906,11 +921,31 @@ Rect describedArea(const Picture::cruiser* item) {
     return area;
 }
 
-// Every layer under `list`, bottom first and at any depth of grouping: a
-// layer is shown when it and every group around it are shown. Pixel layers
-// (plug-in layers among them) give their pixels with their opacity and
-// method; shapes and text give the pixels they show, as a layer of normal
-// method. Groups give no record of their own.
+// A layer's mask goes with it: its values at their place, the value outside
+// them and its flags. A mask that cannot be read is left out.
+void describeLayerMask(Picture::cruiser& item, Formats::LayerDescription& out) {
+    FileIO::LayerMaskData mask;
+    std::string ignored;
+    if (item.mask == nullptr || !Registered<FileIO::INativeMasks>::get().get_layer_mask(item, mask, ignored)) return;
+    out.hasMask = true;
+    out.mask.left = mask.full.left;
+    out.mask.top = mask.full.top;
+    out.mask.width = unsigned(mask.columns());
+    out.mask.height = unsigned(mask.rows());
+    out.mask.gray = std::move(mask.values);
+    out.mask.outside = mask.fill;
+    out.mask.disabled = !mask.flag2;
+    out.mask.relative = !mask.flag1;
+}
+
+// Every layer under `list`, bottom first and at any depth of grouping. Pixel
+// layers (plug-in layers among them) give their pixels with their opacity,
+// method and mask; shapes and text give the pixels they show, as a layer of
+// normal method. A group stands around its members as its beginning and
+// itself, with its name, visibility and whether it is open. A layer is
+// shown when it and every group around it are shown, so that programs
+// reading no groups show the same picture; the members of a layer that
+// holds others follow it.
 void describeLayers(Picture::canvas* document, Utility::queue* list, bool hiddenAbove,
                     std::vector<Formats::LayerDescription>& out) {
     for (Utility::queue* link = list->next; link != list; link = link->next) {
@@ -919,10 +954,21 @@ void describeLayers(Picture::canvas* document, Utility::queue* list, bool hidden
         Formats::LayerDescription description;
         description.name = item->name.GetUTF8();
         description.visible = !hidden;
+        if (item->kind == Picture::kCruiserGroup) {
+            Formats::LayerDescription begin;
+            begin.role = Formats::LayerRole::groupBegin;
+            out.push_back(std::move(begin));
+            describeLayers(document, Layers::members_of(item), hidden, out);
+            description.role = Formats::LayerRole::group;
+            description.expanded = item->is_open;
+            out.push_back(std::move(description));
+            continue;
+        }
         if (auto* pixels = dynamic_cast<Picture::layer*>(item); pixels != nullptr && pixels->pixel_db.valid()) {
             description.opacity = uint8_t((unsigned(pixels->opacity) * 255 + 32767) / 65535);
             description.compositeMethod = pixels->composite_method;
             describeLayerPixels(document, *pixels, describedArea(item), false, description);
+            describeLayerMask(*item, description);
             out.push_back(std::move(description));
         } else if (isVector(item)) {
             const Rect area = describedArea(item);
@@ -1116,7 +1162,7 @@ bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, P
         picture.layers.push_back(std::move(canvasLayer));
         describeLayers(document, &document->children, false, picture.layers);
         for (Formats::LayerDescription& layer : picture.layers)
-            layer.giveRows = [&unreadableLayer, &layer, give = std::move(layer.giveRows)](
+            if (layer.giveRows) layer.giveRows = [&unreadableLayer, &layer, give = std::move(layer.giveRows)](
                                  uint32_t top, uint32_t rows, uint8_t* to) {
                 if (give(top, rows, to)) return true;
                 unreadableLayer = layer.name;

@@ -25,6 +25,20 @@ struct LayerMaskDescription {
     std::vector<uint8_t> gray;
     uint8_t outside = 255;
     bool disabled = false;
+    // PSD: the mask's place is kept relative to its layer's (flag bit 0).
+    bool relative = false;
+};
+
+// What an entry of a layered file's list is. The list is bottom first, so a
+// group's members stand between the groupBegin entry below them and the
+// group entry above them, which names the group.
+enum class LayerRole : uint8_t {
+    pixels,
+    // Where a group's members begin: no pixels, name or settings of its own.
+    groupBegin,
+    // The group itself, after its members: its name, visibility and whether
+    // the list shows it open; no pixels.
+    group,
 };
 
 // One layer: 8-bit RGBA, not premultiplied, rows top to bottom, `width * 4`
@@ -48,6 +62,10 @@ struct LayerDescription {
     // in bands of WriteOptions::bandRows (from its own top, `width * 4` bytes
     // a row) as it encodes them. False stops the writing, which then fails.
     std::function<bool(uint32_t top, uint32_t rows, uint8_t* rgba)> giveRows;
+    // A pixel layer, or one end of a group (no pixels then).
+    LayerRole role = LayerRole::pixels;
+    // A group: shown open in the layer list.
+    bool expanded = false;
 };
 
 struct PictureDescription {

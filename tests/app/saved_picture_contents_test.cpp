@@ -217,8 +217,8 @@ Zantiq::Orvella::Picture::layer* PaintedLayer(App::Shell& shell, orvella_test::S
 // multiply, one in a hidden group, on darken) saved as PSD: the canvas and
 // each layer have their record, bottom first, with name, place, opacity,
 // visibility (a hidden group hides its members), method and pixels
-// (transparent where the layer is not painted); the group gives no record of
-// its own.
+// (transparent where the layer is not painted); the group stands around its
+// member as a divider record below it and its own hidden record above it.
 TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
     ASSERT_TRUE(shell->launch({{"play", orvella_test::test_data_path("script/strokes/three_strokes.txt")}}));
     Zantiq::Orvella::Picture::canvas* document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
@@ -256,12 +256,17 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
         bool visible;
         short method;
         const char* blend;
+        Formats::LayerRole role = Formats::LayerRole::pixels;
     };
     const int width = document->width, height = document->height;
     const Expected expected[] = {
         {"Canvas", Rect{0, 0, int16_t(height), int16_t(width)}, 255, true, Umbral::MergeModes::alg_normal, "norm"},
         {"Ink wash", lower->bounds, 128, true, Umbral::MergeModes::alg_multiply, "mul "},
+        {"</Layer group>", Rect{0, 0, 0, 0}, 255, true, Umbral::MergeModes::alg_normal, "norm",
+         Formats::LayerRole::groupBegin},
         {"Top marks", upper->bounds, 255, false, Umbral::MergeModes::alg_darken, "dark"},
+        {group->name.GetUTF8(), Rect{0, 0, 0, 0}, 255, false, Umbral::MergeModes::alg_normal, "pass",
+         Formats::LayerRole::group},
     };
 
     const std::string saved = scratch.path() + "/layers.psd";
@@ -296,6 +301,12 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
         const Expected& e = expected[i];
         const Formats::LayerDescription& l = read.picture.layers[i];
         SCOPED_TRACE(e.name);
+        EXPECT_EQ(l.role, e.role);
+        if (e.role != Formats::LayerRole::pixels) {
+            EXPECT_EQ(l.visible, e.visible);
+            if (e.role == Formats::LayerRole::group) EXPECT_EQ(l.name, e.name);
+            continue;
+        }
         EXPECT_EQ(l.name, e.name);
         EXPECT_EQ(l.left, e.bounds.left);
         EXPECT_EQ(l.top, e.bounds.top);
@@ -333,12 +344,15 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
             while (std::fgets(buffer, sizeof buffer, pipe)) listed += buffer;
             pclose(pipe);
         }
+        // It reads no groups: their records hold no pixels and are passed over.
         const char* composes[] = {"Over", "Multiply", "None"};
         std::string wanted = "|" + std::to_string(width) + "x" + std::to_string(height) + "+0+0|Over\n";
-        for (size_t i = 0; i < std::size(expected); ++i) {
-            const Rect& b = expected[i].bounds;
-            wanted += expected[i].name + "|" + std::to_string(b.right - b.left) + "x" + std::to_string(b.bottom - b.top) +
-                      "+" + std::to_string(b.left) + "+" + std::to_string(b.top) + "|" + composes[i] + "\n";
+        size_t shown = 0;
+        for (const Expected& e : expected) {
+            if (e.role != Formats::LayerRole::pixels) continue;
+            const Rect& b = e.bounds;
+            wanted += e.name + "|" + std::to_string(b.right - b.left) + "x" + std::to_string(b.bottom - b.top) + "+" +
+                      std::to_string(b.left) + "+" + std::to_string(b.top) + "|" + composes[shown++] + "\n";
         }
         EXPECT_EQ(listed, wanted) << "the composite, then each layer";
     }
