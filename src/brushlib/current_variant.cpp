@@ -147,6 +147,24 @@ bool variant_installed() { return !State().installed_variant.empty(); }
 
 // ---- switching ----
 
+namespace {
+
+// A variant that could not be made live (its plug-in is missing) leaves the
+// lists on the variant that paints, not on the one that was asked for.
+void ShowInstalledVariant(BrushLibraryState& state, BrushCategoryLibrary* categories) {
+    if (state.installed_category.empty() || !categories) return;
+    Content::NonUserSelect quiet(categories);
+    categories->SelectByKey(state.installed_category);
+    auto* installed = dynamic_cast<BrushCategory*>(categories->GetItem(state.installed_category));
+    if (installed && installed->GetVariantLibrary() &&
+        BrushVariantLibrary::Current(state) != installed->GetVariantLibrary())
+        installed->Select();
+    if (BrushVariantLibrary* variants = BrushVariantLibrary::Current(state))
+        SelectQuietly(variants, variants->GetItem(state.installed_variant));
+}
+
+} // namespace
+
 bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant) {
     BrushLibraryState& state = State();
     BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(state);
@@ -176,6 +194,9 @@ bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant
                     Host().brushChanged(kUpdateCurrentVariantLabel);
                     // Running recordings play back with the same brush.
                     rec_current_variant_complete();
+                } else {
+                    ShowInstalledVariant(state, categories);
+                    result = false;
                 }
                 Host().brushChanged(kUpdateCurrentVariant);
             }
