@@ -194,9 +194,6 @@ bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant
                     Host().brushChanged(kUpdateCurrentVariantLabel);
                     // Running recordings play back with the same brush.
                     rec_current_variant_complete();
-                } else {
-                    ShowInstalledVariant(state, categories);
-                    result = false;
                 }
                 Host().brushChanged(kUpdateCurrentVariant);
             }
@@ -226,8 +223,11 @@ bool install_current_variant(const std::wstring& key) {
         Host().report("The brush variant \"" + w_to_utf8(key) + "\" has an error in its file (" +
                       Brush::brush_error_text(scratch.last_error) + "); the brush keeps its settings.");
     // A variant whose plug-in is missing leaves the current variant as it
-    // was, its key included.
-    if (!PluginAvailable(scratch, key)) return false;
+    // was, its key included, and the lists on it.
+    if (!PluginAvailable(scratch, key)) {
+        ShowInstalledVariant(state, BrushCategoryLibrary::Current(state));
+        return false;
+    }
     state.variantKey = key;
     restore_current_variant(false, false);
     ApplyVariantCloneType(true, false);

@@ -119,8 +119,7 @@ TEST_F(BrushMethodSwitch, AVariantThatCannotBeMadeLiveLeavesTheSelectorOnTheBrus
     std::filesystem::create_directories(std::filesystem::path(cached).parent_path());
     std::ofstream(std::filesystem::path(cached)) << xml;
 
-    EXPECT_FALSE(BL::goto_brush_by_key(L"Basic Round", L"Large Round"));
-    screen_check::Settle();
+    Go(L"Basic Round", L"Large Round");
     EXPECT_EQ(BL::get_selected_variant_key(), L"Round") << "the selector shows the brush that paints";
     EXPECT_EQ(BL::CurrentBrushSelection::getCategoryKey(), L"Basic Round");
     EXPECT_EQ(active_brush().bdef.pen_type, 2);
