@@ -225,8 +225,16 @@ bool SketchbookSQLiteIO::createSketchbook(const std::string& path, const Sketchb
     finalizeIO();
     try {
         db.open(path.c_str());
-    } catch (const CppSQLite3Exception& e) {
-        error = path + " cannot be opened: " + e.errorMessage();
+    } catch (const CppSQLite3Exception&) {
+        // Said in words: a new book whose folder cannot take it, or a book
+        // that cannot be read; the store's own code stays out of the text.
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        if (exists)
+            error = path + " cannot be opened: it cannot be read";
+        else if (!std::filesystem::is_directory(folder, ec))
+            error = path + " cannot be made: the folder " + folder + " does not exist";
+        else
+            error = path + " cannot be made: the folder " + folder + " cannot be written";
         return false;
     }
     bookURL = path;
