@@ -19,6 +19,7 @@
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
+#include "script/meta_tokens.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
@@ -171,6 +172,13 @@ public:
     }
 };
 
+// A session's seed starts the watercolour table of draws again, so that a
+// replay draws what its recording drew, whatever ran before either.
+class WatercolourRandomRestart final : public Script::IScriptRandomSources {
+public:
+    void restart(int seed) override { RandomBuffer::instance().Reset(seed); }
+};
+
 } // namespace
 
 namespace {
@@ -200,6 +208,8 @@ void install_wet_media_state() {
 }
 
 bool wet_init() {
+    static WatercolourRandomRestart random;
+    Script::ScriptRandomSources::set(&random);
     static LatticeEngine engine;
     static LatticeBrush brush;
     static WaterColorLayerMaker maker;
@@ -230,6 +240,9 @@ bool watercolour_idle_step() {
         std::find(std::begin(kFlowingSteps), std::end(kFlowingSteps), last->name_code) ==
             std::end(kFlowingSteps))
         return false;
+    // The tick runs when the clock says, so its line is what replays it: the
+    // script's replay runs the ticks the window ran, between the same lines.
+    rec_diffuse_water_color_layer();
     return Tick(l);
 }
 
