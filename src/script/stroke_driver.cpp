@@ -454,3 +454,5 @@ void reset_stroke_extents(bool replaying) {
 void redraw_pending_extents() { strokeRedrawPending(script_state().driver.state); }
 uint32_t stroke_ticks() { return StrokeDisplay::get().ticks(); }
 bool stroke_user_cancelled() { return StrokeDisplay::get().cancelled(); }
+
+bool stroke_in_progress() { return script_state().driver.stroke != nullptr; }

@@ -234,6 +234,10 @@ bool watercolour_idle_step() {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     water_color_layer* l = c ? as_water_color_layer(c->selected_cruiser) : nullptr;
     if (l == nullptr || l->dry) return false;
+    // While a stroke is being painted the layer waits: a tick between two of
+    // its points could not be replayed there, as the stroke's points reach
+    // the script only in runs of twenty and at its end.
+    if (stroke_in_progress()) return false;
     if (l->delayed_diffusion && TickCount() - l->last_stroke_ticks < kDelayedDiffuseTicks) return false;
     Picture::undo_stack_entry* last = c->get_latest_commited_undo();
     if (last == nullptr || last->target != l ||
@@ -244,6 +248,12 @@ bool watercolour_idle_step() {
     // script's replay runs the ticks the window ran, between the same lines.
     rec_diffuse_water_color_layer();
     return Tick(l);
+}
+
+int watercolour_idle_wait() {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    const water_color_layer* l = c ? as_water_color_layer(c->selected_cruiser) : nullptr;
+    return l != nullptr && !l->dry ? int(kDelayedDiffuseTicks) : 0;
 }
 
 bool tick_and_show(water_color_layer* l) { return l != nullptr && Tick(l); }

@@ -141,6 +141,8 @@ TEST_F(SessionPixelsWindow, ARecordedSessionReplaysHeadlessToTheSavedPicture) {
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
     const std::string text = ExportRecording("session.txt");
     ASSERT_NE(text.find("stroke_start"), std::string::npos) << text;
+    EXPECT_NE(text.find("stroke_end\ndiffuse_water_color_layer\n"), std::string::npos)
+        << "the wet layer ran on between the strokes:\n" << text;
     const std::string inWindow = scratch.path() + "/window.png";
     ASSERT_EQ(shell->handle({"save", inWindow}), "");
 
