@@ -36,7 +36,6 @@
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 #include "wet/wet_services.h"
-#include "utility/random.h"
 
 #include "brushparams/current_brush.h"
 #include <algorithm>
@@ -67,18 +66,9 @@ public:
             script_state().driver.state = *driver;
         });
         atEnd([stroke = std::make_shared<recorded_stroke_state>(recorded_stroke())] { recorded_stroke() = *stroke; });
-        // The preview's random draws (its stroke's seeds, its watercolour's
-        // table) leave the document's streams where they were, as a replay
-        // of the document's script finds them.
+        // The preview's watercolour draws leave the document's sequence of
+        // draws where it was, as a replay of the document's script finds it.
         atEnd([cursor = RandomBuffer::instance().cursor()] { RandomBuffer::instance().set_cursor(cursor); });
-        atEnd([seed = Utility::seed, going = Utility::random_going, engine = Utility::eng_seed,
-               engineGoing = Utility::eng_random_going, factor = Utility::randfactor] {
-            Utility::seed = seed;
-            Utility::random_going = going;
-            Utility::eng_seed = engine;
-            Utility::eng_random_going = engineGoing;
-            Utility::randfactor = factor;
-        });
         atEnd([document = mDocument] {
             Picture::canvas::SetCanvasMainBuffer(document);
             // The document's own target again, chosen as a stroke chooses it.
