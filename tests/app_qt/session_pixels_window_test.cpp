@@ -1,7 +1,8 @@
 // A painter's session recorded in the program on screen replays, played by
 // a new program without a display, to the picture the window saved, pixel
-// for pixel: strokes at sub-pixel positions with bristle, round and
-// airbrush variants, an effect in a selection, a text layer, and
+// for pixel: strokes at sub-pixel positions with bristle, digital oil, round
+// and airbrush variants (each chosen in the brush selector, which paints its
+// preview), an effect in a selection, a text layer, and
 // watercolour strokes whose wet layer runs on, on its timer, between and
 // after them.
 #include "window_fixture.h"
@@ -92,10 +93,12 @@ TEST_F(SessionPixelsWindow, ARecordedSessionReplaysHeadlessToTheSavedPicture) {
     Menu("MenuScriptsPal|Record_Script");
     ASSERT_TRUE(script_recording().full_recording);
 
-    // Strokes of a bristle, a round and an airbrush variant (the brush
+    // Strokes of bristle, digital oil, round and airbrush variants (the brush
     // tool's points between the drag's moves fall between pixels).
     ChooseVariant(QStringLiteral("Bristle Oils"), QStringLiteral("Round Bristle"));
     Stroke({-100, -70}, {95, -52});
+    ChooseVariant(QStringLiteral("Bristle Oils"), QStringLiteral("Digital Oil"));
+    Stroke({-90, -10}, {70, -65});
     ChooseVariant(QStringLiteral("Basic Round"), QStringLiteral("Large Round"));
     Stroke({-95, -30}, {90, -47});
     ChooseVariant(QStringLiteral("Soft Airbrushes"), QStringLiteral("Fine Airbrush"));
