@@ -277,6 +277,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<RandomSeedLine> kRandomSeedLine =
 bool PlayRandomSeed(const RandomSeedLine& l) {
     Utility::seed = l.seed;
     Utility::random_going = true;
+    Zantiq::Orvella::Script::ScriptRandomSources::get().restart(l.seed);
     // A played token arrives with no stroke: the brush owner reseeds its engine.
     Brush::ActiveBrushOwner::get().restart_random_streams();
     if (l.form == 0) BrushSeed().set_new_brush_seed(l.brush);
