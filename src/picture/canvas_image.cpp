@@ -1194,7 +1194,7 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
     const int bandWidth = bandRect.right - bandRect.left, bandHeight = bandRect.bottom - bandRect.top;
     std::vector<uint32_t>& band = levels->band;
     const int rectKey[4] = {bandRect.top, bandRect.left, bandRect.bottom, bandRect.right};
-    const bool kept = levels->band_level == level && levels->band_made == levels->tiles_made() &&
+    const bool kept = levels->band_level == level && levels->band_made == levels->tiles_made(display_pyramid::heights) &&
                       std::equal(rectKey, rectKey + 4, levels->band_rect) &&
                       band.size() == size_t(bandWidth) * size_t(bandHeight);
     levels->band_level = -1;
@@ -1220,7 +1220,7 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
     }
     levels->band_level = level;
     std::copy(rectKey, rectKey + 4, levels->band_rect);
-    levels->band_made = levels->tiles_made();
+    levels->band_made = levels->tiles_made(display_pyramid::heights);
     levels->end_frame();
     int start[2];
     WalkPosition(view, Point{window.top, window.left}, start);

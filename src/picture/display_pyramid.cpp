@@ -170,7 +170,7 @@ bool display_pyramid::prepare(plane which, int column, int row, int level, const
     if (made) {
         uint32_t* out = t->level[0].get();
         if (!make(which, row * RIP::kTileSize, column * RIP::kTileSize, out)) return false;
-        ++made_count;
+        ++made_count[which];
         // Beyond the canvas edge the last column and row repeat, so the levels' edge pixels
         // are means of the canvas alone.
         const int w = std::min(RIP::kTileSize, width - column * RIP::kTileSize);

@@ -54,7 +54,9 @@ public:
     // Bytes held in all levels of both planes.
     size_t bytes() const { return held; }
     // Tiles composed afresh so far (either plane): a change costs the tiles under it.
-    size_t tiles_made() const { return made_count; }
+    size_t tiles_made() const { return made_count[colour] + made_count[heights]; }
+    // Those of one plane.
+    size_t tiles_made(plane which) const { return made_count[which]; }
     // Every tile forgotten.
     void clear();
 
@@ -80,7 +82,7 @@ public:
     const uint32_t* below_split(int column, int row, const std::function<bool(uint32_t* out)>& make);
     // The heights an impasto pass shades from, copied out of the level it shows; kept for the
     // next frame's pass, which copies them again only when it shows another rectangle or level,
-    // or when a tile was made since (tiles_made() then differs from band_made).
+    // or when a heights tile was made since (tiles_made(heights) then differs from band_made).
     std::vector<uint32_t> band;
     int band_level = -1;
     int band_rect[4] = {0, 0, 0, 0}; // top, left, bottom, right on that level
@@ -110,7 +112,7 @@ private:
     uint64_t stack[2] = {0, 0};
     uint64_t frame = 0;
     size_t held = 0;
-    size_t made_count = 0;
+    size_t made_count[2] = {0, 0};
     std::vector<tile> tiles[2];
 };
 
