@@ -2,7 +2,8 @@
 // categories of 100 variants, the files as the program writes them), beside
 // `grep -rilF` run as a process on the same files for the same word. Both
 // read every file and fold case; the search also folds accents and splits
-// words. The figures: ms per search, ms per grep, and their ratio.
+// words. The figures: ms per search, ms per grep, and grep's time over the
+// search's (above 1 where the search is faster), as the other peers' ratios.
 #include <benchmark/benchmark.h>
 
 #include "brush/definition/brush_definition.h"
@@ -98,7 +99,7 @@ void BM_BrushSearchBesideGrep(benchmark::State& state) {
     state.counters["found"] = double(found);
     state.counters["search_ms"] = searchMs;
     state.counters["grep_ms"] = grepMs;
-    state.counters["search_per_grep"] = grepMs > 0 ? searchMs / grepMs : 0;
+    state.counters["grep_ratio"] = searchMs > 0 ? grepMs / searchMs : 0;
 }
 BENCHMARK(BM_BrushSearchBesideGrep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

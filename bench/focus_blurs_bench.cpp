@@ -2,10 +2,12 @@
 // ours is faster: (1) Camera Motion Blur along a straight path of 20 pixels
 // at angle 0 (21 points, sharp at its middle) on 1000 x 800 beside
 // MagickCore's MotionBlurImage of the same length and angle (radius 20, sigma
-// a third of it); (2) Depth of Field at its largest radius, 100 pixels (a
-// lens of 201 x 201 taps at every pixel), on 200 x 160 beside libvips'
-// vips_gaussblur with a kernel of the same reach (sigma a third of the radius,
-// cut at a hundredth of its peak), per megapixel.
+// a third of it); (2) Depth of Field with one radius at every pixel, at the
+// radii a painter uses (5, 15 and 25 pixels on 1000 x 800) and at its largest,
+// 100 pixels (a lens of 201 x 201 taps at every pixel, on 200 x 160), beside
+// libvips' vips_gaussblur with a kernel of the same reach (sigma a third of
+// the radius, cut at a hundredth of its peak), and beside libvips' vips_conv
+// with the lens's own weights (the equal work), per megapixel.
 #include <benchmark/benchmark.h>
 
 #include "magick_motion_beside.h"
@@ -64,18 +66,19 @@ void BM_CameraMotionBlurBesideMotionBlurImage(benchmark::State& state) {
 }
 BENCHMARK(BM_CameraMotionBlurBesideMotionBlurImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_DepthOfFieldLargestRadiusBesideGaussblur(benchmark::State& state) {
-    constexpr int kWidth = 200, kHeight = 160, kRadius = 100;
-    constexpr double kMegapixels = double(kWidth) * kHeight / 1e6;
+void BM_DepthOfFieldBesideGaussblur(benchmark::State& state) {
+    const int kRadius = int(state.range(0));
+    const int kWidth = kRadius >= 100 ? 200 : 1000, kHeight = kRadius >= 100 ? 160 : 800;
+    const double kMegapixels = double(kWidth) * kHeight / 1e6;
     const std::vector<uint32_t> pixels = FocusPicture(kWidth, kHeight);
-    // Every pixel at the largest radius: steering value 0, least = most.
+    // Every pixel at one radius: steering value 0, least = most.
     const std::vector<uint8_t> values(pixels.size(), 0);
     std::vector<uint32_t> out(pixels.size());
     const Im::WarpSource source{pixels.data(), kWidth, kHeight};
     double ours = 0;
     for (auto _ : state) {
         const double start = thread_clock::ThreadSeconds();
-        if (!Im::depth_of_field_rect(source, false, Rect{0, 0, kHeight, kWidth}, kRadius << 16, kRadius << 16,
+        if (!Im::depth_of_field_rect(source, false, Rect{0, 0, short(kHeight), short(kWidth)}, kRadius << 16, kRadius << 16,
                                      values.data(), Im::ApertureMode::colour, false, out.data(), nullptr)) {
             state.SkipWithError("the blur did not finish");
             return;
@@ -92,7 +95,18 @@ void BM_DepthOfFieldLargestRadiusBesideGaussblur(benchmark::State& state) {
         state.counters["vips_taps"] = vips_beside::gaussian_taps(kRadius / 3.0, 0.01);
         state.counters["vips_ratio"] = ours > 0 ? (vips / kMegapixels) / (ours / n) : 0;
     }
+    // The equal work: vips_conv in integer precision over the lens's own
+    // weights (a round lens is no separable kernel, which the Gaussian is).
+    Im::LensAperture lens(kRadius << 16);
+    if (!lens.compute()) return;
+    const std::vector<int> mask(lens.weights().begin(), lens.weights().end());
+    const double conv = vips_beside::conv_milliseconds(bytes, kWidth, kHeight, 3, mask, lens.side(), lens.side(),
+                                                       65536.0, 1);
+    if (conv > 0) {
+        state.counters["conv_ms_per_mp"] = conv / kMegapixels;
+        state.counters["conv_ratio"] = ours > 0 ? (conv / kMegapixels) / (ours / n) : 0;
+    }
 }
-BENCHMARK(BM_DepthOfFieldLargestRadiusBesideGaussblur)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DepthOfFieldBesideGaussblur)->Arg(5)->Arg(15)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace focus_blurs_bench

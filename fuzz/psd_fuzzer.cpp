@@ -1,7 +1,15 @@
-// Layered PSD files: the layer records, their channels and the flattened picture. A file that opens must write and read back as itself.
+// Layered PSD files: the layer records, their groups, their channels and the flattened picture. A file that opens must write and read back as itself, and its groups must come paired with their beginnings and nested at most 64 deep.
 #include "format_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    orvella_fuzz::FuzzPictureFormat(data, size, Zantiq::Orvella::Formats::FileType::PSD, true);
+    using namespace Zantiq::Orvella::Formats;
+    orvella_fuzz::FuzzPictureFormat(data, size, FileType::PSD, true);
+    const ReadResult read = ReadPicture(data, size, FileType::PSD, orvella_fuzz::FuzzLimits());
+    int depth = 0;
+    for (const LayerDescription& layer : read.picture.layers) {
+        if (layer.role == LayerRole::groupBegin && ++depth > 64) std::abort();
+        if (layer.role == LayerRole::group && --depth < 0) std::abort();
+    }
+    if (depth != 0) std::abort();
     return 0;
 }

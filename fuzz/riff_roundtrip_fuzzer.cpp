@@ -2,8 +2,8 @@
 // again: a file the reader accepts must save without error, and the two
 // saves must be the same bytes. Seeds are saved documents and the files
 // that once opened but could not be saved, or saved differently twice.
-// Channels, layer masks, path selections and shapes are read by their own
-// areas, as in the program.
+// Channels, layer masks, path selections, shapes and text layers are read by
+// their own areas, as in the program.
 #include "fileio/native_content.h"
 #include "fileio/riff_document.h"
 #include "masks/channel_services.h"
@@ -11,6 +11,7 @@
 #include "rip/tile_manager.h"
 #include "selection/selections.h"
 #include "shapes/native_shapes.h"
+#include "text/text_layers_install.h"
 
 #include "fuzz_support.h"
 
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Registered<Picture::ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
         if (!Zantiq::Orvella::Masks::paths_init()) std::abort();
         Shapes::install_native_shapes();
+        Zantiq::Orvella::Text::install_text_layers();
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;
     }();

@@ -21,7 +21,8 @@ mkdir -p "$work/run" && chmod 700 "$work/run"
 # across it ("across"); a second ground is laid in the stroke's blue.
 grounds() {
   case "$1" in
-  "Blenders/Flat Blender" | "Erasers/Round Eraser") echo "across Basic Round/Large Round" ;;
+  "Blenders/Flat Blender" | "Erasers/Round Eraser" | "Sketch_Pad/Blender" | "Sketch_Pad/Eraser")
+    echo "across Basic Round/Large Round" ;;
   "Liquid Ink/Color Only") echo "along Liquid Ink/Smooth Ink" ;;
   "Liquid Ink/Ink Eraser" | "Liquid Ink/Ink Resist" | "Liquid Ink/Soften Ink" | "Liquid Ink/Soften Ink Only")
     echo "across Liquid Ink/Smooth Ink" ;;
@@ -31,17 +32,26 @@ grounds() {
 }
 
 # The script lines of a stroke of "category/variant" along the preview's
-# zigzag, or across it at its middle height.
+# zigzag, or across it at its middle height: a point every 2 pixels and every
+# tick (81 points in 1.35 seconds), the pressure rising to the middle and
+# falling again, as a painter's hand gives them. The brushes that lay their
+# paint over time or by the points they get (particles, airbrushes, the
+# deformable bristles) need such a stroke; five points far apart leave them
+# nearly nothing.
 stroke() {
   local key=$1 path=$2
   echo "variant \"Orvella Brushes\" \"${key%%/*}\" \"${key#*/}\""
   echo "stroke_start"
-  local x y time pressure
-  for point in "20 60 100 0.3" "60 30 101 0.7" "100 60 102 1.0" "140 90 103 0.7" "180 60 104 0.3"; do
-    read -r x y time pressure <<<"$point"
-    [ "$path" = across ] && y=60
-    echo "pnt x $x.000000 y $y.000000 time $time prs $pressure"
-  done
+  awk -v across="$([ "$path" = across ] && echo 1 || echo 0)" 'BEGIN {
+    split("20 60 100 140 180", X); split("60 30 60 90 60", Y); split("0.3 0.7 1.0 0.7 0.3", P)
+    for (i = 0; i <= 80; ++i) {
+      t = i / 20; k = int(t); if (k > 3) k = 3; f = t - k
+      x = X[k + 1] + (X[k + 2] - X[k + 1]) * f
+      y = across ? 60 : Y[k + 1] + (Y[k + 2] - Y[k + 1]) * f
+      p = P[k + 1] + (P[k + 2] - P[k + 1]) * f
+      printf "pnt x %.6f y %.6f time %d prs %.6f\n", x, y, 100 + i, p
+    }
+  }'
   echo "stroke_end"
 }
 

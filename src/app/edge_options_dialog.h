@@ -52,7 +52,7 @@ struct EdgeControl {
 };
 
 // The sliders' looks: a fraction in thousandths or hundredths, twice one in
-// hundredths, the wind's direction in radians either side.
+// hundredths.
 inline constexpr DataBinding::SliderShown kEdgeThousandths =
     DataBinding::slider_shows_ends(0, 1, 1000, 3);
 inline constexpr DataBinding::SliderShown kEdgeHundredths =
@@ -61,11 +61,9 @@ inline constexpr DataBinding::SliderShown kEdgeTwoHundredths =
     DataBinding::slider_shows_ends(0, 2, 100, 2);
 // A control that is no slider.
 inline constexpr DataBinding::SliderShown kEdgeUnshown{};
-inline constexpr DataBinding::SliderShown kEdgeHalfTurn =
-    DataBinding::slider_shows_ends(-3.142f, 3.142f, 1000, 3);
-// The bevel's sliders in whole degrees: the light's direction half a turn
-// either side, its height from the horizon to the zenith, a slope short of a
-// right angle either side.
+// The angles' sliders in whole degrees: the wind's and the light's direction
+// half a turn either side, the light's height from the horizon to the
+// zenith, a slope short of a right angle either side.
 inline constexpr DataBinding::SliderShown kEdgeHalfTurnDegrees =
     DataBinding::slider_shows_degrees(-180, 180);
 inline constexpr DataBinding::SliderShown kEdgeHeightDegrees =
@@ -85,7 +83,7 @@ inline constexpr EdgeControl kBurnControls[] = {
     {"burn-options-burn-margin", EdgeFieldForm::Fixed, 40, 0, 1, kEdgeThousandths},
     {"burn-options-flame-breadth", EdgeFieldForm::Fixed, 36, 0, 1, kEdgeThousandths},
     {"burn-options-flame-strength", EdgeFieldForm::Fixed, 56, 0, 4, kEdgeThousandths},
-    {"burn-options-wind-direction", EdgeFieldForm::Degrees, 60, -360, 360, kEdgeHalfTurn},
+    {"burn-options-wind-direction", EdgeFieldForm::Degrees, 60, -360, 360, kEdgeHalfTurnDegrees},
     {"burn-options-wind-strength", EdgeFieldForm::Fixed, 64, -1, 1, kEdgeThousandths},
     {"burn-options-jaggedness", EdgeFieldForm::Fixed, 44, 0, 1, kEdgeThousandths},
     {"burn-options-color", EdgeFieldForm::Colour, 48},

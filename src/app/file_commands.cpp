@@ -284,8 +284,14 @@ bool FileCommands::openPath(const std::string& path, PathsQuestion paths, bool a
 }
 
 LayeredSave FileCommands::layersAnswer(Picture::canvas* document, const std::string& path) {
-    if (SaveKeepsLayers(document, PictureFormatOf(path))) return LayeredSave::Flatten;
-    return FilePanels::get().askLayeredSave(DocumentName(document), path);
+    const PictureFormat format = PictureFormatOf(path);
+    if (SaveKeepsLayers(document, format)) return LayeredSave::AsFormatHolds;
+    LayeredSaveQuestion question;
+    question.name = DocumentName(document);
+    question.path = path;
+    question.consequence = LayeredSaveConsequence(document, format);
+    question.formatHoldsLayers = format == PictureFormat::PSD;
+    return FilePanels::get().askLayeredSave(question);
 }
 
 bool FileCommands::save(Picture::canvas* document) {
@@ -294,12 +300,15 @@ bool FileCommands::save(Picture::canvas* document) {
     const std::string path = DocumentFilePath(document);
     // A document that never had a file, or whose file went, is saved as.
     if (path.empty() || !isRegularFile(path)) return saveAs(document);
-    switch (layersAnswer(document, path)) {
+    const LayeredSave answer = layersAnswer(document, path);
+    switch (answer) {
     case LayeredSave::Cancel: return false;
     case LayeredSave::KeepLayers: return saveAsFrom(document, NativeNameOf(path));
+    case LayeredSave::AsFormatHolds:
     case LayeredSave::Flatten: break;
     }
-    if (!SaveDocumentPicture(document, path)) return saveAs(document);
+    if (!SaveDocumentPictureAs(document, path, PictureFormatOf(path), answer == LayeredSave::Flatten))
+        return saveAs(document);
     TheRecentDocuments().documentOpenedOrSaved(path, document);
     RecordSave();
     return true;
@@ -319,12 +328,7 @@ bool FileCommands::saveAsFrom(Picture::canvas* document, std::string suggested) 
         const std::string path = FilePanels::get().chooseFileToSave(suggested);
         if (path.empty()) return false;
         noteChosen(path);
-        // A GIF or JPEG picture offers its image maps before it is written.
-        const PictureFormat format = PictureFormatOf(path);
-        if ((format == PictureFormat::GIF || format == PictureFormat::JPEG) &&
-            !FilePanels::get().askImageMaps(path, mImageMaps))
-            return false;
-        switch (writeTo(document, path)) {
+        switch (writeTo(document, path, true)) {
         case Written::Saved: return true;
         case Written::Cancelled: return false;
         case Written::Failed: break;
@@ -337,25 +341,34 @@ bool FileCommands::saveTo(Picture::canvas* document, const std::string& path) {
     return writeTo(document, path) == Written::Saved;
 }
 
-FileCommands::Written FileCommands::writeTo(Picture::canvas* document, const std::string& path) {
+FileCommands::Written FileCommands::writeTo(Picture::canvas* document, const std::string& path, bool askOptions) {
     if (document == nullptr) return Written::Failed;
     if (const std::string problem = SaveNameProblem(path); !problem.empty()) {
         FilePanels::get().tell(problem);
         return Written::Failed;
     }
-    switch (layersAnswer(document, path)) {
+    const LayeredSave answer = layersAnswer(document, path);
+    switch (answer) {
     case LayeredSave::Cancel: return Written::Cancelled;
     case LayeredSave::KeepLayers:
         return saveAsFrom(document, NativeNameOf(path)) ? Written::Saved : Written::Cancelled;
+    case LayeredSave::AsFormatHolds:
     case LayeredSave::Flatten: break;
     }
-    if (!SaveDocumentPicture(document, path)) return Written::Failed;
+    const PictureFormat format = PictureFormatOf(path);
+    // Then the picture's own options: a JPEG's quality, a GIF's or JPEG's
+    // image maps.
+    if (askOptions && format == PictureFormat::JPEG && !FilePanels::get().askJpegQuality(path, JpegSettings().quality))
+        return Written::Cancelled;
+    if (askOptions && (format == PictureFormat::GIF || format == PictureFormat::JPEG) &&
+        !FilePanels::get().askImageMaps(path, mImageMaps))
+        return Written::Cancelled;
+    if (!SaveDocumentPictureAs(document, path, format, answer == LayeredSave::Flatten)) return Written::Failed;
     document->setFullPathPOSIX(utf8Text(path));
     // The window is named after the file the document now has.
     document->name = TKvoStringUTF8(path.substr(path.find_last_of('/') + 1).c_str());
     document->UpdateWindowTitle();
     TheRecentDocuments().documentOpenedOrSaved(path, document);
-    const PictureFormat format = PictureFormatOf(path);
     const bool withMaps = mImageMaps != 0 && (format == PictureFormat::GIF || format == PictureFormat::JPEG);
     RecordSaveAs(path, short(format), withMaps ? mImageMaps : 0);
     if (withMaps) {

@@ -46,10 +46,30 @@ struct NewDocumentSettings {
 constexpr short kNewDocumentMostSide = 16382;
 
 // What to do when a layered document is saved in a format that cannot hold
-// its layers: save it as a native document instead (the save panel, with
-// the name's ending changed to .rif), flatten the layers into the picture
-// (the document stays changed: its layers are not saved), or save nothing.
-enum class LayeredSave { KeepLayers, Flatten, Cancel };
+// its layers as they are: save it as a native document instead (the save
+// panel, with the name's ending changed to .rif), write the layers as the
+// format holds them (a PSD: shapes and text as the pixels they show,
+// composite methods it has no mode for as the nearest), flatten the layers
+// into the picture, or save nothing. After the middle two the document
+// stays changed: its layers are not saved as they are.
+enum class LayeredSave { KeepLayers, AsFormatHolds, Flatten, Cancel };
+
+// The question before such a save.
+struct LayeredSaveQuestion {
+    std::string name;        // the document's
+    std::string path;        // where it is to be saved
+    std::string consequence; // what the save does to the layers, said in full
+    bool formatHoldsLayers = false; // AsFormatHolds is offered (a PSD)
+};
+
+// The steps the JPEG quality is chosen from (the writer's quality, 0 to 1),
+// lowest first, with their names.
+struct JpegQualityStep {
+    float quality;
+    const char* name;
+};
+inline constexpr JpegQualityStep kJpegQualitySteps[] = {
+    {0.3f, "Low"}, {0.5f, "Medium"}, {0.65f, "High"}, {0.8f, "Very High"}, {1.0f, "Maximum"}};
 
 class IFilePanels {
 public:
@@ -68,11 +88,16 @@ public:
     // Whether a played script may replace this existing file.
     virtual bool confirmReplace(const std::string& /*path*/) { return false; }
     // What to do with the layers of the named document, which the format of
-    // `path` cannot hold. Nobody to ask: the flattened picture the name asks
-    // for.
-    virtual LayeredSave askLayeredSave(const std::string& /*name*/, const std::string& /*path*/) {
-        return LayeredSave::Flatten;
+    // the question's path cannot hold as they are. Nobody to ask: the
+    // picture the name asks for (the layers as the format holds them, else
+    // flattened).
+    virtual LayeredSave askLayeredSave(const LayeredSaveQuestion& question) {
+        return question.formatHoldsLayers ? LayeredSave::AsFormatHolds : LayeredSave::Flatten;
     }
+    // The quality of the JPEG picture at `path`, one of kJpegQualitySteps,
+    // offered from `quality` (the nearest step); false when the person
+    // cancelled the save. Nobody to ask: `quality` as it is.
+    virtual bool askJpegQuality(const std::string& /*path*/, float& /*quality*/) { return true; }
     // The image maps (formats/image_maps.h MapKinds) to write beside the GIF
     // or JPEG picture at `path`, starting from `kinds`; false when the person
     // cancelled the save. Nobody to ask: the maps chosen before.
@@ -156,12 +181,15 @@ public:
 
 private:
     enum class Written { Saved, Failed, Cancelled };
-    // saveTo's work: Cancelled when the person declined to save.
-    Written writeTo(Picture::canvas* document, const std::string& path);
+    // saveTo's work: Cancelled when the person declined to save. With
+    // `askOptions` (a name chosen in the save panel) the layers are asked
+    // about first, then a JPEG's quality, then a GIF's or JPEG's image maps.
+    Written writeTo(Picture::canvas* document, const std::string& path, bool askOptions = false);
     // The save panel from `suggested` until the person saves or cancels.
     bool saveAsFrom(Picture::canvas* document, std::string suggested);
     // What to do before the document is written to `path`: asked when the
-    // format would lose its layers, else Flatten (nothing is lost).
+    // format would not keep its layers as they are, else AsFormatHolds
+    // (nothing is lost).
     LayeredSave layersAnswer(Picture::canvas* document, const std::string& path);
 
     NewDocumentSettings mNew;

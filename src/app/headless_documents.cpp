@@ -21,15 +21,20 @@
 #include "brush/engine/pen_set.h"
 #include "brushlib/current_variant.h"
 #include "commands/menu_state.h"
+#include "fileio/native_content.h"
 #include "fileio/open_dispatch.h"
 #include "fileio/riff_document.h"
 #include "fileio/save_pipeline.h"
 #include "databinding/binding_services.h"
 #include "databinding/data_source_names.h"
+#include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
 #include "formats/foreign_files.h"
+#include "formats/psd_blend_modes.h"
 #include "app/frame_stack_commands.h"
 #include "fileio/frame_stack_access.h"
+#include "app/feature.h"
+#include "app/file_layers_open.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/color_engine.h"
@@ -72,6 +77,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -512,7 +518,9 @@ bool PlayScriptFile(const std::string& path) {
     session_dispose(channel);
     if (!read) {
         const long line = script_reader().lnumber;
-        report("the script " + path + " is not a script text (line " + std::to_string(line) + ")");
+        const std::string& why = script_reader().failure;
+        report("the script " + path + " is not a script text (line " + std::to_string(line) + ")" +
+               (why.empty() ? std::string() : ": " + why));
         return false;
     }
     return playSession(std::move(bytes), path);
@@ -785,6 +793,11 @@ bool OpenPictureFile(const std::string& path) {
     bool cmykPicture = false;
     std::shared_ptr<const Picture::ICMProfile> convertedInto;
     limits.cmykConversion = [&](const std::vector<uint8_t>& icc) {
+        // The edition says whether CMYK PSD files are read.
+        if (Formats::SniffFile(path) == Formats::FileType::PSD && !Feature::Enabled("ft_PhotoShop_CMYK")) {
+            refusal = "the picture " + path + " is a CMYK PSD file, which this edition does not read";
+            return Formats::ReadLimits::CmykConversion{true, refusal, {}};
+        }
         ColorMgmt::CmykImport chosen = ColorMgmt::programCmykImport(utf8_to_w(name), icc, true);
         if (chosen.refused) refusal = chosen.why;
         cmykPicture = true;
@@ -818,8 +831,15 @@ bool OpenPictureFile(const std::string& path) {
             return false;
         }
     }
+    // A layered file's layers become the document's, over its paper.
+    std::vector<std::string> notes = image.notes;
+    if (std::string why; !PlaceFileLayers(document, image, memoryBudget(), notes, why)) {
+        discardDocumentPicture(document);
+        report("the picture " + path + " cannot be opened: " + why);
+        return false;
+    }
     // What could not be carried over exactly is said, and the picture opens.
-    for (const std::string& note : image.notes) report(path + ": " + note);
+    for (const std::string& note : notes) report(path + ": " + note);
     // A document opened from a foreign picture starts on white paper, at the
     // picture's resolution.
     document->resolution = float(keptResolution(image.resolution));
@@ -852,24 +872,21 @@ bool OpenNativeDocument(const std::string& path, PathsQuestion paths) {
 namespace {
 
 // One layer's place as `area` (canvas coordinates), its pixels given as not
-// premultiplied RGBA a band of rows at a time as the writer asks for them: a
-// layer's words keep its transparency in the mask byte (0 opaque); the canvas
-// is opaque whatever its mask byte holds. Each layer is written as it looks
-// alone, with the light of its own heights when the document shows impasto.
-void describeLayerPixels(Picture::canvas* document, Picture::picture& item, const Rect& area, bool opaque,
-                         Formats::LayerDescription& out) {
+// premultiplied RGBA a band of rows at a time as the writer asks for them,
+// each row of words from `read` (a canvas row, the area's columns): a word
+// keeps its transparency in the mask byte (0 opaque); the canvas is opaque
+// whatever its mask byte holds.
+void describeArea(const Rect& area, bool opaque, std::function<bool(int row, unsigned int* words)> read,
+                  Formats::LayerDescription& out) {
     const int columns = area.right - area.left;
     out.left = area.left;
     out.top = area.top;
     out.width = unsigned(columns);
     out.height = unsigned(area.bottom - area.top);
-    out.giveRows = [document, &item, area, opaque, columns](uint32_t top, uint32_t rows, uint8_t* to) {
+    out.giveRows = [area, opaque, columns, read = std::move(read)](uint32_t top, uint32_t rows, uint8_t* to) {
         std::vector<unsigned int> row(static_cast<std::size_t>(columns));
-        Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
         for (uint32_t y = top; y < top + rows; ++y) {
-            if (!layers.pb_get_layer_rendered(document, &item, area.top + int(y) - item.v, area.left - item.h,
-                                              columns, row.data()))
-                return false;
+            if (!read(area.top + int(y), row.data())) return false;
             for (const unsigned int word : row) {
                 *to++ = uint8_t(word >> 16);
                 *to++ = uint8_t(word >> 8);
@@ -881,24 +898,84 @@ void describeLayerPixels(Picture::canvas* document, Picture::picture& item, cons
     };
 }
 
-// Every pixel layer under `list`, bottom first and at any depth of grouping:
-// a layer is shown when it and every group around it are shown. Items
-// without pixels of their own (groups, shapes, text) give no record.
+// A picture (a layer or the canvas) as it looks alone, with the light of its
+// own heights when the document shows impasto.
+void describeLayerPixels(Picture::canvas* document, Picture::picture& item, const Rect& area, bool opaque,
+                         Formats::LayerDescription& out) {
+    const int columns = area.right - area.left;
+    describeArea(area, opaque, [document, &item, area, columns](int row, unsigned int* words) {
+        return Registered<Picture::ILayersModel>::get().pb_get_layer_rendered(document, &item, row - item.v,
+                                                                              area.left - item.h, columns, words);
+    }, out);
+}
+
+bool isVector(const Picture::cruiser* item) {
+    return item->kind == Picture::kCruiserShape || item->kind == Picture::kCruiserText;
+}
+
+// A layer's area, at least one pixel each way.
+Rect describedArea(const Picture::cruiser* item) {
+    Rect area = item->bounds;
+    if (area.bottom <= area.top) area.bottom = int16_t(area.top + 1);
+    if (area.right <= area.left) area.right = int16_t(area.left + 1);
+    return area;
+}
+
+// A layer's mask goes with it: its values at their place, the value outside
+// them and its flags. A mask that cannot be read is left out.
+void describeLayerMask(Picture::cruiser& item, Formats::LayerDescription& out) {
+    FileIO::LayerMaskData mask;
+    std::string ignored;
+    if (item.mask == nullptr || !Registered<FileIO::INativeMasks>::get().get_layer_mask(item, mask, ignored)) return;
+    out.hasMask = true;
+    out.mask.left = mask.full.left;
+    out.mask.top = mask.full.top;
+    out.mask.width = unsigned(mask.columns());
+    out.mask.height = unsigned(mask.rows());
+    out.mask.gray = std::move(mask.values);
+    out.mask.outside = mask.fill;
+    out.mask.disabled = !mask.flag2;
+    out.mask.relative = !mask.flag1;
+}
+
+// Every layer under `list`, bottom first and at any depth of grouping. Pixel
+// layers (plug-in layers among them) give their pixels with their opacity,
+// method and mask; shapes and text give the pixels they show, as a layer of
+// normal method. A group stands around its members as its beginning and
+// itself, with its name, visibility and whether it is open. A layer is
+// shown when it and every group around it are shown, so that programs
+// reading no groups show the same picture; the members of a layer that
+// holds others follow it.
 void describeLayers(Picture::canvas* document, Utility::queue* list, bool hiddenAbove,
                     std::vector<Formats::LayerDescription>& out) {
     for (Utility::queue* link = list->next; link != list; link = link->next) {
         Picture::cruiser* item = Picture::cruiser::FromLink(link);
         const bool hidden = hiddenAbove || (item->flags & Picture::kCruiserHidden) != 0;
+        Formats::LayerDescription description;
+        description.name = item->name.GetUTF8();
+        description.visible = !hidden;
+        if (item->kind == Picture::kCruiserGroup) {
+            Formats::LayerDescription begin;
+            begin.role = Formats::LayerRole::groupBegin;
+            out.push_back(std::move(begin));
+            describeLayers(document, Layers::members_of(item), hidden, out);
+            description.role = Formats::LayerRole::group;
+            description.expanded = item->is_open;
+            out.push_back(std::move(description));
+            continue;
+        }
         if (auto* pixels = dynamic_cast<Picture::layer*>(item); pixels != nullptr && pixels->pixel_db.valid()) {
-            Formats::LayerDescription description;
-            description.name = std::string(item->name);
-            description.visible = !hidden;
             description.opacity = uint8_t((unsigned(pixels->opacity) * 255 + 32767) / 65535);
             description.compositeMethod = pixels->composite_method;
-            Rect area = item->bounds;
-            if (area.bottom <= area.top) area.bottom = int16_t(area.top + 1);
-            if (area.right <= area.left) area.right = int16_t(area.left + 1);
-            describeLayerPixels(document, *pixels, area, false, description);
+            describeLayerPixels(document, *pixels, describedArea(item), false, description);
+            describeLayerMask(*item, description);
+            out.push_back(std::move(description));
+        } else if (isVector(item)) {
+            const Rect area = describedArea(item);
+            describeArea(area, false, [document, item, area](int row, unsigned int* words) {
+                return Registered<Picture::ILayersModel>::get().pb_get_vector_rendered(
+                    document, item, row, area.left, area.right - area.left, words);
+            }, description);
             out.push_back(std::move(description));
         }
         if (Utility::queue* members = Layers::members_of(item); members != nullptr)
@@ -906,19 +983,45 @@ void describeLayers(Picture::canvas* document, Utility::queue* list, bool hidden
     }
 }
 
-// Whether every item under `list`, at any depth of grouping, is a layer of
-// pixels or a group.
-bool onlyPixelLayers(const Utility::queue* list) {
+// What a PSD cannot keep of the layers under `list` as they are: the names
+// of the shape and text layers (written as the pixels they show) and the
+// composite methods with no PSD mode (written as the nearest), each once.
+struct PsdLosses {
+    std::vector<std::string> vectorLayers;
+    std::vector<short> methods;
+    bool none() const { return vectorLayers.empty() && methods.empty(); }
+};
+
+void psdLosses(const Utility::queue* list, PsdLosses& losses) {
     for (const Utility::queue* link = list->next; link != list; link = link->next) {
         Picture::cruiser* item = Picture::cruiser::FromLink(const_cast<Utility::queue*>(link));
-        if (Utility::queue* members = Layers::members_of(item); members != nullptr) {
-            if (!onlyPixelLayers(members)) return false;
-            continue;
-        }
-        const auto* pixels = dynamic_cast<const Picture::layer*>(item);
-        if (pixels == nullptr || !pixels->pixel_db.valid()) return false;
+        if (isVector(item)) losses.vectorLayers.push_back(item->name.GetUTF8());
+        if (const auto* pixels = dynamic_cast<const Picture::layer*>(item); pixels != nullptr && pixels->pixel_db.valid())
+            if (!Formats::PsdBlendModeOfMethod(pixels->composite_method).exact &&
+                std::find(losses.methods.begin(), losses.methods.end(), pixels->composite_method) == losses.methods.end())
+                losses.methods.push_back(pixels->composite_method);
+        if (Utility::queue* members = Layers::members_of(item); members != nullptr) psdLosses(members, losses);
     }
-    return true;
+}
+
+// The Layers panel's name of a composite method (its list file), else the
+// method's text form.
+std::string methodPanelName(short method) {
+    const char* text = Umbral::MergeModes::LayerCombineText(method);
+    const std::string form = text != nullptr ? text : "";
+    std::vector<DataBinding::WString> keys, values;
+    std::vector<bool> enabled;
+    if (DataBinding::ListFiles::loadListFromXML("layer-merge-modes", keys, values, enabled))
+        for (size_t i = 0; i < keys.size() && i < values.size(); ++i)
+            if (w_to_utf8(keys[i]) == form) return w_to_utf8(values[i]);
+    return form;
+}
+
+std::string quotedList(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + ("\u201C" + names[i] + "\u201D");
+    return text;
 }
 
 } // namespace
@@ -926,7 +1029,43 @@ bool onlyPixelLayers(const Utility::queue* list) {
 bool SaveKeepsLayers(const Picture::canvas* document, PictureFormat format) {
     if (document == nullptr || format == PictureFormat::Native) return true;
     if (document->children.next == &document->children) return true;
-    return format == Formats::FileType::PSD && onlyPixelLayers(&document->children);
+    if (format != Formats::FileType::PSD) return false;
+    PsdLosses losses;
+    psdLosses(&document->children, losses);
+    return losses.none();
+}
+
+std::string LayeredSaveConsequence(const Picture::canvas* document, PictureFormat format) {
+    if (SaveKeepsLayers(document, format)) return {};
+    const std::string ending = Formats::ExtensionOf(format);
+    if (format != Formats::FileType::PSD)
+        return "A " + ending + " picture cannot hold layers: Flatten writes the picture they make together, "
+               "and the layers stay unsaved in the document.";
+    PsdLosses losses;
+    psdLosses(&document->children, losses);
+    std::string text = "A .psd file keeps the layers, but not all as they are here:";
+    if (!losses.vectorLayers.empty())
+        text += "\n\u2022 the text and shape layer" + std::string(losses.vectorLayers.size() > 1 ? "s " : " ") +
+                quotedList(losses.vectorLayers) +
+                (losses.vectorLayers.size() > 1 ? " become pixel layers of what they show."
+                                                : " becomes a pixel layer of what it shows.");
+    if (!losses.methods.empty()) {
+        std::vector<std::string> names;
+        std::string changes;
+        for (const short method : losses.methods) {
+            const short nearest = Formats::PsdMethodOfBlendKey(Formats::PsdBlendModeOfMethod(method).key).method;
+            names.push_back(methodPanelName(method));
+            changes += (changes.empty() ? "" : ", ") + methodPanelName(method) + " as " + methodPanelName(nearest);
+        }
+        const bool several = names.size() > 1;
+        text += "\n\u2022 PSD has no mode for the composite method" + std::string(several ? "s " : " ") +
+                quotedList(names) + (several ? ": they are written as the nearest PSD modes (" : ": it is written as "
+                                                                                                   "the nearest PSD mode (") +
+                changes + ").";
+    }
+    text += "\nFlatten writes the picture alone, without layers. Either way the document stays changed "
+            "until it is saved as an Orvella document.";
+    return text;
 }
 
 namespace {
@@ -949,7 +1088,8 @@ bool SaveDocumentPicture(Picture::canvas* document, const std::string& path) {
     return SaveDocumentPictureAs(document, path, PictureFormatOf(path));
 }
 
-bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, PictureFormat format) {
+bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, PictureFormat format,
+                           bool flatten) {
     if (document == nullptr) {
         report("no document to save as " + path);
         return false;
@@ -1011,18 +1151,18 @@ bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, P
         }
         return true;
     };
-    // A layered format keeps the layers too: the canvas at the bottom, then
-    // every pixel layer with its name, place, opacity, visibility and method,
-    // each layer's rows read a band at a time as they are written.
+    // A layered format keeps the layers too (unless flattened): the canvas at
+    // the bottom, then every layer with its name, place, opacity, visibility
+    // and method, each layer's rows read a band at a time as they are written.
     std::optional<std::string> unreadableLayer;
-    if (format == Formats::FileType::PSD && document->children.next != &document->children) {
+    if (format == Formats::FileType::PSD && !flatten && document->children.next != &document->children) {
         Formats::LayerDescription canvasLayer;
         canvasLayer.name = "Canvas";
         describeLayerPixels(document, *document, Rect{0, 0, int16_t(height), int16_t(width)}, true, canvasLayer);
         picture.layers.push_back(std::move(canvasLayer));
         describeLayers(document, &document->children, false, picture.layers);
         for (Formats::LayerDescription& layer : picture.layers)
-            layer.giveRows = [&unreadableLayer, &layer, give = std::move(layer.giveRows)](
+            if (layer.giveRows) layer.giveRows = [&unreadableLayer, &layer, give = std::move(layer.giveRows)](
                                  uint32_t top, uint32_t rows, uint8_t* to) {
                 if (give(top, rows, to)) return true;
                 unreadableLayer = layer.name;
@@ -1046,8 +1186,12 @@ bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, P
         report("the document cannot be saved as " + path + ": " + saved.error);
         return false;
     }
-    // Layers flattened into the picture are still only in the document.
-    if (SaveKeepsLayers(document, format)) document->changes = false;
+    // Layers flattened into the picture are still only in the document: it
+    // stays (or becomes, just opened from its native file) changed.
+    if (!flatten && SaveKeepsLayers(document, format))
+        document->changes = false;
+    else if (!bool(document->changes))
+        document->changes = true;
     return true;
 }
 

@@ -98,24 +98,32 @@ using PictureFormat = Formats::FileType;
 PictureFormat PictureFormatOf(const std::string& path);
 // Why a document cannot be saved under that name; "" when it can.
 std::string SaveNameProblem(const std::string& path);
-// Whether saving the document in `format` keeps its layers: always in the
-// native document and for a document without layers; in a PSD while every
-// layer holds pixels of its own (a group's members are written, a shape or
-// text layer would be lost); never in the flat picture formats.
+// Whether saving the document in `format` keeps its layers as they are:
+// always in the native document and for a document without layers; in a PSD
+// while no layer is a shape or text (written as the pixels it shows) and
+// every composite method has a PSD mode of its own; never in the flat
+// picture formats.
 bool SaveKeepsLayers(const Picture::canvas* document, PictureFormat format);
+// What saving the document in `format` does to the layers it cannot keep as
+// they are, for the question asked before the save (each such layer and
+// method named); "" when it keeps them (SaveKeepsLayers).
+std::string LayeredSaveConsequence(const Picture::canvas* document, PictureFormat format);
 // Saves the document in the format its name asks for: a native document
 // with its layers (through the save pipeline: the old file is replaced only
 // by a complete new one), or its pixels as a picture at the document's
-// resolution; a PSD also keeps the canvas and every pixel layer as layers
-// (name, place, opacity, visibility, composite method); false, reported, on
+// resolution; a PSD also keeps the canvas and every layer as layers (name,
+// place, opacity, visibility, the PSD mode of its composite method, or the
+// nearest; a shape or text as the pixels it shows); false, reported, on
 // failure or for a name of no format. Nobody is asked: the name decides. A
 // saved document counts as unchanged, unless the picture flattened layers
 // the format cannot keep (SaveKeepsLayers): those are still only in the
 // document, which stays changed.
 bool SaveDocumentPicture(Picture::canvas* document, const std::string& path);
 // The same in the format given, whatever the name ends in (None: a
-// plug-in's format found by the name).
-bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, PictureFormat format);
+// plug-in's format found by the name); with `flatten` a PSD holds the
+// picture alone, without layers (the document then stays changed).
+bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, PictureFormat format,
+                           bool flatten = false);
 
 // The JPEG writer's quality and smoothing (fractions from 0 to 1), kept for
 // every JPEG the program writes until changed: the shell's parts keep them

@@ -21,6 +21,7 @@
 #include "resources/alerts.h"
 #include "selection/float_selection.h"
 #include "tools/tool_numbers.h"
+#include "platform/strings/string_table.h"
 
 extern "C" int32_t orvella_builtin_sample_main(const char* selector, void* message);
 
@@ -47,11 +48,30 @@ void CMDNewPluginLayer(const CMDParams& params) {
     function_dispatcher("Invoke AI Plugin Floater", nullptr, params.itemIndex - 1, 0);
 }
 
+// Tells the painter that the kind is made from one layer or a selection,
+// which the document does not offer (only the canvas, several layers or a
+// group picked).
+void tell_kind_needs_layer(int index) {
+    const Plugins::Host::AI_plugin_instance* kind = Plugins::Host::find_PCP_for_floater(index);
+    const std::u32string name = kind != nullptr ? kind->name : std::u32string();
+    bool found = false;
+    std::wstring text = Utility::String::Table::instance()->getString(L"PluginLayer", L"NeedsLayer", found);
+    if (!found || text.empty())
+        text = L"^0 is made from one layer or a selection. Pick one image layer in the Layers panel, or make a "
+               L"selection, then choose ^0 again.";
+    _ParamText(TKvoStringUTF8(std::wstring(name.begin(), name.end())), TKvoStringUTF8(), TKvoStringUTF8(),
+               TKvoStringUTF8());
+    (void)note_alert(1, 0, TKvoStringUTF8(text), 0);
+}
+
 // Makes a layer of the kind at that menu position; an error the plug-in
-// answers is shown (a cancel is not).
+// answers is shown (a cancel is not), the want of a layer in words.
 void invoke_kind(int index) {
     const int32_t result = Plugins::Host::invoke_AIplugin_floater(static_cast<int16_t>(index));
-    if (result != kXqzNoError && result != kXqzUserCancelled) (void)note_alert_plugin(0, result, nullptr);
+    if (result == kXqzCannot)
+        tell_kind_needs_layer(index);
+    else if (result != kXqzNoError && result != kXqzUserCancelled)
+        (void)note_alert_plugin(0, result, nullptr);
     rebuild_plugin_layer_kinds();
 }
 

@@ -22,7 +22,7 @@ struct Verb {
 constexpr Verb kVerbs[] = {
     {"open", Argument::Path},  {"play", Argument::Path},      {"print", Argument::Path},
     {"save", Argument::Path},  {"welcome", Argument::None},   {"close-all", Argument::CloseMode},
-    {"quit", Argument::None},  {"command", Argument::Key},
+    {"quit", Argument::None},  {"command", Argument::Key},    {"sketchbook", Argument::None},
 };
 
 bool hasControlCharacters(std::string_view text) {

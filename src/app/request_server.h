@@ -9,7 +9,9 @@
 // document as a PNG picture), "welcome", "close-all" ["ask" or
 // "without-asking"], "command KEY" (an item of the command table, such as
 // "MenuEdit|Undo", or a palette button by its name, such as "AP Play
-// Script"), "quit". Each gets one reply line: "ok" or "error TEXT".
+// Script"), "sketchbook" (the program goes into sketchbook mode, as a start
+// with --sketchbook does), "quit". Each gets one reply line: "ok" or
+// "error TEXT".
 #pragma once
 
 #include <chrono>

@@ -15,11 +15,13 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -144,26 +146,53 @@ public:
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     }
 
-    // Keeping the layers is offered first; nobody to ask: the flattened
-    // picture the name asks for.
-    LayeredSave askLayeredSave(const std::string& name, const std::string& path) override {
-        if (UI::IsUnattended()) return LayeredSave::Flatten;
-        const QString ending = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-        const QString text =
-            QStringLiteral("“%1” has layers, which a .%2 picture cannot hold.\n\n"
-                           "Save it as an Orvella document (.rif) to keep them, or flatten them into the "
-                           "picture? After flattening, the layers are still unsaved in the document.")
-                .arg(QString::fromStdString(name), ending);
+    // Keeping the layers is offered first, then (a PSD) writing them as the
+    // format holds them, then flattening; the text says what each does.
+    // Nobody to ask: the picture the name asks for.
+    LayeredSave askLayeredSave(const LayeredSaveQuestion& question) override {
+        if (UI::IsUnattended()) return IFilePanels::askLayeredSave(question);
+        const QString ending = QFileInfo(QString::fromStdString(question.path)).suffix().toLower();
+        const QString text = QStringLiteral("“%1” has layers.\n\n%2\n\nSave it as an Orvella document (.rif) to keep "
+                                            "every layer as it is.")
+                                 .arg(QString::fromStdString(question.name), QString::fromStdString(question.consequence));
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Save"), text, QMessageBox::NoButton, dialogParent());
         box.setObjectName(QStringLiteral("LayeredSaveQuestion"));
         QPushButton* keep = box.addButton(QStringLiteral("Save as Orvella Document…"), QMessageBox::AcceptRole);
+        QPushButton* asHeld = question.formatHoldsLayers
+                                  ? box.addButton(QStringLiteral("Save Layers as .%1").arg(ending), QMessageBox::AcceptRole)
+                                  : nullptr;
         QPushButton* flatten = box.addButton(QStringLiteral("Flatten"), QMessageBox::DestructiveRole);
         box.addButton(QMessageBox::Cancel);
         box.setDefaultButton(keep);
         box.exec();
         if (box.clickedButton() == keep) return LayeredSave::KeepLayers;
+        if (asHeld != nullptr && box.clickedButton() == asHeld) return LayeredSave::AsFormatHolds;
         if (box.clickedButton() == flatten) return LayeredSave::Flatten;
         return LayeredSave::Cancel;
+    }
+
+    // The quality steps in a list, the nearest to the current quality
+    // chosen; nobody to ask: the quality as it is.
+    bool askJpegQuality(const std::string& path, float& quality) override {
+        if (UI::IsUnattended()) return true;
+        QInputDialog dialog(dialogParent());
+        dialog.setObjectName(QStringLiteral("JpegQualityQuestion"));
+        dialog.setWindowTitle(QStringLiteral("JPEG Quality"));
+        dialog.setLabelText(QStringLiteral("Quality of “%1”:").arg(QFileInfo(QString::fromStdString(path)).fileName()));
+        QStringList names;
+        int nearest = 0;
+        for (const JpegQualityStep& step : kJpegQualitySteps) {
+            if (std::abs(step.quality - quality) < std::abs(kJpegQualitySteps[nearest].quality - quality))
+                nearest = int(names.size());
+            names << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(step.name)).arg(int(step.quality * 100.0f + 0.5f));
+        }
+        dialog.setComboBoxItems(names);
+        dialog.setComboBoxEditable(false);
+        dialog.setTextValue(names[nearest]);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        const int chosen = int(names.indexOf(dialog.textValue()));
+        if (chosen >= 0) quality = kJpegQualitySteps[chosen].quality;
+        return true;
     }
 
     // Yes converts, No keeps the paths, Cancel (or closing the box) cancels

@@ -195,6 +195,9 @@ public:
 // layer while its paint is wet, so watercolour flows and dries in the window.
 class OnScreenWetIdle : public Document::QtUi::IEditAreaIdleHost {
 public:
+    // Wet paint runs on once the user has paused for its wait, and goes on
+    // while it is wet; a stroke in progress holds it back until its end.
+    int wetTimeout() override { return Wet::watercolour_idle_wait(); }
     bool handleWetData() override { return Wet::watercolour_idle_step(); }
     int animationStep() override { return 1; }
     // The caret of the text layer being typed into blinks.

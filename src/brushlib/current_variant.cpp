@@ -147,6 +147,24 @@ bool variant_installed() { return !State().installed_variant.empty(); }
 
 // ---- switching ----
 
+namespace {
+
+// A variant that could not be made live (its plug-in is missing) leaves the
+// lists on the variant that paints, not on the one that was asked for.
+void ShowInstalledVariant(BrushLibraryState& state, BrushCategoryLibrary* categories) {
+    if (state.installed_category.empty() || !categories) return;
+    Content::NonUserSelect quiet(categories);
+    categories->SelectByKey(state.installed_category);
+    auto* installed = dynamic_cast<BrushCategory*>(categories->GetItem(state.installed_category));
+    if (installed && installed->GetVariantLibrary() &&
+        BrushVariantLibrary::Current(state) != installed->GetVariantLibrary())
+        installed->Select();
+    if (BrushVariantLibrary* variants = BrushVariantLibrary::Current(state))
+        SelectQuietly(variants, variants->GetItem(state.installed_variant));
+}
+
+} // namespace
+
 bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant) {
     BrushLibraryState& state = State();
     BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(state);
@@ -205,8 +223,11 @@ bool install_current_variant(const std::wstring& key) {
         Host().report("The brush variant \"" + w_to_utf8(key) + "\" has an error in its file (" +
                       Brush::brush_error_text(scratch.last_error) + "); the brush keeps its settings.");
     // A variant whose plug-in is missing leaves the current variant as it
-    // was, its key included.
-    if (!PluginAvailable(scratch, key)) return false;
+    // was, its key included, and the lists on it.
+    if (!PluginAvailable(scratch, key)) {
+        ShowInstalledVariant(state, BrushCategoryLibrary::Current(state));
+        return false;
+    }
     state.variantKey = key;
     restore_current_variant(false, false);
     ApplyVariantCloneType(true, false);

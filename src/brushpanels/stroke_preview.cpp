@@ -34,6 +34,7 @@
 #include "wet/liquid_ink_layer.h"
 #include "wet/water_color_commands.h"
 #include "wet/water_color_layer.h"
+#include "wet/wet_buffers.h"
 #include "wet/wet_services.h"
 
 #include "brushparams/current_brush.h"
@@ -65,6 +66,9 @@ public:
             script_state().driver.state = *driver;
         });
         atEnd([stroke = std::make_shared<recorded_stroke_state>(recorded_stroke())] { recorded_stroke() = *stroke; });
+        // The preview's watercolour draws leave the document's sequence of
+        // draws where it was, as a replay of the document's script finds it.
+        atEnd([cursor = RandomBuffer::instance().cursor()] { RandomBuffer::instance().set_cursor(cursor); });
         atEnd([document = mDocument] {
             Picture::canvas::SetCanvasMainBuffer(document);
             // The document's own target again, chosen as a stroke chooses it.

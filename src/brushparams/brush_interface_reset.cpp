@@ -348,7 +348,6 @@ void reset_interface() {
     brush_definition_sources().Update();
     brush_calibration_ui().Update();
     if (Zantiq::Orvella::BrushParams::AudioExpressionUI* audio = Zantiq::Orvella::BrushParams::AudioExpressionUI::existing()) audio->update();
-    controls.method_update();
     controls.update_variant_preview();
     Zantiq::Orvella::Script::PlaybackHost().SuppressStrokePreview(false);
 }

@@ -180,6 +180,8 @@ void update_brush_globals() {
     g.pdw_max_radius_log = Utility::FixLog(float_to_fixed(float(r)));
     set_pen_type(Brush::ActiveBrushOwner::get());
     select_media_tools();
+    // The method pair follows the new brush before any panel shows it.
+    controls().method_update();
     Zantiq::Orvella::BrushParams::load_substitution_values();
 }
 

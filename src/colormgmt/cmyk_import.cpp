@@ -8,6 +8,8 @@
 #include "colormgmt/cm_convert_from_cmyk.h"
 #include "colormgmt/cm_profile.h"
 #include "colormgmt/cms_manager.h"
+#include "platform/core/registered.h"
+#include "platform/linux/lnx_image_io.h"
 #include "platform/strings/string_conversions.h"
 
 namespace Zantiq::Orvella::ColorMgmt {
@@ -106,6 +108,23 @@ CmykImport programCmykImport(const std::wstring& fileName, const std::vector<uin
     return prepareCmykImport(fileName, icc, interactive, importDialogRunner(), CMSManager::instance());
 }
 
-void cmyk_import_init(DialogRunner run) { importDialogRunner() = std::move(run); }
+namespace {
+
+// Pictures read without a conversion of their own (the picture decoder's,
+// and the readers' for the clipboard, content libraries and plug-ins) take
+// the inks as a document opened from the file does, unasked: the settings
+// decide (a picture the settings would not open keeps the plain colours).
+class ProgramCmykDecoding final : public KvoCmykConversion {
+public:
+    Rows rowsFor(const std::vector<uint8_t>& icc) override { return programCmykImport(L"", icc, false).rows; }
+};
+
+}  // namespace
+
+void cmyk_import_init(DialogRunner run) {
+    importDialogRunner() = std::move(run);
+    static ProgramCmykDecoding decoding;
+    Registered<KvoCmykConversion>::set(&decoding);
+}
 
 }  // namespace Zantiq::Orvella::ColorMgmt

@@ -45,7 +45,8 @@ CmykImport prepareCmykImport(const std::wstring& fileName, const std::vector<uin
                              const SettingsDialogData* settings = nullptr);
 
 // The program's opening of a CMYK file, through its manager, settings and
-// dialogs (set by cmyk_import_init).
+// dialogs (set by cmyk_import_init, which also makes it the conversion of
+// pictures read without one of their own: the picture decoder's).
 CmykImport programCmykImport(const std::wstring& fileName, const std::vector<uint8_t>& icc, bool interactive);
 void cmyk_import_init(DialogRunner run);
 

@@ -281,12 +281,15 @@ void EditAreaView::mouseMoveEvent(QMouseEvent* e) {
 void EditAreaView::leaveEvent(QEvent*) {
     // The tool's cursor is for the canvas: back in, the tool sets it anew.
     unsetCursor();
-    if (mArea == nullptr || !windowIsKey()) return;
-    const QPoint at = mapFromGlobal(QCursor::pos());
-    const DocEvent event = docEventAt(at, QGuiApplication::keyboardModifiers(), 0);
-    if (event.IsValid()) EDI__track_cursor(event);
-    // Out of the view the brush ghost goes, wherever the tool left it.
-    if (!rect().contains(at) && mArea->IsCurrent()) DocumentTool::get().EraseGhost(mArea);
+    if (mArea == nullptr) return;
+    if (windowIsKey()) {
+        const DocEvent event = docEventAt(mapFromGlobal(QCursor::pos()), QGuiApplication::keyboardModifiers(), 0);
+        if (event.IsValid()) EDI__track_cursor(event);
+    }
+    // Out of the view the brush ghost goes, wherever the tool left it: the
+    // pointer has left even when it stands over the view's rectangle (on a
+    // panel floating above it), and whichever window has the keyboard.
+    if (mArea->IsCurrent()) DocumentTool::get().EraseGhost(mArea);
 }
 
 void EditAreaView::tabletEvent(QTabletEvent* e) {

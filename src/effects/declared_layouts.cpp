@@ -67,8 +67,13 @@ std::string declared_dialog_layout(const DeclaredEffect& effect) {
         const DeclaredControlLook& look = c.look;
         const std::string source = attribute(c.source);
         xml += "\t<label text=\"" + key(look.key) + "\" />\n";
-        xml += "\t<slider text=\"" + key(look.key) + "\" source=\"" + source + "\" min=\"" +
-               steps(look.least, look.scale) + "\" max=\"" + steps(look.most, look.scale) + "\" scale=\"" +
+        const std::string ends = "\" min=\"" + steps(look.least, look.scale) + "\" max=\"" + steps(look.most, look.scale);
+        if (look.degrees) {
+            xml += "\t<slider text=\"" + key(look.key) + "\" source=\"" + source + ends + "\" degrees=\"true\" />\n";
+            xml += "\t<textfield source=\"" + source + "\" degrees=\"true\" decimals=\"0\" />\n";
+            continue;
+        }
+        xml += "\t<slider text=\"" + key(look.key) + "\" source=\"" + source + ends + "\" scale=\"" +
                std::to_string(look.scale) + "\" />\n";
         xml += "\t<textfield source=\"" + source + "\" decimals=\"" + std::to_string(look.decimals) + "\" />\n";
     }

@@ -50,6 +50,9 @@ struct DeclaredControlLook {
     double most = 0;
     int scale = 1;
     int decimals = 0;
+    // An angle whose field holds radians, shown and set in whole degrees
+    // (the ends are then in degrees).
+    bool degrees = false;
 
     bool hasEnds() const { return least < most && std::isfinite(least) && std::isfinite(most); }
 };
@@ -233,6 +236,18 @@ public:
     // `value` as field `index` holds it (a whole number cut and held to its
     // type's range).
     virtual double heldAs(int index, double value) const = 0;
+    // The line recordedText(-1, 0) writes, field `index` written as the text
+    // `value` instead, whatever that is; empty for a field whose text is no
+    // number written through its format (a slider's, a colour, a word).
+    virtual std::string lineGiving(int index, const char* value) const = 0;
+    // The values field `index` of a line may give, in the line's units.
+    virtual Script::FieldRange lineRange(int index) const = 0;
+    // The number of the line's fields.
+    virtual int fieldCount() const = 0;
+    // The text after a line's keyword read as the script reader reads it:
+    // whether it reads, and if so whether the effect takes what it gives and
+    // field `index`'s value in the line's units.
+    virtual bool readsLine(const std::string& rest, int index, bool& taken, double& value) const = 0;
 };
 
 // The line a record declares: `Args::DeclaredLine` where the line is written
@@ -328,6 +343,13 @@ template <class Line> struct DeclaredParameter {
         p.control.look = {key, text, least, most, scale, decimals};
         return p;
     }
+    // The slider of an angle in radians as a dialog laid out from the
+    // declaration shows it: in whole degrees from `least` to `most`.
+    DeclaredParameter shownInDegrees(const char* key, const char* text, double least, double most) const {
+        DeclaredParameter p = *this;
+        p.control.look = {key, text, least, most, 1, 0, true};
+        return p;
+    }
     // The ends the slider shows in its dialog's layout file, its steps per
     // unit and the decimals of its number field, where the dialog is not
     // laid out from the declaration.
@@ -368,6 +390,19 @@ namespace declaration_detail {
 // takes it cut toward zero and held to its type's range (not a number gives 0).
 double value_of(Script::ConstFieldValue v);
 void set_value(Script::FieldValue v, double value);
+
+// Whether a line's field is a number the generic refusal checks against its
+// range (words, texts, fractions of 65536 and tables keep their own forms).
+inline bool RefusableNumber(const Script::FieldProps& f, Script::FieldType type) {
+    return type != Script::FieldType::kText && !f.flag_word && !f.check_word && !f.unwritten && !f.unit_fraction &&
+           !f.header_bits && !f.line_only && !f.read_by_line;
+}
+template <class Field> bool RefusableNumber(const Field& f) { return RefusableNumber(f, f.type()); }
+// Whether a field's text is its number written through its format.
+template <class Field> bool WrittenThroughFormat(const Field& f) {
+    return RefusableNumber(f) && f.type() != Script::FieldType::kColour && !f.slider && !f.written_as_truth &&
+           f.written_from < 0 && f.when_field < 0 && !f.held.to_stored;
+}
 
 template <class Whole> Whole whole_held(double value) {
     if (!(value == value)) return 0;
@@ -558,6 +593,39 @@ public:
         if (!accepts(args)) return {};
         return Script::TextLine(line, LineIn(args));
     }
+    std::string lineGiving(int index, const char* value) const override {
+        if (index < 0 || size_t(index) >= line.fields.size()) return {};
+        const Script::TokenField<Line>& f = line.fields[size_t(index)];
+        if (!declaration_detail::WrittenThroughFormat(f)) return {};
+        // The value's text stands in the field's format (no conversion in it).
+        Script::TokenDescriptor<Line> giving = line;
+        std::string literal;
+        for (const char* c = value; *c; ++c) literal += *c == '%' ? std::string("%%") : std::string(1, *c);
+        giving.fields[size_t(index)].format = literal.c_str();
+        Args args;
+        set(args, -1, 0);
+        return Script::TextLine(giving, LineIn(args));
+    }
+    int fieldCount() const override { return int(line.fields.size()); }
+    Script::FieldRange lineRange(int index) const override {
+        if (index < 0 || size_t(index) >= line.fields.size()) return Script::kAnyValue;
+        return line.fields[size_t(index)].text;
+    }
+    bool readsLine(const std::string& rest, int index, bool& taken, double& value) const override {
+        std::vector<char> text(rest.begin(), rest.end());
+        text.push_back('\r');
+        text.push_back('\0');
+        char* cursor = text.data();
+        Args args;
+        if (!Script::ParseLine(line, &cursor, LineIn(args))) return false;
+        taken = accepts(args);
+        value = std::numeric_limits<double>::quiet_NaN();
+        if (index >= 0 && size_t(index) < line.fields.size()) {
+            const Script::TokenField<Line>& f = line.fields[size_t(index)];
+            value = declaration_detail::value_of(f.in(LineIn(args))) / (f.fixed_point ? 65536.0 : 1.0);
+        }
+        return true;
+    }
 
     // The line's handler: read, written and listed from the line; a played
     // line runs the effect on the current document (through its door, when
@@ -642,8 +710,27 @@ private:
 
     static Script::TokenDescriptor<Line> LineOf(const Parts& parts) {
         Script::TokenDescriptor<Line> d = parts.line;
-        for (const DeclaredParameter<Line>& p : parts.parameters) d.fields.push_back(p.field);
+        for (const DeclaredParameter<Line>& p : parts.parameters) d.fields.push_back(RefusingOutside(p));
         return d;
+    }
+
+    // A line's number is never played into a run the effect refuses without
+    // a word: one the effect would not take, as the line gives it or as the
+    // line holds it to its range (as the keyword readers hold a value), is
+    // refused as the line is read, the reader's alert naming the line and
+    // the field.
+    static Script::TokenField<Line> RefusingOutside(const DeclaredParameter<Line>& p) {
+        Script::TokenField<Line> f = p.field;
+        if (!p.checked || p.takenRange.any() || !declaration_detail::RefusableNumber(f) || f.to_line != nullptr ||
+            f.held.to_stored)
+            return f;
+        // The effect's range is the member's: 16.16 for a fixed-point field.
+        const double scale = f.fixed_point && !f.slider ? 65536.0 : 1.0;
+        const Script::FieldRange taken{p.takenRange.least / scale, p.takenRange.most / scale};
+        const Script::FieldRange& line = f.text;
+        if (!line.any() && line.least <= line.most && line.least >= taken.least && line.most <= taken.most) return f;
+        f.within = taken;
+        return f;
     }
 
     void set(Args& args, int index, double value) const {

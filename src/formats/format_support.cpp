@@ -1,8 +1,13 @@
 #include "formats/format_support.h"
 
+#include "platform/core/registered.h"
+#include "platform/linux/lnx_image_io.h"
+
 #include <algorithm>
 
 namespace Zantiq::Orvella::Formats {
+
+static_assert(kMostPictureSide == kKvoMaxDecodedSide, "the readers and the picture decoder stop at one side");
 
 bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t extraBytes,
                       const ReadLimits& limits, const char* format, std::string& error) {
@@ -16,6 +21,13 @@ bool CheckPictureHolding(uint64_t width, uint64_t height, uint64_t heldRows, uin
     if (limits.makeRoom && !limits.makeRoom(width, height, bytes + extraBytes)) {
         error = std::string("there is not enough memory to open the ") + format + " picture (" +
                 std::to_string(width) + " x " + std::to_string(height) + " pixels)";
+        return false;
+    }
+    // Past the caller's own judgement (which may word the refusal), no
+    // reader allocates a picture beyond the largest document side.
+    if (width > kMostPictureSide || height > kMostPictureSide) {
+        error = std::string("the ") + format + " picture (" + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels) is larger than " + std::to_string(kMostPictureSide) + " pixels a side";
         return false;
     }
     return true;
@@ -53,6 +65,13 @@ bool AllocatePicture(PictureDescription& picture, uint64_t width, uint64_t heigh
     picture.rgba.assign(size_t(width * height * 4), 0);
     for (size_t i = 3; opaque && i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
     return true;
+}
+
+ReadLimits::CmykConversion CmykConversionOf(const ReadLimits& limits, const std::vector<uint8_t>& icc) {
+    if (limits.cmykConversion) return limits.cmykConversion(icc);
+    ReadLimits::CmykConversion conversion;
+    conversion.rows = Registered<KvoCmykConversion>::get().rowsFor(icc);
+    return conversion;
 }
 
 uint32_t BandRows(const ReadLimits& limits) {

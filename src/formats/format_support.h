@@ -153,6 +153,12 @@ bool FitsReadLimits(uint64_t width, uint64_t height, uint64_t heldRows, uint64_t
 // it hands its rows over (limits.takeRows), else 0 (the whole picture).
 uint32_t BandRows(const ReadLimits& limits);
 
+// The conversion of a CMYK picture's inks that carries `icc` (empty: none):
+// the caller's, else the one the program registered for pictures read
+// without one (KvoCmykConversion, as the picture decoder reads them), else
+// none (the reader's plain conversion stands).
+ReadLimits::CmykConversion CmykConversionOf(const ReadLimits& limits, const std::vector<uint8_t>& icc);
+
 // The rows of a picture (its width and height set) that a reader decodes
 // from the top down: held a band of `bandRows` at a time and handed over to
 // limits.takeRows, or with 0 kept whole in the picture. Memory is taken as

@@ -25,7 +25,37 @@ struct JpegErrors {
     char message[JMSG_LENGTH_MAX];
     // Whether the rows' taker stopped the reading.
     bool stopped;
+    // While the colour profile's pieces are joined, a damaged piece is
+    // noted here instead of ending the read: the picture does not need it.
+    bool joiningProfile;
+    bool profileDamaged;
 };
+
+uint32_t be32At(const std::vector<uint8_t>& bytes, size_t at) {
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// Why the ICC profile a JPEG carries cannot be used for a picture of the
+// colour space `space` ('RGB ', 'GRAY' or 'CMYK'), judged as libpng judges
+// a PNG's: a declared length other than the bytes stored, no profile
+// signature, a tag table or a tag reaching past the end, another colour
+// space; "" when it can be.
+std::string jpegProfileProblem(const std::vector<uint8_t>& profile, uint32_t space) {
+    if (profile.size() < 132) return "it is too short to be a profile";
+    if (be32At(profile, 0) != profile.size())
+        return "its length " + std::to_string(be32At(profile, 0)) + " is not the " + std::to_string(profile.size()) +
+               " bytes stored";
+    if (be32At(profile, 36) != 0x61637370u) return "it has no profile signature";
+    const uint64_t tags = be32At(profile, 128);
+    if (132 + tags * 12 > profile.size()) return "its tag table reaches past its end";
+    for (uint64_t i = 0; i < tags; ++i) {
+        const size_t at = size_t(132 + i * 12);
+        if (uint64_t(be32At(profile, at + 4)) + be32At(profile, at + 8) > profile.size())
+            return "a tag reaches past its end";
+    }
+    if (be32At(profile, 16) != space) return "it is a profile of another colour space";
+    return {};
+}
 
 void jpegFail(j_common_ptr info) {
     auto* errors = reinterpret_cast<JpegErrors*>(info->err);
@@ -36,7 +66,9 @@ void jpegFail(j_common_ptr info) {
 // Warnings of damaged data end the read: a corrupt picture is refused, not
 // opened half grey.
 void jpegWarn(j_common_ptr info, int level) {
-    if (level < 0) jpegFail(info);
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    if (level < 0 && errors->joiningProfile) errors->profileDamaged = true;
+    else if (level < 0) jpegFail(info);
 }
 
 // The EXIF orientation (1 to 8) of the picture, from the APP1 marker saved
@@ -128,13 +160,35 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     {
-        // The profile's pieces in APP2 markers, joined by libjpeg.
+        // The profile's pieces in APP2 markers, joined by libjpeg; one that
+        // cannot be used is left out with a word, as a PNG's is.
         JOCTET* profile = nullptr;
         unsigned int profileBytes = 0;
-        if (jpeg_read_icc_profile(&info, &profile, &profileBytes) && profile != nullptr) {
+        std::string problem;
+        errors.joiningProfile = true;
+        const bool joined = jpeg_read_icc_profile(&info, &profile, &profileBytes) && profile != nullptr;
+        errors.joiningProfile = false;
+        if (joined && !errors.profileDamaged) {
             result.picture.iccProfile.assign(profile, profile + profileBytes);
+            const uint32_t space = info.jpeg_color_space == JCS_GRAYSCALE ? 0x47524159u  // 'GRAY'
+                                   : info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK
+                                       ? 0x434D594Bu  // 'CMYK'
+                                       : 0x52474220u; // 'RGB '
+            problem = jpegProfileProblem(result.picture.iccProfile, space);
+        } else if (errors.profileDamaged) {
+            problem = "its pieces are damaged";
+        } else {
+            for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr && problem.empty(); m = m->next)
+                if (m->marker == JPEG_APP0 + 2 && m->data_length >= 14 &&
+                    std::memcmp(m->data, "ICC_PROFILE", 12) == 0)
+                    problem = "its pieces are missing or out of order";
         }
         std::free(profile);
+        if (!problem.empty()) {
+            result.picture.iccProfile.clear();
+            result.picture.notes.push_back("its colour profile cannot be used and was left out (ICC profile: " +
+                                           problem + ")");
+        }
     }
     const int orientation = jpegExifOrientation(info);
     // A turned picture is decoded whole and copied turned; the others may be
@@ -157,8 +211,8 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     // A CMYK picture's colours: asked, with the profile the file carries
     // (none: empty), before any pixel is decoded. Without a conversion the
     // plain one stands, as in the picture decoder.
-    if (cmyk && limits.cmykConversion) {
-        conversion = limits.cmykConversion(result.picture.iccProfile);
+    if (cmyk) {
+        conversion = CmykConversionOf(limits, result.picture.iccProfile);
         if (conversion.refused) {
             jpeg_destroy_decompress(&info);
             return Refused(conversion.why);

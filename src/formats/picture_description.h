@@ -25,6 +25,20 @@ struct LayerMaskDescription {
     std::vector<uint8_t> gray;
     uint8_t outside = 255;
     bool disabled = false;
+    // PSD: the mask's place is kept relative to its layer's (flag bit 0).
+    bool relative = false;
+};
+
+// What an entry of a layered file's list is. The list is bottom first, so a
+// group's members stand between the groupBegin entry below them and the
+// group entry above them, which names the group.
+enum class LayerRole : uint8_t {
+    pixels,
+    // Where a group's members begin: no pixels, name or settings of its own.
+    groupBegin,
+    // The group itself, after its members: its name, visibility and whether
+    // the list shows it open; no pixels.
+    group,
 };
 
 // One layer: 8-bit RGBA, not premultiplied, rows top to bottom, `width * 4`
@@ -38,7 +52,8 @@ struct LayerDescription {
     std::vector<uint8_t> rgba;
     uint8_t opacity = 255;
     bool visible = true;
-    // A composite method number (utility/composite.h).
+    // A layer composite method number, as the Layers panel offers them
+    // (rip/combine_methods.h); PSD writes it as its mode (psd_blend_modes.h).
     short compositeMethod = 0;
     // PSD: the layer's mask, when it has one.
     bool hasMask = false;
@@ -47,6 +62,10 @@ struct LayerDescription {
     // in bands of WriteOptions::bandRows (from its own top, `width * 4` bytes
     // a row) as it encodes them. False stops the writing, which then fails.
     std::function<bool(uint32_t top, uint32_t rows, uint8_t* rgba)> giveRows;
+    // A pixel layer, or one end of a group (no pixels then).
+    LayerRole role = LayerRole::pixels;
+    // A group: shown open in the layer list.
+    bool expanded = false;
 };
 
 struct PictureDescription {
@@ -71,8 +90,13 @@ struct PictureDescription {
 
 // What a reader may take. A picture larger than either is refused from its
 // header, before its pixels are read.
+// The largest width or height any reader decodes, the program's largest
+// document side, whatever its caller's limits allow.
+inline constexpr uint32_t kMostPictureSide = 16382;
+
 struct ReadLimits {
-    // Largest width or height.
+    // Largest width or height refused with this limit's own word; past the
+    // memory hook, kMostPictureSide holds whatever this says.
     uint32_t maxSide = 65535;
     // Largest number of bytes the decoded pixels may take (the flattened
     // picture and the layers together).

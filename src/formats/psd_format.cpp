@@ -3,12 +3,15 @@
 // or indexed colour (layers and picture), raw or PackBits
 // channels; each layer with its name (the Unicode one when present), place,
 // opacity, visibility and blend mode, mapped to a composite method where one
-// matches, and its layer mask; layer channels raw, PackBits-coded or
+// matches, and its layer mask, and the groups around the layers; layer
+// channels raw, PackBits-coded or
 // ZIP-coded (zlib, with or without row prediction). Written: 8-bit RGB with
-// each layer's colour and alpha channels, its mask, and the flattened
-// picture, PackBits-coded unless asked otherwise.
+// each layer's colour and alpha channels, its mask, the groups around the
+// layers (passing them through), and the flattened picture, PackBits-coded
+// unless asked otherwise.
 #include "formats/format_support.h"
-#include "utility/composite.h"
+#include "formats/psd_blend_modes.h"
+#include "formats/psd_layers_read.h"
 
 #include <zlib.h>
 
@@ -19,90 +22,28 @@ namespace Zantiq::Orvella::Formats {
 
 namespace {
 
-constexpr uint32_t psdKey(const char (&k)[5]) {
-    return uint32_t(uint8_t(k[0])) << 24 | uint32_t(uint8_t(k[1])) << 16 | uint32_t(uint8_t(k[2])) << 8 |
-           uint32_t(uint8_t(k[3]));
-}
-
 constexpr unsigned kPsdGray = 1, kPsdIndexed = 2, kPsdRGB = 3, kPsdCMYK = 4;
 constexpr int kPsdAlphaChannel = -1;
 constexpr int kPsdMaskChannel = -2;
-constexpr uint8_t kPsdMaskDisabled = 0x02;
+constexpr int kPsdRealMaskChannel = -3;
+constexpr uint8_t kPsdMaskRelative = 0x01, kPsdMaskDisabled = 0x02;
 // Channel compressions: raw, PackBits, ZIP, ZIP of row differences.
 constexpr unsigned kPsdRaw = 0, kPsdPackBits = 1, kPsdZip = 2, kPsdZipPredicted = 3;
 constexpr uint8_t kPsdHidden = 0x02;
+// A record's pixels mean nothing (a group's records), with the bit that says
+// the flag is set.
+constexpr uint8_t kPsdNoPixels = 0x18;
+// The name the divider below a group's members takes.
+constexpr const char* kPsdGroupEndName = "</Layer group>";
 // The largest side a version 1 file holds.
 constexpr uint32_t kPsdMostSide = 30000;
 
-struct PsdBlend {
-    uint32_t key;
-    short method;
-};
-
-constexpr PsdBlend kPsdBlends[] = {
-    {psdKey("norm"), Utility::kCompositeNormal},     {psdKey("diss"), Utility::kCompositeDissolve},
-    {psdKey("mul "), Utility::kCompositeMultiply},   {psdKey("scrn"), Utility::kCompositeScreen},
-    {psdKey("over"), Utility::kCompositeOverlay},    {psdKey("sLit"), Utility::kCompositeSoftLight},
-    {psdKey("hLit"), Utility::kCompositeHardLight},  {psdKey("dark"), Utility::kCompositeDarken},
-    {psdKey("lite"), Utility::kCompositeLighten},    {psdKey("diff"), Utility::kCompositeDifference},
-    {psdKey("hue "), Utility::kCompositeHue},        {psdKey("sat "), Utility::kCompositeSaturation},
-    {psdKey("colr"), Utility::kCompositeColor},      {psdKey("lum "), Utility::kCompositeLuminosity},
-};
-
-std::string keyText(uint32_t key) {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const char c = char((key >> shift) & 0xFF);
-        text += (c >= 32 && c < 127) ? c : '?';
-    }
-    return text;
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18);
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 // The Pascal name: bytes above 127 are taken as Latin-1.
 std::string psdLatinName(const uint8_t* bytes, size_t length) {
     std::string name;
-    for (size_t i = 0; i < length; ++i) appendUtf8(name, bytes[i]);
+    for (size_t i = 0; i < length; ++i) PsdAppendUtf8(name, bytes[i]);
     return name;
-}
-
-// A 'luni' block: a count and that many UTF-16 big-endian units.
-bool psdUnicodeName(ByteReader block, std::string& name) {
-    const uint32_t count = block.be32();
-    if (!block.ok() || count > block.remaining() / 2) return false;
-    std::string text;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t c = block.be16();
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count) {
-            const uint32_t low = block.be16();
-            ++i;
-            if (low >= 0xDC00 && low < 0xE000) c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-            else c = 0xFFFD;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c == 0) break;
-        appendUtf8(text, c);
-    }
-    name = text;
-    return true;
 }
 
 std::vector<uint16_t> psdUtf16(const std::string& text) {
@@ -144,9 +85,10 @@ struct PsdLayerRecord {
     std::vector<PsdChannelInfo> channels;
     uint32_t blend;
     uint8_t opacity;
+    uint8_t clipping = 0;
     uint8_t flags;
     std::string name;
-    bool divider = false;
+    PsdLayerExtras extras;
     // The layer mask's place, default and flags, when it has one.
     bool hasMask = false;
     int64_t maskTop = 0, maskLeft = 0, maskBottom = 0, maskRight = 0;
@@ -261,13 +203,13 @@ bool psdReadRecords(ByteReader& in, int count, std::vector<PsdLayerRecord>& reco
             const int id = int16_t(in.be16());
             r.channels.push_back({id, in.be32()});
         }
-        if (in.be32() != psdKey("8BIM") && in.ok()) {
+        if (in.be32() != PsdKey("8BIM") && in.ok()) {
             error = "the PSD file's layer " + std::to_string(i + 1) + " is damaged";
             return false;
         }
         r.blend = in.be32();
         r.opacity = in.u8();
-        in.u8();
+        r.clipping = in.u8();
         r.flags = in.u8();
         in.u8();
         ByteReader extra = in.sub(in.be32());
@@ -294,14 +236,11 @@ bool psdReadRecords(ByteReader& in, int count, std::vector<PsdLayerRecord>& reco
         while (extra.ok() && extra.remaining() >= 12) {
             const uint32_t signature = extra.be32();
             const uint32_t key = extra.be32();
-            if (signature != psdKey("8BIM") && signature != psdKey("8B64")) break;
+            if (signature != PsdKey("8BIM") && signature != PsdKey("8B64")) break;
             ByteReader block = extra.sub(extra.be32());
-            if (key == psdKey("luni")) psdUnicodeName(block, r.name);
-            if (key == psdKey("lsct")) {
-                const uint32_t type = block.be32();
-                r.divider = block.ok() && type >= 1 && type <= 3;
-            }
+            if (extra.ok()) PsdReadLayerBlock(key, block, r.extras);
         }
+        if (r.extras.hasUnicodeName) r.name = r.extras.unicodeName;
         if (!in.ok()) break;
         if (r.bottom < r.top || r.right < r.left) {
             error = "the PSD file's layer " + std::to_string(i + 1) + " has a damaged size";
@@ -423,6 +362,7 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
         layer.mask.height = uint32_t(record.maskHeight());
         layer.mask.outside = record.maskDefault;
         layer.mask.disabled = (record.maskFlags & kPsdMaskDisabled) != 0;
+        layer.mask.relative = (record.maskFlags & kPsdMaskRelative) != 0;
         // A mask whose channel is missing shows what its default shows.
         layer.mask.gray.resize(size_t(record.maskWidth() * record.maskHeight()), record.maskDefault);
     }
@@ -436,7 +376,7 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
 
 ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ByteReader in(data, size);
-    if (in.be32() != psdKey("8BPS")) return Refused("the file is not a PSD picture");
+    if (in.be32() != PsdKey("8BPS")) return Refused("the file is not a PSD picture");
     const unsigned version = in.be16();
     in.skip(6);
     PsdHeader header{};
@@ -470,7 +410,7 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     std::vector<uint8_t> iccProfile;
     ByteReader resources = in.sub(in.be32());
     while (resources.ok() && resources.remaining() >= 12) {
-        if (resources.be32() != psdKey("8BIM")) break;
+        if (resources.be32() != PsdKey("8BIM")) break;
         const unsigned id = resources.be16();
         const unsigned nameLength = resources.u8();
         resources.skip(nameLength + ((nameLength + 1) % 2));
@@ -488,8 +428,8 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     if (!in.ok()) return Refused(Truncated("PSD"));
     // A CMYK picture's colours: asked before any pixel is read.
     PsdCmykRows cmykRows;
-    if (header.mode == kPsdCMYK && limits.cmykConversion) {
-        ReadLimits::CmykConversion conversion = limits.cmykConversion(iccProfile);
+    if (header.mode == kPsdCMYK) {
+        ReadLimits::CmykConversion conversion = CmykConversionOf(limits, iccProfile);
         if (conversion.refused) return Refused(conversion.why);
         cmykRows = std::move(conversion.rows);
     }
@@ -502,6 +442,22 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     std::string error;
     ByteReader layerInfo = layerSection.sub(layerSection.size() >= 4 ? layerSection.be32() : 0);
     if (!layerSection.ok()) return Refused(Truncated("PSD"));
+    // Files of 16 bits a channel may keep their layers in a block after the
+    // global layer mask instead ('Lr16').
+    if (layerInfo.size() < 2) {
+        ByteReader rest = layerSection;
+        rest.skip(rest.remaining() >= 4 ? rest.be32() : 0);
+        while (rest.ok() && rest.remaining() >= 12) {
+            const uint32_t signature = rest.be32();
+            const uint32_t key = rest.be32();
+            if (signature != PsdKey("8BIM") && signature != PsdKey("8B64")) break;
+            ByteReader block = rest.sub(rest.be32());
+            if (rest.ok() && (key == PsdKey("Lr16") || key == PsdKey("Layr"))) {
+                layerInfo = block;
+                break;
+            }
+        }
+    }
     if (layerInfo.size() >= 2) {
         const int count = int16_t(layerInfo.be16());
         mergedAlpha = count < 0;
@@ -509,7 +465,7 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     }
     uint64_t layerBytes = 0;
     for (const PsdLayerRecord& r : records) {
-        if (r.divider) continue;
+        if (r.extras.section != PsdSection::none || !r.extras.adjustment.empty()) continue;
         if (r.width() > limits.maxSide || r.height() > limits.maxSide)
             return Refused("the PSD file's layer \"" + r.name + "\" is larger than " + std::to_string(limits.maxSide) +
                            " pixels a side");
@@ -531,36 +487,75 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         return Refused(error);
     picture.resolution = resolution;
     picture.iccProfile = std::move(iccProfile);
-    bool noteGroups = false;
+    PsdUnheldNote unheld;
+    const short normal = PsdMethodOfBlendKey(PsdKey("norm")).method;
+    // Where each group still open began in the list.
+    std::vector<size_t> groupsOpen;
+    if (header.depth == 16) unheld.addFile("its 16-bit channels (read as 8 bits)");
     for (const PsdLayerRecord& record : records) {
-        if (record.divider) {
-            // A group's start or end: its channels, if any, are passed over.
+        const PsdLayerExtras& extras = record.extras;
+        const auto passOver = [&] {
             for (const PsdChannelInfo& channel : record.channels) layerInfo.skip(channel.length);
-            if (!layerInfo.ok()) return Refused(Truncated("PSD"));
-            noteGroups = true;
-            continue;
-        }
+            return layerInfo.ok();
+        };
         LayerDescription layer;
         layer.name = record.name;
+        layer.opacity = record.opacity;
+        layer.visible = !(record.flags & kPsdHidden);
+        if (extras.section != PsdSection::none) {
+            // A group's own record or the divider below its members: no
+            // pixels of its own are read.
+            if (!passOver()) return Refused(Truncated("PSD"));
+            layer.role = extras.section == PsdSection::groupBegin ? LayerRole::groupBegin : LayerRole::group;
+            layer.expanded = extras.section == PsdSection::groupOpen;
+            if (layer.role == LayerRole::groupBegin) groupsOpen.push_back(picture.layers.size());
+            if (layer.role == LayerRole::group) {
+                // Groups here pass their layers through, at full opacity. A
+                // normal group blends its layers as one picture first, which
+                // differs when one of them has another method.
+                const size_t begin = groupsOpen.empty() ? picture.layers.size() : groupsOpen.back();
+                if (!groupsOpen.empty()) groupsOpen.pop_back();
+                const uint32_t mode = extras.sectionBlend != 0 ? extras.sectionBlend : record.blend;
+                const bool mixed = std::any_of(picture.layers.begin() + std::ptrdiff_t(begin), picture.layers.end(),
+                                               [&](const LayerDescription& member) {
+                                                   return member.role == LayerRole::pixels &&
+                                                          member.compositeMethod != normal;
+                                               });
+                if (mode != PsdKey("pass") && (mode != PsdKey("norm") || mixed))
+                    unheld.add(layer.name, "its group mode '" + PsdKeyText(mode) + "' (its layers pass through)");
+                if (record.opacity != 255)
+                    unheld.add(layer.name, "its group opacity of " + std::to_string((record.opacity * 100 + 127) / 255) +
+                                               "% (kept at full)");
+            }
+            picture.layers.push_back(std::move(layer));
+            continue;
+        }
+        if (!extras.adjustment.empty()) {
+            if (!passOver()) return Refused(Truncated("PSD"));
+            unheld.add(layer.name, "a " + extras.adjustment + " adjustment layer (left out)");
+            continue;
+        }
         if (!psdReadLayer(layerInfo, header, palette, record, layer, error, &cmykRows)) return Refused(error);
         layer.left = int(record.left);
         layer.top = int(record.top);
         layer.width = uint32_t(record.width());
         layer.height = uint32_t(record.height());
-        layer.opacity = record.opacity;
-        layer.visible = !(record.flags & kPsdHidden);
-        layer.compositeMethod = Utility::kCompositeNormal;
-        const auto* blend = std::find_if(std::begin(kPsdBlends), std::end(kPsdBlends),
-                                         [&](const PsdBlend& b) { return b.key == record.blend; });
-        if (blend != std::end(kPsdBlends)) {
-            layer.compositeMethod = blend->method;
-        } else {
-            picture.notes.push_back("layer \"" + layer.name + "\": the blend mode '" + keyText(record.blend) +
-                                    "' has no match and was opened as normal");
-        }
+        // Without layer effects the fill opacity scales the layer as its opacity does.
+        layer.opacity = uint8_t((record.opacity * extras.fillOpacity + 127) / 255);
+        // A mode with no method of its own opens as normal.
+        const PsdMethodOfKey method = PsdMethodOfBlendKey(record.blend);
+        layer.compositeMethod = method.exact ? method.method : normal;
+        if (!method.exact) unheld.add(layer.name, "its blend mode '" + PsdKeyText(record.blend) + "' (opened as normal)");
+        if (!extras.keptAsPixels.empty()) unheld.add(layer.name, extras.keptAsPixels + " (kept as its pixels)");
+        for (const std::string& what : extras.unheld) unheld.add(layer.name, what);
+        if (record.clipping != 0) unheld.add(layer.name, "its clipping to the layer below (left out)");
+        if (std::any_of(record.channels.begin(), record.channels.end(),
+                        [](const PsdChannelInfo& c) { return c.id == kPsdRealMaskChannel; }))
+            unheld.add(layer.name, "its second layer mask (left out)");
         picture.layers.push_back(std::move(layer));
     }
-    if (noteGroups) picture.notes.push_back("layer groups were opened as plain layers");
+    PsdBalanceGroups(picture.layers, unheld);
+    if (!unheld.empty()) picture.notes.push_back(unheld.text());
 
     // The flattened picture: every channel's rows, raw or PackBits-coded.
     const unsigned compression = in.be16();
@@ -830,13 +825,13 @@ WriteResult WritePSD(const PictureDescription& picture, ByteSink& out, const Wri
                 w.be16(uint16_t(kPsdMaskChannel));
                 w.be32(uint32_t(channelLength(layerRuns[i][next++])));
             }
+            // A group passes its layers through; its records hold no pixels.
+            const bool section = layer.role != LayerRole::pixels;
             w.text("8BIM");
-            const auto* blend = std::find_if(std::begin(kPsdBlends), std::end(kPsdBlends),
-                                             [&](const PsdBlend& b) { return b.method == layer.compositeMethod; });
-            w.be32(blend != std::end(kPsdBlends) ? blend->key : psdKey("norm"));
+            w.be32(layer.role == LayerRole::group ? PsdKey("pass") : PsdBlendModeOfMethod(layer.compositeMethod).key);
             w.u8(layer.opacity);
             w.u8(0);
-            w.u8(layer.visible ? 0 : kPsdHidden);
+            w.u8((layer.visible ? 0 : kPsdHidden) | (section ? kPsdNoPixels : 0));
             w.u8(0);
             const size_t extraAt = w.size();
             w.be32(0);
@@ -848,25 +843,33 @@ WriteResult WritePSD(const PictureDescription& picture, ByteSink& out, const Wri
                 w.be32(uint32_t(layer.mask.top + int(layer.mask.height)));
                 w.be32(uint32_t(layer.mask.left + int(layer.mask.width)));
                 w.u8(layer.mask.outside);
-                w.u8(layer.mask.disabled ? kPsdMaskDisabled : 0);
+                w.u8((layer.mask.disabled ? kPsdMaskDisabled : 0) | (layer.mask.relative ? kPsdMaskRelative : 0));
                 w.be16(0);
             } else {
                 w.be32(0); // no layer mask
             }
             w.be32(0); // no blending ranges
             // The Pascal name in Latin-1 (others as '?'), then the Unicode one.
+            const std::string name = layer.role == LayerRole::groupBegin ? std::string(kPsdGroupEndName) : layer.name;
             std::string latin;
-            for (uint16_t unit : psdUtf16(layer.name))
+            for (uint16_t unit : psdUtf16(name))
                 if (latin.size() < 255) latin += unit < 256 ? char(unit) : '?';
             w.u8(unsigned(latin.size()));
             w.bytes(latin.data(), latin.size());
             w.zeros((4 - (latin.size() + 1) % 4) % 4);
-            const std::vector<uint16_t> units = psdUtf16(layer.name);
+            const std::vector<uint16_t> units = psdUtf16(name);
             w.text("8BIMluni");
             w.be32(uint32_t(4 + units.size() * 2 + (units.size() % 2) * 2));
             w.be32(uint32_t(units.size()));
             for (uint16_t unit : units) w.be16(unit);
             if (units.size() % 2) w.be16(0);
+            if (section) {
+                // The section: the divider below the members, or the group, open or closed.
+                w.text("8BIMlsct");
+                w.be32(12);
+                w.be32(layer.role == LayerRole::groupBegin ? 3 : layer.expanded ? 1 : 2);
+                w.text("8BIMpass");
+            }
             w.patchBe32(extraAt, uint32_t(w.size() - extraAt - 4));
         }
         if (!out.append(head)) return failed();

@@ -108,6 +108,9 @@ TIFF* tiffOpen(TiffMemory& memory, const char* mode, uint64_t mostBytes) {
 // D50. The samples are relative to the file's white point, D50 when it gives
 // none (as libtiff and Adobe's TIFF notes take it); another one (ImageMagick
 // writes D65) is adapted to D50 first, by LittleCMS's Bradford adaptation.
+// A file whose samples are marked signed (SampleFormat 2, as libvips writes
+// its 16-bit "labs" pictures, L* still over the unsigned range) and names no
+// white is D65, the white libvips's Lab and the TIFF 6.0 notes use.
 class TiffLabToRgb {
 public:
     explicit TiffLabToRgb(const float* whitePoint) {
@@ -384,8 +387,8 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
     // A CMYK picture's colours: asked before any pixel is read; without a
     // conversion libtiff's own stands.
     TiffRowLayout layout;
-    if (limits.cmykConversion && tiffIsCmyk(tiff)) {
-        ReadLimits::CmykConversion conversion = limits.cmykConversion(result.picture.iccProfile);
+    if (tiffIsCmyk(tiff)) {
+        ReadLimits::CmykConversion conversion = CmykConversionOf(limits, result.picture.iccProfile);
         if (conversion.refused) {
             TIFFClose(tiff);
             return Refused(conversion.why);
@@ -393,8 +396,13 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
         layout.inks = std::move(conversion.rows);
     }
     if (cielab) {
-        float* whitePoint = nullptr;
-        if (!TIFFGetField(tiff, TIFFTAG_WHITEPOINT, &whitePoint)) whitePoint = nullptr;
+        static constexpr float kD65[2] = {0.3127f, 0.3290f};
+        uint16_t format = SAMPLEFORMAT_UINT;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+        float* stored = nullptr;
+        const float* whitePoint = TIFFGetField(tiff, TIFFTAG_WHITEPOINT, &stored) ? stored
+                                  : format == SAMPLEFORMAT_INT                     ? kD65
+                                                                                   : nullptr;
         layout.lab = std::make_unique<TiffLabToRgb>(whitePoint);
         if (!layout.lab->made()) layout.lab.reset();
     }

@@ -283,6 +283,121 @@ ORVELLA_TARGET_AVX2 void LensSumsAvx2(const LensRuns& lens, const uint32_t* cent
 }
 #endif
 
+// An aperture's weights grouped by the eight-fold symmetry of a round lens:
+// the cells (+-a, +-b) and (+-b, +-a) share one weight, so their bytes are
+// added first and multiplied once. Pairs of groups, each with the offsets of
+// its cells in a plane of `stride` and the two weights side by side, as the
+// vector multiply-add takes them. Not usable for a lens whose weights are
+// not symmetric or need more than 15 bits.
+struct LensGroups {
+    struct Pair {
+        int32_t weights; // the first group's weight in the low half, the second's in the high
+        int first, second; // cells of each group: offsets[at, at + first), then [at + first, at + first + second)
+        size_t at;
+    };
+    std::vector<Pair> pairs;
+    std::vector<ptrdiff_t> offsets;
+    bool usable = false;
+
+    void make(const LensAperture& a, ptrdiff_t stride) {
+        const int side = a.side(), n = a.extent();
+        const std::vector<int32_t>& w = a.weights();
+        const auto weight = [&](int i, int j) { return w[size_t(i + n) * size_t(side) + size_t(j + n)]; };
+        for (int i = -n; i <= n; ++i)
+            for (int j = -n; j <= n; ++j) {
+                const int32_t v = weight(i, j);
+                if (v < 0 || v > 32767 || v != weight(-i, j) || v != weight(i, -j) || v != weight(j, i)) return;
+            }
+        struct Group {
+            int32_t weight;
+            std::vector<ptrdiff_t> cells;
+        };
+        std::vector<Group> groups;
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= i; ++j) {
+                if (weight(i, j) == 0) continue;
+                Group g{weight(i, j), {}};
+                const int cells[8][2] = {{i, j}, {-i, j}, {i, -j}, {-i, -j}, {j, i}, {-j, i}, {j, -i}, {-j, -i}};
+                for (const auto& c : cells) {
+                    const ptrdiff_t at = c[0] * stride + c[1];
+                    if (std::find(g.cells.begin(), g.cells.end(), at) == g.cells.end()) g.cells.push_back(at);
+                }
+                groups.push_back(std::move(g));
+            }
+        for (size_t k = 0; k < groups.size(); k += 2) {
+            const Group& g = groups[k];
+            const Group* h = k + 1 < groups.size() ? &groups[k + 1] : nullptr;
+            const int32_t pair = (g.weight & 0xFFFF) | int32_t(uint32_t(h != nullptr ? h->weight : 0) << 16);
+            pairs.push_back(Pair{pair, int(g.cells.size()), h != nullptr ? int(h->cells.size()) : 0, offsets.size()});
+            offsets.insert(offsets.end(), g.cells.begin(), g.cells.end());
+            if (h != nullptr) offsets.insert(offsets.end(), h->cells.begin(), h->cells.end());
+        }
+        usable = true;
+    }
+};
+
+// One byte of the padded rows as 16-bit values, one plane a byte, for the
+// grouped sums of sixteen neighbouring pixels at once.
+class LensPlanes {
+public:
+    bool make(const LensPadding& pad, int top, int left, int rows, int columns, int bytes) {
+        mTop = top;
+        mLeft = left;
+        mStride = size_t(columns);
+        mPlane = size_t(rows) * mStride;
+        try {
+            mValues.resize(mPlane * size_t(bytes));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (int b = 0; b < bytes; ++b)
+            for (int i = 0; i < rows; ++i) {
+                const uint32_t* src = pad.at(top + i, left);
+                int16_t* dst = mValues.data() + size_t(b) * mPlane + size_t(i) * mStride;
+                for (int j = 0; j < columns; ++j)
+                    dst[j] = int16_t((src[j] >> (8 * b)) & 0xFFu);
+            }
+        return true;
+    }
+    const int16_t* at(int b, int row, int column) const {
+        return mValues.data() + size_t(b) * mPlane + size_t(row - mTop) * mStride + size_t(column - mLeft);
+    }
+    ptrdiff_t stride() const { return ptrdiff_t(mStride); }
+
+private:
+    std::vector<int16_t> mValues;
+    size_t mStride = 0, mPlane = 0;
+    int mTop = 0, mLeft = 0;
+};
+
+#if ORVELLA_HAVE_AVX2_FORM
+// The sums of one byte of the sixteen pixels from `centre` on, weighted by
+// `lens`, rounded to bytes: the same integers as each pixel's own sum.
+ORVELLA_TARGET_AVX2 void LensGroupedBytesAvx2(const LensGroups& lens, const int16_t* centre, uint8_t bytes[16]) {
+    __m256i low = _mm256_setzero_si256(), high = low;
+    const ptrdiff_t* offsets = lens.offsets.data();
+    for (const LensGroups::Pair& pair : lens.pairs) {
+        const ptrdiff_t* cell = offsets + pair.at;
+        __m256i first = _mm256_setzero_si256(), second = first;
+        for (int k = 0; k < pair.first; ++k)
+            first = _mm256_add_epi16(first, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + cell[k])));
+        cell += pair.first;
+        for (int k = 0; k < pair.second; ++k)
+            second = _mm256_add_epi16(second, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + cell[k])));
+        const __m256i weights = _mm256_set1_epi32(pair.weights);
+        low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(first, second), weights));
+        high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(first, second), weights));
+    }
+    // low holds pixels 0-3 and 8-11, high 4-7 and 12-15.
+    const __m256i half = _mm256_set1_epi32(0x8000);
+    low = _mm256_srai_epi32(_mm256_add_epi32(low, half), 16);
+    high = _mm256_srai_epi32(_mm256_add_epi32(high, half), 16);
+    const __m256i packed = _mm256_packs_epi32(low, high); // 0-3, 4-7 | 8-11, 12-15, in 16 bits
+    const __m128i words = _mm_packus_epi16(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), words);
+}
+#endif
+
 // The vector form for this processor; null where only the aperture's own
 // sum serves (the scalar form, or no vector form on this processor).
 LensSumsForm ChosenLensSums() {
@@ -343,6 +458,12 @@ class LensTransform {
 public:
     // Room for tiles of up to tileH x tileW pixels with aperture `a`.
     bool begin(const LensAperture& a, int tileH, int tileW) {
+        // Plans of an earlier size go first, outside the planner's lock,
+        // which their release takes.
+        mForward.reset();
+        mBackward.reset();
+        mTileH = tileH;
+        mTileW = tileW;
         mExtent = a.extent();
         const int side = a.side();
         mH = LensTransformLength(tileH + side - 1);
@@ -411,7 +532,11 @@ public:
         return 2.0 * bytes * cells * std::log2(cells) + cells * 4.0;
     }
 
+    // Whether begin() made it for tiles of this size.
+    bool fits(int tileH, int tileW) const { return mForward && mTileH == tileH && mTileW == tileW; }
+
 private:
+    int mTileH = 0, mTileW = 0;
     int mExtent = 0, mH = 0, mW = 0;
     FftwReals mReals;
     FftwComplexes mSpectrum, mLens;
@@ -488,6 +613,21 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
         return v;
     };
 
+    // Where the processor has the wide form, each aperture's symmetric groups
+    // sum sixteen pixels at once from 16-bit planes of the band; both are
+    // made when first needed, since the transform may serve every pixel.
+    const bool grouping = summed && simd::active_level() == simd::Level::avx2;
+    std::vector<std::unique_ptr<LensGroups>> groups(kLensApertures);
+    LensPlanes planes;
+    int planesBand = rect.top - 1; // the band the planes hold
+    const auto groupsOf = [&](size_t k) -> const LensGroups* {
+        if (!groups[k]) {
+            groups[k] = std::make_unique<LensGroups>();
+            groups[k]->make(*apertures[k], ptrdiff_t(width + 2 * margin));
+        }
+        return groups[k]->usable ? groups[k].get() : nullptr;
+    };
+
     // Bands of tiles; in each, the apertures whose pixels of a tile cost more
     // summed one by one than transformed are summed by the transform first.
     const int tileSide = LensTileSide(2 * margin + 1);
@@ -495,6 +635,9 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
     const int tilesAcross = (width + tileW - 1) / tileW;
     std::vector<uint8_t> transformed; // per pixel of the band: its sum is already in `out`
     std::vector<int64_t> tileSums;
+    // Each aperture's transform is planned, and its weights transformed, once
+    // for the tiles of one size.
+    std::vector<std::unique_ptr<LensTransform>> transforms(kLensApertures);
     for (int bandTop = rect.top; bandTop < rect.bottom; bandTop += tileH) {
         const int bandH = std::min(tileH, rect.bottom - bandTop);
         transformed.assign(size_t(bandH) * size_t(width), 0);
@@ -512,15 +655,19 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                     const LensAperture& a = *apertures[size_t(k)];
                     if (LensDirectCost(count[size_t(k)], lens->taps) <= LensTransform::cost(bandH, w, a.side(), bytes))
                         continue;
-                    LensTransform transform;
+                    std::unique_ptr<LensTransform>& transform = transforms[size_t(k)];
                     try {
                         tileSums.resize(size_t(bandH) * size_t(w) * size_t(bytes));
+                        if (!transform) transform = std::make_unique<LensTransform>();
                     } catch (const std::bad_alloc&) {
                         return false;
                     }
-                    if (!transform.begin(a, bandH, w)) continue; // summed one by one below
+                    if (!transform->fits(bandH, w) && !transform->begin(a, bandH, w)) {
+                        transform.reset();
+                        continue; // summed one by one below
+                    }
                     for (int b = 0; b < bytes; ++b)
-                        transform.sums(pad, bandTop, left, bandH, w, b,
+                        transform->sums(pad, bandTop, left, bandH, w, b,
                                        tileSums.data() + size_t(b) * size_t(bandH) * size_t(w));
                     for (int y = 0; y < bandH; ++y)
                         for (int x = 0; x < w; ++x) {
@@ -542,6 +689,38 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
             for (int x = rect.left; x < rect.right; ++x) {
                 if (done[x - rect.left]) continue;
                 const size_t k = size_t(owner[size_t(255 - values[at + size_t(x - rect.left)])]);
+#if ORVELLA_HAVE_AVX2_FORM
+                // Sixteen neighbours of one aperture, none summed yet: their grouped sums at once.
+                if (grouping && x + 16 <= rect.right) {
+                    const size_t from = at + size_t(x - rect.left);
+                    bool alike = true;
+                    for (int i = 1; i < 16 && alike; ++i)
+                        alike = !done[x - rect.left + i] && size_t(owner[size_t(255 - values[from + size_t(i)])]) == k;
+                    const LensGroups* lens = nullptr;
+                    try {
+                        if (alike) lens = groupsOf(k);
+                        if (lens != nullptr && planesBand != bandTop) {
+                            if (!planes.make(pad, bandTop - margin, rect.left - margin, bandH + 2 * margin,
+                                             width + 2 * margin, bytes))
+                                return false;
+                            planesBand = bandTop;
+                        }
+                    } catch (const std::bad_alloc&) {
+                        return false;
+                    }
+                    if (lens != nullptr) {
+                        uint8_t sums[3][16] = {};
+                        for (int b = 0; b < bytes; ++b)
+                            LensGroupedBytesAvx2(*lens, planes.at(b, y, x), sums[b]);
+                        for (int i = 0; i < 16; ++i)
+                            out[from + size_t(i)] =
+                                finish(uint32_t(sums[0][i]) | uint32_t(sums[1][i]) << 8 | uint32_t(sums[2][i]) << 16,
+                                       y, x + i);
+                        x += 15;
+                        continue;
+                    }
+                }
+#endif
                 const LensAperture& a = *apertures[k];
                 uint32_t v;
                 if (const LensRuns* lens = runs[k].get(); lens != nullptr) {

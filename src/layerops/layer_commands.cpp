@@ -14,6 +14,7 @@
 #include "layers/layer_create.h"
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
+#include "layers/vector_layers.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
@@ -186,7 +187,10 @@ bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, u
     bool collapsed = false;
     if (Layers::count_selected_floaters(c) == 1 && current->kind == Picture::kCruiserGroup) {
         auto* group = static_cast<Picture::cruiser_group*>(current);
-        if (Layers::group_needs_commit(group) || !init_operations_undo(kCollapseToken, c)) return false;
+        // Layers that are not plain pixels are merged as they look once the
+        // painter agrees; a refusal changes nothing.
+        if (Layers::group_needs_commit(group) && !Layers::commit_all_dialog(group)) return false;
+        if (!init_operations_undo(kCollapseToken, c)) return false;
         collapsed = Layers::collapse_group(*model, group, method, depth_method, keep_attributes, opacity,
                                            full_opacity) != nullptr;
         Picture::done_with_undo();
@@ -199,20 +203,23 @@ bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, u
             commit |= Layers::group_needs_commit(item);
             top = item;
         }
-        if (commit || top == nullptr) return false;
+        if (top == nullptr || (commit && !Layers::commit_all_dialog(current))) return false;
         const TKvoStringUTF8 kept = top->name;
-        // Grouping is its own undo step (the grouping entry cannot hold the
-        // collapse's records); the collapse follows as a second one.
-        if (group_items(false, name) && c->selected_cruiser && c->selected_cruiser->kind == Picture::kCruiserGroup &&
-            init_operations_undo(kCollapseToken, c)) {
-            Picture::layer* made = Layers::collapse_group(*model, static_cast<Picture::cruiser_group*>(c->selected_cruiser), method,
-                                                 depth_method, keep_attributes, opacity, full_opacity);
-            if (made) {
-                made->name = kept;
-                collapsed = true;
-            }
+        // The grouping and the collapse are entries of their own (the
+        // grouping entry cannot hold the collapse's records), kept together
+        // as one step: one Undo gives the layers back.
+        c->startMetaUndo(kCollapseToken, kCollapseToken);
+        const bool grouped = group_items(false, name) && c->selected_cruiser &&
+                             c->selected_cruiser->kind == Picture::kCruiserGroup;
+        if (grouped && init_operations_undo(kCollapseToken, c)) {
+            // The layer is named after the top selected layer before the
+            // panel shows it.
+            collapsed = Layers::collapse_group(*model, static_cast<Picture::cruiser_group*>(c->selected_cruiser),
+                                               method, depth_method, keep_attributes, opacity, full_opacity,
+                                               &kept) != nullptr;
+            Picture::done_with_undo();
         }
-        Picture::done_with_undo();
+        c->finalizeMetaUndo(grouped);
     }
     if (!collapsed) return false;
     refresh_layer_panels(true);

@@ -18,6 +18,7 @@
 #include "script/playback.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
+#include "script/script_in.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
@@ -132,7 +133,9 @@ void Changed(Picture::canvas* c, Picture::layer* l, short category, short value)
 // undoable change; false when there is no such layer or nothing changes.
 bool SetMethod(Picture::canvas* c, int key) {
     Picture::layer* l = MethodLayer(c);
-    if (l == nullptr || l->composite_method == key || !OpenCompositeUndo(c, l)) return false;
+    if (l == nullptr || !Umbral::MergeModes::IsLayerCombine(short(key)) || l->composite_method == key ||
+        !OpenCompositeUndo(c, l))
+        return false;
     l->composite_method = int16_t(key);
     Changed(c, l, kMethodCategory, short(key));
     return true;
@@ -146,18 +149,33 @@ bool SetDepth(Picture::canvas* c, int depth) {
 }
 
 // The script lines "compositing_method N" and "depth_compositing_method N":
-// a number held to the method's range, stored as a 16-bit parameter;
-// playback sets the current layer's method and records the line again with
-// the value the layer has.
+// a number of the method's range, stored as a 16-bit parameter; playback
+// sets the current layer's method and records the line again with the value
+// the layer has. A line's number outside the range, or a composite method's
+// number that names no method, is refused as out of range.
 struct MethodValue {
     int16_t value = 0;
 };
+
+// Scripts before version 5 number the composite methods from 1 (0 stays 0).
+bool NumberedFromOne(short version) {
+    return version < 5;
+}
+
+// Whether a line's number names a composite method, numbered as the script
+// being read numbers them.
+bool NamesMethod(int32_t value) {
+    const bool fromOne = NumberedFromOne(script_reader().script_version);
+    return Umbral::MergeModes::IsLayerCombine(short(fromOne && value > 0 ? value - 1 : value));
+}
+
 Script::TokenDescriptor<MethodValue> MethodDescriptor(short parameter, const char* keyword, short maximum,
-                                                      short listId, short listMaximum) {
-    return Script::ShortParameterLine<MethodValue>(
-        parameter, keyword,
-        {{"", &MethodValue::value, {0, double(maximum)}, Script::kAnyValue, "%d",
-          Script::ShortValue(listId, 0, listMaximum)}});
+                                                      short listId, short listMaximum, bool (*names)(int32_t)) {
+    Script::TokenField<MethodValue> field{"", &MethodValue::value, {0, double(maximum)}, Script::kAnyValue, "%d",
+                                          Script::ShortValue(listId, 0, listMaximum)};
+    field.refuses_outside = true;
+    field.valid = names;
+    return Script::ShortParameterLine<MethodValue>(parameter, keyword, {field});
 }
 
 bool MethodLine(const Script::TokenDescriptor<MethodValue>& line, short request, session_channel* channel,
@@ -166,9 +184,8 @@ bool MethodLine(const Script::TokenDescriptor<MethodValue>& line, short request,
     MethodValue m;
     if (!Script::ReadToken(line, channel, header, m)) return false;
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
-    // Scripts before version 5 number the methods from 1.
     const playback_state* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
-    const bool fromOne = parameter == kMethodParameter && state && state->script_version < 5;
+    const bool fromOne = parameter == kMethodParameter && state && NumberedFromOne(state->script_version);
     if (parameter == kMethodParameter) {
         if (fromOne && m.value > 0) --m.value;
         SetMethod(c, m.value);
@@ -186,11 +203,11 @@ bool MethodLine(const Script::TokenDescriptor<MethodValue>& line, short request,
 }
 
 bool proc_compositing_method(short r, session_channel* c, token_header* h, char** t, bool) {
-    static const auto line = MethodDescriptor(kMethodParameter, "compositing_method", 26, 522, 25);
+    static const auto line = MethodDescriptor(kMethodParameter, "compositing_method", 26, 522, 25, NamesMethod);
     return MethodLine(line, r, c, h, t, kMethodParameter);
 }
 bool proc_depth_compositing_method(short r, session_channel* c, token_header* h, char** t, bool) {
-    static const auto line = MethodDescriptor(kDepthParameter, "depth_compositing_method", 4, 523, 3);
+    static const auto line = MethodDescriptor(kDepthParameter, "depth_compositing_method", 4, 523, 3, nullptr);
     return MethodLine(line, r, c, h, t, kDepthParameter);
 }
 

@@ -132,7 +132,7 @@ bool RowCompositor::pb_get_layer_rendered(Picture::canvas* c, Picture::picture* 
     auto* l = dynamic_cast<Picture::layer*>(p);
     const bool whole = p == c || l == nullptr;
     const short method = l ? l->depth_method : 0;
-    if (record == nullptr || !p->depth_db.valid() || (!whole && method == 0)) return true;
+    if (record == nullptr || !p->has_impasto_heights() || (!whole && method == 0)) return true;
     // The picture's own heights: the canvas's added to the flat level, a
     // layer's merged by its depth method.
     const int left = column - 1, wide = length + 1;

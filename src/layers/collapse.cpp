@@ -311,7 +311,7 @@ bool collapse_proc(Picture::cruiser* item, Picture::picture* destination, bool a
 }
 
 Picture::layer* collapse_group(LayersModel& model, Picture::cruiser_group* group, short method, short depth_method,
-                      bool keep_attributes, uint16_t opacity, bool full_opacity) {
+                      bool keep_attributes, uint16_t opacity, bool full_opacity, const TKvoStringUTF8* name) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (!collapsable_group(group) || group->link.next == nullptr) return nullptr;
     collapse_progress progress;
@@ -322,11 +322,9 @@ Picture::layer* collapse_group(LayersModel& model, Picture::cruiser_group* group
         stop_alert(11);
         return nullptr;
     }
-    bool depth = false;
-    if (c->depth_db.valid() || GroupHasDepth(group)) {
-        depth = Picture::picture_database::new_database(l->depth_db, l, l->width, l->height, Picture::kDepthFlat, RIP::tile_data_pixels,
-                                               true, 0, 0);
-    }
+    if (c->depth_db.valid() || GroupHasDepth(group))
+        (void)Picture::picture_database::new_database(l->depth_db, l, l->width, l->height, Picture::kDepthFlat,
+                                                      RIP::tile_data_pixels, true, 0, 0);
     // The merge reports its progress and can't be cancelled half-way.
     TKvoStringUTF8 title;
     (void)GetIndexString(title, 1, 479);
@@ -343,14 +341,17 @@ Picture::layer* collapse_group(LayersModel& model, Picture::cruiser_group* group
     }
     // The group leaves the tree into the undo entry; the layer takes its place.
     replace_layer_for_undo(group, l);
+    if (name != nullptr) l->name = *name;
     if (l->name.IsEmpty()) {
         TKvoStringUTF8 name_template;
         if (GetIndexString(name_template, 1, 239)) set_cruiser_name_to_highest_number(c, name_template, l->name);
     }
     l->opacity = full_opacity ? 0xFFFF : opacity;
     if (keep_attributes) {
+        // The merged heights stand as the members' stood: they are added to
+        // the surface (method 0 here; method 1 carves them in).
         l->composite_method = 0;
-        l->depth_method = depth ? 1 : 0;
+        l->depth_method = 0;
     } else {
         l->composite_method = method;
         l->depth_method = depth_method;
@@ -377,10 +378,10 @@ Picture::layer* collapse_group_2(Picture::cruiser_group* group) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     Picture::layer* l = MakeCollapsedLayer(group);
     if (l == nullptr) return nullptr;
-    if (c->depth_db.valid() &&
-        Picture::picture_database::new_database(l->depth_db, l, l->width, l->height, Picture::kDepthFlat, RIP::tile_data_pixels, true, 0,
-                                       0))
-        l->depth_method = 1;
+    // Its merged heights are added to the surface, as the collapse's are.
+    if (c->depth_db.valid())
+        (void)Picture::picture_database::new_database(l->depth_db, l, l->width, l->height, Picture::kDepthFlat,
+                                                      RIP::tile_data_pixels, true, 0, 0);
     if (!collapse_proc(group, l, true)) {
         dispose_cruiser(l);
         return nullptr;

@@ -53,9 +53,11 @@ bool merge_temporary_layer(Picture::layer* temporary, Picture::picture* destinat
 // Replaces a collapsible group of the main canvas by one image layer holding
 // its merge, in its place, current and recorded in the open undo entry (the
 // caller opens it). Null when the group can't collapse or the layer can't be
-// made or the merge is incomplete; nothing changes then.
+// made or the merge is incomplete; nothing changes then. The layer takes
+// `name` when one is given, else the group's.
 Picture::layer* collapse_group(LayersModel& model, Picture::cruiser_group* group, short method, short depth_method,
-                      bool keep_attributes, uint16_t opacity, bool full_opacity);
+                      bool keep_attributes, uint16_t opacity, bool full_opacity,
+                      const TKvoStringUTF8* name = nullptr);
 // A new image layer holding the merge of a group, inserted nowhere; null when
 // the item is not a group, the layer can't be made or the merge is incomplete.
 Picture::layer* collapse_group_2(Picture::cruiser_group* group);

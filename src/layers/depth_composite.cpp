@@ -39,7 +39,7 @@ bool RowCompositor::depth_span(Picture::canvas* c, const depth_request& q, int r
         if (k.count <= 0) return;
         auto* l = dynamic_cast<Picture::layer*>(item);
         const short method = l ? l->depth_method : 0;
-        const bool heights = p->depth_db.valid();
+        const bool heights = p->has_impasto_heights();
         if (heights) {
             const bool colours = method == kDepthWithPaint && p->pixel_db.valid();
             if (!ReadRow(p->depth_db, k.sourceRow, k.sourceColumn, k.count, mItem) ||

@@ -191,6 +191,11 @@ bool LayersModel::pb_get_layer_rendered(Picture::canvas* c, Picture::picture* p,
     return mRows.pb_get_layer_rendered(c, p, row, column, count, dst);
 }
 
+bool LayersModel::pb_get_vector_rendered(Picture::canvas* c, Picture::cruiser* item, int row, int column, int count,
+                                         unsigned int* dst) {
+    return mRows.pb_get_vector_rendered(c, item, row, column, count, dst);
+}
+
 void LayersModel::float_combine_setup(Picture::cruiser* item, bool keep_alpha, bool no_view_mask) {
     Layers::float_combine_setup(item, keep_alpha, no_view_mask);
 }

@@ -61,6 +61,8 @@ public:
                                          int count, unsigned int* dst) override;
     bool pb_get_layer_rendered(Picture::canvas* c, Picture::picture* p, int row, int column, int count,
                                unsigned int* dst) override;
+    bool pb_get_vector_rendered(Picture::canvas* c, Picture::cruiser* item, int row, int column, int count,
+                                unsigned int* dst) override;
     void composite_start() override { mRows.composite_start(); }
     void float_combine_setup(Picture::cruiser* item, bool keep_alpha, bool no_view_mask) override;
     RowCompositor& rows() { return mRows; }

@@ -293,6 +293,43 @@ void RowCompositor::composite_vector(Picture::cruiser* item, int row, int column
     }
 }
 
+bool RowCompositor::pb_get_vector_rendered(Picture::canvas* c, Picture::cruiser* item, int row, int column,
+                                           int length, uint32_t* out) {
+    if (c == nullptr || item == nullptr || out == nullptr || !ready() || length < 0 ||
+        (item->kind != Picture::kCruiserShape && item->kind != Picture::kCruiserText))
+        return false;
+    for (; length > kMaxSpan; length -= kMaxSpan, column += kMaxSpan, out += kMaxSpan)
+        if (!pb_get_vector_rendered(c, item, row, column, kMaxSpan, out)) return false;
+    std::vector<uint32_t> black(size_t(length), 0u), white(size_t(length), 0x00FFFFFFu);
+    // Drawn whether it is shown or not: the walk's rule for a hidden item is
+    // lifted for the two rows.
+    const uint32_t flags = item->flags;
+    item->flags &= ~uint32_t(Picture::kCruiserHidden);
+    span_state s;
+    s.extended = true;
+    span_state again = s;
+    const bool drawn = composite_item(item, nullptr, row, column, length, black.data(), s) &&
+                       composite_item(item, nullptr, row, column, length, white.data(), again);
+    item->flags = flags;
+    if (!drawn) return false;
+    // Over black a channel is colour x cover, over white that plus 255 x
+    // (1 - cover): the difference is what shows through.
+    for (int i = 0; i < length; ++i) {
+        int through = 0;
+        for (int shift = 0; shift <= 16; shift += 8)
+            through += int((white[size_t(i)] >> shift) & 0xFF) - int((black[size_t(i)] >> shift) & 0xFF);
+        const int cover = std::clamp(255 - (through + 1) / 3, 0, 255);
+        uint32_t word = uint32_t(255 - cover) << 24;
+        if (cover > 0)
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const int over = int((black[size_t(i)] >> shift) & 0xFF);
+                word |= uint32_t(std::min(255, (over * 255 + cover / 2) / cover)) << shift;
+            }
+        out[i] = word;
+    }
+    return true;
+}
+
 bool RowCompositor::depth_row(Picture::canvas* c, int row, int column, int length, uint32_t* out) {
     return depth_span(c, depth_request{}, row, column, length, out);
 }

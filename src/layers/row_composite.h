@@ -107,6 +107,12 @@ public:
     // light is on.
     bool pb_get_layer_rendered(Picture::canvas* c, Picture::picture* p, int row, int column, int length,
                                uint32_t* out);
+    // A shape or text alone as it shows (hidden or not), through its layer
+    // mask when one is in use: colour not premultiplied, transparency in the
+    // mask byte. Drawn over opaque black and over opaque white, the two rows
+    // give how much it covers and its colour.
+    bool pb_get_vector_rendered(Picture::canvas* c, Picture::cruiser* item, int row, int column, int length,
+                                uint32_t* out);
 
 private:
     struct span_state {

@@ -87,6 +87,7 @@ bool EditGradientDialog::open() {
 
 bool EditGradientDialog::prepare() {
     ORVELLA_ASSERT_MAIN_THREAD();
+    mPainterColour = Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu;
     mPointSelected = mInterpSelected = -1;
     mColourWell->Initialize();
     mColourBinding.bind(&mColourWell->colour(), this, &EditGradientDialog::onColorSelectorChanged, false);
@@ -433,8 +434,14 @@ void EditGradientDialog::onGradientControlKeyOrMouseEvent(const DataBinding::IDa
     }
 }
 
+void EditGradientDialog::givePainterColourBack() const {
+    Tools::IDropperColors& colours = Tools::DropperColors::get();
+    if ((colours.ActiveColorValue() & 0x00FFFFFFu) != mPainterColour) colours.SetRGB(mPainterColour, 0);
+}
+
 void EditGradientDialog::onOK() {
     mInitialized = false;
+    givePainterColourBack();
     (void)Palettes::GradientPointTable::instance().commit();
     if (GradientsPalette* panel = GradientsPalette::instance()) panel->needUpdatePreview();
     SemiModalDialog::onOK();
@@ -442,6 +449,7 @@ void EditGradientDialog::onOK() {
 
 void EditGradientDialog::onCancel() {
     mInitialized = false;
+    givePainterColourBack();
     // The copy replaces the edited points in memory only: releasing the data
     // would write the edit into the library's stored row first.
     C::Gradient& edited = C::GetEditItem();

@@ -101,6 +101,8 @@ private:
     void showLocationOf(int index);
     void addSlider(int pixel, bool mainColour);
     void nudge(int pixels);
+    // The active colour the editor found at opening made active again.
+    void givePainterColourBack() const;
 
     void onLocationChanged(const DataBinding::IDataSource* source);
     void onDeletePointButtonClick(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
@@ -115,6 +117,9 @@ private:
     bool mGlobalLinear = false;
     bool mInitialized = false;
     Content::Gradient mBackup;
+    // The active colour as the painter had it: picking points shows their
+    // colours there while the editor is open, and closing gives it back.
+    uint32_t mPainterColour = 0;
     std::unique_ptr<ColorSelectorHelper> mColourWell;
     DataBinding::EventHandler<EditGradientDialog> mDeleteHandler;
     DataBinding::ReflectBinding<EditGradientDialog> mLocationBinding, mBlendBinding, mLinearBinding, mSpreadBinding,

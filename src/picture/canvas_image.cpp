@@ -635,7 +635,7 @@ public:
         DepthTiles(p, layerRect, h, v, true);
     }
     void DepthTiles(picture* p, const Rect& layerRect, int h, int v, bool isLayer) {
-        if (!p->depth_db.valid() || RectIsEmpty(layerRect)) return;
+        if (!p->has_impasto_heights() || RectIsEmpty(layerRect)) return;
         const tile_range range = TilesCovering(layerRect);
         const bool withColour = isLayer && dynamic_cast<layer*>(p) &&
                                 static_cast<layer*>(p)->depth_method == 3 && p->pixel_db.valid();

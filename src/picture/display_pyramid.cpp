@@ -107,7 +107,7 @@ uint64_t display_pyramid::Signature(plane which, int column, int row, size_t cou
         const auto* asLayer = dynamic_cast<const layer*>(p);
         const bool colours = which == colour || (asLayer != nullptr && asLayer->depth_method == 3);
         const picture_database* planes[2] = {colours ? &p->pixel_db : nullptr,
-                                             which == heights ? &p->depth_db : nullptr};
+                                             which == heights && p->has_impasto_heights() ? &p->depth_db : nullptr};
         const int t = std::max(0, top - s.v), l = std::max(0, left - s.h);
         const int b = std::min<int>(p->height, bottom - s.v), r = std::min<int>(p->width, right - s.h);
         if (b <= t || r <= l) continue;

@@ -124,6 +124,20 @@ void CEmap::init_lightvec() {
     }
 }
 
+namespace {
+
+// The light a slope turned away from the lights keeps: shadows darken the
+// paint towards this share of its colour and never to black; the flat
+// surface (1.0) and the lit side are left as the lights make them.
+constexpr double kShadowFloor = 0.35;
+
+double ShadowSide(double light) {
+    if (light >= 1.0) return light;
+    return kShadowFloor + (1.0 - kShadowFloor) * std::max(0.0, light);
+}
+
+} // namespace
+
 bool CEmap::compute_map() {
     const int n = kEmapSize, c = (n - 1) / 2;
     std::unique_ptr<emap_entry[]> made(new (std::nothrow) emap_entry[size_t(n) * n]);
@@ -179,7 +193,7 @@ bool CEmap::compute_map() {
             }
             emap_entry& e = made[size_t(i) * n + j];
             e.e[0] = Fixed412(gain * std::max(0.0, highlight));
-            for (int ch = 0; ch < 3; ++ch) e.e[1 + ch] = Fixed412(gain * std::max(0.0, 1.0 + diffuse[ch] / spread));
+            for (int ch = 0; ch < 3; ++ch) e.e[1 + ch] = Fixed412(gain * ShadowSide(1.0 + diffuse[ch] / spread));
         }
     }
     mMap = std::move(made);

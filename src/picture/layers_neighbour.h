@@ -55,6 +55,13 @@ public:
     // heights. Without the layers model: its pixels as stored.
     virtual bool pb_get_layer_rendered(canvas*, picture*, int row, int column, int count,
                                        unsigned int* dst);
+    // A row span (canvas coordinates) of a shape or text alone as it shows,
+    // hidden or not: its colour not premultiplied, its transparency in the
+    // mask byte (255 where it draws nothing). Without the layers model: false.
+    virtual bool pb_get_vector_rendered(canvas*, cruiser*, int /*row*/, int /*column*/, int /*count*/,
+                                        unsigned int* /*dst*/) {
+        return false;
+    }
     // Empties the composite's cached depth row; called before every series
     // of composited rows (the document may have changed since the last).
     virtual void composite_start() {}

@@ -50,6 +50,13 @@ public:
     static constexpr int kPlanes = 5;
     picture_database* plane(int index);
 
+    // Whether the depth plane holds impasto heights: a watercolour layer
+    // keeps the pigment settled in its paper there and a liquid-ink layer
+    // the height of its ink, which it shades itself; neither is relief.
+    bool has_impasto_heights() const {
+        return depth_db.valid() && kind != kCruiserWaterColor && kind != kCruiserLiquidInk;
+    }
+
     Rect selection_rect = {0, 0, 0, 0};
     Rect effect_rect = {0, 0, 0, 0};
     Rect marquee_rect = {0, 0, 0, 0};

@@ -58,6 +58,22 @@ std::string boundedText(const char* text, size_t limit, bool& fits) {
     return std::string(text, length);
 }
 
+// Whether the path, as it came (its escapes undecoded), holds a control
+// byte or the escape of one ("%00", "%0a", "%7F"): no path the server
+// serves does, and decoded such a path would end or change at that byte.
+bool holdsControlByte(const std::string& path) {
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    for (size_t i = 0; i < path.size(); ++i) {
+        int byte = static_cast<unsigned char>(path[i]);
+        if (path[i] == '%' && i + 2 < path.size() && hex(path[i + 1]) >= 0 && hex(path[i + 2]) >= 0)
+            byte = hex(path[i + 1]) * 16 + hex(path[i + 2]);
+        if (byte < 0x20 || byte == 0x7F) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 WebServer::WebServer() = default;
@@ -121,7 +137,9 @@ bool WebServer::Start(std::string& error) {
     const char* options[] = {"listening_ports", "127.0.0.1:0", "num_threads", threads.c_str(),
                              "request_timeout_ms", timeout.c_str(), "enable_keep_alive", "no",
                              "max_request_size", head.c_str(), "access_control_list", "-0.0.0.0/0,+127.0.0.1",
-                             nullptr};
+                             // Paths are taken as they came, so that an escape
+                             // that decodes to a control byte is seen.
+                             "decode_url", "no", nullptr};
     mg_init_library(0);
     mg_callbacks callbacks{};
     callbacks.log_message = [](const mg_connection*, const char*) { return 1; }; // keep stderr quiet
@@ -227,10 +245,10 @@ int WebServer::handleRequest(mg_connection* connection, void* data) {
         // that did not come through the gate, which is not answered.
         request.remoteAddress = server->mGate.peerOf(info->remote_port);
     }
-    // civetweb matches its patterns without regard to case and after it has
-    // decoded the path ("/API/version", ".../list%24"): a path that is not
-    // this handler's byte for byte is answered as the one whose it is.
-    if (!fits)
+    // civetweb matches its patterns without regard to case ("/API/version"):
+    // a path that is not this handler's byte for byte is answered as the one
+    // whose it is.
+    if (!fits || holdsControlByte(request.path))
         reply = kNotFoundReply;
     else if (handler->holds(request.path))
         reply = server->respond(handler->kind, handler->route, request);

@@ -32,7 +32,10 @@ void ForEachSegment(int first, int count, int span, F&& f) {
     }
 }
 
-unsigned char MaskByte(uint32_t value) { return (unsigned char)(value & 0xFF); }
+// The value of mask column `column` in a constant cell: each word holds the
+// values of four neighbouring columns, the first in its lowest byte (a tile
+// whose words are all alike is kept as such a cell).
+unsigned char MaskByte(uint32_t value, int column) { return (unsigned char)(value >> (8 * (column & 3))); }
 
 } // namespace
 
@@ -248,10 +251,9 @@ PixelStatus IPictureDatabase::pb_get_mask(short row, short column, short count, 
     unsigned char* out = reinterpret_cast<unsigned char*>(dst) + channel;
     const unsigned char flip = invert ? 0xFF : 0x00;
     return WalkMask<false>(*this, false, row, column, count, true,
-             [out, flip](const unsigned char* at, uint32_t value, int pos, int len, int) {
+             [out, flip, column](const unsigned char* at, uint32_t value, int pos, int len, int) {
                  if (at == nullptr) {
-                     const unsigned char b = MaskByte(value) ^ flip;
-                     for (int i = 0; i < len; ++i) out[(pos + i) * 4] = b;
+                     for (int i = 0; i < len; ++i) out[(pos + i) * 4] = MaskByte(value, column + pos + i) ^ flip;
                  } else {
                      for (int i = 0; i < len; ++i) out[(pos + i) * 4] = at[i] ^ flip;
                  }
@@ -274,9 +276,9 @@ PixelStatus IPictureDatabase::pb_get_mask_column(short row, short column, short 
     if (dst == nullptr || channel < 0 || channel > 3) return PixelStatus::failed;
     unsigned char* out = reinterpret_cast<unsigned char*>(dst) + channel;
     return WalkMask<false>(*this, true, row, column, count, false,
-             [out](const unsigned char* at, uint32_t value, int pos, int len, int stride) {
+             [out, column](const unsigned char* at, uint32_t value, int pos, int len, int stride) {
                  for (int i = 0; i < len; ++i)
-                     out[(pos + i) * 4] = at ? at[i * stride] : MaskByte(value);
+                     out[(pos + i) * 4] = at ? at[i * stride] : MaskByte(value, column);
              });
 }
 
@@ -297,9 +299,11 @@ PixelStatus IPictureDatabase::pb_get_mask_packed(short row, short column, short 
         return PixelStatus::failed;
     const unsigned char flip = invert ? 0xFF : 0x00;
     return WalkMask<false>(*this, false, row, column, count, true,
-             [dst, flip](const unsigned char* at, uint32_t value, int pos, int len, int) {
-                 if (at == nullptr)
-                     std::memset(dst + pos, MaskByte(value) ^ flip, size_t(len));
+             [dst, flip, column](const unsigned char* at, uint32_t value, int pos, int len, int) {
+                 if (at == nullptr && value == (value & 0xFFu) * 0x01010101u)
+                     std::memset(dst + pos, int((value & 0xFFu) ^ flip), size_t(len));
+                 else if (at == nullptr)
+                     for (int i = 0; i < len; ++i) dst[pos + i] = MaskByte(value, column + pos + i) ^ flip;
                  else if (flip == 0)
                      std::memcpy(dst + pos, at, size_t(len));
                  else

@@ -9,6 +9,7 @@
 #include "script/playback.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
+#include "script/script_in.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/text_args.h"
@@ -276,6 +277,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<RandomSeedLine> kRandomSeedLine =
 bool PlayRandomSeed(const RandomSeedLine& l) {
     Utility::seed = l.seed;
     Utility::random_going = true;
+    Zantiq::Orvella::Script::ScriptRandomSources::get().restart(l.seed);
     // A played token arrives with no stroke: the brush owner reseeds its engine.
     Brush::ActiveBrushOwner::get().restart_random_streams();
     if (l.form == 0) BrushSeed().set_new_brush_seed(l.brush);
@@ -341,6 +343,15 @@ bool proc_script_version_number(short r, session_channel* c, token_header* h, ch
         "script_version_number",
         {{"version", &Version::version, {1, double(current)}, Script::kAnyValue, "%d",
           Script::ShortValue(446, 1, current)}}};
+    if (r == kRequestParse && t != nullptr) {
+        // The lines after it that number their values by the version read
+        // them by this one.
+        char* cursor = *t;
+        if (!Script::HandleToken(line, nullptr, r, c, h, t)) return false;
+        short version = 0;
+        if (kw_short(&cursor, "version", &version, 1, current)) script_reader().script_version = version;
+        return true;
+    }
     if (r != kRequestReplay) return Script::HandleToken(line, nullptr, r, c, h, t);
     Version v;
     if (!Script::ReadToken(line, c, h, v)) return false;

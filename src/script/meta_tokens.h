@@ -30,6 +30,17 @@ private:
 };
 using BrushSeedSlot = Registered<IBrushSeed>;
 inline IBrushSeed& BrushSeed() { return BrushSeedSlot::get(); }
+
+// Random sources above the scripts that start again from a session's seed
+// wherever "start_random" starts the streams (as a recording starts, and as
+// its line replays): the watercolour layer's table of draws. The default
+// has none.
+class IScriptRandomSources {
+public:
+    virtual ~IScriptRandomSources() = default;
+    virtual void restart(int) {}
+};
+using ScriptRandomSources = Registered<IScriptRandomSources>;
 } // namespace Zantiq::Orvella::Script
 
 // Nested playbacks allowed on the stack.

@@ -201,6 +201,7 @@ session_channel* start_recording_session(bool full) {
     // The strokes to come draw their random values from the recorded seed
     // on, as the replay will. A session starts from a command, with no
     // stroke: the brush owner reseeds its engine.
+    Zantiq::Orvella::Script::ScriptRandomSources::get().restart(Utility::seed);
     Brush::ActiveBrushOwner::get().restart_random_streams();
     const int seeds[2] = {Utility::seed, Zantiq::Orvella::Script::BrushSeed().get_new_brush_seed()};
     putChannelHeader(c, 105, 16);

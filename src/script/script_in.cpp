@@ -4,6 +4,7 @@
 #include "script/script_state.h"
 
 #include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
 #include "resources/alerts.h"
 #include "resources/progress.h"
 #include "resources/string_lists.h"
@@ -41,9 +42,14 @@ TKvoStringUTF8 utf8(const std::string& s) {
 }
 
 void reportFailure(short code) {
+    script_reader().failure.clear();
     if (code > 0) {
         std::wstring message;
         GetIndexString(message, 10, code);
+        // A value's failure names its line's keyword and its field.
+        const std::string& field = script_reader().failing_field;
+        if (!field.empty()) message += L": " + utf8_to_w(field);
+        script_reader().failure = w_to_utf8(message);
         TKvoStringUTF8 m(message);
         _ParamText(m, utf8(std::to_string(script_reader().lnumber)), utf8(CParamText::kPlaceholder),
                    utf8(CParamText::kPlaceholder));
@@ -213,6 +219,8 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
     wk_start(title);
     script_text_reader& reader = script_reader();
     reader.lnumber = 0;
+    reader.failure.clear();
+    reader.script_version = 0;
     err_abort = false;
     err_code = 0;
     reader.piece_cut = reader.piece_continues = false;
@@ -224,6 +232,7 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
             return false;
         }
         ++reader.lnumber;
+        reader.failing_field.clear();
         const bool more = getline_scriptin(stream, line, kLineLimit);
         if (line[0] != 0) {
             const long pos = std::ftell(stream);

@@ -36,6 +36,15 @@ struct script_text_reader {
     bool piece_continues = false;
     // The last whole number read did not fit.
     bool number_overflow = false;
+    // The line and the field whose value the current line failed on ("blobs
+    // numberOfBlobs"), named in the failure's alert; empty for a failure of
+    // no one field.
+    std::string failing_field;
+    // What the last failed reading's alert said (empty: it ended quietly).
+    std::string failure;
+    // The version the script's "script_version_number" line names, 0 before
+    // one (the lines of some settings number their values by it).
+    short script_version = 0;
 };
 
 // The program's script text reader.

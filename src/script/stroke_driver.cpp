@@ -284,8 +284,10 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
     // A brush that draws depth raises it in a depth plane made for it.
     if ((brush.z_drawing_mask & Brush::kZDrawDepth) != 0)
         WetStrokeOutput::get().prepare_depth(Picture::main_drawing_buffer, Picture::main_drawing_picture);
-    // The script keeps document points, which its replay hands back here.
+    // The script keeps document points, which its replay hands back here;
+    // the stroke paints each as its script text and token give it back.
     rec_stroke_start();
+    stroke_point_as_written(*p);
     rec_point(p);
     strokeToPicture(p);
 
@@ -339,6 +341,7 @@ void draw_next_point(Utility::BrushSavePnt* p) {
     stroke_driver_state& state = driver.state;
     recorded_stroke_state& recorded = recorded_stroke();
     if (Picture::main_drawing_buffer == nullptr) return;
+    stroke_point_as_written(*p);
     rec_point(p);
     strokeToPicture(p);
     if (state.recording_stroke && recorded.nstroke < kRecordedStrokeMax)
@@ -451,3 +454,5 @@ void reset_stroke_extents(bool replaying) {
 void redraw_pending_extents() { strokeRedrawPending(script_state().driver.state); }
 uint32_t stroke_ticks() { return StrokeDisplay::get().ticks(); }
 bool stroke_user_cancelled() { return StrokeDisplay::get().cancelled(); }
+
+bool stroke_in_progress() { return script_state().driver.stroke != nullptr; }

@@ -27,6 +27,9 @@
 bool draw_first_point(Zantiq::Orvella::Utility::BrushSavePnt* p);
 void draw_next_point(Zantiq::Orvella::Utility::BrushSavePnt* p);
 void draw_end();
+// Whether a stroke is being painted through the three above: from its
+// first point until its end.
+bool stroke_in_progress();
 
 // What a stroke does to a watercolour or liquid-ink layer, told to the
 // wet-media area that registers it: every rectangle painted (the layer's

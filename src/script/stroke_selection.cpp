@@ -84,6 +84,7 @@ void stroke_selection(const selection_path& path) {
             p.audio_level = -1.0f;
             // Recorded as a document point, painted as a point of the layer.
             if (i == 0) rec_stroke_start();
+            stroke_point_as_written(p);
             rec_point(&p);
             p.x -= oh;
             p.y -= ov;

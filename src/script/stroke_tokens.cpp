@@ -6,6 +6,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/text_args.h"
 #include "script/token_descriptor.h"
 
 #include <algorithm>
@@ -217,12 +218,12 @@ bool multipointToken(short request, session_channel* c, token_header* h, char** 
 namespace PointLineScript = Zantiq::Orvella::Script;
 
 // A point line's record: the point, its pressure full and no audio level
-// until the line gives them.
+// (-1) until the line gives them. A line written today carries no audio
+// level, so its point carries none, as the stroke it was recorded from
+// carried none: a level of 0 would have a brush's audio expression follow
+// a silence the painter never made.
 struct PointLine : Utility::BrushSavePnt {
-    PointLine() {
-        pressure = kOne;
-        audio_level = 0.0f;
-    }
+    PointLine() { pressure = kOne; }
     explicit PointLine(const Utility::BrushSavePnt& p) : BrushSavePnt(p) {}
 };
 
@@ -323,6 +324,22 @@ std::string stroke_point_line(const Utility::BrushSavePnt& p) {
                                 p.pressure / 65536.0, p.tilt / 65536.0, p.bearing / 65536.0, p.wheel / 65536.0,
                                 p.rotation / 65536.0);
     return std::string(line, size_t(std::clamp(n, 0, int(sizeof line) - 1)));
+}
+
+void stroke_point_as_written(Utility::BrushSavePnt& p) {
+    PointLine line(p);
+    for (const auto& f : kPointLine.fields) {
+        if (!f.fixed_point) continue; // the time is written whole
+        int32_t& value = *static_cast<int32_t*>(f.in(line).at);
+        char text[64];
+        std::snprintf(text, sizeof text, f.format, value / 65536.0);
+        const char* cursor = text;
+        double read = 0;
+        int fixed = 0;
+        if (!getdouble(&cursor, &read) || !fixed_from_double(read, &fixed)) continue;
+        value = f.read_by_line ? std::clamp(fixed, 0, kOne) : fixed;
+    }
+    static_cast<Utility::BrushSavePnt&>(p) = line;
 }
 
 void rec_stroke_start() {

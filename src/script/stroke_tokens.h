@@ -22,6 +22,14 @@ struct stroke_point_queue {
 // The queue of the stroke the program is recording.
 stroke_point_queue& recorded_points();
 
+// Makes every value of `p` that its point line carries what the line gives
+// back when read: each written with its field's format and read as the
+// line's reader reads it (a decimal to 16.16 with half a unit added, the
+// pen values then held to 0 to 1.0). A stroke painted from these values
+// paints what its script text replays; the audio level, which the line
+// does not carry, is kept.
+void stroke_point_as_written(Zantiq::Orvella::Utility::BrushSavePnt& p);
+
 void rec_stroke_start();
 // Appends the point to the stroke buffer, first making it what the
 // recording will give back when replayed (a token's first point is kept

@@ -203,6 +203,11 @@ bool getdouble(const char** cursor, double* out) {
     while (*p && static_cast<signed char>(*p) <= 32) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    // A sign or a point with no digit ("-inf", "-.") is no number.
+    if (!((*p >= '0' && *p <= '9') || (*p == '.' && p[1] >= '0' && p[1] <= '9'))) {
+        *out = 0;
+        return false;
+    }
     double whole = 0;
     for (; *p >= '0' && *p <= '9'; ++p) whole = whole * 10 + (*p - '0');
     if (negative) whole = -whole;

@@ -54,8 +54,38 @@ std::pair<I, I> WholeBounds(const FieldRange& r) {
     return {I(std::clamp(r.least, lo, hi)), I(std::clamp(r.most, lo, hi))};
 }
 
+// A whole-number field's text read ahead as a real: a number its type cannot
+// hold (such as 1e30, which no whole number's reader takes whole) is refused
+// as too large, and one beyond a refusing field's range as outside it, with
+// the field named, rather than read in part. False when it is refused.
+bool WholeWithinRange(const FieldProps& f, char* const* text, const char* name, double least, double most) {
+    char* ahead = *text;
+    const short code = err_code;
+    const bool abort = err_abort;
+    double real = 0;
+    const bool read = kw_double(&ahead, name, &real, 1, 0);
+    // What the real's reader refuses is left to the field's own reader.
+    err_code = code;
+    err_abort = abort;
+    if (!read) return true;
+    if (!(real >= least && real <= most)) return script_parse_fail(kErrNumberTooLarge);
+    return !f.refuses_outside || f.text.holds(real) || script_parse_fail(f.refusal);
+}
+
 template <class T>
 bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, const FieldRange& limit) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, uint32_t>) {
+        // A 16-bit field may give its number as unsigned (0 to 65535) or, wide, in 32 bits.
+        const double least = std::is_same_v<T, int16_t> && !f.wide_number ? -32768.0
+                             : std::is_same_v<T, uint8_t>                 ? -32768.0
+                                                                          : -2147483648.0;
+        const double most = std::is_same_v<T, int16_t> && !f.wide_number ? 65535.0
+                            : std::is_same_v<T, uint8_t>                 ? 32767.0
+                                                                         : 4294967295.0;
+        if (!f.slider && !f.fixed_point && !f.from_line && !f.unit_fraction &&
+            !WholeWithinRange(f, text, name, least, most))
+            return false;
+    }
     if constexpr (std::is_same_v<T, int16_t>) {
         if (f.unit_fraction) {
             double real = 0;
@@ -95,6 +125,14 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
         if (f.fixed_point && f.real_held) {
             double real = 0;
             if (!kw_double(text, name, &real, limit.least, limit.most)) return false;
+            if (f.refuses_outside) {
+                // A real the text form wrote at one of its ends (rounded in
+                // its last decimal) is held there; one beyond is refused.
+                constexpr double kWrittenStep = 1e-4;
+                if (!(real >= f.text.least - kWrittenStep && real <= f.text.most + kWrittenStep))
+                    return script_parse_fail(f.refusal);
+                real = std::clamp(real, f.text.least, f.text.most);
+            }
             value = int32_t(std::trunc(real * 65536.0 + 0.5));
             return true;
         }
@@ -107,6 +145,8 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
         short v = 0;
         const auto [least, most] = WholeBounds<short>(limit);
         if (!kw_short(text, name, &v, least, most)) return false;
+        // A refusing field checks the number before it is cut to a byte.
+        if (f.refuses_outside && !f.text.holds(v)) return script_parse_fail(f.refusal);
         value = uint8_t(v);
         return true;
     } else if constexpr (std::is_same_v<T, uint32_t>) {
@@ -309,6 +349,11 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
             else
                 return f.text.holds(double(member) / scale);
         });
+        if (!inside) return script_parse_fail(f.refusal);
+    }
+    if (!f.within.any()) {
+        const double scale = f.fixed_point && !f.slider ? 65536.0 : 1.0;
+        const bool inside = WithValue(value, [&](auto& member) { return f.within.holds(double(member) / scale); });
         if (!inside) return script_parse_fail(f.refusal);
     }
     if (f.valid && !WithValue(value, [&](auto& member) { return f.valid(int32_t(member)); }))
@@ -724,6 +769,19 @@ bool ReadHeld(const FieldProps& f, FieldValue v, session_channel* channel, bool 
     if (!StoredOf(f, v, stored) || !ReadValue(f, {f.held.stored, &stored}, channel, check)) return false;
     f.held.to_member(&stored, v.at);
     return true;
+}
+
+void NoteFailingField(const char* keyword, const FieldProps& f) {
+    switch (err_code) {
+    case kErrNumberMissing:
+    case kErrNotANumber:
+    case kErrNumberTooLarge:
+    case kErrOutOfRange: break;
+    default: return;
+    }
+    std::string& named = script_reader().failing_field;
+    named = keyword != nullptr ? keyword : "";
+    if (f.name != nullptr && *f.name) named += (named.empty() ? "" : " ") + std::string(f.name);
 }
 
 bool ParseHeld(const FieldProps& f, FieldValue v, char** text) {

@@ -200,6 +200,11 @@ struct FieldProps {
     int when_value = 0;
     // A slider's unit word ("percent", "degrees") may be left out of a line.
     bool unit_optional = false;
+    // What a line's value must lie in once it is read (and held to `text`),
+    // in the line's units: the values the setting takes. One outside it is
+    // refused with `refusal`, rather than played into a setting that would
+    // not take it.
+    FieldRange within = kAnyValue;
     // A 32-bit member holds the line's real (which `text` bounds, refused
     // outside it when the field refuses) made stored by `from_line`; the text
     // form writes `to_line` of the member through `format`.
@@ -850,6 +855,9 @@ void PutWordedText(ConstFieldValue v, session_channel* channel);
 // nothing.
 bool ReadHeld(const FieldProps& f, FieldValue v, session_channel* channel, bool check);
 bool ParseHeld(const FieldProps& f, FieldValue v, char** text);
+// A line's field whose value failed (a number missing, not one, too large or
+// outside its range) named for the reader's alert.
+void NoteFailingField(const char* keyword, const FieldProps& f);
 void AppendHeld(const FieldProps& f, ConstFieldValue v, std::string& line);
 void PutHeld(const FieldProps& f, ConstFieldValue v, session_channel* channel);
 
@@ -1252,7 +1260,10 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
                 return false;
             continue;
         }
-        if (!descriptor_detail::ParseField(f, text, r)) return false;
+        if (!descriptor_detail::ParseField(f, text, r)) {
+            descriptor_detail::NoteFailingField(d.keyword, f);
+            return false;
+        }
     }
     if (d.parse_text && !d.parse_text(text, r)) return false;
     if (!d.rest_unread && !assure_eol(text)) return false;

@@ -753,12 +753,13 @@ void CScanConverter::Remember(uint64_t hash, const TCapture& capture) {
     render.data.reset(new (std::nothrow) uint16_t[render.dataWords]);
     if (render.data == nullptr) return;
     uint16_t* out = render.data.get();
-    std::memcpy(out, capture.key.data(), key_bytes);
-    std::memcpy(reinterpret_cast<unsigned char*>(out) + key_bytes, capture.rows.data(), row_bytes);
+    // A capture with no rows (or no key) holds no array to copy from.
+    if (key_bytes != 0) std::memcpy(out, capture.key.data(), key_bytes);
+    if (row_bytes != 0) std::memcpy(reinterpret_cast<unsigned char*>(out) + key_bytes, capture.rows.data(), row_bytes);
     out += (key_bytes + row_bytes) / sizeof(uint16_t);
     if (render.packed)
         for (int v : capture.coverage) *out++ = uint16_t(v / 2 + 16384);
-    else
+    else if (!capture.coverage.empty())
         std::memcpy(out, capture.coverage.data(), capture.coverage.size() * sizeof(int));
     const size_t bytes = render.Bytes() + kRememberedOverhead;
     if (bytes > fMemoryLimit) return;

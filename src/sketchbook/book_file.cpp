@@ -53,10 +53,13 @@ long long countOf(CppSQLite3DB& db, const char* sql) {
 
 // Why the open connection holds no sketchbook this program reads.
 std::string bookProblem(CppSQLite3DB& db) {
-    std::set<std::string> tables;
-    for (CppSQLite3Query q = db.execQuery("select name from sqlite_master where type='table'"); !q.eof(); q.nextRow())
+    // SQLite takes table names without regard to ASCII case, whichever case
+    // its schema's record or text gives them.
+    std::multiset<std::string> tables;
+    for (CppSQLite3Query q = db.execQuery("select lower(name) from sqlite_master where type='table'"); !q.eof();
+         q.nextRow())
         tables.insert(q.getStringField(0));
-    std::set<std::string> wanted;
+    std::multiset<std::string> wanted;
     for (const BookTableShape& shape : bookTableShapes()) wanted.insert(shape.name);
     if (tables != wanted) return "it does not hold exactly the tables of a sketchbook";
     for (const BookTableShape& shape : bookTableShapes()) {
@@ -196,6 +199,7 @@ bool SketchbookSQLiteIO::writeNewTables(const SketchbookPersistentData& format) 
         db.execDML(kImageDataTable);
         db.execDML(kMetaDataTable);
         transaction.commit();
+        wroteBook = true;
         return true;
     } catch (const CppSQLite3Exception&) {
         return false;
@@ -221,8 +225,16 @@ bool SketchbookSQLiteIO::createSketchbook(const std::string& path, const Sketchb
     finalizeIO();
     try {
         db.open(path.c_str());
-    } catch (const CppSQLite3Exception& e) {
-        error = path + " cannot be opened: " + e.errorMessage();
+    } catch (const CppSQLite3Exception&) {
+        // Said in words: a new book whose folder cannot take it, or a book
+        // that cannot be read; the store's own code stays out of the text.
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        if (exists)
+            error = path + " cannot be opened: it cannot be read";
+        else if (!std::filesystem::is_directory(folder, ec))
+            error = path + " cannot be made: the folder " + folder + " does not exist";
+        else
+            error = path + " cannot be made: the folder " + folder + " cannot be written";
         return false;
     }
     bookURL = path;
@@ -276,9 +288,33 @@ bool SketchbookSQLiteIO::loadSketchbook() {
     }
 }
 
+bool SketchbookSQLiteIO::storedAsHeld() {
+    const std::string resolution = ExactDecimal(persistentData.resolution);
+    CppSQLite3Statement same = db.compileStatement(
+        "select count(*) from book_params where revision=0 and height=? and width=? and dim_unit=? and "
+        "resolution=? and res_unit=? and cur_page=?;");
+    same.bind(1, int(persistentData.height));
+    same.bind(2, int(persistentData.width));
+    same.bind(3, int(persistentData.dimUnit));
+    same.bind(4, resolution.c_str());
+    same.bind(5, int(persistentData.resUnit));
+    same.bind(6, IsPageName(currentPage) ? currentPage.c_str() : "0");
+    {
+        CppSQLite3Query q = same.execQuery();
+        if (q.eof() || q.getInt64Field(0) != 1) return false;
+    }
+    std::vector<std::string> order;
+    for (CppSQLite3Query q = db.execQuery("select page_id from page_order"); !q.eof(); q.nextRow())
+        order.push_back(std::to_string(q.getInt64Field(0)));
+    return order == pages;
+}
+
 bool SketchbookSQLiteIO::saveSketchbook() {
     if (!db.isOpen()) return false;
     try {
+        // What the file holds already is not written again: a book only
+        // read stays as it was.
+        if (storedAsHeld()) return true;
         CppSQLite3Transaction transaction(db);
         CppSQLite3Statement update = db.compileStatement(
             "update book_params set height=?, width=?, dim_unit=?, resolution=?, res_unit=?, cur_page=? "
@@ -298,6 +334,7 @@ bool SketchbookSQLiteIO::saveSketchbook() {
             if (insert.execDML() != 1) return false;
         }
         transaction.commit();
+        wroteBook = true;
         return true;
     } catch (const CppSQLite3Exception&) {
         return false;
@@ -365,6 +402,7 @@ bool SketchbookSQLiteIO::savePage(Picture::canvas* document, const std::string& 
         // The preview goes in the same transaction: page and preview agree.
         if (!writePreview(document, page, flag)) return false;
         transaction.commit();
+        wroteBook = true;
     } catch (const CppSQLite3Exception&) {
         readOnlySketchbook();
         return false;
@@ -484,6 +522,7 @@ bool SketchbookSQLiteIO::deletePage(const std::string& pageName) {
             }
             transaction.commit();
         }
+        wroteBook = true;
         db.execDML("vacuum;");
         return true;
     } catch (const CppSQLite3Exception&) {
@@ -508,12 +547,17 @@ std::string SketchbookSQLiteIO::getFreePageName() {
 
 void SketchbookSQLiteIO::finalizeIO() {
     if (!db.isOpen()) return;
-    try {
-        db.execDML("vacuum;");
-    } catch (const CppSQLite3Exception&) {
-        // Compacting is an economy; the book is whole without it.
+    // Only a book written since it was opened is compacted: reading a book
+    // leaves its bytes as they were.
+    if (wroteBook) {
+        try {
+            db.execDML("vacuum;");
+        } catch (const CppSQLite3Exception&) {
+            // Compacting is an economy; the book is whole without it.
+        }
     }
     db.close();
+    wroteBook = false;
 }
 
 std::string SketchbookSQLiteIO::allocatePageByIndex(size_t index) const {

@@ -74,7 +74,8 @@ public:
     // database failure (reported once).
     bool loadSketchbook();
     // Writes the page format, current page and page order in one
-    // transaction; false (nothing changed on disk) when it fails.
+    // transaction, unless the file holds them already; false (nothing
+    // changed on disk) when it fails.
     bool saveSketchbook();
     // Writes a copy of the open book to path (atomically: a temporary beside
     // it, then renamed); the open book stays where it is. False, with the
@@ -99,7 +100,7 @@ public:
     bool deletePage(const std::string& pageName);
     // One more than the largest page id in the book ("1" for an empty book).
     std::string getFreePageName();
-    // Compacts and closes the file.
+    // Compacts the file when it was written since it was opened, and closes it.
     void finalizeIO();
     bool isOpen() const { return db.isOpen(); }
     // How long a statement waits for another connection's lock (applied
@@ -132,9 +133,13 @@ protected:
     std::string bookName;
     CppSQLite3DB db;
     bool readOnlyReported = false;
+    // Whether this connection wrote to the book (then closing compacts it).
+    bool wroteBook = false;
 
 private:
     bool writeNewTables(const SketchbookPersistentData& format);
+    // Whether the file's page format, current page and order are this object's.
+    bool storedAsHeld();
 };
 
 // The composited page scaled (nearest pixel) so that its longer side is

@@ -369,6 +369,16 @@ bool Sketchbook::createBook(const NewBookChoice& choice, std::string& error) {
     }
     std::string folder = choice.folder.empty() ? DocumentsFolder() : choice.folder;
     if (folder.back() != '/') folder += '/';
+    // The Documents folder the dialog offers is made when a new home has
+    // none; a folder of the painter's own that is not there is said so.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        if (folder == DocumentsFolder()) std::filesystem::create_directories(folder, ec);
+        if (!std::filesystem::is_directory(folder, ec)) {
+            error = "the folder " + folder + " does not exist";
+            return false;
+        }
+    }
     const std::string path = WithSketchbookExtension(folder + choice.name);
     if (isOpen()) (void)saveTheBook();
     if (!switchTo(path, &choice.format, error)) return false;
@@ -392,6 +402,10 @@ bool Sketchbook::openBook(const std::string& requested) {
     const std::string path = WithSketchbookExtension(requested);
     if (book.isOpen() && book.getBookURL() == path) {
         book.rememberLocation(path);
+        // The book is open already; a page whose window was closed shows
+        // again.
+        book.forgetClosedPage();
+        if (book.currentCanvas == nullptr) return book.openPage(book.currentPage);
         return true;
     }
     if (book.isOpen()) (void)book.saveTheBook();

@@ -587,6 +587,10 @@ bool CCharacter::Trace(uint16_t code_, const ShapeKernel::DTAffine2D* t, ShapeKe
     TKvoFont* platform = font_ ? font_->PlatformFont() : nullptr;
     if (platform == nullptr || t == nullptr || platform->GetSize() == 0.0f) return false;
     const float s = platform->GetSize();
+    // A size, angle, slant or base point that is no finite number lays out
+    // no glyph.
+    for (const float v : {s, t->a, t->b, t->c, t->d, t->tx, t->ty})
+        if (!std::isfinite(v)) return false;
     // A glyph laid out alone is built from its font's kept build at the origin.
     const ShapeKernel::DTGlyphTrace* kept =
         laid_out && into_none ? KeptGlyph(*font_, *platform, code_, *t) : nullptr;
@@ -603,8 +607,17 @@ bool CCharacter::Trace(uint16_t code_, const ShapeKernel::DTAffine2D* t, ShapeKe
     const double m0 = std::trunc(double(m.offset) * 65536.0 + 0.5);
     const double m1 = std::trunc(double(m.advanceWidth) * 65536.0 + 0.5);
     const double m2 = std::trunc(double(m.advanceHeight) * 65536.0 + 0.5);
-    metricOffset = Utility::CFixedVector2(int(std::trunc(l.a * m0)), int(std::trunc(l.b * m0)));
-    advance = Utility::CFixedVector2(int(std::trunc(l.a * m1 + l.c * m2)), int(std::trunc(l.b * m1 + l.d * m2)));
+    const double metrics[4] = {std::trunc(l.a * m0), std::trunc(l.b * m0), std::trunc(l.a * m1 + l.c * m2),
+                               std::trunc(l.b * m1 + l.d * m2)};
+    // An advance beyond the 16.16 numbers (a size near no size) is refused
+    // with the glyph.
+    for (const double v : metrics) {
+        if (v >= -2147483648.0 && v <= 2147483647.0) continue;
+        if (into_none) shapes.clear();
+        return false;
+    }
+    metricOffset = Utility::CFixedVector2(int(metrics[0]), int(metrics[1]));
+    advance = Utility::CFixedVector2(int(metrics[2]), int(metrics[3]));
     boundsValid = false;
     // Nesting takes in earlier contours, so only a build into none is the glyph alone.
     if (into_none) {

@@ -48,6 +48,25 @@ constexpr short kTextConvertFailedAlert = 568;
 
 bool Visible(float opacity) { return opacity != 0.0f; }
 
+// What the layers a text converts into are named: its text with each line
+// break a space, cut to the first 31 UTF-16 units (short of a character
+// whose two units the cut would part).
+TKvoStringUTF8 ConvertedName(const CText& text) {
+    constexpr unsigned long kNameUnits = 31;
+    const TKvoStringUTF8& typed = text.placedText;
+    unsigned long n = std::min(typed.Length(), kNameUnits);
+    if (n == kNameUnits && typed.Length() > n) {
+        const unsigned short last = typed.GetChar(n - 1);
+        if (last >= 0xD800 && last <= 0xDBFF) --n;
+    }
+    TKvoStringUTF8 name;
+    for (unsigned long i = 0; i < n; ++i) {
+        const unsigned short unit = typed.GetChar(i);
+        name += static_cast<unsigned short>(unit == CCharacter::kCarriageReturn ? ' ' : unit);
+    }
+    return name;
+}
+
 // The outlines of every character, moved by offset, as shapes appended to group.
 int AppendCharacterShapes(CTextPlacement& placement, Picture::canvas* c, Picture::cruiser_group* group, const Utility::Vector2D& offset,
                           bool shadow, const CText& text) {
@@ -155,7 +174,7 @@ bool ConvertCurrent(short token, Convert&& convert) {
 bool TextToShapeGroup(Picture::text_cruiser* t, Picture::canvas* c) {
     Picture::cruiser_group* group = Layers::make_empty_cruiser_group();
     if (group == nullptr) return false;
-    group->name = t->name;
+    group->name = ConvertedName(*t->text);
     group->h = t->h, group->v = t->v;
     if (!generate_text_shapes(t, group, c) || emptyqueue(&group->children)) {
         dispose_cruiser(group);
@@ -272,7 +291,8 @@ bool text_to_layers(Picture::text_cruiser* t, bool own_step) {
     if (t == nullptr || t->text == nullptr || c == nullptr || t->link.next == nullptr) return false;
     Picture::layer *body = nullptr, *shadow = nullptr;
     bool separate = true;
-    if (!t->text->RasterizeTextIntoLayers(body, shadow, separate, t->name)) {
+    const TKvoStringUTF8 name = ConvertedName(*t->text);
+    if (!t->text->RasterizeTextIntoLayers(body, shadow, separate, name)) {
         if (body != nullptr) dispose_picture(body);
         return false;
     }
@@ -290,7 +310,6 @@ bool text_to_layers(Picture::text_cruiser* t, bool own_step) {
         dispose_picture(shadow);
         return false;
     }
-    const TKvoStringUTF8 name = t->name;
     group->name = name;
     for (Picture::layer* member : {separate ? shadow : body, separate ? body : shadow}) {
         member->in_group = true;

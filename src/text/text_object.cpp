@@ -600,8 +600,12 @@ void CText::SetShadowPosition(const Point& p) {
 
 bool CText::MoveShadowPosition(const Point& delta) {
     if (delta.h == 0 && delta.v == 0) return false;
-    shadowOffsetH = int16_t(shadowOffsetH + delta.h);
-    shadowOffsetV = int16_t(shadowOffsetV + delta.v);
+    // A drag past the 16-bit offsets stops at their end instead of wrapping.
+    const auto moved = [](int16_t at, int16_t by) {
+        return int16_t(TextRanges::kDocument16.Nearest(float(int(at) + int(by))));
+    };
+    shadowOffsetH = moved(shadowOffsetH, delta.h);
+    shadowOffsetV = moved(shadowOffsetV, delta.v);
     placement->SetShadowOffset(Utility::Vector2D{float(shadowOffsetH), float(shadowOffsetV)});
     placement->TransformUpdate();
     return true;

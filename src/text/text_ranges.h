@@ -33,10 +33,13 @@ inline constexpr TextRange kTracking{-910.0f, 910.0f};
 inline constexpr TextRange kOpacity{0.0f, 1.0f};
 // Pixels: no blur reaches past the widest document (16382 pixels).
 inline constexpr TextRange kBlur{0.0f, 16384.0f};
+// A 16-bit document coordinate or shadow offset: the text's origin and its
+// whole-pixel shadow offset are stored in 16 bits, so every value those can
+// hold is written and read again.
+inline constexpr TextRange kDocument16{-32768.0f, 32767.0f};
 
-// A document coordinate ready for 16 bits: within the whole 16.16 numbers,
-// no number as 0.
-inline float InDocument(float v) { return std::isnan(v) ? 0.0f : kFixed.Nearest(v); }
+// A document coordinate ready for 16 bits, no number as 0.
+inline float InDocument(float v) { return std::isnan(v) ? 0.0f : kDocument16.Nearest(v); }
 
 inline bool HoldsPointSize(float size) { return kPointSize.Holds(std::fabs(size)); }
 // The nearest size within the range, of the same sign.

@@ -249,8 +249,8 @@ bool ParseRecord(const char* data, size_t size, bool curveFloatsNative, float si
         r.compositeMethod = int16_t(Get16(in));
         r.shadowCompositeMethod = int16_t(Get16(in + 2));
         r.shadowOffset = Utility::Vector2D{GetFloat(in + 4), GetFloat(in + 8)};
-        if (!WithinRanges({{"shadow offset", r.shadowOffset.x, TextRanges::kFixed},
-                           {"shadow offset", r.shadowOffset.y, TextRanges::kFixed}},
+        if (!WithinRanges({{"shadow offset", r.shadowOffset.x, TextRanges::kDocument16},
+                           {"shadow offset", r.shadowOffset.y, TextRanges::kDocument16}},
                           error))
             return false;
     }

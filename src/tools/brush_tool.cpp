@@ -472,6 +472,9 @@ void CBrushTool::EraseGhost(EditArea* area, bool) {
 
 void CBrushTool::EndTool(short) {
     if (clone_markers().mode != CloneEditMode::None) switchCloneEditMode(CloneEditMode::None);
+    // Another tool takes over: its ghost goes with the brush (the next tool
+    // does not know of it, and leaving the view would not take it away).
+    if (Document::EditArea* area = Document::EditArea::GetCurrent()) EraseGhost(area, false);
 }
 
 void CBrushTool::LostFocus(EditArea*) { CBrushTool::EndTool(0); }

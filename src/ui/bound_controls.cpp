@@ -49,6 +49,8 @@
 #include <QListView>
 #include <QLocale>
 #include <QListWidget>
+#include <QStyleOptionSlider>
+#include <QPainter>
 #include <QTimer>
 #include <QPushButton>
 #include <QToolButton>
@@ -333,6 +335,69 @@ public:
         box->setProperty(kept, true);
         new WheelNeedsKeyboard(box);
     }
+};
+
+// A slider whose groove is laid out in ratios: equal drags change its value
+// by equal factors (a text's size moves by a few points a pixel at 24 points,
+// by tens at 300), the handle drawn where the value lies on that scale. A
+// drag moves the value from where it was (a press alone changes nothing);
+// the keys step it by its steps as any slider's do.
+class RatioSlider final : public QSlider {
+public:
+    explicit RatioSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.minimum = 0;
+        option.maximum = kSpan;
+        option.sliderPosition = option.sliderValue = int(std::lround(fractionOf(sliderPosition()) * kSpan));
+        option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+        style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || !isEnabled()) return QSlider::mousePressEvent(event);
+        setFocus(Qt::MouseFocusReason);
+        mPressedAt = event->position().x();
+        mPressedFraction = fractionOf(value());
+        setSliderDown(true);
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!isSliderDown()) return QSlider::mouseMoveEvent(event);
+        setSliderPosition(valueAt(mPressedFraction + (event->position().x() - mPressedAt) / travel()));
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (!isSliderDown()) return QSlider::mouseReleaseEvent(event);
+        setSliderDown(false);
+        event->accept();
+    }
+
+private:
+    static constexpr int kSpan = 10000;
+    double lowest() const { return std::max(1, minimum()); }
+    double highest() const { return std::max(double(maximum()), lowest() + 1.0); }
+    double fractionOf(int v) const {
+        const double held = std::clamp(double(v), lowest(), highest());
+        return std::log(held / lowest()) / std::log(highest() / lowest());
+    }
+    int valueAt(double fraction) const {
+        const double f = std::clamp(fraction, 0.0, 1.0);
+        return int(std::lround(lowest() * std::pow(highest() / lowest(), f)));
+    }
+    // The pixels the handle travels from one end to the other.
+    double travel() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        return std::max(1, groove.width() - handle.width());
+    }
+    double mPressedAt = 0.0;
+    double mPressedFraction = 0.0;
 };
 
 // Decimals that show every step of a slider of `scale` steps a unit: none at
@@ -1046,7 +1111,7 @@ QWidget* ControlBindings::buildRow(const ControlLayout& control, QWidget* parent
 }
 
 QWidget* ControlBindings::buildSlider(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object) {
-    auto* slider = new QSlider(Qt::Horizontal, parent);
+    QSlider* slider = control.logarithmic ? new RatioSlider(parent) : new QSlider(Qt::Horizontal, parent);
     // Long enough to set a value with, however crowded its row (a bar
     // that does not fit scrolls sideways instead).
     slider->setMinimumWidth(std::max(kLeastSliderWidth, control.length));

@@ -30,6 +30,25 @@ int hueOfAngle(double angle) {
     return ((hue % 256) + 256) % 256;
 }
 
+// The square shows saturation across and brightness up (its top right corner
+// the pure hue, its bottom black, its top left white); the colour word holds
+// saturation and lightness. The word's two bytes of a place in the square
+// (fractions 0 to 1 across and up), and the place of a word: what the square
+// draws at a place is what a click there picks.
+uint32_t wordOfPlace(double across, double up) {
+    const double lightness = up * (1.0 - across / 2.0);
+    const double room = std::min(lightness, 1.0 - lightness);
+    const double saturation = room > 0.0 ? std::clamp((up - lightness) / room, 0.0, 1.0) : 0.0;
+    return uint32_t(std::lround(saturation * 255.0)) << 16 | uint32_t(std::lround(lightness * 255.0)) << 8;
+}
+
+QPointF placeOfWord(uint32_t hsv) {
+    const double saturation = (hsv >> 16 & 0xFF) / 255.0, lightness = (hsv >> 8 & 0xFF) / 255.0;
+    const double up = lightness + saturation * std::min(lightness, 1.0 - lightness);
+    const double across = up > 0.0 ? std::clamp(2.0 * (1.0 - lightness / up), 0.0, 1.0) : 0.0;
+    return {across, up};
+}
+
 } // namespace
 
 ColorWheel::ColorWheel(QWidget* parent) : QWidget(parent) {
@@ -61,8 +80,9 @@ double ColorWheel::outerRadius() const { return std::min(width(), height()) / 2.
 
 QRectF ColorWheel::squareRect() const {
     const double inner = outerRadius() - kRingWidth - 3.0;
-    const double side = std::max(8.0, inner * std::numbers::sqrt2);
-    return QRectF(width() / 2.0 - side / 2.0, height() / 2.0 - side / 2.0, side, side);
+    // On whole pixels, so that a click's pixel is the one drawn there.
+    const double side = std::floor(std::max(8.0, inner * std::numbers::sqrt2));
+    return QRectF(std::floor(width() / 2.0 - side / 2.0), std::floor(height() / 2.0 - side / 2.0), side, side);
 }
 
 ColorWheel::Part ColorWheel::partAt(QPointF p) const {
@@ -80,10 +100,14 @@ void ColorWheel::editAt(QPointF p) {
         hue = uint32_t(hueOfAngle(std::atan2(-d.y(), d.x())));
     } else if (mDragging == Part::Square) {
         const QRectF square = squareRect();
-        const double x = std::clamp((p.x() - square.left()) / square.width(), 0.0, 1.0);
-        const double y = std::clamp((p.y() - square.top()) / square.height(), 0.0, 1.0);
-        saturation = uint32_t(std::lround(x * 255.0));
-        lightness = uint32_t(std::lround((1.0 - y) * 255.0));
+        // The square's pixel under the pointer, as the square draws it.
+        const int side = std::max(1, int(square.width()));
+        const double last = side > 1 ? double(side - 1) : 1.0;
+        const double x = std::clamp(std::floor(p.x() - square.left()), 0.0, last) / last;
+        const double y = std::clamp(std::floor(p.y() - square.top()), 0.0, last) / last;
+        const uint32_t word = wordOfPlace(x, 1.0 - y);
+        saturation = word >> 16 & 0xFF;
+        lightness = word >> 8 & 0xFF;
     } else {
         return;
     }
@@ -126,19 +150,17 @@ void ColorWheel::paintEvent(QPaintEvent*) {
         painter.drawPath(wedge);
     }
 
-    // The square for the current hue: saturation across, lightness up.
+    // The square for the current hue: saturation across, brightness up.
     const int hue = int(mHsv >> 24);
     const QRectF square = squareRect();
     const int side = std::max(1, int(square.width()));
     if (mSquareHue != hue || mSquare.width() != side) {
         mSquare = QImage(side, side, QImage::Format_RGB32);
+        const double last = side > 1 ? double(side - 1) : 1.0;
         for (int y = 0; y < side; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(mSquare.scanLine(y));
-            const uint32_t lightness = uint32_t(std::lround((1.0 - double(y) / (side - 1 ? side - 1 : 1)) * 255.0));
-            for (int x = 0; x < side; ++x) {
-                const uint32_t saturation = uint32_t(std::lround(double(x) / (side - 1 ? side - 1 : 1) * 255.0));
-                row[x] = 0xFF000000u | rgbOfHsv(uint32_t(hue) << 24 | saturation << 16 | lightness << 8);
-            }
+            for (int x = 0; x < side; ++x)
+                row[x] = 0xFF000000u | rgbOfHsv(uint32_t(hue) << 24 | wordOfPlace(double(x) / last, 1.0 - double(y) / last));
         }
         mSquareHue = hue;
     }
@@ -148,8 +170,8 @@ void ColorWheel::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     const double a = angleOfHue(hue), mid = (outer + inner) / 2.0;
     const QPointF onRing = centre + QPointF(std::cos(a) * mid, -std::sin(a) * mid);
-    const QPointF inSquare(square.left() + (mHsv >> 16 & 0xFF) / 255.0 * square.width(),
-                           square.top() + (1.0 - (mHsv >> 8 & 0xFF) / 255.0) * square.height());
+    const QPointF place = placeOfWord(mHsv);
+    const QPointF inSquare(square.left() + place.x() * square.width(), square.top() + (1.0 - place.y()) * square.height());
     for (const QPointF& mark : {onRing, inSquare}) {
         painter.setPen(QPen(Qt::black, 2.0));
         painter.drawEllipse(mark, 5.0, 5.0);

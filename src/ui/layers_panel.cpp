@@ -235,7 +235,26 @@ void LayersPanel::onClicked(QTreeWidgetItem* row, int column) {
     DataBinding::LayerListItem* item = itemOf(row);
     if (item == nullptr) return;
     const QScopedValueRollback<bool> inSignal(mInRowSignal, true);
-    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+    const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
+    // The rows in the order the list shows them, and where this one stands.
+    std::vector<QTreeWidgetItem*> shown;
+    for (QTreeWidgetItemIterator at(this); *at; ++at) shown.push_back(*at);
+    const auto place = [&](QTreeWidgetItem* r) { return int(std::find(shown.begin(), shown.end(), r) - shown.begin()); };
+    const int clicked = place(row), anchor = mAnchorPlace;
+    if ((modifiers & Qt::ShiftModifier) && anchor >= 0 && anchor < int(shown.size()) && anchor != clicked) {
+        // Shift: the rows from the last clicked one to this one are the
+        // choice (Ctrl too: added to it).
+        std::vector<DataBinding::LayerListItem*> range;
+        for (int i = std::min(anchor, clicked); i <= std::max(anchor, clicked); ++i)
+            if (DataBinding::LayerListItem* each = itemOf(shown[size_t(i)])) range.push_back(each);
+        DataBinding::LayerListItem* first = itemOf(shown[size_t(anchor)]);
+        if (!(modifiers & Qt::ControlModifier) && first != nullptr) first->SetSelected(true);
+        for (DataBinding::LayerListItem* each : range)
+            if (!each->IsSelected()) each->ExtendIntoExistingSelection();
+        return;
+    }
+    mAnchorPlace = clicked;
+    if (modifiers & Qt::ControlModifier) {
         if (item->IsSelected())
             item->RemoveFromExistingSelection();
         else

@@ -75,6 +75,9 @@ private:
     bool mRebuildQueued = false;
     bool mFitting = false;
     bool mNameWidthChosen = false; // the user resized the name column
+    // Where the row last clicked without Shift stands in the list (a
+    // Shift+click's range starts there), -1 before any.
+    int mAnchorPlace = -1;
 };
 
 // A choice among the entries of a list data source (the composite methods of

@@ -268,6 +268,11 @@ ControlLayout readControl(const Node& node, bool toolsAllowed,
         if (control.minimum > control.maximum) fault(node, "\"min\" lies above \"max\"");
         control.length = number<int>(node, "length", 0, 0, 1000);
         control.percent = flag(node, "percent", false);
+        // log="true": a drag along it changes the value by a ratio (its
+        // ends above 0); the keys still step it by its steps.
+        control.logarithmic = flag(node, "log", false);
+        if (control.logarithmic && (control.minimum < 1 || control.maximum <= control.minimum))
+            fault(node, "a slider in ratios needs ends above 0");
         if (control.percent && control.minimum == control.maximum) fault(node, "a percentage needs a range");
         // fixed="true": the source holds 16.16 and the slider's position is
         // value / scale (max 4, scale 4: five steps from 0 to 1).

@@ -54,6 +54,7 @@ struct ControlLayout {
     int scale = 1;        // slider steps per unit of its source (100: a step is 0.01)
     int length = 0;       // a slider: its least length in pixels, for one of many steps (0: the common least)
     bool percent = false; // a slider: in a row with its name and its position as a percentage of its range
+    bool logarithmic = false; // a slider: equal drags change its value by equal ratios (a size from 1 pt to 500)
     // A slider: its value shown beside it, where a click takes a typed one;
     // off when a text field of the same layout shows the same source.
     bool number = true;

@@ -1,4 +1,5 @@
-// Dragging library items out of the panels' lists.
+// The panels' lists of library items: rows dragged out, and the wheel kept
+// by a list that scrolls.
 #include "ui/library_item_drag.h"
 
 #include <QCursor>
@@ -6,6 +7,8 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "databinding/item_interfaces.h"
 
@@ -73,6 +76,13 @@ void LibraryItemList::dragRow(int row) {
         const QPoint at = QCursor::pos();
         LibraryItemDrop::get().dropOnScreen(item, at.x(), at.y());
     }
+}
+
+void LibraryItemList::wheelEvent(QWheelEvent* event) {
+    QListWidget::wheelEvent(event);
+    const QScrollBar* down = verticalScrollBar();
+    const QScrollBar* across = horizontalScrollBar();
+    if (down->maximum() > down->minimum() || across->maximum() > across->minimum()) event->accept();
 }
 
 } // namespace Zantiq::Orvella::UI

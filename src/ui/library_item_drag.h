@@ -51,6 +51,9 @@ protected:
     // row fills the list again, which forgets the press.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // A list that scrolls keeps the wheel at its ends too: the panel around
+    // it does not scroll away under the pointer.
+    void wheelEvent(QWheelEvent* event) override;
     void startDrag(Qt::DropActions) override {}
 
 private:

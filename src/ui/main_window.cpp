@@ -26,6 +26,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QButtonGroup>
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -338,6 +340,14 @@ void MainWindow::setVisible(bool visible) {
 
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest) keepOnScreen();
+    // The tabs of panels that share a place show whole names: with many
+    // panels in one place the tabs scroll instead of cutting the names to a
+    // few letters.
+    if (event->type() == QEvent::ChildPolished)
+        if (auto* bar = qobject_cast<QTabBar*>(static_cast<QChildEvent*>(event)->child())) {
+            bar->setElideMode(Qt::ElideNone);
+            bar->setUsesScrollButtons(true);
+        }
     return QMainWindow::event(event);
 }
 
@@ -544,7 +554,7 @@ bool MainWindow::tabifyOneGroup() {
 bool MainWindow::passTypingToDocument(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
-    if (text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace() ||
+    if (text.isEmpty() || !(text.at(0).isPrint() || text.at(0) == QLatin1Char(' ')) ||
         (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != 0)
         return false;
     // Only the widget with the keyboard, found by its address (the web
@@ -559,6 +569,13 @@ bool MainWindow::passTypingToDocument(QObject* watched, QEvent* event) {
     if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
         qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
         (box != nullptr && box->isEditable()))
+        return false;
+    // A space presses a button, ticks a box, opens a drop-down or picks a
+    // list's row; elsewhere (the panel around a colour wheel that was
+    // clicked) it is the text's.
+    if (text.at(0).isSpace() &&
+        (text.at(0) != QLatin1Char(' ') || qobject_cast<const QAbstractButton*>(widget) || box != nullptr ||
+         qobject_cast<const QAbstractItemView*>(widget)))
         return false;
     // The front document's view: the widget in it that last had the keyboard.
     QMdiSubWindow* front = mArea->activeSubWindow();

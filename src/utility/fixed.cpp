@@ -174,9 +174,15 @@ const uint16_t* TableFor(std::atomic<uint16_t*>& slot, uint16_t* (*build)()) {
 
 } // namespace
 
+bool quick_length_tables(QuickLengthTables& tables) {
+    tables.atan = TableFor(g_atanTable, BuildAtanTable);
+    tables.invcos = tables.atan != nullptr ? TableFor(g_invcosTable, BuildInvcosTable) : nullptr;
+    return tables.atan != nullptr && tables.invcos != nullptr;
+}
+
 int quick_length(short dx, short dy) {
-    const uint16_t* atanTable = TableFor(g_atanTable, BuildAtanTable);
-    if (!atanTable) return 0;
+    QuickLengthTables tables;
+    if (!quick_length_tables(tables)) return 0;
     // Magnitudes in 32 bits, so that -32768 gives 32768 rather than a
     // negative value that would index before the table.
     const int32_t ax = dx < 0 ? -int32_t(dx) : dx;
@@ -184,11 +190,8 @@ int quick_length(short dx, short dy) {
     const int32_t mx = ax < ay ? ay : ax;
     const int32_t mn = ax < ay ? ax : ay;
     if (mx == 0) return 0;
-    const int angle = atanTable[(mn * 4096) / mx];
-    const uint16_t* invcosTable = TableFor(g_invcosTable, BuildInvcosTable);
-    if (!invcosTable) return 0;
     // 32-bit product; it wraps for results of 32768.0 and more.
-    return WrapMul(mx, int32_t(invcosTable[angle]) + 0x10000);
+    return quick_length_of(tables, mx, (mn * 4096) / mx);
 }
 
 // ---- fast square roots ----

@@ -58,6 +58,18 @@ int FixedVectorLength(int dx, int dy);
 short isqrt(int x);
 // 16.16 length of a vector of 16-bit integer components, by angle lookup.
 int quick_length(short dx, short dy);
+// The tables quick_length looks up, for loops that take many lengths: the
+// length of a vector whose larger magnitude is `larger` (above 0) and whose
+// smaller one is `smaller` is quick_length_of(tables, larger, smaller * 4096 / larger).
+struct QuickLengthTables {
+    const uint16_t* atan = nullptr;
+    const uint16_t* invcos = nullptr;
+};
+// False when a table cannot be had (quick_length then answers 0).
+bool quick_length_tables(QuickLengthTables& tables);
+inline int quick_length_of(const QuickLengthTables& tables, int32_t larger, int32_t ratio) {
+    return WrapMul(larger, int32_t(tables.invcos[tables.atan[ratio]]) + 0x10000);
+}
 
 // Square root and reciprocal square roots without a library square root.
 // Callers pass 0.5 and 3.0 as half and three; the second argument of

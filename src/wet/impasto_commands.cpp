@@ -185,12 +185,12 @@ bool create_impasto(Picture::canvas* c) {
 
 void prepare_depth_stroke(Picture::canvas* c, Picture::picture* target) {
     if (c == nullptr) return;
-    const bool shown = c->impasto != nullptr;
     (void)create_impasto(c);
     if (target != nullptr && target != c) (void)create_impasto_db(target);
-    // The first depth a document gets is shown: the raised paint is what
-    // the brush is for.
-    if (!shown && c->impasto != nullptr && !c->impasto_enabled) {
+    // Depth a brush lays is shown: the raised paint is what the brush is
+    // for, whoever made the lighting first (a liquid-ink layer, the Surface
+    // Lighting dialog). A replay of the stroke turns it on the same way.
+    if (c->impasto != nullptr && !c->impasto_enabled) {
         c->impasto_enabled = true;
         c->Invalidate();
         Picture::inval_picture_rect(c, nullptr);

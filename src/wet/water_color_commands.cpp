@@ -118,6 +118,12 @@ bool PlayDiffuseLayer() {
     return true;
 }
 
+} // namespace
+
+void rec_diffuse_water_color_layer() { rec_token(kDiffuseWaterColorLayerToken); }
+
+namespace {
+
 #define ORVELLA_KEYWORD_COMMAND(name, token, keyword, play)                                         \
     bool name(short request, session_channel* channel, token_header*, char** text, bool) {         \
         return keyword_command_request(request, channel, text, token, keyword, play);                \

@@ -21,6 +21,10 @@ bool load_background_into_water_color_layer(bool record);
 bool keyword_command_request(short request, session_channel* channel, char** text, short token,
                              const char* keyword, bool (*play)());
 
+// Records one diffusion tick of the current watercolour layer, as the
+// layer's own timer runs it between strokes: its replay runs the same tick.
+void rec_diffuse_water_color_layer();
+
 // Attaches the watercolour layer's menu items and script commands.
 void attach_water_color_commands();
 

@@ -4,6 +4,7 @@
 // random floats the diffusion steps read in sequence.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -77,6 +78,9 @@ public:
     void Reset(int seed) override;
     int count() const { return int(m_Buffer.size()); }
     int cursor() const { return int(m_Curr); }
+    // Puts the cursor back where cursor() said it was (after draws that
+    // must leave the document's sequence as it was).
+    void set_cursor(int at) { m_Curr = size_t(std::clamp(at, 0, count())); }
 
 private:
     void Fill();

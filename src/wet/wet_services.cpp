@@ -19,6 +19,7 @@
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
+#include "script/meta_tokens.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
@@ -171,6 +172,13 @@ public:
     }
 };
 
+// A session's seed starts the watercolour table of draws again, so that a
+// replay draws what its recording drew, whatever ran before either.
+class WatercolourRandomRestart final : public Script::IScriptRandomSources {
+public:
+    void restart(int seed) override { RandomBuffer::instance().Reset(seed); }
+};
+
 } // namespace
 
 namespace {
@@ -200,6 +208,8 @@ void install_wet_media_state() {
 }
 
 bool wet_init() {
+    static WatercolourRandomRestart random;
+    Script::ScriptRandomSources::set(&random);
     static LatticeEngine engine;
     static LatticeBrush brush;
     static WaterColorLayerMaker maker;
@@ -224,13 +234,26 @@ bool watercolour_idle_step() {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     water_color_layer* l = c ? as_water_color_layer(c->selected_cruiser) : nullptr;
     if (l == nullptr || l->dry) return false;
+    // While a stroke is being painted the layer waits: a tick between two of
+    // its points could not be replayed there, as the stroke's points reach
+    // the script only in runs of twenty and at its end.
+    if (stroke_in_progress()) return false;
     if (l->delayed_diffusion && TickCount() - l->last_stroke_ticks < kDelayedDiffuseTicks) return false;
     Picture::undo_stack_entry* last = c->get_latest_commited_undo();
     if (last == nullptr || last->target != l ||
         std::find(std::begin(kFlowingSteps), std::end(kFlowingSteps), last->name_code) ==
             std::end(kFlowingSteps))
         return false;
+    // The tick runs when the clock says, so its line is what replays it: the
+    // script's replay runs the ticks the window ran, between the same lines.
+    rec_diffuse_water_color_layer();
     return Tick(l);
+}
+
+int watercolour_idle_wait() {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    const water_color_layer* l = c ? as_water_color_layer(c->selected_cruiser) : nullptr;
+    return l != nullptr && !l->dry ? int(kDelayedDiffuseTicks) : 0;
 }
 
 bool tick_and_show(water_color_layer* l) { return l != nullptr && Tick(l); }

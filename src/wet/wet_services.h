@@ -25,6 +25,10 @@ void install_wet_media_state();
 // holds wet paint: flows, redraws what changed and asks for it to be shown.
 // False when nothing ran.
 bool watercolour_idle_step();
+// The idle ticks (1/60 s, counted from the user's last event) the edit
+// area waits before it asks for that step: 30 while the current layer of
+// the main document is a watercolour layer holding wet paint, else 0.
+int watercolour_idle_wait();
 
 // A new watercolour layer of the main document (above its current layer
 // with `in_layer_order`), made current, undoable and recorded for scripts;

@@ -9,6 +9,8 @@
 #include "app/shell_folders.h"
 
 #include "app/headless_documents.h"
+#include "formats/foreign_files.h"
+#include "rip/combine_methods.h"
 #include "app/missing_services.h"
 #include "app/shell.h"
 #include "commands/command_table.h"
@@ -61,8 +63,10 @@ struct QueuedPanels : IFilePanels {
         return next(savePaths);
     }
     bool confirmRevert(const std::string&) override { return revertAnswer; }
-    LayeredSave askLayeredSave(const std::string& name, const std::string& path) override {
-        layersAsked.push_back(name + " as " + path);
+    LayeredSave askLayeredSave(const LayeredSaveQuestion& question) override {
+        layersAsked.push_back(question.name + " as " + question.path);
+        consequences.push_back(question.consequence);
+        asked.push_back("layers");
         if (layersAnswers.empty()) return LayeredSave::Cancel;
         const LayeredSave answer = layersAnswers.front();
         layersAnswers.pop_front();
@@ -72,8 +76,16 @@ struct QueuedPanels : IFilePanels {
         replaceAsked.push_back(path);
         return replaceAnswer;
     }
+    bool askJpegQuality(const std::string&, float& quality) override {
+        asked.push_back("quality");
+        qualityOffered = quality;
+        if (!qualityAnswer) return false;
+        quality = *qualityAnswer;
+        return true;
+    }
     bool askImageMaps(const std::string& path, unsigned& kinds) override {
         mapsAsked.push_back(path);
+        asked.push_back("maps");
         if (!mapsAnswer) return false;
         kinds = *mapsAnswer;
         return true;
@@ -96,6 +108,11 @@ struct QueuedPanels : IFilePanels {
     std::optional<NewDocumentSettings> offeredNew;
     std::deque<std::string> openPaths, savePaths;
     std::vector<std::string> suggestions, told, replaceAsked, layersAsked, openFolders;
+    std::vector<std::string> consequences;
+    // The questions in the order they came.
+    std::vector<std::string> asked;
+    std::optional<float> qualityAnswer = 0.75f;
+    float qualityOffered = -1.0f;
     std::deque<LayeredSave> layersAnswers;
     bool revertAnswer = false;
     bool replaceAnswer = false;
@@ -358,6 +375,93 @@ TEST_F(FileCommandsTest, APictureThatWouldLoseTheLayersAsksFirst) {
     EXPECT_FALSE(bool(flat->changes));
     EXPECT_EQ(panels.layersAsked.size(), asked);
     CloseHeadlessDocument(flat);
+}
+
+// A PSD keeps layers, but a shape as its pixels and a method PSD has no mode
+// for as the nearest: Save As says so first, naming them. Flatten writes the
+// picture alone; writing the layers as the PSD holds them writes them all;
+// the document stays changed either way.
+TEST_F(FileCommandsTest, APsdThatWouldChangeLayersSaysHowAndFlattenFlattens) {
+    Picture::canvas::SetCanvasMainBuffer(painted);
+    ASSERT_TRUE(Run("MenuLayers|New_Layer"));
+    auto* wash = dynamic_cast<Picture::layer*>(painted->selected_cruiser);
+    ASSERT_NE(wash, nullptr);
+    wash->composite_method = Umbral::MergeModes::alg_dye_absorption;
+    wash->name.FromUTF8("Wash");
+    auto* outline = new Picture::shape;
+    outline->name.FromUTF8("Outline");
+    outline->bounds = {5, 5, 25, 45};
+    append_cruiser(&painted->children, outline);
+    const std::string psd = allowed + "/layers.psd";
+
+    panels.savePaths = {psd};
+    panels.layersAnswers = {LayeredSave::Flatten};
+    ASSERT_TRUE(Run("MenuFile|Save_As"));
+    ASSERT_EQ(panels.consequences.size(), 1u);
+    const std::string& said = panels.consequences[0];
+    EXPECT_NE(said.find("\u201COutline\u201D becomes a pixel layer"), std::string::npos) << said;
+    EXPECT_NE(said.find("\u201CGel\u201D"), std::string::npos) << said;
+    EXPECT_NE(said.find("Gel as Multiply"), std::string::npos) << said;
+    EXPECT_NE(said.find("Flatten writes the picture alone"), std::string::npos) << said;
+    Formats::ReadResult read = Formats::ReadPictureFile(psd);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_TRUE(read.picture.layers.empty()) << "flattened: no layers";
+    EXPECT_TRUE(bool(painted->changes));
+
+    panels.savePaths = {psd};
+    panels.layersAnswers = {LayeredSave::AsFormatHolds};
+    ASSERT_TRUE(Run("MenuFile|Save_As"));
+    read = Formats::ReadPictureFile(psd);
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(read.picture.layers.size(), 3u) << "the canvas, the layer and the shape";
+    EXPECT_EQ(read.picture.layers[1].name, "Wash");
+    EXPECT_EQ(read.picture.layers[1].compositeMethod, Umbral::MergeModes::alg_multiply);
+    EXPECT_EQ(read.picture.layers[2].name, "Outline");
+    EXPECT_TRUE(bool(painted->changes)) << "the shape and the method are kept only in the document";
+
+    // Without the shape and with a method PSD has, nothing is asked.
+    remqueue(&outline->link);
+    dispose_cruiser(outline);
+    wash->composite_method = Umbral::MergeModes::alg_multiply;
+    ASSERT_TRUE(TheFileCommands().saveTo(painted, psd));
+    EXPECT_EQ(panels.consequences.size(), 2u);
+    EXPECT_FALSE(bool(painted->changes));
+}
+
+// Save As a JPEG of a layered document asks whether to flatten first, then
+// the quality (offered from the quality kept, which the answer becomes),
+// then the image maps; a cancelled quality writes nothing.
+TEST_F(FileCommandsTest, SaveAsJpegAsksLayersThenQualityThenMaps) {
+    Picture::canvas::SetCanvasMainBuffer(painted);
+    ASSERT_TRUE(Run("MenuLayers|New_Layer"));
+    const std::string jpg = allowed + "/view.jpg";
+    orvella_test::AtScopeExit keptQuality([] { JpegSettings().quality = 0.75f; });
+    panels.savePaths = {jpg};
+    panels.layersAnswers = {LayeredSave::Flatten};
+    panels.qualityAnswer = 0.3f;
+    ASSERT_TRUE(Run("MenuFile|Save_As"));
+    EXPECT_EQ(panels.asked, (std::vector<std::string>{"layers", "quality", "maps"}));
+    EXPECT_FLOAT_EQ(panels.qualityOffered, 0.75f) << "the stated default";
+    EXPECT_FLOAT_EQ(JpegSettings().quality, 0.3f);
+    ASSERT_TRUE(std::filesystem::exists(jpg));
+    const std::string low = orvella_test::ScratchFolder::read(jpg);
+
+    panels.asked.clear();
+    panels.savePaths = {jpg};
+    panels.layersAnswers = {LayeredSave::Flatten};
+    panels.qualityAnswer = 1.0f;
+    ASSERT_TRUE(Run("MenuFile|Save_As"));
+    EXPECT_FLOAT_EQ(panels.qualityOffered, 0.3f) << "the quality chosen last";
+    EXPECT_GT(orvella_test::ScratchFolder::read(jpg).size(), low.size()) << "the higher quality is written";
+
+    std::filesystem::remove(jpg);
+    panels.asked.clear();
+    panels.savePaths = {jpg};
+    panels.layersAnswers = {LayeredSave::Flatten};
+    panels.qualityAnswer.reset();
+    (void)Run("MenuFile|Save_As");
+    EXPECT_EQ(panels.asked, (std::vector<std::string>{"layers", "quality"}));
+    EXPECT_FALSE(std::filesystem::exists(jpg));
 }
 
 // Nobody is asked for a request of the socket or a played line: the

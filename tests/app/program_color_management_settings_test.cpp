@@ -17,6 +17,7 @@
 #include "app/missing_services.h"
 #include "app/file_commands.h"
 #include "app/shell.h"
+#include "canvasedit/clipboard_import.h"
 #include "colormgmt/cm_commands.h"
 #include "colormgmt/cm_convert_from_cmyk.h"
 #include "colormgmt/cm_profile.h"
@@ -32,6 +33,8 @@
 #include "picture/canvas.h"
 #include "picture/color_engine.h"
 #include "picture/tile_store.h"
+#include "platform/linux/lnx_image_io.h"
+#include "platform/linux/lnx_quartz.h"
 #include "platform/strings/string_conversions.h"
 #include "program_fixture.h"
 #include "support/golden_image.h"
@@ -849,3 +852,56 @@ TEST_F(ProgramColorManagementSettings, ADocumentRefusesACmykProfileAndANativeFil
 }
 
 }  // namespace program_color_management_settings_test
+
+namespace program_color_management_settings_test {
+
+// One CMYK JPEG gives one colour on every road that reads it: opened as a
+// document (through the CMYK settings), pasted from the clipboard, and
+// decoded by the picture decoder of content libraries, plug-ins and
+// previews, as an Adobe file without a profile read through the default
+// CMYK profile and as one read through the profile it carries.
+TEST_F(ProgramColorManagementSettings, ACmykJpegGivesOneColourOnEveryRoad) {
+    const std::string press = InstallPress();
+    ASSERT_FALSE(press.empty());
+    Write("Dialog-CMSettings-CMYKPolicy", 1);
+    Check("Dialog-CMSettings-MissingProfile", false);
+    Check("Dialog-CMSettings-MismatchProfile", false);
+    Choose("Dialog-CMSettings-DefaultCMYK-Selected", L"Test CMYK press");
+    const std::vector<uint8_t> samples = {200, 30, 120, 90};
+    const uint32_t plain = 71u << 16 | 11u << 8 | 42u;
+    for (const bool embedded : {false, true}) {
+        SCOPED_TRACE(embedded ? "its own profile" : "no profile");
+        const std::string file = orvella_test::EncodeFlatJpeg(
+            {5, 3, samples, true, false}, embedded ? cm_test::cmykProfile("Other test press") : std::vector<uint8_t>{});
+        const std::vector<uint8_t> bytes(file.begin(), file.end());
+        const std::string path = scratch.path() + "/roads.jpg";
+        std::ofstream(path, std::ios::binary).write(file.data(), std::streamsize(file.size()));
+        ASSERT_EQ(shell->handle({"open", path}), "");
+        Picture::canvas* opened = Picture::canvas::GetCanvasMainBuffer();
+        ASSERT_EQ(opened->width, 5);
+        unsigned int word = 0;
+        ASSERT_TRUE(tile_store::get_row(opened->pixel_db.get(), 0, 0, 1, &word));
+        const uint32_t document = word & 0xFFFFFFu;
+        EXPECT_NE(document, plain) << "the document road reads the inks through a profile";
+
+        Zantiq::Orvella::Formats::PictureDescription pasted;
+        std::string error;
+        ASSERT_TRUE(Zantiq::Orvella::CanvasEdit::decode_clipboard_picture(
+            bytes, Zantiq::Orvella::CanvasEdit::PasteboardFlavour::jpeg, pasted, error))
+            << error;
+        EXPECT_EQ(uint32_t(pasted.rgba[0]) << 16 | uint32_t(pasted.rgba[1]) << 8 | pasted.rgba[2], document)
+            << "the clipboard";
+
+        CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, bytes.data(), bytes.size(), nullptr);
+        unsigned char* pixels = nullptr;
+        size_t w = 0, h = 0;
+        ASSERT_TRUE(KvoDecodeImagePremultiplied(provider, [](size_t n) { return std::malloc(n); }, &pixels, &w, &h));
+        CGDataProviderRelease(provider);
+        EXPECT_EQ(uint32_t(pixels[0]) << 16 | uint32_t(pixels[1]) << 8 | pixels[2], document)
+            << "the picture decoder";
+        EXPECT_EQ(pixels[3], 255);
+        std::free(pixels);
+    }
+}
+
+} // namespace program_color_management_settings_test

@@ -5,7 +5,8 @@
 // layer while the block stays, OK storing the block, Cancel keeping it and
 // showing it again, undo of an options change, a block that cannot render,
 // the same pixels at any thread count, save and reopen, commit, Cancel at
-// creation, a lens made from the current layer in that layer's shape, and
+// creation, a lens made from the current layer in that layer's shape and
+// bending that layer's paint, and
 // one made with no window to ask in keeping its defaults.
 #include "app/brightness_contrast_dialog.h"
 #include "document/edit_area.h"
@@ -258,6 +259,13 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
     Picture::layer* painted = PaintedLayer();
     ASSERT_NE(painted, nullptr);
     const std::string name = painted->name.GetUTF8();
+    // Its paint light over the dark canvas.
+    for (int y = 20; y < 24; ++y)
+        for (int x = 10; x < 18; ++x) {
+            const unsigned int light = 0x00F0E0D0u;
+            ASSERT_TRUE(tile_store::put_row(painted->pixel_db.get(), y - painted->v, x - painted->h, 1, &light));
+        }
+    ASSERT_LT(At(doc, 13, 21) & 0xFFu, 0x80u);
     ASSERT_EQ(Command("Plugins|Glass_Distortion"), "");
     auto* shaped = dynamic_cast<Picture::cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(shaped, nullptr);
@@ -265,6 +273,13 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
     EXPECT_EQ(BlockOf(shaped), Packed(Glass::Settings{}));
     EXPECT_EQ(At(shaped, 12, 21) >> 24, 0u) << "inside the painted block";
     EXPECT_EQ(At(shaped, 5, 5) >> 24, 0xFFu) << "outside it";
+    // It bends the layer's own paint, not only what lies beneath the layer:
+    // a lens made from a committed lens shows that lens's warp.
+    for (int x = 12; x <= 15; ++x) {
+        const uint32_t seen = At(shaped, x, 21) & 0x00FFFFFFu;
+        EXPECT_GT(seen >> 16 & 0xFF, 0x80u) << x << ": " << std::hex << seen;
+        EXPECT_GT(seen & 0xFF, 0x80u) << x << ": " << std::hex << seen;
+    }
     app_test::PressAnswer(answers.last->cancel);
     EXPECT_EQ(doc->selected_cruiser, painted) << "Cancel gives the layer back";
     Zantiq::Orvella::Document::EditArea::SetCurrent(nullptr);

@@ -13,6 +13,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "commands/command_table.h"
+#include "color/current_color.h"
 #include "picture/canvas.h"
 #include "picture/emap.h"
 #include "picture/layers_neighbour.h"
@@ -152,6 +153,56 @@ TEST_F(ProgramImpasto, SurfaceLightingWithoutAWindowIsToldAndKeepsTheLighting) {
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts[0].find("could not be shown"), std::string::npos) << alerts.texts[0];
     EXPECT_EQ(Record(doc), record);
+}
+
+
+std::string StrokeAlong(int y, int x0, int x1) {
+    std::ostringstream lines;
+    lines << "stroke_start\n";
+    for (int i = 0; i <= 40; ++i)
+        lines << "pnt x " << x0 + (x1 - x0) * i / 40 << ".0 y " << y << ".0 time " << 100 + i << " prs 1.0\n";
+    lines << "stroke_end\n";
+    return lines.str();
+}
+
+// Watercolour strokes (their layer made by themselves), impasto on a layer
+// of its own, then the impasto shown: the watercolour looks as it did (its
+// layer's paper pigment is no relief), the impasto stands out with shadows
+// that darken its paint but never to black, and depth shows as soon as it
+// is painted even where a lighting was made before.
+TEST_F(ProgramImpasto, ShownImpastoLightsItsPaintAndLeavesWatercolourAsItWas) {
+    Zantiq::Orvella::Color::CurrentColor& colours = Zantiq::Orvella::Color::CurrentColor::instance();
+    ASSERT_EQ(Play("variant \"Orvella Brushes\" \"Watercolor\" \"Watercolor Camel Hair\"\n"), "");
+    colours.set_color_rgb(0x2A63B5u, true);
+    ASSERT_EQ(Play("w.txt", StrokeAlong(60, 40, 300) + StrokeAlong(90, 40, 300)), "");
+    ASSERT_EQ(Play("dry_water_color_layer\n"), "");
+    const std::vector<uint32_t> watercolour = Composite(doc);
+    // A lighting set before any depth, the display left off.
+    ASSERT_EQ(Play(kLighting), "");
+    ASSERT_NE(doc->impasto, nullptr);
+    ASSERT_FALSE(doc->impasto_enabled);
+    ASSERT_EQ(Composite(doc), watercolour);
+
+    ASSERT_TRUE(execute_command("MenuLayers|New_Layer", CMDParams()));
+    ASSERT_EQ(Play("variant \"Orvella Brushes\" \"Impasto\" \"Thick Impasto\"\n"), "");
+    colours.set_color_rgb(0x2A63B5u, true);
+    ASSERT_EQ(Play("i.txt", StrokeAlong(200, 40, 300)), "");
+    EXPECT_TRUE(doc->impasto_enabled) << "depth shows as it is painted";
+    ASSERT_EQ(Play("impasto_toggle visible 1\n"), "");
+    const std::vector<uint32_t> shown = Composite(doc);
+
+    const int w = doc->width;
+    int changed = 0, black = 0, lit = 0;
+    for (int y = 0; y < doc->height; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = shown[size_t(y) * w + x] & 0xFFFFFFu;
+            if (y < 150 && p != (watercolour[size_t(y) * w + x] & 0xFFFFFFu)) ++changed;
+            if (y >= 150 && p != 0xFFFFFFu) ++lit;
+            if (y >= 150 && (p >> 16) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 0x20) ++black;
+        }
+    EXPECT_EQ(changed, 0) << "the watercolour keeps its look";
+    EXPECT_GT(lit, 1000) << "the impasto stroke shows";
+    EXPECT_EQ(black, 0) << "shadows darken the paint, never to black";
 }
 
 } // namespace program_impasto_test

@@ -1886,7 +1886,7 @@ TEST_F(ProgramReferenceLayers, ThePluginLayersDialogsShowTheirSlidersEndsInFront
     namespace Commands = Zantiq::Orvella::Commands;
     const orvella_test::SliderEndsCase cases[] = {
         {"tear-strength", true, {0, 1, 1000, 3}},
-        {"burn-options-wind-direction", true, {double(-3.142f), double(3.142f), 1000, 3}},
+        {"burn-options-wind-direction", true, {-180, 180, 1, 0}},
         {"dovud-ivode-cliff-height", true, {0, 2, 100, 2}},
         {"dovud-ivode-rim-slope", true, {-89, 89, 1, 0}},
         {"dovud-ivode-light-direction", true, {-180, 180, 1, 0}},

@@ -346,4 +346,34 @@ TEST_F(ProgramShippedVariants, AVariantOfEveryMediumShipsWithItsPreview) {
             << "the category " << c << " has no picture";
 }
 
+// Every variant's preview shows the stroke it paints: ink (a pixel visibly
+// darker than the paper) covers at least 2 % of each picture (a pencil's
+// thin line covers about that), as the brush's stroke in the window does. Brushes that lay paint over time or by
+// the points they get (particles, airbrushes, deformable bristles) showed
+// nearly nothing from a stroke of a few points far apart.
+TEST_F(ProgramShippedVariants, EveryPreviewShowsTheStrokeItsVariantPaints) {
+    std::string blank;
+    int previews = 0;
+    for (const Variant& v : shipped_variants::ShippedVariants()) {
+        const fs::path preview = Library() / v.category / (v.name + ".nib");
+        Zantiq::Orvella::Utility::ImageBuffer picture;
+        std::string why;
+        if (!Zantiq::Orvella::BrushPanels::read_variant_preview(preview.wstring(), picture, &why)) {
+            ADD_FAILURE() << v.Key() << ": " << why;
+            continue;
+        }
+        ++previews;
+        size_t ink = 0;
+        const size_t pixels = size_t(picture.width) * size_t(picture.height);
+        for (size_t i = 0; i < pixels; ++i) {
+            const uint32_t p = picture.pixels[i];
+            const int grey = (int(p >> 16 & 0xFF) * 30 + int(p >> 8 & 0xFF) * 59 + int(p & 0xFF) * 11) / 100;
+            if (grey < 245) ++ink;
+        }
+        if (ink * 100 < pixels * 2) blank += " " + v.Key() + " (" + std::to_string(ink * 100 / pixels) + " %)";
+    }
+    EXPECT_GT(previews, 80);
+    EXPECT_EQ(blank, "") << "previews nearly blank";
+}
+
 } // namespace program_shipped_variants_test

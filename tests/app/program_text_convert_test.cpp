@@ -17,6 +17,7 @@
 #include "platform/strings/kvo_string.h"
 #include "program_fixture.h"
 #include "text/text_object.h"
+#include "text/text_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,56 @@ TEST_F(ProgramTextConvert, AnInvisibleTextStillGivesItsShadowLayerAndAnInsideSha
     const Rect& over = items[1]->bounds;
     EXPECT_TRUE(over.top <= text.top && over.left <= text.left && over.bottom >= text.bottom &&
                 over.right >= text.right);
+}
+
+// The layers a text converts into are named after its text, not after the
+// text layer ("Text: ..."): each line break a space, the first 31 UTF-16
+// units, never half of a character beyond the first plane.
+TEST_F(ProgramTextConvert, ConvertedLayersAreNamedByTheFirst31UnitsOfTheText) {
+    const std::string forty = "Forty letters of text\rbroken over lines";
+    ASSERT_EQ(forty.size(), 39u);
+    const struct {
+        const char* name;
+        std::string text;
+        const char* command;
+        bool shadow, groups;
+        std::string named;
+    } cases[] = {
+        {"a group of the text and its shadow", forty + "!", "MenuLayers|Convert_To_Default_Layer", true, true,
+         "Forty letters of text broken ov"},
+        {"merged without layer groups", forty + "!", "MenuLayers|Convert_To_Default_Layer", true, false,
+         "Forty letters of text broken ov"},
+        {"the text alone", forty + "!", "MenuLayers|Convert_To_Default_Layer", false, true,
+         "Forty letters of text broken ov"},
+        {"shapes", forty + "!", "MenuLayers|Convert_Text_to_Shapes", false, true, "Forty letters of text broken ov"},
+        {"a short text", "Two\rlines", "MenuLayers|Convert_To_Default_Layer", true, true, "Two lines"},
+        // U+1D11E is two units, the 31st and 32nd: the name stops before it.
+        {"a character the cut would part", std::string(30, 'a') + "\xF0\x9D\x84\x9E" + "b",
+         "MenuLayers|Convert_To_Default_Layer", false, true, std::string(30, 'a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture::text_cruiser* t = Add(c.text.c_str(), 12.0f, 10, 80);
+        ASSERT_NE(t, nullptr);
+        if (c.shadow) GiveShadow(*t->text);
+        Text::update_text_layer_name(t);
+        ASSERT_EQ(std::string(t->name.GetUTF8()).rfind("Text: ", 0), 0u) << "the text layer's own name";
+        {
+            WithoutLayerGroups off(!c.groups);
+            ASSERT_EQ(Menu(c.command), "");
+        }
+        Picture::cruiser* made = Items(doc).back();
+        ASSERT_NE(made, t);
+        EXPECT_EQ(std::string(made->name.GetUTF8()), c.named);
+        const std::vector<Picture::cruiser*> members = Members(made);
+        if (c.shadow && c.groups) {
+            ASSERT_EQ(members.size(), 2u);
+            EXPECT_EQ(std::string(members[0]->name.GetUTF8()), "Shadow");
+            EXPECT_EQ(std::string(members[1]->name.GetUTF8()), c.named);
+        }
+        EXPECT_TRUE(alerts.texts.empty());
+        ASSERT_EQ(Menu("MenuLayers|Delete_Layer"), "");
+    }
 }
 
 TEST_F(ProgramTextConvert, ConvertTextToShapesMakesAGroupOfItsLetters) {

@@ -39,7 +39,9 @@ TEST(RequestLines, AcceptedAndRefused) {
         {"command MenuEdit|Undo", true, {"command", "MenuEdit|Undo"}},
         {"welcome", true, {"welcome", ""}},
         {"quit", true, {"quit", ""}},
+        {"sketchbook", true, {"sketchbook", ""}},
         {"quit now", false, {}},
+        {"sketchbook /b.sketchpad", false, {}},
         // A space after the verb begins an argument, even an empty one, so a
         // line is accepted only as it is written back.
         {"quit ", false, {}},

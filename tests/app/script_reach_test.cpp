@@ -17,6 +17,8 @@
 #include "picture/canvas.h"
 #include "program_fixture.h"
 
+#include "rip/combine_methods.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -73,6 +75,49 @@ TEST_F(ScriptReach, LayerMethodLinesSetTheCurrentLayersMethods) {
         EXPECT_EQ(current->depth_method, c.depth);
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A method line whose number names no method, in the numbering of its
+// script's version, or lies outside the line's range, is refused with the
+// script reader's alert for a value out of range and changes nothing; the
+// same number in the other numbering is a method.
+TEST_F(ScriptReach, LayerMethodLinesRefuseNumbersThatNameNoMethod) {
+    struct Case {
+        int version;
+        const char* line;
+        bool refused;
+    };
+    const Case cases[] = {
+        {6, "compositing_method 7\n", true},  {6, "compositing_method 10\n", true},
+        {6, "compositing_method 16\n", true}, {6, "compositing_method 20\n", true},
+        {6, "compositing_method 27\n", true}, {6, "compositing_method -1\n", true},
+        {5, "compositing_method 7\n", true},  {4, "compositing_method 8\n", true},
+        {4, "compositing_method 11\n", true}, {4, "compositing_method 17\n", true},
+        {4, "compositing_method 21\n", true}, {4, "compositing_method 27\n", true},
+        {4, "compositing_method 7\n", false}, {6, "depth_compositing_method 5\n", true},
+        {6, "depth_compositing_method -1\n", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.version) + ": " + c.line);
+        ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+        auto* current = dynamic_cast<Zantiq::Orvella::Picture::layer*>(
+            Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer()->selected_cruiser);
+        ASSERT_NE(current, nullptr);
+        alerts.texts.clear();
+        const std::string answer = Play("refused" + std::to_string(n++) + ".txt", c.version, c.line);
+        if (c.refused) {
+            EXPECT_NE(answer, "");
+            ASSERT_EQ(alerts.texts.size(), 1u);
+            EXPECT_NE(alerts.texts[0].find("outside the range"), std::string::npos) << alerts.texts[0];
+            EXPECT_EQ(current->composite_method, 0);
+            EXPECT_EQ(current->depth_method, 0);
+        } else {
+            EXPECT_EQ(answer, "");
+            EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+            EXPECT_EQ(current->composite_method, Umbral::MergeModes::alg_pseudocolor);
+        }
+    }
 }
 
 // A version-5 script's "compositing_method 3" sets the third method of

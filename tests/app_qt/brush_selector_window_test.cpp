@@ -13,6 +13,9 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <fstream>
 #include <iterator>
@@ -92,6 +95,42 @@ TEST_F(BrushSelectorWindow, EachVariantShowsItsOwnStrokePictureAndItsNameUnderTh
     const QImage starsShown = stroke->pixmap().toImage();
     Q_EMIT variants->itemEntered(variants->findItems(QStringLiteral("Grass"), Qt::MatchExactly).front());
     EXPECT_TRUE(stroke->pixmap().toImage() != starsShown) << "the previews of the variant under the pointer";
+}
+
+// The wheel over the category list scrolls the list; at its end it scrolls
+// nothing else: the panel around it stays where it is.
+TEST_F(BrushSelectorWindow, TheWheelAtTheEndOfTheCategoryListLeavesThePanelInPlace) {
+    QScrollArea* panel = nullptr;
+    for (QWidget* up = categories->parentWidget(); up != nullptr && panel == nullptr; up = up->parentWidget())
+        panel = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(panel, nullptr) << "the selector scrolls in its panel";
+    // A short panel, so that it can scroll, and a list that scrolls.
+    dock->resize(dock->width(), 160);
+    categories->setFixedHeight(60);
+    screen_check::Settle();
+    ASSERT_GT(categories->verticalScrollBar()->maximum(), 0) << "the list scrolls";
+    ASSERT_GT(panel->verticalScrollBar()->maximum(), 0) << "the panel scrolls";
+    const int panelAt = panel->verticalScrollBar()->value();
+    const QPoint at = categories->viewport()->rect().center();
+    // A wheel turn the list leaves unaccepted goes on to the panel around it
+    // (as the window system's events do; a sent one stops at the list).
+    int passedOn = 0;
+    for (int turn = 0; turn < 30; ++turn) {
+        QWheelEvent wheel(at, categories->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(categories->viewport(), &wheel);
+        if (!wheel.isAccepted()) {
+            ++passedOn;
+            QApplication::sendEvent(panel->viewport(), &wheel);
+        }
+    }
+    screen_check::Settle();
+    EXPECT_EQ(passedOn, 0) << "turns the list passed on to the panel";
+    EXPECT_EQ(categories->verticalScrollBar()->value(), categories->verticalScrollBar()->maximum())
+        << "the list went to its end";
+    EXPECT_EQ(panel->verticalScrollBar()->value(), panelAt) << "the panel stays";
+    categories->setMinimumHeight(0);
+    categories->setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
 // The stars chosen in the selector paint one star; then, on a new document,

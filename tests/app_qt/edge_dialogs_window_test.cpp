@@ -1,8 +1,10 @@
 // The edge layers' dialogs in the program on screen: a document closes after
 // a Tear, Burn or Bevel layer was made with OK; the bevel's dialog fits a
 // screen of 768 rows, the light on one side and the bevel on the other, and
-// asks its angles in whole degrees, as the program's other dialogs do; a
-// whole degree set on a slider is the degree the layer stores.
+// asks its angles in whole degrees, as the program's other dialogs do (the
+// burn's wind too); a whole degree set on a slider is the degree the layer
+// stores; on a document of only the canvas each kind says in words what it
+// needs.
 #include "window_fixture.h"
 
 #include "app/shell.h"
@@ -12,6 +14,8 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -124,6 +128,55 @@ TEST_F(EdgeDialogWindow, TheBevelDialogFitsTheScreenAndTakesDegrees) {
     const auto degrees = [&](int at) { return int16_t(record[at] << 8 | record[at + 1]); };
     EXPECT_EQ(degrees(60), 170) << "the light's direction";
     EXPECT_EQ(degrees(84), -63) << "the cliff's slope";
+    ClosesAfterwards();
+}
+
+TEST_F(EdgeDialogWindow, TheBurnDialogTakesTheWindInDegrees) {
+    const auto check = [](QDialog& dialog) {
+        QSlider* wind = SliderNamed(dialog, QStringLiteral("Wind direction (degrees):"));
+        ASSERT_NE(wind, nullptr);
+        EXPECT_EQ(wind->minimum(), -180);
+        EXPECT_EQ(wind->maximum(), 180);
+        EXPECT_EQ(wind->value(), 0);
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            EXPECT_FALSE(label->text().contains(QStringLiteral("radian"))) << label->text().toStdString();
+        wind->setValue(170);
+        EXPECT_NEAR(Radians("burn-options-wind-direction"), 170.0 * std::numbers::pi / 180.0, 1e-5);
+        // The number beside it shows the same degrees.
+        bool shown = false;
+        for (QLineEdit* line : dialog.findChildren<QLineEdit*>())
+            shown = shown || line->text().toDouble() == 170.0;
+        EXPECT_TRUE(shown) << "no line shows 170 degrees";
+    };
+    ASSERT_TRUE(MakeEdgeLayer("Plugins|Burn", QStringLiteral("FX Burn Options Plugins Dialog"), check));
+    auto* burn = dynamic_cast<Picture::cruiser_plugin*>(document->selected_cruiser);
+    ASSERT_NE(burn, nullptr);
+    ASSERT_NE(burn->plugin_data, nullptr);
+    const auto* record = reinterpret_cast<const uint8_t*>(*burn->plugin_data);
+    EXPECT_EQ(int16_t(record[60] << 8 | record[61]), 170) << "the wind's direction";
+    ClosesAfterwards();
+}
+
+// Only the canvas: no layer to make an edge layer from. Each kind tells the
+// painter in words (its own name, what to pick) and makes no layer.
+TEST_F(EdgeDialogWindow, OnlyTheCanvasTellsWhatEachEdgeKindNeeds) {
+    NewDocumentInView(200, 150);
+    ASSERT_EQ(document->selected_cruiser, nullptr);
+    for (const char* kind : {"Burn", "Tear", "Bevel"}) {
+        QString told;
+        WhenDialogsShow({[&told](QDialog& shown) {
+            if (auto* box = qobject_cast<QMessageBox*>(&shown)) told = box->text();
+            shown.reject();
+        }});
+        QAction* item = LayerKindItem(QString::fromLatin1(kind));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        screen_check::Settle();
+        EXPECT_TRUE(told.contains(QString::fromLatin1(kind))) << kind << ": " << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("layer"))) << kind << ": " << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("CANT"))) << kind << ": " << told.toStdString();
+        EXPECT_EQ(document->selected_cruiser, nullptr) << kind << " made a layer";
+    }
     ClosesAfterwards();
 }
 

@@ -18,12 +18,15 @@
 #include <QAbstractSlider>
 #include <QDialogButtonBox>
 #include <QRadioButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QMenuBar>
 #include <QMessageBox>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -382,6 +385,52 @@ TEST_F(EffectsRecordingWindow, EveryEffectRecordedWithItsDefaultsReplaysToTheSam
 
 // The marbling of a session and its Undo: the recording holds the run's
 // line, so the replay's undo takes back the marbling, not the stroke before.
+// Motion Blur and Glass Distortion ask their angles in whole degrees, as
+// Rotate and Bevel do; the lines they record keep their radians: 90 degrees
+// is angle 1.57080 and direc 102946 / 65536 (the dialog's turn of 2 x 205888
+// over 3.1415, rounded, printed as 16.16).
+TEST_F(EffectsRecordingWindow, AnglesAreAskedInDegreesAndRecordedAsBefore) {
+    struct Case {
+        const char* item;
+        const char* label;
+        int least, most;
+        const char* field;
+        double recorded;
+    };
+    const double quarter = double(float(90.0 * 3.14159265358979323846 / 180.0));
+    const Case cases[] = {
+        {"MenuFocus|Motion_Blur", "Angle (0 to 180 degrees):", 0, 180, " angle ", 1.57080},
+        {"MenuFocus|Glass_Distortion", "Direction (0 to 359 degrees):", 0, 359, " direc ",
+         double(int64_t(double(float(quarter) * 205888.0f) * (1.0 / 65536.0) / 3.1415 * 65536.0 + 0.5)) / 65536.0},
+    };
+    ASSERT_NO_FATAL_FAILURE(LearnOpening());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_NO_FATAL_FAILURE(PaintedDocument(nullptr));
+        Menu("MenuScriptsPal|Record_Script");
+        bool found = false;
+        const int dialogs = Run(c.item, true, [&](QDialog& dialog) {
+            for (QLabel* label : dialog.findChildren<QLabel*>())
+                EXPECT_FALSE(label->text().contains(QStringLiteral("radian"))) << label->text().toStdString();
+            for (QSlider* slider : dialog.findChildren<QSlider*>()) {
+                if (slider->toolTip() != QString::fromLatin1(c.label)) continue;
+                found = true;
+                EXPECT_EQ(slider->minimum(), c.least);
+                EXPECT_EQ(slider->maximum(), c.most);
+                EXPECT_EQ(slider->value(), 0);
+                slider->setValue(90);
+            }
+        });
+        Menu("MenuScriptsPal|Record_Script");
+        EXPECT_GE(dialogs, 1);
+        EXPECT_TRUE(found) << "no slider " << c.label;
+        const std::string lines = LinesOf(ExportRecording("angle.txt"));
+        const size_t at = lines.find(c.field);
+        ASSERT_NE(at, std::string::npos) << lines;
+        EXPECT_NEAR(std::atof(lines.c_str() + at + std::strlen(c.field)), c.recorded, 5e-5) << lines;
+    }
+}
+
 TEST_F(EffectsRecordingWindow, AMarblingAndItsUndoReplayToThePictureOnScreen) {
     ASSERT_NO_FATAL_FAILURE(PaintedDocument({}));
     LearnOpening();

@@ -8,6 +8,7 @@
 // the points and Cancel puts the gradient back.
 #include "window_fixture.h"
 
+#include "color/current_color.h"
 #include "content/types/current_gradient.h"
 #include "content/types/gradient_capture.h"
 #include "content/types/gradient_ramp.h"
@@ -302,6 +303,33 @@ TEST_F(GradientWindow, EditGradientAddsAndDeletesPointsInItsBarAndCancelPutsThem
     Press(*dialog, QStringLiteral("Cancel"));
     EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(StoredPoints(), 3);
+}
+
+// Picking a point shows its colour as the main colour while the editor is
+// open (the colour panel edits it); OK and Cancel alike give the painter's
+// own main colour back.
+TEST_F(GradientWindow, TheMainColourComesBackWhenTheEditorCloses) {
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
+    using Bar = Zantiq::Orvella::UI::GradientBar;
+    Zantiq::Orvella::Color::CurrentColor& colours = Zantiq::Orvella::Color::CurrentColor::instance();
+    for (const char* closing : {"OK", "Cancel"}) {
+        SCOPED_TRACE(closing);
+        colours.set_color_rgb(0xE6140Au, true);
+        ASSERT_EQ(colours.foreRGB & 0xFFFFFFu, 0xE6140Au);
+        Menu("MenuGradientsPal|Edit_Gradient");
+        QDialog* dialog = EditGradientWindow();
+        ASSERT_NE(dialog, nullptr);
+        Bar* bar = dialog->findChild<Bar*>();
+        ASSERT_NE(bar, nullptr);
+        // The blue end picked: the main colour shows it while the editor is open.
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(Bar::kMargin + 359, Bar::kMarkerTop + Bar::kMarkerHeight / 2));
+        ASSERT_EQ(bar->map().selectedPoint, 1);
+        EXPECT_EQ(colours.foreRGB & 0xFFFFFFu, 0x0000FFu);
+        Press(*dialog, QString::fromLatin1(closing));
+        EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(colours.foreRGB & 0xFFFFFFu, 0xE6140Au) << "the painter's main colour";
+    }
 }
 
 } // namespace

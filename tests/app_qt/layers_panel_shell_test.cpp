@@ -762,6 +762,40 @@ TEST_F(LayersPanelShell, AWhiteCanvasThumbnailStandsOutFromTheList) {
     EXPECT_EQ(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2), qRgb(255, 255, 255));
 }
 
+// A click on one layer's row, then a Shift+click on another's, chooses both
+// and every layer listed between them, and nothing else; a Ctrl+click then
+// adds one more without losing the range.
+TEST_F(LayersPanelShell, AShiftClickChoosesTheRowsFromTheLastClickedOne) {
+    for (int i = 0; i < 4; ++i) newLayer();
+    screen_check::Settle();
+    std::vector<Picture::cruiser*> layers; // bottom up
+    for (Utility::queue* q = document->children.next; q != &document->children; q = q->next)
+        layers.push_back(Picture::cruiser::FromLink(q));
+    ASSERT_EQ(layers.size(), 4u);
+    const int x = panel->columnViewportPosition(UI::LayersPanel::kName) + panel->columnWidth(UI::LayersPanel::kName) * 3 / 4;
+    const auto click = [&](Picture::cruiser* layer, Qt::KeyboardModifiers modifiers) {
+        QTreeWidgetItem* row = rowOf(layer);
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(panel->viewport(), Qt::LeftButton, modifiers, QPoint(x, panel->visualItemRect(row).center().y()));
+        screen_check::Settle();
+    };
+    ASSERT_NO_FATAL_FAILURE(click(layers[0], Qt::NoModifier));
+    ASSERT_NO_FATAL_FAILURE(click(layers[2], Qt::ShiftModifier));
+    std::string chosen;
+    for (Picture::cruiser* layer : layers) chosen += layer->selected ? '1' : '0';
+    EXPECT_EQ(chosen, "1110") << "bottom up";
+    ASSERT_NO_FATAL_FAILURE(click(layers[3], Qt::ControlModifier));
+    chosen.clear();
+    for (Picture::cruiser* layer : layers) chosen += layer->selected ? '1' : '0';
+    EXPECT_EQ(chosen, "1111");
+    // From the top row down to the second: the range replaces the choice.
+    ASSERT_NO_FATAL_FAILURE(click(layers[3], Qt::NoModifier));
+    ASSERT_NO_FATAL_FAILURE(click(layers[1], Qt::ShiftModifier));
+    chosen.clear();
+    for (Picture::cruiser* layer : layers) chosen += layer->selected ? '1' : '0';
+    EXPECT_EQ(chosen, "0111");
+}
+
 // Two shapes chosen in the list (a click, then a Ctrl+click on the other)
 // and blended from the Shapes menu: the new group comes up chosen in the
 // list as the document has it, beside the shapes it was made from.

@@ -47,6 +47,44 @@ void SaveAs(QDialog& dialog, const std::string& path) {
     QTest::keyClick(name, Qt::Key_Return);
 }
 
+// Page Up steps to the next frame and Page Down to the one before, Home to
+// the first and End to the last, as the keys are typed on the movie.
+TEST_F(MovieExportWindow, ThePageKeysStepThroughTheFrames) {
+    const std::string folder = scratch.folder("keys");
+    struct MovieFile : Zantiq::Orvella::App::IFilePanels {
+        std::string path;
+        std::string chooseFileToSave(const std::string&) override { return path; }
+    } movieFile;
+    movieFile.path = folder + "/keys.frm";
+    auto* panels = Zantiq::Orvella::App::FilePanels::set(&movieFile);
+    const std::string made =
+        PlayLines("movie.txt", "new_3 \"Keys\" width 40 height 30 resolution 72.00000 width_unit 1 height_unit 1 "
+                               "resolution_unit 1 paper_color red 255 green 255 blue 255 movie 1 frames 4\n");
+    Zantiq::Orvella::App::FilePanels::set(panels);
+    ASSERT_EQ(made, "");
+    document = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(document->frame_stack, nullptr);
+    area = screen_check::AreaOf(document);
+    ASSERT_NE(area, nullptr);
+    view = area->view();
+    window().activateWindow();
+    view->setFocus();
+    struct Step {
+        Qt::Key key;
+        int frame;
+    };
+    const Step steps[] = {{Qt::Key_PageUp, 1}, {Qt::Key_PageUp, 2}, {Qt::Key_PageDown, 1},
+                          {Qt::Key_End, 3},    {Qt::Key_Home, 0},   {Qt::Key_PageDown, 0}};
+    for (const Step& step : steps) {
+        QTest::keyClick(view, step.key);
+        screen_check::Settle();
+        EXPECT_EQ(document->frame_stack->current_frame, step.frame) << step.key;
+    }
+    EXPECT_TRUE(Zantiq::Orvella::App::CloseEveryDocumentUnasked());
+    document = nullptr;
+}
+
 TEST_F(MovieExportWindow, EveryFrameIsWrittenAsANumberedPicture) {
     const std::string folder = scratch.folder("numbered");
     // The played line may name a file in the folder.

@@ -31,6 +31,7 @@
 #include "platform/image/image_buffer.h"
 #include "support/qt_environment.h"
 #include "support/test_support.h"
+#include "tools/shape_tool.h"
 #include "tools/tool_numbers.h"
 #include "tools/pen_ends.h"
 #include "tools/segmented_strokes.h"
@@ -512,6 +513,51 @@ TEST_F(OnScreenShell, TheBrushGhostFollowsThePointer) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
     EXPECT_FALSE(ghost->isGhostVisible());
+}
+
+// The pointer leaving the view for a panel floating over it (the pointer
+// still over the view's rectangle), or while another window has the
+// keyboard, takes the ghost away too, and so does another tool chosen.
+TEST_F(OnScreenShell, TheBrushGhostGoesWhenThePointerLeavesForAWindowAboveTheView) {
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    view->activateWindow();
+    QApplication::setActiveWindow(view->window());
+    auto* area = static_cast<Document::QtUi::EditArea*>(
+        dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document))->GetEditArea());
+    Document::CBrushGhost* ghost = Document::GetAreaGhost(area);
+    ASSERT_NE(ghost, nullptr);
+    window().runMenuItem("MenuWindow|Zoom_to_Actual_Pixels");
+    for (const bool keyed : {true, false}) {
+        SCOPED_TRACE(keyed ? "the window has the keyboard" : "another window has the keyboard");
+        view->activateWindow();
+        QApplication::setActiveWindow(view->window());
+        const QPoint at(view->width() / 2 + 9, view->height() / 2 + 4);
+        QMouseEvent hover(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(view, &hover);
+        ASSERT_TRUE(ghost->isGhostVisible());
+        QWidget other;
+        if (!keyed) {
+            other.show();
+            QApplication::setActiveWindow(&other);
+        }
+        QCursor::setPos(view->mapToGlobal(at + QPoint(6, 0)));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(view, &leave);
+        EXPECT_FALSE(ghost->isGhostVisible());
+    }
+    view->activateWindow();
+    QApplication::setActiveWindow(view->window());
+    // Another tool chosen while the ghost shows (the text tool's key, the
+    // pointer over the picture): the brush's ghost goes with the brush.
+    const QPoint at(view->width() / 2 + 11, view->height() / 2 + 2);
+    QMouseEvent hover(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(view, &hover);
+    ASSERT_TRUE(ghost->isGhostVisible());
+    ASSERT_TRUE(Tools::set_tool(Tools::kTextToolNumber));
+    EXPECT_FALSE(ghost->isGhostVisible()) << "the text tool took over";
+    ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
 }
 
 // With a cloning brush an option-click makes the document the clone source

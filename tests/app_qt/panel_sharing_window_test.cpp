@@ -7,8 +7,10 @@
 #include <QDockWidget>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QTabBar>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,36 @@ TEST_F(PanelSharing, TheBrushSelectorKeepsItsShareBesideOtherPanelsAndGetsItsHei
     for (QDockWidget* other : window().tabifiedDockWidgets(brushes))
         EXPECT_TRUE(other->isHidden()) << other->objectName().toStdString() << " still shares its tab";
     Menu("Panel|Layers");
+}
+
+// With eight panels more open on the right, those put into tabs show their
+// whole names (the tabs scroll rather than cut the names short).
+TEST_F(PanelSharing, TabbedPanelsShowTheirWholeNames) {
+    const char* const opened[] = {"Panel|General",       "Panel|DabPreview", "Panel|Well",  "Panel|StrokeAttributes",
+                                  "Panel|Impasto", "Panel|Hints", "Panel|Mixer", "Panel|Navigator"};
+    std::vector<const char*> shown;
+    for (const char* item : opened) {
+        window().refreshCommandStates();
+        QAction* action = window().action(item);
+        if (action == nullptr || !action->isEnabled()) continue;
+        action->trigger();
+        shown.push_back(item);
+    }
+    screen_check::Settle();
+    ASSERT_GE(shown.size(), 6u);
+    int tabs = 0;
+    for (QTabBar* bar : window().findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible()) continue;
+        for (int i = 0; i < bar->count(); ++i) {
+            ++tabs;
+            const QString name = bar->tabText(i);
+            const int needed = bar->fontMetrics().horizontalAdvance(name);
+            EXPECT_GE(bar->tabRect(i).width(), needed) << name.toStdString() << " is cut short";
+        }
+    }
+    EXPECT_GT(tabs, 0) << "some panels share tabs";
+    for (const char* item : shown) Menu(item);
+    screen_check::Settle();
 }
 
 } // namespace

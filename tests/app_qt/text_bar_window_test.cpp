@@ -251,8 +251,8 @@ TEST_F(TextBarWindow, ASmallerTextLeavesNothingWhereItWas) {
 // document keeps.
 TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
     Menu("MenuScriptsPal|Record_Script");
-    // Magenta from the Colour panel: its hue on the ring, then the middle of
-    // the square's right side (full saturation, half lightness).
+    // Magenta from the Colour panel: its hue on the ring, then the square's
+    // top right corner (full saturation and brightness).
     QDockWidget* colours = window().palette("Colors");
     ASSERT_NE(colours, nullptr);
     if (!colours->isVisible()) Menu("Panel|Color");
@@ -270,7 +270,7 @@ TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
     QTest::mouseClick(wheel, Qt::LeftButton, {},
                       centre + QPoint(int(std::lround(std::cos(angle) * radius)),
                                       int(std::lround(-std::sin(angle) * radius))));
-    DragOn(wheel, centre, centre + QPoint(wheel->width(), 0));
+    DragOn(wheel, centre, centre + QPoint(wheel->width(), -wheel->height()));
     const uint32_t magenta = Zantiq::Orvella::Color::CurrentColor::instance().foreRGB & 0xFFFFFFu;
     ASSERT_GE(magenta >> 16, 0xF0u) << screen_check::Hex(magenta);
     ASSERT_LE(magenta >> 8 & 0xFF, 0x10u) << screen_check::Hex(magenta);
@@ -423,6 +423,31 @@ TEST_F(TextBarWindow, TheBarShowsEachTextsCurveAndReopenedTextsKeepTheirNames) {
     follow("opened again");
 }
 
+// A click on the Colour panel's wheel while typing leaves the keyboard with
+// the text: every key typed after it, a space first, joins the text.
+TEST_F(TextBarWindow, AClickOnTheColourWheelKeepsEveryKeyOfTheText) {
+    Picture::text_cruiser* t = TypeText(120, 150, "ab");
+    ASSERT_NE(t, nullptr);
+    QDockWidget* colours = window().palette("Colors");
+    ASSERT_NE(colours, nullptr);
+    if (!colours->isVisible()) Menu("Panel|Color");
+    auto* wheel = colours->findChild<Zantiq::Orvella::UI::ColorWheel*>();
+    ASSERT_NE(wheel, nullptr);
+    screen_check::Settle();
+    QTest::mouseClick(wheel, Qt::LeftButton, {}, QPoint(wheel->width() / 2, wheel->height() / 2));
+    screen_check::Settle();
+    // The keys go where the keyboard is now, as the painter's do.
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    for (const char* key : {" ", "c"}) {
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : focused, QString::fromLatin1(key));
+        screen_check::Settle();
+    }
+    auto* typed = dynamic_cast<Picture::text_cruiser*>(document->selected_cruiser);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(std::string(typed->text->placedText.GetUTF8()), "ab c");
+}
+
 // The size slider shows the size in points and moves a point a key (ten a
 // page), a typed size sets it, and a 30-pixel drag leaves the letters
 // within the canvas; the text's letters follow each change.
@@ -487,6 +512,46 @@ TEST_F(TextBarWindow, TheSizeSliderShowsItsPointsAndTakesKeysATypedSizeAndAShort
     EXPECT_GT(text->text->pointSize, 12.0f) << "the drag moved it";
     EXPECT_LT(text->bounds.bottom - text->bounds.top, document->height) << "at " << text->text->pointSize << " points";
     Menu("MenuEdit|Undo");
+}
+
+// A short drag of the size slider changes the size by a little, as a
+// painter adjusting it expects: 6 pixels from 24 points leave it between 18
+// and 32 (it went to 7 once), whichever way, and a long drag still reaches
+// the ends.
+TEST_F(TextBarWindow, ASixPixelDragOfTheSizeSliderMovesTheSizeALittle) {
+    Picture::text_cruiser* text = TypeText(120, 150, "Hi");
+    ASSERT_NE(text, nullptr);
+    QSlider* size = window_test::SliderWithTip(Bar(), QStringLiteral("Size"));
+    ASSERT_NE(size, nullptr);
+    const auto handle = [size] {
+        QStyleOptionSlider option;
+        option.initFrom(size);
+        option.orientation = size->orientation();
+        option.minimum = size->minimum();
+        option.maximum = size->maximum();
+        option.sliderPosition = option.sliderValue = size->value();
+        return size->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, size).center();
+    };
+    for (const int dx : {-6, 6}) {
+        SCOPED_TRACE(dx);
+        size->setValue(24);
+        screen_check::Settle();
+        ASSERT_FLOAT_EQ(text->text->pointSize, 24.0f);
+        const QPoint from = handle();
+        window_test::WindowTest::DragOn(size, from, from + QPoint(dx, 0));
+        screen_check::Settle();
+        EXPECT_GE(text->text->pointSize, 18.0f);
+        EXPECT_LE(text->text->pointSize, 32.0f);
+        EXPECT_NE(text->text->pointSize, 24.0f) << "the drag moved it";
+    }
+    size->setValue(24);
+    const QPoint from = handle();
+    window_test::WindowTest::DragOn(size, from, from - QPoint(size->width() * 2, 0));
+    EXPECT_EQ(size->value(), size->minimum());
+    window_test::WindowTest::DragOn(size, from, from + QPoint(size->width() * 2, 0));
+    EXPECT_EQ(size->value(), size->maximum());
+    size->setValue(24);
+    screen_check::Settle();
 }
 
 // In a window narrower than the bar, the bar scrolls sideways with its whole

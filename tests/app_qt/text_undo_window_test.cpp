@@ -6,6 +6,7 @@
 #include "../commands/quiet_palette_object.h"
 #include "commands/palette_dispatch.h"
 #include "picture/canvas.h"
+#include "support/session_text.h"
 #include "text/text_controls.h"
 #include "text/text_object.h"
 #include "tools/shape_tool.h"
@@ -13,6 +14,7 @@
 #include "window_fixture.h"
 
 #include <QToolButton>
+#include <QTreeWidgetItem>
 
 #include <string>
 #include <vector>
@@ -142,6 +144,77 @@ TEST_F(TextUndoWindow, EveryTextChangeAndConversionUndoesAndRedoesWithTheScreenS
     ASSERT_EQ(PlayLines("create.txt", "text_create x 30.5 y 40.0\n"), "");
     EXPECT_EQ(TextLayerCount(document), 2) << "the played line made a text layer";
     UndoAndRedo("a played text_create line");
+}
+
+// A typed text given a drop or a cast shadow from the property bar and
+// converted with Layers > Convert To Default Layer becomes a group named
+// after the text holding the shadow's layer and the text's, the drop shadow
+// under the text and the cast one over it: in the document, in the Layers
+// panel (the group's rows top to bottom) and on the screen. The conversion
+// is recorded as its line, which converts the text again after Undo.
+TEST_F(TextUndoWindow, ATextWithAShadowConvertsIntoAGroupTheLayersPanelShowsAndTheRecordingReplays) {
+    const struct {
+        const char* name;
+        short control; // the shadow list's value
+        int method;
+    } shadows[] = {{"drop", 1, 1}, {"cast", 0, 2}};
+    int x = document->width / 2 - 60;
+    for (const auto& shadow : shadows) {
+        SCOPED_TRACE(shadow.name);
+        ChooseTool(Tools::kTextToolNumber);
+        QTest::mouseClick(view, Qt::LeftButton, {}, At(x, document->height / 2));
+        x -= 40;
+        QTest::keyClicks(view, "Orvella");
+        Picture::text_cruiser* t = Text::current_text_layer();
+        ASSERT_NE(t, nullptr);
+        BarValue control;
+        control.value = shadow.control;
+        function_dispatcher("Set Text Shadow State", &control, 0, 0);
+        ASSERT_EQ(int(t->text->shadowMethod), shadow.method);
+        ChooseTool(2);
+        std::string recorded;
+        {
+            orvella_test::RecordingChannel recording;
+            Menu("MenuLayers|Convert_To_Default_Layer");
+            recorded = recording.text();
+        }
+        EXPECT_NE(recorded.find("text_to_layers\n"), std::string::npos) << recorded;
+        const auto checkGroup = [&](const char* when) {
+            SCOPED_TRACE(when);
+            auto* group = dynamic_cast<Picture::cruiser_group*>(document->selected_cruiser);
+            ASSERT_NE(group, nullptr) << "the current layer is the group";
+            EXPECT_STREQ(group->name.GetUTF8(), "Orvella");
+            std::vector<std::string> members;
+            for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
+                members.push_back(Picture::cruiser::FromLink(q)->name.GetUTF8());
+            const std::vector<std::string> bottomUp =
+                shadow.method == 1 ? std::vector<std::string>{"Shadow", "Orvella"}
+                                   : std::vector<std::string>{"Orvella", "Shadow"};
+            EXPECT_EQ(members, bottomUp);
+            panel->rebuild();
+            QTreeWidgetItem* row = RowOf(group);
+            ASSERT_NE(row, nullptr) << "the panel shows the group";
+            EXPECT_EQ(row->text(UI::LayersPanel::kName).toStdString(), "Orvella");
+            // Opened as the user opens it by its arrow.
+            if (!row->isExpanded()) {
+                panel->expandItem(row);
+                QCoreApplication::processEvents();
+                panel->rebuild();
+                row = RowOf(group);
+                ASSERT_NE(row, nullptr);
+            }
+            ASSERT_EQ(row->childCount(), 2) << "its two layers under it";
+            EXPECT_EQ(row->child(0)->text(UI::LayersPanel::kName).toStdString(), bottomUp[1]) << "the upper first";
+            EXPECT_EQ(row->child(1)->text(UI::LayersPanel::kName).toStdString(), bottomUp[0]);
+            EXPECT_EQ(Mismatch(), "");
+        };
+        checkGroup("converted from the menu");
+        Menu("MenuEdit|Undo");
+        ASSERT_EQ(Text::current_text_layer(), t) << "Undo brings the text back";
+        ASSERT_EQ(Mismatch(), "");
+        ASSERT_EQ(PlayLines("convert.txt", recorded.substr(recorded.find("text_to_layers\n"))), "");
+        checkGroup("converted by the recorded line");
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_suite.h"
+#include "brush/engine/cbrush.h"
 #include "brush/engine/color_variability.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
@@ -697,6 +698,69 @@ TEST_F(BrushSuiteTest, APluginsStrokeProceduresWorkWithTheStrokeThatCallsThem) {
         EXPECT_EQ(after, kernel_a);
     }
     stroke.plugin = {};
+}
+
+// What a colour procedure saw when the colour itself was asked of it (the
+// last of its calls).
+struct colour_asked {
+    int calls = 0;
+    const Brush::BrushTrackingState* state = nullptr;
+    const Brush::brush_engine* bound = nullptr;
+};
+colour_asked g_standard_asked, g_plugin_asked;
+template <colour_asked& Asked>
+bool colour_reader(Brush::BrushCMPMessage message, Brush::BrushTrackingState* state, uint32_t*) {
+    ++Asked.calls;
+    Asked.state = state;
+    Asked.bound = &Brush::suite_engine();
+    return message == Brush::kCMPIsActive;
+}
+
+// A colour asked outside a stroke of an engine that is not the owner's: the
+// engine's standard procedure (the variability type's, as registered) reads
+// the state that names the brush, unbound; a plug-in's procedure installed
+// in the slot stays the one asked, gets no state it could not read where the
+// state only names a brush and the state itself where a stroke tracked it,
+// and runs with that engine (or that stroke) bound for the suite.
+TEST_F(BrushSuiteTest, AColourAskedOfAPluginsProcedureBindsItsEngineAndAStandardOneReadsTheState) {
+    Brush::register_color_proc("jitter_hsvcolor", colour_reader<g_standard_asked>);
+    Brush::ActiveBrush owners, painting;
+    owners.bdef.color_variability_type = 0;
+    painting.bdef.color_variability_type = 0;
+    auto other = std::make_unique<Brush::brush_engine>(owners);
+    Brush::brush_engine& standin = Brush::headless_engine();
+    Brush::BrushTrackingState named = Brush::brush_only_state(*other, painting);
+    Brush::BrushTrackingState tracked;
+    tracked.stroke = &other->stroke;
+    tracked.brush = other->stroke.painting;
+    tracked.engine = other.get();
+    const struct {
+        const char* what;
+        Brush::color_modify_proc installed;
+        Brush::BrushTrackingState* state;
+        const colour_asked* asked;
+        bool stateSeen;
+        const Brush::brush_engine* bound;
+    } cases[] = {
+        {"the standard procedure, the brush named", colour_reader<g_standard_asked>, &named, &g_standard_asked, true,
+         &standin},
+        {"a plug-in's, the brush named", colour_reader<g_plugin_asked>, &named, &g_plugin_asked, false, other.get()},
+        {"a plug-in's, a tracked point", colour_reader<g_plugin_asked>, &tracked, &g_plugin_asked, true, other.get()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_standard_asked = colour_asked{};
+        g_plugin_asked = colour_asked{};
+        *other->context.colormodifyproc = c.installed;
+        (void)Brush::GetRandomHSVColor(0x00102030u, c.state);
+        EXPECT_GT(c.asked->calls, 0) << "the procedure in the slot is asked";
+        EXPECT_EQ((c.asked == &g_plugin_asked ? g_standard_asked : g_plugin_asked).calls, 0);
+        EXPECT_EQ(c.asked->state, c.stateSeen ? c.state : nullptr);
+        EXPECT_EQ(c.asked->bound, c.bound);
+        EXPECT_EQ(&Brush::suite_engine(), &standin) << "the binding ends with the call";
+    }
+    *other->context.colormodifyproc = nullptr;
+    Brush::register_color_proc("jitter_hsvcolor", nullptr);
 }
 
 // With nothing bound the suite and the colour procedures answer the engine's

@@ -218,4 +218,23 @@ TEST(IccData, DateTimeWordsOrderChronologically) {
     EXPECT_LT(stamp(2020, 1, 1, 0, 0, 0), stamp(2020, 1, 1, 0, 0, 1));
 }
 
+// A colour space is told by its name, or by its printable code without
+// trailing spaces; a code with a byte no one can read is unknown.
+TEST(IccData, AColourSpaceIsToldByItsNameOrItsPrintableCode) {
+    const struct {
+        uint32_t space;
+        const char* told;
+    } cases[] = {
+        {ColorMgmt::kIccRgbSpace, "an RGB profile"},
+        {ColorMgmt::kIccCmykSpace, "a CMYK profile"},
+        {ColorMgmt::iccSignature('Y', 'C', 'C', ' '), "a profile of the colour space \"YCC\""},
+        {ColorMgmt::iccSignature('H', 'V', ' ', ' '), "a profile of the colour space \"HV\""},
+        {ColorMgmt::iccSignature('~', '2', 'C', 'L'), "a profile of the colour space \"~2CL\""},
+        {ColorMgmt::iccSignature('A', 'B', '\x7F', 'C'), "a profile of an unknown colour space"},
+        {ColorMgmt::iccSignature('A', '\x1F', 'C', 'D'), "a profile of an unknown colour space"},
+        {ColorMgmt::iccSignature('A', 'B', 'C', '\xE9'), "a profile of an unknown colour space"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ColorMgmt::describeIccColourSpace(c.space), c.told) << std::hex << c.space;
+}
+
 }  // namespace

@@ -9,10 +9,12 @@
 #include "platform/classic/fix_math.h"
 #include "support/test_support.h"
 #include "utility/color_mix.h"
+#include "utility/fixed.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -442,6 +444,50 @@ TEST_F(Ramp, SpiralRampsGainTheirSpiralityFromCentreToEdge) {
     state.maxlength = max;
     ramp_spirality() = 2 * 65536;
     EXPECT_NEAR(int(Row(101, 101, 1)[0]), 512, 8);
+}
+
+// A row of a radial or spiral ramp takes, at each pixel, the length and the
+// angle its offset from the centre has on its own: on the axes, the
+// diagonals, in every octant and where the offsets are held to 16 bits.
+TEST_F(Ramp, RadialAndSpiralRowsTakeEachPixelsOwnLengthAndAngle) {
+    IndexTable();
+    state.gseedx = 50;
+    state.gseedy = 50;
+    state.totrect = {0, 0, 101, 101};
+    ramp_angle() = 0x1234;
+    for (const int16_t type : {kRampRadial, kRampSpiral}) {
+        ramp_type_index() = type;
+        ramp_spirality() = 3 * 65536 / 2;
+        rectextents();
+        const int32_t max = state.maxlength;
+        const int cx = state.center_x, cy = state.center_y;
+        // Rows from the far left, round the centre, and past the right where
+        // the offsets pass 16 bits.
+        const int runs[3][2] = {{-32768, 32767}, {cx - 40, 81}, {32700, 200}};
+        for (const int v : {-32768, -5000, 0, 17, 49, 50, 51, 83, 101, 32767})
+            for (const auto& run : runs) {
+                const std::vector<uint32_t> row = Row(run[0], v, run[1]);
+                for (int k = 0; k < run[1]; ++k) {
+                    const int h = run[0] + k;
+                    const int dx = std::clamp(h - cx, -32768, 32767), dy = std::clamp(v - cy, -32768, 32767);
+                    const int d = Utility::quick_length(short(dx), short(dy));
+                    const double t = std::trunc(double(d) / double(max) * 65536.0);
+                    uint32_t expected;
+                    if (type == kRampRadial) {
+                        expected = uint32_t((int64_t(std::clamp(t, 0.0, 65536.0)) >> 4) & 0x1FFF);
+                    } else {
+                        const int64_t sp = int64_t(std::trunc(double(ramp_spirality()) * t / 65536.0));
+                        const int32_t a = frac_atan2(short(dy), short(dx));
+                        expected = uint32_t(((sp + state.angle_offset + a) & 0xFFFF) >> 4);
+                    }
+                    if (row[size_t(k)] != expected) {
+                        ADD_FAILURE() << "type " << type << " at (" << h << ", " << v << "): " << row[size_t(k)]
+                                      << " for " << expected;
+                        return;
+                    }
+                }
+            }
+    }
 }
 
 TEST_F(Ramp, BitMaskExtentsTakeTheRunsOfSetBits) {

@@ -248,10 +248,17 @@ TEST_F(ApplyScreenEffectTest, LinesTakeTheirRangesAndTheTokenItsLength) {
         const char* line;
         const char* printed; // empty: refused
     } cases[] = {
-        {"apply_screen using 9 threshold1 3 threshold2 -1 red1 300 green1 0 blue1 1 red2 2 green2 3 blue2 4 red3 5 "
+        {"apply_screen using 9 threshold1 2 threshold2 0 red1 300 green1 0 blue1 1 red2 2 green2 3 blue2 4 red3 5 "
          "green3 6 blue3 -7\n",
-         "apply_screen using 9 threshold1  3.00000 threshold2 -1.00000 red1 255 green1 0 blue1 1 red2 2 green2 3 "
+         "apply_screen using 9 threshold1  2.00000 threshold2  0.00000 red1 255 green1 0 blue1 1 red2 2 green2 3 "
          "blue2 4 red3 5 green3 6 blue3 0\n"},
+        // A threshold the effect does not take (0 to 2) is refused as the line is read.
+        {"apply_screen using 9 threshold1 3 threshold2 0.5 red1 1 green1 0 blue1 1 red2 2 green2 3 blue2 4 red3 5 "
+         "green3 6 blue3 7\n",
+         ""},
+        {"apply_screen using 9 threshold1 1 threshold2 -1 red1 1 green1 0 blue1 1 red2 2 green2 3 blue2 4 red3 5 "
+         "green3 6 blue3 7\n",
+         ""},
         {"apply_screen using 40000 threshold1 1 threshold2 0.5 red1 1 green1 1 blue1 1 red2 2 green2 3 blue2 4 red3 5 "
          "green3 6 blue3 7\n",
          ""},

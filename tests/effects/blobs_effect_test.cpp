@@ -25,6 +25,7 @@
 #include "support/word_hashes.h"
 #include "tools/dropper_tool.h"
 #include "utility/random.h"
+#include "utility/simd_level.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -88,11 +89,36 @@ TEST(BlobFieldTest, APointIsPulledByEveryBlobItPassesAndMappedInsideTheOneThatHo
         EXPECT_EQ(field.solve(c.x, c.y, fx, fy), c.index);
         EXPECT_EQ(fx, c.fx);
         EXPECT_EQ(fy, c.fy);
+        // The batched walk, in each form, answers the same for the point.
+        namespace simd = ::Zantiq::Orvella::Utility::simd;
+        const simd::Level was = simd::active_level();
+        for (const simd::Level form : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2}) {
+            if (int(form) > int(simd::detected_level())) continue;
+            simd::set_active_level(form);
+            int index = -2, bx = 7, by = 9;
+            field.solveBatch(&c.x, &c.y, 1, &index, &bx, &by);
+            EXPECT_EQ(index, c.index) << simd::level_name(form);
+            EXPECT_EQ(bx, c.fx) << simd::level_name(form);
+            EXPECT_EQ(by, c.fy) << simd::level_name(form);
+        }
+        simd::set_active_level(was);
     }
 }
 
+// In every instruction-set form the processor has: the scalar walk serves
+// where the vector form does not.
 TEST(BlobFieldTest, TheBatchedWalkAnswersExactlyAsOnePointAtATime) {
+    namespace simd = ::Zantiq::Orvella::Utility::simd;
+    // The form in use before, put back however the test ends.
+    const struct Restore {
+        simd::Level was;
+        ~Restore() { simd::set_active_level(was); }
+    } restore{simd::active_level()};
+    for (const simd::Level form : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2})
     for (const int16_t fill : {Fx::kBlobOwnColour, Fx::kBlobCloneSource}) {
+        if (int(form) > int(simd::detected_level())) continue;
+        SCOPED_TRACE(simd::level_name(form));
+        simd::set_active_level(form);
         Fx::BlobField field;
         field.fill = fill;
         field.sourceWidth = 64.0f * 65536.0f, field.sourceHeight = 48.0f * 65536.0f;

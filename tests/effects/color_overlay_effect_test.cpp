@@ -122,6 +122,46 @@ TEST(OverlayRows, EveryFormGivesTheScalarRulesBits) {
     simd::set_active_level(was);
 }
 
+// The hiding-power tint's weighted strength, (weight x strength + 127) / 255
+// halved, in every vector form: every weight over every channel difference,
+// at strengths where a weighted strength's half rounds the other way when
+// the rounding is a step off (and at the ends).
+TEST(OverlayRows, EveryFormRoundsTheWeightedStrengthAsTheScalarRule) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    ASSERT_TRUE(Im::subtractive_tables_ready());
+    // Pixel i: weight i % 256, each channel (i / 256); the colour's channels
+    // 255, 0 and 128 reach every difference from -255 to 255.
+    Image pixels(256 * 256);
+    std::vector<uint8_t> weights(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t v = uint32_t(i / 256);
+        pixels[i] = 0x5A000000u | v << 16 | v << 8 | v;
+        weights[i] = uint8_t(i % 256);
+    }
+    const uint32_t colour = 0x00FF0080u;
+    const simd::Level was = simd::active_level();
+    const auto Run = [&](simd::Level form, uint32_t magnitude) {
+        simd::set_active_level(form);
+        Image out = pixels;
+        Im::overlay_row(out.data(), weights.data(), int(out.size()), colour, Im::OverlayStrength{magnitude, false},
+                        Im::OverlayModel::kHidingPower);
+        return out;
+    };
+    for (const uint32_t magnitude : {1u, 371u, 427u, 469u, 623u, 721u, 917u, 931u, 49151u, 65534u, 65535u}) {
+        const Image scalar = Run(simd::Level::scalar, magnitude);
+        for (const simd::Level form : {simd::Level::sse2, simd::Level::avx2}) {
+            if (int(form) > int(simd::detected_level())) continue;
+            const Image vector = Run(form, magnitude);
+            size_t wrong = 0, first = 0;
+            for (size_t i = 0; i < scalar.size(); ++i)
+                if (vector[i] != scalar[i] && wrong++ == 0) first = i;
+            EXPECT_EQ(wrong, 0u) << simd::level_name(form) << " strength " << magnitude << ", the first at weight "
+                                 << first % 256 << " channel " << first / 256;
+        }
+    }
+    simd::set_active_level(was);
+}
+
 // The screen values of a row in every form, for every value a channel takes.
 TEST(OverlayRows, ScreenValuesOfARowInEveryForm) {
     namespace simd = Zantiq::Orvella::Utility::simd;

@@ -66,6 +66,11 @@ TEST(DyeRows, FactorsScaleTheDensityBetweenTheirEndsAndKeepTheTopByte) {
     EXPECT_EQ(Weighed(0, high, low), Uniform(low));
     EXPECT_EQ(Weighed(255, high, low), Uniform(high));
     EXPECT_EQ(Weighed(0, low, high), Uniform(high));
+    // (251 x 8192 + 127) / 255 is 8063.99: a weight takes the factor its
+    // share rounds to, to the nearest, a half down.
+    ASSERT_NE(Uniform(8063), Uniform(8064)) << "the two factors tell apart";
+    EXPECT_EQ(Weighed(251, 8192, 0), Uniform(8063));
+    EXPECT_EQ(Weighed(251, 8192 + 100, 100), Uniform(8163));
     const Image early = Uniform(high), middle = Weighed(128, low, high), late = Weighed(255, low, high);
     for (size_t i = 0; i < pixels.size(); ++i) {
         EXPECT_LE(Luminance(early[i]), Luminance(middle[i])) << i;
@@ -148,8 +153,10 @@ TEST_F(DyeConcentrationEffectTest, LinesTakeTheirRangesAndTheTokenItsLength) {
         const char* line;
         const char* printed; // empty: refused
     } cases[] = {
-        {"adjust_dye_concentration maximum 12 minimum -1 using 0\n",
-         "adjust_dye_concentration maximum  8.00000 minimum  0.00000 using 1\n"},
+        {"adjust_dye_concentration maximum 12 minimum 0.5 using 0\n",
+         "adjust_dye_concentration maximum  8.00000 minimum  0.50000 using 1\n"},
+        // A factor held to 0, which the effect does not take, is refused as the line is read.
+        {"adjust_dye_concentration maximum 1 minimum -1 using 1\n", ""},
         // Any channel of the list prints and parses back.
         {"adjust_dye_concentration maximum 1.25 minimum 0.75 using 40\n",
          "adjust_dye_concentration maximum  1.25000 minimum  0.75000 using 40\n"},

@@ -24,11 +24,14 @@
 #include "effects/declared_controls.h"
 #include "effects/effect_declaration.h"
 #include "effects/esoterica/growth_effect.h"
+#include "effects/surface/distress_effect.h"
 #include "effects/effects.h"
 #include "platform/strings/string_conversions.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_in.h"
 #include "script/handler_rows.h"
+#include "support/alert_recorder.h"
+#include "support/session_text.h"
 #include "support/test_support.h"
 
 namespace effects_test {
@@ -611,6 +614,101 @@ TEST(OwnLineDeclarations, ARecordingWritesThroughTheOwnWriterWhatTheEffectTakes)
     d.record(played);
     EXPECT_EQ(gOwnLinesWritten, std::vector<double>{0.75}) << "a played line is written by the own writer";
     gOwnLinesWritten.clear();
+}
+
+} // namespace
+} // namespace effects_test
+
+namespace effects_test {
+namespace {
+
+// Every declared effect's line with each number it gives set to no number,
+// the infinities, ±1e30, one below its least, one above its most and -1:
+// either the line is refused as it is read, its line and field named, or the
+// effect takes what the line gives, the value as written or held to the
+// line's range (as the keyword readers hold a value): no line plays into a
+// run the effect refuses without a word.
+TEST_F(EffectDeclarations, EveryFieldsValueOutsideItsRangeIsRefusedAsTheLineIsRead) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    int fields = 0, refused = 0;
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        // A line of several lines (a closing line after its fields) is read
+        // with the reader's continuation lines, in the program's tests.
+        const std::string recorded = d->hasLine() ? d->recordedText(-1, 0) : std::string();
+        if (recorded.empty() || recorded.find('\n') + 1 < recorded.size()) continue;
+        for (int k = 0; k < d->fieldCount(); ++k) {
+            const Script::FieldRange range = d->lineRange(k);
+            if (d->lineGiving(k, "0").empty()) continue;
+            ++fields;
+            std::vector<std::pair<std::string, double>> values = {{"nan", nan},  {"inf", inf},     {"-inf", -inf},
+                                                                  {"1e30", 1e30}, {"-1e30", -1e30}, {"-1", -1}};
+            // A range of its least above its most takes any number as written.
+            const bool any = range.any() || range.least > range.most;
+            const auto text_of = [](double v) {
+                char t[64];
+                std::snprintf(t, sizeof t, "%.17g", v);
+                return std::string(t);
+            };
+            if (!any && std::isfinite(range.least)) values.push_back({text_of(range.least - 1), range.least - 1});
+            if (!any && std::isfinite(range.most)) values.push_back({text_of(range.most + 1), range.most + 1});
+            for (const auto& [text, value] : values) {
+                const std::string line = d->lineGiving(k, text.c_str());
+                SCOPED_TRACE(line);
+                const std::string keyword = std::string(d->keyword()) + " ";
+                ASSERT_EQ(line.rfind(keyword, 0), 0u);
+                script_reader().failing_field.clear();
+                err_code = 0;
+                err_abort = false;
+                bool taken = false;
+                double read = 0;
+                const bool reads = d->readsLine(line.substr(keyword.size()), k, taken, read);
+                const short code = err_code;
+                err_code = 0;
+                err_abort = false;
+                if (!reads) {
+                    ++refused;
+                    EXPECT_TRUE(code == kErrOutOfRange || code == kErrNotANumber || code == kErrNumberTooLarge)
+                        << "refused with code " << code;
+                    EXPECT_NE(script_reader().failing_field.find(d->keyword()),
+                              std::string::npos)
+                        << "the refusal names the line";
+                    continue;
+                }
+                EXPECT_TRUE(taken) << "the effect refuses what the line gave, read as " << read;
+                // Held to the line's range where it has one.
+                const double expected = any ? value : std::clamp(value, range.least, range.most);
+                EXPECT_NEAR(read, expected, std::max(1e-4, std::fabs(expected) * 1e-6)) << "read as written or held";
+            }
+        }
+    }
+    EXPECT_GT(fields, 50);
+    EXPECT_GT(refused, fields * 2) << "no number, the infinities and the numbers no field holds";
+}
+
+// The script reader's alert for a refused value names its line and field:
+// one the effect would not take, a number no field holds and no number.
+TEST_F(EffectDeclarations, ARefusedValuesAlertNamesItsLineAndField) {
+    Fx::attach_distress_effect();
+    orvella_test::ShippedStrings strings;
+    orvella_test::RecordingAlertPresenter alerts;
+    auto* before = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    const struct {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"distress edge_size 10 edge_amount 5 smoothing 50 variance 1 threshold 2 using 1\n",
+         "The value is outside the range of the setting: distress edge_amount (line 1)"},
+        {"distress edge_size 10 edge_amount 0.5 smoothing 50 variance 1 threshold 2 using 1e30\n",
+         "A number is too large: distress using (line 1)"},
+        {"super_soften radius -inf wraps 0\n", "A number was expected: super_soften radius (line 1)"},
+    };
+    for (const auto& c : cases) {
+        const orvella_test::LineRecord record = orvella_test::session_line_record(c.line, alerts.shown);
+        EXPECT_FALSE(record.forms.read) << c.line;
+        EXPECT_NE(record.alert.find(c.says), std::string::npos) << c.line << ": " << record.alert;
+    }
+    Zantiq::Orvella::Framework::AlertPresenterSlot::set(before);
 }
 
 } // namespace

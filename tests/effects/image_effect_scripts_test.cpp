@@ -112,8 +112,8 @@ TEST_F(ImageEffectScriptsTest, LinesAreHeldToTheirRangesAndPrintAsWritten) {
     } cases[] = {
         {"motion_blur radius 10 angle 1.5708 thinness 0.5\n",
          "motion_blur radius   10.00000 angle    1.57080 thinness    0.50000\n"},
-        {"motion_blur radius 0 angle 9 thinness 0\n",
-         "motion_blur radius    1.00000 angle    3.14259 thinness    0.00990\n"},
+        {"motion_blur radius 0 angle 3 thinness 0\n",
+         "motion_blur radius    1.00000 angle    3.00000 thinness    0.00990\n"},
         {"brightness_contrast brightness 150 contrast -3.5\n",
          "brightness_contrast brightness 100.00000 contrast -3.50000\n"},
         {"pop_art using 5 scale 1.5 red1 255 green1 0 blue1 300 red2 1 green2 2 blue2 3 inverted 2 contrast 9\n",
@@ -134,6 +134,9 @@ TEST_F(ImageEffectScriptsTest, LinesAreHeldToTheirRangesAndPrintAsWritten) {
          "  match_color red 1 green 2 blue 3\n  match_color red 4 green 5 blue 6\n"
          "  fill_color red 7 green 8 blue 9\n  fill_color red 10 green 11 blue 255\nend_woodcut\n"},
         {"motion_blur radius 10 angle 1\n", ""},
+        // An angle held to the line's end (pi + 0.001), past what the effect
+        // takes (3.142), is refused as the line is read.
+        {"motion_blur radius 0 angle 9 thinness 0\n", ""},
         {"brightness_contrast contrast 1 brightness 1\n", ""},
         {"blobs numberOfBlobs 10 minSize 2 maxSize 8 subsample 1 extra 1\n", ""},
         {"blobs numberOfBlobs 10 minSize 2 maxSize 8 subsample 1 randSeed 1 usingCurrent 1\n", ""},

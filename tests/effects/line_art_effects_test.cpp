@@ -333,9 +333,11 @@ TEST_F(LineArtEffectsTest, LinesAreHeldToTheirRangesAndPrintBackTheSame) {
         {"distress edge_size 12 edge_amount 0.5 smoothing 3 variance 0.6 threshold 0.5 using 1\n",
          "distress edge_size 12.00000 edge_amount  0.50000 smoothing  3.00000 variance  0.60000 threshold  0.50000 "
          "using 1\n"},
-        {"distress edge_size 200 edge_amount -1 smoothing 300 variance 5 threshold 4 using 7\n",
-         "distress edge_size 100.00000 edge_amount  0.00000 smoothing 100.00000 variance  2.00000 threshold  "
+        {"distress edge_size 200 edge_amount 0.5 smoothing 300 variance 5 threshold 4 using 7\n",
+         "distress edge_size 100.00000 edge_amount  0.50000 smoothing 100.00000 variance  2.00000 threshold  "
          "3.00000 using 7\n"},
+        // An amount held to 0, below what the effect takes, is refused as the line is read.
+        {"distress edge_size 20 edge_amount -1 smoothing 30 variance 1 threshold 1 using 7\n", ""},
         // A channel texture prints as it reads, so the line the dialog records replays it.
         {"distress edge_size 12 edge_amount 0.5 smoothing 3 variance 0.6 threshold 0.5 using 3\n",
          "distress edge_size 12.00000 edge_amount  0.50000 smoothing  3.00000 variance  0.60000 threshold  0.50000 "
@@ -429,10 +431,13 @@ TEST_F(LineArtEffectsTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecord
           ""}},
         {"distress edge_size 200 edge_amount -1 smoothing 100.5 variance 2.5 threshold 3.000001 using 40000\n",
          RefusedLine()},
+        // The amounts the effect does not take (it takes each from a little above 0) are refused as the line is read.
         {"distress edge_size 0.123456789 edge_amount 0.000001 smoothing 0 variance 0 threshold 0 using 2\n",
-         {{true, "013100000000001E3DFCD6EA358637BD0000000000000000000000000002",
+         RefusedLine()},
+        {"distress edge_size 0.123456789 edge_amount 0.01 smoothing 1 variance 0.01 threshold 0.01 using 2\n",
+         {{true, "013100000000001E3DFCD6EA3C23D70A3F8000003C23D70A3C23D70A0002",
            "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
-          {"distress edge_size  0.12346 edge_amount  0.00000 smoothing  0.00000 variance  0.00000 threshold  0.00000 using 2\n#0",
+          {"distress edge_size  0.12346 edge_amount  0.01000 smoothing  1.00000 variance  0.01000 threshold  0.01000 using 2\n#0",
            "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
           ""}},
         {"distress edge_size 1 edge_amount 1 smoothing 1 variance 1 threshold 1\n",

@@ -751,11 +751,11 @@ TEST_F(MosaicScriptTest, LayingLinesAndTokensAreReadWrittenListedAndPlayedWhole)
         {"lay_tiles tiles 1 length 100 more\n" + three + "end_lay_tiles\n", {{false, "", ""}, {"#0", ""}, "The script text could not be read: Unexpected text at the end of the line (line 1)."}, {true, "", "same"}},
         {"lay_tiles tiles 1000001 length 12\nend_lay_tiles\n", {{false, "", ""}, {"#0", ""}, "The script text could not be read: A continuation line begins with the wrong keyword (line 2)."}, {true, "", "same"}},
         {"lay_tiles tiles 1 length 32796\n" + MosaicTileLine(4090, 3) + MosaicPointLines(4093) + "end_lay_tiles\n",
-         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 2)."}, {true, "", "same"}},
-        {"lay_tiles tiles 1 length 92\n" + MosaicTileLine(2, 3) + MosaicPointLines(5) + "end_lay_tiles\n", {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 2)."}, {true, "", "same"}},
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting: mosaic_tile n_pts (line 2)."}, {true, "", "same"}},
+        {"lay_tiles tiles 1 length 92\n" + MosaicTileLine(2, 3) + MosaicPointLines(5) + "end_lay_tiles\n", {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting: mosaic_tile n_pts (line 2)."}, {true, "", "same"}},
         {"lay_tiles tiles 1 length 100\n" + MosaicTileLine(3, 3) + MosaicPointLines(5) +
              "    mosaic_tile_boundary_point x 16384 y 0\nend_lay_tiles\n",
-         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 8)."}, {true, "", "same"}},
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting: mosaic_tile_boundary_point x (line 8)."}, {true, "", "same"}},
         {"lay_tiles tiles 1 length 100\n" + MosaicTileLine(3, 3) + MosaicPointLines(2) +
              "    mosaic_tile x 1 y 1\n" + MosaicPointLines(3) + "end_lay_tiles\n",
          {{false, "", ""}, {"#0", ""}, "The script text could not be read: A continuation line begins with the wrong keyword (line 5)."}, {true, "", "same"}},

@@ -559,11 +559,12 @@ TEST_F(FrameStackTest, StoragesConvertAsStored) {
 }
 
 TEST_F(FrameStackTest, RefusesBeforeAnything) {
-    const auto header = [](int32_t count, int16_t storage, int32_t offset, int32_t size, uint16_t order) {
+    const auto header = [](int32_t count, int16_t storage, int32_t offset, int32_t size, uint16_t order,
+                           int16_t height = 100, int16_t width = 100) {
         FileIO::FrameStackHeader h;
         h.frame_count = count;
-        h.height = 100;
-        h.width = 100;
+        h.height = height;
+        h.width = width;
         h.byte_order = order;
         h.storage = storage;
         h.data_offset = offset;
@@ -582,10 +583,21 @@ TEST_F(FrameStackTest, RefusesBeforeAnything) {
         {header(0, 5, 20, 10000, 0xFFFF), 20, false},       // storage 5
         {header(1, 4, 24, 10000, 0xFFFF), 10024, false},    // frames not after the header
         {header(1, 4, 20, 9999, 0xFFFF), 10020, false},     // size not height x width
+        {header(1, 4, 20, 10001, 0xFFFF), 10021, false},    // nor a byte more, in a file that holds it
+        {header(1, 1, 20, 40004, 0xFFFF), 40024, false},    // nor a pixel more
+        {header(1, 2, 20, 40000, 0xFFFF), 40020, false},    // nor the size of another storage
         {header(-1, 4, 20, 10000, 0xFFFF), 20, false},      // negative count
         {header(0x7FFFFFFF, 1, 20, 40000, 0), 80020, false}, // count x size beyond 32 bits
         {header(1, 1, 20, 40000, 0xFFFF), (uint64_t(1) << 31) + 5, false}, // over 2 GiB
         {header(1, 1, 20, 40000, 0x1234), 40020, false},    // neither byte order
+        {header(2, 1, 20, 40000, 0xFFFF), 80019, false},    // the last frame a byte short
+        {header(1, 1, 20, 40000, 0xFFFF), uint64_t(FileIO::kFrameStackMostBytes), true},   // 2 GiB less a byte
+        {header(1, 1, 20, 40000, 0xFFFF), uint64_t(FileIO::kFrameStackMostBytes) + 1, false}, // 2 GiB
+        {header(1, 4, 20, 16382, 0xFFFF, 1, 16382), 16402, true},  // the widest frames
+        {header(1, 4, 20, 16383, 0xFFFF, 1, 16383), 16403, false}, // wider
+        {header(1, 4, 20, 16383, 0xFFFF, 16383, 1), 16403, false}, // taller
+        {header(1, 4, 20, 0, 0xFFFF, 100, 0), 20, false},          // no columns
+        {header(1, 4, 20, 0, 0xFFFF, 0, 100), 20, false},          // no rows
         {header(1, 1, 20, 40000, 0x00FF), 40020, false},
     };
     for (const auto& c : cases) {
@@ -595,6 +607,22 @@ TEST_F(FrameStackTest, RefusesBeforeAnything) {
     }
     FileIO::FrameStackHeader out;
     EXPECT_FALSE(FileIO::decode_frame_stack_header(cases[0].bytes.data(), 19, 80020, out).empty());
+    // One to five frames shown at once, the current one among them.
+    {
+        const std::string stack = At("slots.frm");
+        std::ofstream(stack, std::ios::binary)
+            << std::string(reinterpret_cast<const char*>(header(1, 4, 20, 10000, 0xFFFF).data()), 20)
+            << std::string(10000, '\x80');
+        const struct {
+            int slots, current;
+            bool opens;
+        } slots[] = {{1, 0, true}, {5, 4, true}, {2, 2, false}, {6, 0, false}, {0, 0, false}, {2, -1, false}};
+        for (const auto& k : slots) {
+            std::string problem;
+            std::unique_ptr<multiframe_file> file(FileIO::open_multiframe_file(stack, false, k.slots, k.current, problem));
+            EXPECT_EQ(file != nullptr, k.opens) << k.slots << " slots, current " << k.current << ": " << problem;
+        }
+    }
     EXPECT_TRUE(FileIO::decode_frame_stack_header(cases[1].bytes.data(), 20, 40020, out).empty());
     EXPECT_TRUE(out.big_endian());
     EXPECT_EQ(out.frame_count, 2);

@@ -191,11 +191,19 @@ TEST(BandedReading, TheRowsTakerStopsTheReading) {
     }
 }
 
-// A header of 60000 x 60000 pixels over a few bytes of deflate data: read
-// whole, the size alone refuses it; read in bands, the reader asks for one
-// band, finds the data far too short for its rows and hands nothing over.
+// A header of 16382 x 16382 pixels (the largest side a reader takes) over a
+// few bytes of deflate data: read whole, the size alone refuses it; read in
+// bands, the reader asks for one band, finds the data far too short for its
+// rows and hands nothing over. A larger side is refused from the header.
 TEST(BandedReading, AHugeDeclaredPictureWithLittleDataCostsAtMostABand) {
-    const std::vector<uint8_t> bomb = PngDeclaringMore(60000, 60000);
+    const std::vector<uint8_t> beyond = PngDeclaringMore(60000, 60000);
+    ReadLimits any;
+    any.makeRoom = [](uint64_t, uint64_t, uint64_t) { return true; };
+    const BandedRead refused = ReadInBands(beyond, any);
+    EXPECT_NE(refused.result.error.find("larger than 16382 pixels a side"), std::string::npos) << refused.result.error;
+    EXPECT_TRUE(refused.tops.empty());
+
+    const std::vector<uint8_t> bomb = PngDeclaringMore(16382, 16382);
     ASSERT_LT(bomb.size(), 100u);
     ReadLimits limits;
     limits.maxBytes = uint64_t(256) << 20;
@@ -209,7 +217,7 @@ TEST(BandedReading, AHugeDeclaredPictureWithLittleDataCostsAtMostABand) {
     const BandedRead banded = ReadInBands(bomb, limits);
     EXPECT_FALSE(banded.result.ok);
     EXPECT_NE(banded.result.error.find("truncated"), std::string::npos) << banded.result.error;
-    EXPECT_EQ(banded.asked, uint64_t(60000) * kBand * 4);
+    EXPECT_EQ(banded.asked, uint64_t(16382) * kBand * 4);
     EXPECT_TRUE(banded.tops.empty());
     EXPECT_TRUE(banded.result.picture.rgba.empty());
 }

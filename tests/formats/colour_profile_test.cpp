@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <fstream>
 #include <iterator>
@@ -150,6 +151,54 @@ TEST(ColourProfiles, APngProfileThatCannotBeUsedIsLeftOutWithAWord) {
     const ReadResult read = Read(file);
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_TRUE(read.picture.iccProfile == cm_test::wideRgbProfile());
+    EXPECT_TRUE(read.picture.notes.empty());
+}
+
+// A JPEG whose colour profile cannot be used (damaged as above, or its
+// pieces not all there) opens without it and says why, as a PNG does; the
+// sound profile is kept without a word.
+TEST(ColourProfiles, AJpegProfileThatCannotBeUsedIsLeftOutWithAWord) {
+    std::vector<uint8_t> longer = cm_test::wideRgbProfile();
+    cm_test::putWord(longer, 0, uint32_t(longer.size() + 8));
+    std::vector<uint8_t> tagPastEnd = cm_test::wideRgbProfile();
+    cm_test::putWord(tagPastEnd, 128 + 4 + 8, 60000);
+    const std::vector<uint8_t> cmyk = cm_test::cmykProfile();
+    const std::vector<uint8_t> plain = Encode(Pattern(5, 3, false), FileType::JPEG);
+    std::vector<std::vector<uint8_t>> files;
+    for (const std::vector<uint8_t>* profile : {&std::as_const(longer), &std::as_const(tagPastEnd), &cmyk}) {
+        PictureDescription picture = Pattern(5, 3, false);
+        picture.iccProfile = *profile;
+        files.push_back(Encode(picture, FileType::JPEG));
+    }
+    // A profile of two markers without its second.
+    PictureDescription twoPieces = Pattern(5, 3, false);
+    twoPieces.iccProfile = cm_test::wideRgbProfile(std::string(70000, 'w').c_str());
+    std::vector<uint8_t> cut = Encode(twoPieces, FileType::JPEG);
+    const std::string tag = "ICC_PROFILE";
+    auto first = std::search(cut.begin(), cut.end(), tag.begin(), tag.end());
+    ASSERT_NE(first, cut.end());
+    auto second = std::search(first + 1, cut.end(), tag.begin(), tag.end());
+    ASSERT_NE(second, cut.end());
+    const auto marker = second - 4; // FF E2, then the marker's length
+    const size_t length = size_t(marker[2]) << 8 | marker[3];
+    cut.erase(marker, marker + 2 + long(length));
+    files.push_back(cut);
+    for (const std::vector<uint8_t>& file : files) {
+        SCOPED_TRACE(file.size());
+        const ReadResult read = Read(file);
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_TRUE(read.picture.iccProfile.empty());
+        EXPECT_EQ(read.picture.rgba, Read(plain).picture.rgba);
+        ASSERT_EQ(read.picture.notes.size(), 1u);
+        EXPECT_EQ(read.picture.notes[0].rfind("its colour profile cannot be used and was left out (ICC profile: ", 0),
+                  0u)
+            << read.picture.notes[0];
+    }
+    PictureDescription sound = Pattern(5, 3, false);
+    sound.iccProfile = cm_test::wideRgbProfile();
+    const ReadResult read = Read(Encode(sound, FileType::JPEG));
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_TRUE(read.picture.iccProfile == sound.iccProfile);
     EXPECT_TRUE(read.picture.notes.empty());
 }
 

@@ -95,6 +95,33 @@ TEST(DamagedInput, LimitsAndTheMemoryHookAreAskedBeforeAllocating) {
     }
 }
 
+// Whatever a caller allows, no reader allocates a picture beyond the
+// largest document side: a picture one pixel wider or higher than 16382 is
+// refused after the memory hook was asked (which words the caller's own
+// refusal) and before its pixels are allocated; 16382 itself reads.
+TEST(DamagedInput, NoReaderAllocatesAPictureBeyondTheLargestDocumentSide) {
+    EXPECT_EQ(kMostPictureSide, 16382u);
+    for (FileType type : kAllTypes) {
+        for (const auto& [width, height, reads] :
+             {std::tuple{16383u, 1u, false}, std::tuple{1u, 16383u, false}, std::tuple{16382u, 1u, true}}) {
+            SCOPED_TRACE(testing::Message() << NameOf(type) << " " << width << " x " << height);
+            const std::vector<uint8_t> bytes = Encode(Pattern(width, height, false), type);
+            ASSERT_FALSE(bytes.empty());
+            ReadLimits generous;
+            generous.maxSide = 1u << 24;
+            generous.maxBytes = ~uint64_t(0) >> 2;
+            bool asked = false;
+            generous.makeRoom = [&](uint64_t, uint64_t, uint64_t) { return asked = true; };
+            const ReadResult read = Read(bytes, generous);
+            EXPECT_EQ(read.ok, reads) << read.error;
+            EXPECT_TRUE(asked);
+            if (reads) continue;
+            EXPECT_NE(read.error.find("larger than 16382 pixels a side"), std::string::npos) << read.error;
+            EXPECT_TRUE(read.picture.rgba.empty());
+        }
+    }
+}
+
 TEST(DamagedInput, BadPalettesAreRefusedOrReadAsBlackNeverPastTheirEnd) {
     // An 8-bit BMP that claims 1000 colours.
     const std::vector<uint8_t> tooMany = Bytes().text("BM").fill(8).le32(54 + 4).le32(40).le32(1).le32(1).le16(1)

@@ -4,10 +4,12 @@
 #include "formats/foreign_files.h"
 #include "support/golden_image.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace format_tests {
@@ -196,5 +198,76 @@ struct RecordedCmyk {
         };
     }
 };
+
+// One layer record of a hand-made PSD: its rectangle, mode, opacity,
+// clipping and flags, Pascal name, layer mask block (empty: none), additional
+// blocks (key and data) and channels (id and raw samples).
+struct PsdRecord {
+    int32_t top = 0, left = 0, bottom = 0, right = 0;
+    std::string blend = "norm";
+    uint8_t opacity = 255, clipping = 0, flags = 0;
+    std::string name;
+    std::vector<uint8_t> mask;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> blocks;
+    std::vector<std::pair<int, std::vector<uint8_t>>> channels;
+};
+
+// A group section block ('lsct'): its type (1 open, 2 closed, 3 the divider
+// below the members), then the group's mode when given.
+inline std::vector<uint8_t> PsdSectionBlock(uint32_t type, const std::string& mode = "") {
+    Bytes b;
+    b.be32(type);
+    if (!mode.empty()) b.text("8BIM").text(mode);
+    return b.data;
+}
+
+// A version 1 PSD of `mode` (1 grey, 3 RGB, 4 CMYK) and `depth` bits a
+// channel with those layer records, bottom first, every channel raw, and a
+// flattened picture of `channels` planes of 255; with `deepBlock` the layers
+// stand in an 'Lr16' block after the global layer mask, as deeper files keep
+// them.
+inline std::vector<uint8_t> LayeredPsd(uint32_t w, uint32_t h, unsigned mode, unsigned channels,
+                                       const std::vector<PsdRecord>& records, unsigned depth = 8,
+                                       bool deepBlock = false) {
+    Bytes info;
+    info.be16(unsigned(records.size()));
+    for (const PsdRecord& r : records) {
+        info.be32(uint32_t(r.top)).be32(uint32_t(r.left)).be32(uint32_t(r.bottom)).be32(uint32_t(r.right));
+        info.be16(unsigned(r.channels.size()));
+        for (const auto& channel : r.channels) info.be16(uint16_t(channel.first)).be32(uint32_t(2 + channel.second.size()));
+        info.text("8BIM").text(r.blend).u8(r.opacity).u8(r.clipping).u8(r.flags).u8(0);
+        Bytes extra;
+        extra.be32(uint32_t(r.mask.size()));
+        extra.data.insert(extra.data.end(), r.mask.begin(), r.mask.end());
+        extra.be32(0);
+        const size_t named = std::min<size_t>(r.name.size(), 255);
+        extra.u8(unsigned(named)).text(r.name.substr(0, named)).fill((4 - (named + 1) % 4) % 4);
+        for (const auto& block : r.blocks) {
+            extra.text("8BIM").text(block.first).be32(uint32_t(block.second.size()));
+            extra.data.insert(extra.data.end(), block.second.begin(), block.second.end());
+        }
+        info.be32(uint32_t(extra.data.size()));
+        info.data.insert(info.data.end(), extra.data.begin(), extra.data.end());
+    }
+    for (const PsdRecord& r : records)
+        for (const auto& channel : r.channels) {
+            info.be16(0);
+            info.data.insert(info.data.end(), channel.second.begin(), channel.second.end());
+        }
+    if (info.data.size() % 2) info.u8(0);
+    Bytes b;
+    b.text("8BPS").be16(1).fill(6).be16(channels).be32(h).be32(w).be16(depth).be16(mode);
+    b.be32(0).be32(0);
+    if (deepBlock) {
+        b.be32(uint32_t(4 + 4 + 12 + info.data.size())).be32(0).be32(0);
+        b.text("8BIMLr16").be32(uint32_t(info.data.size()));
+    } else {
+        b.be32(uint32_t(4 + info.data.size() + 4)).be32(uint32_t(info.data.size()));
+    }
+    b.data.insert(b.data.end(), info.data.begin(), info.data.end());
+    if (!deepBlock) b.be32(0);
+    b.be16(0).fill(size_t(w) * h * channels * depth / 8, 255);
+    return b.data;
+}
 
 } // namespace format_tests

@@ -3,7 +3,8 @@
 // Adobe's TIFF notes give a Lab file without one): each pixel as LittleCMS
 // turns the stored Lab into sRGB, close to the sRGB picture the Lab was made
 // from. Lab relative to another white point the file names (ImageMagick
-// writes D65) reads as close.
+// writes D65) reads as close, and so does libvips's signed 16-bit Lab, which
+// names no white and is relative to D65.
 #include "format_test_pictures.h"
 #include "support/test_support.h"
 
@@ -171,6 +172,26 @@ TEST(LabTiff, ReadsThroughLittleCmsLabProfile) {
         }
         EXPECT_EQ(read.picture.hasAlpha, c.alpha);
     }
+}
+
+// A picture libvips made ("vips colourspace source.png labs.tif labs": samples
+// marked signed, no white point named) reads as the sRGB picture it was made
+// from.
+TEST(LabTiff, LibvipsSignedLabReadsAsItsSource) {
+    const ReadResult source = ReadPictureFile(orvella_test::test_data_path("pictures/vips_labs_source.png"));
+    const ReadResult lab = ReadPictureFile(orvella_test::test_data_path("pictures/vips_labs_16.tif"));
+    ASSERT_TRUE(source.ok) << source.error;
+    ASSERT_TRUE(lab.ok) << lab.error;
+    ASSERT_EQ(lab.picture.width, source.picture.width);
+    ASSERT_EQ(lab.picture.height, source.picture.height);
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < source.picture.rgba.size(); ++i)
+        if (i % 4 != 3) rgb.push_back(source.picture.rgba[i]);
+    EXPECT_GE(Psnr(lab.picture.rgba, rgb), 60.0);
+    int most = 0;
+    for (size_t i = 0; i < lab.picture.rgba.size(); ++i)
+        most = std::max(most, std::abs(int(lab.picture.rgba[i]) - int(source.picture.rgba[i])));
+    EXPECT_LE(most, 1);
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 // Layered PSD files: layers keep their names, places, opacity, visibility and
 // composite methods; blend modes with no match open as normal with a note.
 #include "format_test_pictures.h"
-#include "utility/composite.h"
+#include "rip/combine_methods.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-namespace Utility = Zantiq::Orvella::Utility;
+namespace MM = Umbral::MergeModes;
 
 using namespace format_tests;
 
@@ -30,13 +30,13 @@ LayerDescription makeLayer(const std::string& name, int left, int top, uint32_t 
 
 PictureDescription layered() {
     PictureDescription picture = Pattern(30, 20, true);
-    picture.layers.push_back(makeLayer("Paper", 0, 0, 30, 20, 255, true, Utility::kCompositeNormal));
+    picture.layers.push_back(makeLayer("Paper", 0, 0, 30, 20, 255, true, MM::alg_normal));
     // Reaches outside the picture on the left and top.
-    picture.layers.push_back(makeLayer("Über ✓ 𝄞 shadow", -5, -3, 12, 9, 128, false, Utility::kCompositeMultiply));
-    picture.layers.push_back(makeLayer("", 10, 4, 7, 1, 0, true, Utility::kCompositeLuminosity));
-    picture.layers.push_back(makeLayer(std::string(300, 'n'), 2, 2, 3, 3, 200, true, Utility::kCompositeScreen));
+    picture.layers.push_back(makeLayer("Über ✓ 𝄞 shadow", -5, -3, 12, 9, 128, false, MM::alg_multiply));
+    picture.layers.push_back(makeLayer("", 10, 4, 7, 1, 0, true, MM::alg_luminosity));
+    picture.layers.push_back(makeLayer(std::string(300, 'n'), 2, 2, 3, 3, 200, true, MM::alg_screen));
     // A layer with no width but some height has no pixels at all.
-    picture.layers.push_back(makeLayer("empty", 4, 4, 0, 3, 255, true, Utility::kCompositeNormal));
+    picture.layers.push_back(makeLayer("empty", 4, 4, 0, 3, 255, true, MM::alg_normal));
     return picture;
 }
 
@@ -68,16 +68,29 @@ TEST(PsdLayers, LayersComeBackWithTheirProperties) {
     }
 }
 
-TEST(PsdLayers, EveryMethodWithAPsdModeSurvivesAndOthersBecomeNormal) {
-    for (short method = 0; method < Utility::kCompositeMethodCount; ++method) {
+TEST(PsdLayers, EveryMethodReadsBackAsTheMethodOfItsMode) {
+    // Default is Normal, Shadow Map draws as Multiply; the methods PSD has no mode for come
+    // back as the method of their nearest mode.
+    const std::pair<MM::LayerCombine, MM::LayerCombine> cases[] = {
+        {MM::alg_opacity, MM::alg_normal},          {MM::alg_normal, MM::alg_normal},
+        {MM::alg_dye_absorption, MM::alg_multiply}, {MM::alg_replace_chroma, MM::alg_color},
+        {MM::alg_reverse_out, MM::alg_difference},  {MM::alg_multiply_down, MM::alg_multiply},
+        {MM::alg_z_buffer, MM::alg_z_buffer},       {MM::alg_pseudocolor, MM::alg_hue},
+        {MM::alg_dissolve, MM::alg_dissolve},       {MM::alg_multiply, MM::alg_multiply},
+        {MM::alg_screen, MM::alg_screen},           {MM::alg_overlay, MM::alg_overlay},
+        {MM::alg_soft_light, MM::alg_soft_light},   {MM::alg_hard_light, MM::alg_hard_light},
+        {MM::alg_darken, MM::alg_darken},           {MM::alg_lighten, MM::alg_lighten},
+        {MM::alg_difference, MM::alg_difference},   {MM::alg_hue, MM::alg_hue},
+        {MM::alg_saturation, MM::alg_saturation},   {MM::alg_color, MM::alg_color},
+        {MM::alg_luminosity, MM::alg_luminosity},   {MM::alg_gelcover, MM::alg_normal},
+    };
+    for (const auto& [method, back] : cases) {
         PictureDescription picture = Pattern(4, 4, false);
         picture.layers.push_back(makeLayer("one", 0, 0, 4, 4, 255, true, method));
         const ReadResult read = Read(Encode(picture, FileType::PSD));
         ASSERT_TRUE(read.ok) << read.error;
-        const short got = read.picture.layers.at(0).compositeMethod;
-        const bool mapped = method != Utility::kCompositeReplaceChroma && method != Utility::kCompositeReverseOut &&
-                            method != Utility::kCompositeZBuffer && method != Utility::kCompositePseudocolor;
-        EXPECT_EQ(got, mapped ? method : short(Utility::kCompositeNormal)) << method;
+        EXPECT_EQ(read.picture.layers.at(0).compositeMethod, back) << int(method);
+        EXPECT_TRUE(read.picture.notes.empty()) << int(method);
     }
 }
 
@@ -91,12 +104,12 @@ void replaceBlendKey(std::vector<uint8_t>& bytes, const char* from, const char* 
 
 TEST(PsdLayers, AnUnmatchedBlendModeOpensAsNormalWithANote) {
     PictureDescription picture = Pattern(4, 4, false);
-    picture.layers.push_back(makeLayer("glow", 0, 0, 4, 4, 255, true, Utility::kCompositeNormal));
+    picture.layers.push_back(makeLayer("glow", 0, 0, 4, 4, 255, true, MM::alg_normal));
     std::vector<uint8_t> bytes = Encode(picture, FileType::PSD);
     replaceBlendKey(bytes, "norm", "lddg");
     const ReadResult read = Read(bytes);
     ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(read.picture.layers.at(0).compositeMethod, Utility::kCompositeNormal);
+    EXPECT_EQ(read.picture.layers.at(0).compositeMethod, MM::alg_normal);
     ASSERT_EQ(read.picture.notes.size(), 1u);
     EXPECT_NE(read.picture.notes[0].find("'lddg'"), std::string::npos) << read.picture.notes[0];
     EXPECT_NE(read.picture.notes[0].find("glow"), std::string::npos);

@@ -125,8 +125,10 @@ TEST(DepthOfField, EachPixelTakesTheApertureItsValuePicks) {
 }
 
 // The pass beside each pixel's own footprint and weighted sum, in every
-// instruction-set form: apertures summed one by one, in vector runs and
-// through the transform (one wide radius over a whole rectangle), at plain
+// instruction-set form: apertures summed one by one, in vector runs, sixteen
+// pixels at once and
+// through the transform (one wide radius over a whole rectangle, in one tile
+// or in tiles of several sizes), at plain
 // and wrapping edges, on pictures narrower than the lens and on a
 // rectangle inside the picture.
 TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
@@ -136,21 +138,28 @@ TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
         int w, h;
         Rect rect;
         int32_t least, most;
-        bool steered; // random steering values, else all 0 (the most radius)
+        int steered; // random steering values changing every `steered` pixels; 0: all 0 (the most radius)
         Im::ApertureMode mode;
         bool wraps, opacityMask;
     };
     const Case cases[] = {
-        {"steered colour", 40, 30, {0, 0, 30, 40}, 1 << 16, 9 << 16, true, Im::ApertureMode::colour, false, false},
-        {"steered colour, wrapping", 40, 30, {0, 0, 30, 40}, 1 << 16, 9 << 16, true, Im::ApertureMode::colour, true, false},
-        {"steered channel inside", 40, 30, {5, 7, 22, 31}, 3 << 16, 70000, true, Im::ApertureMode::channel, false, false},
-        {"steered alpha", 30, 20, {0, 0, 20, 30}, 1 << 16, 6 << 16, true, Im::ApertureMode::alpha, false, false},
-        {"inverted alpha, wrapping", 30, 20, {0, 0, 20, 30}, 1 << 16, 6 << 16, true, Im::ApertureMode::alpha, true, true},
-        {"wide colour", 90, 70, {0, 0, 70, 90}, 30 << 16, 30 << 16, false, Im::ApertureMode::colour, false, false},
-        {"wide colour, wrapping", 90, 70, {0, 0, 70, 90}, 30 << 16, 30 << 16, false, Im::ApertureMode::colour, true, false},
-        {"wide channel inside", 90, 70, {3, 4, 67, 80}, 25 << 16, 25 << 16, false, Im::ApertureMode::channel, false, false},
-        {"wider than the picture, wrapping", 21, 13, {0, 0, 13, 21}, 40 << 16, 40 << 16, false, Im::ApertureMode::colour, true, false},
-        {"wider than the picture", 21, 13, {0, 0, 13, 21}, 40 << 16, 40 << 16, false, Im::ApertureMode::colour, false, false},
+        {"steered colour", 40, 30, {0, 0, 30, 40}, 1 << 16, 9 << 16, 1, Im::ApertureMode::colour, false, false},
+        {"steered colour, wrapping", 40, 30, {0, 0, 30, 40}, 1 << 16, 9 << 16, 1, Im::ApertureMode::colour, true, false},
+        {"steered channel inside", 40, 30, {5, 7, 22, 31}, 3 << 16, 70000, 1, Im::ApertureMode::channel, false, false},
+        {"steered alpha", 30, 20, {0, 0, 20, 30}, 1 << 16, 6 << 16, 1, Im::ApertureMode::alpha, false, false},
+        {"inverted alpha, wrapping", 30, 20, {0, 0, 20, 30}, 1 << 16, 6 << 16, 1, Im::ApertureMode::alpha, true, true},
+        {"wide colour", 90, 70, {0, 0, 70, 90}, 30 << 16, 30 << 16, 0, Im::ApertureMode::colour, false, false},
+        {"wide colour, wrapping", 90, 70, {0, 0, 70, 90}, 30 << 16, 30 << 16, 0, Im::ApertureMode::colour, true, false},
+        {"wide channel inside", 90, 70, {3, 4, 67, 80}, 25 << 16, 25 << 16, 0, Im::ApertureMode::channel, false, false},
+        // Runs of sixteen pixels of one aperture, summed together, with shorter runs and row ends between.
+        {"steered colour in runs", 70, 24, {0, 0, 24, 70}, 2 << 16, 7 << 16, 21, Im::ApertureMode::colour, false, false},
+        {"small colour", 45, 30, {0, 0, 30, 45}, 5 << 16, 5 << 16, 0, Im::ApertureMode::colour, false, false},
+        {"small channel inside, wrapping", 50, 30, {2, 3, 28, 47}, 4 << 16, 4 << 16, 0, Im::ApertureMode::channel, true, false},
+        {"small alpha", 40, 20, {0, 0, 20, 40}, 5 << 16, 5 << 16, 0, Im::ApertureMode::alpha, false, false},
+        // Tiles of 256 and of 44 x 14 pixels: the transform made for one size serves its like and is made again for the other.
+        {"wide colour over tiles of several sizes", 300, 270, {0, 0, 270, 300}, 12 << 16, 12 << 16, 0, Im::ApertureMode::colour, false, false},
+        {"wider than the picture, wrapping", 21, 13, {0, 0, 13, 21}, 40 << 16, 40 << 16, 0, Im::ApertureMode::colour, true, false},
+        {"wider than the picture", 21, 13, {0, 0, 13, 21}, 40 << 16, 40 << 16, 0, Im::ApertureMode::colour, false, false},
     };
     const simd::Level levels[] = {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2};
     const simd::Level before = simd::active_level();
@@ -161,9 +170,11 @@ TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
             p = random();
         const int rw = c.rect.right - c.rect.left, rh = c.rect.bottom - c.rect.top;
         std::vector<uint8_t> values(size_t(rw) * size_t(rh), 0);
-        if (c.steered)
-            for (uint8_t& v : values)
-                v = uint8_t(random());
+        if (c.steered > 0) {
+            uint8_t v = 0;
+            for (size_t i = 0; i < values.size(); ++i)
+                values[i] = i % size_t(c.steered) == 0 ? (v = uint8_t(random())) : v;
+        }
         const Im::WarpSource source{pixels.data(), c.w, c.h};
         // Each pixel's own footprint and sum.
         std::vector<uint32_t> expected(values.size());

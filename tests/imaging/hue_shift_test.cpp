@@ -49,6 +49,11 @@ TEST(HueShiftTables, TurningPointsOfTheSaturationAndValueTables) {
         for (int i = 0; i < Im::kHueSteps; ++i)
             ASSERT_EQ(t[size_t(i)], 0) << i;
     }
+    // More saturation is held at the top entry: the most saturated stay so.
+    Im::build_saturation_table(Im::colour_fixed(0.5), t);
+    EXPECT_EQ(t[4095], 4095);
+    EXPECT_GT(t[2048], 2048);
+    EXPECT_LT(t[2048], 4095);
     // Halfway to grey halves the saturation.
     Im::build_saturation_table(Im::kGreySaturationChange / 2, t);
     EXPECT_NEAR(t[2048], 1024, 1);
@@ -76,6 +81,9 @@ TEST(HueShiftTables, HueStepsOfWholeAndWeightedShifts) {
         EXPECT_EQ(Im::hue_steps(h), k.whole);
         EXPECT_EQ(Im::hue_steps(h, k.m), k.weighted);
     }
+    // (247 x 16 + 127) / 255 is 15.99, a step short; 248 of 255 is 16.06.
+    EXPECT_EQ(Im::hue_steps(16, 247), 0);
+    EXPECT_EQ(Im::hue_steps(16, 248), 1);
 }
 
 TEST(HueShiftTables, ClosenessIsWholeInsideNoneOutsideAndSmoothBetween) {

@@ -167,7 +167,9 @@ TEST_F(CollapseNoticeTest, ThePanelHearsTheGroupReplacedAndDepthComesFromItsLaye
     EXPECT_EQ(panel.at, 1); // one layer above it
     EXPECT_EQ(panel.removed, g);
     EXPECT_EQ(made->composite_method, 0);
-    EXPECT_EQ(made->depth_method, 1);
+    // Its merged heights are added to the surface as its layers' were
+    // (method 1 would carve them in).
+    EXPECT_EQ(made->depth_method, 0);
     EXPECT_TRUE(made->depth_db.valid());
     EXPECT_TRUE(made->has_mask_selection);
 }

@@ -4,7 +4,9 @@
 // and what is recorded.
 #include "transfer_fixture.h"
 
+#include "picture/tile_store.h"
 #include "resources/common_routines.h"
+#include "rip/tile.h"
 
 #include <algorithm>
 
@@ -317,7 +319,21 @@ TEST_F(SelectionTransfer, AnAlphaChannelFromTheSelection) {
 
 namespace {
 
-class SelectionTransferTiles : public TransferTest {};
+class SelectionTransferTiles : public TransferTest {
+protected:
+    // Loads the channel into the whole selection of `c` with `op` and checks
+    // every byte against the value rule, the channel's values as `values`.
+    void LoadByTheRule(Picture::canvas* c, user_mask* channel, short op, const MaskBytes& values, int columns) {
+        const MaskBytes before = Selection(c);
+        ASSERT_TRUE(Masks::choose_load_proc(op));
+        const Rect whole{0, 0, int16_t(c->height), int16_t(c->width)};
+        ASSERT_TRUE(Masks::load_user_mask(c, channel, &whole));
+        const MaskBytes after = Selection(c);
+        for (size_t i = 0; i < after.size(); ++i)
+            ASSERT_EQ(after[i], Masks::load_value(mask_operation(op), before[i], values[i], channel->represents))
+                << i % columns << "," << i / columns;
+    }
+};
 
 // Loading where whole tiles are of one value (an untouched selection band, an
 // untouched channel band, wholly selected or not as the channel's flag reads
@@ -342,16 +358,40 @@ TEST_F(SelectionTransferTiles, ConstantTilesLoadByTheRule) {
                 for (int x = 0; x < 960; ++x) row[size_t(x)] = uint8_t((x * 5 + y * 3) % 256);
                 ASSERT_EQ(channel->database->pb_put_mask_packed(short(y), 0, 960, row.data()), RIP::PixelStatus::done);
             }
-            const MaskBytes before = Selection(c), values = Read(channel, kRows, kColumns);
-            ASSERT_TRUE(Masks::choose_load_proc(op));
-            const Rect whole{0, 0, kRows, kColumns};
-            ASSERT_TRUE(Masks::load_user_mask(c, channel, &whole));
-            const MaskBytes after = Selection(c);
-            for (size_t i = 0; i < after.size(); ++i)
-                ASSERT_EQ(after[i], Masks::load_value(mask_operation(op), before[i], values[i], represents))
-                    << i % kColumns << "," << i / kColumns;
+            ASSERT_NO_FATAL_FAILURE(LoadByTheRule(c, channel, op, Read(channel, kRows, kColumns), kColumns));
             delete_user_mask(c, channel);
         }
+}
+
+// A channel tile of one word whose four values differ (columns alternating
+// within each word) is no tile of one value: loading over it gives each
+// column's own rule, even where the word's first value alone would leave
+// the selection as it is.
+TEST_F(SelectionTransferTiles, AConstantWordOfUnequalValuesLoadsEachColumnByItsOwnValue) {
+    namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+    constexpr int kRows = RIP::kTileSize, kColumns = 4 * RIP::kTileSize;
+    for (const uint32_t word : {0xFFFFFF00u, 0x000000FFu, 0x00FF00FFu, 0x00FFFFFFu, 0xFF000000u})
+        for (bool represents : {false, true})
+            for (short op = Masks::op_replace; op <= Masks::op_intersect; ++op) {
+                SCOPED_TRACE(testing::Message() << std::hex << word << std::dec << " op " << op
+                                                << (represents ? " represents" : ""));
+                Picture::canvas* c = Document(kRows, kColumns);
+                Pattern(c, 3);
+                user_mask* channel = new_user_mask(c, c, TKvoStringUTF8("Columns"));
+                ASSERT_NE(channel, nullptr);
+                channel->represents = represents;
+                RIP::ITileControl* control = tile_store::tile_control(channel->database.get(), 0, 0);
+                ASSERT_NE(control, nullptr);
+                ASSERT_EQ(control->Tile(), nullptr) << "an untouched channel tile holds no pixels";
+                control->SetConstant(word);
+                // Column x holds the word's byte x % 4, as the cell's tile
+                // holds it once made.
+                MaskBytes values(size_t(kRows) * kColumns);
+                for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t(word >> (8 * (i % kColumns % 4)));
+                ASSERT_EQ(channel->database->GetMaskPixel(0, 1) >> 24, values[1]);
+                ASSERT_NO_FATAL_FAILURE(LoadByTheRule(c, channel, op, values, kColumns));
+                delete_user_mask(c, channel);
+            }
 }
 
 } // namespace

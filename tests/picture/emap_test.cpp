@@ -76,6 +76,22 @@ TEST(Emap, SlopesFacingTheLightBrightenAndTheOthersDarken) {
     EXPECT_GT((tinted >> 16) & 0xFF, tinted & 0xFF);
 }
 
+// A steep slope turned from every light, as at the foot of a thick stroke,
+// darkens the paint but keeps its hue: no shadow is black.
+TEST(Emap, ShadowsDarkenThePaintButNeverToBlack) {
+    const struct {
+        short x, y;
+    } slopes[] = {{4000, -800}, {2896, -2896}, {-300, -4000}};
+    for (const Picture::CEmap& e : {Picture::CEmap(), TwoLights()})
+        for (const auto& n : slopes) {
+            const uint32_t paint = Shade(e, n.x, n.y, 0x2A * 16, 0x63 * 16, 0xB5 * 16);
+            const uint32_t flat = Shade(e, 0, 0, 0x2A * 16, 0x63 * 16, 0xB5 * 16);
+            EXPECT_GE(paint & 0xFF, (flat & 0xFF) / 4) << n.x << ", " << n.y << ": " << std::hex << paint;
+            EXPECT_LT(paint & 0xFF, flat & 0xFF);
+            EXPECT_GT(paint & 0xFF, paint >> 16 & 0xFF) << "still blue";
+        }
+}
+
 TEST(Emap, SurfaceValuesShowWithoutANewMap) {
     Picture::CEmap e;
     const uint32_t before = Shade(e, -1500, 1500, 1000, 2000, 3000);

@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_state.h"
+#include "brush/engine/brush_suite.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
@@ -277,11 +280,13 @@ TEST(BuiltinRecords, TheCViewsMatchTheEngineRecords) {
 
 int store_calls = 0;
 uint32_t seen_dab = 0;
+const Brush::stroke_context* seen_bound = nullptr;
 // The engine's own type: the engine calls it as its store procedure.
 void counting_store(Brush::stroke_context&, Brush::pen_header*, Point, int*, Picture::picture*,
                     Brush::brush_state_record* state) {
     ++store_calls;
     seen_dab = state->dab_number;
+    seen_bound = &Brush::suite_stroke();
 }
 
 TEST(BuiltinRecords, APlugInStoreRunsBehindTheHostsCountOfStoredDabs) {
@@ -303,6 +308,17 @@ TEST(BuiltinRecords, APlugInStoreRunsBehindTheHostsCountOfStoredDabs) {
     EXPECT_EQ(store_calls, 2);
     EXPECT_EQ(seen_dab, 7u);
     EXPECT_EQ(engine().report.stored, 2u);
+    // A stroke of another engine that stores through the plug-in's store:
+    // the plug-in's suite calls work with that stroke, and its engine counts
+    // the dab.
+    auto other = std::make_unique<Brush::brush_engine>(active_brush());
+    Brush::reset_store_report(*other);
+    seen_bound = nullptr;
+    engine().stroke.binding.store(other->stroke, nullptr, Point{0, 0}, nullptr, nullptr, &state);
+    EXPECT_EQ(seen_bound, &other->stroke);
+    EXPECT_EQ(other->report.stored, 1u);
+    EXPECT_EQ(engine().report.stored, 2u);
+    EXPECT_NE(&Brush::suite_stroke(), &other->stroke) << "the binding ends with the store";
     // A null procedure installs none.
     EXPECT_EQ(builtin_set_store_proc(suite, nullptr), kXqzNoError);
     EXPECT_EQ(engine().stroke.binding.store, nullptr);

@@ -242,6 +242,12 @@ TEST_F(ImageStripsTest, BadRequestsAreRefusedBeforeAPixelMoves) {
         std::function<void(ImageInfo&)> spoil;
     } const cases[] = {
         {"rows shorter than the columns", [](ImageInfo& i) { i.stripBuffer.rowBytes = 5; }},
+        // Four columns of 3 bytes reach 10 bytes into a row.
+        {"a row a byte short of its columns", [](ImageInfo& i) { i.stripBuffer.rowBytes = 9; }},
+        {"bits of two planes", [](ImageInfo& i) {
+             i.stripBuffer.bitsPerPixel = 1;
+             i.stripBuffer.planes = 2;
+         }},
         {"no row step", [](ImageInfo& i) { i.stripBuffer.rowBytes = 0; }},
         {"negative column step", [](ImageInfo& i) { i.stripBuffer.colBytes = -3; }},
         {"plane step past the buffer", [](ImageInfo& i) { i.stripBuffer.planeBytes = 1000; }},

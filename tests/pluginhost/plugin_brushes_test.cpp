@@ -394,8 +394,15 @@ TEST(StrokeSmoother, KeepsSamplesFarEnoughAndSmoothsAlongStraightPaths) {
         {"close and soon: dropped", {sample(1, 1, 1), sample(2, 2, 2)}, 0, false, {}},
         {"3 ticks later: kept", {sample(0, 1, 3)}, 1, false, {}},
         {"squared distance 10: kept", {sample(3, 1, 1)}, 1, false, {}},
+        // 2.5 and 1.5 pixels are 3 and 2 whole ones: squared distance 13.
+        {"half pixels round up: kept", {sample(2.5, 1.5, 1)}, 1, false, {}},
+        {"just under half pixels round down: dropped", {sample(2.49, 1.49, 1)}, 0, false, {}},
         {"straight: the middle moves onto the path",
          {sample(10, 2, 10), sample(20, 0, 20, 0x8000)}, 2, true, sample(10, 1, 10, 0xE000)},
+        // (0 + 2 x 10 + 22) / 4 and (1 + 2 + 0.5000305) / 4 of a whole
+        // pressure: the quarter sums round down.
+        {"the quarter sums round down",
+         {sample(10, 2, 10), sample(20, 0, 22, 0x8002)}, 2, true, sample(10, 1, 10, 0xE000)},
         {"a corner stays", {sample(10, 40, 10), sample(20, 0, 20)}, 2, true, sample(10, 40, 10)},
         {"back where it began: stays", {sample(10, 9, 10), sample(0, 0, 20)}, 2, true, sample(10, 9, 10)},
     };

@@ -37,6 +37,12 @@ TEST(RemoteRequestHead, IsFoundAsCivetwebFindsItAtOnceOrByteByByte) {
         {"GET /\xC3\xA9 HTTP/1.1\r\n\r\n", 100, State::Complete, "GET /\xC3\xA9 HTTP/1.1\r\n\r\n"},
         {std::string("GET /\0 HTTP/1.1\r\n\r\n", 20), 100, State::Malformed, {}},
         {"GET /\t HTTP/1.1\r\n\r\n", 100, State::Malformed, {}},
+        // DEL is a control character too, in the request line and in a
+        // header; the printable byte below it is not.
+        {"GET /\x7F HTTP/1.1\r\n\r\n", 100, State::Malformed, {}},
+        {"GET / HTTP/1.1\r\nHost: x\x7F\r\n\r\n", 100, State::Malformed, {}},
+        {"GET /~ HTTP/1.1\r\n\r\n", 100, State::Complete, "GET /~ HTTP/1.1\r\n\r\n"},
+        {"GET / HTTP/1.1\r\nHost: x\x1F\r\n\r\n", 100, State::Malformed, {}},
         {head, head.size(), State::Complete, head},
         {head, head.size() - 1, State::TooLarge, {}},
         {std::string(5000, 'a'), 4096, State::TooLarge, {}},

@@ -332,6 +332,39 @@ TEST_F(PixelRunTest, MaskPixelOfAConstantCellTakesTheByteOfItsColumn) {
     EXPECT_EQ(mask->GetMaskPixel(0, 7), 0x44000000u);
 }
 
+// The mask runs read a constant cell as its pixels read one by one: the
+// byte of each column (a tile whose words are alike is kept as such a cell
+// even where its four columns differ), from any first column, inverted too.
+TEST_F(PixelRunTest, MaskRunsOfAConstantCellTakeTheByteOfEachColumn) {
+    DatabasePtr mask = MakeDatabase(240, 240, 0x44332211);
+    const unsigned char bytes[4] = {0x11, 0x22, 0x33, 0x44};
+    for (const short first : {0, 1, 6, 957}) {
+        SCOPED_TRACE(first);
+        const short count = short(std::min(9, 960 - first));
+        const size_t n = size_t(count);
+        std::vector<unsigned char> packed(n), inverted(n);
+        std::vector<unsigned int> words(n, 0xAB000000u);
+        ASSERT_EQ(mask->pb_get_mask_packed(3, first, count, packed.data(), false), RIP::PixelStatus::done);
+        ASSERT_EQ(mask->pb_get_mask_packed(3, first, count, inverted.data(), true), RIP::PixelStatus::done);
+        ASSERT_EQ(mask->pb_get_mask(3, first, count, words.data(), 3, false), RIP::PixelStatus::done);
+        for (int i = 0; i < count; ++i) {
+            const unsigned char want = bytes[(first + i) % 4];
+            EXPECT_EQ(packed[size_t(i)], want) << "column " << first + i;
+            EXPECT_EQ(inverted[size_t(i)], want ^ 0xFF) << "column " << first + i;
+            EXPECT_EQ(words[size_t(i)], unsigned(want) << 24) << "column " << first + i;
+            EXPECT_EQ(mask->GetMaskPixel(3, short(first + i)), unsigned(want) << 24);
+        }
+        std::vector<unsigned int> down(5, 0u);
+        ASSERT_EQ(mask->pb_get_mask_column(1, first, 5, down.data(), 3), RIP::PixelStatus::done);
+        for (unsigned int w : down) EXPECT_EQ(w, unsigned(bytes[first % 4]) << 24);
+    }
+    // A cell of one value throughout reads as that value.
+    DatabasePtr even = MakeDatabase(240, 240, 0x5A5A5A5A);
+    std::vector<unsigned char> row(960);
+    ASSERT_EQ(even->pb_get_mask_packed(0, 0, 960, row.data(), false), RIP::PixelStatus::done);
+    EXPECT_EQ(std::count(row.begin(), row.end(), 0x5A), 960);
+}
+
 TEST_F(PixelRunTest, InvertMaskDatabaseInvertsTheTopLeftBlock) {
     DatabasePtr mask = MakeDatabase(500, 300, 0x00000000); // 1920 by 480 mask values
     EXPECT_EQ(mask->invert_mask_database(250, 1000), RIP::PixelStatus::done);
@@ -487,6 +520,27 @@ TEST_F(PictureDatabaseTest, SwapFileHoldsADatabaseLargerThanTheBudget) {
     EXPECT_GT(manager->get_n_tiles(), 8u);
     EXPECT_FALSE(manager->GetDiskError());
     EXPECT_FALSE(manager->GetTempFileOverflow());
+}
+
+// Mask values in stripes four columns wide repeat in every word: each tile
+// the budget sends to the swap file is kept as one constant word, and the
+// rows read back are the stripes written.
+TEST_F(PictureDatabaseTest, StripedMaskTilesSwappedOutReadBackAsWritten) {
+    RIP::TileStoreProbe manager = StartedManager(4);
+    ASSERT_NE(manager, nullptr);
+    const short words = 1200, h = 720, columns = 4 * words; // 5 by 3 cells
+    DatabasePtr mask = MakeDatabase(words, h, 0);
+    std::vector<unsigned char> row(static_cast<size_t>(columns));
+    for (size_t x = 0; x < row.size(); ++x) row[x] = (unsigned char)(x % 4 == 1 ? 0xFF : x % 4 * 40);
+    for (short y = 0; y < h; ++y) ASSERT_EQ(mask->pb_put_mask_packed(y, 0, columns, row.data()), RIP::PixelStatus::done);
+    EXPECT_LE(AttachedTiles(*mask), 4) << "the cells went to the swap file";
+    std::vector<unsigned char> back(row.size());
+    long bad = 0;
+    for (short y = 0; y < h; y += 13) {
+        ASSERT_EQ(mask->pb_get_mask_packed(y, 0, columns, back.data(), false), RIP::PixelStatus::done);
+        for (size_t x = 0; x < row.size(); ++x) bad += back[x] != row[x];
+    }
+    EXPECT_EQ(bad, 0);
 }
 
 TEST_F(PictureDatabaseTest, ParallelWritersFillEveryPixel) {

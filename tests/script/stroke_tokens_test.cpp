@@ -205,6 +205,54 @@ TEST_F(StrokeTokens, RecordedPointsAreWhatTheirTokensReplay) {
             << "point " << i;
 }
 
+// A stroke painted from its points as written (every value its point line
+// carries, rounded as the line rounds it) and recorded replays from its
+// exported text to the very points it painted: the replay's stroke, which
+// takes the read points through the same steps, paints them bit for bit,
+// sub-pixel positions, pen values below 1/100 and wide steps included. The
+// text carries no audio level.
+TEST_F(StrokeTokens, PointsPaintedAsWrittenAreWhatTheirTextReplays) {
+    uint32_t noise = 7;
+    auto next = [&noise] { return noise = noise * 1103515245u + 12345u; };
+    std::vector<Utility::BrushSavePnt> live;
+    session_channel* c = recordingMemoryChannel();
+    rec_stroke_start();
+    int32_t x = 100 << 16, t = 0;
+    for (int i = 0; i < 45; ++i) {
+        x += int32_t(next() % 400000) - 100000;
+        if (i == 17) x += 0x7FFFFF0; // a step too long for 16 bits: every x step of its token is wide
+        t += int32_t(next() % 300);
+        Utility::BrushSavePnt p;
+        p.x = x;
+        p.y = -0x1234 - int32_t(next() % 4000000);
+        p.time = t;
+        p.pressure = int32_t(next() % 0x10100);
+        p.tilt = int32_t(next() % 0x10000);
+        p.bearing = i < 30 ? 0x2345 : int32_t(next() % 0x10000);
+        p.wheel = int32_t(next() % 0x10001);
+        p.rotation = int32_t(next() % 0x10000);
+        p.audio_level = -1.0f;
+        stroke_point_as_written(p);
+        rec_point(&p);
+        live.push_back(p);
+    }
+    rec_stroke_end();
+    bool ok = false;
+    const std::string text = toText(written(c));
+    const auto read = replayed(fromText(text, &ok));
+    ASSERT_TRUE(ok) << text;
+    ASSERT_EQ(read.size(), live.size());
+    recorded_points().nrecpoint = 0;
+    for (size_t i = 0; i < read.size(); ++i) {
+        Utility::BrushSavePnt painted = read[i];
+        stroke_point_as_written(painted);
+        rec_point(&painted);
+        painted.audio_level = live[i].audio_level;
+        EXPECT_EQ(std::memcmp(&painted, &live[i], sizeof(Utility::BrushSavePnt)), 0)
+            << "point " << i << ": " << stroke_point_line(painted) << " against " << stroke_point_line(live[i]);
+    }
+}
+
 TEST_F(StrokeTokens, OlderVersionsReadWithDefaults) {
     // A token 53 of one point: x, y, time, pressure, tilt, bearing.
     const auto b = hex({0, 53, 0, 0, 0, 0, 0, 34, 0, 1, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0,
@@ -271,21 +319,22 @@ TEST_F(StrokeTokens, PointLinesTakeTheirOptionalPairsOnlyInOrder) {
         const char* hex;     // the stroke's point token; null: refused
         const char* written; // the point's line as written back
     };
+    // A line without an audio level gives a point that carries none (-1.0).
     const Case cases[] = {
         {"pnt x 1 y 2 time 3",
-         "014E00000000002C000100000002000000000003000100000000000000000000000000000000000000000000",
+         "014E00000000002C0001000000020000000000030001000000000000000000000000000000000000BF800000",
          "pnt x    1.00 y    2.00 time 3 prs 1.00 tlt 0.00 brg 0.00 whl 0.00 rot 0.00"},
         {"pnt x 1.5 y -2.25 time 3 prs 0.5",
-         "014E00000000002C00018000FFFDC00000000003000080000000000000000000000000000000000000000000",
+         "014E00000000002C00018000FFFDC000000000030000800000000000000000000000000000000000BF800000",
          "pnt x    1.50 y   -2.25 time 3 prs 0.50 tlt 0.00 brg 0.00 whl 0.00 rot 0.00"},
         {"pnt x 1 y 2 time 3 prs 0.5 tlt 0.25 brg 0.75",
-         "014E00000000002C00010000000200000000000300008000000040000000C000000000000000000000000000",
+         "014E00000000002C00010000000200000000000300008000000040000000C0000000000000000000BF800000",
          "pnt x    1.00 y    2.00 time 3 prs 0.50 tlt 0.25 brg 0.75 whl 0.00 rot 0.00"},
         {"pnt6 x 1 y 2 time 3 prs 0.5 tlt 0.25 brg 0.75 whl 0.5",
-         "014E00000000002C00010000000200000000000300008000000040000000C000000080000000000000000000",
+         "014E00000000002C00010000000200000000000300008000000040000000C0000000800000000000BF800000",
          "pnt x    1.00 y    2.00 time 3 prs 0.50 tlt 0.25 brg 0.75 whl 0.50 rot 0.00"},
         {"pnt9 x 1 y 2 time 3 prs 0.5 tlt 0.25 brg 0.75 whl 0.5 rot 0.125",
-         "014E00000000002C00010000000200000000000300008000000040000000C000000080000000200000000000",
+         "014E00000000002C00010000000200000000000300008000000040000000C0000000800000002000BF800000",
          "pnt x    1.00 y    2.00 time 3 prs 0.50 tlt 0.25 brg 0.75 whl 0.50 rot 0.12"},
         {"pnt x 1 y 2 time 3 aud 0.5",
          "014E00000000002C00010000000200000000000300010000000000000000000000000000000000003F000000",

@@ -499,6 +499,8 @@ TEST(ScanConverter, ARenderGivenTheSameEdgesAgainHandsOutTheSameRowsFromMemory) 
         // Mis-covered far beyond full along their horizontal edges, so the
         // rows are kept as they are rather than in 16 bits.
         {"three squares given the other way", {kReversed, kReversed, kReversed}, true, 40, 40},
+        // Its edges cancel on every row: the render kept holds no rows.
+        {"a sliver of no width", {{{10, 10}, {10, 20}}}, true, 40, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

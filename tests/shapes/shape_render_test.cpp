@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layers/vector_layers.h"
+#include "layerops/layer_picking.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "polygon_fixture.h"
@@ -133,6 +134,41 @@ TEST_F(ShapeRender, OpaqueColourAndMaskOnlyModes) {
     EXPECT_EQ(mask.at(0, 0), 0xFF00FF00u);
     s->Dispose();
     wider->Dispose();
+}
+
+// A shape whose right and bottom edges fall inside a pixel covers part of
+// that pixel: its last column and row are drawn, half covered.
+TEST_F(ShapeRender, EdgesInsideAPixelDrawThatPixelPartly) {
+    Picture::shape* s = Rectangle(2, 2, 7.5, 6.5);
+    Block opaque(10, 10, 0xFF123456u);
+    opaque.render(s, false, true);
+    EXPECT_EQ(opaque.at(4, 4), kRed);
+    EXPECT_EQ(opaque.at(7, 4), kRed | 0x7F000000u) << "the last column, half covered";
+    EXPECT_EQ(opaque.at(4, 6), kRed | 0x7F000000u) << "the last row, half covered";
+    EXPECT_EQ(opaque.at(8, 4), 0xFF123456u);
+    EXPECT_EQ(opaque.at(4, 7), 0xFF123456u);
+    s->Dispose();
+}
+
+// A shape is hit at a canvas pixel whose centre lies in its fill, or in its
+// stroke where it has one: a pixel only partly covered is hit or not by its
+// centre.
+TEST_F(ShapeRender, APixelHitsAShapeByItsCentre) {
+    install_shape_render();
+    Picture::shape* s = Rectangle(2.25, 4.25, 7.75, 6.75);
+    Zantiq::Orvella::LayerOps::IVectorHits& hits = Zantiq::Orvella::LayerOps::VectorHits::get();
+    const auto hit = [&](int x, int y) { return hits.shape_hit(s, Point{int16_t(y), int16_t(x)}); };
+    EXPECT_TRUE(hit(2, 5)) << "the centre 2.5 lies inside";
+    EXPECT_TRUE(hit(7, 5));
+    EXPECT_TRUE(hit(5, 4));
+    EXPECT_TRUE(hit(5, 6));
+    EXPECT_FALSE(hit(1, 5));
+    EXPECT_FALSE(hit(8, 5));
+    EXPECT_FALSE(hit(5, 3));
+    EXPECT_FALSE(hit(5, 7));
+    s->fill_opacity = 0;
+    EXPECT_FALSE(hit(5, 5)) << "an invisible fill is no fill";
+    s->Dispose();
 }
 
 TEST_F(ShapeRender, MethodEightIsTheFlatColourPath) {

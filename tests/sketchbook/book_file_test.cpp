@@ -7,6 +7,8 @@
 #include "prefs/sqlite_wrapper.h"
 #include "sketchbook/book_places.h"
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 namespace Picture = Zantiq::Orvella::Picture;
@@ -378,4 +380,81 @@ TEST_F(BookTest, AReadOnlyBookIsSaidOnceAndItsPageStaysChanged) {
     EXPECT_FALSE(book.savePage(page, "1", false));
     EXPECT_EQ(messages.told.size(), 1u);
     other.execDML("rollback;");
+}
+
+// A book whose page is refused is opened, checked, read and closed again
+// without a byte of it changing: reading sets no mode, compacts nothing and
+// writes back no format or order it did not change.
+TEST_F(BookTest, OpeningCheckingAndRefusingABookLeaveItsBytesUnchanged) {
+    const std::string path = Path("refused page.sketchpad");
+    {
+        SketchbookSQLiteIO fresh(".sketchpad");
+        std::string error;
+        ASSERT_TRUE(fresh.createSketchbook(path, Format(), error)) << error;
+        ASSERT_TRUE(fresh.savePage(Page(1), "1", false));
+        fresh.pages = {"1"};
+        ASSERT_TRUE(fresh.saveSketchbook());
+    }
+    // The page's document is no RIFF document.
+    RunSql(path, "update image_data set riff_blob = x'52494646000000104e4f5045' where page_id = 1");
+    const std::string bytes = Bytes(path);
+    EXPECT_EQ(SketchbookSQLiteIO::checkBook(path), "");
+    {
+        SketchbookSQLiteIO book(".sketchpad");
+        std::string error;
+        ASSERT_TRUE(book.createSketchbook(path, Format(), error)) << error;
+        std::string why;
+        EXPECT_EQ(book.readPage("1", &why), nullptr);
+        EXPECT_NE(why.find("page 1 cannot be read"), std::string::npos) << why;
+        PagePreview preview;
+        (void)book.readPreview("1", preview);
+        EXPECT_TRUE(book.saveSketchbook()) << "nothing to write is no failure";
+    }
+    EXPECT_TRUE(Bytes(path) == bytes) << "the book is untouched";
+    EXPECT_EQ(Count(path, "pragma auto_vacuum"), 0);
+}
+
+// SQLite takes table names without regard to ASCII case; so does the book
+// check: a book whose tables are named in capitals opens, and so does the
+// copy saved from it (which names them as the schema's text does).
+TEST_F(BookTest, TableNamesAreComparedWithoutRegardToCaseAsSQLiteDoes) {
+    const std::string path = Path("capitals.sketchpad");
+    {
+        SketchbookSQLiteIO fresh(".sketchpad");
+        std::string error;
+        ASSERT_TRUE(fresh.createSketchbook(path, Format(), error)) << error;
+        ASSERT_TRUE(fresh.savePage(Page(2), "1", false));
+        fresh.pages = {"1"};
+        ASSERT_TRUE(fresh.saveSketchbook());
+    }
+    // The schema's record names one table in capitals, and the text of
+    // another (from which a copy is made).
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "pragma writable_schema = on;"
+                               "update sqlite_master set name = 'BOOK_Params' where name = 'book_params';"
+                               "update sqlite_master set tbl_name = 'BOOK_Params' where tbl_name = 'book_params';"
+                               "update sqlite_master set sql = replace(sql, 'page_order', 'PAGE_ORDER') "
+                               "where name = 'page_order';",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(SketchbookSQLiteIO::checkBook(path), "");
+    SketchbookSQLiteIO book(".sketchpad");
+    std::string error;
+    ASSERT_TRUE(book.createSketchbook(path, Format(), error)) << error;
+    EXPECT_EQ(book.pages, (std::vector<std::string>{"1"}));
+    EXPECT_EQ(book.persistentData.width, 40);
+    ASSERT_TRUE(book.saveBookToLocation(Path("capitals copy.sketchpad"), error)) << error;
+    EXPECT_EQ(SketchbookSQLiteIO::checkBook(Path("capitals copy.sketchpad")), "");
+    SketchbookSQLiteIO copy(".sketchpad");
+    ASSERT_TRUE(copy.createSketchbook(Path("capitals copy.sketchpad"), Format(), error)) << error;
+    EXPECT_EQ(copy.pages, (std::vector<std::string>{"1"}));
+    // Two tables whose names differ only in case are still refused.
+    RunSql(path, "create table Page_Order2( page_id decimal )");
+    EXPECT_NE(SketchbookSQLiteIO::checkBook(path), "");
 }

@@ -4,6 +4,7 @@
 // imported as pages and a page is exported as a picture.
 #include "book_fixture.h"
 
+#include "document/documents.h"
 #include "formats/foreign_files.h"
 #include "sketchbook/new_page_dialog_data.h"
 #include "sketchbook/sketchbook.h"
@@ -278,3 +279,36 @@ TEST_F(BookTest, OnlyTheNewBookDialogConsumesUntitledNumbers) {
 
 } // namespace
 
+
+// A new book in a folder that is not there: the painter is told so in words
+// (no code of the page store), and nothing is made.
+TEST_F(PagesTest, ANewBookInAFolderThatIsNotThereIsSaidInWords) {
+    Sketchbook b;
+    NewBookChoice choice{Path("no such folder/"), "trip", Format()};
+    std::string error;
+    EXPECT_FALSE(b.createBook(choice, error));
+    EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+    EXPECT_EQ(error.find("SQLITE"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(Path("no such folder")));
+    EXPECT_FALSE(b.isOpen());
+}
+
+// File > Close (Ctrl+W) closes the page's window; opening the same book
+// again shows its page once more.
+TEST_F(PagesTest, OpeningTheOpenBookAgainShowsItsClosedPage) {
+    Sketchbook& b = Sketchbook::getInstance();
+    NewBookChoice choice{Path(""), "walk", Format()};
+    std::string error;
+    ASSERT_TRUE(b.createBook(choice, error)) << error;
+    Picture::canvas* shown = b.currentCanvas;
+    ASSERT_NE(shown, nullptr);
+    const std::string page = b.currentPage;
+    ASSERT_TRUE(Zantiq::Orvella::Document::close_document(shown, false));
+    EXPECT_TRUE(Sketchbook::openBook(Path("walk.sketchpad")));
+    ASSERT_NE(b.currentCanvas, nullptr) << "the page shows again";
+    EXPECT_EQ(b.currentPage, page);
+    Picture::canvas* again = b.currentCanvas;
+    b.currentCanvas = nullptr;
+    b.finalize();
+    Zantiq::Orvella::FileIO::dispose_document(again);
+}

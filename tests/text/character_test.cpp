@@ -428,6 +428,49 @@ TEST(Character, AGlyphBuiltFromItsKeptBuildIsTheTracedGlyph) {
     }
 }
 
+// A size, angle, slant or base point that is no number, or one so small
+// that the advance leaves the 16.16 numbers, lays out no glyph.
+TEST(Character, AGlyphAtNoNumberIsRefused) {
+    const float nan = std::nanf("");
+    ScriptedFont face([](const TKvoOutlineCallBacks& cb, void* data) { Square(cb, data, 0, 0, 4); });
+    ShapeKernel::CFont font(&face, ShapeKernel::the_scan_converter(), nullptr);
+    struct Case {
+        const char* what;
+        float ShapeKernel::DTAffine2D::*field;
+        float value;
+    };
+    const Case cases[] = {
+        {"size", &ShapeKernel::DTAffine2D::a, nan},      {"angle", &ShapeKernel::DTAffine2D::b, nan},
+        {"slant", &ShapeKernel::DTAffine2D::c, nan},     {"size", &ShapeKernel::DTAffine2D::d, nan},
+        {"base x", &ShapeKernel::DTAffine2D::tx, nan},   {"base y", &ShapeKernel::DTAffine2D::ty, -INFINITY},
+        {"size", &ShapeKernel::DTAffine2D::a, 1e30f},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        ShapeKernel::DTAffine2D t = OneToOne();
+        t.*c.field = c.value;
+        EXPECT_FALSE(f.character.GetCharacter('A', &t, &font)) << c.what;
+        EXPECT_TRUE(f.character.shapes.empty()) << c.what;
+    }
+    for (const float at : {nan, INFINITY}) {
+        Fixture f;
+        f.character.SetFont(&font);
+        f.character.code = 'A';
+        f.character.SetCharPoint({at, 3.0f});
+        EXPECT_FALSE(f.character.BuildGlyph()) << "a base point of " << at;
+    }
+    for (const float size : {nan, INFINITY}) {
+        face.SetSize(size);
+        Fixture f;
+        const ShapeKernel::DTAffine2D t = OneToOne();
+        EXPECT_FALSE(f.character.GetCharacter('A', &t, &font)) << "a font size of " << size;
+    }
+    face.SetSize(10.0f);
+    Fixture f;
+    const ShapeKernel::DTAffine2D t = OneToOne();
+    EXPECT_TRUE(f.character.GetCharacter('A', &t, &font)) << "a finite glyph lays out";
+}
+
 TEST(Character, ACarriageReturnHasNothingAndRendersNothing) {
     Fixture f;
     f.character.code = Text::CCharacter::kCarriageReturn;

@@ -242,6 +242,24 @@ TEST(TextObject, ShadowKindsSetThePlacementsFlags) {
     EXPECT_FALSE(t.ResetShadowPosition());
 }
 
+// A shadow dragged past the 16-bit offsets stops at their ends, where the
+// stored record still holds it, instead of wrapping to the other side.
+TEST(TextObject, AShadowDraggedPastTheSixteenBitOffsetsStopsAtTheirEnds) {
+    Layer l;
+    Text::CText& t = l.text();
+    t.SetShadowPosition(Point{32760, -32760});
+    EXPECT_TRUE(t.MoveShadowPosition(Point{100, -100}));
+    EXPECT_EQ(t.shadowOffsetV, 32767);
+    EXPECT_EQ(t.shadowOffsetH, -32768);
+    Utility::Vector2D offset;
+    t.GetShadowOffset(offset);
+    EXPECT_EQ(offset.x, -32768.0f);
+    EXPECT_EQ(offset.y, 32767.0f);
+    EXPECT_TRUE(t.MoveShadowPosition(Point{-32767, 32767}));
+    EXPECT_EQ(t.shadowOffsetV, 0);
+    EXPECT_EQ(t.shadowOffsetH, -1);
+}
+
 TEST(TextObject, ADetachedCopyTakesEveryFieldButTheCompositeMethods) {
     Layer l;
     Text::CText& t = l.text();

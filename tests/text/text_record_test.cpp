@@ -382,9 +382,21 @@ TEST(TextRecord, FloatsBeyondTheirRangesAreRefusedWithTheParameterNamed) {
         {"blur", 36, -1.0f},
         {nullptr, 36, 16384.0f},
         {"blur direction", 40, nan},
+        // Each blur and each direction keeps to its own range: a direction
+        // may be negative or beyond the widest blur, a blur may not.
+        {nullptr, 40, -1.0f},
+        {nullptr, 40, 20000.0f},
+        {"blur direction", 40, 32768.0f},
+        {"blur", 36, 20000.0f},
         {"shadow opacity", 48, nan},
         {"shadow blur", 52, 1e30f},
+        {"shadow blur", 52, -1.0f},
+        {"shadow blur", 52, 20000.0f},
+        {nullptr, 52, 16384.0f},
         {"shadow blur direction", 56, -1e30f},
+        {nullptr, 56, -1.0f},
+        {nullptr, 56, 20000.0f},
+        {"shadow blur direction", 56, 32768.0f},
         {"shadow offset", tail + 4, 1e30f},
         {"shadow offset", tail + 8, nan},
         {nullptr, tail + 4, -32767.0f},
@@ -408,6 +420,112 @@ TEST(TextRecord, FloatsBeyondTheirRangesAreRefusedWithTheParameterNamed) {
         EXPECT_TRUE(to.text().text == TKvoStringUTF8("kept")) << what << ": nothing changes";
         EXPECT_EQ(to.text().pointSize, 24.0f) << what;
         EXPECT_EQ(to.text().tracking, 0.0f) << what;
+    }
+}
+
+float GetFloat(const std::vector<char>& b, size_t at) {
+    const uint32_t w = uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+                       uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+    float f;
+    std::memcpy(&f, &w, 4);
+    return f;
+}
+
+// Every value a record's fields can hold at the ends of their ranges, in
+// the current layout and the version-1 one, is read, written again, and
+// read again: the written record keeps the value and reads to the same
+// bytes, so a document saved with the text opens with it.
+TEST(TextRecord, EveryFieldAtTheEndsOfItsRangeIsWrittenAsReadAndReadAgain) {
+    Layer from;
+    Dress(from.text());
+    Record r(from.text().PackData_v11());
+    const std::vector<char> current = r.Bytes();
+    const size_t tail = current.size() - 12;
+    // The version-1 layout: the text at 68, no curve, no tail.
+    std::vector<char> layout1(68 + 2 + 10, 0);
+    Put16(layout1, 0, 1);
+    Put16(layout1, 4, 2);
+    PutFloat(layout1, 8, 12.0f);
+    PutFloat(layout1, 12, 0.5f);
+    PutFloat(layout1, 28, 1.0f);
+    PutFloat(layout1, 32, 1.0f);
+    PutFloat(layout1, 48, 1.0f);
+    layout1[64] = char(0x08);
+    layout1[68] = 'O', layout1[69] = 'k';
+    enum Kind { kInt16, kFloat, kByte };
+    struct Field {
+        const char* name;
+        size_t offset;
+        Kind kind;
+        std::vector<double> values;
+    };
+    const float tiny = 1.0f / 65536.0f;
+    const std::vector<double> fixed = {-32767.0, 32767.0}, int16 = {-32768.0, 32767.0};
+    const Field fields[] = {
+        {"point size", 8, kFloat, {tiny, -tiny, 32767.0, -32767.0}},
+        {"ratio", 12, kFloat, fixed},
+        {"angle", 16, kFloat, fixed},
+        {"slant", 20, kFloat, fixed},
+        {"tracking", 24, kFloat, {-910.0, 910.0}},
+        {"leading", 28, kFloat, fixed},
+        {"opacity", 32, kFloat, {0.0, 1.0}},
+        {"blur", 36, kFloat, {0.0, 16384.0}},
+        {"blur direction", 40, kFloat, fixed},
+        {"origin v", 44, kInt16, int16},
+        {"origin h", 46, kInt16, int16},
+        {"shadow opacity", 48, kFloat, {0.0, 1.0}},
+        {"shadow blur", 52, kFloat, {0.0, 16384.0}},
+        {"shadow blur direction", 56, kFloat, fixed},
+        {"shadow offset v", 60, kInt16, int16},
+        {"shadow offset h", 62, kInt16, int16},
+        // Bits 6 and 7 of byte 65 repeat byte 74's justification.
+        {"colour methods", 65, kByte, {0.0, 63.0}},
+        {"second record flag", 69, kByte, {0.0, 1.0}},
+        {"shadow kind", 70, kByte, {0.0, 255.0}},
+        {"blur kind", 71, kByte, {0.0, 255.0}},
+        {"shadow blur kind", 72, kByte, {0.0, 255.0}},
+        {"first record flag", 73, kByte, {0.0, 1.0}},
+        {"justification", 74, kByte, {0.0, 255.0}},
+        {"composite method", tail, kInt16, int16},
+        {"shadow composite method", tail + 2, kInt16, int16},
+        {"float shadow offset x", tail + 4, kFloat, int16},
+        {"float shadow offset y", tail + 8, kFloat, int16},
+    };
+    const auto put = [](std::vector<char>& b, const Field& f, double v) {
+        if (f.kind == kInt16) Put16(b, f.offset, uint16_t(int16_t(v)));
+        if (f.kind == kFloat) PutFloat(b, f.offset, float(v));
+        if (f.kind == kByte) b[f.offset] = char(uint8_t(v));
+    };
+    const auto get = [](const std::vector<char>& b, const Field& f) {
+        if (f.kind == kInt16) return double(int16_t(Get16(b, f.offset)));
+        if (f.kind == kFloat) return double(GetFloat(b, f.offset));
+        return double(uint8_t(b[f.offset]) & (f.offset == 65 ? 63 : 255));
+    };
+    for (const bool old : {false, true}) {
+        for (const Field& f : fields) {
+            // The version-1 layout holds the fixed floats and the 16-bit
+            // offsets before its flag byte, and nothing after the text; its
+            // size is in pixels (read in its own test).
+            if (old && (f.offset >= 64 || f.offset == 8)) continue;
+            for (const double v : f.values) {
+                const std::string what =
+                    std::string(old ? "version 1, " : "") + f.name + " " + std::to_string(v);
+                std::vector<char> bytes = old ? layout1 : current;
+                put(bytes, f, v);
+                Layer first;
+                Record in(bytes);
+                std::string error;
+                ASSERT_TRUE(first.text().UnpackData_v11(in.h, false, &error)) << what << ": " << error;
+                Record saved(first.text().PackData_v11());
+                const std::vector<char> written = saved.Bytes();
+                EXPECT_EQ(get(written, f), v) << what << ": written as read";
+                Layer second;
+                ASSERT_TRUE(second.text().UnpackData_v11(saved.h, false, &error))
+                    << what << ": the written record reads again: " << error;
+                Record again(second.text().PackData_v11());
+                EXPECT_EQ(again.Bytes(), written) << what << ": and writes the same bytes";
+            }
+        }
     }
 }
 

@@ -599,6 +599,10 @@ TEST_F(EngineTest, DrawingOverTheTargetPixelsGivesTheWordsOfDrawingCellByCell) {
         {"perspective", {{9, 0}, {52, 0}, {61, 47}, {0, 47}}},
         {"leaning quadrilateral", {{3.3, 7.1}, {66.2, -2.4}, {71.9, 55.5}, {-4.6, 41.8}}},
         {"mirrored and turned", {{70, 18}, {12, -4}, {-6, 42}, {52, 64}}},
+        // Upright sides and a level top: only the slanted bottom keeps the
+        // frame from being axis-aligned.
+        {"a level top over a slanted bottom", {{6, 4}, {50, 4}, {50, 44}, {6, 30}}},
+        {"a slanted top over a level bottom", {{6, 4}, {50, 18}, {50, 44}, {6, 44}}},
     };
     const Rect r{0, 0, int16_t(H), int16_t(W)};
     for (const Case& frame : cases) {

@@ -30,6 +30,9 @@ TEST(TransformHandles, InitPlacesTheCornersClockwiseFromTopLeftWithTheCentreBetw
     EXPECT_EQ(mid.x, 120);
     EXPECT_EQ(mid.y, 35);
     EXPECT_EQ(h.GetMidNode(7).x, h.centre.x);
+    // Four sides: the one past the last is no side either.
+    EXPECT_EQ(h.GetMidNode(4).x, h.centre.x);
+    EXPECT_EQ(h.GetMidNode(4).y, h.centre.y);
     EXPECT_EQ(h.GetMidNode(-1).y, h.centre.y);
 }
 
@@ -101,6 +104,9 @@ TEST(TransformHandles, NodeDistancesAnglesAndReach) {
 
 TEST(TransformHandles, TheHandlesGrowWithTheInverseZoomBelowOneHundredPercent) {
     EXPECT_EQ(HandleGrowth(0x4000), 16);
+    // Rounded up: 4 / 0.375 is 10.7, 4 / 0.99998 a hair over 4.
+    EXPECT_EQ(HandleGrowth(0x6000), 11);
+    EXPECT_EQ(HandleGrowth(0xFFFF), 5);
     EXPECT_EQ(HandleGrowth(0x10000), 4);
     EXPECT_EQ(HandleGrowth(0x40000), 4);
     EXPECT_EQ(HandleGrowth(0), 4);

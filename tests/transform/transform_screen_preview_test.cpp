@@ -130,6 +130,15 @@ TEST_F(ScreenPreviewTest, ALayersSilhouetteFollowsTheFrameAndEndsAtItsEdgesWhile
     EXPECT_EQ(preview.PixelAt(6, 6), 0u) << "nothing is left where the frame was";
     ASSERT_TRUE(preview.UpdatePreviewPixels(view, &changed));
     EXPECT_FALSE(changed) << "an unchanged view and frame are not sampled again";
+    // Moved straight down: sampled again too.
+    MoveFrame(s, 0, 4);
+    ASSERT_TRUE(preview.UpdatePreviewPixels(view, &changed));
+    EXPECT_TRUE(changed) << "a frame moved only down is sampled again";
+    EXPECT_EQ(preview.PixelAt(12, 12), shown);
+    EXPECT_EQ(preview.PixelAt(12, 10), 0u);
+    MoveFrame(s, 0, -4);
+    ASSERT_TRUE(preview.UpdatePreviewPixels(view, &changed));
+    EXPECT_TRUE(changed);
 
     // The document: the source lifted out, the private preview layer never
     // rendered into.

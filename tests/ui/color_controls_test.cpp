@@ -5,12 +5,15 @@
 #include "databinding/list_data_source.h"
 #include "ui/color_widgets.h"
 #include "ui/layout_files.h"
+#include "utility/pixel.h"
 #include "ui_fixture.h"
 
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +30,45 @@ const char* const kPalette =
     "<colorswatch source=\"ui-test-main\" target=\"ui-test-main-active\" value=\"true\"/>"
     "<colorswatch source=\"ui-test-back\" target=\"ui-test-main-active\" value=\"false\"/>"
     "<colorset source=\"ui-test-set\"/></palette>";
+
+// The square picks the colour it draws under the pointer: its top right
+// corner is the vivid hue, its top left white, its bottom black; the mark
+// stands where the picked colour is drawn.
+TEST(ColorWheelSquare, PicksTheColourItDraws) {
+    ColorWheel wheel;
+    wheel.resize(180, 180);
+    wheel.setHsv(0xA0FF8000u);
+    const QImage drawn = wheel.grab().toImage();
+    // The square's corners, found where the drawing leaves the ring's gap.
+    int left = 90, right = 90, top = 90, bottom = 90;
+    const QRgb gap = drawn.pixel(90, 90 - 60);
+    while (drawn.pixel(left - 1, 90) != gap) --left;
+    while (drawn.pixel(right + 1, 90) != gap) ++right;
+    while (drawn.pixel(90, top - 1) != gap) --top;
+    while (drawn.pixel(90, bottom + 1) != gap) ++bottom;
+    struct Place {
+        const char* name;
+        int x, y;
+    };
+    const Place places[] = {{"top right", right, top}, {"top left", left, top},     {"bottom right", right, bottom},
+                            {"middle", (left + right) / 2, (top + bottom) / 2}, {"upper right", right - 5, top + 10}};
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        const QRgb shown = drawn.pixel(place.x, place.y);
+        QTest::mouseClick(&wheel, Qt::LeftButton, {}, QPoint(place.x, place.y));
+        const uint32_t picked = Utility::hsv2rgb(wheel.hsv() & 0xFFFFFF00u) & 0xFFFFFFu;
+        EXPECT_EQ(wheel.hsv() >> 24, 0xA0u) << "the hue stays";
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int(picked >> shift & 0xFF), int(shown >> shift & 0xFF), 1)
+                << std::hex << picked << " picked, " << (shown & 0xFFFFFFu) << " drawn";
+    }
+    // The top right corner is the hue at full strength.
+    QTest::mouseClick(&wheel, Qt::LeftButton, {}, QPoint(right, top));
+    const uint32_t vivid = Utility::hsv2rgb(wheel.hsv() & 0xFFFFFF00u) & 0xFFFFFFu;
+    const int channels[3] = {int(vivid >> 16 & 0xFF), int(vivid >> 8 & 0xFF), int(vivid & 0xFF)};
+    EXPECT_GE(*std::max_element(channels, channels + 3), 250) << std::hex << vivid;
+    EXPECT_LE(*std::min_element(channels, channels + 3), 5) << std::hex << vivid;
+}
 
 TEST_F(ColorControls, BoundToTheirSources) {
     ScratchFolder folder;
@@ -47,13 +89,13 @@ TEST_F(ColorControls, BoundToTheirSources) {
     EXPECT_EQ(wheel->hsv(), 0x55FF8000u);
     hsv.setValue(0x10203000u, nullptr);
     EXPECT_EQ(wheel->hsv(), 0x10203000u);
-    // A click on the square's top right corner: full saturation and lightness
-    // at the hue already chosen.
+    // A click on the square's top right corner: the pure hue already chosen
+    // (full saturation, half lightness).
     wheel->resize(180, 180);
     QTest::mouseClick(wheel, Qt::LeftButton, {}, QPoint(90 + 48, 90 - 48));
     EXPECT_EQ(hsv.getValue() >> 24, 0x10u);
-    EXPECT_GT(hsv.getValue() >> 16 & 0xFF, 200u);
-    EXPECT_GT(hsv.getValue() >> 8 & 0xFF, 200u);
+    EXPECT_EQ(hsv.getValue() >> 16 & 0xFF, 255u);
+    EXPECT_NEAR(int(hsv.getValue() >> 8 & 0xFF), 128, 3);
     // A click on the ring straight below the centre: hue 0.
     QTest::mouseClick(wheel, Qt::LeftButton, {}, QPoint(90, 90 + 80));
     EXPECT_EQ(hsv.getValue() >> 24, 0u);

@@ -1,7 +1,8 @@
 // The watercolour layer: its size in whole tiles, a new one reaching beyond
 // the canvas, the classic redraw of its image from the dye planes, rows that
 // run past its edges, a tick of a dry layer, the idle tick after the steps
-// that leave paint flowing, and the switch between the two simulations.
+// that leave paint flowing and its recorded line, the diffusion's draws
+// from a session's seed, and the switch between the two simulations.
 #include "wet_fixture.h"
 
 #include <optional>
@@ -11,7 +12,11 @@
 #include "script/stroke_driver.h"
 #include "support/current_brush.h"
 #include "support/test_support.h"
+#include "script/meta_tokens.h"
+#include "script/session.h"
+#include "script/session_channel.h"
 #include "wet/water_color_commands.h"
+#include "wet/wet_buffers.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -223,6 +228,54 @@ TEST_F(WaterColorLayerTest, TheIdleTickRunsOnlyAfterAFlowingStep) {
         EXPECT_EQ(Wet::watercolour_idle_step(), k.ticks);
         EXPECT_EQ(Plane(l->water(), 240, 240) != before, k.ticks) << "a tick moves the water";
     }
+}
+
+// The ticks the layer's timer runs between strokes are recorded, one
+// diffusion line a tick, so that a replay runs the same ticks; the tick a
+// stroke's end runs itself is not, as the replayed stroke runs it again.
+TEST_F(WaterColorLayerTest, TheTimersTicksAreRecordedAndTheStrokesOwnIsNot) {
+    water_color_layer* l = Layer(240, 240);
+    ASSERT_NE(l, nullptr);
+    Picture::done_with_undo();
+    active_brush().bdef.pen_type = 22; // classic watercolour
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_TRUE(init_floating_undo(c, l, false, 1, nullptr, false));
+    Wet(l, Rect{100, 100, 104, 104}, 2.0f, 0);
+    Picture::done_with_undo();
+    l->flow_type = kFlowClassic;
+    l->delayed_diffusion = 0;
+    session_channel* recording = token_start(1, 0);
+    recording->flags |= kChannelReceives;
+    WetStrokeOutput::get().stroke_ended(l);
+    for (int tick = 0; tick < 3; ++tick) ASSERT_TRUE(Wet::watercolour_idle_step()) << tick;
+    token_end(recording);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(*recording->buffer);
+    std::vector<int> tokens;
+    for (int32_t at = 0; at + 8 <= channel_bytes_written(recording);) {
+        tokens.push_back(bytes[at] << 8 | bytes[at + 1]);
+        at += int32_t(uint32_t(bytes[at + 4]) << 24 | uint32_t(bytes[at + 5]) << 16 | uint32_t(bytes[at + 6]) << 8 |
+                      bytes[at + 7]);
+    }
+    session_dispose(recording);
+    EXPECT_EQ(tokens, (std::vector<int>{324, 324, 324}));
+}
+
+// A session's seed ("start_random", as a recording starts and as its line
+// replays) starts the diffusion's table of draws again: whatever was drawn
+// before, the draws after it are the same.
+TEST_F(WaterColorLayerTest, ASessionsSeedStartsTheDiffusionsDrawsAgain) {
+    RandomBuffer& table = RandomBuffer::instance();
+    auto draws = [&table] {
+        std::vector<float> v;
+        for (int i = 0; i < 40; ++i) v.push_back(table.Next());
+        return v;
+    };
+    Zantiq::Orvella::Script::ScriptRandomSources::get().restart(4321);
+    const std::vector<float> first = draws();
+    for (int i = 0; i < 777; ++i) (void)table.Next(); // a stroke's diffusion, a preview's
+    table.Reset(99);
+    Zantiq::Orvella::Script::ScriptRandomSources::get().restart(4321);
+    EXPECT_EQ(draws(), first);
 }
 
 TEST_F(WaterColorLayerTest, ChangingSimulationFinishesTheOthersPaint) {

@@ -94,6 +94,21 @@ TEST(KeySetForm, SavesAndReopensExactlyAndRefusesDamage) {
     std::vector<uint8_t> trailing = good;
     trailing.push_back(0);
     std::vector<uint8_t> cut(good.begin(), good.end() - 3);
+    // One shortcut whose name is `length` bytes: the header's magic and
+    // version, a count of 1, the first entry's key code.
+    const auto oneNamed = [&](size_t length) {
+        std::vector<uint8_t> out(good.begin(), good.begin() + 6);
+        out.insert(out.end(), {0, 0, 0, 1, good[10], good[11], good[12], good[13], uint8_t(length >> 8), uint8_t(length)});
+        out.insert(out.end(), length, 'a');
+        return out;
+    };
+    // A count one past the most, with bytes enough for it.
+    std::vector<uint8_t> tooMany(good.begin(), good.begin() + 6);
+    const uint32_t most = uint32_t(ShortcutTable::kMaxItems) + 1;
+    tooMany.insert(tooMany.end(), {uint8_t(most >> 24), uint8_t(most >> 16), uint8_t(most >> 8), uint8_t(most)});
+    tooMany.resize(tooMany.size() + 7 * size_t(most));
+    std::vector<uint8_t> tooLarge = good;
+    tooLarge.resize(ShortcutTable::kMaxBytes + 1);
     // The entries in order: "MenuFile|Quit" at 10, "MenuFile|Save_As" at 29,
     // "Toolbox|Brush" at 51, each its key code, its name's length and name.
     ASSERT_EQ(good.size(), 70u);
@@ -116,6 +131,12 @@ TEST(KeySetForm, SavesAndReopensExactlyAndRefusesDamage) {
         {"guid length zero", with(14, {0, 0}), "the name of shortcut 1 has a bad length (0)"},
         {"a name one byte past what is left", longName, "the name of shortcut 3 has a bad length (14)"},
         {"a name with a control character", with(20, {0x1F}), "the name of shortcut 1 holds a control character"},
+        {"a name with a DEL", with(20, {0x7F}), "the name of shortcut 1 holds a control character"},
+        {"a name longer than a name may be", oneNamed(ShortcutTable::kMaxGuidBytes + 1),
+         "the name of shortcut 1 has a bad length (256)"},
+        {"no key at all", with(10, {0, 0, 0, 0}), "shortcut 1 has a key code no key makes"},
+        {"a count past the most", tooMany, "claims 8193 shortcuts"},
+        {"a byte larger than the largest key set", tooLarge, "larger than any key set can be"},
         {"code with stray bits", with(10, {0x40}), "shortcut 1 has a key code no key makes"},
         {"a key of another", with(29, {good[10], good[11], good[12], good[13]}),
          "shortcut 2 repeats an item or a key of another"},
@@ -124,6 +145,11 @@ TEST(KeySetForm, SavesAndReopensExactlyAndRefusesDamage) {
         {"last entry cut in its length", std::vector<uint8_t>(good.begin(), good.begin() + 56),
          "shortcut 3 is cut short"},
     };
+    {
+        const std::vector<uint8_t> longest = oneNamed(ShortcutTable::kMaxGuidBytes);
+        ShortcutTable read;
+        EXPECT_TRUE(ShortcutTable::parse(longest.data(), longest.size(), read, error)) << "the longest name: " << error;
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ShortcutTable kept = table;

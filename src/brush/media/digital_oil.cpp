@@ -137,6 +137,13 @@ void CDigitalOilTool::DoSetUp() {
 }
 
 void CDigitalOilTool::SetUpToolStroke(Picture::picture* picture_, Picture::canvas* canvas_, mask_entry*) {
+    // The noise runs on from stroke to stroke and the brush keeps the side
+    // it was turned to: a preview's stroke leaves both as the document's
+    // strokes left them, as a replay of the document's script finds them.
+    if (Brush::GetDoingStrokePreview(tool_engine())) {
+        m_noiseBeforePreview = m_noiseOffset;
+        m_flipBeforePreview = m_flipSides;
+    }
     m_dabCount = 0;
     m_firstDabPending = 1;
     target = picture_;

@@ -104,6 +104,9 @@ public:
     uint8_t m_flipSides = 0;
     Zantiq::Orvella::Utility::CRandom m_random;
     int32_t m_noiseOffset = 0;
+    // m_noiseOffset and m_flipSides as a stroke preview found them.
+    int32_t m_noiseBeforePreview = 0;
+    uint8_t m_flipBeforePreview = 0;
     float m_width = 25.0f;
     float m_halfWidth = 12.5f;
     float m_edgeLength = 0.0f;

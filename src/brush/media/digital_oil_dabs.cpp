@@ -358,6 +358,10 @@ void CDigitalOilTool::EndStroke(Utility::CRect& changed) {
     m_skipRendered = 0;
     DoLastDab(m_penPoint, changed);
     m_noiseOffset = ShiftNoise(2500000);
+    if (Brush::GetDoingStrokePreview(tool_engine())) {
+        m_noiseOffset = m_noiseBeforePreview;
+        m_flipSides = m_flipBeforePreview;
+    }
     m_quads.Reset();
     CBitmapBrush::EndStroke(changed);
 }

@@ -253,20 +253,37 @@ void test_update_ramp() {
     }
 }
 
+namespace {
+
+// The angle of (dx, dy) from the octant's table `t` at `ratio`, the smaller
+// magnitude over the larger in 1/4096 (unread on an axis).
+int32_t AtanOfRatio(const uint16_t* t, int x, int y, int32_t ratio) {
+    if (y > 0) {
+        if (x > 0) return x >= y ? t[ratio] : 16384 - t[ratio];
+        if (x == 0) return 16384;
+        return -x >= y ? 32768 - t[ratio] : 16384 + t[ratio];
+    }
+    if (y == 0) return x < 0 ? 32768 : 0;
+    if (x > 0) return x >= -y ? -int32_t(t[ratio]) : 49152 + t[ratio];
+    if (x == 0) return 49152;
+    return -x >= -y ? 32768 + t[ratio] : 49152 - t[ratio];
+}
+
+// The smaller magnitude of (x, y) over the larger in 1/4096, and the larger; 0 for (0, 0).
+int32_t MagnitudeRatio(int x, int y, int32_t& larger) {
+    const int32_t ax = x < 0 ? -x : x, ay = y < 0 ? -y : y;
+    larger = ax < ay ? ay : ax;
+    return larger == 0 ? 0 : ((ax < ay ? ax : ay) << 12) / larger;
+}
+
+} // namespace
+
 int32_t frac_atan2(short dy, short dx) {
     GradientRampState& s = GradientRamp();
     if (!BuildAtanTable(s)) return 0;
-    const uint16_t* t = s.atan_table.data();
-    const int y = dy, x = dx;
-    if (y > 0) {
-        if (x > 0) return x >= y ? t[(y << 12) / x] : 16384 - t[(x << 12) / y];
-        if (x == 0) return 16384;
-        return -x >= y ? 32768 - t[(y << 12) / -x] : 16384 + t[(-x << 12) / y];
-    }
-    if (y == 0) return x < 0 ? 32768 : 0;
-    if (x > 0) return x >= -y ? -int32_t(t[(-y << 12) / x]) : 49152 + t[(x << 12) / -y];
-    if (x == 0) return 49152;
-    return -x >= -y ? 32768 + t[(-y << 12) / -x] : 49152 - t[(-x << 12) / -y];
+    int32_t larger = 0;
+    const int32_t ratio = MagnitudeRatio(dx, dy, larger);
+    return AtanOfRatio(s.atan_table.data(), dx, dy, ratio);
 }
 
 // ---- extents
@@ -426,21 +443,31 @@ void RampRender::render_ramp_scanline(uint32_t* dst, short h, short v, short cou
         }
         break;
     case kRampRadial:
+    case kRampSpiral: {
+        // The tables are looked up once a row, and each pixel's magnitude
+        // ratio serves both its length and its angle.
+        Utility::QuickLengthTables lengths;
+        const bool haveLengths = Utility::quick_length_tables(lengths);
+        const bool spiral = type == kRampSpiral;
+        GradientRampState& s = GradientRamp();
+        const uint16_t* atan = spiral && BuildAtanTable(s) ? s.atan_table.data() : nullptr;
+        const int y = ClampShort(dy);
         for (int i = 0; i < count; ++i) {
-            const int d = Utility::quick_length(ClampShort(h + i - center_x), ClampShort(dy));
-            dst[i] = table[(DistancePosition(d, maxlength, true) >> 4) & 0x1FFF];
-        }
-        break;
-    case kRampSpiral:
-        for (int i = 0; i < count; ++i) {
-            const int dx = h + i - center_x;
-            const int32_t a = frac_atan2(ClampShort(dy), ClampShort(dx));
-            const int d = Utility::quick_length(ClampShort(dx), ClampShort(dy));
+            const int x = ClampShort(h + i - center_x);
+            int32_t larger = 0;
+            const int32_t ratio = MagnitudeRatio(x, y, larger);
+            const int d = haveLengths && larger > 0 ? Utility::quick_length_of(lengths, larger, ratio) : 0;
+            if (!spiral) {
+                dst[i] = table[(DistancePosition(d, maxlength, true) >> 4) & 0x1FFF];
+                continue;
+            }
+            const int32_t a = atan != nullptr ? AtanOfRatio(atan, x, y, ratio) : 0;
             const int64_t t = DistancePosition(d, maxlength, false);
             const int64_t sp = int64_t(std::trunc(double(spirality) * double(t) / 65536.0));
             dst[i] = table[((sp + angle_offset + a) & 0xFFFF) >> 4];
         }
         break;
+    }
     default: break;
     }
 }

@@ -59,7 +59,7 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
                        .stored({-2 * kMotionBlurHalfTurn, 2 * kMotionBlurHalfTurn})
                        .takes({0, kMostMotionBlurAngle})
                        .slider(kMotionBlurAngleName, 0.0f)
-                       .shown("Angle", "Angle (0 to 3.142 radians):", 0, 3.142, 1000, 3),
+                       .shownInDegrees("Angle", "Angle (0 to 180 degrees):", 0, 180),
                    MotionParameter("thinness", &MotionBlurValues::thinness, {0.0099, 1}, "%10.5f",
                                    SliderFloat(187, 0.01, 1, double(0.01f), 0))
                        .stored({0, 1})

@@ -28,11 +28,12 @@ ScreenParameter ScreenColour(const char* name, uint32_t ApplyScreenArgs::*member
     return ScreenParameter(name, member, Script::kAnyValue, "%d", Script::Pixel(label)).takes({0, 0xFFFFFF});
 }
 
-// A threshold is taken as written (bounds 1 and 0); the effect refuses one
-// outside 0 to 2 as a float.
+// A threshold is read as written (bounds 1 and 0); the effect takes 0 to 2,
+// so a line's threshold outside them is refused as it is read.
 ScreenParameter ScreenThreshold(const char* name, double ApplyScreenArgs::*member, short label) {
     return ScreenParameter(name, member, {1, 0}, "%8.5f", Script::SliderDouble(label, 0, 2, 1.0 / 256, 3))
-        .stored(Script::kAnyValue);
+        .stored(Script::kAnyValue)
+        .takes({0, 2});
 }
 
 // A played line runs, and is recorded again, with its thresholds as floats.

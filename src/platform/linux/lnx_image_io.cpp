@@ -5,6 +5,7 @@
 // everything it took on the error path, and reports failure.
 #include "platform/linux/lnx_image_io.h"
 
+#include "platform/core/registered.h"
 #include "platform/linux/lnx_quartz_internal.h"
 #include "platform/linux/lnx_replace_file.h"
 
@@ -318,6 +319,8 @@ void JpegOutputMessage(j_common_ptr) {}
 struct JpegDecoded {
     PixelAllocator allocate = PlainAllocate;
     size_t mostBytes = kKvoMostDecodedBytes;
+    // A CMYK picture's conversion (none: the plain one).
+    KvoCmykConversion::Rows inks;
     unsigned char* pixels = nullptr;
     JDIMENSION width = 0;
     JDIMENSION height = 0;
@@ -343,6 +346,7 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, (unsigned long)size);
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) ERREXIT(&info, JERR_NO_IMAGE);
     out->width = info.image_width;
     out->height = info.image_height;
@@ -351,6 +355,17 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
         !WithinBudget(out->width, out->height, out->mostBytes, KvoJpegScanBufferBytes(&info)))
         ERREXIT(&info, JERR_IMAGE_TOO_BIG);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    // A CMYK picture's inks go through the program's conversion for its profile (the one a
+    // document opened from the file takes), else the plain one.
+    if (cmyk) {
+        std::vector<uint8_t> icc;
+        JOCTET* profile = nullptr;
+        unsigned int profileBytes = 0;
+        if (jpeg_read_icc_profile(&info, &profile, &profileBytes) && profile != nullptr)
+            icc.assign(profile, profile + profileBytes);
+        std::free(profile);
+        out->inks = Registered<KvoCmykConversion>::get().rowsFor(icc);
+    }
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
     jpeg_start_decompress(&info);
     if (info.output_width != out->width || info.output_height != out->height || info.output_components != 4)
@@ -361,7 +376,13 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = out->pixels + (size_t)info.output_scanline * out->width * 4;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) ERREXIT(&info, JERR_INPUT_EOF);
-        if (cmyk) KvoJpegCmykToRgba(row, out->width);
+        if (cmyk && out->inks) {
+            KvoJpegSamplesToInks(row, out->width, row);
+            out->inks(row, out->width, row);
+            for (size_t x = 0; x < out->width; ++x) row[x * 4 + 3] = 255;
+        } else if (cmyk) {
+            KvoJpegCmykToRgba(row, out->width);
+        }
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

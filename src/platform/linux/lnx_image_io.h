@@ -9,11 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-// Largest width or height, and largest pixel count, that the decoders accept.
-constexpr size_t kKvoMaxDecodedSide = 65535;
-constexpr size_t kKvoMaxDecodedPixels = size_t(1) << 28;
+// Largest width or height, and largest pixel count, that the decoders accept:
+// the program's largest document side, whoever asks for the picture (a
+// larger one is refused from its header, before any pixel is allocated).
+constexpr size_t kKvoMaxDecodedSide = 16382;
+constexpr size_t kKvoMaxDecodedPixels = kKvoMaxDecodedSide * kKvoMaxDecodedSide;
 // Most bytes one decoded image may take unless its caller gives a smaller budget.
 constexpr size_t kKvoMostDecodedBytes = kKvoMaxDecodedPixels * 4;
 
@@ -115,6 +118,22 @@ void KvoJpegSamplesToInks(const unsigned char* samples, size_t count, unsigned c
 // their inks, red (255 - C)·(255 - K) / 255 of the inks, which is C·K / 255 of the samples.
 // Rounded to nearest.
 void KvoJpegCmykToRgba(unsigned char* pixels, size_t count);
+
+// How a four-channel picture's inks become RGB where its reader is not told: the picture
+// decoder's (clipboard, content libraries, plug-ins, previews) and the document readers' when
+// their caller gives no conversion. The program registers its colour management's, which reads
+// the inks as its CMYK settings say (and as a document opened from the file is read); the
+// default, as the headless libraries have it, is none.
+class KvoCmykConversion {
+public:
+    virtual ~KvoCmykConversion() = default;
+    // Turns `count` pixels of inks (four bytes a pixel, cyan first, 255 full ink) into RGBA,
+    // leaving the alpha bytes as they are; `rgba` may be `inks`.
+    using Rows = std::function<void(const unsigned char* inks, size_t count, unsigned char* rgba)>;
+    // The conversion of a picture that carries `icc` as its profile (empty: none); none when
+    // the plain conversion (KvoJpegCmykToRgba) stands.
+    virtual Rows rowsFor(const std::vector<uint8_t>& /*icc*/) { return {}; }
+};
 
 // Type identifiers of the encoders.
 extern const char* const kUTTypePNG;

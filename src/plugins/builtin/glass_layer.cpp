@@ -105,8 +105,22 @@ int32_t write_row(void* context, int32_t row, const uint32_t* pixels) {
                                          const_cast<uint32_t*>(pixels));
 }
 
-// Prepares the layer's pixels (the composite beneath, with the base
-// layer's mask bytes or opaque) and distorts them, in memory from `blocks`.
+// A pixel of the layer the lens was made from over the composite beneath
+// it: the image the layer showed, which the lens bends, in the base's
+// shape (its mask byte; 0 is opaque, 255 clear).
+uint32_t over_beneath(uint32_t base, uint32_t beneath) {
+    const uint32_t clear = base >> 24, cover = 255 - clear;
+    uint32_t out = base & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t b = base >> shift & 0xFF, u = beneath >> shift & 0xFF;
+        out |= ((b * cover + u * clear + 127) / 255) << shift;
+    }
+    return out;
+}
+
+// Prepares the layer's pixels (the composite beneath, with the layer it
+// was made from laid over it in its shape, or opaque) and distorts them,
+// in memory from `blocks`.
 int32_t distort_layer(void* layer, const Settings& settings, Blocks& blocks) {
     XqzRect size{};
     XqzPicture picture = nullptr;
@@ -151,7 +165,7 @@ int32_t distort_layer(void* layer, const Settings& settings, Blocks& blocks) {
         if (base_row != nullptr &&
             suites.picture->GetPictureRow(base, kPictureLayerColor, int16_t(y), 0, int16_t(columns), base_row) ==
                 kXqzNoError)
-            for (int32_t x = 0; x < columns; ++x) row[x] = (row[x] & 0x00FFFFFFu) | (base_row[x] & 0xFF000000u);
+            for (int32_t x = 0; x < columns; ++x) row[x] = over_beneath(base_row[x], row[x]);
         else
             for (int32_t x = 0; x < columns; ++x) row[x] &= 0x00FFFFFFu;
     }

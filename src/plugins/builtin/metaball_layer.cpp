@@ -455,6 +455,13 @@ int32_t run_dialog(XqzFloaterMessage* message, void* layer, bool is_new, void* c
         return result;
     }
     metaball_edit_open(&session.edit, &c, &session.set.balls, session.set.pool, &settings);
+    // The window opens showing what the next drop takes (or the chosen
+    // drops' values), as it does after every tool action: a new layer's
+    // block holds size 0, which no drop is made with.
+    metaball_edit_reset_sliders(&session.edit);
+    session.saved.global_size = settings.global_size;
+    session.saved.global_smoothness = settings.global_smoothness;
+    session.saved.global_amount = settings.global_amount;
     write_copy();
     result = call_with_suite<XqzMetalDialogSuite>(
         message->header.basic, kXqzMetalDialogSuite, kXqzMetalDialogSuiteVersion,

@@ -222,6 +222,10 @@ TEST_F(FolderArchive, WhatAnArchiveTakesOnTheDiskIsBoundedBeforeAnythingIsWritte
     const std::string three =
         Crafted{{{"a", std::string(1 << 20, 'z')}, {"b", std::string(1 << 20, 'y')}, {"c", "small"}}}.write(
             scratch / "three.pws");
+    const std::size_t block = Compression::kDiskBlockBytes;
+    const std::string blocks =
+        Crafted{{{"a", std::string(block + 1, 'a')}, {"b", std::string(block, 'b')}, {"c", "c"}}}.write(
+            scratch / "blocks.pws");
     struct Case {
         const char* what;
         std::string archive;
@@ -244,6 +248,21 @@ TEST_F(FolderArchive, WhatAnArchiveTakesOnTheDiskIsBoundedBeforeAnythingIsWritte
          (64u << 20) + (2u << 20), "must stay free"},
         {"room on the disk", three, with([](Compression::Limits& l) { l.freeSpace = TellFree; }),
          (64u << 20) + (3u << 20), nullptr},
+        // The zeros take 1024 blocks: as many as the floor allows unpack.
+        {"zeros filling the ratio's floor", deflated,
+         with([](Compression::Limits& l) { l.ratioFloorBytes = 4 << 20; }), 0, nullptr},
+        {"zeros a byte past the ratio's floor", deflated,
+         with([](Compression::Limits& l) { l.ratioFloorBytes = (4 << 20) - 1; }), 0, "times its own size"},
+        // A disk with less free than must stay free takes nothing.
+        {"less free than must stay free", three, with([](Compression::Limits& l) { l.freeSpace = TellFree; }),
+         1u << 20, "must stay free"},
+        // A block and a byte takes two blocks, a whole block one, a byte one:
+        // four blocks in all.
+        {"sizes between blocks past the total", blocks,
+         with([](Compression::Limits& l) { l.maxTotalBytes = 4 * Compression::kDiskBlockBytes - 1; }), 0,
+         "more than 16 KB"},
+        {"sizes between blocks within it", blocks,
+         with([](Compression::Limits& l) { l.maxTotalBytes = 4 * Compression::kDiskBlockBytes; }), 0, nullptr},
     };
     const std::string outside = scratch.folder("outside");
     for (const Case& c : cases) {

@@ -366,6 +366,49 @@ TEST(ImageDecodeDirect, ADeflateBombCostsNoMoreThanItsDataOrTheBudget) {
     EXPECT_EQ(b.width, 16384u);
 }
 
+// A picture one pixel beyond the largest document side, either way, is
+// refused from its header by every decoding (PNG and JPEG, into an image
+// or straight into pixels) before anything is allocated for its pixels; the
+// largest side itself decodes.
+TEST(ImageDecodeDirect, APictureBeyondTheLargestDocumentSideIsRefusedBeforeAllocating) {
+    const struct {
+        const char* name;
+        uint32_t width, height;
+        bool decodes;
+    } sizes[] = {
+        {"16383 wide", 16383, 2, false},
+        {"16383 high", 2, 16383, false},
+        {"16382 wide", 16382, 2, true},
+        {"16382 high", 2, 16382, true},
+    };
+    for (const auto& c : sizes) {
+        for (const bool jpeg : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (jpeg ? " JPEG" : " PNG"));
+            const std::string file =
+                jpeg ? orvella_test::EncodeFlatJpeg({c.width, c.height, {40, 80, 120}, true, false})
+                     : GreyBitsPng(c.width, c.height, c.height, 9);
+            ASSERT_FALSE(file.empty());
+            CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, file.data(), file.size(), nullptr);
+            unsigned char* pixels = nullptr;
+            size_t w = 0, h = 0;
+            gDecodeAsked = 0;
+            EXPECT_EQ(KvoDecodeImagePremultiplied(provider, CountingAllocate, &pixels, &w, &h), c.decodes);
+            EXPECT_EQ(gDecodeAsked, c.decodes ? size_t(c.width) * c.height * 4 : 0u);
+            std::free(pixels);
+            pixels = nullptr;
+            EXPECT_EQ(KvoDecodeImageOverColor(provider, CountingAllocate, 0xFFFFFF, &pixels, &w, &h), c.decodes);
+            std::free(pixels);
+            CGImageRef image = jpeg ? CGImageCreateWithJPEGDataProvider(provider, nullptr, false,
+                                                                        kCGRenderingIntentDefault)
+                                    : CGImageCreateWithPNGDataProvider(provider, nullptr, false,
+                                                                       kCGRenderingIntentDefault);
+            CGDataProviderRelease(provider);
+            EXPECT_EQ(image != nullptr, c.decodes);
+            if (image) CGImageRelease(image);
+        }
+    }
+}
+
 // A small picture's PNG with text chunks (zTXt, iTXt) of 7.5 MB each,
 // deflated to a few kilobytes, before its image data.
 std::string PngWithTextBombs(uint32_t width, uint32_t height) {

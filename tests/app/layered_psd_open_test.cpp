@@ -1,0 +1,318 @@
+// A layered PSD written by another painting program opens with its layers:
+// names, places, opacity, composite methods, visibility, masks and groups,
+// and the document shows what the writer's own flattened picture shows.
+// What the program cannot hold is said in one message; a file whose layers
+// cannot be placed is refused and opens nothing.
+#include "app/feature.h"
+#include "app/file_layers_open.h"
+#include "app/headless_documents.h"
+#include "app/shell.h"
+#include "formats/format_test_pictures.h"
+#include "layers/layer_tree.h"
+#include "masks/channel_list.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "program_fixture.h"
+#include "rip/combine_methods.h"
+#include "rip/tile.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace app_test {
+namespace {
+
+using namespace Zantiq::Orvella;
+namespace MM = Umbral::MergeModes;
+
+using LayeredPsdOpen = ShellProgramTest;
+
+// The layer tree, bottom first, one line an item: its depth, name,
+// rectangle, opacity (0 to 255), method, and whether hidden, masked (with
+// the value outside the mask) or an open or closed group.
+void DescribeTree(Utility::queue* list, int depth, std::string& out) {
+    for (Utility::queue* link = list->next; link != list; link = link->next) {
+        Picture::cruiser* item = Picture::cruiser::FromLink(link);
+        out += std::string(size_t(depth) * 2, ' ') + item->name.GetUTF8();
+        if (item->kind == Picture::kCruiserGroup) {
+            out += item->is_open ? " group open" : " group closed";
+        } else {
+            const Rect& b = item->bounds;
+            out += " " + std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) + "," +
+                   std::to_string(b.bottom);
+            if (auto* l = dynamic_cast<Picture::layer*>(item)) {
+                out += " " + std::to_string(l->opacity / 257);
+                out += std::string(" ") + (MM::LayerCombineText(l->composite_method) ? MM::LayerCombineText(l->composite_method) : "?");
+            }
+        }
+        if (item->flags & Picture::kCruiserHidden) out += " hidden";
+        if (item->mask != nullptr)
+            out += " mask" + std::string(item->mask->enabled ? "" : " off") + " outside " +
+                   std::to_string(item->mask->outside_value);
+        out += "\n";
+        if (Utility::queue* members = Layers::members_of(item); members != nullptr && item->kind == Picture::kCruiserGroup)
+            DescribeTree(members, depth + 1, out);
+    }
+}
+
+// A PNG's pixels over white, three bytes a pixel.
+bool ReadPngOverWhite(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return false;
+    width = int(image.width);
+    height = int(image.height);
+    rgb.clear();
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        for (int k = 0; k < 3; ++k) rgb.push_back(uint8_t((rgba[i + k] * rgba[i + 3] + 255 * (255 - rgba[i + 3]) + 127) / 255));
+    return true;
+}
+
+const char* const kGimpTree =
+    "Backdrop 0,0,64,48 255 alg_normal\n"
+    "Multiplied 4,4,44,34 255 alg_multiply\n"
+    "Screened é 30,14,60,44 204 alg_screen\n"
+    "Difference 40,2,60,42 255 alg_difference\n"
+    "Hidden 0,0,64,48 255 alg_normal hidden\n"
+    "Masked 6,26,56,46 255 alg_normal mask outside 0\n"
+    "Group group open\n"
+    "  In group darken 36,20,60,44 255 alg_darken\n"
+    "  In group half 2,2,18,18 128 alg_normal\n"
+    "  In group lighten 20,34,40,46 255 alg_lighten\n";
+
+TEST_F(LayeredPsdOpen, FilesOfOtherProgramsOpenWithTheirLayersAndLookAsTheirWritersShowThem) {
+    const struct {
+        const char* file;
+        const char* tree;
+    } table[] = {
+        {"gimp_layers", kGimpTree},
+        {"gimp_grey_layers", kGimpTree},
+        {"krita_layers",
+         "Paper 0,0,64,48 255 alg_normal\n"
+         "Ink 60% 4,6,40,26 153 alg_normal\n"
+         "Glow 28,8,52,32 255 alg_screen\n"
+         "Shade 40,4,60,18 255 alg_multiply\n"
+         "Edge 0,0,16,14 255 alg_normal\n"
+         "Sketch (hidden) 8,8,56,40 255 alg_normal hidden\n"
+         "Fade 12,32,52,46 255 alg_normal mask outside 0\n"
+         "Outer group open\n"
+         "  Outer dot 46,30,58,42 255 alg_difference\n"
+         "  Ünïcode ✓ inner group open\n"
+         "    Inner darken 2,34,18,44 255 alg_darken\n"
+         "    Inner lighten 50,2,60,18 255 alg_lighten\n"
+         "Hidden group group open hidden\n"
+         "  Under hidden group 0,19,64,29 255 alg_normal\n"},
+    };
+    bool launched = false;
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.file);
+        const std::string psd = orvella_test::test_data_path(std::string("layered_psd/") + row.file + ".psd");
+        if (!launched) ASSERT_TRUE(shell->launch({{"open", psd}}));
+        else ASSERT_EQ(shell->handle({"open", psd}), "");
+        launched = true;
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+        ASSERT_NE(document, nullptr);
+        std::string tree;
+        DescribeTree(&document->children, 0, tree);
+        EXPECT_EQ(tree, row.tree);
+        for (const std::string& line : reporter.lines) EXPECT_EQ(line.find(row.file), std::string::npos) << line;
+
+        // The composite against the writer's own flattened picture.
+        int width = 0, height = 0;
+        std::vector<uint8_t> want;
+        ASSERT_TRUE(ReadPngOverWhite(orvella_test::test_data_path(std::string("layered_psd/") + row.file + ".png"),
+                                     width, height, want));
+        ASSERT_EQ(width, document->width);
+        ASSERT_EQ(height, document->height);
+        const std::vector<uint32_t> shown = CompositeOf(document);
+        int worst = 0, over = 0;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            int far = 0;
+            for (int k = 0; k < 3; ++k)
+                far = std::max(far, std::abs(int((shown[i] >> (16 - 8 * k)) & 0xFF) - int(want[i * 3 + size_t(k)])));
+            worst = std::max(worst, far);
+            over += far > 1;
+        }
+        EXPECT_LE(worst, 1) << over << " pixels differ by more than 1";
+    }
+}
+
+// A document the program saved as a PSD opens as it was: its canvas comes
+// back as the canvas, each layer as a layer, in its group.
+TEST_F(LayeredPsdOpen, TheProgramsOwnPsdOpensWithItsCanvasAndLayers) {
+    ASSERT_TRUE(shell->launch({{"open", orvella_test::test_data_path("layered_psd/gimp_layers.psd")}}));
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    const std::vector<uint32_t> before = CompositeOf(document);
+    const std::string saved = scratch.path() + "/again.psd";
+    ASSERT_EQ(shell->handle({"save", saved}), "");
+    ASSERT_EQ(shell->handle({"open", saved}), "");
+    Picture::canvas* again = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(again, document);
+    std::string tree;
+    DescribeTree(&again->children, 0, tree);
+    EXPECT_EQ(tree, kGimpTree);
+    EXPECT_EQ(CompositeOf(again), before);
+}
+
+using format_tests::LayeredPsd;
+using format_tests::PsdRecord;
+
+std::string Written(const orvella_test::ScratchFolder& scratch, const std::string& name, const std::vector<uint8_t>& bytes) {
+    return scratch.write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+PsdRecord Layer(const std::string& name, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    PsdRecord r;
+    r.name = name;
+    r.left = left;
+    r.top = top;
+    r.right = right;
+    r.bottom = bottom;
+    const size_t count = size_t(right - left) * size_t(bottom - top);
+    for (int id : {-1, 0, 1, 2}) r.channels.push_back({id, std::vector<uint8_t>(count, id < 0 ? 255 : 40)});
+    return r;
+}
+
+TEST_F(LayeredPsdOpen, WhatCannotBeHeldIsSaidOnceAndTheRestOpens) {
+    PsdRecord adjustment;
+    adjustment.name = "Curves 1";
+    adjustment.blocks.push_back({"curv", std::vector<uint8_t>(4, 0)});
+    PsdRecord shadowed = Layer("Shadowed", 1, 1, 3, 3);
+    shadowed.blocks.push_back({"lfx2", std::vector<uint8_t>(8, 0)});
+    const std::string path = Written(scratch,
+        "effects.psd", LayeredPsd(6, 4, 3, 3, {Layer("Base", 0, 0, 6, 4), adjustment, shadowed}));
+    ASSERT_TRUE(shell->launch({{"open", path}}));
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    std::string tree;
+    DescribeTree(&document->children, 0, tree);
+    EXPECT_EQ(tree, "Base 0,0,6,4 255 alg_normal\nShadowed 1,1,3,3 255 alg_normal\n");
+    int told = 0;
+    for (const std::string& line : reporter.lines) {
+        if (line.find(path) == std::string::npos) continue;
+        ++told;
+        EXPECT_NE(line.find("\"Curves 1\": a curves adjustment layer (left out)"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"Shadowed\": its layer effects (left out)"), std::string::npos) << line;
+    }
+    EXPECT_EQ(told, 1);
+}
+
+// A CMYK file's layers open through the colour conversion; the edition's
+// features decide whether CMYK files and layer groups are read.
+TEST_F(LayeredPsdOpen, TheEditionsFeaturesDecideOnCmykFilesAndGroups) {
+    PsdRecord ink;
+    ink.name = "Cyan ink";
+    ink.right = 2;
+    ink.bottom = 2;
+    // Planes hold 255 for no ink: full cyan, no other ink.
+    for (int id : {-1, 0, 1, 2, 3}) ink.channels.push_back({id, std::vector<uint8_t>(4, id == 0 ? 0 : 255)});
+    PsdRecord begin;
+    begin.blocks.push_back({"lsct", format_tests::PsdSectionBlock(3)});
+    PsdRecord group;
+    group.name = "Inks";
+    group.blocks.push_back({"lsct", format_tests::PsdSectionBlock(1, "pass")});
+    const std::string path = Written(scratch, "cmyk.psd", LayeredPsd(4, 4, 4, 4, {begin, ink, group}));
+    const struct {
+        const char* off;
+        const char* tree; // null: refused
+    } table[] = {
+        {"", "Inks group open\n  Cyan ink 0,0,2,2 255 alg_normal\n"},
+        {"ft_PhotoShop_Group", "Cyan ink 0,0,2,2 255 alg_normal\n"},
+        {"ft_PhotoShop_CMYK", nullptr},
+    };
+    ASSERT_TRUE(shell->launch({}));
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.off);
+        std::set<std::string> names;
+        staticFeaturesInitialize(names);
+        names.erase(row.off);
+        App::setFeaturesEnabled(names);
+        reporter.lines.clear();
+        Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+        const std::string answer = shell->handle({"open", path});
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+        if (row.tree == nullptr) {
+            EXPECT_NE(answer, "");
+            EXPECT_EQ(document, before);
+            ASSERT_EQ(reporter.lines.size(), 1u);
+            EXPECT_NE(reporter.lines[0].find("CMYK PSD file, which this edition does not read"), std::string::npos)
+                << reporter.lines[0];
+            continue;
+        }
+        ASSERT_EQ(answer, "");
+        std::string tree;
+        DescribeTree(&document->children, 0, tree);
+        ASSERT_EQ(tree, row.tree);
+        const Picture::layer* l = dynamic_cast<Picture::layer*>(
+            Picture::cruiser::FromLink(std::string(row.off).empty() ? Layers::members_of(Picture::cruiser::FromLink(document->children.next))->next
+                                                                    : document->children.next));
+        ASSERT_NE(l, nullptr);
+        unsigned int word = 0;
+        ASSERT_TRUE(Picture::tile_store::get_row(l->pixel_db.get(), 0, 0, 1, &word));
+        EXPECT_EQ(word >> 24, 0u) << "opaque";
+        EXPECT_LT((word >> 16) & 0xFF, 128u) << "cyan has little red";
+        EXPECT_GT(word & 0xFF, 128u) << "and much blue";
+        const bool groupsTold = std::any_of(reporter.lines.begin(), reporter.lines.end(), [](const std::string& line) {
+            return line.find("layer groups were left out") != std::string::npos;
+        });
+        EXPECT_EQ(groupsTold, std::string(row.off) == "ft_PhotoShop_Group");
+    }
+}
+
+TEST_F(LayeredPsdOpen, LayersBeyondADocumentsCoordinatesRefuseTheFile) {
+    ASSERT_TRUE(shell->launch({}));
+    Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+    PsdRecord far;
+    far.name = "Far away";
+    far.left = 40000;
+    far.top = 0;
+    far.right = 40001;
+    far.bottom = 1;
+    far.channels.push_back({0, {9}});
+    const std::string path = Written(scratch, "far.psd", LayeredPsd(4, 4, 3, 3, {Layer("Base", 0, 0, 4, 4), far}));
+    EXPECT_NE(shell->handle({"open", path}), "");
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), before) << "nothing opened";
+    bool said = false;
+    for (const std::string& line : reporter.lines)
+        said = said || line.find("\"Far away\" lies beyond the largest coordinates") != std::string::npos;
+    EXPECT_TRUE(said);
+}
+
+// Each layer takes whole tiles, however small it is: layers whose tiles
+// need more than the memory the program may use are refused before any is
+// made.
+TEST_F(LayeredPsdOpen, LayersNeedingMoreTilesThanTheMemoryAllowsAreRefused) {
+    ASSERT_TRUE(shell->launch({}));
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    Formats::PictureDescription picture;
+    picture.width = uint32_t(document->width);
+    picture.height = uint32_t(document->height);
+    Formats::LayerDescription dot;
+    dot.name = "dot";
+    dot.width = dot.height = 1;
+    dot.rgba = {10, 20, 30, 255};
+    picture.layers.assign(5, dot);
+    const uint64_t tile = uint64_t(RIP::kTileSize) * RIP::kTileSize * 4;
+    std::vector<std::string> notes;
+    std::string error;
+    EXPECT_FALSE(App::PlaceFileLayers(document, picture, 4 * tile, notes, error));
+    EXPECT_NE(error.find("its 5 layers need more memory than the program may use"), std::string::npos) << error;
+    EXPECT_EQ(document->children.next, &document->children) << "no layer made";
+    error.clear();
+    EXPECT_TRUE(App::PlaceFileLayers(document, picture, 5 * tile, notes, error)) << error;
+    EXPECT_EQ(countqueue(&document->children), 5);
+}
+
+} // namespace
+} // namespace app_test

@@ -1,0 +1,163 @@
+// A painter's session recorded in the program on screen replays, played by
+// a new program without a display, to the picture the window saved, pixel
+// for pixel: strokes at sub-pixel positions with bristle, digital oil, round
+// and airbrush variants (each chosen in the brush selector, which paints its
+// preview), an effect in a selection, a text layer, and
+// watercolour strokes whose wet layer runs on, on its timer, between and
+// after them.
+#include "window_fixture.h"
+
+#include "script/recording.h"
+#include "tools/tool_numbers.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace session_pixels_window_test {
+namespace {
+
+using window_test::WindowTest;
+namespace Orvella = Zantiq::Orvella;
+using namespace std::chrono_literals;
+
+// How two saved pictures differ: the pixels whose colour differs and the
+// largest difference in a channel.
+struct PictureDifference {
+    int pixels = 0;
+    int most = 0;
+};
+
+PictureDifference Compare(const QImage& a, const QImage& b) {
+    PictureDifference d;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int most = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                       std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            if (most == 0) continue;
+            ++d.pixels;
+            d.most = std::max(d.most, most);
+        }
+    return d;
+}
+
+class SessionPixelsWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        QDockWidget* brushes = window().palette("Brushes");
+        ASSERT_NE(brushes, nullptr);
+        categories = brushes->findChild<QListWidget*>(QStringLiteral("brush-category-list"));
+        variants = brushes->findChild<QListWidget*>(QStringLiteral("brush-variant-list"));
+        ASSERT_TRUE(categories && variants);
+    }
+    // Chooses a variant in the brush selector, as clicks on its category and
+    // on its name do.
+    void ChooseVariant(const QString& category, const QString& variant) {
+        const QList<QListWidgetItem*> inCategories = categories->findItems(category, Qt::MatchExactly);
+        ASSERT_EQ(inCategories.size(), 1) << category.toStdString();
+        categories->setCurrentItem(inCategories.front());
+        const QList<QListWidgetItem*> inVariants = variants->findItems(variant, Qt::MatchExactly);
+        ASSERT_EQ(inVariants.size(), 1) << variant.toStdString();
+        variants->setCurrentItem(inVariants.front());
+    }
+    void ChooseTool(short number) {
+        QToolButton* button = window().toolButton(number);
+        ASSERT_NE(button, nullptr) << number;
+        button->click();
+        ASSERT_EQ(Orvella::Tools::g_Tool().number(), number);
+    }
+    // The painter pauses: the clock moves on and the program's idle work
+    // (the wet layer running on among it) takes its turns. The wet layer
+    // waits for half a second of the real clock after a stroke before it
+    // runs on.
+    static void Pause() {
+        std::this_thread::sleep_for(600ms);
+        for (int turn = 0; turn < 12; ++turn) {
+            Orvella::Platform::RunLoop::current().advanceBy(100ms);
+            screen_check::Settle();
+        }
+    }
+    QListWidget* categories = nullptr;
+    QListWidget* variants = nullptr;
+};
+
+TEST_F(SessionPixelsWindow, ARecordedSessionReplaysHeadlessToTheSavedPicture) {
+    NewDocumentInView(240, 180);
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_TRUE(script_recording().full_recording);
+
+    // Strokes of bristle, digital oil, round and airbrush variants (the brush
+    // tool's points between the drag's moves fall between pixels).
+    ChooseVariant(QStringLiteral("Bristle Oils"), QStringLiteral("Round Bristle"));
+    Stroke({-100, -70}, {95, -52});
+    ChooseVariant(QStringLiteral("Bristle Oils"), QStringLiteral("Digital Oil"));
+    Stroke({-90, -10}, {70, -65});
+    ChooseVariant(QStringLiteral("Basic Round"), QStringLiteral("Large Round"));
+    Stroke({-95, -30}, {90, -47});
+    ChooseVariant(QStringLiteral("Soft Airbrushes"), QStringLiteral("Fine Airbrush"));
+    Stroke({-80, 5}, {100, -20});
+
+    // An effect in a rectangle selection, the selection then dropped.
+    ChooseTool(Orvella::Tools::kRectSelectionToolNumber);
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    DragOn(view, middle + QPoint(-70, -60), middle + QPoint(30, 10));
+    WhenDialogShows([](QDialog& dialog) {
+        const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
+        if (lines.size() != 1) {
+            ADD_FAILURE() << lines.size() << " lines";
+            dialog.reject();
+            return;
+        }
+        lines[0]->setText(QStringLiteral("3"));
+        Q_EMIT lines[0]->editingFinished();
+        dialog.accept();
+    });
+    Menu("MenuFocus|Super_Soften");
+    Menu("MenuSelect|None");
+
+    // A text layer, typed into.
+    ChooseTool(Orvella::Tools::kTextToolNumber);
+    QTest::mouseClick(view, Qt::LeftButton, {}, At(30, 150));
+    QTest::keyClicks(view, "Wash");
+    ChooseTool(Orvella::Tools::kBrushToolNumber);
+
+    // Watercolour strokes on their wet layer, which runs on between them and
+    // after the last.
+    ChooseVariant(QStringLiteral("Watercolor"), QStringLiteral("Watercolor Camel Hair"));
+    Stroke({-100, 20}, {90, 45});
+    Pause();
+    Stroke({-60, 70}, {80, -5});
+    Pause();
+    Stroke({-20, 60}, {110, 62});
+    Pause();
+
+    WhenDialogShows([](QDialog& dialog) { dialog.accept(); });
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_FALSE(script_recording().full_recording);
+    Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+    const std::string text = ExportRecording("session.txt");
+    ASSERT_NE(text.find("stroke_start"), std::string::npos) << text;
+    EXPECT_NE(text.find("stroke_end\ndiffuse_water_color_layer\n"), std::string::npos)
+        << "the wet layer ran on between the strokes:\n" << text;
+    const std::string inWindow = scratch.path() + "/window.png";
+    ASSERT_EQ(shell->handle({"save", inWindow}), "");
+
+    const std::string replayed = scratch.path() + "/replayed.png";
+    ASSERT_EQ(PlayHeadless({scratch.path() + "/new.txt", scratch.path() + "/session.txt"}, replayed), "");
+    const QImage saved = QImage(QString::fromStdString(inWindow)).convertToFormat(QImage::Format_ARGB32);
+    const QImage played = QImage(QString::fromStdString(replayed)).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(saved.isNull());
+    ASSERT_EQ(saved.size(), played.size());
+    const PictureDifference d = Compare(saved, played);
+    EXPECT_EQ(d.pixels, 0) << "pixels differ, by up to " << d.most << "/255; the recording:\n" << text;
+}
+
+} // namespace
+} // namespace session_pixels_window_test

@@ -1,0 +1,17 @@
+; The drawing steps both fixture scripts share: a filled rectangle or
+; ellipse on a layer (at the layer's own coordinates) and a new layer.
+(define (fx-rect image drawable x y w h r g b)
+  (gimp-image-select-rectangle image CHANNEL-OP-REPLACE (+ x (car (gimp-drawable-offsets drawable))) (+ y (cadr (gimp-drawable-offsets drawable))) w h)
+  (gimp-context-set-foreground (list r g b))
+  (gimp-drawable-edit-fill drawable FILL-FOREGROUND)
+  (gimp-selection-none image))
+(define (fx-ellipse image drawable x y w h r g b)
+  (gimp-image-select-ellipse image CHANNEL-OP-REPLACE (+ x (car (gimp-drawable-offsets drawable))) (+ y (cadr (gimp-drawable-offsets drawable))) w h)
+  (gimp-context-set-foreground (list r g b))
+  (gimp-drawable-edit-fill drawable FILL-FOREGROUND)
+  (gimp-selection-none image))
+(define (fx-layer image parent pos name w h x y opacity mode)
+  (let ((l (car (gimp-layer-new image w h RGBA-IMAGE name opacity mode))))
+    (gimp-image-insert-layer image l parent pos)
+    (gimp-layer-set-offsets l x y)
+    l))
