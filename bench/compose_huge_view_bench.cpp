@@ -1,7 +1,7 @@
 // Frames per second of a large document in the display: 8000 x 8000 with ten full-size layers
 // (normal, one at 62 % opacity, multiply, screen, soft light), composed into a 1600 x 1000 and a
-// 2560 x 1440 view at 100 %, 50 %, 25 %, 12.5 % and 12 %, without and with the impasto pass; and
-// the time from a 64 x 64 patch painted on a middle layer to the window rectangle it covers
+// 2560 x 1440 view at 100 %, 50 %, 25 %, 12.5 % and 12 %, without and with the impasto pass, and
+// while a layer's opacity is dragged; and the time from a 64 x 64 patch painted on a middle layer to the window rectangle it covers
 // composed again, at each zoom. Run it on one core (taskset): the figures are per core.
 #include <benchmark/benchmark.h>
 
@@ -103,6 +103,39 @@ void BM_ComposeHugeView(benchmark::State& state) {
 BENCHMARK(BM_ComposeHugeView)
     ->ArgNames({"view2560", "zoom", "impasto"})
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The middle layer's opacity dragged: every frame (with impasto) shows the layer at a new
+// opacity, as while its slider moves; frames per second at each zoom and view.
+void BM_ComposeHugeViewOpacityDrag(benchmark::State& state) {
+    Document& d = Shared();
+    Picture::canvas* doc = d.doc;
+    if (doc == nullptr || d.painted == nullptr) return state.SkipWithError("document not made");
+    const int zoom = kZooms[state.range(1)];
+    const int width = kViews[state.range(0)][0], height = kViews[state.range(0)][1];
+    Picture::CanvasTransforms view = ViewAt(doc, zoom, width, height);
+    Rect window{0, 0, int16_t(height), int16_t(width)};
+    std::vector<uint32_t> buffer(size_t(width) * height);
+    const uint16_t saved = d.painted->opacity;
+    doc->Image(buffer.data(), window, view, false, doc, true);
+    display_impasto_pass(doc, buffer.data(), window, view, doc, true);
+    int step = 0;
+    for (auto _ : state) {
+        // A slider's steps: 1/256 of the range each, back and forth.
+        d.painted->opacity = uint16_t(0x4000 + ((step < 128 ? step : 255 - step) << 8));
+        step = (step + 1) & 255;
+        doc->Image(buffer.data(), window, view, false, doc, true);
+        display_impasto_pass(doc, buffer.data(), window, view, doc, true);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    d.painted->opacity = saved;
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["zoom%"] = Percent(zoom);
+}
+BENCHMARK(BM_ComposeHugeViewOpacityDrag)
+    ->ArgNames({"view2560", "zoom"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

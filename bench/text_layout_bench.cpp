@@ -10,7 +10,7 @@
 // out, with each pair's kerning and each glyph's outline delivered by the
 // font to counting callbacks, without the float contours the layout files
 // (closed, measured, holes nested and oriented) and the bounds of the laid-out
-// text. Rendering at 24 and 200 pixels per em: the
+// text. Rendering at 12, 24, 72 and 200 pixels per em: the
 // laid-out glyphs drawn into a picture beside FreeType rendering the same
 // glyphs to bitmaps and Pango with Cairo drawing the string into an A8
 // surface. Times are the thread's processor time per 1,000 glyphs; a ratio
@@ -739,6 +739,6 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     cairo_destroy(cr);
     cairo_surface_destroy(a8);
 }
-BENCHMARK(BM_RenderBesideFreeTypeAndPango)->Arg(24)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RenderBesideFreeTypeAndPango)->Arg(12)->Arg(24)->Arg(72)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace text_layout_bench

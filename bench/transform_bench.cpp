@@ -11,7 +11,8 @@
 // reports milliseconds of processor time and the speedup, their time over
 // ours (above 1: ours is faster), as every benchmark's ratio; beside pixman also the
 // speedup over pixman writing its pixels into a tile store as well, the
-// commit's own sink (speedup_stored).
+// commit's own sink (speedup_stored). The first commit of the process (untimed, it maps the
+// pool's tile memory) is printed beside the peer's first run: first_ms, first_speedup.
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -221,7 +222,7 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     // The process's first commit also maps the tile memory the later ones
     // reuse: one of each side runs untimed first.
     if (!commitOnce(warm)) return;
-    (void)theirs();
+    const double theirsFirst = theirs();
     double oursMs = 0, theirsMs = 0, storedMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -234,6 +235,11 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     const double n = double(state.iterations());
     state.counters["ours_ms"] = oursMs / n;
     state.counters["theirs_ms"] = theirsMs / n;
+    // The untimed first runs: the commit that maps the pool's tile memory where the benchmark
+    // runs first in its process (alone in a filter), beside the peer's own first run.
+    state.counters["first_ms"] = warm;
+    state.counters["first_theirs_ms"] = theirsFirst;
+    state.counters["first_speedup"] = warm > 0 ? theirsFirst / warm : 0;
     state.counters["new_slots"] = newSlots / n;
     state.counters["page_faults"] = faults / n;
     // Above 1: ours is faster.

@@ -738,29 +738,41 @@ int LevelOfView(const CanvasTransforms& view) {
 }
 
 // Whether the kept levels hold what a frame of the canvas shows, and if so what they are made
-// from and the hash of everything about the layers that the composite reads. They do not hold
+// from and, for each plane, the hash of everything about the layers that its composite reads
+// (the heights read neither a layer's opacity nor its method). They do not hold
 // the colour-correction preview, channel and mask views, a stroke companion, wet paint, layer
 // masks, a drag, shapes or text, nor layers other than plain image layers.
-bool LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources, uint64_t& hash) {
+// `below` (when given) gets, for each source, the colour hash of everything before it, and
+// `attributes` its opacity and method.
+bool LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources, uint64_t (&hash)[2],
+                  std::vector<uint64_t>* below = nullptr, std::vector<uint64_t>* attributes = nullptr) {
     ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
     if ((cv->flags & (kCruiserHidden | kCruiserCompanion)) || cv->digital_wet || cv->frame_stack) return false;
     if (svc.view_flags(cv).on || svc.is_layer_mask_visible(cv) || svc.visible_user_mask(cv)) return false;
     if (!cv->pixel_db.valid()) return false;
-    const auto mix = [&hash](uint64_t v) {
-        hash = (hash ^ v) * 0x100000001B3ull;
-        hash ^= hash >> 29;
+    const auto mixInto = [&hash](int plane, uint64_t v) {
+        hash[plane] = (hash[plane] ^ v) * 0x100000001B3ull;
+        hash[plane] ^= hash[plane] >> 29;
     };
-    hash = 0xCBF29CE484222325ull;
+    const auto mix = [&mixInto](uint64_t v) {
+        mixInto(display_pyramid::colour, v);
+        mixInto(display_pyramid::heights, v);
+    };
+    hash[0] = hash[1] = 0xCBF29CE484222325ull;
     mix(uint64_t(cv->width) << 16 | uint16_t(cv->height));
     mix(reinterpret_cast<uintptr_t>(cv->pixel_db.get()));
     mix(cv->depth_db.valid() ? reinterpret_cast<uintptr_t>(cv->depth_db.get()) : 0);
     sources.clear();
     sources.push_back({cv, 0, 0});
+    if (below) below->assign(1, hash[display_pyramid::colour]);
+    if (attributes) attributes->assign(1, 0);
+    uint64_t before = hash[display_pyramid::colour];
     std::vector<walk_item> items;
     CollectItems(&cv->children, false, items);
     const Rect canvasBounds{0, 0, cv->height, cv->width};
     for (const walk_item& entry : items) {
         cruiser* item = entry.item;
+        before = hash[display_pyramid::colour];
         mix(reinterpret_cast<uintptr_t>(item));
         // A lock or an image-map area shows nothing: neither makes the tiles again.
         mix(uint64_t(item->flags & ~uint32_t(kCruiserLocked | kCruiserImageMap)) << 16 | uint16_t(item->kind));
@@ -774,8 +786,8 @@ bool LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources, uin
             return false;
         if (!l->bounds_dirty)
             Registered<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
-        mix(uint64_t(uint16_t(l->h)) << 48 | uint64_t(uint16_t(l->v)) << 32 | uint64_t(l->opacity) << 16 |
-            uint16_t(l->composite_method));
+        mix(uint64_t(uint16_t(l->h)) << 48 | uint64_t(uint16_t(l->v)) << 32);
+        mixInto(display_pyramid::colour, uint64_t(l->opacity) << 16 | uint16_t(l->composite_method));
         mix(uint64_t(uint16_t(l->bounds.top)) << 48 | uint64_t(uint16_t(l->bounds.left)) << 32 |
             uint64_t(uint16_t(l->bounds.bottom)) << 16 | uint16_t(l->bounds.right));
         mix(uint64_t(uint16_t(l->width)) << 48 | uint64_t(uint16_t(l->height)) << 32 |
@@ -783,6 +795,8 @@ bool LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources, uin
         mix(l->pixel_db.valid() ? reinterpret_cast<uintptr_t>(l->pixel_db.get()) : 0);
         mix(l->depth_db.valid() ? reinterpret_cast<uintptr_t>(l->depth_db.get()) : 0);
         sources.push_back({l, l->h, l->v});
+        if (below) below->push_back(before);
+        if (attributes) attributes->push_back(uint64_t(l->opacity) << 16 | uint16_t(l->composite_method));
     }
     return true;
 }
@@ -800,10 +814,27 @@ bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane w
         Rect area{int16_t(top), int16_t(left), int16_t(top + RIP::kTileSize), int16_t(left + RIP::kTileSize)};
         const int savedZoom = cv->zoom;
         cv->zoom = 65536;
-        if (plane == display_pyramid::colour)
-            cv->Image(out, area, identity, false, cv, false);
-        else
+        if (plane == display_pyramid::colour) {
+            const picture* split = levels.split_layer;
+            const uint32_t* below = split == nullptr ? nullptr
+                : levels.below_split(left / RIP::kTileSize, top / RIP::kTileSize, [&](uint32_t* into) {
+                      levels.compose_to = split;
+                      cv->Image(into, area, identity, false, cv, false);
+                      levels.compose_to = nullptr;
+                      return true;
+                  });
+            if (below != nullptr) {
+                // The composition goes on from the layer over what lies below it.
+                std::memcpy(out, below, size_t(RIP::kTileSize) * RIP::kTileSize * sizeof(uint32_t));
+                levels.compose_from = split;
+                cv->Image(out, area, identity, true, cv, false);
+                levels.compose_from = nullptr;
+            } else {
+                cv->Image(out, area, identity, false, cv, false);
+            }
+        } else {
             cv->ImageDepth(out, area, identity, false, cv, false);
+        }
         cv->zoom = savedZoom;
         return true;
     };
@@ -828,8 +859,9 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     // Below 50 % the levels stand for the area-averaged display; without it, the layers.
     if (level > 0 && !frame.area_averaging) return false;
     std::vector<display_pyramid::source> sources;
-    uint64_t stack = 0;
-    if (!LevelSources(cv, sources, stack)) return false;
+    uint64_t stack[2] = {0, 0};
+    std::vector<uint64_t> below, attributes;
+    if (!LevelSources(cv, sources, stack, &below, &attributes)) return false;
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (!EnsureRunBuffer(std::max(480, width))) return false;
     {
@@ -841,6 +873,21 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     frame.level_shift = level;
     display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
     walk.run = get_ppof_buf();
+    // The layer whose opacity or method changed since the last frame becomes the split; it
+    // stays so while nothing else changes.
+    if (attributes.size() == levels->split_attributes.size()) {
+        for (size_t k = 1; k < attributes.size(); ++k)
+            if (attributes[k] != levels->split_attributes[k]) {
+                levels->split = k;
+                break;
+            }
+    } else {
+        levels->split = 0;
+    }
+    levels->split_attributes = attributes;
+    if (levels->split >= sources.size()) levels->split = 0;
+    levels->split_stack = levels->split ? below[levels->split] : 0;
+    levels->split_layer = levels->split ? sources[levels->split].p : nullptr;
     levels->begin_frame(cv->width, cv->height, std::move(sources), stack);
     const bool shown = width > 0 && height > 0 && walk.PictureRect();
     if (shown) {
@@ -930,13 +977,20 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
         return keep_buffer;
     }
 
+    // A kept level's tile composed in two parts: up to a layer, or from it on over the first part.
+    const display_pyramid* levels = pic == this ? display_levels() : nullptr;
+    const picture* composeTo = levels && levels->composing ? levels->compose_to : nullptr;
+    const picture* composeFrom = levels && levels->composing ? levels->compose_from : nullptr;
+
     // 5-6. The picture's own tiles, with its stroke companion.
     std::vector<walk_item> items;
     CollectItems(&pic->children, false, items);
     size_t first = 0;
     cruiser* picCompanion = nullptr;
     if ((pic->flags & kCruiserCompanion) && !items.empty()) picCompanion = items[first++].item;
-    if (!maskAlone && display_walk::BandsPossible(pic, picCompanion)) {
+    if (composeFrom != nullptr) {
+        while (first < items.size() && dynamic_cast<const picture*>(items[first].item) != composeFrom) ++first;
+    } else if (!maskAlone && display_walk::BandsPossible(pic, picCompanion)) {
         runs.own = true;
         runs.own_transfer = transfer;
     } else {
@@ -949,6 +1003,7 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     for (size_t i = first; i < items.size(); ++i) {
         const walk_item& entry = items[i];
         cruiser* item = entry.item;
+        if (composeTo != nullptr && dynamic_cast<const picture*>(item) == composeTo) break;
         if (item == picCompanion || (item->flags & kCruiserPrivate)) continue;
         bool drawn = layerMaskView ? item == selected_cruiser : !flags.alone;
         if (!drawn) {
@@ -1123,7 +1178,7 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
     if (level < 0) return -1;
     if (level > 0 && !take_display_frame().area_averaging) return -1;
     std::vector<display_pyramid::source> sources;
-    uint64_t stack = 0;
+    uint64_t stack[2] = {0, 0};
     if (!LevelSources(c, sources, stack)) return -1;
     levels->begin_frame(c->width, c->height, std::move(sources), stack);
     levels->composing = true;
@@ -1139,7 +1194,7 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
     const int bandWidth = bandRect.right - bandRect.left, bandHeight = bandRect.bottom - bandRect.top;
     std::vector<uint32_t>& band = levels->band;
     const int rectKey[4] = {bandRect.top, bandRect.left, bandRect.bottom, bandRect.right};
-    const bool kept = levels->band_level == level && levels->band_made == levels->tiles_made() &&
+    const bool kept = levels->band_level == level && levels->band_made == levels->tiles_made(display_pyramid::heights) &&
                       std::equal(rectKey, rectKey + 4, levels->band_rect) &&
                       band.size() == size_t(bandWidth) * size_t(bandHeight);
     levels->band_level = -1;
@@ -1165,7 +1220,7 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
     }
     levels->band_level = level;
     std::copy(rectKey, rectKey + 4, levels->band_rect);
-    levels->band_made = levels->tiles_made();
+    levels->band_made = levels->tiles_made(display_pyramid::heights);
     levels->end_frame();
     int start[2];
     WalkPosition(view, Point{window.top, window.left}, start);

@@ -64,7 +64,7 @@ int display_pyramid::level_for_zoom(int zoom) {
     return level;
 }
 
-void display_pyramid::begin_frame(int w, int h, std::vector<source> list, uint64_t stackHash) {
+void display_pyramid::begin_frame(int w, int h, std::vector<source> list, const uint64_t (&stacks)[2]) {
     if (w != width || h != height) {
         clear();
         width = w;
@@ -74,7 +74,8 @@ void display_pyramid::begin_frame(int w, int h, std::vector<source> list, uint64
         for (auto& plane : tiles) plane.resize(size_t(across) * size_t(down));
     }
     sources = std::move(list);
-    stack = stackHash;
+    stack[0] = stacks[0];
+    stack[1] = stacks[1];
     ++frame;
 }
 
@@ -91,10 +92,16 @@ const display_pyramid::tile* display_pyramid::At(plane which, int column, int ro
 // The stack, then the stamps of every cell of every source under the tile: a cell that changed,
 // came or went changes the signature.
 uint64_t display_pyramid::Signature(plane which, int column, int row) const {
-    uint64_t h = Mix(stack, uint64_t(which));
+    return Signature(which, column, row, sources.size(), stack[which]);
+}
+
+// The signature of the first `count` sources under the tile, started from `seed`.
+uint64_t display_pyramid::Signature(plane which, int column, int row, size_t count, uint64_t seed) const {
+    uint64_t h = Mix(seed, uint64_t(which));
     const int top = row * RIP::kTileSize, left = column * RIP::kTileSize;
     const int bottom = std::min(top + RIP::kTileSize, height), right = std::min(left + RIP::kTileSize, width);
-    for (const source& s : sources) {
+    for (size_t k = 0; k < count && k < sources.size(); ++k) {
+        const source& s = sources[k];
         picture* p = s.p;
         // Heights read a layer's colours only where its depth method takes them.
         const auto* asLayer = dynamic_cast<const layer*>(p);
@@ -116,6 +123,22 @@ uint64_t display_pyramid::Signature(plane which, int column, int row) const {
         }
     }
     return h;
+}
+
+const uint32_t* display_pyramid::below_split(int column, int row, const std::function<bool(uint32_t* out)>& make) {
+    tile* t = At(colour, column, row);
+    if (t == nullptr || split == 0 || split >= sources.size()) return nullptr;
+    const uint64_t signature = Signature(colour, column, row, split, Mix(split_stack, split));
+    if (t->below && t->below_signature == signature) return t->below.get();
+    if (!t->below) {
+        t->below.reset(new (std::nothrow) uint32_t[Words(0)]);
+        if (!t->below) return nullptr;
+        held += Words(0) * sizeof(uint32_t);
+    }
+    t->below_signature = 0;
+    if (!make(t->below.get())) return nullptr;
+    t->below_signature = signature;
+    return t->below.get();
 }
 
 void display_pyramid::Drop(tile& t, int level) {
@@ -147,7 +170,7 @@ bool display_pyramid::prepare(plane which, int column, int row, int level, const
     if (made) {
         uint32_t* out = t->level[0].get();
         if (!make(which, row * RIP::kTileSize, column * RIP::kTileSize, out)) return false;
-        ++made_count;
+        ++made_count[which];
         // Beyond the canvas edge the last column and row repeat, so the levels' edge pixels
         // are means of the canvas alone.
         const int w = std::min(RIP::kTileSize, width - column * RIP::kTileSize);
@@ -168,6 +191,12 @@ bool display_pyramid::prepare(plane which, int column, int row, int level, const
     return true;
 }
 
+void display_pyramid::DropBelow(tile& t) {
+    if (t.below) held -= Words(0) * sizeof(uint32_t);
+    t.below.reset();
+    t.below_signature = 0;
+}
+
 const uint32_t* display_pyramid::pixels(plane which, int column, int row, int level) const {
     const tile* t = At(which, column, row);
     if (t == nullptr || level < 0 || level >= kLevels || t->used != frame || !t->current[level]) return nullptr;
@@ -182,20 +211,26 @@ void display_pyramid::end_frame() {
             if (t.used + 1 < frame) { // not this frame's nor the last one's
                 bool any = false;
                 for (const auto& l : t.level) any = any || l != nullptr;
+                any = any || t.below != nullptr;
                 if (any) old.push_back(&t);
             }
     std::sort(old.begin(), old.end(), [](const tile* a, const tile* b) { return a->used < b->used; });
     for (tile* t : old) {
         if (held <= kBudgetBytes) break;
         for (int k = 0; k < kLevels; ++k) Drop(*t, k);
+        DropBelow(*t);
     }
 }
 
 void display_pyramid::clear() {
     for (auto& plane : tiles)
-        for (tile& t : plane)
+        for (tile& t : plane) {
             for (int k = 0; k < kLevels; ++k) Drop(t, k);
+            DropBelow(t);
+        }
     for (auto& plane : tiles) plane.clear();
+    split = 0;
+    split_attributes.clear();
     width = height = across = down = 0;
     band_level = -1;
 }

@@ -30,9 +30,10 @@ public:
     };
 
     // Starts a frame of a canvas width x height made from `sources` (the canvas first, its
-    // layers after) whose order and attributes hash to `stack`. A tile made for another stack,
-    // or from cells that changed since, is made again when a frame asks for it.
-    void begin_frame(int width, int height, std::vector<source> sources, uint64_t stack);
+    // layers after) whose order and attributes as each plane reads them hash to `stacks` (by
+    // plane). A tile made for another stack, or from cells that changed since, is made again
+    // when a frame asks for it.
+    void begin_frame(int width, int height, std::vector<source> sources, const uint64_t (&stacks)[2]);
 
     // Makes tile (column, row) of the plane's level 0: the composite of the canvas rectangle
     // `top`, `left` (240 x 240 words, beyond the canvas edge whatever the maker leaves). False
@@ -53,15 +54,35 @@ public:
     // Bytes held in all levels of both planes.
     size_t bytes() const { return held; }
     // Tiles composed afresh so far (either plane): a change costs the tiles under it.
-    size_t tiles_made() const { return made_count; }
+    size_t tiles_made() const { return made_count[colour] + made_count[heights]; }
+    // Those of one plane.
+    size_t tiles_made(plane which) const { return made_count[which]; }
     // Every tile forgotten.
     void clear();
 
     // Set while the levels' own tiles are composed: the composition then draws the layers.
     bool composing = false;
+    // While set, the composition of a tile draws the canvas and the layers below `compose_to`
+    // only, or (`compose_from`) only that layer and those above it, over the buffer as it is.
+    const picture* compose_to = nullptr;
+    const picture* compose_from = nullptr;
+
+    // The source (an index of begin_frame's list, 0: none) whose opacity or method changed
+    // last, and the hash of everything the composite reads of the sources below it: while one
+    // layer's opacity or method changes from frame to frame, each tile keeps the composite of
+    // what lies below that layer, and a tile made again composes only the layer and those
+    // above it over a copy of it.
+    size_t split = 0;
+    const picture* split_layer = nullptr;
+    uint64_t split_stack = 0;
+    std::vector<uint64_t> split_attributes; // by source, of the last frame
+    // The kept composite below the split of tile (column, row) of level 0, brought up to date
+    // with `make` (the composition of the canvas and the layers below the split) where missing
+    // or stale; null when it can not be had.
+    const uint32_t* below_split(int column, int row, const std::function<bool(uint32_t* out)>& make);
     // The heights an impasto pass shades from, copied out of the level it shows; kept for the
     // next frame's pass, which copies them again only when it shows another rectangle or level,
-    // or when a tile was made since (tiles_made() then differs from band_made).
+    // or when a heights tile was made since (tiles_made(heights) then differs from band_made).
     std::vector<uint32_t> band;
     int band_level = -1;
     int band_rect[4] = {0, 0, 0, 0}; // top, left, bottom, right on that level
@@ -76,18 +97,22 @@ private:
         uint64_t used = 0;           // the frame that last asked for it
         std::unique_ptr<uint32_t[]> level[kLevels];
         bool current[kLevels] = {};  // made for `signature`
+        uint64_t below_signature = 0;
+        std::unique_ptr<uint32_t[]> below; // the composite below the split (colour plane)
     };
     uint64_t Signature(plane which, int column, int row) const;
+    uint64_t Signature(plane which, int column, int row, size_t count, uint64_t seed) const;
     tile* At(plane which, int column, int row);
     const tile* At(plane which, int column, int row) const;
     void Drop(tile& t, int level);
+    void DropBelow(tile& t);
 
     int width = 0, height = 0, across = 0, down = 0;
     std::vector<source> sources;
-    uint64_t stack = 0;
+    uint64_t stack[2] = {0, 0};
     uint64_t frame = 0;
     size_t held = 0;
-    size_t made_count = 0;
+    size_t made_count[2] = {0, 0};
     std::vector<tile> tiles[2];
 };
 

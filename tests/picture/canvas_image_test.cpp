@@ -1334,6 +1334,60 @@ TEST_F(DisplayLevelsTest, AChangeRemakesOnlyTheTilesUnderIt) {
     }
 }
 
+// While a layer's opacity or method is dragged, the tiles are made again over a kept composite
+// of what lies below that layer: every frame equals one from levels made afresh, at 100 % and
+// zoomed out, with the impasto pass, also when the canvas, a layer below or a layer above is
+// painted or a layer below is hidden during the drag.
+TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLevelsCompose) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    std::vector<Picture::layer*> layers;
+    for (Utility::queue* k = doc->children.next; k != &doc->children; k = k->next)
+        layers.push_back(static_cast<Picture::layer*>(Picture::cruiser::FromLink(k)));
+    ASSERT_EQ(layers.size(), 4u);
+    Picture::layer* dragged = layers[2];
+    const auto patch = [](Picture::picture_database& db, int top, int left, uint32_t value) {
+        std::vector<uint32_t> row(64, value);
+        for (int y = top; y < top + 40; ++y) ASSERT_TRUE(tile_store::put_row(db.get(), y, left, 64, row.data()));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> also;
+        bool split; // a hidden layer leaves the sources: that frame composes all of them
+    } steps[] = {
+        {"opacity only", [] {}, true},
+        {"opacity only again", [] {}, true},
+        {"method", [&] { dragged->composite_method = 11; }, true},
+        {"paint below", [&] { patch(layers[0]->pixel_db, 150, 210, 0x00FF2040u); }, true},
+        {"paint on the canvas", [&] { patch(doc->pixel_db, 120, 230, 0x0010E0F0u); }, true},
+        {"paint above", [&] { patch(layers[3]->pixel_db, 20, 220, 0x00208040u); }, true},
+        {"paint on the dragged layer", [&] { patch(dragged->pixel_db, 30, 120, 0x30406080u); }, true},
+        {"hide below", [&] { layers[1]->flags |= Picture::kCruiserHidden; }, false},
+        {"show below", [&] { layers[1]->flags &= ~Picture::kCruiserHidden; }, false},
+        {"after a hidden layer came back", [] {}, true},
+        {"another layer's opacity", [&] { layers[1]->opacity = 0x5000; }, true},
+        {"back to the first", [] {}, true},
+    };
+    const Rect window{0, 0, 400, 420};
+    for (const view_setup& s : {view_setup{65536, 0.0, -20, -10}, view_setup{16384, 0.0, 5, 3}}) {
+        SCOPED_TRACE(s.zoom);
+        for (int k = 0; k < 2; ++k) (void)Frame(true, s, window, false, true);
+        int step = 0;
+        for (const auto& c : steps) {
+            SCOPED_TRACE(c.name);
+            dragged->opacity = uint16_t(0x3000 + 0x1100 * ++step);
+            ASSERT_NO_FATAL_FAILURE(c.also());
+            const auto shown = Frame(true, s, window, false, true);
+            ASSERT_NE(doc->display_levels(), nullptr);
+            EXPECT_EQ(doc->display_levels()->split != 0, c.split) << "the frame composes over a kept part";
+            auto kept = doc->exchange_display_levels(std::make_unique<Picture::display_pyramid>());
+            const auto fresh = Frame(true, s, window, false, true);
+            doc->exchange_display_levels(std::move(kept));
+            EXPECT_EQ(shown, fresh);
+        }
+    }
+}
+
 // The kept composite is made at the picture's own coordinates, as export composes: a dissolving
 // layer's grain stays on the picture when the view moves (the layers' own composition draws it
 // at window coordinates).
