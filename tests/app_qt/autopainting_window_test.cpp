@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace Picture = Zantiq::Orvella::Picture;
@@ -137,6 +139,9 @@ TEST_F(AutopaintingWindow, ThePaletteChoosesTheStyleAndTheStrokesAndPlayPaintsTh
     Utility::seed = 11;
     Utility::random_going = true;
     QTest::keyPress(view, Qt::Key_Escape);
+    // The cancel keys are read afresh once the last reading is older than
+    // its poll interval: the run ended just before must not answer for it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     QTest::mouseClick(play, Qt::LeftButton);
     QTest::keyRelease(view, Qt::Key_Escape);
     screen_check::Settle();
