@@ -337,6 +337,27 @@ TEST_F(ImageStripsTest, AllPlanesWrittenWithoutReadingAndBuffersReused) {
     }
 }
 
+// A write's plane list may name codes a host pixel has no plane for (below
+// 0, 4 and up) after its four planes: they are passed over, the four planes
+// still count as written whole, and nothing is read or written beside them.
+TEST_F(ImageStripsTest, PlaneCodesOutsideTheHostPixelArePassedOver) {
+    StartFilter();
+    Ask(kOrvImageSlotOutput, true, 0, 0, 1, 8, 4);
+    ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+    const int fetches = state.imageFetches;
+    Ask(kOrvImageSlotOutput, false, 1, 0, 2, 8, 4);
+    for (int16_t code : {int16_t{4}, int16_t{-1}, int16_t{5}, int16_t{15}, int16_t{32767}, int16_t{-32768}})
+        info.planesList.plane[info.planesList.count++] = code;
+    info.stripBuffer.baseAddr = reinterpret_cast<uint8_t*>(*state.pluginBufferHandles[1]);
+    std::fill_n(info.stripBuffer.baseAddr, 32, uint8_t{7});
+    ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+    EXPECT_EQ(state.imageFetches, fetches) << "four planes written whole need no read";
+    ASSERT_EQ(info.firstCallAfterStripLoop(&info, 0), 0);
+    std::vector<unsigned> expected = saved;
+    for (int x = 0; x < kWidth; ++x) expected[size_t(kWidth + x)] = 0xF8070707u;
+    EXPECT_EQ(pixels(), expected);
+}
+
 TEST_F(ImageStripsTest, BuildingAPicture) {
     // Grayscale cannot be built: every later write fails.
     clear_ImageInfo(&info);
