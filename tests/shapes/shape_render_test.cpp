@@ -219,6 +219,36 @@ TEST_F(ShapeRender, StrokesFillNonZeroUnderEitherFillRule) {
     s->Dispose();
 }
 
+// The destination is the clip: a shape larger than the block draws every
+// pixel inside it and none beside it, up to each of its four edges; a
+// destination reaching past the block draws the block and nothing past it.
+TEST_F(ShapeRender, TheDestinationClipsTheShapeAtEachEdge) {
+    const struct {
+        Rect destination;
+    } cases[] = {{Rect{3, 4, 12, 14}}, {Rect{0, 0, 16, 20}}, {Rect{-5, -7, 30, 40}}, {Rect{15, 19, 16, 20}},
+                 {Rect{0, 5, 16, 6}}};
+    Picture::shape* s = Rectangle(-50, -50, 100, 100);
+    for (const auto& k : cases) {
+        const Rect& d = k.destination;
+        SCOPED_TRACE(testing::Message() << d.top << ", " << d.left << ", " << d.bottom << ", " << d.right);
+        // Room around the block, to see that nothing is drawn past it.
+        const int rows = 16, columns = 20, pad = 64;
+        std::vector<uint32_t> room(size_t(rows * columns + 2 * pad), kWhite);
+        uint32_t* block = room.data() + pad;
+        render_shape(s, d, 1, block, rows, columns, d, false, false, false);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                const bool inside = y >= d.top && y < d.bottom && x >= d.left && x < d.right;
+                EXPECT_EQ(block[y * columns + x], inside ? kRed : kWhite) << x << ", " << y;
+            }
+        for (int i = 0; i < pad; ++i) {
+            EXPECT_EQ(room[size_t(i)], kWhite) << "before the block";
+            EXPECT_EQ(room[size_t(pad + rows * columns + i)], kWhite) << "after the block";
+        }
+    }
+    s->Dispose();
+}
+
 TEST_F(ShapeRender, ScaledRenderingAndStaleBounds) {
     Picture::shape* s = Rectangle(20, 20, 40, 40);
     Block b(20, 20);
