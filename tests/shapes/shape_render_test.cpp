@@ -290,6 +290,26 @@ TEST_F(ShapeRender, SameInputSamePixels) {
     s->Dispose();
 }
 
+// A shape of one point, filled and stroked, makes no layers (it stays a
+// shape); one of two points, stroked, makes its stroke's layer.
+TEST_F(ShapeRender, AShapeOfOnePointMakesNoLayers) {
+    for (bool two : {false, true}) {
+        Picture::shape* s = two ? StraightPolygon({{10, 10}, {30, 12}}, false, [](auto&, int) {})
+                                : StraightPolygon({{10, 10}}, false, [](auto&, int) {});
+        s->flags |= Picture::kCruiserHasFill | Picture::kCruiserHasStroke;
+        s->stroke_width = 4 * 65536;
+        s->fill_opacity = s->stroke_opacity = -1;
+        shape_bounds(s);
+        Picture::layer *fill = nullptr, *stroke = nullptr;
+        EXPECT_EQ(rasterize_shape_into_layers(s, &fill, &stroke), two) << (two ? "two points" : "one point");
+        EXPECT_EQ(stroke != nullptr, two);
+        if (!two) EXPECT_EQ(fill, nullptr);
+        if (fill != nullptr) dispose_picture(fill);
+        if (stroke != nullptr) dispose_picture(stroke);
+        s->Dispose();
+    }
+}
+
 TEST_F(ShapeRender, ShapesBecomeImageLayers) {
     Picture::shape* s = Rectangle(10, 10, 30, 20);
     s->flags |= Picture::kCruiserHasStroke;
