@@ -102,6 +102,27 @@ TEST_F(ImagePluginRunTest, FilterChangesTheTargetOnlyWhenItsRunSucceeds) {
     EXPECT_EQ(filter->bundle, nullptr) << "the code is closed after each run";
 }
 
+// A filter on a layer placed away from the canvas's corner runs through:
+// the layer's pixel (x, y) is the image's (x + h, y + v), and the pixels the
+// image reaches turn negative; those past the image's far edges stay.
+TEST_F(ImagePluginRunTest, AFilterOnAPlacedLayerChangesThePixelsItsImageReaches) {
+    sPluginInfo* filter = Named("sample negative", OIP_KIND_FILTER);
+    ASSERT_NE(filter, nullptr);
+    const int h = 5, v = 70;
+    Picture::layer* l = Layer(doc);
+    Fill(l);
+    l->h = int16_t(h), l->v = int16_t(v);
+    l->bounds = Rect{int16_t(v), int16_t(h), int16_t(v + l->height), int16_t(h + l->width)};
+    doc->set_selected_cruiser(l);
+    const std::vector<unsigned> before = Pixels(l);
+    const std::vector<uint8_t> parameters{0x01};
+    ASSERT_EQ(DoFilter(filter, doc, &parameters), 0);
+    std::vector<unsigned> expected = before;
+    for (int y = 0; y + v < l->height; ++y)
+        for (int x = 0; x + h < l->width; ++x) expected[size_t(y * l->width + x)] ^= 0x00FFFFFFu;
+    EXPECT_EQ(Pixels(l), expected);
+}
+
 TEST_F(ImagePluginRunTest, MenuRunAsksForParametersAndKeepsThem) {
     sPluginInfo* filter = Named("Sample Negative", OIP_KIND_FILTER);
     ASSERT_NE(filter, nullptr);

@@ -337,6 +337,72 @@ TEST_F(ImageStripsTest, AllPlanesWrittenWithoutReadingAndBuffersReused) {
     }
 }
 
+// A write's plane list may name codes a host pixel has no plane for (below
+// 0, 4 and up) after its four planes: they are passed over, the four planes
+// still count as written whole, and nothing is read or written beside them.
+TEST_F(ImageStripsTest, PlaneCodesOutsideTheHostPixelArePassedOver) {
+    StartFilter();
+    Ask(kOrvImageSlotOutput, true, 0, 0, 1, 8, 4);
+    ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+    const int fetches = state.imageFetches;
+    Ask(kOrvImageSlotOutput, false, 1, 0, 2, 8, 4);
+    for (int16_t code : {int16_t{4}, int16_t{-1}, int16_t{5}, int16_t{15}, int16_t{32767}, int16_t{-32768}})
+        info.planesList.plane[info.planesList.count++] = code;
+    info.stripBuffer.baseAddr = reinterpret_cast<uint8_t*>(*state.pluginBufferHandles[1]);
+    std::fill_n(info.stripBuffer.baseAddr, 32, uint8_t{7});
+    ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+    EXPECT_EQ(state.imageFetches, fetches) << "four planes written whole need no read";
+    ASSERT_EQ(info.firstCallAfterStripLoop(&info, 0), 0);
+    std::vector<unsigned> expected = saved;
+    for (int x = 0; x < kWidth; ++x) expected[size_t(kWidth + x)] = 0xF8070707u;
+    EXPECT_EQ(pixels(), expected);
+}
+
+// A filter on a layer placed away from the canvas's corner (a moved layer,
+// or one grown up and left): the image's pixel (x, y) is the layer's
+// (x - h, y - v), so a write reaches rows and columns the layer has no
+// pixels for. Those are passed over; the rest reach the layer, and the run
+// succeeds.
+TEST_F(ImageStripsTest, AFilterOnAPlacedLayerWritesThePixelsTheLayerHas) {
+    const int W = 4, H = 2;
+    struct Case {
+        int h, v;
+    } const cases[] = {{2, 1}, {-1, -1}, {0, 0}, {-3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.h << ", " << c.v);
+        Picture::layer* l = Picture::make_picture_scrap(H, W, 0xFF000000u, false);
+        ASSERT_NE(l, nullptr);
+        l->kind = Picture::kCruiserImage;
+        l->h = int16_t(c.h), l->v = int16_t(c.v);
+        l->bounds = Rect{int16_t(c.v), int16_t(c.h), int16_t(c.v + H), int16_t(c.h + W)};
+        clear_ImageInfo(&info);
+        FilterStrips_FromImage__ConstructoR(&info, &state);
+        state.picture = doc;
+        state.inputImage = l->pixel_db;
+        state.outputImage = l->pixel_db;
+        ASSERT_EQ(info.lastCallBeforePlugin(&info), 0);
+        ASSERT_EQ(info.lastCallBeforeStripLoop(&info), 0);
+        ASSERT_EQ(info.entireImage.width, W);
+        ASSERT_EQ(info.entireImage.height, H);
+        Ask(kOrvImageSlotOutput, true, 0, 0, H, W, 4);
+        ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+        info.isReading = false;
+        std::fill_n(info.stripBuffer.baseAddr, W * H * 4, uint8_t{7});
+        EXPECT_EQ(info.readOrWriteStrip(&info), 0);
+        EXPECT_EQ(info.firstCallAfterStripLoop(&info, 0), 0);
+        info.destroyStrips(&info);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const int ix = x + c.h, iy = y + c.v; // the image's pixel over it
+                const bool written = ix >= 0 && ix < W && iy >= 0 && iy < H;
+                unsigned word = 0;
+                EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y, x, 1, &word));
+                EXPECT_EQ(word, written ? 0xF8070707u : 0xFF000000u) << x << ", " << y;
+            }
+        dispose_picture_scrap(l);
+    }
+}
+
 TEST_F(ImageStripsTest, BuildingAPicture) {
     // Grayscale cannot be built: every later write fails.
     clear_ImageInfo(&info);

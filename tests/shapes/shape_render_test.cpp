@@ -219,6 +219,36 @@ TEST_F(ShapeRender, StrokesFillNonZeroUnderEitherFillRule) {
     s->Dispose();
 }
 
+// The destination is the clip: a shape larger than the block draws every
+// pixel inside it and none beside it, up to each of its four edges; a
+// destination reaching past the block draws the block and nothing past it.
+TEST_F(ShapeRender, TheDestinationClipsTheShapeAtEachEdge) {
+    const struct {
+        Rect destination;
+    } cases[] = {{Rect{3, 4, 12, 14}}, {Rect{0, 0, 16, 20}}, {Rect{-5, -7, 30, 40}}, {Rect{15, 19, 16, 20}},
+                 {Rect{0, 5, 16, 6}}};
+    Picture::shape* s = Rectangle(-50, -50, 100, 100);
+    for (const auto& k : cases) {
+        const Rect& d = k.destination;
+        SCOPED_TRACE(testing::Message() << d.top << ", " << d.left << ", " << d.bottom << ", " << d.right);
+        // Room around the block, to see that nothing is drawn past it.
+        const int rows = 16, columns = 20, pad = 64;
+        std::vector<uint32_t> room(size_t(rows * columns + 2 * pad), kWhite);
+        uint32_t* block = room.data() + pad;
+        render_shape(s, d, 1, block, rows, columns, d, false, false, false);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                const bool inside = y >= d.top && y < d.bottom && x >= d.left && x < d.right;
+                EXPECT_EQ(block[y * columns + x], inside ? kRed : kWhite) << x << ", " << y;
+            }
+        for (int i = 0; i < pad; ++i) {
+            EXPECT_EQ(room[size_t(i)], kWhite) << "before the block";
+            EXPECT_EQ(room[size_t(pad + rows * columns + i)], kWhite) << "after the block";
+        }
+    }
+    s->Dispose();
+}
+
 TEST_F(ShapeRender, ScaledRenderingAndStaleBounds) {
     Picture::shape* s = Rectangle(20, 20, 40, 40);
     Block b(20, 20);
@@ -258,6 +288,26 @@ TEST_F(ShapeRender, SameInputSamePixels) {
     }
     EXPECT_EQ(a.px, b.px);
     s->Dispose();
+}
+
+// A shape of one point, filled and stroked, makes no layers (it stays a
+// shape); one of two points, stroked, makes its stroke's layer.
+TEST_F(ShapeRender, AShapeOfOnePointMakesNoLayers) {
+    for (bool two : {false, true}) {
+        Picture::shape* s = two ? StraightPolygon({{10, 10}, {30, 12}}, false, [](auto&, int) {})
+                                : StraightPolygon({{10, 10}}, false, [](auto&, int) {});
+        s->flags |= Picture::kCruiserHasFill | Picture::kCruiserHasStroke;
+        s->stroke_width = 4 * 65536;
+        s->fill_opacity = s->stroke_opacity = -1;
+        shape_bounds(s);
+        Picture::layer *fill = nullptr, *stroke = nullptr;
+        EXPECT_EQ(rasterize_shape_into_layers(s, &fill, &stroke), two) << (two ? "two points" : "one point");
+        EXPECT_EQ(stroke != nullptr, two);
+        if (!two) EXPECT_EQ(fill, nullptr);
+        if (fill != nullptr) dispose_picture(fill);
+        if (stroke != nullptr) dispose_picture(stroke);
+        s->Dispose();
+    }
 }
 
 TEST_F(ShapeRender, ShapesBecomeImageLayers) {

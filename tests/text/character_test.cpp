@@ -547,3 +547,33 @@ TEST_F(DejaVu, ARealGlyphRendersHitsAndCastsItsShadowBounds) {
 }
 
 } // namespace character_cases
+namespace character_cases {
+
+// A contour holds as many points as its 16-bit count says: one of 32767
+// points is kept whole; one of 32768 is refused (its count would turn
+// negative) and the glyph is still built.
+TEST(Character, AContourOfMorePointsThanItsCountHoldsIsRefused) {
+    for (int n : {32767, 32768}) {
+        ScriptedFont face([&](const TKvoOutlineCallBacks& cb, void* data) {
+            cb.moveTo({0, 0}, false, data);
+            for (int i = 1; i < n; ++i) cb.lineTo({float(i % 2), float(i) / 1000.0f}, data);
+            cb.closePath(data);
+            Square(cb, data, 20, 0, 5);
+        });
+        ShapeKernel::CFont font(&face, ShapeKernel::the_scan_converter(), nullptr);
+        Fixture f;
+        const ShapeKernel::DTAffine2D t = OneToOne();
+        ASSERT_TRUE(f.character.GetCharacter('O', &t, &font)) << n;
+        std::vector<int> counts;
+        for (const auto& shape : f.character.shapes) counts.push_back(shape->count);
+        std::sort(counts.begin(), counts.end());
+        if (n == 32767) {
+            EXPECT_EQ(counts, (std::vector<int>{4, 32767}));
+        } else {
+            // The square may go with it (a font stops at a contour refused).
+            for (int count : counts) EXPECT_EQ(count, 4) << "the long contour kept";
+        }
+    }
+}
+
+} // namespace character_cases

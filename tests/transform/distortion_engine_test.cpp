@@ -800,6 +800,48 @@ void FillSpeckled(Picture::layer* l, int width, int height, uint32_t seed) {
     }
 }
 
+// An axis-aligned commit sets a target tile without reading it only where it
+// draws every word of it: a tile its frame leaves a column or a row of (or
+// half of one) keeps the rest clear, also where the pool's tiles held other
+// pixels before.
+TEST_F(EngineTest, AnAxisAlignedCommitOverReusedTilesLeavesTheWordsItDoesNotDrawClear) {
+    const int W = 478, H = 500;
+    Picture::canvas* c = Document(H, W);
+    Picture::layer* l = Layer(c);
+    ASSERT_NO_FATAL_FAILURE(FillSpeckled(l, W, H, 3));
+    struct Case {
+        const char* name;
+        double left, top, right, bottom;
+    };
+    const Case cases[] = {
+        // The filter draws a few columns past the frame's edge: these leave
+        // the tile's last column, or its last row, undrawn.
+        {"a column short of the first tile", -5, -5, 235, 250},
+        {"the last column half drawn", -5, -5, 236.5, 250},
+        {"a row short of the first tile", -5, -5, 250, 235},
+        {"two columns short", -5, -5, 234, 250},
+    };
+    const Rect r{0, 0, int16_t(H), int16_t(W)};
+    const int DW = 480, DH = 480;
+    for (const Case& frame : cases) {
+        SCOPED_TRACE(frame.name);
+        Picture::layer* expected = Destination(DH, DW);
+        ASSERT_NO_FATAL_FAILURE(DrawThroughFrame(r, c, l, 1, frame, expected, 0));
+        // Tiles in the pool that held other pixels.
+        Picture::layer* used = Destination(DH, DW);
+        std::vector<uint32_t> other(size_t(DW), 0x00ABCDEFu);
+        for (int y = 0; y < DH; ++y) ASSERT_TRUE(tile_store::put_row(used->pixel_db.get(), y, 0, DW, other.data()));
+        tile_store::clear_to_fill(used->pixel_db.get());
+        Picture::layer* d = Destination(DH, DW);
+        ASSERT_NO_FATAL_FAILURE(DrawThroughFrame(r, c, l, 1, frame, d, 1));
+        const std::vector<uint32_t> want = Plane(expected), words = Plane(d);
+        size_t wrong = 0, first = 0;
+        for (size_t i = 0; i < words.size(); ++i)
+            if (words[i] != want[i] && wrong++ == 0) first = i;
+        EXPECT_EQ(wrong, 0u) << "the first at " << first % DW << ", " << first / DW;
+    }
+}
+
 // A tile pool too small for every thread to hold its rows' tiles pinned:
 // the commit copies its rows instead and gives the same words, rather than
 // waiting for tiles that it holds itself.

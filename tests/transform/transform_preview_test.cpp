@@ -118,6 +118,27 @@ TEST_F(PreviewTest, ADuplicateKeepsItsSourceAndRestoreChangesNothing) {
     EXPECT_TRUE(p.notLifted);
 }
 
+// Zoomed out, the screen step is the whole number of source pixels that
+// covers one window pixel, rounded up: at 40 % (2.5 pixels) three, at 30 %
+// (3.33 pixels) four; zoomed in it is one.
+TEST_F(PreviewTest, TheScreenStepIsTheInverseZoomRoundedUp) {
+    const struct {
+        int zoom;
+        unsigned step;
+    } cases[] = {{0x6666, 3u}, {0x4CCD, 4u}, {0x8000, 2u}, {0x8001, 2u}, {0x7FFF, 3u}, {0x18000, 1u}, {0x10000, 1u}};
+    for (const auto& k : cases) {
+        Picture::canvas* c = Document(24, 24, 0x00102030u);
+        c->zoom = k.zoom;
+        CHandles h;
+        const Rect r{0, 0, 24, 24};
+        h.Init(r);
+        CPreview p(h);
+        ASSERT_TRUE(p.Init(r, nullptr, c, nullptr, false, 1));
+        EXPECT_EQ(p.step, k.step) << "zoom " << k.zoom;
+        p.Finalize();
+    }
+}
+
 TEST_F(PreviewTest, TheCanvasAsSourceIsLiftedToThePaperAndTheScreenStepFollowsTheZoom) {
     Picture::canvas* c = Document(24, 24, 0x00102030u);
     c->zoom = 0x4000; // 25 %

@@ -380,8 +380,14 @@ int32_t put_strip(const ImageInfo& info, int slot, const Request& r) {
     StripState& s = *info.stripState;
     if (!slot_usable(info, slot)) return kOrvImageNoImage;
     const sEntireImageInfo& h = s.hostBuffers[slot];
-    const int first = std::max(r.left, 0);
-    const int last = std::min(r.left + r.columns, info.entireImage.width);
+    // Pixels of the image that the slot's picture has no pixels for (a layer
+    // placed away from the canvas's corner) are passed over.
+    const Picture::picture* owner = picture_of(s.slotImages[slot]);
+    const int db_rows = owner != nullptr ? owner->height : INT_MAX;
+    const int db_cols = owner != nullptr ? owner->width : INT_MAX;
+    const int first = std::max({r.left, 0, -s.slotOffsetH[slot]});
+    const int last = std::min({r.left + r.columns, info.entireImage.width,
+                               db_cols == INT_MAX ? INT_MAX : db_cols - s.slotOffsetH[slot]});
     if (last <= first) return kOrvImageNoError;
     std::vector<uint32_t> words(static_cast<size_t>(last - first));
     for (int y = 0; y < r.rows; ++y) {
@@ -389,6 +395,7 @@ int32_t put_strip(const ImageInfo& info, int slot, const Request& r) {
         if (image_row < 0 || image_row >= info.entireImage.height) continue;
         const uint8_t* row = h.baseAddr + static_cast<long>(y) * h.rowBytes;
         const int db_row = image_row + s.slotOffsetV[slot], column = first + s.slotOffsetH[slot];
+        if (db_row < 0 || db_row >= db_rows) continue;
         uint32_t* made = store_target(info, slot, db_row, column, last - first, words.data());
         if (made == nullptr) return kOrvImageNoImage;
         argb_to_words(row + (first - r.left) * 4, last - first, made);
