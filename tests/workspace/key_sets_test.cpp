@@ -125,6 +125,7 @@ TEST(KeySetForm, SavesAndReopensExactlyAndRefusesDamage) {
          "shorter than its header"},
         {"magic", with(0, {'X'}), "not a key set"},
         {"version", with(5, {2}), "of version 2,"},
+        {"an earlier version", with(5, {0}), "of version 0,"},
         {"count larger than the bytes", with(6, {0, 0, 0x10, 0}), "claims 4096 shortcuts, more than its 70 bytes"},
         {"count beyond any key set", with(6, {0xFF, 0xFF, 0xFF, 0xFF}), "claims 4294967295 shortcuts"},
         {"guid length past the end", with(14, {0xFF, 0xFF}), "the name of shortcut 1 has a bad length (65535)"},
