@@ -159,15 +159,7 @@ TEST_F(GradientWindow, CaptureExpressAndSaveFromTheMenus) {
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
     WhenDialogShows([](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), QStringLiteral("FX Gradient Express Dialog"));
-        const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
-        if (lines.size() != 1) {
-            ADD_FAILURE() << lines.size() << " lines";
-            dialog.reject();
-            return;
-        }
-        lines[0]->setText(QStringLiteral("0.25"));
-        Q_EMIT lines[0]->editingFinished();
-        dialog.accept();
+        TypeInItsOneLine(QStringLiteral("0.25"))(dialog);
     });
     Menu("MenuGradientsPal|Express_in_Image");
     ASSERT_EQ(dialogsShown, 2);

@@ -160,17 +160,7 @@ TEST_F(RecordingReplayWindow, ASessionRecordedInTheWindowReplaysToTheSameDocumen
     const QPoint middle(view->width() / 2, view->height() / 2);
     DragOn(view, middle + QPoint(-60, -70), middle + QPoint(60, 50));
     ASSERT_TRUE(enabled("MenuFocus|Super_Soften"));
-    WhenDialogShows([](QDialog& dialog) {
-        const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
-        if (lines.size() != 1) {
-            ADD_FAILURE() << lines.size() << " lines";
-            dialog.reject();
-            return;
-        }
-        lines[0]->setText(QStringLiteral("4"));
-        Q_EMIT lines[0]->editingFinished();
-        dialog.accept();
-    });
+    WhenDialogShows(TypeInItsOneLine(QStringLiteral("4")));
     Menu("MenuFocus|Super_Soften");
     ChooseTool(Orvella::Tools::kBrushToolNumber);
 

@@ -108,17 +108,7 @@ TEST_F(SessionPixelsWindow, ARecordedSessionReplaysHeadlessToTheSavedPicture) {
     ChooseTool(Orvella::Tools::kRectSelectionToolNumber);
     const QPoint middle(view->width() / 2, view->height() / 2);
     DragOn(view, middle + QPoint(-70, -60), middle + QPoint(30, 10));
-    WhenDialogShows([](QDialog& dialog) {
-        const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
-        if (lines.size() != 1) {
-            ADD_FAILURE() << lines.size() << " lines";
-            dialog.reject();
-            return;
-        }
-        lines[0]->setText(QStringLiteral("3"));
-        Q_EMIT lines[0]->editingFinished();
-        dialog.accept();
-    });
+    WhenDialogShows(TypeInItsOneLine(QStringLiteral("3")));
     Menu("MenuFocus|Super_Soften");
     Menu("MenuSelect|None");
 

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QMouseEvent>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -441,6 +442,20 @@ protected:
     // Work for WhenDialogsShow: clicks the dialog's button of that text (its
     // shortcut's mark left out); without one, a failure naming the buttons
     // there are, and the dialog is turned down.
+    // Types `text` into the dialog's one line field and confirms the dialog.
+    static std::function<void(QDialog&)> TypeInItsOneLine(const QString& text) {
+        return [text](QDialog& dialog) {
+            const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>();
+            if (lines.size() != 1) {
+                ADD_FAILURE() << lines.size() << " lines in " << dialog.objectName().toStdString();
+                dialog.reject();
+                return;
+            }
+            lines[0]->setText(text);
+            Q_EMIT lines[0]->editingFinished();
+            dialog.accept();
+        };
+    }
     static std::function<void(QDialog&)> ClickButton(const QString& text) {
         return [text](QDialog& dialog) {
             for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
