@@ -7,6 +7,7 @@
 #include "bench_library_item.h"
 #include "content/db_library_item.h"
 #include "content/library.h"
+#include "content/library_package.h"
 #include "platform/classic/mac_types.h"
 #include "platform/strings/string_conversions.h"
 #include "prefs/sqlite_wrapper.h"
@@ -168,8 +169,10 @@ void BM_ExportPackageBesideZlib(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportPackageBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Importing the package (checked, unpacked, copied into the workspace and
-// loaded), then zlib inflating the same bytes.
+// Importing the package (checked, unpacked, moved or copied into the
+// workspace and loaded), then zlib inflating the same bytes (cpu_ratio); and
+// beside zlib's inflate the part of the import that does the same work, the
+// unpacking alone (cpu_ratio_unpack).
 void BM_ImportPackageBesideZlib(benchmark::State& state) {
     const Fixture& fixture = LibraryFixture();
     const std::wstring out = utf8_to_w(fixture.root + "out/");
@@ -195,7 +198,26 @@ void BM_ImportPackageBesideZlib(benchmark::State& state) {
             return;
         }
     }
+    // The part of the import zlib's inflate does too: the package unpacked
+    // (its entries inflated, their CRCs checked, the files written) into a
+    // fresh folder, without the copy into the workspace and the loading.
+    double unpacking = 0;
+    for (int pass = 0; pass < 5; ++pass) {
+        const std::string folder = fixture.root + "unpacked/";
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        fs::create_directories(folder);
+        std::string error;
+        const double start = ThreadSeconds();
+        const bool unpacked = Zantiq::Orvella::Content::Package::Read(out + L"K.lbpr", utf8_to_w(folder), error);
+        unpacking += ThreadSeconds() - start;
+        if (!unpacked) {
+            state.SkipWithError(("the package did not unpack: " + error).c_str());
+            return;
+        }
+    }
     state.counters["cpu_ratio"] = theirs / ours;
+    state.counters["cpu_ratio_unpack"] = (theirs / double(state.iterations())) / (unpacking / 5);
 }
 BENCHMARK(BM_ImportPackageBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,9 +1,12 @@
 // The remote connection on the loopback address, one worker thread: brush
 // lists per second beside civetweb serving a fixed reply of the same bytes
-// (same options, same client, a new connection per request, so the work
-// beyond civetweb's own is the session check, the routing and the XML), and
-// the login, list and select round trip a companion device makes.
+// (same options, same client, a new connection per request), bare
+// (`ratio`) and behind the program's own gate as the program's civetweb is
+// (`ratio_gated`: the nearest equal work, the work beyond it the session
+// check, the routing and the XML); and the login, list and select round trip
+// a companion device makes.
 #include "remote/connect_api.h"
+#include "remote/connection_gate.h"
 #include "remote/web_server.h"
 #include "support/loopback_http.h"
 
@@ -105,15 +108,28 @@ void BM_RemoteBrushListBesideCivetweb(benchmark::State& state) {
         state.SkipWithError("civetweb did not start");
         return;
     }
+    // The same civetweb behind a gate of the program's own limits, every
+    // address taken as one with a session.
+    ConnectionGate gate;
+    ConnectionGateLimits limits;
+    limits.workers = 1;
+    std::string error;
+    if (!gate.start("127.0.0.1", 0, peer.port, limits, [](const std::string&) { return true; }, error)) {
+        state.SkipWithError(("the gate did not start: " + error).c_str());
+        return;
+    }
     using Clock = std::chrono::steady_clock;
-    Clock::duration ours{}, theirs{};
+    Clock::duration ours{}, theirs{}, gated{};
     size_t bytes = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         bytes = orvella_test::LoopbackGet(port, "/api/12.1/brushes/list", cookie).size();
         const auto middle = Clock::now();
         benchmark::DoNotOptimize(orvella_test::LoopbackGet(peer.port, "/api/12.1/brushes/list", cookie).size());
-        theirs += Clock::now() - middle;
+        const auto end = Clock::now();
+        benchmark::DoNotOptimize(orvella_test::LoopbackGet(gate.port(), "/api/12.1/brushes/list", cookie).size());
+        gated += Clock::now() - end;
+        theirs += end - middle;
         ours += middle - start;
     }
     const double n = double(state.iterations());
@@ -122,7 +138,10 @@ void BM_RemoteBrushListBesideCivetweb(benchmark::State& state) {
     state.counters["reply_bytes"] = double(bytes);
     state.counters["lists_per_s"] = oursPerSecond;
     state.counters["civetweb_per_s"] = theirsPerSecond;
+    const double gatedPerSecond = n / std::chrono::duration<double>(gated).count();
     state.counters["ratio"] = oursPerSecond / theirsPerSecond;
+    state.counters["civetweb_gated_per_s"] = gatedPerSecond;
+    state.counters["ratio_gated"] = oursPerSecond / gatedPerSecond;
 }
 BENCHMARK(BM_RemoteBrushListBesideCivetweb)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -14,6 +14,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the program links
   libutf8proc-dev libexpat1-dev zlib1g-dev libsqlite3-dev
+  # whole-buffer inflating of library packages
+  libdeflate-dev
   # workspace archives (.pws, ZIP)
   libzip-dev
   # audio input for audio expression (ALSA capture)

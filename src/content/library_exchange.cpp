@@ -160,7 +160,13 @@ bool Library::ExtractLibrary(const std::wstring& packagePath) {
         Report(GetKey(), "the folder " + w_to_utf8(target) + " is in the way of the imported library");
         return false;
     }
-    if (!CopyFolderContents(working.Data(), target)) {
+    // The unpacked folder becomes the library's when both lie on one file
+    // system (moved onto the empty folder made for it), else it is copied.
+    std::error_code moved;
+    if (MakeFolder(target))
+        fs::rename(FsPath(working.Data()).parent_path(), FsPath(target).parent_path(), moved);
+    else moved = std::make_error_code(std::errc::io_error);
+    if (moved && !CopyFolderContents(working.Data(), target)) {
         Report(GetKey(), "the package could not be copied to " + w_to_utf8(target));
         RemoveAll(target);
         return false;

@@ -2,12 +2,14 @@
 
 #include "content/content_paths.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -83,20 +85,21 @@ bool Deflate(const Bytes& in, Bytes& out) {
     return result == Z_STREAM_END;
 }
 
+// Raw deflate data of `outSize` bytes unpacked whole into `out`: false when
+// it is damaged, ends short of the size or goes on past it.
 bool Inflate(const unsigned char* in, std::size_t inSize, std::size_t outSize, Bytes& out) {
-    z_stream stream{};
-    if (inflateInit2(&stream, -15) != Z_OK) return false;
-    // One byte more than the size: data that goes on past it is seen.
-    out.assign(outSize + 1, 0);
-    stream.next_in = const_cast<unsigned char*>(in);
-    stream.avail_in = uInt(inSize);
-    stream.next_out = out.data();
-    stream.avail_out = uInt(out.size());
-    const int result = inflate(&stream, Z_FINISH);
-    const bool whole = result == Z_STREAM_END && stream.total_out == outSize;
-    inflateEnd(&stream);
+    struct Free {
+        void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+    };
+    thread_local std::unique_ptr<libdeflate_decompressor, Free> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor) return false;
     out.resize(outSize);
-    return whole;
+    unsigned char none = 0;
+    std::size_t length = 0;
+    return libdeflate_deflate_decompress(decompressor.get(), in, inSize, outSize ? out.data() : &none, outSize,
+                                         &length) ==
+               LIBDEFLATE_SUCCESS &&
+           length == outSize;
 }
 
 // A plain file name: no folder part, nothing that names a parent or the
@@ -277,7 +280,7 @@ bool Read(const std::wstring& packagePath, const std::wstring& folder, std::stri
         if (entry.method == kStored) data.assign(body, body + entry.packed);
         else if (!Inflate(body, entry.packed, entry.size, data))
             return undo("damaged package data: " + entry.name);
-        if (Crc(data) != entry.crc) return undo("damaged package data: " + entry.name);
+        if (libdeflate_crc32(0, data.data(), data.size()) != entry.crc) return undo("damaged package data: " + entry.name);
         const fs::path target = FsPath(folder) / FsPath(utf8_to_w(entry.name));
         std::error_code code;
         // Only new regular files: nothing already there (a link) is followed.

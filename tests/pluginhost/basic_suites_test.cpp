@@ -104,6 +104,38 @@ TEST_F(BlockSuite, ReallocatingKeepsTheContentsAndAFailedGrowthKeepsTheBlock) {
     EXPECT_EQ(xqzDisposeBlock(fresh), kXqzNoError);
 }
 
+// A large block disposed serves the next request it can hold, with that
+// request's size, whole, without asking for room; reallocated and disposed
+// as any block. A request below half its size or above it gets a block of
+// its own.
+TEST_F(BlockSuite, ALargeBlockDisposedServesTheNextRequestItHolds) {
+    constexpr int64_t kLarge = int64_t(24) << 20;
+    void* block = nullptr;
+    ASSERT_EQ(xqzAllocateBlock(kLarge, &block), kXqzNoError);
+    ASSERT_EQ(xqzDisposeBlock(block), kXqzNoError);
+    preparer.asked.clear();
+    preparer.answer = false; // no room: only the kept block can serve
+    void* again = nullptr;
+    ASSERT_EQ(xqzAllocateBlock(kLarge - 1000, &again), kXqzNoError);
+    EXPECT_TRUE(preparer.asked.empty());
+    int64_t size = 0;
+    EXPECT_EQ(xqzSizeOfMemoryBlock(again, &size), kXqzNoError);
+    EXPECT_EQ(size, kLarge - 1000);
+    std::memset(again, 0x33, size_t(size));
+    void* other = nullptr;
+    EXPECT_EQ(xqzAllocateBlock(kLarge, &other), kXqzOutOfMemory) << "the kept block is handed out once";
+    preparer.answer = true;
+    void* grown = nullptr;
+    ASSERT_EQ(xqzReallocateBlock(again, kLarge + 4096, &grown), kXqzNoError);
+    EXPECT_EQ(static_cast<unsigned char*>(grown)[kLarge - 1001], 0x33);
+    ASSERT_EQ(xqzDisposeBlock(grown), kXqzNoError);
+    preparer.answer = false;
+    for (int64_t refused : {kLarge / 8, 2 * kLarge}) {
+        void* none = nullptr;
+        EXPECT_EQ(xqzAllocateBlock(refused, &none), kXqzOutOfMemory) << refused;
+    }
+}
+
 TEST_F(BlockSuite, MissingPlacesForResultsAreRefusedAndHandlesComeAndGo) {
     const auto* blocks = static_cast<const XqzBlockSuite*>(xqzBlockInit());
     ASSERT_NE(blocks, nullptr);

@@ -17,6 +17,7 @@
 #include "picture/picture_fill.h"
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
+#include "rip/tile.h"
 #include "platform/core/main_thread.h"
 #include "resources/progress.h"
 #include "resources/string_lists.h"
@@ -68,10 +69,36 @@ bool pass_tonal_rows(IEffectArguments& a, const Rect& r, bool maskBySelection, c
     RIP::IPictureDatabase* db = a.targetDatabase();
     const int width = r.right - r.left, height = r.bottom - r.top;
     if (db == nullptr || !map || width <= 0 || height <= 0) return false;
-    std::vector<uint32_t> row(static_cast<size_t>(width)), prior;
-    if (maskBySelection) prior.resize(row.size());
     std::optional<TonalProgressReport> report;
     if (progress.title != 0) report.emplace(progress.title);
+    const auto stopped = [&](int y) {
+        if (!progress.cancellable) return false;
+        const bool stop = (report && wk_fraction(int(int64_t(y - r.top) * 65536 / height), true)) ||
+                          (a.cancel != nullptr && a.cancel->requested());
+        if (stop && cancelled != nullptr) *cancelled = true;
+        return stop;
+    };
+    if (!a.isMask && !maskBySelection) {
+        // With no selection to blend through, the pixels are mapped where
+        // they lie, band of tiles by band, tile by tile (each tile's rows one
+        // after the other in memory), with no copy of the rows.
+        const auto change = [&map](unsigned int* words, int, int count) { map(words, count); };
+        for (int top = r.top; top < r.bottom;) {
+            const int bottom = std::min<int>(r.bottom, (top / RIP::kTileSize + 1) * RIP::kTileSize);
+            for (int left = r.left; left < r.right;) {
+                const int right = std::min<int>(r.right, (left / RIP::kTileSize + 1) * RIP::kTileSize);
+                for (int y = top; y < bottom; ++y)
+                    if (!tile_store::change_row(db, y, left, right - left, change)) return false;
+                left = right;
+            }
+            // Each row of the band asks about a stop, as a row passed alone does.
+            for (; top < bottom; ++top)
+                if (stopped(top)) return false;
+        }
+        return true;
+    }
+    std::vector<uint32_t> row(static_cast<size_t>(width)), prior;
+    if (maskBySelection) prior.resize(row.size());
     for (int y = r.top; y < r.bottom; ++y) {
         if (!read_tonal_row(db, a.isMask, y, r.left, width, row.data())) return false;
         if (maskBySelection) prior = row;
@@ -80,13 +107,7 @@ bool pass_tonal_rows(IEffectArguments& a, const Rect& r, bool maskBySelection, c
             restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), r.left, short(width), row.data(),
                                  prior.data(), Picture::kFrisketColourBlend);
         if (!TonalRowOut(db, a.isMask, y, r.left, width, row.data())) return false;
-        if (!progress.cancellable) continue;
-        const bool stop = (report && wk_fraction(int(int64_t(y - r.top) * 65536 / height), true)) ||
-                          (a.cancel != nullptr && a.cancel->requested());
-        if (stop) {
-            if (cancelled != nullptr) *cancelled = true;
-            return false;
-        }
+        if (stopped(y)) return false;
     }
     return true;
 }

@@ -12,8 +12,8 @@
 
 namespace Zantiq::Orvella::Effects {
 
-// Maps `count` pixel words of a row in place. A channel's values stand in
-// the blue byte of each word.
+// Maps `count` pixel words of a row in place, each word on its own (a row
+// may come in pieces). A channel's values stand in the blue byte of each word.
 using TonalRowMap = std::function<void(uint32_t* row, int count)>;
 
 // The progress report of a row pass: the title's index in string list 1

@@ -290,7 +290,22 @@ bool EncodePng(CGImageRef image, PngSink* sink, unsigned char* volatile* row) {
     png_write_info(png, info);
     *row = static_cast<unsigned char*>(std::malloc(width * 4));
     if (!*row) png_error(png, "memory");
+    // Rows already in PNG's byte order (red, green, blue, alpha, colours
+    // not premultiplied, or premultiplied but opaque) go to the encoder as
+    // they lie; the others are converted first.
+    const bool rgbaOrder = alpha && layout.red == 0 && layout.green == 1 && layout.blue == 2 && layout.alpha == 3;
     for (size_t y = 0; y < height; ++y) {
+        const unsigned char* source = KvoImageGetBytes(image) + y * CGImageGetBytesPerRow(image);
+        bool asItLies = rgbaOrder && !layout.premultiplied;
+        if (rgbaOrder && layout.premultiplied) {
+            unsigned char all = 255;
+            for (size_t x = 0; x < width; ++x) all &= source[x * 4 + 3];
+            asItLies = all == 255;
+        }
+        if (asItLies) {
+            png_write_row(png, const_cast<png_bytep>(source));
+            continue;
+        }
         ConvertRow(image, layout, y, alpha, *row);
         png_write_row(png, *row);
     }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <mutex>
 #include <string>
 
 #include "document/pointer_entry.h"
@@ -58,6 +60,50 @@ void* hand_out(unsigned char* base, int64_t size) {
     const int32_t stored = static_cast<int32_t>(size);
     std::memcpy(base + kBlockHeader - sizeof stored, &stored, sizeof stored);
     return base + kBlockHeader;
+}
+
+// The last large block disposed, kept for the next request it can hold
+// (its size down to half the block's): a plug-in that renders again (a lens
+// redrawn, a dialog's preview) takes the same memory instead of pages fresh
+// from the system, each cleared by the system on its first touch. One block
+// at most, of 4 to 256 MB.
+constexpr size_t kKeptLeast = size_t(4) << 20, kKeptMost = size_t(256) << 20;
+struct KeptBlock {
+    std::mutex mutex;
+    unsigned char* base = nullptr;
+    size_t bytes = 0;
+};
+KeptBlock& kept_block() {
+    static KeptBlock kept;
+    return kept;
+}
+
+unsigned char* take_kept_block(size_t bytes) {
+    if (bytes < kKeptLeast / 2) return nullptr;
+    KeptBlock& kept = kept_block();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    if (kept.base == nullptr || kept.bytes < bytes || kept.bytes / 2 > bytes) return nullptr;
+    unsigned char* base = kept.base;
+    kept.base = nullptr;
+    kept.bytes = 0;
+    return base;
+}
+
+void dispose_base(unsigned char* base) {
+    const size_t bytes = malloc_usable_size(base);
+    if (bytes < kKeptLeast || bytes > kKeptMost) {
+        std::free(base);
+        return;
+    }
+    KeptBlock& kept = kept_block();
+    unsigned char* before = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        before = kept.base;
+        kept.base = base;
+        kept.bytes = bytes;
+    }
+    std::free(before);
 }
 
 int32_t check_memory(void*) { return kXqzNoError; }
@@ -192,6 +238,10 @@ int32_t xqzAllocateBlock(int64_t size, void** out) {
     *out = nullptr;
     if (!storable(size)) return kXqzOutOfMemory;
     const auto bytes = static_cast<unsigned long long>(size);
+    if (unsigned char* kept = take_kept_block(kBlockHeader + bytes)) {
+        *out = hand_out(kept, size);
+        return kXqzNoError;
+    }
     if (size > kAskFirstAbove && !Utility::TileMemoryPrep(bytes)) return kXqzOutOfMemory;
     auto* base = static_cast<unsigned char*>(std::malloc(kBlockHeader + bytes));
     if (base == nullptr) {
@@ -205,7 +255,7 @@ int32_t xqzAllocateBlock(int64_t size, void** out) {
 }
 
 int32_t xqzDisposeBlock(void* block) {
-    if (block != nullptr) std::free(base_of(block));
+    if (block != nullptr) dispose_base(base_of(block));
     return kXqzNoError;
 }
 
