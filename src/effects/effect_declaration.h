@@ -248,6 +248,16 @@ public:
     // whether it reads, and if so whether the effect takes what it gives and
     // field `index`'s value in the line's units.
     virtual bool readsLine(const std::string& rest, int index, bool& taken, double& value) const = 0;
+    // The values field `index` of a stored token may hold for it to play, in
+    // the member's units (any, where the effect takes every value).
+    virtual Script::FieldRange playedRange(int index) const = 0;
+    // The token of the record heldAs(index, value) describes written into
+    // every running recording as it stands, unchecked.
+    virtual void putTokenGiving(int index, double value) const = 0;
+    // A stored token's values read as the player reads them (after its
+    // header): whether they read, and if so whether each lies in what its
+    // field takes.
+    virtual bool readsToken(session_channel* channel, const token_header* header, bool& taken) const = 0;
 };
 
 // The line a record declares: `Args::DeclaredLine` where the line is written
@@ -627,6 +637,23 @@ public:
         return true;
     }
 
+    Script::FieldRange playedRange(int index) const override {
+        if (index < 0 || size_t(index) >= line.fields.size()) return Script::kAnyValue;
+        return line.fields[size_t(index)].played_within;
+    }
+    void putTokenGiving(int index, double value) const override {
+        Args args;
+        set(args, index, value);
+        Script::PutToken(line, nullptr, LineIn(args));
+    }
+    bool readsToken(session_channel* channel, const token_header* header, bool& taken) const override {
+        const Script::TokenDescriptor<Line>* form = storedFormOf(header);
+        Args args;
+        if (form == nullptr || !Script::ReadToken(*form, channel, header, LineIn(args))) return false;
+        taken = inRange(LineIn(args));
+        return true;
+    }
+
     // The line's handler: read, written and listed from the line; a played
     // line runs the effect on the current document (through its door, when
     // it has one) and, when it ran, is recorded again; or it runs as its
@@ -724,6 +751,9 @@ private:
         if (!p.checked || p.takenRange.any() || !declaration_detail::RefusableNumber(f) || f.to_line != nullptr ||
             f.held.to_stored)
             return f;
+        // A stored token's value is refused as it is played, in the member's
+        // units, whatever a line would be held to.
+        f.played_within = p.takenRange;
         // The effect's range is the member's: 16.16 for a fixed-point field.
         const double scale = f.fixed_point && !f.slider ? 65536.0 : 1.0;
         const Script::FieldRange taken{p.takenRange.least / scale, p.takenRange.most / scale};

@@ -6,6 +6,8 @@
 
 #include "platform/strings/string_conversions.h"
 #include "resources/alerts.h"
+#include "resources/common_routines.h"
+#include "resources/string_lists.h"
 #include "utility/tile_memory.h"
 
 #include <algorithm>
@@ -225,7 +227,10 @@ bool ReadValue(const FieldProps& f, FieldValue value, session_channel* channel, 
         if (session_get_bytes(channel, reinterpret_cast<char*>(&v), short(sizeof(T)), StreamKind<T>()) != 0)
             return false;
         if (check && !f.stored.holds(double(v))) {
-            if (!f.holds_stored) return false;
+            if (!f.holds_stored) {
+                StoredValueRefused() = &f;
+                return false;
+            }
             v = double(v) < f.stored.least ? T(f.stored.least) : T(f.stored.most);
         }
         member = v;
@@ -771,6 +776,18 @@ bool ReadHeld(const FieldProps& f, FieldValue v, session_channel* channel, bool 
     return true;
 }
 
+namespace {
+
+// A line's field as an alert names it: its line's keyword and its own ("blobs
+// numberOfBlobs").
+std::string FieldNamed(const char* keyword, const FieldProps& f) {
+    std::string named = keyword != nullptr ? keyword : "";
+    if (f.name != nullptr && *f.name) named += (named.empty() ? "" : " ") + std::string(f.name);
+    return named;
+}
+
+} // namespace
+
 void NoteFailingField(const char* keyword, const FieldProps& f) {
     switch (err_code) {
     case kErrNumberMissing:
@@ -779,9 +796,44 @@ void NoteFailingField(const char* keyword, const FieldProps& f) {
     case kErrOutOfRange: break;
     default: return;
     }
-    std::string& named = script_reader().failing_field;
-    named = keyword != nullptr ? keyword : "";
-    if (f.name != nullptr && *f.name) named += (named.empty() ? "" : " ") + std::string(f.name);
+    script_reader().failing_field = FieldNamed(keyword, f);
+}
+
+namespace {
+
+// Tells that a played token's value lies outside what its field takes, naming
+// the line and the field, and stops the playback.
+bool RefusePlayedValue(const char* keyword, const FieldProps& f) {
+    std::wstring message;
+    GetIndexString(message, 10, f.refusal);
+    const std::string named = FieldNamed(keyword, f);
+    if (!named.empty()) message += L": " + utf8_to_w(named);
+    TKvoStringUTF8 text;
+    text.FromUTF8(w_to_utf8(message).c_str());
+    TKvoStringUTF8 unset;
+    unset.FromUTF8(CParamText::kPlaceholder);
+    _ParamText(text, unset, unset, unset);
+    (void)stop_alert(111, 130, TKvoStringUTF8(), 0);
+    aborted = true;
+    return false;
+}
+
+} // namespace
+
+bool PlayedWithin(const char* keyword, const FieldProps& f, ConstFieldValue v) {
+    return WithValue(v, [&](const auto& member) { return f.played_within.holds(double(member)); }) ||
+           RefusePlayedValue(keyword, f);
+}
+
+const FieldProps*& StoredValueRefused() {
+    static const FieldProps* refused = nullptr;
+    return refused;
+}
+
+bool RefusedAsPlayed(const char* keyword) {
+    const FieldProps* f = StoredValueRefused();
+    StoredValueRefused() = nullptr;
+    return f != nullptr && RefusePlayedValue(keyword, *f);
 }
 
 bool ParseHeld(const FieldProps& f, FieldValue v, char** text) {
