@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -401,6 +402,23 @@ namespace declaration_detail {
 double value_of(Script::ConstFieldValue v);
 void set_value(Script::FieldValue v, double value);
 
+// The text of a line of several lines held for the script reader: its first
+// line to be read from `first()`, the lines after it as the reader's
+// continuation lines while this lives.
+class LineBeingRead {
+public:
+    explicit LineBeingRead(const std::string& lines);
+    ~LineBeingRead();
+    LineBeingRead(const LineBeingRead&) = delete;
+    LineBeingRead& operator=(const LineBeingRead&) = delete;
+    char* first() { return mFirst.data(); }
+
+private:
+    std::vector<char> mFirst;
+    std::FILE* mRest = nullptr;
+    std::FILE* mReaderWas = nullptr;
+};
+
 // Whether a line's field is a number the generic refusal checks against its
 // range (words, texts, fractions of 65536 and tables keep their own forms).
 inline bool RefusableNumber(const Script::FieldProps& f, Script::FieldType type) {
@@ -622,10 +640,8 @@ public:
         return line.fields[size_t(index)].text;
     }
     bool readsLine(const std::string& rest, int index, bool& taken, double& value) const override {
-        std::vector<char> text(rest.begin(), rest.end());
-        text.push_back('\r');
-        text.push_back('\0');
-        char* cursor = text.data();
+        declaration_detail::LineBeingRead text(rest);
+        char* cursor = text.first();
         Args args;
         if (!Script::ParseLine(line, &cursor, LineIn(args))) return false;
         taken = accepts(args);

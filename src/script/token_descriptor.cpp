@@ -156,6 +156,8 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
         short rgb[3] = {0, 0, 0};
         const std::vector<std::string> names = ColourNames(f.name);
         for (int i = 0; i < 3; ++i) {
+            // A number no 16-bit value holds (such as 1e30) is refused whole, never read in part.
+            if (!WholeWithinRange(f, text, names[size_t(i)].c_str(), -32768.0, 65535.0)) return false;
             if (!kw_short(text, names[size_t(i)].c_str(), &rgb[i], f.refuses_outside ? 1 : 0,
                           f.refuses_outside ? 0 : 255))
                 return false;
@@ -799,10 +801,6 @@ void NoteFailingField(const char* keyword, const FieldProps& f) {
     script_reader().failing_field = FieldNamed(keyword, f);
 }
 
-namespace {
-
-// Tells that a played token's value lies outside what its field takes, naming
-// the line and the field, and stops the playback.
 bool RefusePlayedValue(const char* keyword, const FieldProps& f) {
     std::wstring message;
     GetIndexString(message, 10, f.refusal);
@@ -817,8 +815,6 @@ bool RefusePlayedValue(const char* keyword, const FieldProps& f) {
     aborted = true;
     return false;
 }
-
-} // namespace
 
 bool PlayedWithin(const char* keyword, const FieldProps& f, ConstFieldValue v) {
     return WithValue(v, [&](const auto& member) { return f.played_within.holds(double(member)); }) ||

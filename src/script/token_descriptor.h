@@ -863,6 +863,10 @@ bool ParseHeld(const FieldProps& f, FieldValue v, char** text);
 // A line's field whose value failed (a number missing, not one, too large or
 // outside its range) named for the reader's alert.
 void NoteFailingField(const char* keyword, const FieldProps& f);
+// Tells that a played token's value lies outside what field `f` of line
+// `keyword` takes, naming the line and the field, and aborts the playback.
+// False.
+bool RefusePlayedValue(const char* keyword, const FieldProps& f);
 // Whether a played token's value lies in what its field's setting takes
 // (`played_within`); when it does not, the alert says so, naming the line's
 // keyword and the field, and the playback is aborted.
@@ -1508,6 +1512,7 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
 } // namespace descriptor_detail
 
 using descriptor_detail::ReadPlayedToken;
+using descriptor_detail::RefusePlayedValue;
 
 // The whole handler protocol of a descriptor's line.
 template <class Record>

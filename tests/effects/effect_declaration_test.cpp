@@ -634,10 +634,9 @@ TEST_F(EffectDeclarations, EveryFieldsValueOutsideItsRangeIsRefusedAsTheLineIsRe
     const double inf = std::numeric_limits<double>::infinity();
     int fields = 0, refused = 0;
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
-        // A line of several lines (a closing line after its fields) is read
-        // with the reader's continuation lines, in the program's tests.
+        // A line of several lines is read with its continuation lines.
         const std::string recorded = d->hasLine() ? d->recordedText(-1, 0) : std::string();
-        if (recorded.empty() || recorded.find('\n') + 1 < recorded.size()) continue;
+        if (recorded.empty()) continue;
         for (int k = 0; k < d->fieldCount(); ++k) {
             const Script::FieldRange range = d->lineRange(k);
             if (d->lineGiving(k, "0").empty()) continue;
