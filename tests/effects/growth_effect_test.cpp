@@ -6,8 +6,10 @@
 // line that replays to the same pixels.
 #include "effects_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -328,6 +330,22 @@ TEST_F(GrowthEffectTest, EachValueOfAGrowthLineOutsideWhatTheGrowthTakesIsRefuse
                 << alerts.shown.back();
         }
     }
+    EXPECT_EQ(Read(c), start);
+    // A stored growth of a size below 0, which no line gives, stops the
+    // playback with the alert, the picture untouched.
+    bool read = false;
+    std::vector<unsigned char> stored = orvella_test::session_from_text(line_giving("", ""), &read);
+    ASSERT_TRUE(read);
+    const unsigned char size[] = {0x00, 0x0C, 0x80, 0x00};
+    const auto at = std::search(stored.begin(), stored.end(), std::begin(size), std::end(size));
+    ASSERT_NE(at, stored.end());
+    std::fill(at, at + 2, 0xFF);
+    std::fill(at + 2, at + 4, 0x00);
+    alerts.shown.clear();
+    EXPECT_FALSE(playback_session(stored.data(), stored.size(), "growth", false));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown.back(),
+              "The recorded script stops: The value is outside the range of the setting: growth size.");
     EXPECT_EQ(Read(c), start);
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(before);
 }
