@@ -693,8 +693,7 @@ TEST_F(EffectDeclarations, EveryFieldsValueOutsideItsRangeIsRefusedAsTheLineIsRe
 // played, the alert naming the line and the field, and the playback stops.
 TEST_F(EffectDeclarations, EveryStoredValueOutsideItsRangeIsRefusedWithAnAlertAsItIsPlayed) {
     orvella_test::ShippedStrings strings;
-    orvella_test::RecordingAlertPresenter alerts;
-    auto* before = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    orvella_test::InstalledAlertPresenter alerts;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     int refused = 0;
@@ -762,7 +761,6 @@ TEST_F(EffectDeclarations, EveryStoredValueOutsideItsRangeIsRefusedWithAnAlertAs
         }
     }
     EXPECT_GT(refused, 100);
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(before);
 }
 
 // A recording kept as tokens whose distress amount lies beyond what the
@@ -770,8 +768,7 @@ TEST_F(EffectDeclarations, EveryStoredValueOutsideItsRangeIsRefusedWithAnAlertAs
 TEST_F(EffectDeclarations, AStoredTokenOutsideItsRangeStopsThePlaybackWithItsAlert) {
     Fx::attach_distress_effect();
     orvella_test::ShippedStrings strings;
-    orvella_test::RecordingAlertPresenter alerts;
-    auto* before = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    orvella_test::InstalledAlertPresenter alerts;
     Picture::canvas* c = Shown(12, 10);
     const Image picture = Noise(10, 12, 3);
     Write(c, picture);
@@ -784,7 +781,6 @@ TEST_F(EffectDeclarations, AStoredTokenOutsideItsRangeStopsThePlaybackWithItsAle
     EXPECT_EQ(alerts.shown.back(),
               "The recorded script stops: The value is outside the range of the setting: distress edge_amount.");
     EXPECT_EQ(Read(c), picture);
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(before);
 }
 
 // The script reader's alert for a refused value names its line and field:

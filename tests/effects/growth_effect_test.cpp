@@ -273,8 +273,7 @@ TEST_F(GrowthEffectTest, ARunRecordsItsGrowthsAsALineThatReplaysToTheSamePixels)
 TEST_F(GrowthEffectTest, EachValueOfAGrowthLineOutsideWhatTheGrowthTakesIsRefusedWithItsAlert) {
     Fx::attach_growth_script();
     orvella_test::ShippedStrings strings;
-    orvella_test::RecordingAlertPresenter alerts;
-    auto* before = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    orvella_test::InstalledAlertPresenter alerts;
     const std::string head = "growth growths 1\n  growth_at";
     const struct {
         const char* field;
@@ -347,7 +346,6 @@ TEST_F(GrowthEffectTest, EachValueOfAGrowthLineOutsideWhatTheGrowthTakesIsRefuse
     EXPECT_EQ(alerts.shown.back(),
               "The recorded script stops: The value is outside the range of the setting: growth size.");
     EXPECT_EQ(Read(c), start);
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(before);
 }
 
 } // namespace

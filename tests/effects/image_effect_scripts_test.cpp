@@ -174,8 +174,7 @@ TEST_F(ImageEffectScriptsTest, LinesAreHeldToTheirRangesAndPrintAsWritten) {
 // not take, a count of colours that is not the lines that follow).
 TEST_F(ImageEffectScriptsTest, AWoodcutValueIsHeldToWhatTheWoodcutTakesOrRefusedWithItsAlert) {
     orvella_test::ShippedStrings strings;
-    orvella_test::RecordingAlertPresenter alerts;
-    auto* before = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    orvella_test::InstalledAlertPresenter alerts;
     const struct {
         const char* field;
         double least, most;     // what the line holds a value to
@@ -234,7 +233,6 @@ TEST_F(ImageEffectScriptsTest, AWoodcutValueIsHeldToWhatTheWoodcutTakesOrRefused
                 << alerts.shown.back();
         }
     }
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(before);
 }
 
 // A stored woodcut the woodcut would not take (an edge of 0.5, no colours,
@@ -242,8 +240,7 @@ TEST_F(ImageEffectScriptsTest, AWoodcutValueIsHeldToWhatTheWoodcutTakesOrRefused
 // played, the alert naming the line and the field; the whole token plays.
 TEST_F(ImageEffectScriptsTest, AStoredWoodcutOutsideWhatTheWoodcutTakesIsRefusedWithItsAlert) {
     orvella_test::ShippedStrings strings;
-    orvella_test::RecordingAlertPresenter alerts;
-    auto* before = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    orvella_test::InstalledAlertPresenter alerts;
     const auto big = [](std::vector<unsigned char>& b, uint32_t v, int n) {
         for (int shift = 8 * (n - 1); shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
     };
@@ -290,7 +287,6 @@ TEST_F(ImageEffectScriptsTest, AStoredWoodcutOutsideWhatTheWoodcutTakesIsRefused
                                                    "setting: ") + k.says + ".");
     }
     Fx::WoodcutScript::set(was);
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(before);
 }
 
 TEST_F(ImageEffectScriptsTest, APrintedBlobsLineReadsBackToItsToken) {
