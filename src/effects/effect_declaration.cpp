@@ -2,13 +2,17 @@
 // its script handler and, where it declares them, its menu item and command.
 #include "effects/effect_declaration.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 
 #include "commands/item_names.h"
 #include "commands/ui_item_strings.h"
 #include "platform/strings/string_conversions.h"
+#include "script/script_in.h"
 #include "effects/esoterica/blobs_effect.h"
 #include "effects/esoterica/custom_tile_effect.h"
 #include "effects/esoterica/marbling_effect.h"
@@ -53,6 +57,26 @@
 namespace Zantiq::Orvella::Effects {
 
 namespace declaration_detail {
+
+LineBeingRead::LineBeingRead(const std::string& lines) {
+    const size_t end = std::min(lines.find('\n'), lines.size());
+    mFirst.assign(lines.begin(), lines.begin() + std::ptrdiff_t(end));
+    mFirst.push_back('\r');
+    mFirst.push_back('\0');
+    if (end + 1 >= lines.size()) return;
+    mRest = std::tmpfile();
+    if (mRest == nullptr) return;
+    std::fwrite(lines.data() + end + 1, 1, lines.size() - end - 1, mRest);
+    std::rewind(mRest);
+    mReaderWas = script_reader().parm;
+    script_reader().parm = mRest;
+}
+
+LineBeingRead::~LineBeingRead() {
+    if (mRest == nullptr) return;
+    script_reader().parm = mReaderWas;
+    std::fclose(mRest);
+}
 
 double value_of(Script::ConstFieldValue v) {
     switch (v.type) {

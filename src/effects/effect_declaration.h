@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -248,6 +249,16 @@ public:
     // whether it reads, and if so whether the effect takes what it gives and
     // field `index`'s value in the line's units.
     virtual bool readsLine(const std::string& rest, int index, bool& taken, double& value) const = 0;
+    // The values field `index` of a stored token may hold for it to play, in
+    // the member's units (any, where the effect takes every value).
+    virtual Script::FieldRange playedRange(int index) const = 0;
+    // The token of the record heldAs(index, value) describes written into
+    // every running recording as it stands, unchecked.
+    virtual void putTokenGiving(int index, double value) const = 0;
+    // A stored token's values read as the player reads them (after its
+    // header): whether they read, and if so whether each lies in what its
+    // field takes.
+    virtual bool readsToken(session_channel* channel, const token_header* header, bool& taken) const = 0;
 };
 
 // The line a record declares: `Args::DeclaredLine` where the line is written
@@ -390,6 +401,23 @@ namespace declaration_detail {
 // takes it cut toward zero and held to its type's range (not a number gives 0).
 double value_of(Script::ConstFieldValue v);
 void set_value(Script::FieldValue v, double value);
+
+// The text of a line of several lines held for the script reader: its first
+// line to be read from `first()`, the lines after it as the reader's
+// continuation lines while this lives.
+class LineBeingRead {
+public:
+    explicit LineBeingRead(const std::string& lines);
+    ~LineBeingRead();
+    LineBeingRead(const LineBeingRead&) = delete;
+    LineBeingRead& operator=(const LineBeingRead&) = delete;
+    char* first() { return mFirst.data(); }
+
+private:
+    std::vector<char> mFirst;
+    std::FILE* mRest = nullptr;
+    std::FILE* mReaderWas = nullptr;
+};
 
 // Whether a line's field is a number the generic refusal checks against its
 // range (words, texts, fractions of 65536 and tables keep their own forms).
@@ -612,10 +640,8 @@ public:
         return line.fields[size_t(index)].text;
     }
     bool readsLine(const std::string& rest, int index, bool& taken, double& value) const override {
-        std::vector<char> text(rest.begin(), rest.end());
-        text.push_back('\r');
-        text.push_back('\0');
-        char* cursor = text.data();
+        declaration_detail::LineBeingRead text(rest);
+        char* cursor = text.first();
         Args args;
         if (!Script::ParseLine(line, &cursor, LineIn(args))) return false;
         taken = accepts(args);
@@ -624,6 +650,23 @@ public:
             const Script::TokenField<Line>& f = line.fields[size_t(index)];
             value = declaration_detail::value_of(f.in(LineIn(args))) / (f.fixed_point ? 65536.0 : 1.0);
         }
+        return true;
+    }
+
+    Script::FieldRange playedRange(int index) const override {
+        if (index < 0 || size_t(index) >= line.fields.size()) return Script::kAnyValue;
+        return line.fields[size_t(index)].played_within;
+    }
+    void putTokenGiving(int index, double value) const override {
+        Args args;
+        set(args, index, value);
+        Script::PutToken(line, nullptr, LineIn(args));
+    }
+    bool readsToken(session_channel* channel, const token_header* header, bool& taken) const override {
+        const Script::TokenDescriptor<Line>* form = storedFormOf(header);
+        Args args;
+        if (form == nullptr || !Script::ReadToken(*form, channel, header, LineIn(args))) return false;
+        taken = inRange(LineIn(args));
         return true;
     }
 
@@ -724,6 +767,9 @@ private:
         if (!p.checked || p.takenRange.any() || !declaration_detail::RefusableNumber(f) || f.to_line != nullptr ||
             f.held.to_stored)
             return f;
+        // A stored token's value is refused as it is played, in the member's
+        // units, whatever a line would be held to.
+        f.played_within = p.takenRange;
         // The effect's range is the member's: 16.16 for a fixed-point field.
         const double scale = f.fixed_point && !f.slider ? 65536.0 : 1.0;
         const Script::FieldRange taken{p.takenRange.least / scale, p.takenRange.most / scale};

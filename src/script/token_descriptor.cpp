@@ -6,6 +6,8 @@
 
 #include "platform/strings/string_conversions.h"
 #include "resources/alerts.h"
+#include "resources/common_routines.h"
+#include "resources/string_lists.h"
 #include "utility/tile_memory.h"
 
 #include <algorithm>
@@ -154,6 +156,8 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
         short rgb[3] = {0, 0, 0};
         const std::vector<std::string> names = ColourNames(f.name);
         for (int i = 0; i < 3; ++i) {
+            // A number no 16-bit value holds (such as 1e30) is refused whole, never read in part.
+            if (!WholeWithinRange(f, text, names[size_t(i)].c_str(), -32768.0, 65535.0)) return false;
             if (!kw_short(text, names[size_t(i)].c_str(), &rgb[i], f.refuses_outside ? 1 : 0,
                           f.refuses_outside ? 0 : 255))
                 return false;
@@ -225,7 +229,10 @@ bool ReadValue(const FieldProps& f, FieldValue value, session_channel* channel, 
         if (session_get_bytes(channel, reinterpret_cast<char*>(&v), short(sizeof(T)), StreamKind<T>()) != 0)
             return false;
         if (check && !f.stored.holds(double(v))) {
-            if (!f.holds_stored) return false;
+            if (!f.holds_stored) {
+                StoredValueRefused() = &f;
+                return false;
+            }
             v = double(v) < f.stored.least ? T(f.stored.least) : T(f.stored.most);
         }
         member = v;
@@ -771,6 +778,18 @@ bool ReadHeld(const FieldProps& f, FieldValue v, session_channel* channel, bool 
     return true;
 }
 
+namespace {
+
+// A line's field as an alert names it: its line's keyword and its own ("blobs
+// numberOfBlobs").
+std::string FieldNamed(const char* keyword, const FieldProps& f) {
+    std::string named = keyword != nullptr ? keyword : "";
+    if (f.name != nullptr && *f.name) named += (named.empty() ? "" : " ") + std::string(f.name);
+    return named;
+}
+
+} // namespace
+
 void NoteFailingField(const char* keyword, const FieldProps& f) {
     switch (err_code) {
     case kErrNumberMissing:
@@ -779,9 +798,38 @@ void NoteFailingField(const char* keyword, const FieldProps& f) {
     case kErrOutOfRange: break;
     default: return;
     }
-    std::string& named = script_reader().failing_field;
-    named = keyword != nullptr ? keyword : "";
-    if (f.name != nullptr && *f.name) named += (named.empty() ? "" : " ") + std::string(f.name);
+    script_reader().failing_field = FieldNamed(keyword, f);
+}
+
+bool RefusePlayedValue(const char* keyword, const FieldProps& f) {
+    std::wstring message;
+    GetIndexString(message, 10, f.refusal);
+    const std::string named = FieldNamed(keyword, f);
+    if (!named.empty()) message += L": " + utf8_to_w(named);
+    TKvoStringUTF8 text;
+    text.FromUTF8(w_to_utf8(message).c_str());
+    TKvoStringUTF8 unset;
+    unset.FromUTF8(CParamText::kPlaceholder);
+    _ParamText(text, unset, unset, unset);
+    (void)stop_alert(111, 130, TKvoStringUTF8(), 0);
+    aborted = true;
+    return false;
+}
+
+bool PlayedWithin(const char* keyword, const FieldProps& f, ConstFieldValue v) {
+    return WithValue(v, [&](const auto& member) { return f.played_within.holds(double(member)); }) ||
+           RefusePlayedValue(keyword, f);
+}
+
+const FieldProps*& StoredValueRefused() {
+    static const FieldProps* refused = nullptr;
+    return refused;
+}
+
+bool RefusedAsPlayed(const char* keyword) {
+    const FieldProps* f = StoredValueRefused();
+    StoredValueRefused() = nullptr;
+    return f != nullptr && RefusePlayedValue(keyword, *f);
 }
 
 bool ParseHeld(const FieldProps& f, FieldValue v, char** text) {

@@ -205,6 +205,11 @@ struct FieldProps {
     // refused with `refusal`, rather than played into a setting that would
     // not take it.
     FieldRange within = kAnyValue;
+    // What the setting takes, in the member's units: a stored token's value
+    // outside it is refused as the token is played, with an alert naming the
+    // line and the field, rather than played into a setting that would not
+    // take it.
+    FieldRange played_within = kAnyValue;
     // A 32-bit member holds the line's real (which `text` bounds, refused
     // outside it when the field refuses) made stored by `from_line`; the text
     // form writes `to_line` of the member through `format`.
@@ -858,6 +863,21 @@ bool ParseHeld(const FieldProps& f, FieldValue v, char** text);
 // A line's field whose value failed (a number missing, not one, too large or
 // outside its range) named for the reader's alert.
 void NoteFailingField(const char* keyword, const FieldProps& f);
+// Tells that a played token's value lies outside what field `f` of line
+// `keyword` takes, naming the line and the field, and aborts the playback.
+// False.
+bool RefusePlayedValue(const char* keyword, const FieldProps& f);
+// Whether a played token's value lies in what its field's setting takes
+// (`played_within`); when it does not, the alert says so, naming the line's
+// keyword and the field, and the playback is aborted.
+bool PlayedWithin(const char* keyword, const FieldProps& f, ConstFieldValue v);
+// The field whose stored value a token's reading last refused as outside its
+// `stored` range (null for none, or for a token that ended short).
+const FieldProps*& StoredValueRefused();
+// A played token its reading refused: when a value lay outside its stored
+// range, the alert says so as PlayedWithin's does and the playback is
+// aborted. False.
+bool RefusedAsPlayed(const char* keyword);
 void AppendHeld(const FieldProps& f, ConstFieldValue v, std::string& line);
 void PutHeld(const FieldProps& f, ConstFieldValue v, session_channel* channel);
 
@@ -1432,6 +1452,32 @@ inline void WriteLines(const std::string& lines) {
     }
 }
 
+// Whether every value a played token holds lies in what its setting takes
+// (see `played_within`); the first that does not is told and aborts the
+// playback.
+template <class Record> bool PlayedValuesWithin(const TokenDescriptor<Record>& d, const Record& r) {
+    if (RecordFlag(r, d.bare)) return true;
+    const size_t form = RecordForm(d, r);
+    for (size_t i = 0; i < d.fields.size(); ++i) {
+        const TokenField<Record>& f = d.fields[i];
+        if (f.played_within.any() || f.type() == FieldType::kText || !FormHolds(d, form, i) || !InToken(d, f, r))
+            continue;
+        if (!PlayedWithin(d.keyword, f, f.in(r))) return false;
+    }
+    return true;
+}
+
+// Reads a token to be played into `r` as ReadToken does; a value outside its
+// stored range or outside what its setting takes is told in an alert naming
+// the line and the field, and aborts the playback. False when it is refused.
+template <class Record>
+bool ReadPlayedToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header,
+                     Record& r) {
+    StoredValueRefused() = nullptr;
+    if (!ReadToken(d, channel, header, r)) return RefusedAsPlayed(d.keyword);
+    return PlayedValuesWithin(d, r);
+}
+
 // The handler protocol of a descriptor's line; `play` is called with the
 // record and the text argument (the player's state on replay).
 template <class Record, class Play>
@@ -1457,13 +1503,16 @@ bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, sess
         if (Continues(d) || d.repeated || d.lines_text) WriteLines(TextLine(d, r));
         else script_output(TextLine(d, r).c_str()); // a text's own line ends stay in its line
         return true;
-    case kRequestReplay: return ReadToken(d, channel, header, r) && play(r, text);
+    case kRequestReplay: return ReadPlayedToken(d, channel, header, r) && play(r, text);
     case kRequestList: return d.unlisted || ListToken(d, channel, header);
     default: return true;
     }
 }
 
 } // namespace descriptor_detail
+
+using descriptor_detail::ReadPlayedToken;
+using descriptor_detail::RefusePlayedValue;
 
 // The whole handler protocol of a descriptor's line.
 template <class Record>

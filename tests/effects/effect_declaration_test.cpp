@@ -29,6 +29,7 @@
 #include "platform/strings/string_conversions.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_in.h"
+#include "script/vocabulary.h"
 #include "script/handler_rows.h"
 #include "support/alert_recorder.h"
 #include "support/session_text.h"
@@ -633,10 +634,9 @@ TEST_F(EffectDeclarations, EveryFieldsValueOutsideItsRangeIsRefusedAsTheLineIsRe
     const double inf = std::numeric_limits<double>::infinity();
     int fields = 0, refused = 0;
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
-        // A line of several lines (a closing line after its fields) is read
-        // with the reader's continuation lines, in the program's tests.
+        // A line of several lines is read with its continuation lines.
         const std::string recorded = d->hasLine() ? d->recordedText(-1, 0) : std::string();
-        if (recorded.empty() || recorded.find('\n') + 1 < recorded.size()) continue;
+        if (recorded.empty()) continue;
         for (int k = 0; k < d->fieldCount(); ++k) {
             const Script::FieldRange range = d->lineRange(k);
             if (d->lineGiving(k, "0").empty()) continue;
@@ -684,6 +684,103 @@ TEST_F(EffectDeclarations, EveryFieldsValueOutsideItsRangeIsRefusedAsTheLineIsRe
     }
     EXPECT_GT(fields, 50);
     EXPECT_GT(refused, fields * 2) << "no number, the infinities and the numbers no field holds";
+}
+
+// Every declared effect's stored token (a recording kept in its binary form,
+// or a token handed to the player without its text) with each number it
+// holds set to no number, the infinities, ±1e30, one below its least, one
+// above its most and -1: one the effect would not take is refused as it is
+// played, the alert naming the line and the field, and the playback stops.
+TEST_F(EffectDeclarations, EveryStoredValueOutsideItsRangeIsRefusedWithAnAlertAsItIsPlayed) {
+    orvella_test::ShippedStrings strings;
+    orvella_test::InstalledAlertPresenter alerts;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    int refused = 0;
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        if (!d->hasLine()) continue;
+        // The handlers this test attaches are detached again after it.
+        struct Attached {
+            const Fx::DeclaredEffect* d;
+            bool before;
+            ~Attached() {
+                if (!before) attach_script_handler(d->handler, nullptr);
+            }
+        } attached{d, script_operation_available(d->handler)};
+        d->attachScript();
+        const script_handler handler = script_vocabulary().to_table[d->token()].handler;
+        if (handler == nullptr) continue;
+        for (int k = 0; k < d->fieldCount(); ++k) {
+            const Script::FieldRange range = d->playedRange(k);
+            if (range.any()) continue;
+            for (const double value : {nan, inf, -inf, 1e30, -1e30, range.least - 1, range.most + 1, -1.0}) {
+                const double held = d->heldAs(k, value);
+                if (range.holds(held)) continue;
+                SCOPED_TRACE(std::string(d->keyword()) + " field " + std::to_string(k) + " holding " +
+                             std::to_string(held));
+                orvella_test::RecordingChannel channel;
+                d->putTokenGiving(k, value);
+                const std::vector<unsigned char> bytes = channel.bytes();
+                // The stored token, after the recording's opening tokens.
+                const auto at_token = [&](session_channel* played, token_header& header) {
+                    while (session_get_header(played, &header) == 0 && header.token != 0 &&
+                           header.token != d->token())
+                        if (!skip_token(played, &header)) return false;
+                    return header.token == d->token();
+                };
+                session_channel* played = session_init(1, bytes.data(), bytes.size());
+                token_header header{};
+                ASSERT_TRUE(at_token(played, header));
+                alerts.shown.clear();
+                aborted = false;
+                char* state = nullptr;
+                const bool plays = handler(kRequestReplay, played, &header, &state, false);
+                session_dispose(played);
+                if (plays) {
+                    // A token that holds the value in its own form (a colour's
+                    // low 24 bits) plays what the effect takes.
+                    session_channel* read = session_init(1, bytes.data(), bytes.size());
+                    bool taken = false;
+                    ASSERT_TRUE(at_token(read, header));
+                    EXPECT_TRUE(d->readsToken(read, &header, taken));
+                    session_dispose(read);
+                    EXPECT_TRUE(taken) << "the token plays a value the effect refuses";
+                    EXPECT_TRUE(alerts.shown.empty());
+                    EXPECT_FALSE(aborted);
+                    continue;
+                }
+                EXPECT_TRUE(aborted) << "the playback stops";
+                aborted = false;
+                ++refused;
+                EXPECT_EQ(alerts.shown.size(), 1u) << "never refused without a word";
+                if (alerts.shown.empty()) continue;
+                EXPECT_EQ(alerts.shown.back().rfind("The recorded script stops: ", 0), 0u) << alerts.shown.back();
+                EXPECT_NE(alerts.shown.back().find(std::string(": ") + d->keyword() + " "), std::string::npos)
+                    << "the alert names the line: " << alerts.shown.back();
+            }
+        }
+    }
+    EXPECT_GT(refused, 100);
+}
+
+// A recording kept as tokens whose distress amount lies beyond what the
+// effect takes stops at that token with the alert, the picture untouched.
+TEST_F(EffectDeclarations, AStoredTokenOutsideItsRangeStopsThePlaybackWithItsAlert) {
+    Fx::attach_distress_effect();
+    orvella_test::ShippedStrings strings;
+    orvella_test::InstalledAlertPresenter alerts;
+    Picture::canvas* c = Shown(12, 10);
+    const Image picture = Noise(10, 12, 3);
+    Write(c, picture);
+    const Fx::DeclaredEffect& distress = Fx::declaration<Fx::DistressArguments>();
+    orvella_test::RecordingChannel channel;
+    distress.putTokenGiving(distress.fieldIndex("edge_amount"), 5);
+    const std::vector<unsigned char> bytes = channel.bytes();
+    EXPECT_FALSE(playback_session(bytes.data(), bytes.size(), "distress", false));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown.back(),
+              "The recorded script stops: The value is outside the range of the setting: distress edge_amount.");
+    EXPECT_EQ(Read(c), picture);
 }
 
 // The script reader's alert for a refused value names its line and field:

@@ -6,13 +6,17 @@
 // line that replays to the same pixels.
 #include "effects_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "effects/esoterica/growth_dialog.h"
 #include "effects/esoterica/growth_effect.h"
 #include "effects/focus/focus_filter_commands.h"
+#include "support/alert_recorder.h"
 #include "support/session_text.h"
 #include "utility/random.h"
 
@@ -259,6 +263,89 @@ TEST_F(GrowthEffectTest, ARunRecordsItsGrowthsAsALineThatReplaysToTheSamePixels)
     EXPECT_EQ(Read(c), drawn);
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_EQ(again, recorded);
+}
+
+// A growth line whose value (in its continuation line) is no number, an
+// infinity, ±1e30, one below its least, one above its most or -1 is refused
+// as it is read, the alert naming the line and the field, unless the growth
+// takes it: no value is held to a range, none plays into a growth that is
+// then refused without a word.
+TEST_F(GrowthEffectTest, EachValueOfAGrowthLineOutsideWhatTheGrowthTakesIsRefusedWithItsAlert) {
+    Fx::attach_growth_script();
+    orvella_test::ShippedStrings strings;
+    orvella_test::InstalledAlertPresenter alerts;
+    const std::string head = "growth growths 1\n  growth_at";
+    const struct {
+        const char* field;
+        double least, most;
+        const char* named = nullptr; // the field the alert names, when not this one
+    } fields[] = {
+        {"x", -32768, 32767.99998}, {"y", -32768, 32767.99998}, {"size", 0, 32767.99998},
+        {"seed", -2147483648.0, 2147483647.0}, {"flatness", 0, 1.5}, {"thinout", 0, 1.5}, {"random", 0, 1},
+        {"thickness", 0, 0.33}, {"branches", 1, 20}, {"levels", 1, 11}, {"fork", 0, 3.1}, {"fork_ratio", 0, 1.5},
+        {"hard_edges", 0, 1}, {"fractal", 0, 1}, {"red", 0, 255, "red green blue"},
+        {"green", 0, 255, "red green blue"}, {"blue", 0, 255, "red green blue"},
+    };
+    const char* const values[] = {"x 20.25", "y 18", "size 12.5", "seed 19088743", "red 42", "green 99",
+                                  "blue 181", "flatness 0.75",
+                                  "thinout 0.75", "random 0.8", "thickness 0.06", "branches 3", "levels 8",
+                                  "fork 1", "fork_ratio 1", "hard_edges 1", "fractal 0"};
+    const auto line_giving = [&](const std::string& field, const std::string& value) {
+        std::string line = head;
+        for (const char* v : values) {
+            const std::string kv = v;
+            const std::string name = kv.substr(0, kv.find(' '));
+            line += " " + (name == field ? name + " " + value : kv);
+        }
+        return line + "\nend_growth\n";
+    };
+    Picture::canvas* c = Shown(40, 60);
+    const Image start = Noise(60, 40, 2);
+    Write(c, start);
+    for (const auto& f : fields) {
+        std::vector<std::pair<std::string, double>> tried = {
+            {"nan", NAN}, {"inf", INFINITY}, {"-inf", -INFINITY}, {"1e30", 1e30}, {"-1e30", -1e30}, {"-1", -1}};
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", f.least - 1);
+        tried.push_back({text, f.least - 1});
+        std::snprintf(text, sizeof text, "%.17g", f.most + 1);
+        tried.push_back({text, f.most + 1});
+        for (const auto& [written, value] : tried) {
+            const std::string line = line_giving(f.field, written);
+            SCOPED_TRACE(line);
+            alerts.shown.clear();
+            bool read = false;
+            (void)orvella_test::session_from_text(line, &read);
+            if (value >= f.least && value <= f.most) {
+                EXPECT_TRUE(read) << "a value the growth takes is read";
+                EXPECT_TRUE(alerts.shown.empty());
+                continue;
+            }
+            EXPECT_FALSE(read);
+            EXPECT_EQ(alerts.shown.size(), 1u) << "never refused without a word";
+            if (alerts.shown.empty()) continue;
+            const std::string named = f.named != nullptr ? f.named : f.field;
+            EXPECT_NE(alerts.shown.back().find("growth_at " + named + " (line 2)"), std::string::npos)
+                << alerts.shown.back();
+        }
+    }
+    EXPECT_EQ(Read(c), start);
+    // A stored growth of a size below 0, which no line gives, stops the
+    // playback with the alert, the picture untouched.
+    bool read = false;
+    std::vector<unsigned char> stored = orvella_test::session_from_text(line_giving("", ""), &read);
+    ASSERT_TRUE(read);
+    const unsigned char size[] = {0x00, 0x0C, 0x80, 0x00};
+    const auto at = std::search(stored.begin(), stored.end(), std::begin(size), std::end(size));
+    ASSERT_NE(at, stored.end());
+    std::fill(at, at + 2, 0xFF);
+    std::fill(at + 2, at + 4, 0x00);
+    alerts.shown.clear();
+    EXPECT_FALSE(playback_session(stored.data(), stored.size(), "growth", false));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown.back(),
+              "The recorded script stops: The value is outside the range of the setting: growth size.");
+    EXPECT_EQ(Read(c), start);
 }
 
 } // namespace

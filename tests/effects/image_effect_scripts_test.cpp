@@ -7,6 +7,9 @@
 #include "effects_fixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -21,6 +24,7 @@
 #include "effects/focus/image_processing_effects.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
+#include "support/alert_recorder.h"
 #include "support/session_text.h"
 #include "utility/random.h"
 
@@ -162,6 +166,129 @@ TEST_F(ImageEffectScriptsTest, LinesAreHeldToTheirRangesAndPrintAsWritten) {
 
 // A recorded blobs token, printed, reads back to the same bytes: the
 // printer's "randSeed" is a keyword the reader takes.
+// Each value of a woodcut's head and colour lines at no number, the
+// infinities, ±1e30, one below its least, one above its most and -1: held to
+// the line's range as the keyword readers hold a value, when the woodcut
+// takes what it is held to; otherwise refused as it is read, the alert
+// naming the line and the field (an edge held to 0, which the woodcut does
+// not take, a count of colours that is not the lines that follow).
+TEST_F(ImageEffectScriptsTest, AWoodcutValueIsHeldToWhatTheWoodcutTakesOrRefusedWithItsAlert) {
+    orvella_test::ShippedStrings strings;
+    orvella_test::InstalledAlertPresenter alerts;
+    const struct {
+        const char* field;
+        double least, most;     // what the line holds a value to
+        double takenFrom;       // the least the woodcut takes
+        const char* named;      // the line and the field the alert names
+        bool held = true;       // a value beyond the ends is held to them
+    } fields[] = {
+        {"black_edge", 0, 100, 1, "woodcut black_edge"},
+        {"erosion_time", 0, 20, 0, "woodcut erosion_time"},
+        {"erosion_edge", 0, 100, 1, "woodcut erosion_edge"},
+        {"heaviness", 0, 1, 0, "woodcut heaviness"},
+        {"color_source", 0, 2, 0, "woodcut color_source"},
+        {"n_colors", 1, 256, 1, "woodcut n_colors", false},
+        {"color_edge", 0, 100, 1, "woodcut color_edge"},
+        {"output_black", 0, 1, 0, "woodcut output_black"},
+        {"output_color", 0, 1, 0, "woodcut output_color"},
+        {"match_color red", 0, 255, 0, "match_color red green blue"},
+        {"fill_color blue", 0, 255, 0, "fill_color red green blue"},
+    };
+    const std::string line = "woodcut black_edge 1 erosion_time 3 erosion_edge 2 heaviness 0.5 color_source 1 "
+                             "n_colors 1 color_edge 3 output_black 1 output_color 0\n"
+                             "  match_color red 1 green 2 blue 3\n  fill_color red 7 green 8 blue 9\nend_woodcut\n";
+    for (const auto& f : fields) {
+        // The field's keyword and the number after it, in the line.
+        const std::string field = f.field;
+        const std::string key = field.substr(field.rfind(' ') + 1) + " ";
+        // The line it stands in: the head, or a colour line.
+        const std::string section = field.find(' ') == std::string::npos ? "woodcut" : field.substr(0, field.find(' '));
+        const size_t at = line.find(key, line.find(section)) + key.size();
+        const size_t end = line.find_first_of(" \n", at);
+        char text[64];
+        std::vector<std::pair<std::string, double>> tried = {{"nan", NAN},   {"inf", INFINITY}, {"-inf", -INFINITY},
+                                                             {"1e30", 1e30}, {"-1e30", -1e30},  {"-1", -1}};
+        std::snprintf(text, sizeof text, "%.17g", f.least - 1);
+        tried.push_back({text, f.least - 1});
+        std::snprintf(text, sizeof text, "%.17g", f.most + 1);
+        tried.push_back({text, f.most + 1});
+        for (const auto& [written, value] : tried) {
+            const std::string given = line.substr(0, at) + written + line.substr(end);
+            SCOPED_TRACE(given);
+            alerts.shown.clear();
+            bool read = false;
+            const std::string printed = Printed(given, &read);
+            const double held = std::clamp(value, f.least, f.most);
+            const bool takes = std::isfinite(value) && f.held && held >= f.takenFrom;
+            if (read) {
+                EXPECT_TRUE(takes) << "read into a woodcut that refuses it";
+                EXPECT_TRUE(alerts.shown.empty());
+                const size_t printed_at = printed.find(key, printed.find(section)) + key.size();
+                EXPECT_NEAR(std::strtod(printed.c_str() + printed_at, nullptr), held, 1e-5) << printed;
+                continue;
+            }
+            EXPECT_EQ(alerts.shown.size(), 1u) << "never refused without a word";
+            if (alerts.shown.empty()) continue;
+            EXPECT_NE(alerts.shown.back().find(std::string(": ") + f.named + " (line "), std::string::npos)
+                << alerts.shown.back();
+        }
+    }
+}
+
+// A stored woodcut the woodcut would not take (an edge of 0.5, no colours,
+// a colour word beyond 24 bits, an edge of no number) is refused as it is
+// played, the alert naming the line and the field; the whole token plays.
+TEST_F(ImageEffectScriptsTest, AStoredWoodcutOutsideWhatTheWoodcutTakesIsRefusedWithItsAlert) {
+    orvella_test::ShippedStrings strings;
+    orvella_test::InstalledAlertPresenter alerts;
+    const auto big = [](std::vector<unsigned char>& b, uint32_t v, int n) {
+        for (int shift = 8 * (n - 1); shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
+    };
+    const struct {
+        uint32_t edge;     // the black edge's float bits
+        int16_t colours;   // the count
+        uint32_t fill;     // the one fill colour
+        const char* says;  // empty: it plays
+    } cases[] = {
+        {0x40000000u, 1, 0x070809u, ""},
+        {0x3F000000u, 1, 0x070809u, "woodcut black_edge"},
+        {0x7FC00000u, 1, 0x070809u, "woodcut black_edge"},
+        {0x40000000u, 0, 0x070809u, "woodcut n_colors"},
+        {0x40000000u, 1, 0x01070809u, "fill_color red green blue"},
+    };
+    TakingDoor<Fx::IWoodcutScript, Fx::WoodcutValues> door;
+    Fx::IWoodcutScript* was = Fx::WoodcutScript::set(&door);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.says);
+        std::vector<unsigned char> token;
+        big(token, 303, 2), big(token, 0, 2), big(token, uint32_t(34 + 8 * k.colours), 4);
+        big(token, k.edge, 4), big(token, 0x40000000u, 4), big(token, 0x3F000000u, 4), big(token, 0x40400000u, 4);
+        big(token, 3, 2), big(token, uint16_t(k.colours), 2), big(token, 1, 2), big(token, 1, 2), big(token, 0, 2);
+        for (int i = 0; i < k.colours; ++i) big(token, 0x010203u, 4);
+        for (int i = 0; i < k.colours; ++i) big(token, k.fill, 4);
+        session_channel* channel = session_init(1, token.data(), token.size());
+        token_header header{};
+        ASSERT_EQ(session_get_header(channel, &header), 0);
+        alerts.shown.clear();
+        door.taken.clear();
+        aborted = false;
+        const bool played = Fx::proc_woodcut(kRequestReplay, channel, &header, nullptr, false);
+        session_dispose(channel);
+        EXPECT_EQ(played, *k.says == 0);
+        EXPECT_EQ(door.taken.size(), *k.says == 0 ? 1u : 0u);
+        EXPECT_EQ(aborted, *k.says != 0);
+        aborted = false;
+        if (*k.says == 0) {
+            EXPECT_TRUE(alerts.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(alerts.shown.size(), 1u) << "never refused without a word";
+        EXPECT_EQ(alerts.shown.back(), std::string("The recorded script stops: The value is outside the range of the "
+                                                   "setting: ") + k.says + ".");
+    }
+    Fx::WoodcutScript::set(was);
+}
+
 TEST_F(ImageEffectScriptsTest, APrintedBlobsLineReadsBackToItsToken) {
     for (const wchar_t* seed : {L"4242", L""}) {
         SCOPED_TRACE(testing::Message() << (*seed ? "with a seed" : "without"));

@@ -36,6 +36,19 @@ public:
     signed char answer = 1;
 };
 
+// A recording presenter that is the program's alert presenter while it
+// lives (so a test that stops half-way leaves none behind).
+class InstalledAlertPresenter : public RecordingAlertPresenter {
+public:
+    InstalledAlertPresenter() : mBefore(Zantiq::Orvella::Framework::AlertPresenterSlot::set(this)) {}
+    ~InstalledAlertPresenter() { Zantiq::Orvella::Framework::AlertPresenterSlot::set(mBefore); }
+    InstalledAlertPresenter(const InstalledAlertPresenter&) = delete;
+    InstalledAlertPresenter& operator=(const InstalledAlertPresenter&) = delete;
+
+private:
+    Zantiq::Orvella::Framework::IAlertPresenter* mBefore;
+};
+
 // While it lives, the string table is the shipped one, read afresh; the
 // next use after it reads the table again.
 class ShippedStrings {

@@ -86,8 +86,8 @@ bool proc_blobs(short request, session_channel* channel, token_header* header, c
     if (stored == nullptr) return false;
     if (request == kRequestList) return Script::ListToken(*stored, channel, header);
     BlobsLine v;
+    if (request == kRequestReplay) return Script::ReadPlayedToken(*stored, channel, header, v) && PlayBlobs(v);
     if (!Script::ReadToken(*stored, channel, header, v)) return false;
-    if (request == kRequestReplay) return PlayBlobs(v);
     script_output(Script::TextLine(BlobsWritten(v), v).c_str());
     return true;
 }

@@ -20,17 +20,33 @@ using Script::TokenField;
 // The most growths one line holds.
 constexpr int kMostGrowthsInLine = 0x7FFF;
 
-TokenField<GrowthLineItem> GrowthFixed(const char* name, int32_t GrowthLineItem::*member) {
+// A line's value beyond what its growth takes is refused as it is read, and
+// a stored token's as it is played, each with the alert naming the field:
+// none is held to a range a growth line has never been said to hold it to.
+TokenField<GrowthLineItem> GrowthFixed(const char* name, int32_t GrowthLineItem::*member, double least = INT32_MIN) {
     // Ten decimals give every 16.16 number back exactly; a line's real is
-    // held to what 16.16 holds.
-    TokenField<GrowthLineItem> f{name, member, {INT32_MIN / 65536.0, INT32_MAX / 65536.0}, Script::kAnyValue, "%.10f"};
+    // read to what 16.16 holds, its last decimal's rounding held there.
+    TokenField<GrowthLineItem> f{name, member, {least / 65536.0, INT32_MAX / 65536.0}, {least, INT32_MAX}, "%.10f"};
     f.fixed_point = true;
     f.real_held = true;
+    f.refuses_outside = true;
     return f;
 }
 TokenField<GrowthLineItem> GrowthReal(const char* name, float GrowthLineItem::*member,
                                       Script::FieldRange range) {
-    return {name, member, range, range, "%.9g"};
+    TokenField<GrowthLineItem> f{name, member, range, range, "%.9g"};
+    f.refuses_outside = true;
+    return f;
+}
+TokenField<GrowthLineItem> GrowthColourField() {
+    TokenField<GrowthLineItem> f{"red green blue", &GrowthLineItem::colour, Script::kAnyValue, {0, 0xFFFFFF}};
+    f.refuses_outside = true;
+    return f;
+}
+TokenField<GrowthLineItem> GrowthSwitchField(const char* name, int16_t GrowthLineItem::*member) {
+    TokenField<GrowthLineItem> f{name, member, {0, 1}, {0, 1}};
+    f.refuses_outside = true;
+    return f;
 }
 
 // The line's token and keyword, and its growths as repeated lines after the
@@ -42,9 +58,9 @@ TokenDescriptor<GrowthLine> GrowthLineForm() {
         "growth_at",
         {GrowthFixed("x", &I::x),
          GrowthFixed("y", &I::y),
-         GrowthFixed("size", &I::size),
+         GrowthFixed("size", &I::size, 0),
          {"seed", &I::seed, Script::kAnyValue},
-         {"red green blue", &I::colour, Script::kAnyValue, Script::FieldRange{0, 0xFFFFFF}},
+         GrowthColourField(),
          GrowthReal("flatness", &I::flatness, kGrowthFlatness),
          GrowthReal("thinout", &I::thinout, kGrowthThinout),
          GrowthReal("random", &I::random, kGrowthRandom),
@@ -53,8 +69,8 @@ TokenDescriptor<GrowthLine> GrowthLineForm() {
          GrowthReal("levels", &I::maxLevel, kGrowthLevels),
          GrowthReal("fork", &I::fork, kGrowthFork),
          GrowthReal("fork_ratio", &I::forkRatio, kGrowthForkRatio),
-         {"hard_edges", &I::hardEdges, {0, 1}, {0, 1}},
-         {"fractal", &I::fractal, {0, 1}, {0, 1}}}};
+         GrowthSwitchField("hard_edges", &I::hardEdges),
+         GrowthSwitchField("fractal", &I::fractal)}};
     TokenDescriptor<GrowthLine> d{kGrowthToken, "growth", {}};
     d.repeated = Script::RepeatedLines(&GrowthLine::growths, &GrowthLine::count, std::move(item),
                                        {.closing = "end_growth", .counts = {1, kMostGrowthsInLine}, .indent = "  "});
@@ -106,8 +122,9 @@ const EffectDeclaration<GrowthLine> kGrowth{{
     .name = kGrowthName,
     .handler = "proc_growth",
     .line = GrowthLineForm(),
+    // A count beyond the lines a line may hold is refused, never held to them.
     .parameters = {DeclaredParameter<GrowthLine>(TokenField<GrowthLine>{
-        "growths", &GrowthLine::count, {1, kMostGrowthsInLine}, {1, kMostGrowthsInLine}})},
+        "growths", &GrowthLine::count, {1, kMostGrowthsInLine}, {1, kMostGrowthsInLine}, "%d", {}, false, true})},
     .menu = EffectMenuEntry{"MenuEffects|Esoterica", "MenuEsoterica|Growth", "Growth"}.placed(
         "MenuEsoterica|Make_Mosaic_Tessell",
         {149, &CMDEffectType1Update, Commands::Rule::EffectsType2, "Growth", {{'D', {12}}}, 12}),

@@ -51,8 +51,20 @@ TokenField<WoodcutHead> WoodcutField(const char* name) {
         {"color_source", &WoodcutHead::color_source, {0, 2}, {0, 2}, "%d", RadioButtons(478, 3)},
         {"output_black", &WoodcutHead::output_black, {0, 1}, kAnyValue, "%d", CheckBox(464)},
         {"output_color", &WoodcutHead::output_color, {0, 1}, kAnyValue, "%d", CheckBox(465)}};
-    for (const auto& f : fields)
-        if (std::string_view(f.name) == name) return f;
+    for (TokenField<WoodcutHead> f : fields) {
+        if (std::string_view(f.name) != name) continue;
+        // What the effect takes beyond what the line holds a value to (an
+        // edge from 1, some colours) is refused as a line is read and as a
+        // stored token is played, with the alert naming the field.
+        if (std::string_view(name).ends_with("_edge")) f.within = f.played_within = kWoodcutEdges;
+        // A count of colours is the number of colour lines that follow: one
+        // beyond the table is refused, never held to it.
+        if (std::string_view(name) == "n_colors") {
+            f.refuses_outside = true;
+            f.played_within = kWoodcutColourCounts;
+        }
+        return f;
+    }
     return fields[0];
 }
 
@@ -120,14 +132,22 @@ bool ReadWoodcutColour(session_channel* channel, uint32_t& colour) {
 }
 
 // Reads a stored woodcut whole: its head in range and exactly its colours.
-bool ReadWoodcut(session_channel* channel, const token_header* header, WoodcutToken& w) {
+// One to be played that holds a value the effect would not take is refused
+// with the alert naming the field.
+bool ReadWoodcut(session_channel* channel, const token_header* header, WoodcutToken& w, bool playing) {
     WoodcutHead& head = w;
-    if (!channel || !header || !Script::ReadToken(woodcut_head(), channel, header, head)) return false;
+    if (!channel || !header) return false;
+    if (!(playing ? Script::ReadPlayedToken(woodcut_head(), channel, header, head)
+                  : Script::ReadToken(woodcut_head(), channel, header, head)))
+        return false;
     const int n = head.n_colors;
     if (header->length != WoodcutLength(n)) return false;
-    for (uint32_t* table : {w.match_colors, w.fill_colors})
+    const std::pair<const TokenDescriptor<WoodcutColourLine>*, uint32_t*> tables[] = {
+        {&kMatchColourText, w.match_colors}, {&kFillColourText, w.fill_colors}};
+    for (const auto& [line, table] : tables)
         for (int i = 0; i < n; ++i)
-            if (!ReadWoodcutColour(channel, table[i])) return false;
+            if (!ReadWoodcutColour(channel, table[i]))
+                return playing && table[i] > 0xFFFFFFu && Script::RefusePlayedValue(line->keyword, line->fields[0]);
     return true;
 }
 
@@ -196,7 +216,7 @@ bool proc_woodcut(short request, session_channel* channel, token_header* header,
     if (request != kRequestWrite && request != kRequestReplay) return true;
     // Too large for the stack of a playback's handler chain.
     auto w = std::make_unique<WoodcutToken>();
-    if (!ReadWoodcut(channel, header, *w)) return false;
+    if (!ReadWoodcut(channel, header, *w, request == kRequestReplay)) return false;
     if (request == kRequestReplay) return PlayWoodcut(*w);
     WriteWoodcut(*w);
     return true;
