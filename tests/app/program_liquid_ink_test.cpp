@@ -9,6 +9,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "program_fixture.h"
+#include "support/session_text.h"
 #include "wet/liquid_ink_layer.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,33 @@ TEST_F(ProgramLiquidInk, InkStrokesRepeatBitForBitOnOneAndFourThreads) {
     EXPECT_GT(ShownInk(InkLayers()[0]).count(0, 0, 400, 200), 2000) << "the strokes painted";
     EXPECT_TRUE(fields[0] == fields[1]) << "four threads painted different ink";
     EXPECT_TRUE(fields[0] == fields[2]) << "a second run painted different ink";
+}
+
+// The commit is recorded as the line that plays it: a recording of Convert
+// To Default Layer, played on the ink layer again, gives the same image layer.
+TEST_F(ProgramLiquidInk, ConvertToDefaultLayerIsRecordedAndItsLinePlaysTheSameCommit) {
+    ASSERT_EQ(Play("ink.txt", InkStroke("Smooth Ink", 40, 100, 360, 100, 100)), "");
+    ASSERT_EQ(InkLayers().size(), 1u);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        ASSERT_EQ(Command("MenuLayers|Convert_To_Default_Layer"), "");
+        recorded = recording.text();
+    }
+    ASSERT_TRUE(InkLayers().empty());
+    auto* first = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
+    ASSERT_NE(first, nullptr);
+    const std::vector<uint32_t> committed = Read(first);
+    const size_t at = recorded.find("commit_to_floater\n");
+    ASSERT_NE(at, std::string::npos) << recorded;
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    ASSERT_EQ(InkLayers().size(), 1u);
+    ASSERT_EQ(Play("commit.txt", recorded.substr(at)), "");
+    EXPECT_TRUE(InkLayers().empty()) << "the played line committed the ink layer";
+    auto* plain = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->kind, Picture::kCruiserImage);
+    EXPECT_TRUE(Read(plain) == committed) << "the played commit holds the pixels the recorded one did";
 }
 
 // A played stroke of a brush of another medium on a liquid-ink layer cannot
