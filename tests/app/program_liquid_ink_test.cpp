@@ -258,6 +258,27 @@ TEST_F(ProgramLiquidInk, InkStrokesRepeatBitForBitOnOneAndFourThreads) {
     EXPECT_TRUE(fields[0] == fields[2]) << "a second run painted different ink";
 }
 
+// The lines that make a liquid-ink or a watercolour layer place it as the
+// menu item and the brush that recorded them do: right above the current
+// layer, under the layers above it.
+TEST_F(ProgramLiquidInk, WetLayerLinesPlaceTheirLayerAboveTheCurrentLayer) {
+    for (const char* line : {"create_new_liquid_ink_layer\n", "create_new_water_color_layer\n"}) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
+        Picture::cruiser* bottom = doc->selected_cruiser;
+        ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
+        Picture::cruiser* top = doc->selected_cruiser;
+        ASSERT_EQ(Play("select.txt", "item_selection_path all_cpts size 6\n  string_data  (0#)~~\n"), "");
+        ASSERT_EQ(doc->selected_cruiser, bottom);
+        ASSERT_EQ(Play("wet.txt", line), "");
+        Picture::cruiser* made = doc->selected_cruiser;
+        ASSERT_NE(made, bottom);
+        EXPECT_EQ(Picture::cruiser::FromLink(bottom->link.next), made) << "made right above the current layer";
+        EXPECT_EQ(Picture::cruiser::FromLink(made->link.next), top) << "the layer above stays on top";
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    }
+}
+
 // The commit is recorded as the line that plays it: a recording of Convert
 // To Default Layer, played on the ink layer again, gives the same image layer.
 TEST_F(ProgramLiquidInk, ConvertToDefaultLayerIsRecordedAndItsLinePlaysTheSameCommit) {
