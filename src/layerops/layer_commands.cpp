@@ -43,6 +43,9 @@ constexpr short kRestorePathsToken = 101;
 constexpr short kDeleteEmptyTextOperation = 49;
 constexpr short kNothingToRestoreAlert = 359;
 constexpr short kCommitOperation = 284;
+// The commit's own line ("commit_to_floater"), which plays as the same commit
+// of the selected layer.
+constexpr short kCommitToken = 284;
 constexpr short kMarqueeParameter = 65, kDropMaskParameter = 66;
 
 Picture::layer* MaskableCurrent(Picture::canvas* c) {
@@ -239,8 +242,10 @@ bool general_commit() {
         // The empty step goes again, so that undo does not stop on nothing.
         Picture::undo(true);
         stop_alert(568);
+        return false;
     }
-    return committed;
+    rec_token_and_flags(kCommitToken, 0);
+    return true;
 }
 
 void LayerSwitches::set_display_item_marquee(bool on) {

@@ -172,10 +172,12 @@ void rec_create_floater(bool watercolor, const Rect& r) {
 
 // The layer takes the rectangle the New Layer command would take now; the
 // recorded one is read and not used.
+// Placed as the New Layer command that recorded the line placed it: above
+// the current layer, not on top of every layer.
 bool PlayCreate(const CreateLine& line) {
     LayersModel* model = installed_model();
     if (model != nullptr && Picture::canvas::GetCanvasMainBuffer() != nullptr)
-        (void)do_new_floater(*model, false, line.watercolor);
+        (void)do_new_floater(*model, true, line.watercolor);
     return true;
 }
 

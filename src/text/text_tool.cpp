@@ -28,6 +28,7 @@
 #include "text/text_host.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
+#include "text/text_tokens.h"
 #include "tools/shape_tool.h"
 #include "tools/text_tool_services.h"
 #include "tools/tool_numbers.h"
@@ -230,6 +231,9 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
     add_undo_insert(t, nullptr, mCanvas);
     Picture::done_with_undo();
     TextEditRecorder::get().rec_text_create(fixed[0], fixed[1]);
+    // The point size, font and the other settings the tool gave the text go
+    // with it: a played text_create takes the player's own tool settings.
+    rec_text_parameter_change(t);
     insqueue(mCanvas->children.prev, &t->link);
     mMade = t;
     Zantiq::Orvella::DataBinding::LayerListItem* item = Ops::Panel().WrapperForCruiser(t);

@@ -80,8 +80,10 @@ public:
 bool PlayCreateLiquidInkLayer() {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    // A layer that cannot be made is told to the user; the script goes on.
-    if (do_new_liquid_ink_layer(false) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
+    // Placed as the menu item and the ink brush that recorded the line placed
+    // it: above the current layer. A layer that cannot be made is told to the
+    // user; the script goes on.
+    if (do_new_liquid_ink_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
     return true;
 }
 

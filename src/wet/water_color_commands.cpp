@@ -44,8 +44,10 @@ constexpr short kLoadBackgroundCode = 41;
 // "The new layer could not be made."
 
 bool PlayCreateLayer() {
-    // A layer that cannot be made has been told to the user; the script goes on.
-    (void)do_new_water_color_layer(false);
+    // Placed as the menu item and the watercolour brush that recorded the line
+    // placed it: above the current layer. A layer that cannot be made has been
+    // told to the user; the script goes on.
+    (void)do_new_water_color_layer(true);
     return true;
 }
 

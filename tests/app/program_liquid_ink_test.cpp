@@ -9,6 +9,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "program_fixture.h"
+#include "support/session_text.h"
 #include "wet/liquid_ink_layer.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,54 @@ TEST_F(ProgramLiquidInk, InkStrokesRepeatBitForBitOnOneAndFourThreads) {
     EXPECT_GT(ShownInk(InkLayers()[0]).count(0, 0, 400, 200), 2000) << "the strokes painted";
     EXPECT_TRUE(fields[0] == fields[1]) << "four threads painted different ink";
     EXPECT_TRUE(fields[0] == fields[2]) << "a second run painted different ink";
+}
+
+// The lines that make a liquid-ink or a watercolour layer place it as the
+// menu item and the brush that recorded them do: right above the current
+// layer, under the layers above it.
+TEST_F(ProgramLiquidInk, WetLayerLinesPlaceTheirLayerAboveTheCurrentLayer) {
+    for (const char* line : {"create_new_liquid_ink_layer\n", "create_new_water_color_layer\n"}) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
+        Picture::cruiser* bottom = doc->selected_cruiser;
+        ASSERT_EQ(Command("MenuLayers|New_Layer"), "");
+        Picture::cruiser* top = doc->selected_cruiser;
+        ASSERT_EQ(Play("select.txt", "item_selection_path all_cpts size 6\n  string_data  (0#)~~\n"), "");
+        ASSERT_EQ(doc->selected_cruiser, bottom);
+        ASSERT_EQ(Play("wet.txt", line), "");
+        Picture::cruiser* made = doc->selected_cruiser;
+        ASSERT_NE(made, bottom);
+        EXPECT_EQ(Picture::cruiser::FromLink(bottom->link.next), made) << "made right above the current layer";
+        EXPECT_EQ(Picture::cruiser::FromLink(made->link.next), top) << "the layer above stays on top";
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    }
+}
+
+// The commit is recorded as the line that plays it: a recording of Convert
+// To Default Layer, played on the ink layer again, gives the same image layer.
+TEST_F(ProgramLiquidInk, ConvertToDefaultLayerIsRecordedAndItsLinePlaysTheSameCommit) {
+    ASSERT_EQ(Play("ink.txt", InkStroke("Smooth Ink", 40, 100, 360, 100, 100)), "");
+    ASSERT_EQ(InkLayers().size(), 1u);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        ASSERT_EQ(Command("MenuLayers|Convert_To_Default_Layer"), "");
+        recorded = recording.text();
+    }
+    ASSERT_TRUE(InkLayers().empty());
+    auto* first = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
+    ASSERT_NE(first, nullptr);
+    const std::vector<uint32_t> committed = Read(first);
+    const size_t at = recorded.find("commit_to_floater\n");
+    ASSERT_NE(at, std::string::npos) << recorded;
+    ASSERT_EQ(Command("MenuEdit|Undo"), "");
+    ASSERT_EQ(InkLayers().size(), 1u);
+    ASSERT_EQ(Play("commit.txt", recorded.substr(at)), "");
+    EXPECT_TRUE(InkLayers().empty()) << "the played line committed the ink layer";
+    auto* plain = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->kind, Picture::kCruiserImage);
+    EXPECT_TRUE(Read(plain) == committed) << "the played commit holds the pixels the recorded one did";
 }
 
 // A played stroke of a brush of another medium on a liquid-ink layer cannot

@@ -13,6 +13,7 @@
 #include "shapes/packed_shapes.h"
 #include "shapes/shape_create.h"
 #include "support/session_text.h"
+#include "text/text_controls.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
 #include "tools/shape_tool.h"
@@ -35,6 +36,7 @@ namespace program_text_lines_test {
 
 namespace Doc = Zantiq::Orvella::Document;
 namespace Tools = Zantiq::Orvella::Tools;
+namespace Text = Zantiq::Orvella::Text;
 
 std::vector<Picture::cruiser*> Layers(Picture::canvas* c) {
     std::vector<Picture::cruiser*> out;
@@ -110,7 +112,8 @@ TEST_F(ProgramTextLines, AClickIsRecordedAndItsLineMakesTheSameLayerAgain) {
     const Rect bounds = clicked->bounds;
     const float size = clicked->text->pointSize;
     const std::string line = From(recorded, "text_create");
-    EXPECT_EQ(line, "text_create x 40.0 y 80.0\n") << recorded;
+    EXPECT_EQ(line.rfind("text_create x 40.0 y 80.0\ntext_parameter_change origin x 40.00 y 80.00 ", 0), 0u)
+        << "the click's line, then the settings the text took:\n" << recorded;
 
     ASSERT_EQ(Menu("MenuEdit|Undo"), "");
     ASSERT_TRUE(TextLayers(doc).empty()) << "undo takes the click's layer away";
@@ -136,6 +139,30 @@ TEST_F(ProgramTextLines, AClickIsRecordedAndItsLineMakesTheSameLayerAgain) {
     ASSERT_EQ(Menu("MenuEdit|Redo"), "");
     EXPECT_EQ(TextLayers(doc).size(), 1u);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The tool's point size, set before the click, goes with the recorded text:
+// played where the tool is at another size, the text has the size it was
+// made with.
+TEST_F(ProgramTextLines, AClickRecordsTheSizeTheToolGaveTheText) {
+    ASSERT_TRUE(Tools::set_tool(Tools::kTextToolNumber));
+    Text::TextToolControls& controls = Text::TextToolControls::instance();
+    const int usual = 24 << 16; // the size the tool starts with
+    controls.slider_drag(Text::TextToolControls::Slider::kPointSize, 15 << 16);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        Click(40, 80);
+        recorded = recording.text();
+    }
+    ASSERT_EQ(TextLayers(doc).size(), 1u);
+    EXPECT_EQ(TextLayers(doc)[0]->text->pointSize, 15.0f);
+    ASSERT_EQ(Menu("MenuEdit|Undo"), "");
+    ASSERT_TRUE(TextLayers(doc).empty());
+    controls.slider_drag(Text::TextToolControls::Slider::kPointSize, usual);
+    ASSERT_EQ(Play(From(recorded, "text_create")), "");
+    ASSERT_EQ(TextLayers(doc).size(), 1u);
+    EXPECT_EQ(TextLayers(doc)[0]->text->pointSize, 15.0f) << recorded;
 }
 
 TEST_F(ProgramTextLines, LinesReadPrintAndHoldTheirValuesToTheirRanges) {

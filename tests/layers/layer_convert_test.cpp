@@ -346,6 +346,26 @@ TEST_F(LayerTokensTest, PlayingACreateTokenMakesTheNewLayerCommandsLayer) {
     EXPECT_EQ(recorded.text(), "create_floater x 0 y 0 width 40 height 30\n");
 }
 
+// The played line places its layer where the New Layer command that
+// recorded it did: right above the current layer, which it replaces as
+// current, not on top of the layers above.
+TEST_F(LayerTokensTest, APlayedCreateTokenPutsItsLayerAboveTheCurrentLayer) {
+    Picture::canvas* c = Document(30, 40);
+    Picture::layer* bottom = Layer(c);
+    Picture::layer* top = Layer(c);
+    bottom->selected = true;
+    c->selected_cruiser = bottom;
+    bool ok = false;
+    const auto bytes = orvella_test::session_from_text("create_floater x 0 y 0 width 40 height 30\n", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(playback_session(bytes.data(), bytes.size(), "create", false));
+    const std::vector<Picture::cruiser*> order = Order(c);
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0], bottom);
+    EXPECT_EQ(order[2], top) << "the layer above the current one stays on top";
+    EXPECT_EQ(c->selected_cruiser, order[1]);
+}
+
 // Without a current layer the new layer covers a shown rectangle
 // selection; a hidden selection or one that is not a plain rectangle gives
 // the whole canvas.
