@@ -1,5 +1,6 @@
 // Speed of the image-effect processor of Soften, Sharpen and Highpass on a
-// 4000 x 3000 canvas, on one core, at radius 5 and 30 (work copies, passes,
+// 4000 x 3000 canvas, on one core, at radius 5, 30 and 100, the largest the
+// dialogs take (work copies, passes,
 // combination and the write-back included); the soften beside pixman's
 // separable Gaussian convolution of the same pixels with the same spread
 // (a band of rows, its time scaled to the picture). Milliseconds per
@@ -133,11 +134,18 @@ void BM_ProcessorSharpenRadius5(benchmark::State& s) { Process(s, Imaging::kImag
 void BM_ProcessorSharpenRadius30(benchmark::State& s) { Process(s, Imaging::kImageSharpen, 30.0f); }
 void BM_ProcessorHighpassRadius5(benchmark::State& s) { Process(s, Imaging::kImageHighpass, 5.0f); }
 void BM_ProcessorHighpassRadius30(benchmark::State& s) { Process(s, Imaging::kImageHighpass, 30.0f); }
+// The largest radius the dialogs take.
+void BM_ProcessorSoftenRadius100(benchmark::State& s) { Process(s, Imaging::kImageSoften, 100.0f); }
+void BM_ProcessorSharpenRadius100(benchmark::State& s) { Process(s, Imaging::kImageSharpen, 100.0f); }
+void BM_ProcessorHighpassRadius100(benchmark::State& s) { Process(s, Imaging::kImageHighpass, 100.0f); }
 BENCHMARK(BM_ProcessorSoftenRadius5)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ProcessorSoftenRadius30)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ProcessorSharpenRadius5)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ProcessorSharpenRadius30)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ProcessorHighpassRadius5)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ProcessorHighpassRadius30)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProcessorSoftenRadius100)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProcessorSharpenRadius100)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProcessorHighpassRadius100)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace image_processor_bench

@@ -1,5 +1,5 @@
 // Speed of Super Soften on a 1024 x 1024 picture (one megapixel), on one
-// core, at radius 4 and 32, beside pixman's separable Gaussian convolution of
+// core, at radius 4, 12 and 32, beside pixman's separable Gaussian convolution of
 // the same pixels with a kernel of the same spread (its sigma set to the one
 // our repeated boxes give; pixman convolves a band of rows, its time scaled to
 // the picture). Both sides are timed in the same iterations and
@@ -105,6 +105,9 @@ void Soften(benchmark::State& state, double pixels) {
 
 void BM_SuperSoftenRadius4(benchmark::State& state) { Soften(state, 4.0); }
 BENCHMARK(BM_SuperSoftenRadius4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SuperSoftenRadius12(benchmark::State& state) { Soften(state, 12.0); }
+BENCHMARK(BM_SuperSoftenRadius12)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SuperSoftenRadius32(benchmark::State& state) { Soften(state, 32.0); }
 BENCHMARK(BM_SuperSoftenRadius32)->Unit(benchmark::kMillisecond)->MinTime(2.0);

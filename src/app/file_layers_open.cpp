@@ -111,8 +111,9 @@ Picture::layer* makePixelLayer(Picture::canvas* document, const LayerDescription
     l->v = r.top;
     l->name.FromUTF8(d.name.c_str());
     l->opacity = uint16_t(d.opacity * 257u);
-    l->composite_method = int16_t(Umbral::MergeModes::IsLayerCombine(d.compositeMethod) ? d.compositeMethod
-                                                                                        : Umbral::MergeModes::alg_normal);
+    l->composite_method = Umbral::MergeModes::IsLayerCombine(d.compositeMethod)
+                              ? int16_t(d.compositeMethod)
+                              : int16_t(Umbral::MergeModes::alg_normal);
     if (!d.visible) l->flags |= Picture::kCruiserHidden;
     if (d.rgba.size() == size_t(d.width) * d.height * 4 && !putRows(*l, d, false)) {
         dispose_cruiser(l);
