@@ -310,6 +310,17 @@ bool collapse_proc(Picture::cruiser* item, Picture::picture* destination, bool a
     return whole;
 }
 
+namespace {
+
+// The heights plane of a collapsed layer; false when there is no room for it,
+// and the collapse then refuses rather than dropping its members' heights.
+bool MakeCollapsedHeights(Picture::layer* l) {
+    return Picture::picture_database::new_database(l->depth_db, l, l->width, l->height, Picture::kDepthFlat,
+                                                   RIP::tile_data_pixels, true, 0, 0);
+}
+
+} // namespace
+
 Picture::layer* collapse_group(LayersModel& model, Picture::cruiser_group* group, short method, short depth_method,
                       bool keep_attributes, uint16_t opacity, bool full_opacity, const TKvoStringUTF8* name) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
@@ -322,9 +333,11 @@ Picture::layer* collapse_group(LayersModel& model, Picture::cruiser_group* group
         stop_alert(11);
         return nullptr;
     }
-    if (c->depth_db.valid() || GroupHasDepth(group))
-        (void)Picture::picture_database::new_database(l->depth_db, l, l->width, l->height, Picture::kDepthFlat,
-                                                      RIP::tile_data_pixels, true, 0, 0);
+    if ((c->depth_db.valid() || GroupHasDepth(group)) && !MakeCollapsedHeights(l)) {
+        dispose_cruiser(l);
+        stop_alert(11);
+        return nullptr;
+    }
     // The merge reports its progress and can't be cancelled half-way.
     TKvoStringUTF8 title;
     (void)GetIndexString(title, 1, 479);
@@ -379,10 +392,7 @@ Picture::layer* collapse_group_2(Picture::cruiser_group* group) {
     Picture::layer* l = MakeCollapsedLayer(group);
     if (l == nullptr) return nullptr;
     // Its merged heights are added to the surface, as the collapse's are.
-    if (c->depth_db.valid())
-        (void)Picture::picture_database::new_database(l->depth_db, l, l->width, l->height, Picture::kDepthFlat,
-                                                      RIP::tile_data_pixels, true, 0, 0);
-    if (!collapse_proc(group, l, true)) {
+    if ((c->depth_db.valid() && !MakeCollapsedHeights(l)) || !collapse_proc(group, l, true)) {
         dispose_cruiser(l);
         return nullptr;
     }
