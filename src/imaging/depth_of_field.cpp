@@ -456,18 +456,13 @@ using FftwPlan = std::unique_ptr<fftw_plan_s, FftwPlanFree>;
 // far below a half, so they are exactly the integers the direct sum gives.
 class LensTransform {
 public:
-    // Room for tiles of up to tileH x tileW pixels with aperture `a`.
-    bool begin(const LensAperture& a, int tileH, int tileW) {
-        // Plans of an earlier size go first, outside the planner's lock,
-        // which their release takes.
-        mForward.reset();
-        mBackward.reset();
-        mTileH = tileH;
-        mTileW = tileW;
+    // Transforms of lengths h x w (at least a tile and the aperture's margins
+    // on both sides) with aperture `a`; every tile of the run shares them.
+    bool begin(const LensAperture& a, int lengthH, int lengthW) {
         mExtent = a.extent();
         const int side = a.side();
-        mH = LensTransformLength(tileH + side - 1);
-        mW = LensTransformLength(tileW + side - 1);
+        mH = lengthH;
+        mW = lengthW;
         const size_t reals = size_t(mH) * size_t(mW), complexes = size_t(mH) * size_t(mW / 2 + 1);
         mReals.reset(static_cast<double*>(fftw_malloc(sizeof(double) * reals)));
         mSpectrum.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * complexes)));
@@ -480,7 +475,8 @@ public:
         }
         if (!mForward || !mBackward) return false;
         // The weight of offset (i, j) goes to (-i, -j), wrapped: the product of
-        // the spectra then sums each footprint about its centre.
+        // the spectra then sums each footprint about its centre. The scale of
+        // the unnormalised backward transform is folded in here.
         std::fill(mReals.get(), mReals.get() + reals, 0.0);
         const std::vector<int32_t>& w = a.weights();
         for (int i = -mExtent; i <= mExtent; ++i)
@@ -488,16 +484,40 @@ public:
                 mReals.get()[size_t((mH - i) % mH) * size_t(mW) + size_t((mW - j) % mW)] =
                     double(w[size_t(i + mExtent) * size_t(side) + size_t(j + mExtent)]);
         fftw_execute(mForward.get());
-        std::memcpy(mLens.get(), mSpectrum.get(), sizeof(fftw_complex) * complexes);
+        const double scale = 1.0 / (double(mH) * double(mW));
+        fftw_complex* lens = mLens.get();
+        const fftw_complex* spectrum = mSpectrum.get();
+        for (size_t i = 0; i < complexes; ++i) {
+            lens[i][0] = spectrum[i][0] * scale;
+            lens[i][1] = spectrum[i][1] * scale;
+        }
+        // Weights alike at (i, j) and (-i, -j) (every round lens) have a real
+        // spectrum: the product then takes half the multiplications.
+        mRealLens = true;
+        for (int i = -mExtent; i <= mExtent && mRealLens; ++i)
+            for (int j = -mExtent; j <= mExtent && mRealLens; ++j)
+                mRealLens = w[size_t(i + mExtent) * size_t(side) + size_t(j + mExtent)] ==
+                            w[size_t(mExtent - i) * size_t(side) + size_t(mExtent - j)];
+        if (mRealLens) {
+            try {
+                mRealSpectrum.resize(complexes);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            for (size_t i = 0; i < complexes; ++i)
+                mRealSpectrum[i] = lens[i][0];
+        }
         return true;
     }
 
-    // The sums of byte `b` over the tile of h x w pixels whose first pixel is
-    // picture position (top, left), into sums (h x w, row by row).
-    void sums(const LensPadding& pad, int top, int left, int h, int w, int b, int64_t* out) {
+    // The results of byte `b` (its weighted sums rounded to bytes) over the
+    // tile of h x w pixels (at most the tile the lengths were made for) whose
+    // first pixel is picture position (top, left), into out (h x w, row by row).
+    void bytes(const LensPadding& pad, int top, int left, int h, int w, int b, uint8_t* out) {
         double* reals = mReals.get();
         const size_t complexes = size_t(mH) * size_t(mW / 2 + 1);
         const int rows = h + 2 * mExtent, columns = w + 2 * mExtent;
+        const int shift = 8 * b;
         for (int i = 0; i < mH; ++i) {
             double* dst = reals + size_t(i) * size_t(mW);
             if (i >= rows) {
@@ -506,38 +526,52 @@ public:
             }
             const uint32_t* src = pad.at(top - mExtent + i, left - mExtent);
             for (int j = 0; j < columns; ++j)
-                dst[j] = double((src[j] >> (8 * b)) & 0xFFu);
+                dst[j] = double((src[j] >> shift) & 0xFFu);
             std::fill(dst + columns, dst + mW, 0.0);
         }
         fftw_execute(mForward.get());
         fftw_complex* s = mSpectrum.get();
-        const fftw_complex* k = mLens.get();
-        const double scale = 1.0 / (double(mH) * double(mW));
-        for (size_t i = 0; i < complexes; ++i) {
-            const double re = s[i][0] * k[i][0] - s[i][1] * k[i][1];
-            const double im = s[i][0] * k[i][1] + s[i][1] * k[i][0];
-            s[i][0] = re * scale;
-            s[i][1] = im * scale;
+        if (mRealLens) {
+            const double* k = mRealSpectrum.data();
+            for (size_t i = 0; i < complexes; ++i) {
+                s[i][0] *= k[i];
+                s[i][1] *= k[i];
+            }
+        } else {
+            const fftw_complex* k = mLens.get();
+            for (size_t i = 0; i < complexes; ++i) {
+                const double re = s[i][0] * k[i][0] - s[i][1] * k[i][1];
+                const double im = s[i][0] * k[i][1] + s[i][1] * k[i][0];
+                s[i][0] = re;
+                s[i][1] = im;
+            }
         }
         fftw_execute(mBackward.get());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                out[size_t(y) * size_t(w) + size_t(x)] =
-                    std::llround(reals[size_t(y + mExtent) * size_t(mW) + size_t(x + mExtent)]);
+        // Every sum is at least zero and within far less than a half of an
+        // integer, so adding a half and cutting the fraction rounds it.
+        for (int y = 0; y < h; ++y) {
+            const double* from = reals + size_t(y + mExtent) * size_t(mW) + size_t(mExtent);
+            uint8_t* to = out + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                const int32_t c = (int32_t(from[x] + 0.5) + 0x8000) >> 16;
+                to[x] = uint8_t(c < 0 ? 0 : c > 255 ? 255 : c);
+            }
+        }
     }
 
-    // About the work of one tile, in the units of LensDirectCost.
-    static double cost(int tileH, int tileW, int side, int bytes) {
-        const double cells = double(LensTransformLength(tileH + side - 1)) * LensTransformLength(tileW + side - 1);
+    // About the work of one tile of transforms h x w, in the units of LensDirectCost.
+    static double cost(int h, int w, int bytes) {
+        const double cells = double(h) * double(w);
         return 2.0 * bytes * cells * std::log2(cells) + cells * 4.0;
     }
 
-    // Whether begin() made it for tiles of this size.
-    bool fits(int tileH, int tileW) const { return mForward && mTileH == tileH && mTileW == tileW; }
+    // Whether begin() made it.
+    bool made() const { return bool(mForward); }
 
 private:
-    int mTileH = 0, mTileW = 0;
     int mExtent = 0, mH = 0, mW = 0;
+    bool mRealLens = false;
+    std::vector<double> mRealSpectrum;
     FftwReals mReals;
     FftwComplexes mSpectrum, mLens;
     FftwPlan mForward, mBackward;
@@ -546,8 +580,43 @@ private:
 // About the work of summing `pixels` footprints of `taps` cells one by one.
 double LensDirectCost(size_t pixels, size_t taps) { return double(pixels) * double(taps) * 0.4; }
 
-// The side of the tiles the transform works on for an aperture of `side`.
-int LensTileSide(int side) { return std::max(256, 2 * side); }
+// Transform lengths the planner serves quickly, each with its time per
+// value in tenths of nanoseconds as measured on one core (other lengths of
+// small factors take up to twice as long).
+struct LensLength {
+    int length, time;
+};
+constexpr LensLength kLensLengths[] = {{64, 30},   {80, 30},   {128, 28},  {160, 32},  {200, 31},
+                                       {256, 31},  {320, 31},  {384, 31},  {400, 32},  {512, 31},
+                                       {640, 37},  {768, 36},  {1024, 45}, {1280, 48}, {1536, 50},
+                                       {2048, 50}, {2560, 52}, {3072, 52}, {4096, 55}};
+
+// The tiles of a rectangle of `extent` pixels along one axis with a margin of
+// `margin` each side: the length of the transform, the tile (the length less
+// both margins, no more than the rectangle) and the count of tiles; the
+// fewest values transformed, each weighed by its length's time.
+struct LensTiling {
+    int length = 0, tile = 0, count = 0;
+    double work = 0.0;
+};
+LensTiling LensAxis(int extent, int margin) {
+    LensTiling best;
+    for (const LensLength& l : kLensLengths) {
+        const int tile = std::min(extent, l.length - 2 * margin);
+        if (tile < 16 && tile < extent) continue;
+        LensTiling t{l.length, tile, (extent + tile - 1) / tile, 0.0};
+        t.work = double(t.count) * double(l.length) * double(l.time);
+        if (best.count == 0 || t.work < best.work) best = t;
+        if (tile == extent) break; // a longer transform only costs more
+    }
+    if (best.count == 0) {
+        // Beyond the table: one tile of a quick length.
+        best.length = LensTransformLength(extent + 2 * margin);
+        best.tile = extent;
+        best.count = 1;
+    }
+    return best;
+}
 
 } // namespace
 
@@ -630,13 +699,14 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
 
     // Bands of tiles; in each, the apertures whose pixels of a tile cost more
     // summed one by one than transformed are summed by the transform first.
-    const int tileSide = LensTileSide(2 * margin + 1);
-    const int tileW = std::min(width, tileSide), tileH = std::min(height, tileSide);
-    const int tilesAcross = (width + tileW - 1) / tileW;
+    const LensTiling down = LensAxis(height, margin), across = LensAxis(width, margin);
+    const int tileW = across.tile, tileH = down.tile;
+    const int tilesAcross = across.count;
+    const double transformCost = LensTransform::cost(down.length, across.length, bytes);
     std::vector<uint8_t> transformed; // per pixel of the band: its sum is already in `out`
-    std::vector<int64_t> tileSums;
+    std::vector<uint8_t> tileBytes; // the tile's results, one plane a byte
     // Each aperture's transform is planned, and its weights transformed, once
-    // for the tiles of one size.
+    // for the run: every tile has the same lengths.
     std::vector<std::unique_ptr<LensTransform>> transforms(kLensApertures);
     for (int bandTop = rect.top; bandTop < rect.bottom; bandTop += tileH) {
         const int bandH = std::min(tileH, rect.bottom - bandTop);
@@ -653,34 +723,52 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                     const LensRuns* lens = runs[size_t(k)].get();
                     if (count[size_t(k)] == 0 || lens == nullptr) continue;
                     const LensAperture& a = *apertures[size_t(k)];
-                    if (LensDirectCost(count[size_t(k)], lens->taps) <= LensTransform::cost(bandH, w, a.side(), bytes))
-                        continue;
+                    if (LensDirectCost(count[size_t(k)], lens->taps) <= transformCost) continue;
                     std::unique_ptr<LensTransform>& transform = transforms[size_t(k)];
                     try {
-                        tileSums.resize(size_t(bandH) * size_t(w) * size_t(bytes));
+                        tileBytes.resize(size_t(bandH) * size_t(w) * size_t(bytes));
                         if (!transform) transform = std::make_unique<LensTransform>();
                     } catch (const std::bad_alloc&) {
                         return false;
                     }
-                    if (!transform->fits(bandH, w) && !transform->begin(a, bandH, w)) {
+                    if (!transform->made() && !transform->begin(a, down.length, across.length)) {
                         transform.reset();
                         continue; // summed one by one below
                     }
+                    const size_t plane = size_t(bandH) * size_t(w);
                     for (int b = 0; b < bytes; ++b)
-                        transform->sums(pad, bandTop, left, bandH, w, b,
-                                       tileSums.data() + size_t(b) * size_t(bandH) * size_t(w));
-                    for (int y = 0; y < bandH; ++y)
-                        for (int x = 0; x < w; ++x) {
-                            const size_t at =
-                                size_t(bandTop - rect.top + y) * size_t(width) + size_t(left - rect.left + x);
-                            if (owner[size_t(255 - values[at])] != k) continue;
-                            int64_t s[3] = {0, 0, 0};
-                            for (int b = 0; b < bytes; ++b)
-                                s[b] = tileSums[size_t(b) * size_t(bandH) * size_t(w) + size_t(y) * size_t(w) +
-                                                size_t(x)];
-                            out[at] = finish(LensWord(s, bytes), bandTop + y, left + x);
-                            transformed[size_t(y) * size_t(width) + size_t(left - rect.left + x)] = 1;
+                        transform->bytes(pad, bandTop, left, bandH, w, b, tileBytes.data() + size_t(b) * plane);
+                    // Every pixel of the tile of this aperture (the whole tile when one radius serves it).
+                    const bool whole = count[size_t(k)] == plane;
+                    const uint8_t* b0 = tileBytes.data();
+                    const uint8_t* b1 = bytes == 3 ? b0 + plane : b0;
+                    const uint8_t* b2 = bytes == 3 ? b1 + plane : b0;
+                    const uint32_t keep = mode == ApertureMode::colour ? 0xFF000000u : ~0xFFu;
+                    const uint32_t spread = bytes == 3 ? 0xFFFFFFFFu : 0u;
+                    for (int y = 0; y < bandH; ++y) {
+                        const size_t at = size_t(bandTop - rect.top + y) * size_t(width) + size_t(left - rect.left);
+                        const uint32_t* own = source.pixels + size_t(bandTop + y) * size_t(source.width) + size_t(left);
+                        const size_t row = size_t(y) * size_t(w);
+                        uint8_t* mark = transformed.data() + size_t(y) * size_t(width) + size_t(left - rect.left);
+                        if (whole) {
+                            for (int x = 0; x < w; ++x)
+                                out[at + size_t(x)] =
+                                    uint32_t(b0[row + size_t(x)]) |
+                                    ((uint32_t(b1[row + size_t(x)]) << 8 | uint32_t(b2[row + size_t(x)]) << 16) &
+                                     spread) |
+                                    (own[x] & keep);
+                            std::fill(mark, mark + w, uint8_t(1));
+                            continue;
                         }
+                        for (int x = 0; x < w; ++x) {
+                            if (owner[size_t(255 - values[at + size_t(x)])] != k) continue;
+                            out[at + size_t(x)] =
+                                uint32_t(b0[row + size_t(x)]) |
+                                ((uint32_t(b1[row + size_t(x)]) << 8 | uint32_t(b2[row + size_t(x)]) << 16) & spread) |
+                                (own[x] & keep);
+                            mark[x] = 1;
+                        }
+                    }
                 }
             }
         for (int y = bandTop; y < bandTop + bandH; ++y) {
