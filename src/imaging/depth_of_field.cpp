@@ -147,8 +147,9 @@ namespace simd = Utility::simd;
 // whole groups of eight words past a run's last weight.
 constexpr int kLensSpare = 8;
 
-// The rows a run reads, with room round them: every word outside the picture
-// holds what load() reads there, so a footprint is read straight from it.
+// The rows a band of the run reads, with room round them: every word outside
+// the picture holds what load() reads there, so a footprint is read straight
+// from it.
 class LensPadding {
 public:
     bool make(const WarpSource& s, bool wraps, const Rect& rect, int margin) {
@@ -165,7 +166,12 @@ public:
         for (int i = 0; i < rows; ++i) {
             const uint32_t* line = s.pixels + size_t(LensSourceRow(mTop + i, s.height, wraps)) * size_t(s.width);
             uint32_t* dst = mWords.data() + size_t(i) * mStride;
-            for (int j = 0; j < columns; ++j)
+            // The columns over the picture copied at once, those past its sides one by one.
+            const int first = std::clamp(-mLeft, 0, columns), end = std::clamp(s.width - mLeft, first, columns);
+            for (int j = 0; j < first; ++j)
+                dst[j] = LensColumn(line, s.width, wraps, mLeft + j);
+            if (end > first) std::memcpy(dst + first, line + (mLeft + first), sizeof(uint32_t) * size_t(end - first));
+            for (int j = end; j < columns; ++j)
                 dst[j] = LensColumn(line, s.width, wraps, mLeft + j);
         }
         return true;
@@ -395,6 +401,24 @@ ORVELLA_TARGET_AVX2 void LensGroupedBytesAvx2(const LensGroups& lens, const int1
     const __m256i packed = _mm256_packs_epi32(low, high); // 0-3, 4-7 | 8-11, 12-15, in 16 bits
     const __m128i words = _mm_packus_epi16(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), words);
+}
+
+// Sixteen results from their bytes (blue, green and red, or the low byte
+// alone with the others zero), each with the bits `keep` of its own word.
+ORVELLA_TARGET_AVX2 void LensPackWordsAvx2(const uint8_t bytes[3][16], const uint32_t* own, uint32_t keep,
+                                           uint32_t* out) {
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes[0]));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes[1]));
+    const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes[2]));
+    const __m128i zero = _mm_setzero_si128(), kept = _mm_set1_epi32(int32_t(keep));
+    const __m128i low = _mm_unpacklo_epi8(b0, b1), high = _mm_unpackhi_epi8(b0, b1);
+    const __m128i lowRed = _mm_unpacklo_epi8(b2, zero), highRed = _mm_unpackhi_epi8(b2, zero);
+    const __m128i words[4] = {_mm_unpacklo_epi16(low, lowRed), _mm_unpackhi_epi16(low, lowRed),
+                              _mm_unpacklo_epi16(high, highRed), _mm_unpackhi_epi16(high, highRed)};
+    for (int q = 0; q < 4; ++q) {
+        const __m128i mine = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(own + 4 * q)), kept);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * q), _mm_or_si128(words[q], mine));
+    }
 }
 #endif
 
@@ -672,7 +696,6 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (!pad.make(source, wraps, rect, margin)) return false;
     const int bytes = mode == ApertureMode::channel ? 1 : 3;
     const auto finish = [&](uint32_t v, int y, int x) {
         if (mode == ApertureMode::colour)
@@ -703,6 +726,9 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
     const int tileW = across.tile, tileH = down.tile;
     const int tilesAcross = across.count;
     const double transformCost = LensTransform::cost(down.length, across.length, bytes);
+    size_t mostTaps = 0;
+    for (const std::unique_ptr<LensRuns>& r : runs)
+        if (r) mostTaps = std::max(mostTaps, r->taps);
     std::vector<uint8_t> transformed; // per pixel of the band: its sum is already in `out`
     std::vector<uint8_t> tileBytes; // the tile's results, one plane a byte
     // Each aperture's transform is planned, and its weights transformed, once
@@ -710,10 +736,15 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
     std::vector<std::unique_ptr<LensTransform>> transforms(kLensApertures);
     for (int bandTop = rect.top; bandTop < rect.bottom; bandTop += tileH) {
         const int bandH = std::min(tileH, rect.bottom - bandTop);
+        if (!pad.make(source, wraps, Rect{short(bandTop), rect.left, short(bandTop + bandH), rect.right}, margin))
+            return false;
         transformed.assign(size_t(bandH) * size_t(width), 0);
+        bool anyTransformed = false;
         if (summed && form != nullptr)
             for (int t = 0; t < tilesAcross; ++t) {
                 const int left = rect.left + t * tileW, w = std::min(tileW, rect.right - left);
+                // No aperture pays for a transform when the whole tile summed one by one costs less.
+                if (LensDirectCost(size_t(bandH) * size_t(w), mostTaps) <= transformCost) continue;
                 std::vector<size_t> count(kLensApertures, 0);
                 for (int y = 0; y < bandH; ++y)
                     for (int x = 0; x < w; ++x)
@@ -736,6 +767,7 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                         continue; // summed one by one below
                     }
                     const size_t plane = size_t(bandH) * size_t(w);
+                    anyTransformed = true;
                     for (int b = 0; b < bytes; ++b)
                         transform->bytes(pad, bandTop, left, bandH, w, b, tileBytes.data() + size_t(b) * plane);
                     // Every pixel of the tile of this aperture (the whole tile when one radius serves it).
@@ -774,6 +806,10 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
         for (int y = bandTop; y < bandTop + bandH; ++y) {
             const size_t at = size_t(y - rect.top) * size_t(width);
             const uint8_t* done = transformed.data() + size_t(y - bandTop) * size_t(width);
+            // A row of one steering value, none of it transformed, takes runs of sixteen without looking.
+            bool uniform = !anyTransformed;
+            for (int x = 1; x < width && uniform; ++x)
+                uniform = values[at + size_t(x)] == values[at];
             for (int x = rect.left; x < rect.right; ++x) {
                 if (done[x - rect.left]) continue;
                 const size_t k = size_t(owner[size_t(255 - values[at + size_t(x - rect.left)])]);
@@ -782,7 +818,7 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                 if (grouping && x + 16 <= rect.right) {
                     const size_t from = at + size_t(x - rect.left);
                     bool alike = true;
-                    for (int i = 1; i < 16 && alike; ++i)
+                    for (int i = 1; i < 16 && alike && !uniform; ++i)
                         alike = !done[x - rect.left + i] && size_t(owner[size_t(255 - values[from + size_t(i)])]) == k;
                     const LensGroups* lens = nullptr;
                     try {
@@ -800,10 +836,8 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                         uint8_t sums[3][16] = {};
                         for (int b = 0; b < bytes; ++b)
                             LensGroupedBytesAvx2(*lens, planes.at(b, y, x), sums[b]);
-                        for (int i = 0; i < 16; ++i)
-                            out[from + size_t(i)] =
-                                finish(uint32_t(sums[0][i]) | uint32_t(sums[1][i]) << 8 | uint32_t(sums[2][i]) << 16,
-                                       y, x + i);
+                        LensPackWordsAvx2(sums, source.pixels + size_t(y) * size_t(source.width) + size_t(x),
+                                          mode == ApertureMode::colour ? 0xFF000000u : ~0xFFu, out + from);
                         x += 15;
                         continue;
                     }
