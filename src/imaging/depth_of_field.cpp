@@ -369,6 +369,8 @@ public:
         return mValues.data() + size_t(b) * mPlane + size_t(row - mTop) * mStride + size_t(column - mLeft);
     }
     ptrdiff_t stride() const { return ptrdiff_t(mStride); }
+    // The distance from one byte's plane to the next.
+    ptrdiff_t plane() const { return ptrdiff_t(mPlane); }
 
 private:
     std::vector<int16_t> mValues;
@@ -377,30 +379,47 @@ private:
 };
 
 #if ORVELLA_HAVE_AVX2_FORM
-// The sums of one byte of the sixteen pixels from `centre` on, weighted by
-// `lens`, rounded to bytes: the same integers as each pixel's own sum.
-ORVELLA_TARGET_AVX2 void LensGroupedBytesAvx2(const LensGroups& lens, const int16_t* centre, uint8_t bytes[16]) {
-    __m256i low = _mm256_setzero_si256(), high = low;
+// The sums of `Bytes` bytes (planes `plane` values apart) of the sixteen
+// pixels from `centre` on, weighted by `lens`, rounded to bytes: the same
+// integers as each pixel's own sum. The bytes share each cell's offset and
+// run side by side.
+template <int Bytes>
+ORVELLA_TARGET_AVX2 void LensGroupedBytesAvx2(const LensGroups& lens, const int16_t* centre, ptrdiff_t plane,
+                                              uint8_t bytes[3][16]) {
+    __m256i low[Bytes], high[Bytes];
+    for (int b = 0; b < Bytes; ++b)
+        low[b] = high[b] = _mm256_setzero_si256();
     const ptrdiff_t* offsets = lens.offsets.data();
     for (const LensGroups::Pair& pair : lens.pairs) {
         const ptrdiff_t* cell = offsets + pair.at;
-        __m256i first = _mm256_setzero_si256(), second = first;
+        __m256i first[Bytes], second[Bytes];
+        for (int b = 0; b < Bytes; ++b)
+            first[b] = second[b] = _mm256_setzero_si256();
         for (int k = 0; k < pair.first; ++k)
-            first = _mm256_add_epi16(first, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + cell[k])));
+            for (int b = 0; b < Bytes; ++b)
+                first[b] = _mm256_add_epi16(
+                    first[b], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + b * plane + cell[k])));
         cell += pair.first;
         for (int k = 0; k < pair.second; ++k)
-            second = _mm256_add_epi16(second, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + cell[k])));
+            for (int b = 0; b < Bytes; ++b)
+                second[b] = _mm256_add_epi16(
+                    second[b], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + b * plane + cell[k])));
         const __m256i weights = _mm256_set1_epi32(pair.weights);
-        low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(first, second), weights));
-        high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(first, second), weights));
+        for (int b = 0; b < Bytes; ++b) {
+            low[b] = _mm256_add_epi32(low[b], _mm256_madd_epi16(_mm256_unpacklo_epi16(first[b], second[b]), weights));
+            high[b] =
+                _mm256_add_epi32(high[b], _mm256_madd_epi16(_mm256_unpackhi_epi16(first[b], second[b]), weights));
+        }
     }
     // low holds pixels 0-3 and 8-11, high 4-7 and 12-15.
     const __m256i half = _mm256_set1_epi32(0x8000);
-    low = _mm256_srai_epi32(_mm256_add_epi32(low, half), 16);
-    high = _mm256_srai_epi32(_mm256_add_epi32(high, half), 16);
-    const __m256i packed = _mm256_packs_epi32(low, high); // 0-3, 4-7 | 8-11, 12-15, in 16 bits
-    const __m128i words = _mm_packus_epi16(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), words);
+    for (int b = 0; b < Bytes; ++b) {
+        const __m256i l = _mm256_srai_epi32(_mm256_add_epi32(low[b], half), 16);
+        const __m256i h = _mm256_srai_epi32(_mm256_add_epi32(high[b], half), 16);
+        const __m256i packed = _mm256_packs_epi32(l, h); // 0-3, 4-7 | 8-11, 12-15, in 16 bits
+        const __m128i words = _mm_packus_epi16(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes[b]), words);
+    }
 }
 
 // Sixteen results from their bytes (blue, green and red, or the low byte
@@ -834,8 +853,8 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                     }
                     if (lens != nullptr) {
                         uint8_t sums[3][16] = {};
-                        for (int b = 0; b < bytes; ++b)
-                            LensGroupedBytesAvx2(*lens, planes.at(b, y, x), sums[b]);
+                        if (bytes == 3) LensGroupedBytesAvx2<3>(*lens, planes.at(0, y, x), planes.plane(), sums);
+                        else LensGroupedBytesAvx2<1>(*lens, planes.at(0, y, x), planes.plane(), sums);
                         LensPackWordsAvx2(sums, source.pixels + size_t(y) * size_t(source.width) + size_t(x),
                                           mode == ApertureMode::colour ? 0xFF000000u : ~0xFFu, out + from);
                         x += 15;
