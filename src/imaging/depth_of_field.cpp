@@ -509,8 +509,7 @@ public:
         const size_t reals = size_t(mH) * size_t(mW), complexes = size_t(mH) * size_t(mW / 2 + 1);
         mReals.reset(static_cast<double*>(fftw_malloc(sizeof(double) * reals)));
         mSpectrum.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * complexes)));
-        mLens.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * complexes)));
-        if (!mReals || !mSpectrum || !mLens) return false;
+        if (!mReals || !mSpectrum) return false;
         {
             const std::lock_guard<std::mutex> hold(LensPlannerLock());
             mForward.reset(fftw_plan_dft_r2c_2d(mH, mW, mReals.get(), mSpectrum.get(), FFTW_ESTIMATE));
@@ -528,28 +527,22 @@ public:
                     double(w[size_t(i + mExtent) * size_t(side) + size_t(j + mExtent)]);
         fftw_execute(mForward.get());
         const double scale = 1.0 / (double(mH) * double(mW));
-        fftw_complex* lens = mLens.get();
         const fftw_complex* spectrum = mSpectrum.get();
-        for (size_t i = 0; i < complexes; ++i) {
-            lens[i][0] = spectrum[i][0] * scale;
-            lens[i][1] = spectrum[i][1] * scale;
+        // Weights alike at (i, j) and (-i, -j), as every round lens's, have a
+        // real spectrum, so the product takes half the multiplications; a lens
+        // of other weights is summed one by one.
+        for (int i = -mExtent; i <= mExtent; ++i)
+            for (int j = -mExtent; j <= mExtent; ++j)
+                if (w[size_t(i + mExtent) * size_t(side) + size_t(j + mExtent)] !=
+                    w[size_t(mExtent - i) * size_t(side) + size_t(mExtent - j)])
+                    return false;
+        try {
+            mLens.resize(complexes);
+        } catch (const std::bad_alloc&) {
+            return false;
         }
-        // Weights alike at (i, j) and (-i, -j) (every round lens) have a real
-        // spectrum: the product then takes half the multiplications.
-        mRealLens = true;
-        for (int i = -mExtent; i <= mExtent && mRealLens; ++i)
-            for (int j = -mExtent; j <= mExtent && mRealLens; ++j)
-                mRealLens = w[size_t(i + mExtent) * size_t(side) + size_t(j + mExtent)] ==
-                            w[size_t(mExtent - i) * size_t(side) + size_t(mExtent - j)];
-        if (mRealLens) {
-            try {
-                mRealSpectrum.resize(complexes);
-            } catch (const std::bad_alloc&) {
-                return false;
-            }
-            for (size_t i = 0; i < complexes; ++i)
-                mRealSpectrum[i] = lens[i][0];
-        }
+        for (size_t i = 0; i < complexes; ++i)
+            mLens[i] = spectrum[i][0] * scale;
         return true;
     }
 
@@ -574,20 +567,10 @@ public:
         }
         fftw_execute(mForward.get());
         fftw_complex* s = mSpectrum.get();
-        if (mRealLens) {
-            const double* k = mRealSpectrum.data();
-            for (size_t i = 0; i < complexes; ++i) {
-                s[i][0] *= k[i];
-                s[i][1] *= k[i];
-            }
-        } else {
-            const fftw_complex* k = mLens.get();
-            for (size_t i = 0; i < complexes; ++i) {
-                const double re = s[i][0] * k[i][0] - s[i][1] * k[i][1];
-                const double im = s[i][0] * k[i][1] + s[i][1] * k[i][0];
-                s[i][0] = re;
-                s[i][1] = im;
-            }
+        const double* k = mLens.data();
+        for (size_t i = 0; i < complexes; ++i) {
+            s[i][0] *= k[i];
+            s[i][1] *= k[i];
         }
         fftw_execute(mBackward.get());
         // Every sum is at least zero and within far less than a half of an
@@ -613,10 +596,9 @@ public:
 
 private:
     int mExtent = 0, mH = 0, mW = 0;
-    bool mRealLens = false;
-    std::vector<double> mRealSpectrum;
+    std::vector<double> mLens; // the weights' spectrum, real, over the transform's scale
     FftwReals mReals;
-    FftwComplexes mSpectrum, mLens;
+    FftwComplexes mSpectrum;
     FftwPlan mForward, mBackward;
 };
 
@@ -643,6 +625,9 @@ struct LensTiling {
     double work = 0.0;
 };
 LensTiling LensAxis(int extent, int margin) {
+    // Tiles stay near the aperture's size (the apertures of a steered run
+    // are each transformed only over the tiles they fill), at least 384.
+    const int most = std::max(384, 2 * (2 * margin + 1));
     LensTiling best;
     for (const LensLength& l : kLensLengths) {
         const int tile = std::min(extent, l.length - 2 * margin);
@@ -650,7 +635,8 @@ LensTiling LensAxis(int extent, int margin) {
         LensTiling t{l.length, tile, (extent + tile - 1) / tile, 0.0};
         t.work = double(t.count) * double(l.length) * double(l.time);
         if (best.count == 0 || t.work < best.work) best = t;
-        if (tile == extent) break; // a longer transform only costs more
+        // A longer transform only costs more, or makes tiles too large.
+        if (tile == extent || tile >= most) break;
     }
     if (best.count == 0) {
         // Beyond the table: one tile of a quick length.
