@@ -147,8 +147,9 @@ namespace simd = Utility::simd;
 // whole groups of eight words past a run's last weight.
 constexpr int kLensSpare = 8;
 
-// The rows a run reads, with room round them: every word outside the picture
-// holds what load() reads there, so a footprint is read straight from it.
+// The rows a band of the run reads, with room round them: every word outside
+// the picture holds what load() reads there, so a footprint is read straight
+// from it.
 class LensPadding {
 public:
     bool make(const WarpSource& s, bool wraps, const Rect& rect, int margin) {
@@ -165,7 +166,12 @@ public:
         for (int i = 0; i < rows; ++i) {
             const uint32_t* line = s.pixels + size_t(LensSourceRow(mTop + i, s.height, wraps)) * size_t(s.width);
             uint32_t* dst = mWords.data() + size_t(i) * mStride;
-            for (int j = 0; j < columns; ++j)
+            // The columns over the picture copied at once, those past its sides one by one.
+            const int first = std::clamp(-mLeft, 0, columns), end = std::clamp(s.width - mLeft, first, columns);
+            for (int j = 0; j < first; ++j)
+                dst[j] = LensColumn(line, s.width, wraps, mLeft + j);
+            if (end > first) std::memcpy(dst + first, line + (mLeft + first), sizeof(uint32_t) * size_t(end - first));
+            for (int j = end; j < columns; ++j)
                 dst[j] = LensColumn(line, s.width, wraps, mLeft + j);
         }
         return true;
@@ -363,6 +369,8 @@ public:
         return mValues.data() + size_t(b) * mPlane + size_t(row - mTop) * mStride + size_t(column - mLeft);
     }
     ptrdiff_t stride() const { return ptrdiff_t(mStride); }
+    // The distance from one byte's plane to the next.
+    ptrdiff_t plane() const { return ptrdiff_t(mPlane); }
 
 private:
     std::vector<int16_t> mValues;
@@ -371,30 +379,65 @@ private:
 };
 
 #if ORVELLA_HAVE_AVX2_FORM
-// The sums of one byte of the sixteen pixels from `centre` on, weighted by
-// `lens`, rounded to bytes: the same integers as each pixel's own sum.
-ORVELLA_TARGET_AVX2 void LensGroupedBytesAvx2(const LensGroups& lens, const int16_t* centre, uint8_t bytes[16]) {
-    __m256i low = _mm256_setzero_si256(), high = low;
+// The sums of `Bytes` bytes (planes `plane` values apart) of the sixteen
+// pixels from `centre` on, weighted by `lens`, rounded to bytes: the same
+// integers as each pixel's own sum. The bytes share each cell's offset and
+// run side by side.
+template <int Bytes>
+ORVELLA_TARGET_AVX2 void LensGroupedBytesAvx2(const LensGroups& lens, const int16_t* centre, ptrdiff_t plane,
+                                              uint8_t bytes[3][16]) {
+    __m256i low[Bytes], high[Bytes];
+    for (int b = 0; b < Bytes; ++b)
+        low[b] = high[b] = _mm256_setzero_si256();
     const ptrdiff_t* offsets = lens.offsets.data();
     for (const LensGroups::Pair& pair : lens.pairs) {
         const ptrdiff_t* cell = offsets + pair.at;
-        __m256i first = _mm256_setzero_si256(), second = first;
+        __m256i first[Bytes], second[Bytes];
+        for (int b = 0; b < Bytes; ++b)
+            first[b] = second[b] = _mm256_setzero_si256();
         for (int k = 0; k < pair.first; ++k)
-            first = _mm256_add_epi16(first, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + cell[k])));
+            for (int b = 0; b < Bytes; ++b)
+                first[b] = _mm256_add_epi16(
+                    first[b], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + b * plane + cell[k])));
         cell += pair.first;
         for (int k = 0; k < pair.second; ++k)
-            second = _mm256_add_epi16(second, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + cell[k])));
+            for (int b = 0; b < Bytes; ++b)
+                second[b] = _mm256_add_epi16(
+                    second[b], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + b * plane + cell[k])));
         const __m256i weights = _mm256_set1_epi32(pair.weights);
-        low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(first, second), weights));
-        high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(first, second), weights));
+        for (int b = 0; b < Bytes; ++b) {
+            low[b] = _mm256_add_epi32(low[b], _mm256_madd_epi16(_mm256_unpacklo_epi16(first[b], second[b]), weights));
+            high[b] =
+                _mm256_add_epi32(high[b], _mm256_madd_epi16(_mm256_unpackhi_epi16(first[b], second[b]), weights));
+        }
     }
     // low holds pixels 0-3 and 8-11, high 4-7 and 12-15.
     const __m256i half = _mm256_set1_epi32(0x8000);
-    low = _mm256_srai_epi32(_mm256_add_epi32(low, half), 16);
-    high = _mm256_srai_epi32(_mm256_add_epi32(high, half), 16);
-    const __m256i packed = _mm256_packs_epi32(low, high); // 0-3, 4-7 | 8-11, 12-15, in 16 bits
-    const __m128i words = _mm_packus_epi16(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), words);
+    for (int b = 0; b < Bytes; ++b) {
+        const __m256i l = _mm256_srai_epi32(_mm256_add_epi32(low[b], half), 16);
+        const __m256i h = _mm256_srai_epi32(_mm256_add_epi32(high[b], half), 16);
+        const __m256i packed = _mm256_packs_epi32(l, h); // 0-3, 4-7 | 8-11, 12-15, in 16 bits
+        const __m128i words = _mm_packus_epi16(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes[b]), words);
+    }
+}
+
+// Sixteen results from their bytes (blue, green and red, or the low byte
+// alone with the others zero), each with the bits `keep` of its own word.
+ORVELLA_TARGET_AVX2 void LensPackWordsAvx2(const uint8_t bytes[3][16], const uint32_t* own, uint32_t keep,
+                                           uint32_t* out) {
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes[0]));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes[1]));
+    const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes[2]));
+    const __m128i zero = _mm_setzero_si128(), kept = _mm_set1_epi32(int32_t(keep));
+    const __m128i low = _mm_unpacklo_epi8(b0, b1), high = _mm_unpackhi_epi8(b0, b1);
+    const __m128i lowRed = _mm_unpacklo_epi8(b2, zero), highRed = _mm_unpackhi_epi8(b2, zero);
+    const __m128i words[4] = {_mm_unpacklo_epi16(low, lowRed), _mm_unpackhi_epi16(low, lowRed),
+                              _mm_unpacklo_epi16(high, highRed), _mm_unpackhi_epi16(high, highRed)};
+    for (int q = 0; q < 4; ++q) {
+        const __m128i mine = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(own + 4 * q)), kept);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * q), _mm_or_si128(words[q], mine));
+    }
 }
 #endif
 
@@ -456,23 +499,17 @@ using FftwPlan = std::unique_ptr<fftw_plan_s, FftwPlanFree>;
 // far below a half, so they are exactly the integers the direct sum gives.
 class LensTransform {
 public:
-    // Room for tiles of up to tileH x tileW pixels with aperture `a`.
-    bool begin(const LensAperture& a, int tileH, int tileW) {
-        // Plans of an earlier size go first, outside the planner's lock,
-        // which their release takes.
-        mForward.reset();
-        mBackward.reset();
-        mTileH = tileH;
-        mTileW = tileW;
+    // Transforms of lengths h x w (at least a tile and the aperture's margins
+    // on both sides) with aperture `a`; every tile of the run shares them.
+    bool begin(const LensAperture& a, int lengthH, int lengthW) {
         mExtent = a.extent();
         const int side = a.side();
-        mH = LensTransformLength(tileH + side - 1);
-        mW = LensTransformLength(tileW + side - 1);
+        mH = lengthH;
+        mW = lengthW;
         const size_t reals = size_t(mH) * size_t(mW), complexes = size_t(mH) * size_t(mW / 2 + 1);
         mReals.reset(static_cast<double*>(fftw_malloc(sizeof(double) * reals)));
         mSpectrum.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * complexes)));
-        mLens.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * complexes)));
-        if (!mReals || !mSpectrum || !mLens) return false;
+        if (!mReals || !mSpectrum) return false;
         {
             const std::lock_guard<std::mutex> hold(LensPlannerLock());
             mForward.reset(fftw_plan_dft_r2c_2d(mH, mW, mReals.get(), mSpectrum.get(), FFTW_ESTIMATE));
@@ -480,7 +517,8 @@ public:
         }
         if (!mForward || !mBackward) return false;
         // The weight of offset (i, j) goes to (-i, -j), wrapped: the product of
-        // the spectra then sums each footprint about its centre.
+        // the spectra then sums each footprint about its centre. The scale of
+        // the unnormalised backward transform is folded in here.
         std::fill(mReals.get(), mReals.get() + reals, 0.0);
         const std::vector<int32_t>& w = a.weights();
         for (int i = -mExtent; i <= mExtent; ++i)
@@ -488,16 +526,34 @@ public:
                 mReals.get()[size_t((mH - i) % mH) * size_t(mW) + size_t((mW - j) % mW)] =
                     double(w[size_t(i + mExtent) * size_t(side) + size_t(j + mExtent)]);
         fftw_execute(mForward.get());
-        std::memcpy(mLens.get(), mSpectrum.get(), sizeof(fftw_complex) * complexes);
+        const double scale = 1.0 / (double(mH) * double(mW));
+        const fftw_complex* spectrum = mSpectrum.get();
+        // Weights alike at (i, j) and (-i, -j), as every round lens's, have a
+        // real spectrum, so the product takes half the multiplications; a lens
+        // of other weights is summed one by one.
+        for (int i = -mExtent; i <= mExtent; ++i)
+            for (int j = -mExtent; j <= mExtent; ++j)
+                if (w[size_t(i + mExtent) * size_t(side) + size_t(j + mExtent)] !=
+                    w[size_t(mExtent - i) * size_t(side) + size_t(mExtent - j)])
+                    return false;
+        try {
+            mLens.resize(complexes);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (size_t i = 0; i < complexes; ++i)
+            mLens[i] = spectrum[i][0] * scale;
         return true;
     }
 
-    // The sums of byte `b` over the tile of h x w pixels whose first pixel is
-    // picture position (top, left), into sums (h x w, row by row).
-    void sums(const LensPadding& pad, int top, int left, int h, int w, int b, int64_t* out) {
+    // The results of byte `b` (its weighted sums rounded to bytes) over the
+    // tile of h x w pixels (at most the tile the lengths were made for) whose
+    // first pixel is picture position (top, left), into out (h x w, row by row).
+    void bytes(const LensPadding& pad, int top, int left, int h, int w, int b, uint8_t* out) {
         double* reals = mReals.get();
         const size_t complexes = size_t(mH) * size_t(mW / 2 + 1);
         const int rows = h + 2 * mExtent, columns = w + 2 * mExtent;
+        const int shift = 8 * b;
         for (int i = 0; i < mH; ++i) {
             double* dst = reals + size_t(i) * size_t(mW);
             if (i >= rows) {
@@ -506,48 +562,90 @@ public:
             }
             const uint32_t* src = pad.at(top - mExtent + i, left - mExtent);
             for (int j = 0; j < columns; ++j)
-                dst[j] = double((src[j] >> (8 * b)) & 0xFFu);
+                dst[j] = double((src[j] >> shift) & 0xFFu);
             std::fill(dst + columns, dst + mW, 0.0);
         }
         fftw_execute(mForward.get());
         fftw_complex* s = mSpectrum.get();
-        const fftw_complex* k = mLens.get();
-        const double scale = 1.0 / (double(mH) * double(mW));
+        const double* k = mLens.data();
         for (size_t i = 0; i < complexes; ++i) {
-            const double re = s[i][0] * k[i][0] - s[i][1] * k[i][1];
-            const double im = s[i][0] * k[i][1] + s[i][1] * k[i][0];
-            s[i][0] = re * scale;
-            s[i][1] = im * scale;
+            s[i][0] *= k[i];
+            s[i][1] *= k[i];
         }
         fftw_execute(mBackward.get());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                out[size_t(y) * size_t(w) + size_t(x)] =
-                    std::llround(reals[size_t(y + mExtent) * size_t(mW) + size_t(x + mExtent)]);
+        // Every sum is at least zero and within far less than a half of an
+        // integer, so adding a half and cutting the fraction rounds it.
+        for (int y = 0; y < h; ++y) {
+            const double* from = reals + size_t(y + mExtent) * size_t(mW) + size_t(mExtent);
+            uint8_t* to = out + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                const int32_t c = (int32_t(from[x] + 0.5) + 0x8000) >> 16;
+                to[x] = uint8_t(c < 0 ? 0 : c > 255 ? 255 : c);
+            }
+        }
     }
 
-    // About the work of one tile, in the units of LensDirectCost.
-    static double cost(int tileH, int tileW, int side, int bytes) {
-        const double cells = double(LensTransformLength(tileH + side - 1)) * LensTransformLength(tileW + side - 1);
+    // About the work of one tile of transforms h x w, in the units of LensDirectCost.
+    static double cost(int h, int w, int bytes) {
+        const double cells = double(h) * double(w);
         return 2.0 * bytes * cells * std::log2(cells) + cells * 4.0;
     }
 
-    // Whether begin() made it for tiles of this size.
-    bool fits(int tileH, int tileW) const { return mForward && mTileH == tileH && mTileW == tileW; }
+    // Whether begin() made it.
+    bool made() const { return bool(mForward); }
 
 private:
-    int mTileH = 0, mTileW = 0;
     int mExtent = 0, mH = 0, mW = 0;
+    std::vector<double> mLens; // the weights' spectrum, real, over the transform's scale
     FftwReals mReals;
-    FftwComplexes mSpectrum, mLens;
+    FftwComplexes mSpectrum;
     FftwPlan mForward, mBackward;
 };
 
 // About the work of summing `pixels` footprints of `taps` cells one by one.
 double LensDirectCost(size_t pixels, size_t taps) { return double(pixels) * double(taps) * 0.4; }
 
-// The side of the tiles the transform works on for an aperture of `side`.
-int LensTileSide(int side) { return std::max(256, 2 * side); }
+// Transform lengths the planner serves quickly, each with its time per
+// value in tenths of nanoseconds as measured on one core (other lengths of
+// small factors take up to twice as long).
+struct LensLength {
+    int length, time;
+};
+constexpr LensLength kLensLengths[] = {{64, 30},   {80, 30},   {128, 28},  {160, 32},  {200, 31},
+                                       {256, 31},  {320, 31},  {384, 31},  {400, 32},  {512, 31},
+                                       {640, 37},  {768, 36},  {1024, 45}, {1280, 48}, {1536, 50},
+                                       {2048, 50}, {2560, 52}, {3072, 52}, {4096, 55}};
+
+// The tiles of a rectangle of `extent` pixels along one axis with a margin of
+// `margin` each side: the length of the transform, the tile (the length less
+// both margins, no more than the rectangle) and the count of tiles; the
+// fewest values transformed, each weighed by its length's time.
+struct LensTiling {
+    int length = 0, tile = 0, count = 0;
+    double work = 0.0;
+};
+LensTiling LensAxis(int extent, int margin) {
+    // Tiles stay near the aperture's size (the apertures of a steered run
+    // are each transformed only over the tiles they fill), at least 384.
+    const int most = std::max(384, 2 * (2 * margin + 1));
+    LensTiling best;
+    for (const LensLength& l : kLensLengths) {
+        const int tile = std::min(extent, l.length - 2 * margin);
+        if (tile < 16 && tile < extent) continue;
+        LensTiling t{l.length, tile, (extent + tile - 1) / tile, 0.0};
+        t.work = double(t.count) * double(l.length) * double(l.time);
+        if (best.count == 0 || t.work < best.work) best = t;
+        // A longer transform only costs more, or makes tiles too large.
+        if (tile == extent || tile >= most) break;
+    }
+    if (best.count == 0) {
+        // Beyond the table: one tile of a quick length.
+        best.length = LensTransformLength(extent + 2 * margin);
+        best.tile = extent;
+        best.count = 1;
+    }
+    return best;
+}
 
 } // namespace
 
@@ -603,7 +701,6 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (!pad.make(source, wraps, rect, margin)) return false;
     const int bytes = mode == ApertureMode::channel ? 1 : 3;
     const auto finish = [&](uint32_t v, int y, int x) {
         if (mode == ApertureMode::colour)
@@ -630,20 +727,29 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
 
     // Bands of tiles; in each, the apertures whose pixels of a tile cost more
     // summed one by one than transformed are summed by the transform first.
-    const int tileSide = LensTileSide(2 * margin + 1);
-    const int tileW = std::min(width, tileSide), tileH = std::min(height, tileSide);
-    const int tilesAcross = (width + tileW - 1) / tileW;
+    const LensTiling down = LensAxis(height, margin), across = LensAxis(width, margin);
+    const int tileW = across.tile, tileH = down.tile;
+    const int tilesAcross = across.count;
+    const double transformCost = LensTransform::cost(down.length, across.length, bytes);
+    size_t mostTaps = 0;
+    for (const std::unique_ptr<LensRuns>& r : runs)
+        if (r) mostTaps = std::max(mostTaps, r->taps);
     std::vector<uint8_t> transformed; // per pixel of the band: its sum is already in `out`
-    std::vector<int64_t> tileSums;
+    std::vector<uint8_t> tileBytes; // the tile's results, one plane a byte
     // Each aperture's transform is planned, and its weights transformed, once
-    // for the tiles of one size.
+    // for the run: every tile has the same lengths.
     std::vector<std::unique_ptr<LensTransform>> transforms(kLensApertures);
     for (int bandTop = rect.top; bandTop < rect.bottom; bandTop += tileH) {
         const int bandH = std::min(tileH, rect.bottom - bandTop);
+        if (!pad.make(source, wraps, Rect{short(bandTop), rect.left, short(bandTop + bandH), rect.right}, margin))
+            return false;
         transformed.assign(size_t(bandH) * size_t(width), 0);
+        bool anyTransformed = false;
         if (summed && form != nullptr)
             for (int t = 0; t < tilesAcross; ++t) {
                 const int left = rect.left + t * tileW, w = std::min(tileW, rect.right - left);
+                // No aperture pays for a transform when the whole tile summed one by one costs less.
+                if (LensDirectCost(size_t(bandH) * size_t(w), mostTaps) <= transformCost) continue;
                 std::vector<size_t> count(kLensApertures, 0);
                 for (int y = 0; y < bandH; ++y)
                     for (int x = 0; x < w; ++x)
@@ -653,39 +759,62 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                     const LensRuns* lens = runs[size_t(k)].get();
                     if (count[size_t(k)] == 0 || lens == nullptr) continue;
                     const LensAperture& a = *apertures[size_t(k)];
-                    if (LensDirectCost(count[size_t(k)], lens->taps) <= LensTransform::cost(bandH, w, a.side(), bytes))
-                        continue;
+                    if (LensDirectCost(count[size_t(k)], lens->taps) <= transformCost) continue;
                     std::unique_ptr<LensTransform>& transform = transforms[size_t(k)];
                     try {
-                        tileSums.resize(size_t(bandH) * size_t(w) * size_t(bytes));
+                        tileBytes.resize(size_t(bandH) * size_t(w) * size_t(bytes));
                         if (!transform) transform = std::make_unique<LensTransform>();
                     } catch (const std::bad_alloc&) {
                         return false;
                     }
-                    if (!transform->fits(bandH, w) && !transform->begin(a, bandH, w)) {
+                    if (!transform->made() && !transform->begin(a, down.length, across.length)) {
                         transform.reset();
                         continue; // summed one by one below
                     }
+                    const size_t plane = size_t(bandH) * size_t(w);
+                    anyTransformed = true;
                     for (int b = 0; b < bytes; ++b)
-                        transform->sums(pad, bandTop, left, bandH, w, b,
-                                       tileSums.data() + size_t(b) * size_t(bandH) * size_t(w));
-                    for (int y = 0; y < bandH; ++y)
-                        for (int x = 0; x < w; ++x) {
-                            const size_t at =
-                                size_t(bandTop - rect.top + y) * size_t(width) + size_t(left - rect.left + x);
-                            if (owner[size_t(255 - values[at])] != k) continue;
-                            int64_t s[3] = {0, 0, 0};
-                            for (int b = 0; b < bytes; ++b)
-                                s[b] = tileSums[size_t(b) * size_t(bandH) * size_t(w) + size_t(y) * size_t(w) +
-                                                size_t(x)];
-                            out[at] = finish(LensWord(s, bytes), bandTop + y, left + x);
-                            transformed[size_t(y) * size_t(width) + size_t(left - rect.left + x)] = 1;
+                        transform->bytes(pad, bandTop, left, bandH, w, b, tileBytes.data() + size_t(b) * plane);
+                    // Every pixel of the tile of this aperture (the whole tile when one radius serves it).
+                    const bool whole = count[size_t(k)] == plane;
+                    const uint8_t* b0 = tileBytes.data();
+                    const uint8_t* b1 = bytes == 3 ? b0 + plane : b0;
+                    const uint8_t* b2 = bytes == 3 ? b1 + plane : b0;
+                    const uint32_t keep = mode == ApertureMode::colour ? 0xFF000000u : ~0xFFu;
+                    const uint32_t spread = bytes == 3 ? 0xFFFFFFFFu : 0u;
+                    for (int y = 0; y < bandH; ++y) {
+                        const size_t at = size_t(bandTop - rect.top + y) * size_t(width) + size_t(left - rect.left);
+                        const uint32_t* own = source.pixels + size_t(bandTop + y) * size_t(source.width) + size_t(left);
+                        const size_t row = size_t(y) * size_t(w);
+                        uint8_t* mark = transformed.data() + size_t(y) * size_t(width) + size_t(left - rect.left);
+                        if (whole) {
+                            for (int x = 0; x < w; ++x)
+                                out[at + size_t(x)] =
+                                    uint32_t(b0[row + size_t(x)]) |
+                                    ((uint32_t(b1[row + size_t(x)]) << 8 | uint32_t(b2[row + size_t(x)]) << 16) &
+                                     spread) |
+                                    (own[x] & keep);
+                            std::fill(mark, mark + w, uint8_t(1));
+                            continue;
                         }
+                        for (int x = 0; x < w; ++x) {
+                            if (owner[size_t(255 - values[at + size_t(x)])] != k) continue;
+                            out[at + size_t(x)] =
+                                uint32_t(b0[row + size_t(x)]) |
+                                ((uint32_t(b1[row + size_t(x)]) << 8 | uint32_t(b2[row + size_t(x)]) << 16) & spread) |
+                                (own[x] & keep);
+                            mark[x] = 1;
+                        }
+                    }
                 }
             }
         for (int y = bandTop; y < bandTop + bandH; ++y) {
             const size_t at = size_t(y - rect.top) * size_t(width);
             const uint8_t* done = transformed.data() + size_t(y - bandTop) * size_t(width);
+            // A row of one steering value, none of it transformed, takes runs of sixteen without looking.
+            bool uniform = !anyTransformed;
+            for (int x = 1; x < width && uniform; ++x)
+                uniform = values[at + size_t(x)] == values[at];
             for (int x = rect.left; x < rect.right; ++x) {
                 if (done[x - rect.left]) continue;
                 const size_t k = size_t(owner[size_t(255 - values[at + size_t(x - rect.left)])]);
@@ -694,7 +823,7 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                 if (grouping && x + 16 <= rect.right) {
                     const size_t from = at + size_t(x - rect.left);
                     bool alike = true;
-                    for (int i = 1; i < 16 && alike; ++i)
+                    for (int i = 1; i < 16 && alike && !uniform; ++i)
                         alike = !done[x - rect.left + i] && size_t(owner[size_t(255 - values[from + size_t(i)])]) == k;
                     const LensGroups* lens = nullptr;
                     try {
@@ -710,12 +839,10 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                     }
                     if (lens != nullptr) {
                         uint8_t sums[3][16] = {};
-                        for (int b = 0; b < bytes; ++b)
-                            LensGroupedBytesAvx2(*lens, planes.at(b, y, x), sums[b]);
-                        for (int i = 0; i < 16; ++i)
-                            out[from + size_t(i)] =
-                                finish(uint32_t(sums[0][i]) | uint32_t(sums[1][i]) << 8 | uint32_t(sums[2][i]) << 16,
-                                       y, x + i);
+                        if (bytes == 3) LensGroupedBytesAvx2<3>(*lens, planes.at(0, y, x), planes.plane(), sums);
+                        else LensGroupedBytesAvx2<1>(*lens, planes.at(0, y, x), planes.plane(), sums);
+                        LensPackWordsAvx2(sums, source.pixels + size_t(y) * size_t(source.width) + size_t(x),
+                                          mode == ApertureMode::colour ? 0xFF000000u : ~0xFFu, out + from);
                         x += 15;
                         continue;
                     }

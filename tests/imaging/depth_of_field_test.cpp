@@ -128,7 +128,7 @@ TEST(DepthOfField, EachPixelTakesTheApertureItsValuePicks) {
 // instruction-set form: apertures summed one by one, in vector runs, sixteen
 // pixels at once and
 // through the transform (one wide radius over a whole rectangle, in one tile
-// or in tiles of several sizes), at plain
+// or in tiles of two sizes, or over part of a tile), at plain
 // and wrapping edges, on pictures narrower than the lens and on a
 // rectangle inside the picture.
 TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
@@ -156,8 +156,11 @@ TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
         {"small colour", 45, 30, {0, 0, 30, 45}, 5 << 16, 5 << 16, 0, Im::ApertureMode::colour, false, false},
         {"small channel inside, wrapping", 50, 30, {2, 3, 28, 47}, 4 << 16, 4 << 16, 0, Im::ApertureMode::channel, true, false},
         {"small alpha", 40, 20, {0, 0, 20, 40}, 5 << 16, 5 << 16, 0, Im::ApertureMode::alpha, false, false},
-        // Tiles of 256 and of 44 x 14 pixels: the transform made for one size serves its like and is made again for the other.
-        {"wide colour over tiles of several sizes", 300, 270, {0, 0, 270, 300}, 12 << 16, 12 << 16, 0, Im::ApertureMode::colour, false, false},
+        // Two tiles across, the second narrower: the one transform made for the run serves both.
+        {"wide colour over tiles of two sizes", 700, 270, {0, 0, 270, 700}, 12 << 16, 12 << 16, 0, Im::ApertureMode::colour, false, false},
+        // One aperture over most of a tile (transformed), another over the rest (summed one by one).
+        {"wide steered colour, partly transformed", 300, 270, {0, 0, 270, 300}, 13 << 16, 15 << 16, 75000, Im::ApertureMode::colour, false, false},
+        {"wide steered channel, partly transformed", 300, 270, {0, 0, 270, 300}, 13 << 16, 15 << 16, 75000, Im::ApertureMode::channel, true, false},
         {"wider than the picture, wrapping", 21, 13, {0, 0, 13, 21}, 40 << 16, 40 << 16, 0, Im::ApertureMode::colour, true, false},
         {"wider than the picture", 21, 13, {0, 0, 13, 21}, 40 << 16, 40 << 16, 0, Im::ApertureMode::colour, false, false},
     };
