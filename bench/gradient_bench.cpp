@@ -1,6 +1,6 @@
 // The gradient ramp engine on one core: linear, radial and spiral ramps of a
-// three-colour sampled gradient laid row by row (ramp_scan after one extents
-// pass) over 4000 x 3000 pixels, beside Cairo's linear and radial gradients
+// three-colour sampled gradient laid row by row (the rows of one fill after
+// one extents pass, as a fill asks for them) over 4000 x 3000 pixels, beside Cairo's linear and radial gradients
 // of the same colours painted through pixman into a surface of the same size
 // (the spiral, which Cairo has no form of, beside its radial). Each iteration
 // runs both back to back; the ratio is Cairo's time over ours, per megapixel.
@@ -67,8 +67,9 @@ void BM_RampBesideCairo(benchmark::State& state, int16_t type, bool cairoRadial)
         const double t0 = cairo_beside::ThreadSeconds();
         RampC::test_update_ramp();
         RampC::rectextents();
+        RampC::RampRows rows;
         for (int y = 0; y < kRampBenchHeight; ++y)
-            RampC::ramp_scan(pixels.data() + size_t(y) * kRampBenchWidth, 0, short(y), short(kRampBenchWidth));
+            rows.scan(pixels.data() + size_t(y) * kRampBenchWidth, 0, short(y), short(kRampBenchWidth));
         benchmark::DoNotOptimize(pixels[pixels.size() / 2]);
         const double t1 = cairo_beside::ThreadSeconds();
         cairo_beside::PaintSource(surface, pattern);
