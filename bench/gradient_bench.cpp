@@ -1,12 +1,14 @@
 // The gradient ramp engine on one core: linear, radial and spiral ramps of a
-// three-colour sampled gradient laid row by row (ramp_scan after one extents
-// pass) over 4000 x 3000 pixels, beside Cairo's linear and radial gradients
+// three-colour sampled gradient laid row by row (the rows of one fill after
+// one extents pass, as a fill asks for them) over 4000 x 3000 pixels, beside Cairo's linear and radial gradients
 // of the same colours painted through pixman into a surface of the same size
 // (the spiral, which Cairo has no form of, beside its radial). Each iteration
 // runs both back to back; the ratio is Cairo's time over ours, per megapixel.
 // Also a 24-point control-point gradient of straight segments laid as a
-// linear ramp over the same size (the ramp built from the points each time)
-// beside pixman's linear gradient of the same 24 stops.
+// linear ramp over the same size (the ramp built from the points each time),
+// its rows asked for one by one as a fill asks for them, beside pixman's
+// linear gradient of the same 24 stops: a ramp that does not change down the
+// region lays one row and copies it to the others, as pixman does.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -65,8 +67,9 @@ void BM_RampBesideCairo(benchmark::State& state, int16_t type, bool cairoRadial)
         const double t0 = cairo_beside::ThreadSeconds();
         RampC::test_update_ramp();
         RampC::rectextents();
+        RampC::RampRows rows;
         for (int y = 0; y < kRampBenchHeight; ++y)
-            RampC::ramp_scan(pixels.data() + size_t(y) * kRampBenchWidth, 0, short(y), short(kRampBenchWidth));
+            rows.scan(pixels.data() + size_t(y) * kRampBenchWidth, 0, short(y), short(kRampBenchWidth));
         benchmark::DoNotOptimize(pixels[pixels.size() / 2]);
         const double t1 = cairo_beside::ThreadSeconds();
         cairo_beside::PaintSource(surface, pattern);
@@ -130,8 +133,9 @@ void BM_ControlPointRampBesidePixman(benchmark::State& state) {
         ramp.changed = true;
         RampC::test_update_ramp();
         RampC::rectextents();
+        RampC::RampRows rows;
         for (int y = 0; y < kRampBenchHeight; ++y)
-            RampC::ramp_scan(pixels.data() + size_t(y) * kRampBenchWidth, 0, short(y), short(kRampBenchWidth));
+            rows.scan(pixels.data() + size_t(y) * kRampBenchWidth, 0, short(y), short(kRampBenchWidth));
         benchmark::DoNotOptimize(pixels[pixels.size() / 2]);
         const double t1 = cairo_beside::ThreadSeconds();
         pixman_image_composite32(PIXMAN_OP_SRC, gradient, nullptr, target, 0, 0, 0, 0, 0, 0, kRampBenchWidth,

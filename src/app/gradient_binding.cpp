@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -126,12 +127,16 @@ public:
         } else {
             C::rectextents();
         }
-        return ok && C::sample_ramp() != nullptr;
+        if (!ok || C::sample_ramp() == nullptr) return false;
+        // The extents and table stay as they are for the rest of the fill.
+        mRows.emplace();
+        return true;
     }
     void get(int x, int y, int count, uint32_t* out) override {
+        if (!mRows) mRows.emplace();
         while (count > 0) {
             const int n = std::min(count, 32767);
-            C::ramp_scan(out, short(x), short(y), short(n));
+            mRows->scan(out, short(x), short(y), short(n));
             for (int i = 0; i < n; ++i) out[i] &= 0x00FFFFFFu;
             out += n;
             x += n;
@@ -142,6 +147,7 @@ public:
 private:
     Selection::FillRegion mRegion;
     bool mHasRegion = false;
+    std::optional<C::RampRows> mRows;
 };
 
 // The palette functions of the gradient controls.

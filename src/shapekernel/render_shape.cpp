@@ -21,6 +21,10 @@
 #include "utility/coverage_blocks.h"
 #include "utility/memory_blocks.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Zantiq::Orvella::ShapeKernel {
 
 namespace shape_render_detail {
@@ -443,6 +447,35 @@ Utility::Pixel16 ShapeColourToPixel16(CPixel colour) {
                    (colour.blue() >> 3));
 }
 
+#if defined(__SSE2__)
+namespace {
+// The union of one block of eight coverage values into eight mask bytes, as
+// the pixel-by-pixel rule below unites them: m + (c x (255 - m) + 0x8000) >> 16
+// in 16-bit lanes, c being below 0x10000 there (the high half of the
+// product, plus one where its low half reaches 0x8000).
+void UniteBlock(unsigned char* mask, const int* coverage) {
+    static_assert(Utility::kCoverageBlock == 8);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + 4));
+    const __m128i one = _mm_set1_epi32(1), below_full = _mm_set1_epi32(kFull - 1);
+    // Lanes that keep their byte, and lanes that become full.
+    const __m128i empty = _mm_packs_epi32(_mm_cmplt_epi32(a, one), _mm_cmplt_epi32(b, one));
+    const __m128i full = _mm_packs_epi32(_mm_cmpgt_epi32(a, below_full), _mm_cmpgt_epi32(b, below_full));
+    // 0 .. 0xFFFF into unsigned 16-bit lanes (the saturated others are chosen away).
+    const __m128i bias32 = _mm_set1_epi32(0x8000), bias16 = _mm_set1_epi16(int16_t(0x8000));
+    const __m128i c = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(a, bias32), _mm_sub_epi32(b, bias32)), bias16);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask)), zero);
+    const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), m);
+    const __m128i high = _mm_mulhi_epu16(c, k), low = _mm_mullo_epi16(c, k);
+    const __m128i united = _mm_add_epi16(_mm_add_epi16(m, high), _mm_srli_epi16(low, 15));
+    __m128i out = _mm_or_si128(_mm_and_si128(empty, m), _mm_andnot_si128(empty, united));
+    out = _mm_or_si128(_mm_and_si128(full, _mm_set1_epi16(255)), _mm_andnot_si128(full, out));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(mask), _mm_packus_epi16(out, zero));
+}
+} // namespace
+#endif
+
 void composite_mask8(int opacity, unsigned char* mask, int* coverage, short count) {
     if (opacity == 0) return;
     if (opacity == kFull) {
@@ -465,8 +498,12 @@ void composite_mask8(int opacity, unsigned char* mask, int* coverage, short coun
                 std::memset(mask + i, 255, Utility::kCoverageBlock);
                 continue;
             }
+#if defined(__SSE2__)
+            UniteBlock(mask + i, coverage + i);
+#else
             for (int k = i; k < i + Utility::kCoverageBlock; ++k)
                 unite(k);
+#endif
         }
         for (; i < count; ++i) unite(i);
         return;

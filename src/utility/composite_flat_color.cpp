@@ -7,6 +7,8 @@
 
 #if ORVELLA_HAVE_AVX2_FORM
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "utility/coverage_blocks.h"
@@ -112,9 +114,71 @@ void flat_normal32_run(CPixel* dst, const int* mask, int from, int to, const Pix
     for (int i = from; i < to; ++i) pixel(dst[i], mask[i]);
 }
 
+#if defined(__SSE2__)
+// Four pixels' channels (two in each 16-bit half) moved as the two paths
+// above move them, t (0 .. 32767) repeated over each pixel's four lanes: the
+// black path takes d - floor(d t / 32768), the general one
+// d + floor((k - d) t / 32768), each product's floor from the high and low
+// halves of its 16-bit multiply.
+inline __m128i shifted_product15(__m128i x, __m128i t, bool is_signed) {
+    const __m128i high = is_signed ? _mm_mulhi_epi16(x, t) : _mm_mulhi_epu16(x, t);
+    return _mm_add_epi16(_mm_slli_epi16(high, 1), _mm_srli_epi16(_mm_mullo_epi16(x, t), 15));
+}
+
+// Eight pixels of a mixed block by the black (`black`) or the general path
+// with colour k: the same words pixel by pixel gives.
+inline void flat_normal32_block_sse2(CPixel* dst, const int* mask, uint32_t k, bool black) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i below_full = _mm_set1_epi32(0xFFFF);
+    const __m128i kk = _mm_unpacklo_epi8(_mm_set1_epi32(int(k)), zero);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i full_word = _mm_set1_epi32(int(k));
+    __m128i m[2], full[2], t32[2];
+    for (int h = 0; h < 2; ++h) {
+        m[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + 4 * h));
+        full[h] = _mm_cmpgt_epi32(m[h], below_full);
+        // Below empty or full: t = 0 here (a full pixel takes the colour word below).
+        t32[h] = _mm_andnot_si128(_mm_or_si128(full[h], _mm_cmplt_epi32(m[h], zero)), _mm_srai_epi32(m[h], 1));
+    }
+    const __m128i t16 = _mm_packs_epi32(t32[0], t32[1]);
+    const __m128i pairs[2] = {_mm_unpacklo_epi16(t16, t16), _mm_unpackhi_epi16(t16, t16)};
+    for (int h = 0; h < 2; ++h) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * h));
+        const __m128i t_lo = _mm_unpacklo_epi32(pairs[h], pairs[h]), t_hi = _mm_unpackhi_epi32(pairs[h], pairs[h]);
+        const __m128i d_lo = _mm_unpacklo_epi8(v, zero), d_hi = _mm_unpackhi_epi8(v, zero);
+        __m128i r_lo, r_hi;
+        if (black) {
+            r_lo = _mm_sub_epi16(d_lo, shifted_product15(d_lo, t_lo, false));
+            r_hi = _mm_sub_epi16(d_hi, shifted_product15(d_hi, t_hi, false));
+        } else {
+            r_lo = _mm_add_epi16(d_lo, shifted_product15(_mm_sub_epi16(kk, d_lo), t_lo, true));
+            r_hi = _mm_add_epi16(d_hi, shifted_product15(_mm_sub_epi16(kk, d_hi), t_hi, true));
+        }
+        // The mask byte stays, and a full pixel takes the whole colour word.
+        __m128i out = _mm_or_si128(_mm_andnot_si128(alpha, _mm_packus_epi16(r_lo, r_hi)), _mm_and_si128(alpha, v));
+        out = _mm_or_si128(_mm_and_si128(full[h], full_word), _mm_andnot_si128(full[h], out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * h), out);
+    }
+}
+#endif
+
 template <class Pixel>
 void flat_normal32_blocks(CPixel* dst, const int* mask, int count, uint32_t full, const Pixel& pixel) {
     constexpr int kBlock = Utility::kCoverageBlock;
+#if defined(__SSE2__)
+    static_assert(kBlock == 8);
+    // Black is the colour word 0 (the black path), any other the general path.
+    int i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        const Utility::CoverageBlock cover = Utility::coverage_block(mask + i);
+        if (cover == Utility::CoverageBlock::kEmpty) continue;
+        if (cover == Utility::CoverageBlock::kFull)
+            for (int k = 0; k < kBlock; ++k) dst[i + k] = CPixel(full);
+        else
+            flat_normal32_block_sse2(dst + i, mask + i, full, full == 0);
+    }
+    flat_normal32_run(dst, mask, i, count, pixel);
+#else
     int i = 0, mixed = 0; // the blocks from `mixed` to i go pixel by pixel, together
     for (; i + kBlock <= count; i += kBlock) {
         const Utility::CoverageBlock cover = Utility::coverage_block(mask + i);
@@ -125,6 +189,7 @@ void flat_normal32_blocks(CPixel* dst, const int* mask, int count, uint32_t full
             for (int k = 0; k < kBlock; ++k) dst[i + k] = CPixel(full);
     }
     flat_normal32_run(dst, mask, mixed, count, pixel);
+#endif
 }
 
 // Normal method through a 32-bit mask, for every pixel where gate(i) is true.

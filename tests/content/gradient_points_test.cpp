@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -93,6 +94,29 @@ TEST(GradientPoints, StraightSegmentsMixByPlaceAndThePointsGiveTheirOwnColours) 
     // A quarter of the second segment (span 0x4000): weight 16384.
     EXPECT_EQ(SampleGradientPoints(three, 0x9000),
               Utility::mix_colors(0x00FF0000, 0x000000FF, 16384));
+}
+
+// A walk through the points gives what a fresh search gives at every
+// fraction, rising, falling back and rising again, over points in order,
+// points sharing a location and points out of order.
+TEST(GradientPoints, AWalkAlongTheFractionsGivesTheColoursOfAFreshSearch) {
+    const GradientPointRow rows[] = {
+        Row({{0, 0, 0, kBlack, 0}, {0, 0, 0x3000, 0xFF0000, 0}, {0, 0, 0x9000, 0x00FF00, 0}, {0, 0, 0x10000, kWhite, 0}},
+            kStraightRgb),
+        Row({{0, 0, 0x1000, kBlack, 0}, {0, 0, 0x6000, 0xFF0000, 0}, {0, 0, 0x6000, 0x0000FF, 0}, {0, 0, 0xE000, kWhite, 0}},
+            kCurvedRgb),
+        Row({{0, 0, 0x8000, kBlack, 0}, {0, 0, 0x2000, 0xFF0000, 0}, {0, 0, 0xC000, 0x00FF00, 0}, {0, 0, 0x4000, kWhite, 0}},
+            kStraightRgb),
+    };
+    std::vector<int32_t> fractions;
+    for (int32_t u = -64; u <= 0x10040; u += 97) fractions.push_back(u);
+    for (int32_t u = 0x10000; u >= 0; u -= 1031) fractions.push_back(u);
+    for (int32_t u = 0x5F00; u <= 0x6100; ++u) fractions.push_back(u);
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        GradientPointWalk walk;
+        for (int32_t u : fractions)
+            ASSERT_EQ(SampleGradientPoints(rows[r], u, walk), SampleGradientPoints(rows[r], u)) << r << " at " << u;
+    }
 }
 
 TEST(GradientPoints, CurvedSegmentsBendTheWeightByTheSlopes) {

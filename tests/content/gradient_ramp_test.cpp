@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -638,6 +639,42 @@ TEST_F(Ramp, TheSameSettingsGiveTheSamePixels) {
         rectextents();
         EXPECT_EQ(Row(0, 17, 70), first) << type;
     }
+}
+
+// The rows of a fill, laid once and copied where the ramp does not change
+// down the region, are the rows ramp_scan lays one by one: every type, at
+// angles whose rows are alike and angles whose rows differ, over regions of
+// several sizes, with spans that move and change length between rows.
+TEST_F(Ramp, TheRowsOfAFillAreTheRowsTheScanLaysOneByOne) {
+    Sampled({kRed, kGreen, kBlue, 0x808080, 0x123456});
+    const Rect regions[] = {{0, 0, 1, 1}, {5, 7, 45, 260}, {-3, -20, 300, 17}, {100, 40, 101, 3000}};
+    const int32_t angles[] = {0, kRampQuarterTurn, 2 * kRampQuarterTurn, 3 * kRampQuarterTurn, 1, 40000, -77777};
+    size_t alike = 0;
+    for (int16_t type : {kRampLinear, kRampCircular, kRampRadial, kRampSpiral})
+        for (int32_t angle : angles)
+            for (const Rect& r : regions) {
+                ramp_type_index() = type;
+                ramp_angle() = angle;
+                state.totrect = r;
+                state.gseedx = short((r.left + r.right) / 2);
+                state.gseedy = short((r.top + r.bottom) / 2);
+                rectextents();
+                alike += type == kRampLinear && state.c2 == 0;
+                RampRows rows;
+                const int width = r.right - r.left;
+                for (int y = r.top; y < r.bottom; y += std::max(1, (r.bottom - r.top) / 37)) {
+                    // Mostly the whole width; now and then a shorter span or one moved along.
+                    const int step = (y - r.top) % 5;
+                    const int h = r.left + (step == 3 ? width / 3 : 0);
+                    const int count = step == 4 ? std::max(1, width / 2) : width - (h - r.left);
+                    std::vector<uint32_t> got(size_t(count), 0xDEADBEEF);
+                    rows.scan(got.data(), short(h), short(y), short(count));
+                    ASSERT_EQ(got, Row(h, y, count)) << type << " angle " << angle << " row " << y;
+                }
+            }
+    // Both kinds of linear region were met.
+    EXPECT_GT(alike, 0u);
+    EXPECT_LT(alike, std::size(angles) * std::size(regions));
 }
 
 TEST_F(Ramp, AHorizontalRampFillsEachRowAlike) {

@@ -100,6 +100,32 @@ TEST(ShapeRender, LongMaskRowsMatchThePixelByPixelResult) {
         }
 }
 
+// Whole blocks of mixed coverage united into every mask byte give the
+// rule's own bytes: m + (c x (255 - m) + 0x8000) >> 16 between empty and
+// full, m at or below empty, 255 at or above full.
+TEST(ShapeRender, MixedBlocksUniteEveryByteByTheRule) {
+    std::vector<int> values = {-0x8000, -1, 0, 1, 2, 0x7FFF, 0x8000, 0x8001, 0xFFFE, 0xFFFF, 0x10000, 0x10001, 0x17FFE};
+    for (int c = 3; c < 0xFFFF; c += 251) values.push_back(c);
+    for (int m = 0; m < 256; ++m) {
+        std::vector<int> coverage;
+        std::vector<uint8_t> row;
+        for (size_t k = 0; k < values.size(); ++k) {
+            // A full value in every block keeps each block mixed.
+            coverage.push_back(values[k]);
+            row.push_back(uint8_t(m));
+            if (k % 7 == 6) coverage.push_back(0x10000), row.push_back(uint8_t(m));
+        }
+        while (coverage.size() % 8 != 0) coverage.push_back(0x10000), row.push_back(uint8_t(m));
+        const std::vector<int> given = coverage;
+        ShapeKernel::composite_mask8(0x10000, row.data(), coverage.data(), short(coverage.size()));
+        for (size_t i = 0; i < row.size(); ++i) {
+            const int c = given[i];
+            const int expected = c <= 0 ? m : c >= 0x10000 ? 255 : m + int((int64_t(c) * (255 - m) + 0x8000) >> 16);
+            ASSERT_EQ(int(row[i]), expected) << "mask " << m << " coverage " << c;
+        }
+    }
+}
+
 TEST(ShapeRender, ColoursReducedToSixteenBits) {
     struct Case {
         uint32_t colour;

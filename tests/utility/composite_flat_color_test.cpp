@@ -108,6 +108,38 @@ TEST(CompositeFlatColor, LongRowsMatchThePixelByPixelResult) {
     }
 }
 
+// Mixed blocks at full opacity give the two paths' own words for every
+// channel value and coverage: black d - floor(d t / 32768), any other colour
+// d + floor((k - d) t / 32768), t the coverage halved (0 at or below empty),
+// the mask byte kept, the colour word whole at full coverage.
+TEST(CompositeFlatColor, MixedBlocksFollowTheFullOpacityRuleForEveryChannel) {
+    std::vector<int> coverage = {-0x8000, -1, 0, 1, 2, 3, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF, 0x10000, 0x10001, 0x17FFE};
+    for (int c = 5; c < 0xFFFF; c += 509) coverage.push_back(c);
+    while (coverage.size() % 8 != 0) coverage.push_back(0x4321);
+    const auto expected = [](uint32_t d, uint32_t k, int m) {
+        if (m >= 0x10000) return k;
+        const int t = m < 0 ? 0 : m >> 1;
+        uint32_t out = d & 0xFF000000u;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int cd = int((d >> shift) & 0xFF), ck = int((k >> shift) & 0xFF);
+            const int moved = k == 0 ? cd - ((cd * t) >> 15) : cd + (((ck - cd) * t) >> 15);
+            out |= uint32_t(moved) << shift;
+        }
+        return out;
+    };
+    for (uint32_t colour : {0u, 0x00FFFFFFu, kColor, 0x01000000u, 0x00FF0001u})
+        for (uint32_t d = 0; d < 256; ++d) {
+            // Each channel of the pixel its own value, and a mask byte.
+            const uint32_t before = (d << 24) | (d << 16) | (((d * 7) & 0xFF) << 8) | (255 - d);
+            std::vector<CPixel> row(coverage.size(), CPixel(before));
+            composite_flat_color(Utility::kCompositeNormal, 0x10000, row.data(), colour, coverage.data(),
+                                 short(coverage.size()));
+            for (size_t i = 0; i < row.size(); ++i)
+                ASSERT_EQ(row[i].value, expected(before, colour, coverage[i]))
+                    << std::hex << "colour " << colour << " pixel " << before << " coverage " << coverage[i];
+        }
+}
+
 TEST(CompositeFlatColor, PackedCoverageGivesThePixelsOfItsThirtyTwoBitValue) {
     // Coverage kept as v / 2 + 16384: every form of the packed kernel must
     // give what the 32-bit kernel gives for v, over the whole 16-bit range

@@ -88,14 +88,24 @@ std::vector<unsigned char> WriteGradientPoints(const GradientPointRow& row) {
 }
 
 uint32_t SampleGradientPoints(const GradientPointRow& row, int32_t u) {
+    GradientPointWalk walk;
+    return SampleGradientPoints(row, u, walk);
+}
+
+uint32_t SampleGradientPoints(const GradientPointRow& row, int32_t u, GradientPointWalk& walk) {
     const int n = std::clamp<int>(row.count, 0, kGradientMostPoints);
     if (n == 0) return row.points[0].colour;
+    // The segment is the first whose end lies beyond u: for a larger u no
+    // earlier segment can be it, so the search goes on from the last one.
+    if (u < walk.last) walk.segment = 0;
+    walk.last = u;
     int i = n - 1;
-    for (int k = 0; k + 1 < n; ++k)
+    for (int k = std::clamp(walk.segment, 0, n - 1); k + 1 < n; ++k)
         if (u < row.points[std::size_t(k + 1)].location) {
             i = k;
             break;
         }
+    walk.segment = i;
     const GradientPoint& a = row.points[std::size_t(i)];
     if (i == n - 1 || u <= a.location) return a.colour;
     const GradientPoint& b = row.points[std::size_t(i + 1)];

@@ -60,12 +60,22 @@ bool ReadGradientPoints(const unsigned char* data, std::size_t size, int samples
 // The stored form of the row's points and segments.
 std::vector<unsigned char> WriteGradientPoints(const GradientPointRow& row);
 
+// Where a rising run of samples of a row has reached.
+struct GradientPointWalk {
+    int segment = 0;
+    int32_t last = INT32_MIN;
+};
+
 // The colour at fraction u of the row, the colour order not applied: the
 // point's colour at or before a point and past the last, else the segment's
 // mix by its weight (bent by the slopes unless straight). Weights the slopes
 // push outside 0 .. 65535 are held to it; a blend other than the hue turns
 // mixes red, green and blue.
 uint32_t SampleGradientPoints(const GradientPointRow& row, int32_t u);
+// The same colour, quicker for fractions asked in rising order: `walk`
+// keeps the segment found for the last fraction, where the search for the
+// next one starts; a fraction below the last starts over.
+uint32_t SampleGradientPoints(const GradientPointRow& row, int32_t u, GradientPointWalk& walk);
 
 // The fraction a colour order (`GradOrder`) samples for fraction u: 1 there
 // and back, 2 twice, 3 reversed, 4 and 5 the reversed forms of 1 and 2 (a

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -227,12 +228,13 @@ void test_update_ramp() {
     if (!AllocateTable(s)) return;
 
     uint32_t* table = s.table.data();
+    GradientPointWalk walk;
     auto colourAt = [&](int32_t p) -> uint32_t {
         if (controlPoints) {
             uint32_t c = 0;
             const int32_t q = std::clamp(p, 0, 65536);
             if (colours.ramp_from_frac(q, c)) return c & 0x00FFFFFFu;
-            if (havePoints) return SampleGradientPoints(points, q) & 0x00FFFFFFu;
+            if (havePoints) return SampleGradientPoints(points, q, walk) & 0x00FFFFFFu;
             return TwoColourAt(q, main, background);
         }
         if (twoColour) return TwoColourAt(p, main, background);
@@ -365,6 +367,32 @@ void ramp_scan(uint32_t* dst, short h, short v, short count) {
     RampRender render;
     render.loadCurrentGlobalOptions(false);
     render.render_ramp_scanline(dst, h, v, count);
+}
+
+RampRows::RampRows() {
+    mRender.loadCurrentGlobalOptions(false);
+    mAlike = mRender.type == kRampLinear && mRender.step_v == 0 && sample_ramp() != nullptr;
+}
+
+void RampRows::scan(uint32_t* dst, short h, short v, short count) {
+    if (count <= 0 || dst == nullptr) return;
+    if (!mAlike) {
+        mRender.render_ramp_scanline(dst, h, v, count);
+        return;
+    }
+    if (mRow.empty() || h != mH || count != mCount) {
+        try {
+            mRow.resize(size_t(count));
+        } catch (const std::bad_alloc&) {
+            mRow.clear();
+            mRender.render_ramp_scanline(dst, h, v, count);
+            return;
+        }
+        mRender.render_ramp_scanline(mRow.data(), h, v, count);
+        mH = h;
+        mCount = count;
+    }
+    std::memcpy(dst, mRow.data(), size_t(count) * sizeof(uint32_t));
 }
 
 void RampRender::loadCurrentGlobalOptions(bool recompute_offset) {

@@ -144,4 +144,20 @@ public:
             step_h = 0, step_v = 0, origin_value = 0, angle = kRampQuarterTurn;
 };
 
+// The rows of one fill, laid as ramp_scan lays them from the settings,
+// extents and table as they stand when it is made (none may change while it
+// is used). A linear ramp whose value does not change down the region lays
+// one row and copies it to every later row asked for over the same span.
+class RampRows {
+public:
+    RampRows();
+    void scan(uint32_t* dst, short h, short v, short count);
+
+private:
+    RampRender mRender;
+    bool mAlike = false;
+    short mH = 0, mCount = 0;
+    std::vector<uint32_t> mRow;
+};
+
 } // namespace Zantiq::Orvella::Content

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -181,10 +182,12 @@ EsotericaPopArtFillEffect::FillResult EsotericaPopArtFillEffect::fillPopArt(Esot
         }
     }
     if (channelValues) restore = false;
+    std::optional<Content::RampRows> gradientRows;
     if (source == kPopArtGradient) {
         Content::test_update_ramp();
         if (Content::sample_ramp() == nullptr) return FillResult::stopped;
         Content::rectextents();
+        gradientRows.emplace();
     }
     const std::size_t count = static_cast<std::size_t>(width);
     std::vector<uint32_t> sourceRow(count), original(count), copy, result(count);
@@ -198,7 +201,7 @@ EsotericaPopArtFillEffect::FillResult EsotericaPopArtFillEffect::fillPopArt(Esot
         const uint32_t* lum = original.data();
         switch (source) {
         case kPopArtGradient:
-            Content::ramp_scan(sourceRow.data(), rect.left, short(row), short(width));
+            gradientRows->scan(sourceRow.data(), rect.left, short(row), short(width));
             lum = sourceRow.data();
             break;
         case kPopArtCloneSource:

@@ -88,7 +88,8 @@ int32_t get_paper(AM1Data* data) {
 }
 
 int32_t get_grad(AM4Data* data) {
-    return fill_rows(data, [](short v, short h, short count, uint32_t* out) { Content::ramp_scan(out, h, v, count); });
+    Content::RampRows rows;
+    return fill_rows(data, [&rows](short v, short h, short count, uint32_t* out) { rows.scan(out, h, v, count); });
 }
 
 int32_t get_pattern(AM4Data* data) {
