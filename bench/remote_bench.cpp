@@ -121,16 +121,22 @@ void BM_RemoteBrushListBesideCivetweb(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Clock::duration ours{}, theirs{}, gated{};
     size_t bytes = 0;
+    // The three take turns in a rotating order: what a server still does
+    // after its client has the reply (closing, the gate's linger) falls into
+    // the time of the one asked next, so each follows each as often.
+    const int ports[3] = {port, peer.port, gate.port()};
+    Clock::duration* times[3] = {&ours, &theirs, &gated};
+    int turn = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        bytes = orvella_test::LoopbackGet(port, "/api/12.1/brushes/list", cookie).size();
-        const auto middle = Clock::now();
-        benchmark::DoNotOptimize(orvella_test::LoopbackGet(peer.port, "/api/12.1/brushes/list", cookie).size());
-        const auto end = Clock::now();
-        benchmark::DoNotOptimize(orvella_test::LoopbackGet(gate.port(), "/api/12.1/brushes/list", cookie).size());
-        gated += Clock::now() - end;
-        theirs += end - middle;
-        ours += middle - start;
+        for (int k = 0; k < 3; ++k) {
+            const int which = (turn + k) % 3;
+            const auto start = Clock::now();
+            const size_t got = orvella_test::LoopbackGet(ports[which], "/api/12.1/brushes/list", cookie).size();
+            *times[which] += Clock::now() - start;
+            if (which == 0) bytes = got;
+            benchmark::DoNotOptimize(got);
+        }
+        turn = (turn + 1) % 3;
     }
     const double n = double(state.iterations());
     const double oursPerSecond = n / std::chrono::duration<double>(ours).count();

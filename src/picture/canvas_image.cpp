@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -812,39 +813,53 @@ bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane w
     identity.Init(anchor, origin, 65536, matrix);
     const display_pyramid::maker make = [&](display_pyramid::plane plane, int top, int left, uint32_t* out) {
         Rect area{int16_t(top), int16_t(left), int16_t(top + RIP::kTileSize), int16_t(left + RIP::kTileSize)};
-        const int savedZoom = cv->zoom;
-        cv->zoom = 65536;
         if (plane == display_pyramid::colour) {
             const picture* split = levels.split_layer;
             const uint32_t* below = split == nullptr ? nullptr
                 : levels.below_split(left / RIP::kTileSize, top / RIP::kTileSize, [&](uint32_t* into) {
-                      levels.compose_to = split;
+                      display_pyramid::compose_to = split;
                       cv->Image(into, area, identity, false, cv, false);
-                      levels.compose_to = nullptr;
+                      display_pyramid::compose_to = nullptr;
                       return true;
                   });
             if (below != nullptr) {
                 // The composition goes on from the layer over what lies below it.
                 std::memcpy(out, below, size_t(RIP::kTileSize) * RIP::kTileSize * sizeof(uint32_t));
-                levels.compose_from = split;
+                display_pyramid::compose_from = split;
                 cv->Image(out, area, identity, true, cv, false);
-                levels.compose_from = nullptr;
+                display_pyramid::compose_from = nullptr;
             } else {
                 cv->Image(out, area, identity, false, cv, false);
             }
         } else {
             cv->ImageDepth(out, area, identity, false, cv, false);
         }
-        cv->zoom = savedZoom;
         return true;
     };
     const int extra = neighbours ? 1 : 0;
+    std::vector<std::pair<int, int>> tiles; // column, row
     for (int row = range.top; row < range.bottom + extra; ++row)
-        for (int column = range.left; column < range.right + extra; ++column) {
-            if (row * RIP::kTileSize >= cv->height || column * RIP::kTileSize >= cv->width) continue;
-            if (!levels.prepare(which, column, row, level, make)) return false;
-        }
-    return true;
+        for (int column = range.left; column < range.right + extra; ++column)
+            if (row * RIP::kTileSize < cv->height && column * RIP::kTileSize < cv->width)
+                tiles.emplace_back(column, row);
+    // Composed at 100 %, the window then being the picture.
+    const int savedZoom = cv->zoom;
+    cv->zoom = 65536;
+    // The colour tiles are composed on the worker threads, each tile on one: the team is no
+    // larger than the per-thread state of the display (as for the bands), and every tile comes
+    // out as on one thread.
+    const int team = which == display_pyramid::colour && !omp_in_parallel()
+                         ? std::min({omp_get_max_threads(), RIP::RIPFloatCombine::FloatCombineSlotCount(),
+                                     display_scratch::max_buffers(), display_scratch::buffer_guard_count(),
+                                     display_scratch::max_tiles() / 4})
+                         : 1;
+    std::atomic<bool> ok{true};
+    ShareOut(int(tiles.size()), team, [&](int k) {
+        if (ok.load(std::memory_order_relaxed) && !levels.prepare(which, tiles[size_t(k)].first, tiles[size_t(k)].second, level, make))
+            ok = false;
+    });
+    cv->zoom = savedZoom;
+    return ok.load();
 }
 
 // The canvas's own frame of the window from its kept levels; false when they do not hold it
@@ -936,8 +951,10 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     } onionSkin{svc, this, buffer, area, view,
                 pic == this && frame_stack != nullptr && !picHidden && svc.is_movie_onion_skinning_enabled(frame_stack)};
 
-    // 1. Switches.
-    const bool transfer = pic == this && !refresh_transfer_tables();
+    // 1. Switches. A kept level's tile is composed only while the tables are the identity (the
+    // frame around it read them), and maybe on several threads at once: not read again.
+    const display_pyramid* kept = pic == this ? display_levels() : nullptr;
+    const bool transfer = pic == this && !(kept && kept->composing) && !refresh_transfer_tables();
     if (pic == this && !transfer && ImageFromLevels(this, buffer, area, view, keep_buffer, high_quality))
         return keep_buffer;
     const display_channel* visibleMask = svc.visible_user_mask(this);
@@ -979,8 +996,8 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
 
     // A kept level's tile composed in two parts: up to a layer, or from it on over the first part.
     const display_pyramid* levels = pic == this ? display_levels() : nullptr;
-    const picture* composeTo = levels && levels->composing ? levels->compose_to : nullptr;
-    const picture* composeFrom = levels && levels->composing ? levels->compose_from : nullptr;
+    const picture* composeTo = levels && levels->composing ? display_pyramid::compose_to : nullptr;
+    const picture* composeFrom = levels && levels->composing ? display_pyramid::compose_from : nullptr;
 
     // 5-6. The picture's own tiles, with its stroke companion.
     std::vector<walk_item> items;

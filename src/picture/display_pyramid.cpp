@@ -58,6 +58,9 @@ constexpr size_t Words(int level) { return size_t(Side(level)) * size_t(Side(lev
 
 } // namespace
 
+thread_local const picture* display_pyramid::compose_to = nullptr;
+thread_local const picture* display_pyramid::compose_from = nullptr;
+
 int display_pyramid::level_for_zoom(int zoom) {
     int level = 0;
     while (level + 1 < kLevels && int64_t(zoom) << (level + 1) <= 65536) ++level;

@@ -3,6 +3,7 @@
 // that a frame samples one picture at the level nearest its zoom instead of every layer.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,8 +42,9 @@ public:
     using maker = std::function<bool(plane, int top, int left, uint32_t* out)>;
 
     // Brings tile (column, row) of the plane up to date at `level`, made with `make` where it is
-    // missing or stale; false when it could not be made. Called on one thread, before a frame's
-    // bands read the tiles with pixels().
+    // missing or stale; false when it could not be made. Called before a frame's bands read the
+    // tiles with pixels(); different tiles may be brought up to date on different threads at
+    // once (each touches its own tile and the counters).
     bool prepare(plane which, int column, int row, int level, const maker& make);
     // The pixels of a tile prepare() brought up to date in this frame; null otherwise.
     const uint32_t* pixels(plane which, int column, int row, int level) const;
@@ -62,10 +64,11 @@ public:
 
     // Set while the levels' own tiles are composed: the composition then draws the layers.
     bool composing = false;
-    // While set, the composition of a tile draws the canvas and the layers below `compose_to`
-    // only, or (`compose_from`) only that layer and those above it, over the buffer as it is.
-    const picture* compose_to = nullptr;
-    const picture* compose_from = nullptr;
+    // While set on the thread that composes a tile, its composition draws the canvas and the
+    // layers below `compose_to` only, or (`compose_from`) only that layer and those above it,
+    // over the buffer as it is. Per thread, as the tiles may be composed on several at once.
+    static thread_local const picture* compose_to;
+    static thread_local const picture* compose_from;
 
     // The source (an index of begin_frame's list, 0: none) whose opacity or method changed
     // last, and the hash of everything the composite reads of the sources below it: while one
@@ -111,8 +114,8 @@ private:
     std::vector<source> sources;
     uint64_t stack[2] = {0, 0};
     uint64_t frame = 0;
-    size_t held = 0;
-    size_t made_count[2] = {0, 0};
+    std::atomic<size_t> held{0};
+    std::atomic<size_t> made_count[2] = {0, 0};
     std::vector<tile> tiles[2];
 };
 

@@ -296,15 +296,15 @@ using Match = ApiRoute::Match;
 // The version is open to anyone, so that a device can tell what it talks to
 // before it logs in.
 constexpr ApiRoute kApiRoutes[] = {
-    {"/api/version", Match::Start, false, &replyVersion},
-    {"/api/12.1/cp/list", Match::Whole, true, &replyPaletteList},
+    {"/api/version", Match::Start, false, &replyVersion, true},
+    {"/api/12.1/cp/list", Match::Whole, true, &replyPaletteList, true},
     {"/api/12.1/cp/select", Match::Whole, true, &replyPalette},
     {"/api/12.1/commands/select", Match::Start, true, &selectCommand},
-    {"/api/12.1/commands/list", Match::Start, true, &replyCommandList},
+    {"/api/12.1/commands/list", Match::Start, true, &replyCommandList, true},
     {"/api/12.1/content/select", Match::Start, true, &selectContent},
-    {"/api/12.1/content/list", Match::Start, true, &replyContentList},
+    {"/api/12.1/content/list", Match::Start, true, &replyContentList, true},
     {"/api/12.1/brushes/select", Match::Start, true, &selectBrush},
-    {"/api/12.1/brushes/list", Match::Start, true, &replyBrushList},
+    {"/api/12.1/brushes/list", Match::Start, true, &replyBrushList, true},
     {"/api/12.1/image/select", Match::Whole, true, &replyIcon},
 };
 

@@ -19,27 +19,33 @@ class API;
 struct ApiState {
     struct Named {
         std::string name, key;
+        bool operator==(const Named&) const = default;
     };
     struct Category {
         std::string name, key;
         std::vector<Named> variants;
+        bool operator==(const Category&) const = default;
     };
     struct BrushLibrary {
         std::string key;
         std::vector<Category> categories;
+        bool operator==(const BrushLibrary&) const = default;
     };
     struct ContentLibrary {
         std::string key;
         std::vector<Named> items;
+        bool operator==(const ContentLibrary&) const = default;
     };
     struct ContentType {
         std::string type;
         std::vector<ContentLibrary> libraries;
+        bool operator==(const ContentType&) const = default;
     };
     struct Palette {
         std::string name;
         int id = 0;
         std::string xml; // the palette as its serializer writes it
+        bool operator==(const Palette&) const = default;
     };
     std::string productName, version;
     std::vector<BrushLibrary> brushes;
@@ -47,6 +53,7 @@ struct ApiState {
     std::vector<Named> commands; // name is the caption, key the command's guid
     std::vector<Palette> palettes;
     std::map<std::string, std::string> iconPngs; // item id -> PNG bytes
+    bool operator==(const ApiState&) const = default;
 };
 
 // Longest path and query the router reads; longer ones are not handled.
@@ -62,14 +69,17 @@ struct ApiReply {
 
 // One request the API answers: its path, whether a request's path must be
 // that path whole or may go on after it, whether only a device with a
-// session may ask, and the reply (not handled: nothing to write). The web
-// server registers a handler for each.
+// session may ask, the reply (not handled: nothing to write), and whether
+// that reply reads the state alone (neither the query nor the queue), so
+// that one made for a state serves every request while the state holds.
+// The web server registers a handler for each.
 struct ApiRoute {
     enum class Match { Whole, Start };
     const char* path;
     Match match;
     bool needsSession;
     ApiReply (*reply)(std::string_view query, const ApiState& state, API& api);
+    bool fromStateAlone = false;
     // Whether the URL-decoded path is this route's, compared byte for byte.
     bool matches(std::string_view requestPath) const;
     // The reply to the path (one this route matches) and the query; not

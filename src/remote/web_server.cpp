@@ -83,8 +83,18 @@ WebServer::~WebServer() { Stop(); }
 int64_t WebServer::now() const { return mClock ? mClock() : static_cast<int64_t>(std::time(nullptr)); }
 
 void WebServer::publishState(std::shared_ptr<const ApiState> state) {
+    std::shared_ptr<const ApiState> before;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        before = mState;
+    }
+    // Compared outside the lock: the lists are copied once a second, and the
+    // workers go on answering meanwhile.
+    const bool same = before && state && *before == *state;
     std::lock_guard<std::mutex> lock(mMutex);
+    if (same && mState == before) return;
     mState = std::move(state);
+    mKept.clear();
 }
 
 size_t WebServer::sessionCount() {
@@ -225,6 +235,7 @@ void WebServer::Stop() {
     std::lock_guard<std::mutex> lock(mMutex);
     mSessions.clear();
     mFailures.clear();
+    mKept.clear();
     mPort = 0;
     mBackendPort = 0;
 }
@@ -233,7 +244,6 @@ int WebServer::handleRequest(mg_connection* connection, void* data) {
     const auto* handler = static_cast<const Handler*>(data);
     WebServer* server = handler->server;
     const mg_request_info* info = mg_get_request_info(connection);
-    std::string reply;
     bool fits = info != nullptr;
     HttpRequest request;
     if (info) {
@@ -248,13 +258,15 @@ int WebServer::handleRequest(mg_connection* connection, void* data) {
     // civetweb matches its patterns without regard to case ("/API/version"):
     // a path that is not this handler's byte for byte is answered as the one
     // whose it is.
-    if (!fits || holdsControlByte(request.path))
-        reply = kNotFoundReply;
-    else if (handler->holds(request.path))
-        reply = server->respond(handler->kind, handler->route, request);
-    else
-        reply = server->answer(request);
-    mg_write(connection, reply.data(), reply.size());
+    if (!fits || holdsControlByte(request.path)) {
+        mg_write(connection, kNotFoundReply, sizeof kNotFoundReply - 1);
+        return 200;
+    }
+    const ApiRoute* route = handler->route;
+    Handler::Kind kind = handler->kind;
+    if (!handler->holds(request.path)) kind = kindOf(request.path, route);
+    const Reply reply = server->respond(kind, route, request);
+    mg_write(connection, reply->data(), reply->size());
     return 200;
 }
 
@@ -326,28 +338,57 @@ bool WebServer::Handler::holds(const std::string& path) const {
 std::string WebServer::answer(const HttpRequest& request) {
     const ApiRoute* route = nullptr;
     const Handler::Kind kind = kindOf(request.path, route);
-    return respond(kind, route, request);
+    return *respond(kind, route, request);
 }
 
-std::string WebServer::respond(Handler::Kind kind, const ApiRoute* route, const HttpRequest& request) {
-    if (request.method != "GET") return kNotFoundReply;
+namespace {
+
+const std::shared_ptr<const std::string>& NotFound() {
+    static const auto reply = std::make_shared<const std::string>(kNotFoundReply);
+    return reply;
+}
+
+} // namespace
+
+WebServer::Reply WebServer::respond(Handler::Kind kind, const ApiRoute* route, const HttpRequest& request) {
+    static const auto notAuthorised = std::make_shared<const std::string>(kNotAuthorisedReply);
+    if (request.method != "GET") return NotFound();
     if (request.path.size() > kMaxApiPath || request.query.size() > kMaxApiQuery ||
         request.cookie.size() > kMaxHeader || request.remoteAddress.empty())
-        return kNotFoundReply;
-    if (kind == Handler::Kind::Login) return authorize(request);
+        return NotFound();
+    if (kind == Handler::Kind::Login) return std::make_shared<const std::string>(authorize(request));
     // Under /api/ a device without a session is told to log in, whether the
     // path is known or not.
     const bool needsSession = kind == Handler::Kind::Api ? route->needsSession : request.path.rfind("/api/", 0) == 0;
-    if (needsSession && !hasSession(request)) return kNotAuthorisedReply;
-    if (kind == Handler::Kind::Other) return kNotFoundReply;
+    if (needsSession && !hasSession(request)) return notAuthorised;
+    if (kind == Handler::Kind::Other) return NotFound();
+    return stateReply(*route, request);
+}
+
+WebServer::Reply WebServer::stateReply(const ApiRoute& route, const HttpRequest& request) {
+    const auto routes = api_routes();
+    const size_t index = size_t(&route - routes.data());
+    // A reply of the state alone is made once per state; a path with a NUL
+    // is never the route's.
+    const bool keep = route.fromStateAlone && index < routes.size() && request.path.find('\0') == std::string::npos;
     std::shared_ptr<const ApiState> state;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         state = mState;
+        if (keep && index < mKept.size() && mKept[index]) return mKept[index];
     }
     static const ApiState kNoState;
-    ApiReply reply = route->answer(request.path, request.query, state ? *state : kNoState, *API::Instance());
-    return reply.handled ? reply.bytes : kNotFoundReply;
+    ApiReply reply = route.answer(request.path, request.query, state ? *state : kNoState, *API::Instance());
+    if (!reply.handled) return NotFound();
+    auto bytes = std::make_shared<const std::string>(std::move(reply.bytes));
+    if (keep) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mState == state) {
+            mKept.resize(routes.size());
+            mKept[index] = bytes;
+        }
+    }
+    return bytes;
 }
 
 } // namespace Zantiq::Orvella::Remote

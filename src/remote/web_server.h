@@ -82,7 +82,9 @@ public:
     // The port listened on (the one chosen when 0 was asked).
     int port() const { return mPort; }
 
-    // The lists the replies read, copied on the main thread; any thread.
+    // The lists the replies read, copied on the main thread; any thread. A
+    // state equal to the one published before leaves that one in place, with
+    // the replies made from it.
     void publishState(std::shared_ptr<const ApiState> state);
     // The answer to one request (the whole HTTP response), from the handler
     // its path has; any thread.
@@ -114,7 +116,12 @@ private:
     };
     static Handler::Kind kindOf(const std::string& path, const ApiRoute*& route);
     static int handleRequest(mg_connection* connection, void* handler);
-    std::string respond(Handler::Kind kind, const ApiRoute* route, const HttpRequest& request);
+    using Reply = std::shared_ptr<const std::string>;
+    Reply respond(Handler::Kind kind, const ApiRoute* route, const HttpRequest& request);
+    // The route's reply to the request under the published state: for a
+    // reply that reads the state alone, the one kept since it was first made
+    // for that state.
+    Reply stateReply(const ApiRoute& route, const HttpRequest& request);
     std::string authorize(const HttpRequest& request);
     bool hasSession(const HttpRequest& request);
     int64_t now() const;
@@ -130,6 +137,7 @@ private:
     std::map<std::string, Session> mSessions;
     std::map<std::string, Failures> mFailures;
     std::shared_ptr<const ApiState> mState;
+    std::vector<Reply> mKept; // by route, made from mState
     std::function<int64_t()> mClock;
     std::vector<Handler> mHandlers; // the civetweb handlers' data, while it runs
 };

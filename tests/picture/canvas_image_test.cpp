@@ -1335,9 +1335,10 @@ TEST_F(DisplayLevelsTest, AChangeRemakesOnlyTheTilesUnderIt) {
 }
 
 // While a layer's opacity or method is dragged, the tiles are made again over a kept composite
-// of what lies below that layer: every frame equals one from levels made afresh, at 100 % and
-// zoomed out, with the impasto pass, also when the canvas, a layer below or a layer above is
-// painted or a layer below is hidden during the drag.
+// of what lies below that layer: every frame equals one from levels made afresh on one thread,
+// at 100 % and zoomed out, with the impasto pass, with the tiles made on one thread or on
+// several, also when the canvas, a layer below or a layer above is painted or a layer below is
+// hidden during the drag.
 TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLevelsCompose) {
     ASSERT_NO_FATAL_FAILURE(MakeLayered());
     sAreaAveraging.setValue(true, nullptr);
@@ -1369,23 +1370,29 @@ TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLe
         {"back to the first", [] {}, true},
     };
     const Rect window{0, 0, 400, 420};
-    for (const view_setup& s : {view_setup{65536, 0.0, -20, -10}, view_setup{16384, 0.0, 5, 3}}) {
-        SCOPED_TRACE(s.zoom);
-        for (int k = 0; k < 2; ++k) (void)Frame(true, s, window, false, true);
-        int step = 0;
-        for (const auto& c : steps) {
-            SCOPED_TRACE(c.name);
-            dragged->opacity = uint16_t(0x3000 + 0x1100 * ++step);
-            ASSERT_NO_FATAL_FAILURE(c.also());
-            const auto shown = Frame(true, s, window, false, true);
-            ASSERT_NE(doc->display_levels(), nullptr);
-            EXPECT_EQ(doc->display_levels()->split != 0, c.split) << "the frame composes over a kept part";
-            auto kept = doc->exchange_display_levels(std::make_unique<Picture::display_pyramid>());
-            const auto fresh = Frame(true, s, window, false, true);
-            doc->exchange_display_levels(std::move(kept));
-            EXPECT_EQ(shown, fresh);
+    const int threadsBefore = omp_get_max_threads();
+    for (int threads : {1, 4})
+        for (const view_setup& s : {view_setup{65536, 0.0, -20, -10}, view_setup{16384, 0.0, 5, 3}}) {
+            SCOPED_TRACE(testing::Message() << s.zoom << " on " << threads << " threads");
+            omp_set_num_threads(threads);
+            for (int k = 0; k < 2; ++k) (void)Frame(true, s, window, false, true);
+            int step = 0;
+            for (const auto& c : steps) {
+                SCOPED_TRACE(c.name);
+                dragged->opacity = uint16_t(0x3000 + 0x1100 * ++step);
+                ASSERT_NO_FATAL_FAILURE(c.also());
+                const auto shown = Frame(true, s, window, false, true);
+                ASSERT_NE(doc->display_levels(), nullptr);
+                EXPECT_EQ(doc->display_levels()->split != 0, c.split) << "the frame composes over a kept part";
+                auto kept = doc->exchange_display_levels(std::make_unique<Picture::display_pyramid>());
+                omp_set_num_threads(1);
+                const auto fresh = Frame(true, s, window, false, true);
+                omp_set_num_threads(threads);
+                doc->exchange_display_levels(std::move(kept));
+                EXPECT_EQ(shown, fresh);
+            }
         }
-    }
+    omp_set_num_threads(threadsBefore);
 }
 
 // The kept composite is made at the picture's own coordinates, as export composes: a dissolving

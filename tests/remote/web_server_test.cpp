@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -141,6 +142,54 @@ TEST_F(RemoteServer, LoginGivesASessionBoundToTheAddressThatExpires) {
     EXPECT_NE(login(), cookie.substr(8)); // every login a new random id
     clock += WebServer::kSessionSeconds;
     EXPECT_EQ(server.answer(get("/api/12.1/brushes/list", {}, cookie)), kNotAuthorisedReply);
+}
+
+// A list is made once for the state it shows and serves the requests after
+// it: each published change shows in the next reply of every list, a state
+// published again unchanged gives the same bytes, and the session is still
+// asked for each request.
+TEST_F(RemoteServer, EveryPublishedChangeShowsInTheNextList) {
+    const std::string cookie = login();
+    ASSERT_FALSE(cookie.empty());
+    const char* const lists[] = {"/api/12.1/brushes/list", "/api/12.1/content/list", "/api/12.1/commands/list",
+                                 "/api/12.1/cp/list", "/api/version"};
+    const auto replies = [&] {
+        std::vector<std::string> out;
+        for (const char* path : lists) out.push_back(server.answer(get(path, {}, cookie)));
+        return out;
+    };
+    const auto first = replies();
+    EXPECT_NE(first[0].find("name=\"var\" key=\"v\""), std::string::npos);
+    EXPECT_EQ(replies(), first) << "from the kept replies";
+    const struct {
+        const char* name;
+        std::function<void(ApiState&)> change;
+        size_t list; // the reply that shows it
+        const char* shown;
+    } changes[] = {
+        {"a variant renamed", [](ApiState& s) { s.brushes[0].categories[0].variants[0].name = "other"; }, 0,
+         "name=\"other\""},
+        {"content", [](ApiState& s) { s.content.push_back({"CCmdSetPaper", {{"papers", {{"grain", "g1"}}}}}); }, 1,
+         "key=\"g1\""},
+        {"a command", [](ApiState& s) { s.commands.push_back({"Flip", "guid-1"}); }, 2, "guid=\"guid-1\""},
+        {"a palette", [](ApiState& s) { s.palettes.push_back({"pal", 4, "<palette/>"}); }, 3, "id=\"4\""},
+        {"the version", [](ApiState& s) { s.version = "2.5"; }, 4, "version=\"2.5\""},
+    };
+    auto state = std::make_shared<ApiState>();
+    state->brushes.push_back({"lib", {{"cat", "c", {{"var", "v"}}}}});
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        auto next = std::make_shared<ApiState>(*state);
+        c.change(*next);
+        server.publishState(next);
+        const auto shown = replies();
+        EXPECT_NE(shown[c.list].find(c.shown), std::string::npos) << shown[c.list];
+        server.publishState(std::make_shared<ApiState>(*next)); // the same lists copied again
+        EXPECT_EQ(replies(), shown);
+        state = next;
+    }
+    EXPECT_EQ(server.answer(get(lists[0])), kNotAuthorisedReply) << "a kept list still asks for the session";
+    EXPECT_EQ(server.answer(get(std::string(lists[0]) + std::string("\0x", 2), {}, cookie)), kNotFoundReply);
 }
 
 TEST_F(RemoteServer, WrongCodesAreLimitedPerAddress) {
