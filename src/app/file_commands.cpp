@@ -337,17 +337,18 @@ bool FileCommands::saveAsFrom(Picture::canvas* document, std::string suggested) 
     }
 }
 
-bool FileCommands::saveTo(Picture::canvas* document, const std::string& path) {
-    return writeTo(document, path) == Written::Saved;
+bool FileCommands::saveTo(Picture::canvas* document, const std::string& path, bool flatten) {
+    return writeTo(document, path, false, flatten) == Written::Saved;
 }
 
-FileCommands::Written FileCommands::writeTo(Picture::canvas* document, const std::string& path, bool askOptions) {
+FileCommands::Written FileCommands::writeTo(Picture::canvas* document, const std::string& path, bool askOptions,
+                                            bool flatten) {
     if (document == nullptr) return Written::Failed;
     if (const std::string problem = SaveNameProblem(path); !problem.empty()) {
         FilePanels::get().tell(problem);
         return Written::Failed;
     }
-    const LayeredSave answer = layersAnswer(document, path);
+    const LayeredSave answer = flatten ? LayeredSave::Flatten : layersAnswer(document, path);
     switch (answer) {
     case LayeredSave::Cancel: return Written::Cancelled;
     case LayeredSave::KeepLayers:
@@ -370,7 +371,9 @@ FileCommands::Written FileCommands::writeTo(Picture::canvas* document, const std
     document->UpdateWindowTitle();
     TheRecentDocuments().documentOpenedOrSaved(path, document);
     const bool withMaps = mImageMaps != 0 && (format == PictureFormat::GIF || format == PictureFormat::JPEG);
-    RecordSaveAs(path, short(format), withMaps ? mImageMaps : 0);
+    // Only a format that holds layers makes Flatten a choice of its own.
+    RecordSaveAs(path, short(format), withMaps ? mImageMaps : 0,
+                 answer == LayeredSave::Flatten && format == PictureFormat::PSD);
     if (withMaps) {
         const std::size_t slash = path.find_last_of('/');
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

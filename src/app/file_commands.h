@@ -149,7 +149,9 @@ public:
     // Saves to `path`, which becomes the document's file; recorded as
     // "save_as". A name of no format the program writes is refused; a
     // format that cannot hold the document's layers asks first.
-    bool saveTo(Picture::canvas* document, const std::string& path);
+    // `flatten` writes the picture without its layers, as the Flatten
+    // answer does, without asking.
+    bool saveTo(Picture::canvas* document, const std::string& path, bool flatten = false);
     // File Iterative Save: a changed document with a file is saved under
     // its name numbered one further ("view.rif" as "view_001.rif",
     // "view_041.rif" as "view_042.rif"); Save As when it has no file, when
@@ -184,7 +186,8 @@ private:
     // saveTo's work: Cancelled when the person declined to save. With
     // `askOptions` (a name chosen in the save panel) the layers are asked
     // about first, then a JPEG's quality, then a GIF's or JPEG's image maps.
-    Written writeTo(Picture::canvas* document, const std::string& path, bool askOptions = false);
+    Written writeTo(Picture::canvas* document, const std::string& path, bool askOptions = false,
+                    bool flatten = false);
     // The save panel from `suggested` until the person saves or cancels.
     bool saveAsFrom(Picture::canvas* document, std::string suggested);
     // What to do before the document is written to `path`: asked when the

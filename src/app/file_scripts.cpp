@@ -47,6 +47,8 @@ constexpr short kSaveMaskFlag = 1;
 constexpr int kImageMapShift = 2;
 constexpr unsigned kImageMapKinds = Zantiq::Orvella::Formats::kNcsaMap | Zantiq::Orvella::Formats::kCernMap |
                                     Zantiq::Orvella::Formats::kClientSideMap;
+// The save_as flag of a picture written without its layers.
+constexpr int kFlattenedFlag = 1 << 5;
 constexpr short kMostConvertPaths = 2;
 
 // A text as a length-prefixed string padded to an even length; empty when
@@ -325,7 +327,7 @@ bool replaySaveAs(const SaveAsFields& f) {
     FileCommands& files = TheFileCommands();
     const unsigned before = files.imageMaps();
     files.setImageMaps((unsigned(uint16_t(f.flags)) >> kImageMapShift) & kImageMapKinds);
-    const bool saved = files.saveTo(document, path);
+    const bool saved = files.saveTo(document, path, (uint16_t(f.flags) & kFlattenedFlag) != 0);
     files.setImageMaps(before);
     return saved;
 }
@@ -421,13 +423,13 @@ void RecordSave() {
     if (!script_sessions().broadcasting_suspended) putBare(token_put_broadcast, nullptr, kSaveToken);
 }
 
-void RecordSaveAs(const std::string& path, short fileType, unsigned imageMaps) {
+void RecordSaveAs(const std::string& path, short fileType, unsigned imageMaps, bool flattened) {
     if (script_sessions().broadcasting_suspended) return;
     if (recordedPath(path).empty()) return;
     SaveAsFields fields;
     fields.encoded = pathname_to_script_encoded_path(path);
     fields.type = fileType;
-    fields.flags = int16_t(kSaveMaskFlag | (imageMaps & kImageMapKinds) << kImageMapShift);
+    fields.flags = int16_t(kSaveMaskFlag | (imageMaps & kImageMapKinds) << kImageMapShift | (flattened ? kFlattenedFlag : 0));
     const bool eps = fileType == kEpsFileType;
     if (eps) fields.epsFlags = kEpsHexData;
     Script::PutToken(eps ? kSaveAsEpsLine : kSaveAsLine, nullptr, fields);

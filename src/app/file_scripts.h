@@ -22,8 +22,9 @@ void RecordStartDocument(session_channel* channel);
 void RecordOpen(const std::string& path);
 void RecordSave();
 // The image maps written beside the picture (formats/image_maps.h MapKinds)
-// ride in the line's flags, from bit 2 on.
-void RecordSaveAs(const std::string& path, short fileType, unsigned imageMaps = 0);
+// ride in the line's flags, from bit 2 on; a picture written without its
+// layers (Flatten) sets bit 5.
+void RecordSaveAs(const std::string& path, short fileType, unsigned imageMaps = 0, bool flattened = false);
 void RecordRevert();
 
 // Attaches the handlers to the script vocabulary.

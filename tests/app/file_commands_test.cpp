@@ -428,6 +428,38 @@ TEST_F(FileCommandsTest, APsdThatWouldChangeLayersSaysHowAndFlattenFlattens) {
     EXPECT_FALSE(bool(painted->changes));
 }
 
+// A PSD saved with Flatten is recorded as flattened and plays back without
+// its layers (nobody asked); one saved with its layers plays back with them.
+TEST_F(FileCommandsTest, APlayedPsdSaveAsFlattensAsTheRecordedSaveDid) {
+    Picture::canvas::SetCanvasMainBuffer(painted);
+    ASSERT_TRUE(Run("MenuLayers|New_Layer"));
+    auto* wash = dynamic_cast<Picture::layer*>(painted->selected_cruiser);
+    ASSERT_NE(wash, nullptr);
+    auto* outline = new Picture::shape; // a PSD holds it only as pixels: Save As asks
+    outline->bounds = {5, 5, 25, 45};
+    append_cruiser(&painted->children, outline);
+    for (const LayeredSave answer : {LayeredSave::Flatten, LayeredSave::AsFormatHolds}) {
+        const bool flattened = answer == LayeredSave::Flatten;
+        SCOPED_TRACE(flattened ? "flattened" : "with layers");
+        const std::string psd = allowed + (flattened ? "/flat.psd" : "/layered.psd");
+        panels.savePaths = {psd};
+        panels.layersAnswers = {answer};
+        orvella_test::RecordingChannel recording;
+        ASSERT_TRUE(Run("MenuFile|Save_As"));
+        const std::string text = recording.text();
+        const std::size_t line = text.find("save_as \"" + Encoded(psd) + "\"");
+        ASSERT_NE(line, std::string::npos) << text;
+        std::filesystem::remove(psd);
+
+        FilePanels::set(nullptr);
+        ASSERT_TRUE(Play(text.substr(line, text.find('\n', line) + 1 - line)));
+        FilePanels::set(&panels);
+        const Formats::ReadResult read = Formats::ReadPictureFile(psd);
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_EQ(read.picture.layers.size(), flattened ? 0u : 3u) << text;
+    }
+}
+
 // Save As a JPEG of a layered document asks whether to flatten first, then
 // the quality (offered from the quality kept, which the answer becomes),
 // then the image maps; a cancelled quality writes nothing.

@@ -201,15 +201,16 @@ float CBristleBrush::GetBristleRadius() const {
 int CBristleBrush::SetUpTool() {
     DoSetUp();
     m_deformable = Brush::use_deformable_brush(brush());
-    if (m_deformable) {
-        const Brush::brush_def_record& b = brush();
-        InitializeDeformableMedia(tool_engine(), BristleSet(), b.dab_type, b.oil_profile, b.dm_fanness,
-                                  b.dm_roundness, b.dm_profile, b.dm_length, b.dm_rigidity,
-                                  b.dm_friction, b.dm_height_min);
-    }
+    if (m_deformable) InitializeHead();
     if (bristle_thick_kind(type) && m_bristleCount > 0)
         return build_dynamic_stamp_speckles(tool_engine(), painting(), *this, nullptr);
     return 0;
+}
+
+void CBristleBrush::InitializeHead() {
+    const Brush::brush_def_record& b = brush();
+    InitializeDeformableMedia(tool_engine(), BristleSet(), b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness,
+                              b.dm_profile, b.dm_length, b.dm_rigidity, b.dm_friction, b.dm_height_min);
 }
 
 void CBristleBrush::DoSetUp() {
@@ -333,6 +334,16 @@ void CBristleBrush::ComputeBristles(Brush::BrushTrackingState*, Brush::BrushTrac
 // ---- a stroke ---------------------------------------------------------------
 
 void CBristleBrush::SetUpToolStroke(Picture::picture* t, Picture::canvas* c, mask_entry* m) {
+    if (m_deformable && Brush::GetDoingStrokePreview(tool_engine())) {
+        // The preview paints with a head of its own, built as for a first
+        // stroke; the document's comes back at the preview's end.
+        SetHeadAside();
+        InitializeHead();
+    } else if (GiveHeadBack() && m_deformable) {
+        // A preview that did not end gave nothing back: the document's head,
+        // rebuilt if the settings changed meanwhile.
+        InitializeHead();
+    }
     target = t;
     m_snapRect.Nullify();
     target_canvas = c;
@@ -671,6 +682,7 @@ void CBristleBrush::EndStroke(Utility::CRect& changed) {
     }
     LeavePaintAtEnd();
     SetUpTool();
+    if (Brush::GetDoingStrokePreview(tool_engine())) GiveHeadBack();
     changed.Nullify();
     if (m_line) BristleLines::get().delete_line(m_line);
     m_line = nullptr;

@@ -269,6 +269,9 @@ protected:
     // The deformable head places the bristles (asked at set-up and at
     // each sample).
     bool m_deformable = false;
+    // Builds the deformable head for the brush, or keeps the one built for
+    // the same settings.
+    void InitializeHead();
     // The engine's arguments while PaintVector runs (null otherwise).
     Zantiq::Orvella::Brush::PaintVectorArgs* m_paintArgs = nullptr;
     // What the stroke paints: taken from the engine at the stroke's start.

@@ -52,6 +52,31 @@ CDeformableBrush::~CDeformableBrush() = default;
 
 void CDeformableBrush::TerminateDeformableMedia() { m_media.reset(); }
 
+void CDeformableBrush::SwapHead(Head& head) {
+    std::swap(m_media, head.media);
+    std::swap(m_built, head.built);
+    std::swap(m_nSpines, head.spines);
+    std::swap(m_nJointsPerSpine, head.jointsPerSpine);
+    std::swap(m_dRestHeight, head.restHeight);
+    std::swap(m_dHeightRange, head.heightRange);
+    std::swap(m_nTips, head.tips);
+    std::swap(m_tipPositions, head.tipPositions);
+    std::swap(m_tipProfiles, head.tipProfiles);
+}
+
+void CDeformableBrush::SetHeadAside() {
+    if (m_asideHead) return;
+    m_asideHead = std::make_unique<Head>();
+    SwapHead(*m_asideHead);
+}
+
+bool CDeformableBrush::GiveHeadBack() {
+    if (!m_asideHead) return false;
+    SwapHead(*m_asideHead);
+    m_asideHead.reset();
+    return true;
+}
+
 void CDeformableBrush::MultTransfo(double (*a)[4], double (*b)[4]) {
     double t[4][4];
     for (int r = 0; r < 4; ++r)

@@ -42,6 +42,14 @@ public:
     // Frees the head and the mixin's buffers; harmless when idle.
     virtual void TerminateDeformableMedia();
 
+    // The head keeps its bend from stroke to stroke: a stroke preview sets
+    // the document's head aside (the next set-up builds the preview a head
+    // of its own) and gives it back afterwards, so that the document's next
+    // stroke starts from the head its script's replay finds.
+    void SetHeadAside();
+    // False when no head was set aside.
+    bool GiveHeadBack();
+
     // a <- a x b for 4 x 4 row-major matrices.
     static void MultTransfo(double (*a)[4], double (*b)[4]);
     // A rotation about (x, y, z): T(-p) Rz(az) Rx(ax) Ry(ay) T(p).
@@ -89,6 +97,27 @@ protected:
     int m_nRamp = 0;
     // What the head was built from.
     Settings m_built{};
+
+private:
+    // The head and what it was built from, moved aside or back.
+    struct Head {
+        std::unique_ptr<CDeformableMedia> media;
+        Settings built{};
+        int spines = 0, jointsPerSpine = 0;
+        double restHeight = 0, heightRange = 0;
+        // The bristle tools' tip buffers, as many as the head's bristles.
+        int tips = 0;
+        std::unique_ptr<double[]> tipPositions, tipProfiles;
+    };
+    void SwapHead(Head& head);
+    // The head of the document's strokes while a preview paints.
+    std::unique_ptr<Head> m_asideHead;
+
+protected:
+    // The bristle tools' tip buffers, moved with the head.
+    int m_nTips = 0;
+    std::unique_ptr<double[]> m_tipPositions;
+    std::unique_ptr<double[]> m_tipProfiles;
 };
 
 // The bitmap tools' mixin: a head of one spine whose tip becomes the dab's
@@ -152,9 +181,6 @@ public:
     int tip_count() const { return m_nTips; }
 
 private:
-    int m_nTips = 0;
-    std::unique_ptr<double[]> m_tipPositions;
-    std::unique_ptr<double[]> m_tipProfiles;
     double m_dCenterX = 0, m_dCenterY = 0;
     double m_dLag = 0;
 };

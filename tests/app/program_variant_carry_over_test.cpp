@@ -1,0 +1,117 @@
+// What a brush keeps from one stroke to the next in the running program (a
+// deformable head kept while its settings stay, a digital oil's running
+// noise) leaves a stroke's pixels as a new program playing the same lines
+// paints them after the brush selector's sample stroke.
+#include "program_fixture.h"
+#include "program_run.h"
+
+#include "brush/engine/active_brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "color/current_color.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace program_variant_carry_over_test {
+
+class VariantCarryOver : public app_test::OwnStartProgramTest {
+protected:
+    // The colour a new program paints with (its settings' first colour),
+    // read by the engine through the words the program's colour area binds
+    // at start-up (this start has no colour area).
+    void SetUp() override {
+        app_test::OwnStartProgramTest::SetUp();
+        constexpr uint32_t kFirstColour = 0x2A63B5;
+        Zantiq::Orvella::Color::CurrentColor& colours = Zantiq::Orvella::Color::CurrentColor::instance();
+        colours.setForeRGB(kFirstColour);
+        Zantiq::Orvella::Brush::set_brush_state_cur_color(Zantiq::Orvella::Brush::ActiveBrushOwner::get().brush(),
+                                                          kFirstColour);
+        Zantiq::Orvella::Brush::EngineContext& context = Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().context;
+        contextBefore = context;
+        context.current_hsv = &colours.foreHSV;
+        context.current_rgb = &colours.foreRGB;
+        context.current_background_rgb = &colours.backRGB;
+    }
+    void TearDown() override {
+        Zantiq::Orvella::Brush::ActiveBrushOwner::get().engine().context = contextBefore;
+        app_test::OwnStartProgramTest::TearDown();
+    }
+    Zantiq::Orvella::Brush::EngineContext contextBefore;
+    static std::string NewDocument() {
+        return "new_3 \"Carry\" width 240 height 160 resolution   72.00000 width_unit 1 height_unit 1 "
+               "resolution_unit 1 paper_color red 255 green 255 blue 255 movie 0 frames 1\n";
+    }
+    static std::string Choose(const std::string& category, const std::string& variant) {
+        return "variant \"Orvella Brushes\" \"" + category + "\" \"" + variant + "\"\n";
+    }
+    // Three strokes whose points fall between pixels, with their seeds.
+    static std::string Strokes() {
+        std::ostringstream lines;
+        lines << "start_random 11 23\n";
+        for (int s = 0; s < 3; ++s) {
+            lines << "stroke_start\n";
+            for (int i = 0; i <= 30; ++i)
+                lines << "pnt x " << 20.37 + 6.13 * i << " y " << 30.71 + 45 * s + (i % 10) * 1.59 << " time "
+                      << 100 * s + i << " prs " << 0.35 + 0.02 * i << "\n";
+            lines << "stroke_end\n";
+        }
+        return lines.str();
+    }
+    // The picture this program saves now.
+    app_test::SavedRgb Saved(const std::string& name) {
+        const std::string path = scratch.path() + "/" + name;
+        EXPECT_EQ(shell->handle({"save", path}), "");
+        app_test::SavedRgb saved;
+        EXPECT_TRUE(saved.read(path)) << name;
+        return saved;
+    }
+    // The picture a new program saves after playing `lines`.
+    app_test::SavedRgb Replayed(const std::string& lines, const std::string& name) {
+        app_test::Headless headless;
+        const std::string script =
+            scratch.write(name + ".txt", "is_orvella_3\nscript_version_number version 15\n" + lines);
+        const std::string path = scratch.path() + "/" + name;
+        const app_test::ProgramRun run =
+            app_test::RunProgramOutput("--play '" + script + "' --save '" + path + "'", scratch.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        app_test::SavedRgb saved;
+        EXPECT_TRUE(saved.read(path)) << name;
+        return saved;
+    }
+    static int Differing(const app_test::SavedRgb& a, const app_test::SavedRgb& b) {
+        if (a.rgb.size() != b.rgb.size()) return -1;
+        int n = 0;
+        for (size_t i = 0; i < a.rgb.size(); i += 3)
+            n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+        return n;
+    }
+    static int Painted(const app_test::SavedRgb& a) {
+        int n = 0;
+        for (size_t i = 0; i < a.rgb.size(); i += 3) n += a.rgb[i] != 255 || a.rgb[i + 1] != 255 || a.rgb[i + 2] != 255;
+        return n;
+    }
+};
+
+// The selector paints its sample stroke with the chosen variant at its own
+// size: the document's strokes after it paint from the head they had.
+TEST_F(VariantCarryOver, AStrokeAfterTheSelectorsSampleStrokePaintsAsAFreshReplay) {
+    for (const auto& [category, variant] : std::vector<std::pair<std::string, std::string>>{
+             {"Basic Round", "Round"}, {"Bristle Oils", "Digital Oil"}, {"Bristle Oils", "Deformable Round"}}) {
+        SCOPED_TRACE(variant);
+        const std::string lines = NewDocument() + Choose(category, variant) + Strokes();
+        ASSERT_EQ(Play(NewDocument() + Choose(category, variant)), "");
+        ASSERT_EQ(shell->handle({"stroke-preview", scratch.path() + "/sample.stk"}), "");
+        ASSERT_EQ(Play(Strokes()), "");
+        const app_test::SavedRgb live = Saved("live.png");
+        const app_test::SavedRgb fresh = Replayed(lines, "fresh.png");
+        EXPECT_GT(Painted(fresh), 2000) << "the strokes painted";
+        EXPECT_EQ(Differing(live, fresh), 0) << "the live strokes painted other pixels";
+    }
+}
+
+} // namespace program_variant_carry_over_test
