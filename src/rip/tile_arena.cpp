@@ -36,11 +36,10 @@ TileArena::Region* TileArena::NewRegion() {
     if (base > start) ::munmap(raw, base - start);
     const uintptr_t end = start + mapped, used_end = base + kRegionBytes;
     if (end > used_end) ::munmap(reinterpret_cast<void*>(used_end), end - used_end);
-#if defined(MADV_HUGEPAGE)
-    // Where the system does not back it with huge pages, it works with small
-    // ones as before.
-    (void)::madvise(reinterpret_cast<void*>(base), kRegionBytes, MADV_HUGEPAGE);
-#endif
+    // No huge pages are asked for: where the system is told to compact memory
+    // for regions that ask (its usual setting), the first slots of a growing
+    // pool would wait for that compaction, several times what the pixels
+    // cost. A system that gives huge pages unasked still may.
     Region& region = regions[base];
     region.base = reinterpret_cast<char*>(base);
     region.serial = ++regions_made;
