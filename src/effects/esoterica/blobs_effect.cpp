@@ -82,6 +82,12 @@ Picture::picture* BlobFillPicture(int16_t fill) {
 
 int BlobRoundedPixel(int fixed) { return int((int64_t(fixed) + 32768) >> 16); }
 
+// The position in the fill's picture of a point inside a blob, (dx, dy) from
+// its centre: the blob's square shows the whole picture.
+int BlobPicturePosition(double inverseDiameter, double d, float sourceSide) {
+    return int(std::trunc((inverseDiameter * d + 0.5) * double(sourceSide)));
+}
+
 } // namespace
 
 std::wstring draw_blob_seed() {
@@ -119,8 +125,8 @@ int BlobField::solve(double x, double y, int& fx, int& fy) const {
         const double d2 = dx * dx + dy * dy;
         if (double(b.radiusSquared) > d2) {
             if (fill != kBlobOwnColour) {
-                fx = int(std::trunc((double(b.inverseDiameter) * dx + 0.5) * double(sourceWidth)));
-                fy = int(std::trunc((double(b.inverseDiameter) * dy + 0.5) * double(sourceHeight)));
+                fx = BlobPicturePosition(double(b.inverseDiameter), dx, sourceWidth);
+                fy = BlobPicturePosition(double(b.inverseDiameter), dy, sourceHeight);
             }
             return int(i);
         }
@@ -198,8 +204,10 @@ ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const doub
 // divisions of many registers are under way at once (a point's walk is one
 // long chain of dependent steps). The same double operations in the same
 // order, so each point's answer is again the scalar walk's to the bit.
+// A point left outside every blob gets its 16.16 position here (fx, fy);
+// one inside a blob, its index and its offsets from the blob's centre.
 ORVELLA_TARGET_AVX512 void BlobWalkAvx512(const std::vector<Blob>& blobs, const double* xs, const double* ys,
-                                          int count, int* index, double* x, double* y, double* dxIn, double* dyIn) {
+                                          int count, int* index, int* fx, int* fy, double* dxIn, double* dyIn) {
     constexpr int kLanes = 8;
     const int chunks = (count + kLanes - 1) / kLanes;
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -243,8 +251,19 @@ ORVELLA_TARGET_AVX512 void BlobWalkAvx512(const std::vector<Blob>& blobs, const 
             _mm512_store_pd(cyAt, ny);
         }
     }
-    std::copy_n(px, count, x);
-    std::copy_n(py, count, y);
+    // trunc(x * 65536 + 0.5), the multiply and the add rounded apart, as the scalar walk does.
+    const __m512d unit = _mm512_set1_pd(65536.0), half = _mm512_set1_pd(0.5);
+    const __m256i outside = _mm256_set1_epi32(-1);
+    for (int c = 0; c < chunks; ++c) {
+        const int n = std::min(kLanes, count - kLanes * c);
+        const __mmask8 mine = __mmask8(_mm256_cmpeq_epi32_mask(
+                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + kLanes * c)), outside) &
+                              ((1u << n) - 1u));
+        const __m256i vx = _mm512_cvttpd_epi32(_mm512_add_pd(_mm512_mul_pd(_mm512_load_pd(px + kLanes * c), unit), half));
+        const __m256i vy = _mm512_cvttpd_epi32(_mm512_add_pd(_mm512_mul_pd(_mm512_load_pd(py + kLanes * c), unit), half));
+        _mm256_mask_storeu_epi32(fx + kLanes * c, mine, vx);
+        _mm256_mask_storeu_epi32(fy + kLanes * c, mine, vy);
+    }
 }
 #endif
 
@@ -257,22 +276,30 @@ void BlobField::solveBatch(const double* xs, const double* ys, int count, int* i
         int at[kBlobBatch];
         double x[kBlobBatch], y[kBlobBatch], dx[kBlobBatch], dy[kBlobBatch];
         if (Utility::simd::avx512_active()) {
-            BlobWalkAvx512(blobs, xs, ys, count, at, x, y, dx, dy);
-        } else {
-            // Sixty-four points to a walk in registers; a small batch (an edge
-            // pixel's samples) walks only the registers it fills.
-            constexpr int kRegisterPoints = 64;
-            for (int from = 0; from < count; from += kRegisterPoints) {
-                const int n = std::min(kRegisterPoints, count - from);
-                int* a = at + from;
-                double *px = x + from, *py = y + from, *ex = dx + from, *ey = dy + from;
-                if (n <= 16)
-                    BlobWalkAvx2<4>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
-                else if (n <= kRegisterPoints / 2)
-                    BlobWalkAvx2<kRegisterPoints / 8>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
-                else
-                    BlobWalkAvx2<kRegisterPoints / 4>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
-            }
+            BlobWalkAvx512(blobs, xs, ys, count, at, fx, fy, dx, dy);
+            std::copy_n(at, count, index);
+            if (fill != kBlobOwnColour)
+                for (int i = 0; i < count; ++i)
+                    if (at[i] >= 0) {
+                        const double inverse = double(blobs[size_t(at[i])].inverseDiameter);
+                        fx[i] = BlobPicturePosition(inverse, dx[i], sourceWidth);
+                        fy[i] = BlobPicturePosition(inverse, dy[i], sourceHeight);
+                    }
+            return;
+        }
+        // Sixty-four points to a walk in registers; a small batch (an edge
+        // pixel's samples) walks only the registers it fills.
+        constexpr int kRegisterPoints = 64;
+        for (int from = 0; from < count; from += kRegisterPoints) {
+            const int n = std::min(kRegisterPoints, count - from);
+            int* a = at + from;
+            double *px = x + from, *py = y + from, *ex = dx + from, *ey = dy + from;
+            if (n <= 16)
+                BlobWalkAvx2<4>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
+            else if (n <= kRegisterPoints / 2)
+                BlobWalkAvx2<kRegisterPoints / 8>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
+            else
+                BlobWalkAvx2<kRegisterPoints / 4>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
         }
         for (int i = 0; i < count; ++i) {
             index[i] = at[i];
@@ -281,8 +308,8 @@ void BlobField::solveBatch(const double* xs, const double* ys, int count, int* i
                 fy[i] = int(std::trunc(y[i] * 65536.0 + 0.5));
             } else if (fill != kBlobOwnColour) {
                 const double inverse = double(blobs[size_t(at[i])].inverseDiameter);
-                fx[i] = int(std::trunc((inverse * dx[i] + 0.5) * double(sourceWidth)));
-                fy[i] = int(std::trunc((inverse * dy[i] + 0.5) * double(sourceHeight)));
+                fx[i] = BlobPicturePosition(inverse, dx[i], sourceWidth);
+                fy[i] = BlobPicturePosition(inverse, dy[i], sourceHeight);
             }
         }
         return;
@@ -308,8 +335,8 @@ void BlobField::solveBatch(const double* xs, const double* ys, int count, int* i
                 --left;
                 index[i] = int(b);
                 if (fill != kBlobOwnColour) {
-                    fx[i] = int(std::trunc((inverse * dx + 0.5) * double(sourceWidth)));
-                    fy[i] = int(std::trunc((inverse * dy + 0.5) * double(sourceHeight)));
+                    fx[i] = BlobPicturePosition(inverse, dx, sourceWidth);
+                    fy[i] = BlobPicturePosition(inverse, dy, sourceHeight);
                 }
                 continue;
             }
