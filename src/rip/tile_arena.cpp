@@ -99,7 +99,7 @@ void TileArena::Give(char* buffer) {
         return;
     }
     with_room.insert({region.serial, found->first});
-    // A chunk no slot uses any longer goes back whole (it stays one huge page
+    // A chunk no slot uses any longer goes back whole (one huge page stays one
     // when next used); in a chunk still in use, the slot's own pages go.
     const size_t end = offset + slot_bytes;
     for (size_t chunk = offset / kChunkBytes; chunk * kChunkBytes < end && chunk * kChunkBytes < kRegionBytes;
