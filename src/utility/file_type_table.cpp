@@ -89,17 +89,29 @@ std::string BookExportFilters() {
     return joined(filters, ";;");
 }
 
-std::string SavedEndingsText() {
+std::vector<std::string> SavedEndings() {
     std::vector<const FileTypeRow*> saved = FileTypesIn(&FileTypeRow::saved);
     std::stable_sort(saved.begin(), saved.end(),
                      [](const FileTypeRow* a, const FileTypeRow* b) { return a->listed < b->listed; });
     std::vector<std::string> endings;
     for (const FileTypeRow* row : saved)
         for (const std::string& ending : endingsOf(*row, false)) endings.push_back(ending);
+    return endings;
+}
+
+std::string SavedEndingsText() {
+    std::vector<std::string> endings = SavedEndings();
     if (endings.size() < 2) return joined(endings, "");
     const std::string last = endings.back();
     endings.pop_back();
     return joined(endings, ", ") + " or " + last;
+}
+
+std::vector<std::string> ReadTypeNames() {
+    std::vector<std::string> names;
+    for (const FileTypeRow* row : FileTypesIn(&FileTypeRow::listed))
+        if (row->reads) names.push_back(row->name);
+    return names;
 }
 
 std::vector<std::string> FileTypeFeatures() {

@@ -111,9 +111,12 @@ std::vector<SaveChoice> SaveChoices();
 // export filters ("PNG (*.png);;...").
 std::string BookImportFilter();
 std::string BookExportFilters();
-// The endings a document can be saved under, for a message
-// (".rif, .png, ... or .eps").
+// The endings a document can be saved under, in the listed order
+// (".rif", ".png", ...), and as a message names them (".rif, .png, ... or .eps").
+std::vector<std::string> SavedEndings();
 std::string SavedEndingsText();
+// The names of the foreign types read, in the listed order ("PNG", "JPEG", ...).
+std::vector<std::string> ReadTypeNames();
 // Every feature name the rows give.
 std::vector<std::string> FileTypeFeatures();
 

@@ -20,6 +20,7 @@ TEST(FileTypeTable, PanelFiltersAndMessagesAreTheProgramsOwn) {
     EXPECT_EQ(BookExportFilters(),
               "PNG (*.png);;JPEG (*.jpg *.jpeg);;TIFF (*.tif *.tiff);;BMP (*.bmp);;Orvella document (*.rif)");
     EXPECT_EQ(SavedEndingsText(), ".rif, .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx, .tga or .eps");
+    EXPECT_EQ(ReadTypeNames(), (std::vector<std::string>{"PNG", "JPEG", "TIFF", "GIF", "PSD", "BMP", "PCX", "Targa"}));
 
     const std::vector<std::pair<std::string, std::string>> saved = {
         {"Orvella document (*.rif *.riff)", "rif"}, {"PNG (*.png)", "png"},   {"JPEG (*.jpg *.jpeg)", "jpg"},
