@@ -6,7 +6,8 @@ definition (its template line, if any) to the line of its closing brace.
 A lambda or a local class is part of the function it is written in; the
 member functions of a class are counted each on its own. The sources are
 read with their comments, strings and preprocessor lines blanked out, and
-their braces matched, reading the first branch of each #if only.
+their braces matched; of an #if whose branches leave braces open only the
+first branch is read.
 
   function-lengths.py FILE_OR_FOLDER...            every function, longest first
   function-lengths.py --over N FILE_OR_FOLDER...   those over N lines only
@@ -20,25 +21,58 @@ import sys
 SOURCE_ENDINGS = ('.cpp', '.cc', '.h', '.hpp')
 
 
-def first_branches(text):
-    """The text with the #elif and #else branches of each conditional blanked
-    (line breaks kept): only the first branch is read, so alternatives that
-    each open a brace do not unbalance the count."""
+DIRECTIVE = re.compile(r'\s*#\s*(if|ifdef|ifndef|elif|else|endif)\b')
+
+
+def net_braces(lines):
+    """Opening minus closing braces of the lines, outside comments and strings
+    (roughly: enough to tell alternatives that open a brace)."""
+    text = re.sub(r'//[^\n]*|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', '', '\n'.join(lines))
+    return text.count('{') - text.count('}')
+
+
+def balanced_branches(lines):
+    """The lines with the conditionals resolved for counting (line breaks
+    kept): every branch is read where each closes the braces it opens, only
+    the first otherwise, so alternatives that each open a brace do not
+    unbalance the count."""
     out = []
-    skipping = []  # one entry a conditional: whether its current branch is skipped
-    for line in text.split('\n'):
-        d = re.match(r'\s*#\s*(if|ifdef|ifndef|elif|else|endif)\b', line)
-        directive = d.group(1) if d else None
-        if directive in ('if', 'ifdef', 'ifndef'):
-            skipping.append(False)
-        elif directive in ('elif', 'else') and skipping:
-            skipping[-1] = True
-        elif directive == 'endif' and skipping:
-            skipping.pop()
-            out.append('')
+    i = 0
+    while i < len(lines):
+        d = DIRECTIVE.match(lines[i])
+        if not d or d.group(1) not in ('if', 'ifdef', 'ifndef'):
+            out.append(lines[i])
+            i += 1
             continue
-        out.append('' if any(skipping) and directive is None else line)
-    return '\n'.join(out)
+        # The branches of this conditional, each its directive line and body.
+        branches, depth, j = [[lines[i]]], 0, i + 1
+        while j < len(lines):
+            e = DIRECTIVE.match(lines[j])
+            kind = e.group(1) if e else None
+            if kind in ('if', 'ifdef', 'ifndef'):
+                depth += 1
+            elif kind == 'endif' and depth > 0:
+                depth -= 1
+            elif kind == 'endif':
+                break
+            elif kind in ('elif', 'else') and depth == 0:
+                branches.append([lines[j]])
+                j += 1
+                continue
+            branches[-1].append(lines[j])
+            j += 1
+        bodies = [[b[0]] + balanced_branches(b[1:]) for b in branches]
+        keep_all = all(net_braces(b[1:]) == 0 for b in bodies)
+        for n, body in enumerate(bodies):
+            out.extend(body if keep_all or n == 0 else [''] * len(body))
+        if j < len(lines):
+            out.append(lines[j])
+        i = j + 1
+    return out
+
+
+def first_branches(text):
+    return '\n'.join(balanced_branches(text.split('\n')))
 
 
 def blanked(text):

@@ -2,10 +2,11 @@
 """The function-length count on a small source file: a function runs from
 its first line (its template line) to its closing brace, with its lambdas,
 local classes, strings and comments holding braces, and the alternatives of
-an #if that each open a brace; a member function counts on its own, a
-constructor's braced initialisers belong to it, and braced data at namespace
-or class scope is no function. The check fails on a function over its limit,
-naming it, and passes at the limit."""
+an #if that each open a brace (read once); every branch of an #if whose
+branches close what they open is read; a member function counts on its own,
+a constructor's braced initialisers belong to it, and braced data at
+namespace or class scope is no function. The check fails on a function over
+its limit, naming it, and passes at the limit."""
 import os
 import subprocess
 import sys
@@ -55,10 +56,17 @@ private:
     int mA, mB;
 };
 int Widget_free() { return 0; }
+#if defined(B)
+int InFirst() { return 1; }
+#else
+int InSecond() {
+    return 2;
+}                                     // InSecond: 3 lines
+#endif
 } // namespace outer
 '''
 
-EXPECTED = {"Twice": 4, "WithLambda": 17, "Widget": 4, "Sum": 1, "Widget_free": 1}
+EXPECTED = {"Twice": 4, "WithLambda": 17, "Widget": 4, "Sum": 1, "Widget_free": 1, "InFirst": 1, "InSecond": 3}
 
 
 def run(*args):
