@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "autopaint/autopainting.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
@@ -201,7 +202,7 @@ int AutoCloneRaindrops(Picture::canvas* c, const Rect& area, Rect& dirty, bool p
 
     const AutoCloneBusy busy;
     const bool changedBefore = bool(c->changes);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     start_undo_for_painting(kAutoCloneUndo);
     Picture::picture* target = Picture::main_drawing_picture;
     const int16_t h = target->h, v = target->v;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "autopaint/auto_clone.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/structured_clone.h"
@@ -142,7 +143,7 @@ QuorrinOutcome QuorrinRender(Picture::canvas* c, const Rect& area, Rect& painted
     if (!luminance.LowPass(kQuorrinBlurRadius)) return takeBack();
 
     const QuorrinUndoFlag flag;
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     AutoQuorrinRun run(luminance, positions);
     Brush::StructuredCloneParams clone;
     bool any = false;

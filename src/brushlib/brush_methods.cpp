@@ -2,6 +2,7 @@
 #include "brushlib/brush_methods.h"
 
 #include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brushlib/brush_library_state.h"
@@ -86,7 +87,7 @@ void ApplyPair(bool record) {
     const int16_t before = b.pen_type;
     int16_t type = b.pen_type;
     if (method_indexes_to_type(State().methods_category, State().methods_subcategory, type)) b.pen_type = type;
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     if ((record || b.pen_type != before) && !IsDoingStrokePreview()) RecordMethod(b);
     IBrushControls& controls = Registered<IBrushControls>::get();
     Host().enableWetControls(WetControlsApply(b));

@@ -3,6 +3,7 @@
 #include "brushlib/current_variant.h"
 
 #include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
@@ -335,7 +336,7 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
     if (NeedsPlugin(b)) (void)plugins.set_brush_type(b.identifier, &b);
     BrushParams::PenPicture::ZapPenPicture();
     if (b.dab_type == kCapturedDabType) try_reuse_dab_from_current_variant();
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     int16_t result = 0;
     if (b.dab_type < kFirstComputedDabType && b.stroke_type != kImageHoseStroke &&
         (forceRebuild || (b.dab_type & 4) || pdef_modified()))

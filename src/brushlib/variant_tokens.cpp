@@ -4,6 +4,7 @@
 // into the user's brush tree.
 #include "brushlib/variant_tokens.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brushlib/brush_category_library.h"
 #include "brushlib/brush_files.h"
 #include "brushlib/brush_library_state.h"
@@ -268,7 +269,7 @@ bool PlayPluginMethod(const PluginMethodLine& line) {
     ToPascal(identifier, pascal);
     Brush::IPluginBrushes& plugins = Registered<Brush::IPluginBrushes>::get();
     if (plugins.set_plugin_brush_by_identifier(pascal)) {
-        set_pen_type(Brush::ActiveBrushOwner::get());
+        Brush::ChosenBrush::get().bind_methods();
         plugins.plugin_brush_variant_save(BrushParams::active_brush().bdef);
         Script::PutToken(kPluginMethodLine, nullptr, PluginMethodLine{identifier});
     } else if (!set_method(kFallbackMethod)) {

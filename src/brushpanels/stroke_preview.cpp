@@ -4,6 +4,7 @@
 // the composited copy the panels and the preview files show.
 #include "brushpanels/stroke_preview.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brushparams/saved_strokes.h"
 
 #include "brush/definition/brush_definition.h"
@@ -374,7 +375,7 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     (void)set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
     // Digital watercolour paints into the target's wet plane, made first.
     Brush::prepare_digital_wet(Picture::main_drawing_picture, BrushParams::active_brush().bdef.pen_type);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     // The preview's stroke diffuses at once; the brush's own setting comes
     // back however the stroke ends.
     borrowed.keep(BrushParams::active_brush().bdef.delayed_diffuse) = 0;

@@ -1,6 +1,7 @@
 // The everyday brush settings: their 16.16 values, setters, the commit steps
 // that record them, and the dab rebuild test.
 #include "brushparams/brush_parameters.h"
+#include "brush/engine/chosen_brush.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/pen_picture.h"
 #include "brushparams/property_panels.h"
@@ -178,7 +179,7 @@ void update_brush_globals() {
         g.mean_radius_log = g.radius_variance = int32_t(std::log(r) / 2.0 * 65536.0 + 0.5);
     }
     g.pdw_max_radius_log = Utility::FixLog(float_to_fixed(float(r)));
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     select_media_tools();
     // The method pair follows the new brush before any panel shows it.
     controls().method_update();
@@ -408,7 +409,7 @@ int size_respond_proc() {
 void set_brush_source(int16_t source) {
     current().brush_source = source;
     controls().update_short(kCategoryBrushSource, source, false);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     controls().method_update();
     rec_short_parameter_change(kParamBrushSource, source);
     controls().brush_caution_icon();
@@ -433,7 +434,7 @@ bool set_dab_type(int16_t type) {
     const int32_t previous = b.dab_type;
     b.dab_type = type;
     controls().update_short(kCategoryDabType, type, false);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     select_media_tools();
     const int status = standard_build_test(true, false);
     if (status <= 0) {
@@ -444,7 +445,7 @@ bool set_dab_type(int16_t type) {
     }
     // The dab could not be built: the previous type comes back.
     b.dab_type = previous;
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     select_media_tools();
     controls().update_short(kCategoryDabType, int16_t(previous), false);
     return false;
@@ -456,7 +457,7 @@ bool set_stroke_type(int16_t type) {
     standard_build_test(true, false);
     rec_short_parameter_change(kParamStrokeType, type);
     controls().update_short(kCategoryStrokeType, type, true);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     controls().method_update();
     follow_brush_context();
     return true;
@@ -465,7 +466,7 @@ bool set_stroke_type(int16_t type) {
 bool set_method(int16_t method) {
     if (!valid_method(method)) return false;
     current().pen_type = method;
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     rec_short_parameter_change(kParamMethod, method);
     controls().update_short(kCategoryMethod, method, false);
     follow_brush_context();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/engine_context.h"
@@ -521,8 +522,8 @@ bool CBrushTool::track_down(const DocEvent& event) {
     IStrokeSamples& samples = StrokeSamples::get();
     const bool segmented = segmented_strokes().on;
     if (!segmented && !recorded_stroke().stroke_playback) samples.Press(event);
+    Brush::ChosenBrush::get().bind_methods();
     Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
-    set_pen_type(owner);
     if (!test_brush_buffers_allocated(owner.engine(), owner.brush())) {
         if (!segmented && !recorded_stroke().stroke_playback) samples.Release();
         BrushSubstitution::instance()->switchToMain();

@@ -1,5 +1,6 @@
 #include "tools/segmented_strokes.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "platform/classic/quickdraw.h"
 #include "tools/multi_stroke_buddy.h"
 
@@ -290,7 +291,7 @@ bool PlayStrokePlayback(const StrokePlaybackLine& line, const playback_state* st
         point[1] = p.v;
     }
     rec_a_stroke_playback(point, line.centered != 0);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     play_stroke(point, line.centered != 0, true, 1, 0);
     return true;
 }

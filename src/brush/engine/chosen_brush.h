@@ -1,0 +1,34 @@
+// The brush the program has chosen, as the areas below the shell are handed
+// it: its definition to read, the one door a change of it goes through, and
+// a stroke that paints with it. Not its owner: no engine or state record is
+// handed. The shell registers the hand over its brush (its door); without
+// one (tests, tools) the registered owner's brush answers.
+#pragma once
+
+#include <functional>
+
+#include "brush/definition/brush_definition.h"
+#include "platform/core/registered.h"
+
+namespace Zantiq::Orvella::Brush {
+
+struct stroke_context;
+
+class IChosenBrush {
+public:
+    virtual ~IChosenBrush() = default;
+    // The variant as chosen.
+    virtual const BrushDefinition& definition();
+    // A change of the chosen variant: `change` edits its definition (may be
+    // empty); `bind`: the engine then binds its methods for it again
+    // (set_pen_type), as a new method, dab type or target asks.
+    virtual void choose(const std::function<void(BrushDefinition&)>& change, bool bind);
+    // The engine's methods bound again for the chosen variant, nothing edited.
+    void bind_methods() { choose({}, true); }
+    // A stroke starts that paints with the chosen brush (the owner's
+    // stroke, IActiveBrushOwner::start_stroke).
+    virtual stroke_context& start_stroke();
+};
+using ChosenBrush = Registered<IChosenBrush>;
+
+} // namespace Zantiq::Orvella::Brush
