@@ -73,7 +73,7 @@ public:
         atEnd([document = mDocument] {
             Picture::canvas::SetCanvasMainBuffer(document);
             // The document's own target again, chosen as a stroke chooses it.
-            (void)set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
+            (void)set_drawing_buffer(Brush::ChosenBrush::get().start_stroke());
         });
     }
     Picture::canvas* document() const { return mDocument; }
@@ -372,7 +372,7 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     // A wet brush's own layer (watercolour, liquid ink, wet oil's temporary
     // one) is found or made as a played stroke makes it.
     if (WetStrokeOutput::get().prepare_stroke() != 0) return;
-    (void)set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
+    (void)set_drawing_buffer(Brush::ChosenBrush::get().start_stroke());
     // Digital watercolour paints into the target's wet plane, made first.
     Brush::prepare_digital_wet(Picture::main_drawing_picture, BrushParams::active_brush().bdef.pen_type);
     Brush::ChosenBrush::get().bind_methods();

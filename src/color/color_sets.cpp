@@ -1,5 +1,6 @@
 #include "color/color_sets.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "color/color_set_storage.h"
 #include "color/current_color.h"
@@ -394,7 +395,7 @@ void add_color_to_color_set(uint32_t colour) {
         return;
     ColorSetEntry entry;
     entry.colour = c;
-    takeVariances(entry, Brush::ActiveBrushOwner::get().brush().bdef);
+    takeVariances(entry, Brush::ChosenBrush::get().definition());
     appendEntry(set, entry);
     rec_token(kTokenAddColor);
 }
