@@ -4,7 +4,6 @@
 #include "app/chosen_brush_door.h"
 
 #include "app/shell_parts.h"
-#include "brush/engine/active_brush.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/method_table.h"
 
@@ -14,8 +13,8 @@ namespace {
 
 class ProgramChosenBrush final : public Brush::IChosenBrush {
 public:
-    const Brush::BrushDefinition& definition() override { return Brush::ActiveBrushOwner::get().brush().bdef; }
-    void choose(const std::function<void(Brush::BrushDefinition&)>& change, bool bind) override {
+    const Brush::ActiveBrush& brush() override { return Brush::ActiveBrushOwner::get().brush(); }
+    void change(const std::function<void(Brush::ActiveBrush&)>& change, bool bind) override {
         choose_current_brush(change, bind);
     }
     Brush::stroke_context& start_stroke() override { return Brush::ActiveBrushOwner::get().start_stroke(); }
@@ -23,9 +22,9 @@ public:
 
 } // namespace
 
-void choose_current_brush(const std::function<void(Brush::BrushDefinition&)>& change, bool bind) {
+void choose_current_brush(const std::function<void(Brush::ActiveBrush&)>& change, bool bind) {
     Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
-    if (change) change(owner.brush().bdef);
+    if (change) change(owner.brush());
     if (bind) set_pen_type(owner);
 }
 

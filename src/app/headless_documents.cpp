@@ -245,7 +245,8 @@ void setUpDefaultBrush() {
         return;
     }
     choose_current_brush(
-        [](Brush::BrushDefinition& brush) {
+        [](Brush::ActiveBrush& chosen) {
+            Brush::BrushDefinition& brush = chosen.bdef;
             brush.profile = 2;
             brush.radius = 4.0f;
             brush.advance = 0.25f;

@@ -256,7 +256,7 @@ void opacity_respond_proc() {
         sub->opacity = fixed_to_float(v);
     }
     rec_long_parameter_change(kParamOpacity, v);
-    set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), v);
+    Brush::ChosenBrush::get().change([v](Brush::ActiveBrush& b) { set_brush_state_opacity(b, v); }, false);
 }
 
 void set_brush_grain(int32_t value) {
@@ -280,7 +280,7 @@ void grain_respond_proc() {
     const int32_t v = brush_parameter_values().global_grain;
     current().grain = fixed_to_float(v);
     rec_long_parameter_change(kParamGrain, v);
-    set_brush_state_grain(Brush::ActiveBrushOwner::get().brush(), v);
+    Brush::ChosenBrush::get().change([v](Brush::ActiveBrush& b) { set_brush_state_grain(b, v); }, false);
 }
 
 // ---- size ---------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "color/color_panel.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "color/color_controls.h"
 #include "color/color_neighbours.h"
 #include "color/color_scripts.h"
@@ -30,7 +31,7 @@ void CMDSwapColors(const CMDParams&) { swap_colors(); }
 void CMDSetPaperColor(const CMDParams&) {
     Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
-    document->paper_color = Brush::ActiveBrushOwner::get().brush().BSR.cur_color & 0xFFFFFFu;
+    document->paper_color = Brush::ChosenBrush::get().brush().BSR.cur_color & 0xFFFFFFu;
     rec_set_paper_color(document->paper_color);
 }
 

@@ -7,12 +7,18 @@
 
 namespace Zantiq::Orvella::Brush {
 
-const BrushDefinition& IChosenBrush::definition() { return ActiveBrushOwner::get().brush().bdef; }
+const ActiveBrush& IChosenBrush::brush() { return ActiveBrushOwner::get().brush(); }
+
+const BrushDefinition& IChosenBrush::definition() { return brush().bdef; }
+
+void IChosenBrush::change(const std::function<void(ActiveBrush&)>& change, bool bind) {
+    IActiveBrushOwner& owner = ActiveBrushOwner::get();
+    if (change) change(owner.brush());
+    if (bind) set_pen_type(owner);
+}
 
 void IChosenBrush::choose(const std::function<void(BrushDefinition&)>& change, bool bind) {
-    IActiveBrushOwner& owner = ActiveBrushOwner::get();
-    if (change) change(owner.brush().bdef);
-    if (bind) set_pen_type(owner);
+    this->change([&change](ActiveBrush& b) { change(b.bdef); }, bind);
 }
 
 stroke_context& IChosenBrush::start_stroke() { return ActiveBrushOwner::get().start_stroke(); }
