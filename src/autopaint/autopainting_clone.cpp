@@ -292,8 +292,8 @@ void AutoPaintingCloneBehavior::SetCloneMode() {
 }
 
 void AutoPaintingCloneBehavior::RestoreCloneMode(bool useCloneColor) {
-    Brush::ChosenBrush::get().choose([useCloneColor](Brush::BrushDefinition& b) { b.clone_sample = useCloneColor ? 1 : 0; },
-                                     false);
+    const uint8_t sample = useCloneColor ? 1 : 0;
+    Brush::ChosenBrush::get().choose([sample](Brush::BrushDefinition& b) { b.clone_sample = sample; }, false);
 }
 
 int AutoPaintingCloneBehavior::ApplyAutoPainting() {
