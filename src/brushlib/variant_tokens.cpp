@@ -4,7 +4,6 @@
 // into the user's brush tree.
 #include "brushlib/variant_tokens.h"
 
-#include "brush/engine/chosen_brush.h"
 #include "brushlib/brush_category_library.h"
 #include "brushlib/brush_files.h"
 #include "brushlib/brush_library_state.h"
@@ -18,6 +17,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/brush_dynamics.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brushparams/brush_parameters.h"

@@ -4,10 +4,10 @@
 // the composited copy the panels and the preview files show.
 #include "brushpanels/stroke_preview.h"
 
-#include "brush/engine/chosen_brush.h"
 #include "brushparams/saved_strokes.h"
 
 #include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/media/digital_wet.h"

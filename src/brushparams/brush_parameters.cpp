@@ -1,7 +1,6 @@
 // The everyday brush settings: their 16.16 values, setters, the commit steps
 // that record them, and the dab rebuild test.
 #include "brushparams/brush_parameters.h"
-#include "brush/engine/chosen_brush.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/pen_picture.h"
 #include "brushparams/property_panels.h"
@@ -14,6 +13,7 @@
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_registry.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"

@@ -1,10 +1,10 @@
 #include "color/color_panel.h"
 
-#include "brush/engine/chosen_brush.h"
 #include "color/color_controls.h"
 #include "color/color_neighbours.h"
 #include "color/color_scripts.h"
 #include "color/current_color.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 

@@ -1,6 +1,6 @@
 #include "script/recorded_stroke.h"
-#include "brush/engine/chosen_brush.h"
 #include "script/script_state.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/image_hose.h"
 #include "brush/engine/engine_state.h"
 

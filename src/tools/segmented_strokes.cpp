@@ -1,6 +1,5 @@
 #include "tools/segmented_strokes.h"
 
-#include "brush/engine/chosen_brush.h"
 #include "platform/classic/quickdraw.h"
 #include "tools/multi_stroke_buddy.h"
 
@@ -9,6 +8,7 @@
 #include <cstdio>
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/method_table.h"
 #include "document/edit_area.h"
 #include "document/guides.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <bit>
 
-#include "picture/canvas.h"
 #include "brush/engine/chosen_brush.h"
+#include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
