@@ -17,6 +17,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/brush_dynamics.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brushparams/brush_parameters.h"
@@ -34,7 +35,6 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 
-#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -125,7 +125,7 @@ LibraryItem* ItemByName(Content::Library* library, const std::wstring& name) {
 // A brush that clones paints from the clone source: without one, playing on
 // would paint nothing the script meant.
 bool CloneSourceReady() {
-    const Brush::BrushDefinition& b = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     int16_t category = 0, submethod = 0;
     type_to_method_indexes(int16_t(b.pen_type), category, submethod);
     if (category != kClonerMethodCategory && !b.clone_sample) return true;
@@ -268,8 +268,9 @@ bool PlayPluginMethod(const PluginMethodLine& line) {
     ToPascal(identifier, pascal);
     Brush::IPluginBrushes& plugins = Registered<Brush::IPluginBrushes>::get();
     if (plugins.set_plugin_brush_by_identifier(pascal)) {
-        set_pen_type(Brush::ActiveBrushOwner::get());
-        plugins.plugin_brush_variant_save(BrushParams::active_brush().bdef);
+        Brush::ChosenBrush::get().bind_methods();
+        Brush::ChosenBrush::get().choose([&plugins](Brush::BrushDefinition& b) { plugins.plugin_brush_variant_save(b); },
+                                         false);
         Script::PutToken(kPluginMethodLine, nullptr, PluginMethodLine{identifier});
     } else if (!set_method(kFallbackMethod)) {
         return false;
@@ -383,7 +384,7 @@ void rec_current_variant_complete_direct(session_channel* channel) {
     if (selected.empty()) return;
     Brush::BrushDefinition base;
     if (open_base_variant_file(selected, base))
-        BrushParams::active_brush().bdef.encode_modified_fields(base, channel);
+        Brush::ChosenBrush::get().definition().encode_modified_fields(base, channel);
 }
 
 void rec_current_variant_complete() { rec_current_variant_complete_direct(nullptr); }

@@ -1,5 +1,6 @@
 #include "color/color_sets.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "color/color_set_storage.h"
 #include "color/current_color.h"
@@ -382,7 +383,7 @@ void GetColorSetColors(uint32_t colours[256]) {
 }
 
 void add_color_to_color_set() {
-    add_color_to_color_set(Brush::ActiveBrushOwner::get().brush().BSR.cur_color);
+    add_color_to_color_set(Brush::ChosenBrush::get().brush().BSR.cur_color);
 }
 
 void add_color_to_color_set(uint32_t colour) {
@@ -394,7 +395,7 @@ void add_color_to_color_set(uint32_t colour) {
         return;
     ColorSetEntry entry;
     entry.colour = c;
-    takeVariances(entry, Brush::ActiveBrushOwner::get().brush().bdef);
+    takeVariances(entry, Brush::ChosenBrush::get().definition());
     appendEntry(set, entry);
     rec_token(kTokenAddColor);
 }
@@ -413,7 +414,7 @@ void add_color_to_color_set_index(int16_t index) {
     ColorSet& set = s.currentSet();
     if (index < 0 || std::size_t(index) >= set.entries.size()) return;
     ColorSetEntry& entry = set.entries[std::size_t(index)];
-    const Brush::ActiveBrush& brush = Brush::ActiveBrushOwner::get().brush();
+    const Brush::ActiveBrush& brush = Brush::ChosenBrush::get().brush();
     entry.colour = brush.BSR.cur_color;
     takeVariances(entry, brush.bdef);
     s.publish();

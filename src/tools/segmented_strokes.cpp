@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/method_table.h"
 #include "document/edit_area.h"
 #include "document/guides.h"
@@ -290,7 +291,7 @@ bool PlayStrokePlayback(const StrokePlaybackLine& line, const playback_state* st
         point[1] = p.v;
     }
     rec_a_stroke_playback(point, line.centered != 0);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     play_stroke(point, line.centered != 0, true, 1, 0);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "brush/engine/active_brush.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/media/digital_wet.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
@@ -108,7 +109,7 @@ bool DiffuseTarget(bool report) {
         if (report) RefuseNothingWet();
         return false;
     }
-    target->digital_wet->PostDiffuse(Brush::ActiveBrushOwner::get().brush().bdef, target, c);
+    target->digital_wet->PostDiffuse(Brush::ChosenBrush::get().definition(), target, c);
     c->changes = true;
     return true;
 }
