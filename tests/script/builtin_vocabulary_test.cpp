@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include "support/test_support.h"
 
@@ -151,6 +153,32 @@ TEST_F(BuiltinVocabulary, TheTableIsTheRecordedOneWithTheBrushSettingsFromTheirR
     const Brush::BrushSetting& faceless = Brush::brush_settings()[0];
     ASSERT_EQ(faceless.control.script.keyword, nullptr);
     EXPECT_FALSE(attach_brush_setting_handler(faceless, answer));
+}
+
+// The handler list in tests/data/script/builtin_handlers.tsv is written from
+// the table, not by hand: its lines are the table's rows in registration
+// order (a brush setting's face, which has no name, named "-").
+// ORVELLA_UPDATE_GOLDEN=1 writes the list anew from the table.
+TEST_F(BuiltinVocabulary, TheHandlerListIsTheTableInRegistrationOrder) {
+    const std::string path = orvella_test::test_data_path("script/builtin_handlers.tsv");
+    const std::string list = HandlerList();
+    if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && std::strcmp(update, "1") == 0) {
+        std::ofstream(path, std::ios::binary) << list;
+        GTEST_SKIP() << "wrote " << path;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Line by line, so that a difference names its row.
+    std::istringstream want(recorded), got(list);
+    std::string wanted, made;
+    for (int line = 1; want || got; ++line) {
+        wanted.clear();
+        made.clear();
+        std::getline(want, wanted);
+        std::getline(got, made);
+        ASSERT_EQ(made, wanted) << path << ":" << line << " (ORVELLA_UPDATE_GOLDEN=1 writes the list anew)";
+    }
 }
 
 TEST_F(BuiltinVocabulary, KeywordsReachTheirHandlersWithTheirAlternates) {

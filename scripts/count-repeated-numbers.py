@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Counts the script vocabulary's numbers that are written in more than one
+place in the sources: the hand rows of src/script/builtin_vocabulary.cpp
+whose token or parameter number is a bare number that a named constant
+elsewhere also declares, and the token, parameter, label, command and undo
+numbers that two or more named constants declare (the same number under two
+names, in one area or in two).
+
+    python3 scripts/count-repeated-numbers.py [-v]
+"""
+import collections
+import os
+import re
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+SRC = os.path.join(ROOT, "src")
+TABLE = os.path.join("src", "script", "builtin_vocabulary.cpp")
+verbose = "-v" in sys.argv
+
+ROW = re.compile(r'\{"(proc_\w+)", \d+, (?:"\w+"|nullptr), -?\d+, (?:"\w+"|nullptr), -?\d+, '
+                 r'([-\w:]+), 0x[0-9A-Fa-f]+, \d+, ([-\w:]+), (?:true|false), \w+\}')
+SPACES = {"token": r"Token", "parameter": r"Param", "label": r"Label", "command": r"Command",
+          "undo": r"Undo"}
+CONST = re.compile(r"\b(k\w+)\s*=\s*(\d+)\b")
+
+
+def files():
+    for root, _, names in os.walk(SRC):
+        for n in sorted(names):
+            if n.endswith((".h", ".cpp", ".inc")):
+                yield os.path.join(root, n)
+
+
+# Names of sizes and alert numbers that happen to hold a space's word.
+NOT_A_NUMBER = re.compile(r"Bytes|Length|Head|Count|Fixed|Alert|Levels|Max|Size|Error|Err")
+
+
+def space_of(name):
+    if NOT_A_NUMBER.search(name):
+        return None
+    for space, word in SPACES.items():
+        if word in name:
+            return space
+    return None
+
+
+declared = collections.defaultdict(set)  # (space, number) -> {(file, name)}
+for path in files():
+    rel = os.path.relpath(path, ROOT)
+    if rel == TABLE:
+        continue
+    text = open(path, errors="ignore").read()
+    for line in text.splitlines():
+        if "constexpr" not in line and "enum" not in line and not line.lstrip().startswith("k"):
+            continue
+        for m in CONST.finditer(line):
+            space = space_of(m.group(1))
+            if space:
+                declared[(space, int(m.group(2)))].add((rel, m.group(1)))
+
+# The area of a row: the folder of the file that attaches its handler (the
+# script library's own for the recorder's handlers).
+attached = {}
+for path in files():
+    for m in re.finditer(r'attach_script_handler\("(proc_\w+)"', open(path, errors="ignore").read()):
+        attached.setdefault(m.group(1), os.path.relpath(os.path.dirname(path), ROOT))
+
+rows = ROW.findall(open(os.path.join(ROOT, TABLE)).read())
+repeated_rows = []
+for name, token, parameter in rows:
+    if token.lstrip("-").isdigit() and int(token) >= 0:
+        key = ("token", int(token))
+    elif parameter.lstrip("-").isdigit() and int(parameter) >= 0:
+        key = ("parameter", int(parameter))
+    else:
+        continue
+    area = attached.get(name, os.path.join("src", "script"))
+    area = os.sep.join(area.split(os.sep)[:2])
+    users = {u for u in declared.get(key, set()) | declared.get(("token", key[1]), set())
+             if u[0].startswith(area + os.sep)}
+    if users:
+        repeated_rows.append((name, key, sorted(users)))
+
+twice = {k: v for k, v in declared.items() if len({n for _, n in v}) > 1}
+print(f"vocabulary rows: {len(rows)}")
+print(f"rows with a bare number their area also declares: {len(repeated_rows)}")
+print(f"numbers declared under two or more names: {len(twice)}")
+for space in SPACES:
+    print(f"  {space}: {sum(1 for k in twice if k[0] == space)}")
+if verbose:
+    for name, key, users in repeated_rows:
+        print("row", name, key[0], key[1], *[f"{f}:{n}" for f, n in users])
+    for key, users in sorted(twice.items()):
+        print("twice", key[0], key[1], *[f"{f}:{n}" for f, n in sorted(users)])
