@@ -12,15 +12,18 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
-#include "script/token_descriptor.h"
 #include "script/session_channel.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-constexpr short kLoadToken = 271, kSaveToken = 272, kFromLayerToken = 333;
+constexpr short kLoadToken = vocabulary_token("proc_load_selection"),
+                kSaveToken = vocabulary_token("proc_save_selection"),
+                kFromLayerToken = vocabulary_token("proc_load_selection_from_layer");
 constexpr uint32_t kLoadLength = 14, kSaveLength = 16, kFromLayerLength = 10;
 constexpr short kKindLabel = 428, kIndexLabel = 429, kOperationLabel = 430;
 

@@ -8,6 +8,7 @@
 #include "brush/definition/brush_settings_table.h"
 #include "script/builtin_vocabulary.h"
 #include "script/playback.h"
+#include "script/vocabulary_rows.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -179,6 +180,28 @@ TEST_F(BuiltinVocabulary, TheHandlerListIsTheTableInRegistrationOrder) {
         std::getline(got, made);
         ASSERT_EQ(made, wanted) << path << ":" << line << " (ORVELLA_UPDATE_GOLDEN=1 writes the list anew)";
     }
+}
+
+// The areas take their numbers from the table's rows by handler name: each
+// name has one row, and the look-up answers that row's token or parameter,
+// when compiling as when running.
+static_assert(vocabulary_token("proc_flip_canvas_horizontal") == 337);
+static_assert(vocabulary_token("proc_stroke_playback") == 69 && vocabulary_token("proc_a_stroke_playback") == 71);
+static_assert(vocabulary_parameter("proc_delay") == 51);
+static_assert(vocabulary_row("proc_no_such_line") == nullptr);
+TEST_F(BuiltinVocabulary, EachOwnRowIsFoundByItsOneName) {
+    std::set<std::string> names;
+    for (const builtin_handler_entry& e : Zantiq::Orvella::Script::kOwnHandlers) {
+        ASSERT_NE(e.name, nullptr);
+        EXPECT_TRUE(names.insert(e.name).second) << e.name << " names two rows";
+        EXPECT_EQ(vocabulary_row(e.name), &e) << e.name;
+        if (e.token >= 0) EXPECT_EQ(vocabulary_token(e.name), e.token) << e.name;
+        else EXPECT_EQ(vocabulary_parameter(e.name), e.parameter) << e.name;
+    }
+    // A row of the other kind, or none, is no number.
+    EXPECT_EQ(vocabulary_token("proc_delay"), -1);
+    EXPECT_EQ(vocabulary_parameter("proc_flip_canvas_horizontal"), -1);
+    EXPECT_EQ(vocabulary_token("proc_no_such_line"), -1);
 }
 
 TEST_F(BuiltinVocabulary, KeywordsReachTheirHandlersWithTheirAlternates) {
