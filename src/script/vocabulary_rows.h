@@ -412,7 +412,8 @@ inline constexpr builtin_handler_entry kOwnHandlers[] = {
 };
 
 namespace vocabulary_rows_detail {
-// Evaluated only where a name has no row of the kind asked: a compile error.
+// Reached only for a name without a row of the kind asked: not a constant,
+// so the look-up does not compile.
 inline short noSuchRow(std::string_view) { return -1; }
 } // namespace vocabulary_rows_detail
 
@@ -424,15 +425,15 @@ constexpr const builtin_handler_entry* vocabulary_row(std::string_view handler) 
         if (e.name && handler == e.name) return &e;
     return nullptr;
 }
-// The token type of the table's row of the handler; a name without a token
-// row does not compile where a constant is asked.
-constexpr short vocabulary_token(std::string_view handler) {
+// The token type of the table's row of the handler, given when compiling; a
+// name without a token row does not compile.
+consteval short vocabulary_token(std::string_view handler) {
     const builtin_handler_entry* e = vocabulary_row(handler);
     return e && e->token >= 0 ? e->token : Zantiq::Orvella::Script::vocabulary_rows_detail::noSuchRow(handler);
 }
 // The parameter number of the table's row of the handler (a parameter
 // handler's row), likewise.
-constexpr short vocabulary_parameter(std::string_view handler) {
+consteval short vocabulary_parameter(std::string_view handler) {
     const builtin_handler_entry* e = vocabulary_row(handler);
     return e && e->token < 0 ? e->parameter : Zantiq::Orvella::Script::vocabulary_rows_detail::noSuchRow(handler);
 }

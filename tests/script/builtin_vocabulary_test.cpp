@@ -182,9 +182,9 @@ TEST_F(BuiltinVocabulary, TheHandlerListIsTheTableInRegistrationOrder) {
     }
 }
 
-// The areas take their numbers from the table's rows by handler name: each
-// name has one row, and the look-up answers that row's token or parameter,
-// when compiling as when running.
+// The areas take their numbers from the table's rows by handler name, when
+// compiling: each name has one row, and the look-up answers that row's token
+// or parameter (a name without one does not compile).
 static_assert(vocabulary_token("proc_flip_canvas_horizontal") == 337);
 static_assert(vocabulary_token("proc_stroke_playback") == 69 && vocabulary_token("proc_a_stroke_playback") == 71);
 static_assert(vocabulary_parameter("proc_delay") == 51);
@@ -195,13 +195,7 @@ TEST_F(BuiltinVocabulary, EachOwnRowIsFoundByItsOneName) {
         ASSERT_NE(e.name, nullptr);
         EXPECT_TRUE(names.insert(e.name).second) << e.name << " names two rows";
         EXPECT_EQ(vocabulary_row(e.name), &e) << e.name;
-        if (e.token >= 0) EXPECT_EQ(vocabulary_token(e.name), e.token) << e.name;
-        else EXPECT_EQ(vocabulary_parameter(e.name), e.parameter) << e.name;
     }
-    // A row of the other kind, or none, is no number.
-    EXPECT_EQ(vocabulary_token("proc_delay"), -1);
-    EXPECT_EQ(vocabulary_parameter("proc_flip_canvas_horizontal"), -1);
-    EXPECT_EQ(vocabulary_token("proc_no_such_line"), -1);
 }
 
 TEST_F(BuiltinVocabulary, KeywordsReachTheirHandlersWithTheirAlternates) {
