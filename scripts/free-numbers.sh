@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prints the numbers the started program leaves free in each space (script
-# tokens, parameter numbers, simple parameters, command numbers, menu update
-# registrations, the effects' undo codes), from the test that checks each
-# number has one user. Builds the shell's test program first.
+# tokens, parameter numbers with the simple parameters, command numbers, the
+# effects' undo codes), from the test that checks each number has one user.
+# Builds the shell's test program first.
 #   scripts/free-numbers.sh [build folder, default build/test]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,14 +1,19 @@
 // The numbers the started program registers, each used by one thing: the
 // script vocabulary's tokens, parameter numbers and keywords (the effects'
-// lines among them), the simple parameters, the command table's command
-// numbers, the menu update registrations and the menu items added at start,
-// and the effects' undo codes. A clash names both users.
+// lines and the simple parameters among them), the command table's command
+// numbers, the menu update registrations, the menu items added at start, the
+// item names' command numbers, the palette actions and the effects' undo
+// codes. A clash names both users.
 //
-// ORVELLA_FREE_NUMBERS=1 prints the numbers each space leaves free
-// (scripts/free-numbers.sh runs it).
+// ORVELLA_FREE_NUMBERS=1 prints the numbers each space leaves free: tokens,
+// parameter numbers (simple parameters among them), command numbers (used by
+// none of the four tables) and the effects' undo codes (scripts/free-numbers.sh
+// runs it).
 #include "app/shell.h"
 #include "commands/command_table.h"
+#include "commands/item_names.h"
 #include "commands/menu_update_manager.h"
+#include "commands/palette_dispatch.h"
 #include "effects/effect_declaration.h"
 #include "program_fixture.h"
 #include "script/builtin_vocabulary.h"
@@ -82,10 +87,13 @@ class DeclaredNumbers : public ShellProgramTest {
 protected:
     NumberSpace tokens{"token", kTokenTableSize, {}, [](int t) { return token_number_allowed(t); }};
     NumberSpace parameters{"parameter", kParameterTableSize, {}};
-    NumberSpace simpleParameters{"simple parameter", kParameterTableSize, {}};
     NumberSpace commands{"command", 0, {}};
     NumberSpace registrations{"command registration", 0, {}};
-    NumberSpace undoCodes{"undo code", 0, {}};
+    NumberSpace undoCodes{"effect undo code", 0, {}};
+    NumberSpace itemNames{"item name command", 0, {}};
+    NumberSpace paletteActions{"palette action", 0, {}};
+    // The command numbers any of the four tables uses, for the free ones.
+    NumberSpace anyCommand{"command", 0, {}};
     std::map<std::string, std::vector<std::string>> keywords, menuItems;
 
     // Everything the started program registered.
@@ -112,7 +120,13 @@ protected:
                 else if (vocab.to_table[t].requirements != 0) tokens.use(t, "reserved");
             }
         const builtin_simple_param_entry* params = builtin_simple_params(&n);
-        for (size_t i = 0; i < n; ++i) simpleParameters.use(params[i].number, params[i].keyword);
+        // A stored parameter number is a simple parameter's before the
+        // parameter table's: one space, and one of keywords.
+        for (size_t i = 0; i < n; ++i) {
+            const std::string user = std::string("simple parameter \"") + params[i].keyword + "\"";
+            parameters.use(params[i].number, user);
+            keywords[params[i].keyword].push_back(user);
+        }
 
         for (const UIITEM_DATA& row : CommandTable::instance().rows())
             if (row.commandId != kNoCommandNumber) commands.use(long(row.commandId), row.guid);
@@ -121,14 +135,21 @@ protected:
             for (short c : row.commands) registrations.use(c, "registration " + std::to_string(r));
             ++r;
         }
+        namespace ItemNames = Zantiq::Orvella::Commands::ItemNames;
+        for (const ItemNames::NameNumber& row : ItemNames::CommandNames())
+            itemNames.use(row.number, std::string(row.name));
+        for (const Zantiq::Orvella::Commands::PaletteActionRow& row : Zantiq::Orvella::Commands::PaletteActionRows())
+            paletteActions.use(row.number, "kind " + std::to_string(int(row.kind)));
         for (const auto& item : Zantiq::Orvella::Commands::added_menu_items()) menuItems[item.key].push_back(item.submenu);
 
+        for (const NumberSpace* s : {&commands, &registrations, &itemNames, &paletteActions})
+            for (const auto& [number, users] : s->users) anyCommand.use(number, s->name);
         // An effect without a line has undo code 0 unless it declares one.
         for (const Fx::DeclaredEffect* d : Fx::declared_effects())
             if (d->hasLine() || d->undoNumber() > 0) undoCodes.use(d->undoNumber(), d->name);
     }
     std::vector<NumberSpace*> spaces() {
-        return {&tokens, &parameters, &simpleParameters, &commands, &registrations, &undoCodes};
+        return {&tokens, &parameters, &commands, &registrations, &undoCodes, &itemNames, &paletteActions};
     }
 };
 
@@ -144,6 +165,17 @@ const std::set<std::string> kMeantToShare = {
     // The script panel's four items of one command number.
     "command 290: MenuScriptsPal|Script_Options and MenuScriptsPal|Get_Info and MenuScriptsPal|ImportScript and "
     "MenuScriptsPal|ExportScript",
+    // The item name tables give one number to an item's older and newer names,
+    // and to the toggles one command serves (shape fill or stroke, the variant
+    // lock and the tracker's lock).
+    "item name command 130: Find Color and Find Swatch...",
+    "item name command 196: Clear Scratch Pad and Mixer Palette Clear",
+    "item name command 200: Mixer Palette Reset and Restore Mixer Factory",
+    "item name command 222: Open Color Set and Open Swatch Set...",
+    "item name command 536: Toggle Expression Feature Invert and Toggle Expression Feature Size Invert",
+    "item name command 573: Toggle Shape Fill and Toggle Shape Stroke",
+    "item name command 709: Toggle Variant Lock and Tracker Lock Selected",
+    "item name command 710: Set Artists Oils Brush Tip and Set Artists' Oils Brush Tip",
     // The brush tool's stroke playback takes the keyword first; the recorded
     // stroke's handler is reached by its token.
     "keyword stroke_playback: proc_a_stroke_playback \"stroke_playback\" and proc_stroke_playback "
@@ -178,7 +210,8 @@ TEST_F(DeclaredNumbers, EachNumberTheProgramRegistersHasOneUser) {
     for (const std::string& s : kMeantToShare) EXPECT_TRUE(shared.count(s)) << "no longer shared: " << s;
 
     if (const char* wanted = std::getenv("ORVELLA_FREE_NUMBERS"); wanted && std::strcmp(wanted, "1") == 0)
-        for (NumberSpace* s : spaces()) std::printf("free %s numbers: %s\n", s->name, s->free().c_str());
+        for (const NumberSpace* s : {&tokens, &parameters, &anyCommand, &undoCodes})
+            std::printf("free %s numbers: %s\n", s->name, s->free().c_str());
 }
 
 } // namespace
