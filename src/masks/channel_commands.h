@@ -56,6 +56,8 @@ inline constexpr short kCopyMaskToken = vocabulary_token("proc_copy_mask");
 inline constexpr short kSelectMaskToken = vocabulary_token("proc_select_mask");
 inline constexpr short kMaskAttributesToken = vocabulary_token("proc_mask_attributes");
 inline constexpr short kDeleteLayerMaskToken = vocabulary_token("proc_delete_layer_mask");
+// The script list's labels of a channel line's kind and index fields.
+inline constexpr short kMaskKindLabel = 428, kMaskIndexLabel = 429;
 
 namespace Zantiq::Orvella::Masks {
 
