@@ -66,6 +66,7 @@
 #include "script/stroke_playback.h"
 #include "script/vocabulary.h"
 #include "selection/selection_state.h"
+#include "utility/file_type_table.h"
 #include "utility/queues.h"
 #include "wet/wet_services.h"
 #include "workspace/workspace_manager.h"
@@ -647,8 +648,7 @@ PictureFormat PictureFormatOf(const std::string& path) {
 
 std::string SaveNameProblem(const std::string& path) {
     if (PictureFormatOf(path) != PictureFormat::None || Plugins::Host::plugin_export_for(path)) return {};
-    return "cannot save as " + path +
-           ": the name must end in .rif, .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx, .tga or .eps";
+    return "cannot save as " + path + ": the name must end in " + Utility::SavedEndingsText();
 }
 
 FileKind KindOfFile(const std::string& path) {

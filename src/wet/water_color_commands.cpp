@@ -205,7 +205,10 @@ bool load_background_into_water_color_layer(bool record) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     water_color_layer* l = water_color_layer::current_unlocked();
-    if (l == nullptr) l = do_new_water_color_layer(false);
+    // A new layer goes on top of every layer. It has no line of its own: the
+    // load's line makes the same layer on top when it plays, where a played
+    // create_new_water_color_layer line would put it above the current layer.
+    if (l == nullptr) l = water_color_layer::Create(c, false, false, nullptr);
     if (l == nullptr) return false;
     const int W = c->width, H = c->height;
     water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
