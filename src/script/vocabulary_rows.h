@@ -1,11 +1,14 @@
 // The vocabulary table's own rows: each script line's handler name, owning
 // subsystem, keywords, token type, requirements, token flags and parameter
-// number, written here once. The areas that own the lines take their token
-// types and parameter numbers from these rows by the handler's name
-// (vocabulary_token, vocabulary_parameter), so no number is written twice.
+// number, written here once (the undo and redo lines take their tokens from
+// the picture library, below this one). The areas that own the lines take
+// their token types and parameter numbers from these rows by the handler's
+// name (vocabulary_token, vocabulary_parameter), so no number is written
+// twice.
 // A new line takes a free number (scripts/free-numbers.sh lists them).
 #pragma once
 
+#include "picture/undo.h"
 #include "script/auto_playback.h"
 #include "script/builtin_vocabulary.h"
 #include "script/meta_tokens.h"
@@ -21,8 +24,8 @@ namespace Zantiq::Orvella::Script {
 // before the recorded stroke's (token 69): the text reader gives the keyword
 // to the first handler that registered it.
 inline constexpr builtin_handler_entry kOwnHandlers[] = {
-    {"proc_undo", 8, "undo", -1, nullptr, -1, 35, 0x0042, 0, -1, false, proc_undo},
-    {"proc_redo", 8, "redo", -1, nullptr, -1, 154, 0x0002, 0, -1, false, proc_redo},
+    {"proc_undo", 8, "undo", -1, nullptr, -1, Picture::kUndoLineToken, 0x0042, 0, -1, false, proc_undo},
+    {"proc_redo", 8, "redo", -1, nullptr, -1, Picture::kRedoLineToken, 0x0002, 0, -1, false, proc_redo},
     {"proc_a_stroke_playback", 14, "stroke_playback", -1, nullptr, -1, 71, 0x0002, 0, -1, false, nullptr},
     {"proc_new_mode", 14, "new_tool", -1, nullptr, -1, 42, 0x0001, 0, -1, false, nullptr},
     {"proc_subtool", 14, "sub_tool", -1, nullptr, -1, 237, 0x0001, 0, -1, false, nullptr},
