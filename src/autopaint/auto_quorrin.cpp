@@ -33,6 +33,7 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "script/token_descriptor.h"
+#include "script/vocabulary_rows.h"
 #include "utility/random.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
@@ -41,7 +42,7 @@ namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
 
-constexpr short kAutoQuorrinToken = 106;
+constexpr short kAutoQuorrinToken = vocabulary_token("proc_auto_quorrin");
 constexpr short kAutoQuorrinUndo = 106;
 constexpr short kQuorrinWetAlert = 215, kQuorrinNoUndoAlert = 249;
 constexpr short kQuorrinTitleList = 1, kQuorrinTitle = 4;

@@ -35,6 +35,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 
+#include "script/vocabulary_rows.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -45,9 +46,9 @@
 namespace Zantiq::Orvella::BrushLib {
 namespace {
 
-constexpr short kTokenVariant = 4;
-constexpr short kTokenVariantBody = 164;
-constexpr short kTokenRestoreVariant = 319;
+constexpr short kTokenVariant = vocabulary_token("proc_variant_change");
+constexpr short kTokenVariantBody = vocabulary_token("proc_variant_body");
+constexpr short kTokenRestoreVariant = vocabulary_token("proc_restore_current_variant");
 
 // The three names of a variant line as they are carried (UTF-8, at most 255
 // bytes each).
@@ -230,7 +231,7 @@ bool proc_variant_body(short request, session_channel* channel, token_header* he
 
 // ---- "plugin_method"
 
-constexpr short kTokenPluginMethod = 287;
+constexpr short kTokenPluginMethod = vocabulary_token("proc_plugin_method");
 constexpr int16_t kFallbackMethod = 2;
 
 // "plugin_method "identifier"": a quoted identifier of at most 255 bytes

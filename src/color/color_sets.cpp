@@ -15,6 +15,7 @@
 #include "resources/alerts.h"
 #include "script/playback.h"
 #include "script/session.h"
+#include "script/vocabulary_rows.h"
 #include "utility/pixel.h"
 
 #include <algorithm>
@@ -38,9 +39,9 @@ namespace {
 
 constexpr short kStopLocked = 287;
 constexpr short kStopNoMemory = 11;
-constexpr short kTokenNewColorSet = 118;
-constexpr short kTokenAddColor = 119;
-constexpr short kTokenSquareStore = 133;
+constexpr short kTokenNewColorSet = vocabulary_token("proc_new_color_set");
+constexpr short kTokenAddColor = vocabulary_token("proc_add_color_to_color_set");
+constexpr short kTokenSquareStore = vocabulary_token("proc_color_set_square_store");
 constexpr int kQuantizeBits = 5;
 
 int32_t varianceOf(float v) { return int32_t(std::trunc(double(v) * 65536.0 + 0.5)); }

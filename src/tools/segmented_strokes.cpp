@@ -25,6 +25,7 @@
 #include "script/stroke_driver.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 #include "tools/brush_tool.h"
 #include "tools/cloner_tool.h"
 #include "tools/draw_point_processor.h"
@@ -37,7 +38,7 @@ using Document::EditArea;
 
 namespace {
 
-constexpr short kStrokePlaybackToken = 71;
+constexpr short kStrokePlaybackToken = vocabulary_token("proc_a_stroke_playback");
 
 Rect around(Point p, int before, int after) {
     return Rect{int16_t(p.v - before), int16_t(p.h - before), int16_t(p.v + after), int16_t(p.h + after)};
