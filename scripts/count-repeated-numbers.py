@@ -38,12 +38,12 @@ NOT_A_NUMBER = re.compile(r"Bytes|Length|Head|Count|Fixed|Alert|Levels|Max|Size|
 
 
 def space_of(name):
+    """The space whose word the name ends nearest (kTextParametersUndo is an
+    undo code), or None."""
     if NOT_A_NUMBER.search(name):
         return None
-    for space, word in SPACES.items():
-        if word in name:
-            return space
-    return None
+    found = [(name.rfind(word), space) for space, word in SPACES.items() if word in name]
+    return max(found)[1] if found else None
 
 
 declared = collections.defaultdict(set)  # (space, number) -> {(file, name)}

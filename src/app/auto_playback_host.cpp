@@ -26,6 +26,7 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "resources/alerts.h"
+#include "script/auto_playback.h"
 #include "script/recorded_stroke.h"
 #include "script/stroke_target.h"
 #include "tools/brush_substitution.h"
@@ -41,9 +42,7 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 // The code a digital wet layer made for the run records its undo with.
-constexpr int16_t kDigitalWetUndoCode = 153;
 // The run's one undo entry.
-constexpr short kAutoPlaybackUndoCode = 72;
 
 Picture::canvas* current() { return Picture::canvas::GetCanvasMainBuffer(); }
 
@@ -202,7 +201,7 @@ void ProgramAutoPlaybackHost::CreateDigitalWet(target t) {
     Picture::picture* p = pictureOf(t);
     if (p != nullptr && p->digital_wet == nullptr)
         p->digital_wet = new (std::nothrow) Brush::DigitalWet(
-            p, kDigitalWetUndoCode, false, Brush::ActiveBrushOwner::get().brush().bdef.pen_type);
+            p, Brush::wet_paint::kUndoCode, false, Brush::ActiveBrushOwner::get().brush().bdef.pen_type);
 }
 
 bool ProgramAutoPlaybackHost::EnsureImpasto(target t) {
@@ -232,8 +231,8 @@ bool ProgramAutoPlaybackHost::OpenUndo(target t, const Rect& dirty) {
     if (l != nullptr) {
         area = Rect{int16_t(dirty.top - l->v), int16_t(dirty.left - l->h), int16_t(dirty.bottom - l->v),
                     int16_t(dirty.right - l->h)};
-        if (!init_floating_undo(c, l, false, kAutoPlaybackUndoCode, nullptr, true)) return false;
-    } else if (!init_undo(c, false, kAutoPlaybackUndoCode, nullptr)) {
+        if (!init_floating_undo(c, l, false, Script::kAutoPlaybackUndo, nullptr, true)) return false;
+    } else if (!init_undo(c, false, Script::kAutoPlaybackUndo, nullptr)) {
         return false;
     }
     Picture::undo_stack_entry* entry = newest_undo_entry(c);
@@ -256,7 +255,7 @@ void ProgramAutoPlaybackHost::CloseUndo() {
     mUndoOpen = false;
     Picture::canvas* c = current();
     Picture::undo_stack_entry* entry = newest_undo_entry(c);
-    if (mPlayed == 0 && entry != nullptr && entry->name_code == kAutoPlaybackUndoCode) {
+    if (mPlayed == 0 && entry != nullptr && entry->name_code == Script::kAutoPlaybackUndo) {
         entry->done_with_undo();
         dispose_undo_stack_entry(entry);
         Picture::update_save_undo_redo_state();

@@ -31,8 +31,6 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 constexpr uint32_t kOptionKey = 1u << 11;
-// Undo code of a text layer scaled, turned or skewed by its handles.
-constexpr short kTextHandlesUndo = 314;
 // How far (window pixels) from a handle's centre a press still takes it.
 constexpr int kHandleReach = 4;
 // The order a reference layer's handles are tried in: corners before sides.
@@ -169,7 +167,7 @@ public:
                 mode == Tools::CBaseAdjusterTool::kRotateText ? Text::CTextHandleDrag::Kind::Rotate
                 : mode == Tools::CBaseAdjusterTool::kSkewText ? Text::CTextHandleDrag::Kind::Skew
                                                               : Text::CTextHandleDrag::Kind::Adjust;
-            if (init_operations_undo(kTextHandlesUndo, c)) {
+            if (init_operations_undo(LayerOps::kTextParametersUndo, c)) {
                 add_undo_text_parameters(text);
                 Picture::done_with_undo();
             }

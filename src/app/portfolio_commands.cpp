@@ -26,6 +26,7 @@
 #include "masks/frisket_pack.h"
 #include "masks/frisket_queue_ops.h"
 #include "masks/frisket_render.h"
+#include "masks/selection_library_scripts.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/masks_neighbour.h"
@@ -63,7 +64,7 @@ using Content::PortfolioImageLibrary;
 using Content::PortfolioSelection;
 
 // The undo code of a placement and of a loaded selection.
-constexpr short kPortfolioPlaceUndo = 103, kSelectionLoadUndo = 233;
+constexpr short kPortfolioPlaceUndo = 103;
 // The name a layer placed over a floating selection takes: list 400, entry 115.
 constexpr short kPlacedOverFloaterList = 400, kPlacedOverFloaterEntry = 115;
 // The layer adjuster.
@@ -356,7 +357,7 @@ bool LoadPortfolioSelection(PortfolioSelection& item, Picture::canvas* document,
         return false;
     }
     PortfolioRecordingPause quiet;
-    const bool undoOpen = save_frisket_only_undo(document, kSelectionLoadUndo);
+    const bool undoOpen = save_frisket_only_undo(document, Masks::kPlaceUndoCode);
     Registered<Picture::ISelections>::get().do_selection_none(document);
     (void)Selection::clear_selection(document);
     Masks::derender_all_friskets(document);

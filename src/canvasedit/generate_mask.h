@@ -11,12 +11,13 @@
 
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "masks/colour_select_dialog.h"
 #include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::CanvasEdit {
 
 inline constexpr short kGenerateMaskToken = vocabulary_token("proc_generate_mask");
-inline constexpr short kNewChannelUndoCode = 269;
+using Masks::kNewChannelUndoCode;
 inline constexpr const wchar_t* kNewFromLayout = L"New From";
 inline constexpr const wchar_t* kAutoSelectLayout = L"Auto Select";
 inline constexpr const char* kAutoSelectInvertSource = "Dialog-Auto-Select-Invert";

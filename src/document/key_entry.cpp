@@ -22,7 +22,6 @@ constexpr uint8_t kF4KeyCode = 0x76;
 // Virtual keys of 1, 2 and 3 on the main row.
 constexpr uint8_t kKeyOne = 18;
 constexpr uint8_t kKeyThree = 20;
-constexpr int kFloaterMoveUndo = 32;
 // The arrow keys' characters: left, right, up, down.
 constexpr char kLeftArrow = 0x1C;
 constexpr char kDownArrow = 0x1F;

@@ -44,7 +44,6 @@ constexpr short kAutoSelectParameter = vocabulary_parameter("proc_auto_select_la
                 kPreserveParameter = vocabulary_parameter("proc_preserve_transparency"),
                 kPickUpParameter = vocabulary_parameter("proc_pick_up_underlying_color");
 constexpr int kBreakAway = 5;
-constexpr short kTextShadowUndo = 314;
 
 bool Inside(const Rect& r, Point pt) {
     return pt.v >= r.top && pt.v < r.bottom && pt.h >= r.left && pt.h < r.right;
@@ -388,7 +387,7 @@ bool LayerDrag::press(Picture::canvas* c, Point pt, bool option) {
         if (shadow) {
             // The shadow's offset is the text's setting: it is kept for undo
             // now, in a step of its own.
-            if (init_operations_undo(kTextShadowUndo, c)) {
+            if (init_operations_undo(kTextParametersUndo, c)) {
                 TextShadows::get().add_undo_text_parameters(text);
                 Picture::done_with_undo();
             }

@@ -21,6 +21,11 @@ struct session_channel;
 
 namespace Zantiq::Orvella::LayerOps {
 
+// Undo entry of every text parameter change (named "Text Parameter Change" in
+// the Edit menu): the text tool's controls, a text layer's shadow or handles
+// dragged.
+inline constexpr short kTextParametersUndo = 314;
+
 // The three options; each lives in a byte that the program may bind to its
 // settings record (the brushes read the same bytes).
 class PickingOptions {

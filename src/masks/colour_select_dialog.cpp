@@ -41,7 +41,6 @@ using Zantiq::Orvella::DataBinding::IDataSource;
 using Zantiq::Orvella::DataBinding::TypedDataSource;
 
 constexpr short kColourSelectUndoCode = 109;
-constexpr short kNewChannelUndoName = 269;
 constexpr short kNoUndoAlert = 249;
 constexpr int kArrowCursor = -1;
 constexpr int kDrawInsideSelection = 2;
@@ -305,7 +304,7 @@ void ColourSelectDialog::do_change() {
         stop_alert(kOutOfMemoryAlert); // nothing to apply with
     }
     if (mNewChannelMode && !mCanvas->undo_suspended) {
-        if (!init_other_undo(mCanvas, Picture::undo_op::channel_added, kNewChannelUndoName, false)) {
+        if (!init_other_undo(mCanvas, Picture::undo_op::channel_added, kNewChannelUndoCode, false)) {
             stop_alert(kNoUndoAlert);
             delete_mask(mCanvas, mNewEntry);
             delete_user_mask(mCanvas, mNewChannel);

@@ -53,6 +53,9 @@ using ColourSelectHost = Registered<IColourSelectHost>;
 
 inline constexpr const wchar_t* kColourSelectLayout = L"Colour Select Dialog";
 inline constexpr int kColourPreviewSide = 300;
+// Undo entry of a mask made new ("New Mask"), here and by Auto Select and New
+// From.
+inline constexpr short kNewChannelUndoCode = 269;
 
 class ColourSelectDialog {
 public:

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "masks/adjuster_drags.h"
 #include "masks/frisket_ops.h"
 #include "masks/frisket_pack.h"
 #include "masks/frisket_queue_ops.h"
@@ -53,7 +54,6 @@ constexpr int kMostPointsPerRecord = 32768;
 constexpr int kMostHoles = 32767;
 constexpr int kDeepestGroupLevel = 100;
 constexpr int kDeepestHoles = 64;
-constexpr short kUndoCode = 240;
 constexpr short kFeatherLabel = 120;
 constexpr int kLineBuffer = 260;
 
@@ -407,7 +407,7 @@ bool play_selection(session_channel* channel, token_header* first) {
     // The bytes are read before the canvas changes: a damaged token leaves it.
     Utility::queue q;
     if (!UnpackStored(t, q, true)) return false;
-    const bool undo_open = (header->flags & kCreateUndo) && save_frisket_only_undo(c, kUndoCode);
+    const bool undo_open = (header->flags & kCreateUndo) && save_frisket_only_undo(c, kUndoMovePaths);
     c->feather = t.feather;
     c->feathered = t.feather > 0;
     (void)Selection::clear_selection(c);

@@ -57,7 +57,6 @@ constexpr size_t kIncPiece = 32000;
 // that a damaged length cannot ask for the machine's memory.
 constexpr uint32_t kIncLargestData = 64u << 20;
 constexpr short kIncNoBuffer = 21;
-constexpr short kIncUndoCode = 293;
 constexpr short kLabelDx = 154;
 constexpr short kLabelDy = 155;
 constexpr int kIncLineBuffer = 260;

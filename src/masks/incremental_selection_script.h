@@ -16,6 +16,10 @@ struct token_header;
 
 namespace Zantiq::Orvella::Masks {
 
+// Undo entry of an outline added to the selection ("Incremental Frisket
+// Selection"): the recorded line and the lasso.
+inline constexpr short kIncUndoCode = 293;
+
 // What "incremental_frisket_selection" does with its path selection.
 enum IncrementalOp : short {
     kIncrementalReplace = 0,

@@ -24,6 +24,7 @@
 #include "script/builtin_vocabulary.h"
 #include "script/geometry_mapping.h"
 #include "script/playback.h"
+#include "script/portfolio_tokens.h"
 #include "script/script_controls.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary_rows.h"
@@ -39,10 +40,8 @@ using Zantiq::Orvella::Content::PortfolioSelectionLibrary;
 
 constexpr short kLibraryChangeToken = vocabulary_token("proc_frisket_library_change"),
                 kPlaceToken = vocabulary_token("proc_frisket_place");
-constexpr short kLibraryChangeLabel = 233, kPlaceXLabel = 234, kPlaceYLabel = 235, kPlaceNameLabel = 236;
 // The selection content type and the undo name of a placed selection.
 constexpr int kSelectionContentType = 3;
-constexpr short kPlaceUndoCode = 233;
 // The lost-item question's type: a selection library item.
 constexpr short kLostSelectionItem = 1;
 
@@ -82,11 +81,11 @@ const S::TokenDescriptor<PlaceLine> kPlaceLine = [] {
     S::TokenDescriptor<PlaceLine> d{
         kPlaceToken,
         "place_path",
-        {{"x", &PlaceLine::x, S::kAnyValue, S::kAnyValue, "%8.3f", S::FixedValue(kPlaceXLabel, -32768, 32767), false,
+        {{"x", &PlaceLine::x, S::kAnyValue, S::kAnyValue, "%8.3f", S::FixedValue(kPlaceHLabel, -32768, 32767), false,
           false, true},
-         {"y", &PlaceLine::y, S::kAnyValue, S::kAnyValue, "%8.3f", S::FixedValue(kPlaceYLabel, -32768, 32767), false,
+         {"y", &PlaceLine::y, S::kAnyValue, S::kAnyValue, "%8.3f", S::FixedValue(kPlaceVLabel, -32768, 32767), false,
           false, true},
-         {"", &PlaceLine::item, {0, 255}, S::kAnyValue, "%d", S::PascalString(kPlaceNameLabel), false, true}}};
+         {"", &PlaceLine::item, {0, 255}, S::kAnyValue, "%d", S::PascalString(kPlaceItemLabel), false, true}}};
     d.text_order = {2, 0, 1};
     d.length_check = S::LengthCheck::kAtLeast;
     d.values_fill = true;

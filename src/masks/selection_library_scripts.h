@@ -18,6 +18,9 @@ struct token_header;
 
 namespace Zantiq::Orvella::Masks {
 
+// Undo entry of a selection placed from its library ("Place Path").
+inline constexpr short kPlaceUndoCode = 233;
+
 // The library name as scripts carry it: this platform's default library
 // (ignoring case) becomes the portable name; and back for playback.
 std::wstring portable_selection_library_name(const std::wstring& name);

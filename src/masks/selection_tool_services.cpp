@@ -39,7 +39,6 @@ constexpr short kSelToolToolUpdate = 296, kSelToolModeUpdate = 391, kSelToolAnti
 constexpr short kSelToolNewMode = 2;
 
 // The undo codes of the two outline selections.
-constexpr short kSelToolLassoUndo = 293;
 constexpr short kSelToolOvalUndo = 239;
 
 // The lasso outline under way: its style and the edit area it is drawn in.
@@ -174,7 +173,7 @@ void quick_curve_down_finalize(const DocEvent& event, bool) {
         const short style = Selection::combination_with_selection(c, seltool_lasso().style);
         if (style >= 0)
             if (frisket* f = seltool_closed_outline(entry->point_array(), entry->point_count))
-                (void)select_outline(c, f, style, seltool_antialiased(), kSelToolLassoUndo);
+                (void)select_outline(c, f, style, seltool_antialiased(), kIncUndoCode);
     }
     quick_curve_down_cancel();
 }

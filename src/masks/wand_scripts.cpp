@@ -16,6 +16,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "script/vocabulary_rows.h"
+#include "selection/bucket_scripts.h"
 
 namespace Zantiq::Orvella::Masks {
 
@@ -25,7 +26,7 @@ constexpr short kDownToken = vocabulary_token("proc_magic_wand_down"),
                 kOptionsToken = vocabulary_token("proc_magic_wand_options");
 constexpr int32_t kWandTokenFixedMax = 255 << 16;
 constexpr int kLargestPoint = 100000000;
-constexpr short kToleranceLabel = 407, kWandFeatherLabel = 408, kFlagsLabel = 409, kStyleLabel = 426;
+constexpr short kStyleLabel = 426;
 
 struct WandOptions {
     int32_t tolerance = 0, feather = 0;
@@ -44,9 +45,9 @@ const Zantiq::Orvella::Script::TokenDescriptor<WandOptions> kWandOptionsLine = [
     namespace Script = Zantiq::Orvella::Script;
     const Script::FieldRange fixed{0, kWandTokenFixedMax};
     Script::TokenField<WandOptions> tolerance{"tolerance", &WandOptions::tolerance, {0, 255}, fixed, "%.0f",
-                                              Script::SliderFixed(kToleranceLabel, 0, kWandTokenFixedMax, 65536, 0)};
+                                              Script::SliderFixed(Selection::kToleranceLabel, 0, kWandTokenFixedMax, 65536, 0)};
     Script::TokenField<WandOptions> feather{"feather", &WandOptions::feather, {0, 255}, fixed, "%.0f",
-                                            Script::SliderFixed(kWandFeatherLabel, 0, kWandTokenFixedMax, 65536, 0)};
+                                            Script::SliderFixed(Selection::kFeatherLabel, 0, kWandTokenFixedMax, 65536, 0)};
     for (Script::TokenField<WandOptions>* f : {&tolerance, &feather}) {
         f->from_line = WandFixed;
         f->to_line = WandWhole;
@@ -55,7 +56,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<WandOptions> kWandOptionsLine = [
         kOptionsToken,
         "magic_wand_options",
         {tolerance, feather,
-         {"antialias", &WandOptions::flags, {0, 3}, {0, 3}, "%d", Script::ShortValue(kFlagsLabel, 0, 3)},
+         {"antialias", &WandOptions::flags, {0, 3}, {0, 3}, "%d", Script::ShortValue(Selection::kAntialiasLabel, 0, 3)},
          {"sel_style", &WandOptions::style, {0, 2}, {0, 2}, "%d", Script::ShortValue(kStyleLabel, 0, 2)}}};
     d.length_check = Script::LengthCheck::kExact;
     d.lists_unread = true;

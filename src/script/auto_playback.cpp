@@ -49,7 +49,6 @@ constexpr short kTokenPlayback = vocabulary_token("proc_stroke_playback");
 constexpr short kTokenStopPlayback = vocabulary_token("proc_stroke_stop_playback");
 constexpr short kTokenAutoPlayback = vocabulary_token("proc_stroke_auto_playback");
 constexpr short kPlaybackStrokeMenu = 83;
-constexpr short kUndoAutoPlayback = 72;
 
 int16_t clampEdge(int v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 

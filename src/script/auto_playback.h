@@ -15,6 +15,9 @@
 
 namespace Zantiq::Orvella::Script {
 
+// Undo entry of an auto playback ("Auto Playback").
+inline constexpr short kAutoPlaybackUndo = 72;
+
 // The fields of the current brush definition the run looks at.
 struct auto_brush {
     int dab_type = 0;

@@ -33,7 +33,6 @@ constexpr short kTokenFloaterBody = vocabulary_token("proc_floater_body");
 // The image portfolio's content type, for its default library's names.
 constexpr int kImagePortfolioType = 9;
 // Script-editor labels (string list 24).
-constexpr short kLibraryLabel = 233, kPlaceHLabel = 234, kPlaceVLabel = 235, kPlaceItemLabel = 236;
 constexpr short kBodyLibraryLabel = 340, kBodyItemLabel = 341;
 
 struct PortfolioChangeLine {
@@ -46,7 +45,7 @@ void KeepRecordedLibrary(PortfolioChangeLine& line) {
 
 const PortfolioScript::TokenDescriptor<PortfolioChangeLine> kPortfolioChangeLine = [] {
     PortfolioScript::TokenField<PortfolioChangeLine> library{"", &PortfolioChangeLine::library, {0, 255}, PortfolioScript::kAnyValue,
-                                                    "%d", PortfolioScript::PascalString(kLibraryLabel)};
+                                                    "%d", PortfolioScript::PascalString(kLibraryChangeLabel)};
     library.refuses_outside = true;
     PortfolioScript::TokenDescriptor<PortfolioChangeLine> d{kTokenPortfolioChange, "portfolio_change", {library}};
     d.length_check = PortfolioScript::LengthCheck::kAtLeast;

@@ -9,6 +9,11 @@
 
 struct session_channel;
 
+// Script-editor labels (string list 24) of a library's change line and of a
+// placement's horizontal, vertical and item fields, the image portfolio's and
+// the selection library's.
+inline constexpr short kLibraryChangeLabel = 233, kPlaceHLabel = 234, kPlaceVLabel = 235, kPlaceItemLabel = 236;
+
 // Attaches the handlers to the vocabulary; Detach takes them off.
 void AttachPortfolioScripts();
 void DetachPortfolioScripts();

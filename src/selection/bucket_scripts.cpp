@@ -38,8 +38,7 @@ constexpr short kOptions5 = 266, kLimitRect = 88, kClick3 = 117, kOptions3 = 116
 constexpr uint32_t kRectangleFillLength = 20;
 constexpr short kCoordinate = 32767;
 // Script-editor labels.
-constexpr short kLayerLabel = 268, kWithLabel = 271, kToleranceLabel = 407, kFeatherLabel = 408,
-                kAntialiasLabel = 409, kXLabel = 275, kYLabel = 276, kWhatLabel = 284, kDirectionLabel = 289,
+constexpr short kLayerLabel = 268, kWithLabel = 271, kXLabel = 275, kYLabel = 276, kWhatLabel = 284, kDirectionLabel = 289,
                 kThresholdLabel = 297;
 constexpr short kLimitLabels[4] = {82, 83, 84, 85};
 

@@ -13,6 +13,10 @@ struct token_header;
 
 namespace Zantiq::Orvella::Selection {
 
+// Script-editor labels (string list 24) of the magic wand's tolerance,
+// feather and antialiasing, the bucket's and the wand's lines.
+inline constexpr short kToleranceLabel = 407, kFeatherLabel = 408, kAntialiasLabel = 409;
+
 // What a click records: the options in force, the limit rectangle and the
 // click point (target picture coordinates).
 void rec_bucket_options();

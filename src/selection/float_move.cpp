@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/key_entry.h"
 #include "layers/layer_create.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
@@ -27,7 +28,6 @@ namespace Zantiq::Orvella::Selection {
 namespace {
 
 constexpr short kMoveToken = vocabulary_token("proc_float_delta_move");
-constexpr short kMoveUndo = 32;
 
 // "float_move_delta x DH y DV" moves the selected layers by the offset (the
 // header argument 1); the older "float_move top T left L bottom B right R"
@@ -79,8 +79,8 @@ bool move_selected_layers(Picture::canvas* c, int16_t dh, int16_t dv, bool join)
     if (moved.empty()) return false;
     const Picture::undo_stack_entry* newest = newest_undo_entry(c);
     const bool joining = join && newest != nullptr && newest->op == Picture::undo_op::layer_structure &&
-                         newest->name_code == kMoveUndo;
-    if (!joining && (!init_operations_undo(kMoveUndo, c) || newest_undo_entry(c) == nullptr)) return false;
+                         newest->name_code == Document::kFloaterMoveUndo;
+    if (!joining && (!init_operations_undo(Document::kFloaterMoveUndo, c) || newest_undo_entry(c) == nullptr)) return false;
     Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     Picture::ISelections& selections = Registered<Picture::ISelections>::get();
     for (Picture::cruiser* item : moved) {

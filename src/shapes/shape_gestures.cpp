@@ -23,6 +23,7 @@
 #include "shapes/pen_digitise.h"
 #include "shapes/point_editing.h"
 #include "shapes/selection_path.h"
+#include "shapes/shape_handles.h"
 #include "shapes/selection_path_scripts.h"
 #include "shapes/shape_layers.h"
 #include "shapes/shape_overlay.h"
@@ -911,8 +912,6 @@ PointerGestures& gestures() {
 
 namespace Script = Zantiq::Orvella::Script;
 
-// Script-list labels of the click's points (string list 24).
-constexpr short kCornerLabelX = 347, kCornerLabelY = 348;
 
 struct CornerClickLine {
     int32_t start_x = 0, start_y = 0, end_x = 0, end_y = 0;
@@ -921,10 +920,10 @@ struct CornerClickLine {
 const Script::TokenDescriptor<CornerClickLine> kCornerClickLine{
     kCornerClickToken,
     "corner_click",
-    {FixedCoordinateField("start_x", &CornerClickLine::start_x, kCornerLabelX),
-     FixedCoordinateField("start_y", &CornerClickLine::start_y, kCornerLabelY),
-     FixedCoordinateField("end_x", &CornerClickLine::end_x, kCornerLabelX),
-     FixedCoordinateField("end_y", &CornerClickLine::end_y, kCornerLabelY)},
+    {FixedCoordinateField("start_x", &CornerClickLine::start_x, kHandleXLabel),
+     FixedCoordinateField("start_y", &CornerClickLine::start_y, kHandleYLabel),
+     FixedCoordinateField("end_x", &CornerClickLine::end_x, kHandleXLabel),
+     FixedCoordinateField("end_y", &CornerClickLine::end_y, kHandleYLabel)},
     false,
     nullptr,
     Script::LengthCheck::kExact};

@@ -586,8 +586,6 @@ bool do_shape_skews(const int32_t matrix[4], const Utility::CFixedPoint2& anchor
 
 namespace {
 
-// Script-list labels (string list 24).
-constexpr short kLabelFirst = 345, kLabelSecond = 346, kLabelX = 347, kLabelY = 348;
 // Where a recorded skew put its reference corner when the line does not say.
 constexpr int32_t kOffsetUnset = std::numeric_limits<int32_t>::min();
 
@@ -599,10 +597,10 @@ struct AdjustLine {
 const Script::TokenDescriptor<AdjustLine> kAdjustLine{
     kAdjustShapeHandlesToken,
     "adjust_shape_handles",
-    {{"x_apply", &AdjustLine::x_apply, {0, 1}, Script::kAnyValue, "%d", Script::ShortValue(kLabelFirst, 0, 1)},
-     {"y_apply", &AdjustLine::y_apply, {0, 1}, Script::kAnyValue, "%d", Script::ShortValue(kLabelFirst, 0, 1)},
-     FixedCoordinateField("x_factor", &AdjustLine::x_factor, kLabelFirst), FixedCoordinateField("y_factor", &AdjustLine::y_factor, kLabelSecond),
-     FixedCoordinateField("anchor_x", &AdjustLine::anchor_x, kLabelX), FixedCoordinateField("anchor_y", &AdjustLine::anchor_y, kLabelY)},
+    {{"x_apply", &AdjustLine::x_apply, {0, 1}, Script::kAnyValue, "%d", Script::ShortValue(kHandleFirstLabel, 0, 1)},
+     {"y_apply", &AdjustLine::y_apply, {0, 1}, Script::kAnyValue, "%d", Script::ShortValue(kHandleFirstLabel, 0, 1)},
+     FixedCoordinateField("x_factor", &AdjustLine::x_factor, kHandleFirstLabel), FixedCoordinateField("y_factor", &AdjustLine::y_factor, kHandleSecondLabel),
+     FixedCoordinateField("anchor_x", &AdjustLine::anchor_x, kHandleXLabel), FixedCoordinateField("anchor_y", &AdjustLine::anchor_y, kHandleYLabel)},
     false,
     nullptr,
     Script::LengthCheck::kExact};
@@ -636,9 +634,9 @@ Script::TokenField<MatrixLine> HandleFractField(const char* name, int32_t Matrix
 const Script::TokenDescriptor<MatrixLine> kRotateLine{
     kRotateShapesToken,
     "rotate_shapes",
-    {HandleFractField("matrix_xx", &MatrixLine::xx, kLabelFirst), HandleFractField("matrix_xy", &MatrixLine::xy, kLabelSecond),
-     HandleFractField("matrix_yx", &MatrixLine::yx, kLabelX), HandleFractField("matrix_yy", &MatrixLine::yy, kLabelY),
-     FixedCoordinateField("anchor_x", &MatrixLine::anchor_x, kLabelX), FixedCoordinateField("anchor_y", &MatrixLine::anchor_y, kLabelY)},
+    {HandleFractField("matrix_xx", &MatrixLine::xx, kHandleFirstLabel), HandleFractField("matrix_xy", &MatrixLine::xy, kHandleSecondLabel),
+     HandleFractField("matrix_yx", &MatrixLine::yx, kHandleXLabel), HandleFractField("matrix_yy", &MatrixLine::yy, kHandleYLabel),
+     FixedCoordinateField("anchor_x", &MatrixLine::anchor_x, kHandleXLabel), FixedCoordinateField("anchor_y", &MatrixLine::anchor_y, kHandleYLabel)},
     false,
     nullptr,
     Script::LengthCheck::kExact};
@@ -665,10 +663,10 @@ const Script::TokenDescriptor<MatrixLine> kSkewLine = [] {
     Script::TokenDescriptor<MatrixLine> d{
         kSkewShapesToken,
         "skew_shapes",
-        {FixedCoordinateField("matrix_xx", &MatrixLine::xx, kLabelFirst), FixedCoordinateField("matrix_xy", &MatrixLine::xy, kLabelSecond),
-         FixedCoordinateField("matrix_yx", &MatrixLine::yx, kLabelX), FixedCoordinateField("matrix_yy", &MatrixLine::yy, kLabelY),
-         FixedCoordinateField("anchor_x", &MatrixLine::anchor_x, kLabelX), FixedCoordinateField("anchor_y", &MatrixLine::anchor_y, kLabelY),
-         FixedCoordinateField("offset_x", &MatrixLine::offset_x, kLabelX), FixedCoordinateField("offset_y", &MatrixLine::offset_y, kLabelY)},
+        {FixedCoordinateField("matrix_xx", &MatrixLine::xx, kHandleFirstLabel), FixedCoordinateField("matrix_xy", &MatrixLine::xy, kHandleSecondLabel),
+         FixedCoordinateField("matrix_yx", &MatrixLine::yx, kHandleXLabel), FixedCoordinateField("matrix_yy", &MatrixLine::yy, kHandleYLabel),
+         FixedCoordinateField("anchor_x", &MatrixLine::anchor_x, kHandleXLabel), FixedCoordinateField("anchor_y", &MatrixLine::anchor_y, kHandleYLabel),
+         FixedCoordinateField("offset_x", &MatrixLine::offset_x, kHandleXLabel), FixedCoordinateField("offset_y", &MatrixLine::offset_y, kHandleYLabel)},
         false,
         nullptr,
         Script::LengthCheck::kNone};

@@ -21,6 +21,10 @@ namespace Zantiq::Orvella::Shapes {
 
 using HandleEvent = Zantiq::Orvella::Document::DocEvent;
 
+// Script-list labels (string list 24) of the handle lines' factors and points,
+// which the curve moves and corner clicks show too.
+inline constexpr short kHandleFirstLabel = 345, kHandleSecondLabel = 346, kHandleXLabel = 347, kHandleYLabel = 348;
+
 // What a handle drag does to one 16.16 point, every product truncated.
 struct handle_transform {
     enum Kind : uint8_t { kScale, kRotate, kSkew } kind = kScale;

@@ -20,6 +20,7 @@
 #include "shapes/point_editing.h"
 #include "shapes/point_selection.h"
 #include "shapes/shape_script_fields.h"
+#include "shapes/shape_handles.h"
 #include "shapes/shape_wing_change.h"
 
 namespace Zantiq::Orvella::Shapes {
@@ -28,8 +29,6 @@ namespace {
 
 // Stream kinds of the session writer.
 constexpr short kBytes = 0, kShorts = 1, kInts = 3;
-// Script-editor label of the curve move's values (string list 24).
-constexpr short kCurveMoveLabel = 345;
 
 
 void put_short(session_channel* channel, int16_t v) { token_put_to(channel, &v, 2, kShorts); }
@@ -129,7 +128,7 @@ struct CurveMoveLine {
 
 // Every coordinate of the line has the same label.
 Script::TokenField<CurveMoveLine> Coordinate(const char* name, int32_t CurveMoveLine::*member) {
-    return FixedCoordinateField(name, member, kCurveMoveLabel);
+    return FixedCoordinateField(name, member, kHandleFirstLabel);
 }
 
 const Script::TokenDescriptor<CurveMoveLine> kCurveMoveLine{

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "layerops/layer_picking.h"
 #include "shapekernel/shapekernel_forward.h"
 
 #include <cstdint>
@@ -14,9 +15,7 @@ namespace Zantiq::Orvella::Text {
 
 class TextFontMenu;
 
-// Undo entry of every text parameter change (named "Text Parameter Change" in
-// the Edit menu).
-constexpr short kTextParametersUndo = 314;
+using LayerOps::kTextParametersUndo;
 
 class TextToolControls {
 public:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "picture/picture_forward.h"
+#include "layerops/reference_layers.h"
 #include "transform/transform_drags.h"
 #include "transform/transform_handles.h"
 #include "transform/transform_preview.h"
@@ -22,7 +23,7 @@ class EditArea;
 namespace Zantiq::Orvella::Transform {
 
 // The undo code of a transform.
-inline constexpr short kTransformUndoCode = 185;
+inline constexpr short kTransformUndoCode = LayerOps::kCommitTransformUndo;
 
 class TransformSession {
 public:

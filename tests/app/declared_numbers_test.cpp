@@ -3,12 +3,13 @@
 // lines and the simple parameters among them), the command table's command
 // numbers, the menu update registrations, the menu items added at start, the
 // item names' command numbers, the palette actions and the effects' undo
-// codes. A clash names both users.
+// codes; and the script list's label numbers and the undo codes the sources
+// declare as named constants. A clash names both users.
 //
 // ORVELLA_FREE_NUMBERS=1 prints the numbers each space leaves free: tokens,
 // parameter numbers (simple parameters among them), command numbers (used by
-// none of the four tables) and the effects' undo codes (scripts/free-numbers.sh
-// runs it).
+// none of the four tables), label numbers and undo codes
+// (scripts/free-numbers.sh runs it).
 #include "app/shell.h"
 #include "commands/command_table.h"
 #include "commands/item_names.h"
@@ -18,13 +19,18 @@
 #include "program_fixture.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +83,57 @@ struct NumberSpace {
     }
 };
 
+// The label numbers (string list 24 of the script list) and undo codes the
+// sources declare as named constants, which the program keeps in no table:
+// "constexpr short kFeatherLabel = 408", an enum's "kUndoMovePaths = 240,". A
+// name is of the space whose word it ends nearest (kTextParametersUndo is an
+// undo code); sizes and alert numbers are none. The effects' undo codes come
+// from their declarations.
+struct SourceNumber {
+    bool label; // else an undo code
+    long number;
+    std::string user; // "kFeatherLabel (src/selection/bucket_scripts.h)"
+};
+
+std::vector<SourceNumber> SourceDeclaredNumbers() {
+    namespace fs = std::filesystem;
+    static const std::regex constant(R"(\b(k\w+)\s*=\s*(\d+)\b)");
+    static const std::regex notANumber("Bytes|Length|Head|Count|Fixed|Alert|Levels|Max|Size|Error|Err");
+    const fs::path src = fs::weakly_canonical(fs::path(orvella_test::test_data_dir()) / ".." / ".." / "src");
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(src)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".inc")) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<SourceNumber> out;
+    for (const fs::path& path : files) {
+        const std::string rel = "src/" + fs::relative(path, src).generic_string();
+        const bool effect = rel.rfind("src/effects/", 0) == 0;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            const size_t first = line.find_first_not_of(" \t");
+            if (line.find("constexpr") == std::string::npos && line.find("enum") == std::string::npos &&
+                (first == std::string::npos || line[first] != 'k'))
+                continue;
+            for (std::sregex_iterator m(line.begin(), line.end(), constant), end; m != end; ++m) {
+                const std::string name = (*m)[1];
+                if (std::regex_search(name, notANumber)) continue;
+                size_t word = std::string::npos, at = 0;
+                for (const char* w : {"Token", "Param", "Label", "Command", "Undo"}) {
+                    const size_t p = name.rfind(w);
+                    if (p != std::string::npos && (word == std::string::npos || p > at)) word = std::strlen(w), at = p;
+                }
+                if (word == std::string::npos) continue;
+                const std::string found = name.substr(at, word);
+                if (found != "Label" && !(found == "Undo" && !effect)) continue;
+                out.push_back({found == "Label", std::stol((*m)[2]), name + " (" + rel + ")"});
+            }
+        }
+    }
+    return out;
+}
+
 std::string RowName(const builtin_handler_entry& e) {
     std::string s = e.name ? e.name : "(brush setting)";
     if (e.keyword) s += std::string(" \"") + e.keyword + "\"";
@@ -89,7 +146,8 @@ protected:
     NumberSpace parameters{"parameter", kParameterTableSize, {}};
     NumberSpace commands{"command", 0, {}};
     NumberSpace registrations{"command registration", 0, {}};
-    NumberSpace undoCodes{"effect undo code", 0, {}};
+    NumberSpace undoCodes{"undo code", 0, {}};
+    NumberSpace labels{"label", 0, {}};
     NumberSpace itemNames{"item name command", 0, {}};
     NumberSpace paletteActions{"palette action", 0, {}};
     // The command numbers any of the four tables uses, for the free ones.
@@ -147,9 +205,10 @@ protected:
         // An effect without a line has undo code 0 unless it declares one.
         for (const Fx::DeclaredEffect* d : Fx::declared_effects())
             if (d->hasLine() || d->undoNumber() > 0) undoCodes.use(d->undoNumber(), d->name);
+        for (const SourceNumber& s : SourceDeclaredNumbers()) (s.label ? labels : undoCodes).use(s.number, s.user);
     }
     std::vector<NumberSpace*> spaces() {
-        return {&tokens, &parameters, &commands, &registrations, &undoCodes, &itemNames, &paletteActions};
+        return {&tokens, &parameters, &commands, &registrations, &undoCodes, &itemNames, &paletteActions, &labels};
     }
 };
 
@@ -176,6 +235,29 @@ const std::set<std::string> kMeantToShare = {
     "item name command 573: Toggle Shape Fill and Toggle Shape Stroke",
     "item name command 709: Toggle Variant Lock and Tracker Lock Selected",
     "item name command 710: Set Artists Oils Brush Tip and Set Artists' Oils Brush Tip",
+    // Label numbers (string list 24) that fields of unlike lines show; where
+    // the list has no text the field takes its line's label.
+    // The clone source's name and the colour set's name ("Brush variant").
+    "label 38: kCloneSourceNameLabel (src/autopaint/clone_source_line.cpp) and kOpenColorSetLabel "
+    "(src/color/color_set_scripts.cpp)",
+    // The file list's name and a clone document's name.
+    "label 93: kChangeFileListLabel (src/app/shell_callbacks.cpp) and kNameLabel (src/autopaint/clone_documents.cpp)",
+    // A channel's feather and Super Soften's radius ("Radius").
+    "label 104: kFeatherLabel (src/canvasedit/channel_edit_commands.cpp) and kSuperSoftenRadiusLabel "
+    "(src/effects/focus/super_soften_declaration.cpp)",
+    // A clone point's x and Image Warp's first value.
+    "label 152: kXLabel (src/autopaint/clone_tokens.cpp) and kImageWarpFirstValueLabel "
+    "(src/effects/surface/image_warp_script.cpp)",
+    // The colour range's lists and Adjust Selected Colors' closeness fields
+    // start at the same six labels ("Hue Range").
+    "label 214: kFirstClosenessLabel (src/effects/tonal/adjust_selected_colors_declaration.cpp) and kFirstListLabel "
+    "(src/masks/colour_range_script.cpp)",
+    // A fill's amount and edit source, and the aperture's sharpen amount and
+    // aperture.
+    "label 459: kAmountLabel (src/canvasedit/fill_scripts.cpp) and kSharpenAmountLabel "
+    "(src/effects/focus/aperture_parameters.h)",
+    "label 472: kEditSourceLabel (src/canvasedit/fill_scripts.cpp) and kApertureLabel "
+    "(src/effects/focus/aperture_parameters.h)",
     // The brush tool's stroke playback takes the keyword first; the recorded
     // stroke's handler is reached by its token.
     "keyword stroke_playback: proc_a_stroke_playback \"stroke_playback\" and proc_stroke_playback "
@@ -210,8 +292,10 @@ TEST_F(DeclaredNumbers, EachNumberTheProgramRegistersHasOneUser) {
     for (const std::string& s : kMeantToShare) EXPECT_TRUE(shared.count(s)) << "no longer shared: " << s;
 
     if (const char* wanted = std::getenv("ORVELLA_FREE_NUMBERS"); wanted && std::strcmp(wanted, "1") == 0)
-        for (const NumberSpace* s : {&tokens, &parameters, &anyCommand, &undoCodes})
-            std::printf("free %s numbers: %s\n", s->name, s->free().c_str());
+        for (const NumberSpace* s : {&tokens, &parameters, &anyCommand, &labels, &undoCodes})
+            std::printf("free %s numbers%s: %s\n", s->name,
+                        s == &labels || s == &undoCodes ? " (of the named ones; a call's bare number is not seen)" : "",
+                        s->free().c_str());
 }
 
 } // namespace

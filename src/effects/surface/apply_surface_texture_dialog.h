@@ -62,7 +62,7 @@ public:
     // Forward delete: removes the current light.
     static constexpr int kRemoveLightKey = 117;
     // The undo code of the dialog's step.
-    static constexpr short kUndoCode = 16;
+    static constexpr short kUndoCode = kSurfaceTextureUndoCode;
     static constexpr SemiModalHooks kSemiModalHooks{true, true, false, false, false, true, false};
 
     // The lighting environment the sphere draws, the sources with their

@@ -20,6 +20,7 @@
 #include "picture/undo.h"
 #include "picture/undo_records.h"
 #include "platform/classic/memory.h"
+#include "plugins/host/image_plugin_run.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
 #include "shapes/shape_create.h"
@@ -48,7 +49,6 @@ constexpr int kMaxSetCount = 8190;      // xqzSetPathSegmentCount
 constexpr int kMaxSegmentsEnd = 8191;   // xqzSetPathSegments: first + count
 constexpr uint32_t kCompoundGroup = 0x200;
 constexpr uint32_t kArtFlag2 = 0x20;
-constexpr short kArtUndoCode = 77;      // named as a plug-in's work in the Edit menu
 constexpr int32_t kOne = 0x10000;
 constexpr int32_t kPageHeight = kXqzPageHeight * kOne;
 
@@ -145,7 +145,7 @@ Picture::undo_stack_entry* undo_entry() {
     u = CallUndo{};
     u.changed = true;
     u.c = c;
-    if (!init_operations_undo(kArtUndoCode, c)) return nullptr;
+    if (!init_operations_undo(kImageFilterUndoCode, c)) return nullptr;
     u.entry = newest_undo_entry(c);
     return u.entry;
 }
