@@ -8,8 +8,8 @@
 // declaration; the effect itself supplies only its run (`execute`).
 //
 // A declaration file defines the one declaration of its effect's argument
-// record, `declaration<Args>()`, and the list in effect_declarations.cpp names
-// it.
+// record, `declaration<Args>()`, and declares its row in the list of declared
+// effects (DeclaredEffectRow), which the build gathers.
 #pragma once
 
 #include <cmath>
@@ -816,6 +816,23 @@ public:
 
 // The effect object of a declaration: one of kind `E`.
 template <class E> std::unique_ptr<Effect> MakeEffect() { return std::make_unique<E>(); }
+
+// The row of a declared effect in the list of declared effects, which the
+// build makes from the rows the declaration files declare
+// (cmake/OrvellaEffectRows.cmake): its place in the list and its
+// declaration. A declaration file declares its row on one line that opens
+// `extern const DeclaredEffectRow k...Row{<order>, `, its declaration given
+// as `&declared<Args>`. The list holds the rows in the order of their
+// numbers, which is the order the effects' lines enter the vocabulary (a
+// keyword goes to the first), their menu items the menus and their
+// registrations the manager.
+struct DeclaredEffectRow {
+    int order;
+    const DeclaredEffect& (*effect)();
+};
+
+// The declaration of `Args` as every declaration answers, for its row.
+template <class Args> const DeclaredEffect& declared() { return declaration<Args>(); }
 
 // Every declared effect, in the order they are entered and attached; their
 // lines' rows enter the script vocabulary, and their menu items and command

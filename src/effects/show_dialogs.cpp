@@ -9,6 +9,7 @@
 #include "document/edit_area.h"
 #include "document/edit_commands.h"
 #include "effects/effect_declaration.h"
+#include "effects/effects.h"
 #include "effects/tonal/adjust_color_dialog.h"
 #include "effects/esoterica/grid_paper_dialog.h"
 #include "effects/focus/glass_distortion_options_dialog.h"
@@ -141,5 +142,7 @@ void attach_effect_dialogs() {
         if (effectDialogMayOpen()) showRulerOptionsDialog();
     }, nullptr);
 }
+// Its start-up.
+extern const EffectStartUpRow kEffectDialogsStartUp{160, &without_services<&attach_effect_dialogs>};
 
 } // namespace Zantiq::Orvella::Effects

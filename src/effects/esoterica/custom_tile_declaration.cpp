@@ -156,5 +156,7 @@ template <>
 const EffectDeclaration<CustomTileEffectArguments>& declaration<CustomTileEffectArguments>() {
     return kCustomTile;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kCustomTileEffectRow{190, &declared<CustomTileEffectArguments>};
 
 } // namespace Zantiq::Orvella::Effects

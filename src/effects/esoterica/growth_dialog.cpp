@@ -11,6 +11,7 @@
 #include "commands/menu_update_rules.h"
 #include "document/doc_event.h"
 #include "document/edit_area.h"
+#include "effects/effects.h"
 #include "effects/effects_manager.h"
 #include "effects/show_dialogs.h"
 #include "tools/dropper_tool.h"
@@ -178,5 +179,7 @@ bool GrowthMenuUpdate(CMDUpdateParams& params) { return CMDNoDocumentUpdate(para
 } // namespace
 
 void attach_growth_command() { attach_command(kGrowthCommand, &GrowthMenuCommand, &GrowthMenuUpdate); }
+// Its start-up.
+extern const EffectStartUpRow kGrowthCommandStartUp{240, &without_services<&attach_growth_command>};
 
 } // namespace Zantiq::Orvella::Effects

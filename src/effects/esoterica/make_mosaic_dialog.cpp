@@ -15,6 +15,7 @@
 #include "document/edit_commands.h"
 #include "document/edit_area.h"
 #include "document/overlay.h"
+#include "effects/effects.h"
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_panels.h"
 #include "effects/esoterica/mosaic_store.h"
@@ -745,5 +746,7 @@ bool MakeMosaicMenuUpdate(CMDUpdateParams& params) {
 void attach_make_mosaic_command() {
     attach_command(kMakeMosaicCommand, &MakeMosaicMenuCommand, &MakeMosaicMenuUpdate);
 }
+// Its start-up.
+extern const EffectStartUpRow kMakeMosaicStartUp{260, &without_services<&attach_make_mosaic_command>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -5,6 +5,7 @@
 // own).
 #include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
+#include "effects/effects.h"
 #include "effects/effects_manager.h"
 #include "effects/effects_services.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
@@ -97,6 +98,8 @@ template <>
 const EffectDeclaration<EsotericaPopArtFillArguments>& declaration<EsotericaPopArtFillArguments>() {
     return kPopArt;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kEsotericaPopArtFillRow{290, &declared<EsotericaPopArtFillArguments>};
 
 bool proc_pop_art(short request, session_channel* channel, token_header* header, char** text,
                   bool alternate) {
@@ -107,5 +110,8 @@ bool proc_pop_art(short request, session_channel* channel, token_header* header,
 void install_pop_art_door(EffectsServices& services) {
     (void)PopArtScript::set(&services.parts.held<PopArtLineDoor>());
 }
+// Its start-up: the played line runs the effect through its door; each start-up begins with the
+// dialog's first colours.
+extern const EffectStartUpRow kPopArtStartUp{80, &install_pop_art_door, [] { pop_art_fill_memory().initialized = false; }};
 
 } // namespace Zantiq::Orvella::Effects

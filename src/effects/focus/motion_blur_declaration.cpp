@@ -7,6 +7,7 @@
 #include "commands/menu_commands.h"
 #include "effects/declared_effect_dialog.h"
 #include "effects/effect_declaration.h"
+#include "effects/effects.h"
 #include "effects/effects_manager.h"
 #include "effects/effects_services.h"
 #include "effects/focus/motion_blur_effect.h"
@@ -79,6 +80,8 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
 } // namespace
 
 template <> const EffectDeclaration<MotionBlurArguments>& declaration<MotionBlurArguments>() { return kMotionBlur; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kMotionBlurRow{30, &declared<MotionBlurArguments>};
 
 bool proc_motion_blur(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<MotionBlurArguments>::Handle(request, channel, header, text, alternate);
@@ -87,5 +90,7 @@ bool proc_motion_blur(short request, session_channel* channel, token_header* hea
 void install_motion_blur_door(EffectsServices& services) {
     (void)MotionBlurScript::set(&services.parts.held<MotionBlurLineDoor>());
 }
+// Its start-up: the played line runs the effect through its door.
+extern const EffectStartUpRow kMotionBlurStartUp{70, &install_motion_blur_door};
 
 } // namespace Zantiq::Orvella::Effects

@@ -60,5 +60,7 @@ const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
 } // namespace
 
 template <> const EffectDeclaration<ZoomBlurArguments>& declaration<ZoomBlurArguments>() { return kZoomBlur; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kZoomBlurRow{10, &declared<ZoomBlurArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -60,5 +60,7 @@ const EffectDeclaration<ColorOverlayArguments> kColorOverlay{{
 template <> const EffectDeclaration<ColorOverlayArguments>& declaration<ColorOverlayArguments>() {
     return kColorOverlay;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kColorOverlayRow{170, &declared<ColorOverlayArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -54,5 +54,7 @@ const EffectDeclaration<ExpressTextureArguments> kExpressTexture{{
 template <> const EffectDeclaration<ExpressTextureArguments>& declaration<ExpressTextureArguments>() {
     return kExpressTexture;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kExpressTextureRow{200, &declared<ExpressTextureArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -42,5 +42,7 @@ const EffectDeclaration<QuickWarpArguments> kQuickWarp{{
 } // namespace
 
 template <> const EffectDeclaration<QuickWarpArguments>& declaration<QuickWarpArguments>() { return kQuickWarp; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kQuickWarpRow{210, &declared<QuickWarpArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -13,6 +13,7 @@
 #include "document/doc_event.h"
 #include "document/edit_area.h"
 #include "effects/effect_layer_check.h"
+#include "effects/effects.h"
 #include "effects/preview_writer.h"
 #include "effects/surface/serigraphy_script.h"
 #include "picture/canvas.h"
@@ -392,5 +393,7 @@ void attach_serigraphy() {
     attach_command("MenuSurfaceControl|Serigraphy", &CMDSpotColor, nullptr);
     attach_serigraphy_script();
 }
+// Its start-up.
+extern const EffectStartUpRow kSerigraphyStartUp{180, &without_services<&attach_serigraphy>};
 
 } // namespace Zantiq::Orvella::Effects

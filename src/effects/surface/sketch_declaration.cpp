@@ -68,6 +68,8 @@ const EffectDeclaration<SketchArguments> kSketch{{
 } // namespace
 
 template <> const EffectDeclaration<SketchArguments>& declaration<SketchArguments>() { return kSketch; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kSketchRow{90, &declared<SketchArguments>};
 
 bool proc_sketch(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<SketchArguments>::Handle(request, channel, header, text, alternate);

@@ -8,6 +8,7 @@
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
 #include "effects/effect_utils.h"
+#include "effects/effects.h"
 #include "effects/show_dialogs.h"
 #include "imaging/fade_rows.h"
 #include "layers/layer_tree.h"
@@ -156,5 +157,7 @@ bool FadeDialogUpdate(CMDUpdateParams& params) { return CMDFadeUpdate(params) &&
 } // namespace
 
 void attach_fade_dialog() { attach_command("MenuEdit|Fade", &FadeDialogCommand, &FadeDialogUpdate); }
+// Its start-up: Edit > Fade is enabled only while there is a step to fade.
+extern const EffectStartUpRow kFadeDialogStartUp{170, &without_services<&attach_fade_dialog>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -39,5 +39,7 @@ const EffectDeclaration<VideoLegalColorsArguments> kVideoLegalColors{{
 template <> const EffectDeclaration<VideoLegalColorsArguments>& declaration<VideoLegalColorsArguments>() {
     return kVideoLegalColors;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kVideoLegalColorsRow{50, &declared<VideoLegalColorsArguments>};
 
 } // namespace Zantiq::Orvella::Effects

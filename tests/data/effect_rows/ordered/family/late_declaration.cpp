@@ -1,0 +1,3 @@
+// A declaration file whose row comes last although its name sorts first.
+extern const DeclaredEffectRow kLateRow{30, &declared<LateArguments>};
+extern const EffectStartUpRow kLateStartUp{5, &attach_late};
