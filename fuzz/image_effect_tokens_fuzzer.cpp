@@ -17,7 +17,7 @@
 #include "effects/tonal/equalize_effect.h"
 #include "effects/tonal/fade_command.h"
 #include "effects/focus/image_processing_effects.h"
-#include "effects/image_processor_script.h"
+#include "effects/focus/image_processor_script.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "commands/item_names.h"
@@ -65,6 +66,15 @@ void set_value(Script::FieldValue v, double value) {
     case Script::FieldType::kByte: *static_cast<uint8_t*>(v.at) = whole_held<uint8_t>(value); break;
     default: break;
     }
+}
+
+const char* label_with_ends(const char* label, double least, double most, const char* unit) {
+    char ends[64];
+    std::snprintf(ends, sizeof ends, " (%g to %g%s%s):", least, most, unit != nullptr ? " " : "",
+                  unit != nullptr ? unit : "");
+    // A set's texts stay where they are as others come.
+    static std::set<std::string> texts;
+    return texts.insert(std::string(label) + ends).first->c_str();
 }
 
 } // namespace declaration_detail

@@ -287,6 +287,13 @@ template <class Args> struct DeclaredLineOf<Args, 2> {
     static type& in(Args& a) { return a.*Args::kDeclaredLine; }
 };
 
+namespace declaration_detail {
+// A slider's label followed by its ends, "Label (least to most unit):", each
+// end written in the shortest form (%g); the text is kept for the program's
+// life.
+const char* label_with_ends(const char* label, double least, double most, const char* unit);
+} // namespace declaration_detail
+
 // One parameter of a declared effect, in one row: its line field (name,
 // member, the range a line may give and a stored token hold, format, the
 // script list's control), whether the effect checks it and against which
@@ -353,6 +360,33 @@ template <class Line> struct DeclaredParameter {
         DeclaredParameter p = *this;
         p.control.look = {key, text, least, most, scale, decimals};
         return p;
+    }
+    // The script list's slider of the field over the range the line gives:
+    // its form (Script::SliderFloat or Script::SliderDouble), its label,
+    // its step and its digits.
+    DeclaredParameter listedAsSlider(Script::FieldListing (*form)(short, double, double, double, short), short label,
+                                     double step, short digits) const {
+        DeclaredParameter p = *this;
+        p.field.list = form(label, field.text.least, field.text.most, step, digits);
+        return p;
+    }
+    // The script list's whole-number field over the range the line gives.
+    DeclaredParameter listedAsShort(short label) const {
+        DeclaredParameter p = *this;
+        p.field.list = Script::ShortValue(label, short(field.text.least), short(field.text.most));
+        return p;
+    }
+    // The slider as a dialog laid out from the declaration shows it, over the
+    // ends of the script list's control where it has one, else over the range
+    // the line gives: its text (keyed `key`) the label followed by those ends
+    // ("Levels (2 to 128):", with `unit` after the most where given), its
+    // steps per unit and the decimals of its number field.
+    DeclaredParameter shownWithEnds(const char* key, const char* label, int scale, int decimals,
+                                    const char* unit = nullptr) const {
+        const bool listed = field.list.control != Script::ListControl::kNone && field.list.least < field.list.most;
+        const double least = listed ? field.list.least : field.text.least;
+        const double most = listed ? field.list.most : field.text.most;
+        return shown(key, declaration_detail::label_with_ends(label, least, most, unit), least, most, scale, decimals);
     }
     // The slider of an angle in radians as a dialog laid out from the
     // declaration shows it: in whole degrees from `least` to `most`.

@@ -8,7 +8,7 @@
 #include "effects/effects.h"
 #include "effects/esoterica/marbling_dialog.h"
 #include "effects/esoterica/marbling_effect.h"
-#include "effects/warp_scripts.h"
+#include "effects/esoterica/warp_scripts.h"
 
 namespace Zantiq::Orvella::Effects {
 

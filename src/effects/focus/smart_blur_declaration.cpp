@@ -28,7 +28,7 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
     .parameters = {DeclaredParameter<SmartBlurValues>("amount", &SmartBlurValues::amount, {0, 1}, "%.9g")
                        .taken()
                        .slider(SmartBlurDialog::kAmountName, 0.0f)
-                       .shown("Amount", "Amount (0 to 1):", 0, 1, 100, 3)},
+                       .shownWithEnds("Amount", "Amount", 100, 3)},
     .menu = DialogMenuEntry<SmartBlurDialog>(
         "MenuEffects|Focus", "MenuFocus|Smart_Blur", "Smart Blur",
         "SmartBlurDialog", kSmartBlurLayout, EffectDialogForm::modal, false)

@@ -6,7 +6,7 @@
 #include "effects/effect_declaration.h"
 #include "effects/surface/quick_warp_dialog.h"
 #include "effects/surface/quick_warp_effect.h"
-#include "effects/warp_scripts.h"
+#include "effects/esoterica/warp_scripts.h"
 
 namespace Zantiq::Orvella::Effects {
 

@@ -1,6 +1,6 @@
 // The "image_processor" line, declared with the descriptors, and its replay
 // through the Sharpen effect.
-#include "effects/image_processor_script.h"
+#include "effects/focus/image_processor_script.h"
 
 #include <cstdint>
 

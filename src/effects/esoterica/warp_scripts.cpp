@@ -1,6 +1,6 @@
 // The lines "apply_marbling" and "marbling", declared with the descriptors; a
 // played marbling run goes through the effect and is recorded again.
-#include "effects/warp_scripts.h"
+#include "effects/esoterica/warp_scripts.h"
 
 #include <algorithm>
 #include <limits>
