@@ -32,8 +32,8 @@ const EffectDeclaration<ColorOverlayArguments> kColorOverlay{{
     .handler = "proc_color_overlay_with_color",
     .line = OverlayLine(),
     .parameters =
-        {OverlayParameter("opacity", &OA::opacity, {0, 1}, "%8.5f",
-                          Script::SliderDouble(62, 0, 1, 0.01, 2))
+        {OverlayParameter("opacity", &OA::opacity, {0, 1}, "%8.5f")
+             .listedAsSlider(&Script::SliderDouble, 62, 0.01, 2)
              .stored({-1, 1})
              .takes({-1, 1})
              .slider(ColorOverlayDialog::kOpacityName, kOverlayFullOpacity)

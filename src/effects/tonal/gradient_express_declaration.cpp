@@ -28,8 +28,8 @@ const EffectDeclaration<GradExpArguments> kGradExp{{
     .name = kGradExpName,
     .handler = "proc_new_express_gradation",
     .line = {kGradExpToken, "new_express_in_image", {}, false, nullptr, Script::LengthCheck::kExact},
-    .parameters = {DeclaredParameter<GradExpArguments>("bias", &GradExpArguments::bias, {0, 1}, "%8.5f",
-                                                       Script::SliderDouble(134, 0, 1, 0.00390625, 0))
+    .parameters = {DeclaredParameter<GradExpArguments>("bias", &GradExpArguments::bias, {0, 1}, "%8.5f")
+                       .listedAsSlider(&Script::SliderDouble, 134, 0.00390625, 0)
                        .taken()},
     .menu = DialogMenuEntry<GradExpDialog>("Panel|Gradients", "MenuGradientsPal|Express_in_Image",
                                            "Express in Image", "GradExpDialog", kGradExpLayout,
