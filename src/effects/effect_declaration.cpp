@@ -18,7 +18,7 @@
 #include "script/script_in.h"
 
 // The rows the build gathered.
-#include "effects/effect_rows.inc"
+#include "effects/declared_effect_rows.inc"
 
 namespace Zantiq::Orvella::Effects {
 

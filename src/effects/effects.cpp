@@ -7,7 +7,7 @@
 #include "effects/effects_services.h"
 
 // The rows the build gathered.
-#include "effects/effect_rows.inc"
+#include "effects/effect_start_up_rows.inc"
 
 namespace Zantiq::Orvella::Effects {
 

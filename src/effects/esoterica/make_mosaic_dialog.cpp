@@ -15,6 +15,7 @@
 #include "document/edit_commands.h"
 #include "document/edit_area.h"
 #include "document/overlay.h"
+#include "effects/dialog_slider_ends.h"
 #include "effects/effects.h"
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_panels.h"
@@ -748,5 +749,11 @@ void attach_make_mosaic_command() {
 }
 // Its start-up.
 extern const EffectStartUpRow kMakeMosaicStartUp{260, &without_services<&attach_make_mosaic_command>};
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kMakeMosaicShownSlidersEnds{270, [](const std::string& source) {
+    return shown_in(kMakeMosaicShownSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects
