@@ -23,7 +23,7 @@ std::optional<Commands::SliderEnds> dialog_slider_ends(const std::string& source
 // asks, in the order of their numbers (the first that states a source's ends
 // gives them): its number and what the list shows for a source. The dialog's
 // own file declares it on one line that opens
-// `extern const SliderEndsRow k...{<order>, `; the build gathers the rows
+// `extern const SliderEndsRow k...{<order>,`; the build gathers the rows
 // (cmake/OrvellaEffectRows.cmake).
 struct SliderEndsRow {
     int order;

@@ -855,7 +855,7 @@ template <class E> std::unique_ptr<Effect> MakeEffect() { return std::make_uniqu
 // build makes from the rows the declaration files declare
 // (cmake/OrvellaEffectRows.cmake): its place in the list and its
 // declaration. A declaration file declares its row on one line that opens
-// `extern const DeclaredEffectRow k...Row{<order>, `, its declaration given
+// `extern const DeclaredEffectRow k...Row{<order>,`, its declaration given
 // as `&declared<Args>`. The list holds the rows in the order of their
 // numbers, which is the order the effects' lines enter the vocabulary (a
 // keyword goes to the first), their menu items the menus and their

@@ -15,7 +15,7 @@ struct EffectsServices;
 // its place among the start-ups, what it attaches or installs at the
 // framework's first start-up, and what it resets at every start-up. A source
 // file declares its row on one line that opens
-// `extern const EffectStartUpRow k...{<order>, `; the start-ups run in the
+// `extern const EffectStartUpRow k...{<order>,`; the start-ups run in the
 // order of their numbers, the resets of every row first.
 struct EffectStartUpRow {
     int order;

@@ -82,7 +82,7 @@ struct EffectDialogEntry {
 // The entry of an effect dialog that is not declared (effect_declaration.h)
 // in the table, before the declared effects' own: its place among them and
 // the entry. The dialog's own file declares it on one line that opens
-// `extern const EffectDialogRow k...{<order>, `; the build gathers the rows
+// `extern const EffectDialogRow k...{<order>,`; the build gathers the rows
 // (cmake/OrvellaEffectRows.cmake).
 struct EffectDialogRow {
     int order;

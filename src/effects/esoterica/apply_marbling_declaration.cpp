@@ -38,10 +38,12 @@ template <> const EffectDeclaration<EsotericaApplyMarblingArguments>& declaratio
     return kApplyMarbling;
 }
 // Its place in the list of declared effects.
-extern const DeclaredEffectRow kEsotericaApplyMarblingRow{270, &declared<EsotericaApplyMarblingArguments>};
+extern const DeclaredEffectRow kEsotericaApplyMarblingRow{270,
+    &declared<EsotericaApplyMarblingArguments>};
 
 // Its start-up: the played line runs the effect through its door; each start-up begins without the
 // dialog's steps.
-extern const EffectStartUpRow kApplyMarblingStartUp{220, &attach_apply_marbling_effect, [] { marbling_steps_memory().steps.clear(); }};
+extern const EffectStartUpRow kApplyMarblingStartUp{220,
+    &attach_apply_marbling_effect, [] { marbling_steps_memory().steps.clear(); }};
 
 } // namespace Zantiq::Orvella::Effects

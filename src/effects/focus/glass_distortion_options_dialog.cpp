@@ -180,10 +180,8 @@ void showGlassDistortionOptionsForCurrentLayer(const std::wstring& layout) {
 }
 
 // Opened by its plug-in layer with the layer's options: no menu item.
-extern const EffectDialogRow kGlassDistortionOptionsDialog{30, {nullptr, "GlassDistortionOptionsDialog",
-                                                                kGlassDistortionOptionsLayout,
-                                                                EffectDialogForm::own, false,
-                                                                &showGlassDistortionOptionsForCurrentLayer,
-                                                                nullptr}};
+extern const EffectDialogRow kGlassDistortionOptionsDialog{30,
+    {nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, EffectDialogForm::own, false,
+     &showGlassDistortionOptionsForCurrentLayer, nullptr}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -93,6 +93,7 @@ void attach_image_processing_effects() {
     declaration<HighpassArguments>().attachScript();
 }
 // Its start-up: the circular aperture of Soften, Sharpen and Highpass, and Motion Blur.
-extern const EffectStartUpRow kDiscFiltersStartUp{10, &without_services<&Imaging::install_disc_filters>};
+extern const EffectStartUpRow kDiscFiltersStartUp{10,
+    &without_services<&Imaging::install_disc_filters>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -133,6 +133,7 @@ void attach_color_overlay_effect() {
     declaration<ColorOverlayArguments>().attachScript();
 }
 // Its start-up.
-extern const EffectStartUpRow kColorOverlayStartUp{120, &without_services<&attach_color_overlay_line>};
+extern const EffectStartUpRow kColorOverlayStartUp{120,
+    &without_services<&attach_color_overlay_line>};
 
 } // namespace Zantiq::Orvella::Effects

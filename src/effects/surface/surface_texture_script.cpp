@@ -345,6 +345,7 @@ void attach_surface_texture_scripts() {
     attach_older_surface_texture_line();
 }
 // Its start-up.
-extern const EffectStartUpRow kSurfaceTextureStartUp{130, &without_services<&attach_older_surface_texture_line>};
+extern const EffectStartUpRow kSurfaceTextureStartUp{130,
+    &without_services<&attach_older_surface_texture_line>};
 
 } // namespace Zantiq::Orvella::Effects
