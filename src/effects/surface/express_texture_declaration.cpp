@@ -17,8 +17,8 @@ using ET = ExpressTextureArguments;
 using ExpressParameter = DeclaredParameter<ET>;
 
 ExpressParameter ExpressAmount(const char* name, double ET::*member, short label) {
-    return ExpressParameter(name, member, {0, kMostExpressTexture}, "%8.5f",
-                            Script::SliderDouble(label, 0, kMostExpressTexture, 1.0 / 256, 0))
+    return ExpressParameter(name, member, {0, kMostExpressTexture}, "%8.5f")
+        .listedAsSlider(&Script::SliderDouble, label, 1.0 / 256, 0)
         .taken();
 }
 
