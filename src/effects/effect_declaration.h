@@ -376,6 +376,12 @@ template <class Line> struct DeclaredParameter {
         p.field.list = Script::ShortValue(label, short(field.text.least), short(field.text.most));
         return p;
     }
+    // The script list's whole-number slider over the range the line gives.
+    DeclaredParameter listedAsShortSlider(short label, short digits) const {
+        DeclaredParameter p = *this;
+        p.field.list = Script::SliderShort(label, short(field.text.least), short(field.text.most), digits);
+        return p;
+    }
     // The slider as a dialog laid out from the declaration shows it, over the
     // ends of the script list's control where it has one, else over the range
     // the line gives: its text (keyed `key`) the label followed by those ends

@@ -17,8 +17,8 @@ inline constexpr double kLeastLineAmount = double(0.0999f), kMostAmount = 100.0;
 // dialogs choose it with their own radio buttons.
 template <class Line> DeclaredParameter<Line> Aperture() {
     return DeclaredParameter<Line>("aperture_type", &Line::aperture_type,
-                                   {Imaging::kGaussianAperture, Imaging::kDiscAperture}, "%d",
-                                   Script::SliderShort(kApertureLabel, 1, 2, 0))
+                                   {Imaging::kGaussianAperture, Imaging::kDiscAperture}, "%d")
+        .listedAsShortSlider(kApertureLabel, 0)
         .taken();
 }
 
