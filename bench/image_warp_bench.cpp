@@ -1,6 +1,7 @@
 // Speed of Image Warp on one core: (1) a list of nine warps over a 4000 x
-// 3000 image layer of colour noise (one wide enough to move every pixel, eight
-// smaller ones across it) beside libvips' vips_mapim given, as its index
+// 3000 image layer of colour noise (one wide enough to move every pixel, so
+// that both sides resample every pixel, and eight across it at a small,
+// a middle and the largest radius a drag can give) beside libvips' vips_mapim given, as its index
 // image, the source position our warp computes for every pixel, bilinear,
 // processor time per megapixel, vips_ratio above 1 when ours is faster (ours
 // also copies the target and writes the rows back through the tile store);
@@ -47,11 +48,19 @@ HeadlessLayerProgram& WarpNoiseProgram() {
     return program;
 }
 
-Fx::ImageWarpArguments NineWarps() {
+// The eight smaller warps' radius: a middle one (480 pixels across the
+// square's 4000), and the small and largest a painter drags.
+constexpr double kMiddleRadius = 0.12;
+// A drag of 80 pixels.
+constexpr double kSmallRadius = 0.02;
+// A drag from corner to corner of the layer: 5000 pixels, 1.25 sides.
+constexpr double kLargestRadius = 1.25;
+
+Fx::ImageWarpArguments NineWarps(double radius = kMiddleRadius) {
     Fx::ImageWarpArguments a;
     a.importWarpFunc(1, 0.5, 0.5, 0.02, -0.015, 1.0);
     for (int i = 0; i < 8; ++i)
-        a.importWarpFunc(short(i % 3), 0.15 + 0.1 * i, 0.2 + 0.07 * i, 0.01 * (i % 2 ? 1 : -1), 0.012, 0.12);
+        a.importWarpFunc(short(i % 3), 0.15 + 0.1 * i, 0.2 + 0.07 * i, 0.01 * (i % 2 ? 1 : -1), 0.012, radius);
     return a;
 }
 
@@ -71,7 +80,7 @@ std::vector<float> WarpIndex(const Fx::ImageWarpArguments& a) {
     return index;
 }
 
-void BM_ImageWarpBesideVipsMapim(benchmark::State& state) {
+void WarpBesideVipsMapim(benchmark::State& state, double radius) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = WarpNoiseProgram();
@@ -80,7 +89,7 @@ void BM_ImageWarpBesideVipsMapim(benchmark::State& state) {
         return;
     }
     Fx::ImageWarpEffect effect;
-    Fx::ImageWarpArguments args = NineWarps();
+    Fx::ImageWarpArguments args = NineWarps(radius);
     const double ours = program.timeEffectPasses(state, effect, args);
     if (ours < 0) {
         omp_set_num_threads(before);
@@ -96,7 +105,12 @@ void BM_ImageWarpBesideVipsMapim(benchmark::State& state) {
     }
     omp_set_num_threads(before);
 }
+void BM_ImageWarpBesideVipsMapim(benchmark::State& state) { WarpBesideVipsMapim(state, kMiddleRadius); }
 BENCHMARK(BM_ImageWarpBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+void BM_ImageWarpSmallRadiusBesideVipsMapim(benchmark::State& state) { WarpBesideVipsMapim(state, kSmallRadius); }
+BENCHMARK(BM_ImageWarpSmallRadiusBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+void BM_ImageWarpLargestRadiusBesideVipsMapim(benchmark::State& state) { WarpBesideVipsMapim(state, kLargestRadius); }
+BENCHMARK(BM_ImageWarpLargestRadiusBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 constexpr int kViewWidth = 1000, kViewHeight = 800;
 

@@ -2,6 +2,7 @@
 
 #include "platform/strings/kvo_string.h"
 #include "platform/xml/xml_document.h"
+#include "utility/file_type_table.h"
 
 #include <memory>
 
@@ -60,10 +61,9 @@ void setFeaturesEnabled(const std::set<std::string>& names) {
 } // namespace Zantiq::Orvella::App
 
 void staticFeaturesInitialize(std::set<std::string>& names) {
+    // The file types' own features come from their table.
     static const char* const kEdition[] = {
-        "ft_RIFF", "ft_TIFF", "ft_TIFF_Separations", "ft_TIFF_CMYK", "ft_PNG",
-        "ft_PhotoShop", "ft_PhotoShop_CMYK", "ft_PhotoShop_Group", "ft_BMP", "ft_PCX",
-        "ft_Targa", "ft_GIF", "ft_JPEG", "ft_EPS", "UserContent",
+        "UserContent",
         "BrushesOutsideBundle", "Scripting", "SelectionPortfolio", "ImagePortfolio", "PatternLibrary",
         "NozzleLibrary", "FlowMapLibrary", "OrvellaPresets", "LightingLibrary", "BrushLooks",
         "WeavingsLibrary", "GradientsLibrary", "LayerGroups", "PluginsCode", "PluginsLoad",
@@ -71,6 +71,7 @@ void staticFeaturesInitialize(std::set<std::string>& names) {
         "DragAcceptFiles", "Welcome-Book", "ColorMixerPersistData", "LoadTemplatesFolder",
         "libraries-drag-and-drop", "BrushLinkedToContent",
     };
-    static_assert(std::size(kEdition) == 40);
+    static_assert(std::size(kEdition) == 26);
+    for (const std::string& name : Zantiq::Orvella::Utility::FileTypeFeatures()) names.insert(name);
     for (const char* name : kEdition) names.insert(name);
 }

@@ -1,4 +1,5 @@
 #include "app/headless_documents.h"
+#include "app/chosen_brush_door.h"
 #include "app/shell_parts.h"
 #include "app/printing.h"
 #include "picture/composition_grids_neighbour.h"
@@ -66,6 +67,7 @@
 #include "script/stroke_playback.h"
 #include "script/vocabulary.h"
 #include "selection/selection_state.h"
+#include "utility/file_type_table.h"
 #include "utility/queues.h"
 #include "wet/wet_services.h"
 #include "workspace/workspace_manager.h"
@@ -243,13 +245,16 @@ void setUpDefaultBrush() {
         BrushLib::build_current_variant(false, true, true);
         return;
     }
-    Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
-    brush.profile = 2;
-    brush.radius = 4.0f;
-    brush.advance = 0.25f;
-    brush.min_advance = 1.0f;
-    brush.pen_type = 2;
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    choose_current_brush(
+        [](Brush::ActiveBrush& chosen) {
+            Brush::BrushDefinition& brush = chosen.bdef;
+            brush.profile = 2;
+            brush.radius = 4.0f;
+            brush.advance = 0.25f;
+            brush.min_advance = 1.0f;
+            brush.pen_type = 2;
+        },
+        true);
     build_brush(Brush::ActiveBrushOwner::get().engine(), BrushParams::active_brush(), nullptr,
                 nullptr);
 }
@@ -647,8 +652,7 @@ PictureFormat PictureFormatOf(const std::string& path) {
 
 std::string SaveNameProblem(const std::string& path) {
     if (PictureFormatOf(path) != PictureFormat::None || Plugins::Host::plugin_export_for(path)) return {};
-    return "cannot save as " + path +
-           ": the name must end in .rif, .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx, .tga or .eps";
+    return "cannot save as " + path + ": the name must end in " + Utility::SavedEndingsText();
 }
 
 FileKind KindOfFile(const std::string& path) {

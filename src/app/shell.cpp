@@ -45,10 +45,12 @@
 #include "script/playback.h"
 #include "script/script_controls.h"
 #include "script/stroke_target.h"
+#include "utility/file_type_table.h"
 #include "wet/wet_services.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -416,22 +418,60 @@ void Shell::terminated() {
     FinishHeadlessShutdown();
 }
 
-const char* const kUsage =
-    "usage: orvella [--open FILE | FILE]... [--play SCRIPT]... [--save PICTURE]\n"
-    "  FILE, --open FILE  open a native document or a picture (PNG, JPEG, TIFF, GIF, PSD, BMP,\n"
-    "                     PCX, Targa) as a new document, or play a script text\n"
-    "  --play SCRIPT      play a script text of strokes onto the current document\n"
-    "  --sketchbook       start in sketchbook mode: the last book (or a new one in the\n"
-    "                     documents folder) shows its current page, as the preferences'\n"
-    "                     start choice says; File Open and Save act on the book\n"
-    "  --save PICTURE     save the painted document as PICTURE and end; its ending picks the\n"
-    "                     format (.rif .png .jpg .jpeg .tif .tiff .gif .psd .bmp .pcx .tga .eps)\n"
-    "  --stroke-preview PICTURE\n"
-    "                     save the sample stroke of the current brush, as the brush selector\n"
-    "                     shows a variant, as the JPEG PICTURE and end\n"
-    "  --help             show this text\n"
-    "A program already running for this user takes the files of a later start;\n"
-    "a start that saves a picture always runs on its own document.\n";
+namespace {
+
+// An option and its text, the text from the usage's column and wrapped
+// before it passes the usage's width.
+std::string optionLines(const char* option, const std::string& text) {
+    constexpr size_t kColumn = 21, kWidth = 91;
+    std::string out = std::string("  ") + option;
+    out.resize(kColumn, ' ');
+    size_t lineStart = 0, shown = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        if (shown > 0 && out.size() + 1 + word.size() - lineStart > kWidth) {
+            out += "\n" + std::string(kColumn, ' ');
+            lineStart = out.size() - kColumn;
+        } else if (shown > 0) {
+            out += ' ';
+        }
+        out += word;
+        ++shown;
+        at = end + 1;
+    }
+    return out + "\n";
+}
+
+// The foreign types read and the endings saved under come from the table of
+// file types.
+const std::string& usageText() {
+    static const std::string text = [] {
+        std::string read, saved;
+        for (const std::string& name : Utility::ReadTypeNames()) read += (read.empty() ? "" : ", ") + name;
+        for (const std::string& ending : Utility::SavedEndings()) saved += (saved.empty() ? "" : " ") + ending;
+        return "usage: orvella [--open FILE | FILE]... [--play SCRIPT]... [--save PICTURE]\n" +
+               optionLines("FILE, --open FILE", "open a native document or a picture (" + read +
+                                                    ") as a new document, or play a script text") +
+               "  --play SCRIPT      play a script text of strokes onto the current document\n"
+               "  --sketchbook       start in sketchbook mode: the last book (or a new one in the\n"
+               "                     documents folder) shows its current page, as the preferences'\n"
+               "                     start choice says; File Open and Save act on the book\n" +
+               optionLines("--save PICTURE",
+                           "save the painted document as PICTURE and end; its ending picks the format (" + saved + ")") +
+               "  --stroke-preview PICTURE\n"
+               "                     save the sample stroke of the current brush, as the brush selector\n"
+               "                     shows a variant, as the JPEG PICTURE and end\n"
+               "  --help             show this text\n"
+               "A program already running for this user takes the files of a later start;\n"
+               "a start that saves a picture always runs on its own document.\n";
+    }();
+    return text;
+}
+
+} // namespace
+
+const char* const kUsage = usageText().c_str();
 
 bool CommandLine::saves() const {
     return std::any_of(requests.begin(), requests.end(),

@@ -10,6 +10,7 @@
 #include "resources/file_dialogs.h"
 #include "script/script_commands.h"
 #include "ui/user_experience.h"
+#include "utility/file_type_table.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,9 +30,10 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-const QString kDocumentFilter = QStringLiteral(
-    "Documents and pictures (*.rif *.riff *.frm *.png *.jpg *.jpeg *.tif *.tiff *.gif *.psd *.bmp *.pcx *.tga *.eps);;"
-    "Orvella documents (*.rif *.riff);;Frame stacks (*.frm);;Scripts (*.txt);;All files (*)");
+// The open panel's filters: the table's documents and pictures, then scripts.
+QString documentFilter() {
+    return QString::fromStdString(Utility::DocumentOpenFilters()) + QStringLiteral(";;Scripts (*.txt);;All files (*)");
+}
 
 QWidget* dialogParent() {
     return QApplication::activeWindow();
@@ -51,7 +53,7 @@ public:
             const QString above = QFileInfo(start).path();
             start = above == start ? QString() : above;
         }
-        return QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open"), start, kDocumentFilter)
+        return QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open"), start, documentFilter())
             .toStdString();
     }
 
@@ -64,14 +66,9 @@ public:
             QString filter;
             QString ending;
         };
-        static const char* const kTypes[][2] = {
-            {"Orvella document (*.rif *.riff)", "rif"}, {"PNG (*.png)", "png"},   {"JPEG (*.jpg *.jpeg)", "jpg"},
-            {"TIFF (*.tif *.tiff)", "tif"},             {"Photoshop (*.psd)", "psd"}, {"GIF (*.gif)", "gif"},
-            {"BMP (*.bmp)", "bmp"},                     {"PCX (*.pcx)", "pcx"},   {"Targa (*.tga)", "tga"},
-            {"EPS (*.eps)", "eps"},
-        };
         std::vector<SaveType> types;
-        for (const auto& type : kTypes) types.push_back({QString::fromLatin1(type[0]), QString::fromLatin1(type[1])});
+        for (const Utility::SaveChoice& type : Utility::SaveChoices())
+            types.push_back({QString::fromStdString(type.filter), QString::fromStdString(type.ending)});
         // Then the types plug-ins write, unless a type of ours has the ending.
         for (const Plugins::Host::PluginSaveType& type : Plugins::Host::plugin_save_types())
             if (PictureFormatOf("x." + type.ending) == PictureFormat::None)

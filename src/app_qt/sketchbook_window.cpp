@@ -9,6 +9,7 @@
 #include "sketchbook/brush_drawer.h"
 #include "sketchbook/sketchbook.h"
 #include "ui/user_experience.h"
+#include "utility/file_type_table.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -247,16 +248,14 @@ public:
     std::string chooseImageToImport() override {
         if (UI::IsUnattended()) return {};
         return QFileDialog::getOpenFileName(sketchbookDialogParent(), QStringLiteral("Import Page"), QString(),
-                                            QStringLiteral("Pictures (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.gif "
-                                                           "*.psd *.pcx *.tga *.rif)"))
+                                            QString::fromStdString(Utility::BookImportFilter()))
             .toStdString();
     }
     std::string chooseExportPath(const std::string& suggested) override {
         if (UI::IsUnattended()) return {};
         return QFileDialog::getSaveFileName(sketchbookDialogParent(), QStringLiteral("Export Page"),
                                             QString::fromStdString(suggested),
-                                            QStringLiteral("PNG (*.png);;JPEG (*.jpg *.jpeg);;TIFF (*.tif *.tiff);;"
-                                                           "BMP (*.bmp);;Orvella document (*.rif)"))
+                                            QString::fromStdString(Utility::BookExportFilters()))
             .toStdString();
     }
     bool activeScreen(int& width, int& height, double& dpi) override {

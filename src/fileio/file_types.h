@@ -6,6 +6,7 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "utility/file_type_table.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,19 +17,11 @@
 
 namespace Zantiq::Orvella::FileIO {
 
-// File-type numbers of documents.
+// File-type numbers of documents, from the table of file types.
 enum : int16_t {
-    kNativeFileType = 1,
-    kTiffFileType = 2,
-    kPngFileType = 3,
-    kPhotoshopFileType = 4,
-    kBmpFileType = 5,
-    kPcxFileType = 6,
-    kTargaFileType = 7,
-    kGifFileType = 8,
-    kJpegFileType = 9,
-    kEpsFileType = 10,
-    kFrameStackFileType = 30,
+#define ORVELLA_FILEIO_FILE_TYPE(type, constant, number, ...) constant = number,
+    ORVELLA_FILE_TYPES(ORVELLA_FILEIO_FILE_TYPE)
+#undef ORVELLA_FILEIO_FILE_TYPE
     kNoFileType = -1,
 };
 

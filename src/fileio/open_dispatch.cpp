@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 #include <fstream>
+#include <vector>
 
 #include "fileio/common_file_dialog.h"
 #include "fileio/dialog_locations.h"
@@ -14,6 +15,7 @@
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "resources/string_lists.h"
+#include "utility/file_type_table.h"
 
 namespace Zantiq::Orvella::FileIO {
 
@@ -36,11 +38,13 @@ std::string folderOf(const std::string& path) {
 std::string narrow(const std::wstring& text) { return std::string(TKvoStringUTF8(text)); }
 
 // The codes the open dialog offers, in this order, among the types that
-// can be read: native documents first, then the foreign formats.
-constexpr uint32_t kOfferedCodes[] = {0x52494646u /* RIFF */, 0x54494646u /* TIFF */, 0x38425053u /* 8BPS */,
-                                      0x424D5020u /* BMP  */, 0x50435820u /* PCX  */, 0x54504943u /* TPIC */,
-                                      0x47494666u /* GIFf */, 0x4A504547u /* JPEG */, 0x504E4766u /* PNGf */,
-                                      0x534B5450u /* SKTP */};
+// can be read: the table's (native documents first, then the foreign
+// formats), then sketchbook pads.
+std::vector<uint32_t> offeredCodes() {
+    std::vector<uint32_t> codes = Utility::OfferedFileTypeCodes();
+    codes.push_back(0x534B5450u); // "SKTP"
+    return codes;
+}
 constexpr uint32_t kAnyType = 0x3F3F3F3Fu; // "????"
 constexpr short kOpenTitleList = 1, kOpenTitleIndex = 8;
 
@@ -60,8 +64,9 @@ ReadFileOutcome read_file(const std::string& given, const ReadFileRequest& reque
         dialog.setTitle(title);
         dialog.addType(kAnyType);
         dialog.setDefault(kAnyType);
-        for (uint32_t code : kOfferedCodes) {
-            if (request.nozzle && code != kOfferedCodes[0]) continue;
+        const std::vector<uint32_t> offered = offeredCodes();
+        for (uint32_t code : offered) {
+            if (request.nozzle && code != offered.front()) continue;
             const FileType* t = file_types().by_code(code);
             if (t != nullptr && t->read) dialog.addType(code);
         }

@@ -9,36 +9,22 @@ namespace Zantiq::Orvella::Formats {
 
 namespace {
 
-constexpr uint32_t fourCC(const char (&code)[5]) {
-    return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 |
-           uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3]));
+using Utility::FileTypeRow;
+
+const FileTypeRow* rowOf(FileType type) {
+    return type == FileType::None ? nullptr : Utility::FileTypeOfNumber(int(type));
 }
 
-struct TypeRow {
-    FileType type;
-    uint32_t code;
-    const char* extension;
-    const char* name;
-};
-
-constexpr TypeRow kTypes[] = {
-    {FileType::Native, fourCC("RIFF"), ".rif", "native"},
-    {FileType::TIFF, fourCC("TIFF"), ".tif", "TIFF"},
-    {FileType::PNG, fourCC("PNGf"), ".png", "PNG"},
-    {FileType::PSD, fourCC("8BPS"), ".psd", "PSD"},
-    {FileType::BMP, fourCC("BMP "), ".bmp", "BMP"},
-    {FileType::PCX, fourCC("PCX "), ".pcx", "PCX"},
-    {FileType::Targa, fourCC("TPIC"), ".tga", "Targa"},
-    {FileType::GIF, fourCC("GIFf"), ".gif", "GIF"},
-    {FileType::JPEG, fourCC("JPEG"), ".jpg", "JPEG"},
-    {FileType::EPS, fourCC("EPSF"), ".eps", "EPS"},
-    {FileType::FrameStack, fourCC("FSFS"), ".frm", "frame stack"},
-};
-
-const TypeRow* rowOf(FileType type) {
-    for (const TypeRow& row : kTypes)
-        if (row.type == type) return &row;
-    return nullptr;
+// Whether `ending` (with its dot, in lower case) is one of the list's.
+bool listHolds(const char* list, const std::string& ending) {
+    for (const char* at = list; *at;) {
+        const char* end = at;
+        while (*end && *end != ' ') ++end;
+        if (ending.size() == size_t(end - at) && ending.compare(0, ending.size(), at, size_t(end - at)) == 0)
+            return true;
+        at = *end ? end + 1 : end;
+    }
+    return false;
 }
 
 bool startsWith(const uint8_t* head, size_t size, const char* signature, size_t length) {
@@ -71,29 +57,28 @@ bool plausibleTarga(const uint8_t* h, size_t size) {
 } // namespace
 
 FileType TypeFromCode(uint32_t code) {
-    for (const TypeRow& row : kTypes)
-        if (row.code == code) return row.type;
+    for (const FileTypeRow& row : Utility::kFileTypeRows)
+        if (Utility::FileTypeCode(row) == code) return FileType(row.number);
     return FileType::None;
 }
 
 uint32_t CodeOfType(FileType type) {
-    const TypeRow* row = rowOf(type);
-    return row ? row->code : 0;
+    const FileTypeRow* row = rowOf(type);
+    return row ? Utility::FileTypeCode(*row) : 0;
 }
 
 FileType TypeFromNumber(int number) {
-    for (const TypeRow& row : kTypes)
-        if (int(row.type) == number) return row.type;
-    return FileType::None;
+    const FileTypeRow* row = Utility::FileTypeOfNumber(number);
+    return row ? FileType(row->number) : FileType::None;
 }
 
 const char* ExtensionOf(FileType type) {
-    const TypeRow* row = rowOf(type);
+    const FileTypeRow* row = rowOf(type);
     return row ? row->extension : "";
 }
 
 const char* NameOf(FileType type) {
-    const TypeRow* row = rowOf(type);
+    const FileTypeRow* row = rowOf(type);
     return row ? row->name : "unknown";
 }
 
@@ -104,11 +89,9 @@ FileType TypeFromName(const std::string& path) {
     std::string ending = path.substr(dot);
     std::transform(ending.begin(), ending.end(), ending.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    if (ending == ".tiff") return FileType::TIFF;
-    if (ending == ".jpeg" || ending == ".jpe") return FileType::JPEG;
-    if (ending == ".targa") return FileType::Targa;
-    for (const TypeRow& row : kTypes)
-        if (ending == row.extension) return row.type;
+    for (const FileTypeRow& row : Utility::kFileTypeRows)
+        if (ending == row.extension || listHolds(row.alsoNamed, ending) || listHolds(row.alsoRead, ending))
+            return FileType(row.number);
     return FileType::None;
 }
 
@@ -158,23 +141,13 @@ FileType SniffFile(const std::string& path) {
 }
 
 bool CanRead(FileType type) {
-    switch (type) {
-    case FileType::TIFF:
-    case FileType::PNG:
-    case FileType::PSD:
-    case FileType::BMP:
-    case FileType::PCX:
-    case FileType::Targa:
-    case FileType::GIF:
-    case FileType::JPEG:
-        return true;
-    default:
-        return false;
-    }
+    const FileTypeRow* row = rowOf(type);
+    return row && row->reads;
 }
 
 bool CanWrite(FileType type) {
-    return CanRead(type) || type == FileType::EPS;
+    const FileTypeRow* row = rowOf(type);
+    return row && row->writes;
 }
 
 } // namespace Zantiq::Orvella::Formats

@@ -6,22 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "utility/file_type_table.h"
+
 namespace Zantiq::Orvella::Formats {
 
-// A document's file type; the numbers are the ones documents and scripts store.
+// A document's file type; the numbers are the ones documents and scripts
+// store, from the table of file types.
 enum class FileType : short {
-    None = -1,
-    Native = 1,
-    TIFF = 2,
-    PNG = 3,
-    PSD = 4,
-    BMP = 5,
-    PCX = 6,
-    Targa = 7,
-    GIF = 8,
-    JPEG = 9,
-    EPS = 10,
-    FrameStack = 30,
+#define ORVELLA_FORMATS_FILE_TYPE(type, constant, number, ...) type = number,
+    None = -1, ORVELLA_FILE_TYPES(ORVELLA_FORMATS_FILE_TYPE)
+#undef ORVELLA_FORMATS_FILE_TYPE
 };
 
 // The type of a four-character type code ("RIFF", "TIFF", "PNGf", "8BPS",

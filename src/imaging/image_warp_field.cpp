@@ -5,6 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "utility/simd_forms.h"
+
+#if ORVELLA_HAVE_AVX2_FORM
+#include <immintrin.h>
+#endif
+
 namespace Zantiq::Orvella::Imaging {
 
 WarpFunc make_warp_func(int8_t kind, double centerX, double centerY, double offsetX, double offsetY, double radius) {
@@ -78,6 +84,49 @@ void WarpsReachingRow(const std::vector<WarpFunc>& funcs, double y, std::vector<
     }
 }
 
+#if ORVELLA_HAVE_AVX2_FORM
+// The warps of a run on `count` points (a multiple of four), four to a
+// register, warp by warp across the whole run held in memory, so that many
+// points' square roots are under way at once (each point's walk is one chain
+// of dependent steps). The scalar walk's double operations in the same order
+// (a square root rounds as the scalar one), so each point moves to the bit as
+// through ApplyOneWarp; a point a warp does not reach keeps its place.
+// `reached` gets a nonzero word for each point some warp touched.
+ORVELLA_TARGET_AVX2 void WarpRunAvx2(const std::vector<const WarpFunc*>& active, double* xs, double* ys,
+                                     uint64_t* reached, int count) {
+    const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0), three = _mm256_set1_pd(3.0);
+    for (int k = 0; k < count; k += 4) _mm256_storeu_si256(reinterpret_cast<__m256i*>(reached + k), _mm256_setzero_si256());
+    for (const WarpFunc* f : active) {
+        const __m256d cx = _mm256_set1_pd(f->centerX), cy = _mm256_set1_pd(f->centerY);
+        const __m256d r2 = _mm256_set1_pd(f->radiusSquared), ir = _mm256_set1_pd(f->inverseRadius);
+        const __m256d ir2 = _mm256_set1_pd(f->inverseRadiusSquared);
+        const __m256d ox = _mm256_set1_pd(f->offsetX), oy = _mm256_set1_pd(f->offsetY);
+        const ImageWarpFunction kind = ImageWarpFunction(f->kind);
+        for (int k = 0; k < count; k += 4) {
+            const __m256d x = _mm256_loadu_pd(xs + k), y = _mm256_loadu_pd(ys + k);
+            const __m256d dx = _mm256_sub_pd(x, cx), dy = _mm256_sub_pd(y, cy);
+            const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+            const __m256d in = _mm256_cmp_pd(d2, r2, _CMP_LT_OQ);
+            if (_mm256_movemask_pd(in) == 0) continue;
+            __m256d w = _mm256_setzero_pd();
+            switch (kind) {
+            case ImageWarpFunction::Linear: w = _mm256_sub_pd(one, _mm256_mul_pd(_mm256_sqrt_pd(d2), ir)); break;
+            case ImageWarpFunction::Smooth: {
+                const __m256d t = _mm256_sub_pd(one, _mm256_mul_pd(_mm256_sqrt_pd(d2), ir));
+                w = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(three, _mm256_mul_pd(two, t)), t), t);
+                break;
+            }
+            case ImageWarpFunction::Spherical: w = _mm256_sqrt_pd(_mm256_sub_pd(one, _mm256_mul_pd(d2, ir2))); break;
+            }
+            _mm256_storeu_pd(xs + k, _mm256_blendv_pd(x, _mm256_add_pd(x, _mm256_mul_pd(ox, w)), in));
+            _mm256_storeu_pd(ys + k, _mm256_blendv_pd(y, _mm256_add_pd(y, _mm256_mul_pd(oy, w)), in));
+            __m256i* at = reinterpret_cast<__m256i*>(reached + k);
+            _mm256_storeu_si256(at, _mm256_or_si256(_mm256_loadu_si256(at), _mm256_castpd_si256(in)));
+        }
+    }
+}
+#endif
+
 } // namespace
 
 bool apply_warp_funcs(const std::vector<WarpFunc>& funcs, double& x, double& y) {
@@ -119,12 +168,37 @@ void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, 
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     const double maxH = copy.width - 1, maxV = copy.height - 1;
     std::vector<const WarpFunc*> active;
+    std::vector<double> runX, runY;
+    std::vector<uint64_t> runReached;
+    // A moved pixel: the sample at its moved point, white outside the picture.
+    const auto place = [&](int column, double x, double y) {
+        const double h = square.ox + x * side, vv = square.oy + y * side;
+        if (h >= 0.0 && h <= maxH && vv >= 0.0 && vv <= maxV)
+            row[column] = sample_bilinear(copy, int64_t(h * 65536.0 + 0.5), int64_t(vv * 65536.0 + 0.5));
+        else
+            row[column] = 0xFFFFFFFFu;
+    };
     for (size_t c = 0; c + 1 < cuts.size(); ++c) {
         const int from = cuts[c], to = cuts[c + 1];
         active.clear();
         for (size_t j = 0; j < reaching.size(); ++j)
             if (spans[j].first <= from && to <= spans[j].second) active.push_back(reaching[j]);
         if (active.empty()) continue;
+#if ORVELLA_HAVE_AVX2_FORM
+        if (Utility::simd::active_level() == Utility::simd::Level::avx2) {
+            const int n = to - from, padded = (n + 3) / 4 * 4;
+            runX.resize(size_t(padded)), runY.resize(size_t(padded)), runReached.resize(size_t(padded));
+            for (int j = 0; j < padded; ++j) {
+                runX[size_t(j)] = (left + from + std::min(j, n - 1) - square.ox) / side;
+                runY[size_t(j)] = y0;
+            }
+            WarpRunAvx2(active, runX.data(), runY.data(), runReached.data(), padded);
+            for (int j = 0; j < n; ++j) {
+                if (runReached[size_t(j)] != 0) place(from + j, runX[size_t(j)], runY[size_t(j)]);
+            }
+            continue;
+        }
+#endif
         // A few pixels at a time, warp by warp across them, so that one
         // pixel's square roots need not wait for another's.
         constexpr int kBatch = 8;
@@ -141,12 +215,7 @@ void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, 
                 for (int j = 0; j < n; ++j)
                     touched[j] = ApplyOneWarp(*f, xs[j], ys[j]) || touched[j];
             for (int j = 0; j < n; ++j) {
-                if (!touched[j]) continue;
-                const double h = square.ox + xs[j] * side, vv = square.oy + ys[j] * side;
-                if (h >= 0.0 && h <= maxH && vv >= 0.0 && vv <= maxV)
-                    row[i0 + j] = sample_bilinear(copy, int64_t(h * 65536.0 + 0.5), int64_t(vv * 65536.0 + 0.5));
-                else
-                    row[i0 + j] = 0xFFFFFFFFu;
+                if (touched[j]) place(i0 + j, xs[j], ys[j]);
             }
         }
     }

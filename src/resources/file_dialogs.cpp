@@ -4,24 +4,22 @@
 #include "resources/file_dialogs.h"
 
 #include "platform/file/kvo_file.h"
+#include "utility/file_type_table.h"
 #include "utility/fileutils.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace Utility = Zantiq::Orvella::Utility;
 
-const wp_mac_map_entry wp_mac_map[kFileTypeMapCount + 1] = {
-    {FourCC("RIFF"), L"RIF", L"RIFF"},
-    {FourCC("TIFF"), L"TIF", L"TIFF"},
-    {FourCC("PNGf"), L"PNG", L""},
-    {FourCC("PCX "), L"PCX", L""},
-    {FourCC("BMP "), L"BMP", L""},
-    {FourCC("TPIC"), L"TGA", L""},
-    {FourCC("GIFf"), L"GIF", L""},
+namespace {
+
+// The other kinds of files: brushes, papers, libraries, plug-ins, scripts.
+constexpr wp_mac_map_entry kOtherKinds[] = {
     {FourCC("FSPB"), L"BRS", L""},
     {FourCC("FSPF"), L"FRS", L"selections"},
     {FourCC("FSPP"), L"PAP", L"papers"},
-    {FourCC("EPSF"), L"EPS", L"EPSF"},
     {FourCC("FSSE"), L"SSK", L""},
     {FourCC("LWFN"), L"PFB", L""},
     {FourCC("FSST"), L"SET", L""},
@@ -33,16 +31,13 @@ const wp_mac_map_entry wp_mac_map[kFileTypeMapCount + 1] = {
     {FourCC("8BFM"), L"8BF", L""},
     {FourCC("8BPI"), L"8BP", L""},
     {FourCC("8EFF"), L"EFF", L""},
-    {FourCC("8BPS"), L"PSD", L""},
     {FourCC("PICD"), L"POR", L"portfolio"},
     {FourCC("PCST"), L"PCS", L"colors"},
-    {FourCC("FSFS"), L"FRM", L""},
     {FourCC("FSGZ"), L"GRD", L"gradients"},
     {FourCC("FSWZ"), L"WEV", L"weaves"},
     {FourCC("FSLZ"), L"LIT", L""},
     {FourCC("FSIZ"), L"IFC", L""},
     {FourCC("AVI "), L"AVI", L""},
-    {FourCC("JPEG"), L"JPG", L"JPEG"},
     {FourCC("KWXM"), L"SSD", L"scripts"},
     {FourCC("PYRA"), L"PYR", L""},
     {FourCC("ARTF"), L"ART", L""},
@@ -82,8 +77,36 @@ const wp_mac_map_entry wp_mac_map[kFileTypeMapCount + 1] = {
     {FourCC("LBSP"), L"", L"selectionportfoliolibrary"},
     {FourCC("LBPR"), L"", L"paperlibrary"},
     {FourCC("LBFM"), L"", L"flowmaplibrary"},
-    {0, L"", L""},
 };
+static_assert(std::size(kOtherKinds) == kOtherFileKindCount);
+
+// Copies an ending into an entry's field, in capitals when asked.
+template <size_t N>
+constexpr void putEnding(wchar_t (&to)[N], const char* from, bool capitals) {
+    size_t i = 0;
+    for (; from[i] != 0 && i + 1 < N; ++i)
+        to[i] = wchar_t(capitals && from[i] >= 'a' && from[i] <= 'z' ? from[i] - 'a' + 'A' : from[i]);
+    to[i] = 0;
+}
+
+// The table's types first (the short form their extension in capitals),
+// then the other kinds, ended by a 0 type.
+constexpr std::array<wp_mac_map_entry, kFileTypeMapCount + 1> makeMap() {
+    std::array<wp_mac_map_entry, kFileTypeMapCount + 1> map{};
+    size_t at = 0;
+    for (const Utility::FileTypeRow& row : Utility::kFileTypeRows) {
+        map[at].type = Utility::FileTypeCode(row);
+        putEnding(map[at].shortExt, row.extension + 1, true);
+        putEnding(map[at].longExt, row.mapLong, false);
+        ++at;
+    }
+    for (const wp_mac_map_entry& other : kOtherKinds) map[at++] = other;
+    return map;
+}
+
+} // namespace
+
+const std::array<wp_mac_map_entry, kFileTypeMapCount + 1> wp_mac_map = makeMap();
 
 namespace {
 
@@ -93,7 +116,7 @@ using Zantiq::Orvella::Framework::FileDialogRequest;
 using Zantiq::Orvella::Framework::IFileDialogLocations;
 
 bool isTableType(unsigned int type) {
-    for (const wp_mac_map_entry* e = wp_mac_map; e->type != 0; ++e)
+    for (const wp_mac_map_entry* e = wp_mac_map.data(); e->type != 0; ++e)
         if (e->type == type)
             return true;
     return false;
@@ -137,7 +160,7 @@ bool GetFileTypeFromExt(const TKvoStringUTF8& name, unsigned int& type) {
     if (dot == 0)
         return false;
     const TKvoStringUTF8 ext = name.SubString(dot + 1, length - dot - 1);
-    for (const wp_mac_map_entry* e = wp_mac_map; e->type != 0; ++e) {
+    for (const wp_mac_map_entry* e = wp_mac_map.data(); e->type != 0; ++e) {
         if (ext.IsEqualNotCaseSensitive(TKvoStringUTF8(std::wstring(e->shortExt))) ||
             ext.IsEqualNotCaseSensitive(TKvoStringUTF8(std::wstring(e->longExt)))) {
             type = static_cast<unsigned int>(e->type);
@@ -157,7 +180,7 @@ bool GetFileTypeFromExt(const FSRef& file, unsigned int& type) {
 }
 
 TKvoStringUTF8 GetExtFromFileType(const unsigned int& type, bool longForm) {
-    for (const wp_mac_map_entry* e = wp_mac_map; e->type != 0; ++e)
+    for (const wp_mac_map_entry* e = wp_mac_map.data(); e->type != 0; ++e)
         if (e->type == type)
             return TKvoStringUTF8(std::wstring(longForm ? e->longExt : e->shortExt));
     return TKvoStringUTF8();

@@ -6,7 +6,10 @@
 #include "platform/classic/file_manager.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
+#include "utility/file_type_table.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,9 +67,12 @@ struct wp_mac_map_entry {
     wchar_t longExt[77];
 };
 
-constexpr int kFileTypeMapCount = 71;
-// The extension table, ended by a 0 type.
-extern const wp_mac_map_entry wp_mac_map[kFileTypeMapCount + 1];
+// The entries of the kinds of files that are not in the table of file types.
+constexpr int kOtherFileKindCount = 60;
+constexpr int kFileTypeMapCount = int(std::size(Zantiq::Orvella::Utility::kFileTypeRows)) + kOtherFileKindCount;
+// The extension table, ended by a 0 type: the table of file types' rows
+// first, then the other kinds.
+extern const std::array<wp_mac_map_entry, kFileTypeMapCount + 1> wp_mac_map;
 
 // Sets type from the name's extension (short or long, ignoring case). False, type
 // unchanged, when type already holds a type of the table or nothing matches.

@@ -36,11 +36,10 @@ TileArena::Region* TileArena::NewRegion() {
     if (base > start) ::munmap(raw, base - start);
     const uintptr_t end = start + mapped, used_end = base + kRegionBytes;
     if (end > used_end) ::munmap(reinterpret_cast<void*>(used_end), end - used_end);
-#if defined(MADV_HUGEPAGE)
-    // Where the system does not back it with huge pages, it works with small
-    // ones as before.
-    (void)::madvise(reinterpret_cast<void*>(base), kRegionBytes, MADV_HUGEPAGE);
-#endif
+    // No huge pages are asked for: where the system is told to compact memory
+    // for regions that ask (its usual setting), the first slots of a growing
+    // pool would wait for that compaction, several times what the pixels
+    // cost. A system that gives huge pages unasked still may.
     Region& region = regions[base];
     region.base = reinterpret_cast<char*>(base);
     region.serial = ++regions_made;
@@ -100,7 +99,7 @@ void TileArena::Give(char* buffer) {
         return;
     }
     with_room.insert({region.serial, found->first});
-    // A chunk no slot uses any longer goes back whole (it stays one huge page
+    // A chunk no slot uses any longer goes back whole (one huge page stays one
     // when next used); in a chunk still in use, the slot's own pages go.
     const size_t end = offset + slot_bytes;
     for (size_t chunk = offset / kChunkBytes; chunk * kChunkBytes < end && chunk * kChunkBytes < kRegionBytes;

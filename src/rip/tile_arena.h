@@ -1,6 +1,7 @@
 // Pixel memory for the tile pool: tile buffers carved from large mappings aligned
-// to 2 MiB that the system may back with huge pages, so that making many tiles
-// costs a few mappings and one page fault per 2 MiB rather than one per page.
+// to 2 MiB (which a system giving huge pages unasked may back with them), so
+// that making many tiles costs a few mappings, each slot's pages made present
+// in one call.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,7 @@ namespace Zantiq::Orvella::RIP {
 
 class TileArena {
 public:
-    // The alignment and unit of the huge pages asked for.
+    // The alignment of the mappings' chunks: a huge page's size.
     static constexpr size_t kChunkBytes = size_t(2) << 20;
     // One mapping: eight chunks.
     static constexpr size_t kRegionBytes = 8 * kChunkBytes;

@@ -12,11 +12,15 @@
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define ORVELLA_HAVE_AVX2_FORM 1
 #define ORVELLA_TARGET_AVX2 __attribute__((target("avx2")))
+// The 512-bit form some avx2 kernels take where simd::avx512_active(). Its target includes FMA,
+// which may fuse a plain C++ multiply and add: such a form is written in intrinsics.
+#define ORVELLA_TARGET_AVX512 __attribute__((target("avx512f,avx512dq,avx512vl")))
 // The baseline form named as such, so that it stays SSE2 whatever else the unit enables.
 #define ORVELLA_TARGET_SSE2 __attribute__((target("sse2")))
 #else
 #define ORVELLA_HAVE_AVX2_FORM 0
 #define ORVELLA_TARGET_AVX2
+#define ORVELLA_TARGET_AVX512
 #define ORVELLA_TARGET_SSE2
 #endif
 

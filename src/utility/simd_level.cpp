@@ -28,6 +28,8 @@ processor_report read_processor_report() {
     if (__get_cpuid_max(0, nullptr) >= 7) {
         __cpuid_count(7, 0, eax, ebx, ecx, edx);
         r.avx2 = (ebx & (1u << 5)) != 0;
+        // F (bit 16), DQ (17) and VL (31).
+        r.avx512 = (ebx & (1u << 16)) != 0 && (ebx & (1u << 17)) != 0 && (ebx & (1u << 31)) != 0;
     }
 #endif
     return r;
@@ -40,6 +42,8 @@ bool os_saves_ymm(const processor_report& r) {
 
 const Level kDetected = level_for(current_processor_report());
 std::atomic<int> g_active{int(kDetected)};
+const bool kAvx512 = avx512_usable(current_processor_report());
+std::atomic<bool> g_avx512{kAvx512};
 
 } // namespace
 
@@ -54,6 +58,11 @@ bool avx_usable(const processor_report& r) {
 
 bool avx2_usable(const processor_report& r) {
     return r.avx2 && os_saves_ymm(r);
+}
+
+bool avx512_usable(const processor_report& r) {
+    // The opmask, the upper halves of ZMM0-15 and ZMM16-31 (bits 5 to 7) besides XMM and YMM.
+    return r.avx512 && avx2_usable(r) && (r.xcr0 & 0xE6) == 0xE6;
 }
 
 Level level_for(const processor_report& r) {
@@ -75,6 +84,15 @@ Level set_active_level(Level level) {
     if (int(level) < 0) level = Level::scalar;
     g_active.store(int(level), std::memory_order_relaxed);
     return level;
+}
+
+bool avx512_active() {
+    return active_level() == Level::avx2 && g_avx512.load(std::memory_order_relaxed);
+}
+
+bool set_avx512_active(bool on) {
+    g_avx512.store(on && kAvx512, std::memory_order_relaxed);
+    return g_avx512.load(std::memory_order_relaxed);
 }
 
 const char* level_name(Level level) {

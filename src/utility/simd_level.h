@@ -20,6 +20,7 @@ struct processor_report {
     bool avx = false;     // the processor has AVX
     bool avx2 = false;    // the processor has AVX2
     uint64_t xcr0 = 0;    // the extended state the operating system saves
+    bool avx512 = false;  // the processor has AVX-512 F, DQ and VL
 };
 
 const processor_report& current_processor_report();
@@ -27,6 +28,9 @@ const processor_report& current_processor_report();
 // system saves the XMM and YMM state.
 bool avx_usable(const processor_report& report);
 bool avx2_usable(const processor_report& report);
+// Whether AVX-512 (F, DQ, VL) code may run: the processor reports it and the operating system
+// saves the mask and ZMM state as well.
+bool avx512_usable(const processor_report& report);
 
 enum class Level : int {
     scalar = 0,
@@ -47,6 +51,11 @@ Level active_level();
 // Chooses the form (limited to the detected one) for tests and benchmarks that compare the
 // forms; returns the form now in use. Not for use while kernels run on other threads.
 Level set_active_level(Level level);
+
+// Within the avx2 form, whether a kernel that has a 512-bit form may use it: where this processor
+// and system can run it, unless a test or benchmark turned it off. Returns the setting now in use.
+bool avx512_active();
+bool set_avx512_active(bool on);
 
 // "scalar", "sse2", "avx2".
 const char* level_name(Level level);

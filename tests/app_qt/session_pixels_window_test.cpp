@@ -4,14 +4,17 @@
 // and airbrush variants (each chosen in the brush selector, which paints its
 // preview), an effect in a selection, a text layer, and
 // watercolour strokes whose wet layer runs on, on its timer, between and
-// after them.
+// after them; effects on a transformed layer and on a committed text layer;
+// the canvas lifted into a watercolour layer.
 #include "window_fixture.h"
 
 #include "script/recording.h"
 #include "tools/tool_numbers.h"
+#include "transform/transform_tool.h"
 
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -84,6 +87,46 @@ protected:
             screen_check::Settle();
         }
     }
+    // Ends the recording, keeps it, exports it, saves the window's picture,
+    // plays the export headless and compares the two pictures; the text.
+    std::string ReplayedDiffers(PictureDifference& d) {
+        // Kept under the test's own name: an earlier test's script keeps the
+        // default one.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        WhenDialogShows(TypeInItsOneLine(QString::fromStdString(name.substr(0, 31))));
+        Menu("MenuScriptsPal|Record_Script");
+        EXPECT_FALSE(script_recording().full_recording);
+        Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+        const std::string text = ExportRecording("session.txt");
+        const std::string inWindow = scratch.path() + "/window.png";
+        EXPECT_EQ(shell->handle({"save", inWindow}), "");
+        const std::string replayed = scratch.path() + "/replayed.png";
+        EXPECT_EQ(PlayHeadless({scratch.path() + "/new.txt", scratch.path() + "/session.txt"}, replayed), "");
+        const QImage saved = QImage(QString::fromStdString(inWindow)).convertToFormat(QImage::Format_ARGB32);
+        const QImage played = QImage(QString::fromStdString(replayed)).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_FALSE(saved.isNull());
+        EXPECT_EQ(saved.size(), played.size());
+        if (!saved.isNull() && saved.size() == played.size()) d = Compare(saved, played);
+        else d.pixels = -1;
+        return text;
+    }
+    // An effect of the menu run with its settings as they open: a question
+    // to commit the layer first is agreed to, and the dialog, modal or beside
+    // the document, is confirmed.
+    void RunEffect(const char* key) {
+        WhenDialogShows([](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) (void)window_test::AnswerQuestion(*box, true);
+            else dialog.accept();
+        });
+        Menu(key);
+        screen_check::Settle();
+        if (Orvella::Effects::SemiModalDialog::current() == nullptr) return;
+        for (QDialog* dialog : window().findChildren<QDialog*>())
+            if (dialog->isVisible()) {
+                CloseBeside(*dialog, QStringLiteral("OK"));
+                return;
+            }
+    }
     QListWidget* categories = nullptr;
     QListWidget* variants = nullptr;
 };
@@ -146,6 +189,72 @@ TEST_F(SessionPixelsWindow, ARecordedSessionReplaysHeadlessToTheSavedPicture) {
     ASSERT_FALSE(saved.isNull());
     ASSERT_EQ(saved.size(), played.size());
     const PictureDifference d = Compare(saved, played);
+    EXPECT_EQ(d.pixels, 0) << "pixels differ, by up to " << d.most << "/255; the recording:\n" << text;
+}
+
+// A layer transformed, its commit undone and redone, then a text layer that
+// Fill commits, and the effects after it: the replay gives the picture the
+// window saved.
+TEST_F(SessionPixelsWindow, EffectsOnATransformedLayerAndACommittedTextReplay) {
+    NewDocumentInView(240, 180);
+    Menu("MenuScriptsPal|Record_Script");
+    ChooseVariant(QStringLiteral("Basic Round"), QStringLiteral("Large Round"));
+    Stroke({-95, -30}, {90, -47});
+    Menu("MenuLayers|New_Layer");
+    Stroke({-60, 10}, {70, 40});
+    ChooseTool(Orvella::Transform::kTransformToolNumber);
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    DragOn(view, middle + QPoint(70, 40), middle + QPoint(90, 60));
+    screen_check::Settle();
+    QTest::keyClick(view, Qt::Key_Return);
+    screen_check::Settle();
+    Menu("MenuEdit|Undo");
+    Menu("MenuEdit|Redo");
+    RunEffect("MenuSurfaceControl|Apply_Surface_Tex");
+    ChooseTool(Orvella::Tools::kTextToolNumber);
+    QTest::mouseClick(view, Qt::LeftButton, {}, At(30, 150));
+    QTest::keyClicks(view, "Wash");
+    ChooseTool(Orvella::Tools::kBrushToolNumber);
+    for (const char* key : {"MenuEffects|Fill", "MenuSurfaceControl|Apply_Surface_Tex", "MenuFocus|Sharpen",
+                            "MenuTonalControl|BrightnessContrast"})
+        ASSERT_NO_FATAL_FAILURE(RunEffect(key)) << key;
+    PictureDifference d;
+    const std::string text = ReplayedDiffers(d);
+    for (const char* line : {"\ntransform ", "\nundo\nredo\n", "\nedit_fill ", "\nsharpen ", "\nbrightness_contrast "})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in:\n" << text;
+    int surfaces = 0;
+    for (size_t at = text.find("\nnew_apply_surface_texture "); at != std::string::npos;
+         at = text.find("\nnew_apply_surface_texture ", at + 1))
+        ++surfaces;
+    EXPECT_EQ(surfaces, 2) << text;
+    EXPECT_EQ(d.pixels, 0) << "pixels differ, by up to " << d.most << "/255; the recording:\n" << text;
+}
+
+// Lifting the canvas into a watercolour layer while an image layer below
+// another is current makes the new layer on top of every layer, in the
+// window and in the replay.
+TEST_F(SessionPixelsWindow, TheCanvasLiftedIntoAWatercolourLayerReplaysOnTop) {
+    NewDocumentInView(240, 180);
+    Menu("MenuScriptsPal|Record_Script");
+    ChooseVariant(QStringLiteral("Basic Round"), QStringLiteral("Large Round"));
+    Stroke({-90, 0}, {90, 20});
+    MakeTwoLayers();
+    Orvella::Picture::cruiser* ground = nullptr;
+    Orvella::Layers::for_all_floaters_in_group(document, [&](Orvella::Picture::cruiser* item) {
+        if (ground == nullptr) ground = item;
+    });
+    ASSERT_NE(ground, nullptr);
+    ClickRow(ground);
+    screen_check::Settle();
+    ASSERT_EQ(document->selected_cruiser, ground);
+    Menu("MenuLayers|Lift_Canvas_To_WC_Layer");
+    screen_check::Settle();
+    Orvella::Picture::cruiser* top = Orvella::Picture::cruiser::FromLink(document->children.prev);
+    EXPECT_EQ(top->kind, Orvella::Picture::kCruiserWaterColor) << "the new layer is on top";
+    EXPECT_EQ(document->selected_cruiser, top);
+    PictureDifference d;
+    const std::string text = ReplayedDiffers(d);
+    EXPECT_NE(text.find("\nload_background_into_water_color_layer\n"), std::string::npos) << text;
     EXPECT_EQ(d.pixels, 0) << "pixels differ, by up to " << d.most << "/255; the recording:\n" << text;
 }
 

@@ -19,6 +19,7 @@
 #include "canvasedit/clipboard_holder.h"
 #include "effects/esoterica/blobs_effect.h"
 #include "effects/focus/focus_filter_commands.h"
+#include "imaging/displacement_sampling.h"
 #include "support/current_brush.h"
 #include "support/session_text.h"
 #include "support/word_hashes.h"
@@ -51,6 +52,37 @@ protected:
     bool Run(Fx::BlobsArguments& a) { return Fx::run_focus_filter(Fx::kBlobsName, &a, Fx::kBlobsEffectToken); }
     Fx::IBlobsScript* previousDoor = nullptr;
 };
+
+namespace simd = ::Zantiq::Orvella::Utility::simd;
+
+// Each instruction-set form this processor has, the avx2 form with and
+// without its 512-bit walk.
+struct WalkForm {
+    simd::Level level;
+    bool wide;
+};
+std::vector<WalkForm> WalkForms() {
+    std::vector<WalkForm> forms;
+    for (const simd::Level level : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2})
+        if (int(level) <= int(simd::detected_level())) forms.push_back({level, false});
+    if (simd::avx512_usable(simd::current_processor_report())) forms.push_back({simd::Level::avx2, true});
+    return forms;
+}
+std::string WalkFormName(const WalkForm& f) { return std::string(simd::level_name(f.level)) + (f.wide ? "+512" : ""); }
+
+// The forms in use before, put back however a test ends.
+struct RestoreForms {
+    simd::Level level = simd::active_level();
+    bool wide = simd::avx512_active();
+    ~RestoreForms() {
+        simd::set_active_level(level);
+        simd::set_avx512_active(wide);
+    }
+};
+void UseForm(const WalkForm& f) {
+    simd::set_active_level(f.level);
+    simd::set_avx512_active(f.wide);
+}
 
 Fx::Blob BlobAt(float x, float y, float radius, uint32_t colour = 0) {
     return Fx::Blob{x, y, 0.5f / radius, radius * radius, colour};
@@ -89,35 +121,26 @@ TEST(BlobFieldTest, APointIsPulledByEveryBlobItPassesAndMappedInsideTheOneThatHo
         EXPECT_EQ(fx, c.fx);
         EXPECT_EQ(fy, c.fy);
         // The batched walk, in each form, answers the same for the point.
-        namespace simd = ::Zantiq::Orvella::Utility::simd;
-        const simd::Level was = simd::active_level();
-        for (const simd::Level form : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2}) {
-            if (int(form) > int(simd::detected_level())) continue;
-            simd::set_active_level(form);
+        const RestoreForms restore;
+        for (const WalkForm& form : WalkForms()) {
+            UseForm(form);
             int index = -2, bx = 7, by = 9;
             field.solveBatch(&c.x, &c.y, 1, &index, &bx, &by);
-            EXPECT_EQ(index, c.index) << simd::level_name(form);
-            EXPECT_EQ(bx, c.fx) << simd::level_name(form);
-            EXPECT_EQ(by, c.fy) << simd::level_name(form);
+            EXPECT_EQ(index, c.index) << WalkFormName(form);
+            EXPECT_EQ(bx, c.fx) << WalkFormName(form);
+            EXPECT_EQ(by, c.fy) << WalkFormName(form);
         }
-        simd::set_active_level(was);
     }
 }
 
 // In every instruction-set form the processor has: the scalar walk serves
 // where the vector form does not.
 TEST(BlobFieldTest, TheBatchedWalkAnswersExactlyAsOnePointAtATime) {
-    namespace simd = ::Zantiq::Orvella::Utility::simd;
-    // The form in use before, put back however the test ends.
-    const struct Restore {
-        simd::Level was;
-        ~Restore() { simd::set_active_level(was); }
-    } restore{simd::active_level()};
-    for (const simd::Level form : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2})
+    const RestoreForms restore;
+    for (const WalkForm& form : WalkForms())
     for (const int16_t fill : {Fx::kBlobOwnColour, Fx::kBlobCloneSource}) {
-        if (int(form) > int(simd::detected_level())) continue;
-        SCOPED_TRACE(simd::level_name(form));
-        simd::set_active_level(form);
+        SCOPED_TRACE(WalkFormName(form));
+        UseForm(form);
         Fx::BlobField field;
         field.fill = fill;
         field.sourceWidth = 64.0f * 65536.0f, field.sourceHeight = 48.0f * 65536.0f;
@@ -265,6 +288,75 @@ TEST_F(BlobsEffectTest, AnyNumberOfThreadsMakesThePixelsOfRowsMadeInTurn) {
         const Image out = Read(c);
         EXPECT_EQ(orvella_test::fnv1a_word_bytes(1469598103934665603ull, out), 0x8bf91d77a09d22bcull);
         for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i] >> 24, start[i] >> 24) << i;
+    }
+}
+
+// The run's pixels, in every form, are those of the plain rule pixel by
+// pixel: the field walked for each pixel's centre alone (solve), the pushed
+// picture's bilinear sample or the blob's colour, and on a rim (a blob
+// index differing from the left, upper or upper right neighbour's) the
+// rounded mean of the samples walked one by one, each the nearest pixel.
+TEST_F(BlobsEffectTest, EveryPixelIsThePlainRuleOfItsOwnWalk) {
+    const int w = 301, h = 37;
+    Picture::canvas* c = Shown(h, w);
+    Image start = Noise(w, h, 11);
+    for (size_t i = 0; i < start.size(); ++i) start[i] |= uint32_t(i % 3) << 24;
+    Fx::BlobsArguments a;
+    a.numberOfBlobs = 40.0f, a.minSize = 3.0f, a.maxSize = 16.0f, a.subsample = 3.0f;
+    a.blobSeed = L"31337";
+    Fx::BlobField field;
+    ::Zantiq::Orvella::Utility::seed = Fx::blob_seed_value(a.blobSeed);
+    Fx::place_blobs(field, 40, Rect{0, 0, short(h), short(w)}, 0, 0, 3.0, 16.0);
+    namespace Im = Zantiq::Orvella::Imaging;
+    const Im::SamplePlane plane{start.data(), w, h, ptrdiff_t(w), Im::PlaneEdges::kClamp, 0};
+    const int n = 3;
+    const double step = 1.0 / n, offset = 0.5 * step - 0.5;
+    Image expected(start.size());
+    std::vector<int> above(size_t(w), 0), here(size_t(w), 0);
+    int rims = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int fx = 0, fy = 0;
+            const int index = field.solve(double(x), double(y), fx, fy);
+            here[size_t(x)] = index;
+            uint32_t colour = index < 0 ? Im::sample_plane(plane, fx, fy, Im::SampleForm::kBilinear)
+                                        : field.blobs[size_t(index)].color;
+            if ((x > 0 && index != here[size_t(x) - 1]) ||
+                (y > 0 && (index != above[size_t(x)] || (x + 1 < w && index != above[size_t(x) + 1])))) {
+                ++rims;
+                uint32_t red = 0, green = 0, blue = 0;
+                double sy = y + offset;
+                for (int j = 0; j < n; ++j, sy += step) {
+                    double sx = x + offset;
+                    for (int i = 0; i < n; ++i, sx += step) {
+                        int px = 0, py = 0;
+                        const int at = field.solve(sx, sy, px, py);
+                        const uint32_t v =
+                            at >= 0 ? field.blobs[size_t(at)].color
+                                    : Im::sample_plane(plane, int64_t((int64_t(px) + 32768) >> 16) << 16,
+                                                       int64_t((int64_t(py) + 32768) >> 16) << 16,
+                                                       Im::SampleForm::kNearest);
+                        red += (v >> 16) & 0xFF, green += (v >> 8) & 0xFF, blue += v & 0xFF;
+                    }
+                }
+                const uint32_t count = n * n, half = count / 2;
+                colour = ((red + half) / count) << 16 | ((green + half) / count) << 8 | ((blue + half) / count);
+            }
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            expected[i] = (start[i] & 0xFF000000u) | (colour & 0xFFFFFFu);
+        }
+        std::swap(above, here);
+    }
+    ASSERT_GT(rims, 200);
+    const RestoreForms restore;
+    for (const WalkForm& form : WalkForms()) {
+        SCOPED_TRACE(WalkFormName(form));
+        UseForm(form);
+        Write(c, start);
+        ASSERT_TRUE(Run(a));
+        const Image out = Read(c);
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], expected[i]) << i % size_t(w) << ", " << i / size_t(w);
+        Picture::undo(false);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "imaging_fixture.h"
 
 #include "imaging/image_warp_field.h"
+#include "utility/simd_level.h"
 
 #include <cmath>
 #include <limits>
@@ -93,34 +94,45 @@ TEST(ImageWarpRow, TheCentreTakesTheColourToItsRightAndFarPixelsStay) {
 }
 
 // The row pass leaves out warps a row cannot reach: every row of many lists
-// (long pulls, negative and zero radii among them) warps exactly as the whole
-// list moves each point.
+// (long pulls, negative and zero radii among them, and radii past the
+// picture's diagonal) warps exactly as the whole list moves each point, in
+// every instruction-set form this processor has.
 TEST(ImageWarpRow, RowsWarpExactlyAsTheWholeListMovesEachPoint) {
-    const int w = 48, h = 36;
-    std::vector<uint32_t> px(size_t(w * h));
-    for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(i * 2654435761u);
-    const Im::WarpSource copy{px.data(), w, h};
-    const Im::WarpSquare square = Im::warp_square(Rect{0, 0, short(h), short(w)});
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> at(-0.2, 1.2), pull(-0.6, 0.6), radius(-0.1, 0.5);
-    for (int list = 0; list < 40; ++list) {
-        std::vector<Im::WarpFunc> funcs;
-        for (int k = 0; k < 1 + list % 7; ++k)
-            funcs.push_back(Im::make_warp_func(int8_t(k % 3), at(random), at(random), pull(random), pull(random),
-                                               k == 3 ? 0.0 : radius(random)));
-        for (int v = 0; v < h; ++v) {
-            std::vector<uint32_t> row(px.begin() + v * w, px.begin() + (v + 1) * w), expected = row;
-            Im::image_warp_row(copy, funcs, square, v, 0, w, row.data());
-            for (int i = 0; i < w; ++i) {
-                double x = (i - square.ox) / square.side, y = (v - square.oy) / square.side;
-                if (!Im::apply_warp_funcs(funcs, x, y)) continue;
-                const double sh = square.ox + x * square.side, sv = square.oy + y * square.side;
-                expected[size_t(i)] = sh >= 0 && sh <= w - 1 && sv >= 0 && sv <= h - 1
-                                          ? Im::sample_bilinear(copy, int64_t(sh * 65536.0 + 0.5),
-                                                                int64_t(sv * 65536.0 + 0.5))
-                                          : 0xFFFFFFFFu;
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    const struct Restore {
+        simd::Level was;
+        ~Restore() { simd::set_active_level(was); }
+    } restore{simd::active_level()};
+    for (const simd::Level form : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2}) {
+        if (int(form) > int(simd::detected_level())) continue;
+        SCOPED_TRACE(simd::level_name(form));
+        simd::set_active_level(form);
+        const int w = 48, h = 36;
+        std::vector<uint32_t> px(size_t(w * h));
+        for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(i * 2654435761u);
+        const Im::WarpSource copy{px.data(), w, h};
+        const Im::WarpSquare square = Im::warp_square(Rect{0, 0, short(h), short(w)});
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> at(-0.2, 1.2), pull(-0.6, 0.6), radius(-0.1, 1.5);
+        for (int list = 0; list < 40; ++list) {
+            std::vector<Im::WarpFunc> funcs;
+            for (int k = 0; k < 1 + list % 7; ++k)
+                funcs.push_back(Im::make_warp_func(int8_t(k % 3), at(random), at(random), pull(random), pull(random),
+                                                   k == 3 ? 0.0 : radius(random)));
+            for (int v = 0; v < h; ++v) {
+                std::vector<uint32_t> row(px.begin() + v * w, px.begin() + (v + 1) * w), expected = row;
+                Im::image_warp_row(copy, funcs, square, v, 0, w, row.data());
+                for (int i = 0; i < w; ++i) {
+                    double x = (i - square.ox) / square.side, y = (v - square.oy) / square.side;
+                    if (!Im::apply_warp_funcs(funcs, x, y)) continue;
+                    const double sh = square.ox + x * square.side, sv = square.oy + y * square.side;
+                    expected[size_t(i)] = sh >= 0 && sh <= w - 1 && sv >= 0 && sv <= h - 1
+                                              ? Im::sample_bilinear(copy, int64_t(sh * 65536.0 + 0.5),
+                                                                    int64_t(sv * 65536.0 + 0.5))
+                                              : 0xFFFFFFFFu;
+                }
+                ASSERT_EQ(row, expected) << "list " << list << ", row " << v;
             }
-            ASSERT_EQ(row, expected) << "list " << list << ", row " << v;
         }
     }
 }

@@ -206,3 +206,40 @@ TEST_F(FileDialogTest, WithoutAPanelEveryDialogIsCancelled) {
                                    locations));
     EXPECT_TRUE(locations.stored.empty());
 }
+
+// The document and picture types' entries, made from the table of file
+// types, with the forms and lookups they have always had.
+TEST(FileTypeTable, DocumentAndPictureEntriesKeepTheirForms) {
+    const struct {
+        unsigned int code;
+        const wchar_t* shortForm;
+        const wchar_t* longForm;
+    } entries[] = {
+        {FourCC("RIFF"), L"RIF", L"RIFF"}, {FourCC("TIFF"), L"TIF", L"TIFF"}, {FourCC("PNGf"), L"PNG", L""}, {FourCC("PCX "), L"PCX", L""},
+        {FourCC("BMP "), L"BMP", L""},     {FourCC("TPIC"), L"TGA", L""},     {FourCC("GIFf"), L"GIF", L""}, {FourCC("EPSF"), L"EPS", L"EPSF"},
+        {FourCC("8BPS"), L"PSD", L""},     {FourCC("FSFS"), L"FRM", L""},     {FourCC("JPEG"), L"JPG", L"JPEG"},
+    };
+    int found = 0;
+    for (const auto& entry : entries) {
+        const unsigned int code = entry.code;
+        SCOPED_TRACE(code);
+        for (int i = 0; i < kFileTypeMapCount; ++i) {
+            if (wp_mac_map[i].type != code) continue;
+            ++found;
+            EXPECT_STREQ(entry.shortForm, wp_mac_map[i].shortExt);
+            EXPECT_STREQ(entry.longForm, wp_mac_map[i].longExt);
+        }
+        for (const wchar_t* form : {entry.shortForm, entry.longForm}) {
+            if (*form == 0) continue;
+            unsigned int type = 0;
+            EXPECT_TRUE(GetFileTypeFromExt(TKvoStringUTF8(L"name." + std::wstring(form)), type));
+            EXPECT_EQ(code, type);
+        }
+    }
+    EXPECT_EQ(11, found) << "each type once";
+    // A name ending in its full stop matches the first entry with an empty
+    // form, as it always has.
+    unsigned int type = 0;
+    EXPECT_TRUE(GetFileTypeFromExt(TKvoStringUTF8("picture."), type));
+    EXPECT_EQ(FourCC("PNGf"), type);
+}

@@ -54,7 +54,7 @@ namespace Im = Imaging;
 constexpr short kBlobsTitle = 216;
 constexpr uint32_t kBlobColourBits = 0x00FFFFFFu, kBlobMaskBits = 0xFF000000u;
 // Rows walked and coloured together on the worker threads.
-constexpr int kBlobRowsPerBatch = 64;
+constexpr int kBlobRowsPerBatch = 16;
 
 double BlobUniform() {
     Utility::rnd();
@@ -81,6 +81,12 @@ Picture::picture* BlobFillPicture(int16_t fill) {
 }
 
 int BlobRoundedPixel(int fixed) { return int((int64_t(fixed) + 32768) >> 16); }
+
+// The position in the fill's picture of a point inside a blob, (dx, dy) from
+// its centre: the blob's square shows the whole picture.
+int BlobPicturePosition(double inverseDiameter, double d, float sourceSide) {
+    return int(std::trunc((inverseDiameter * d + 0.5) * double(sourceSide)));
+}
 
 } // namespace
 
@@ -119,8 +125,8 @@ int BlobField::solve(double x, double y, int& fx, int& fy) const {
         const double d2 = dx * dx + dy * dy;
         if (double(b.radiusSquared) > d2) {
             if (fill != kBlobOwnColour) {
-                fx = int(std::trunc((double(b.inverseDiameter) * dx + 0.5) * double(sourceWidth)));
-                fy = int(std::trunc((double(b.inverseDiameter) * dy + 0.5) * double(sourceHeight)));
+                fx = BlobPicturePosition(double(b.inverseDiameter), dx, sourceWidth);
+                fy = BlobPicturePosition(double(b.inverseDiameter), dy, sourceHeight);
             }
             return int(i);
         }
@@ -192,6 +198,73 @@ ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const doub
         _mm256_storeu_pd(y + 4 * r, vy[r]);
     }
 }
+
+// The same walk in 512-bit form, eight points to a register: blob by blob
+// across the whole batch, which waits in memory between blobs, so that the
+// divisions of many registers are under way at once (a point's walk is one
+// long chain of dependent steps). The same double operations in the same
+// order, so each point's answer is again the scalar walk's to the bit.
+// A point left outside every blob gets its 16.16 position here (fx, fy);
+// one inside a blob, its index and its offsets from the blob's centre.
+ORVELLA_TARGET_AVX512 void BlobWalkAvx512(const std::vector<Blob>& blobs, const double* xs, const double* ys,
+                                          int count, int* index, int* fx, int* fy, double* dxIn, double* dyIn) {
+    constexpr int kLanes = 8;
+    const int chunks = (count + kLanes - 1) / kLanes;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    alignas(64) double px[BlobField::kBlobBatch], py[BlobField::kBlobBatch];
+    for (int i = 0; i < chunks * kLanes; ++i) {
+        px[i] = i < count ? xs[i] : nan;
+        py[i] = i < count ? ys[i] : nan;
+        index[i] = -1;
+    }
+    const __m512d gone = _mm512_set1_pd(nan);
+    int left = count;
+    for (size_t b = 0; b < blobs.size() && left > 0; ++b) {
+        const __m512d cx = _mm512_set1_pd(double(blobs[b].centerX)), cy = _mm512_set1_pd(double(blobs[b].centerY));
+        const __m512d r2 = _mm512_set1_pd(double(blobs[b].radiusSquared));
+        for (int c = 0; c < chunks; ++c) {
+            double* cxAt = px + kLanes * c;
+            double* cyAt = py + kLanes * c;
+            const __m512d vx = _mm512_load_pd(cxAt), vy = _mm512_load_pd(cyAt);
+            const __m512d dx = _mm512_sub_pd(vx, cx), dy = _mm512_sub_pd(vy, cy);
+            const __m512d d2 = _mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy));
+            const __mmask8 inside = _mm512_cmp_pd_mask(r2, d2, _CMP_GT_OQ);
+            const __m512d s = _mm512_div_pd(_mm512_sub_pd(d2, r2), d2);
+            __m512d nx = _mm512_add_pd(cx, _mm512_mul_pd(dx, s));
+            __m512d ny = _mm512_add_pd(cy, _mm512_mul_pd(dy, s));
+            if (inside != 0) {
+                alignas(64) double ex[kLanes], ey[kLanes];
+                _mm512_store_pd(ex, dx);
+                _mm512_store_pd(ey, dy);
+                for (int i = 0; i < kLanes; ++i)
+                    if (inside >> i & 1) {
+                        const int at = kLanes * c + i;
+                        index[at] = int(b);
+                        dxIn[at] = ex[i];
+                        dyIn[at] = ey[i];
+                        --left;
+                    }
+                nx = _mm512_mask_mov_pd(nx, inside, gone);
+                ny = _mm512_mask_mov_pd(ny, inside, gone);
+            }
+            _mm512_store_pd(cxAt, nx);
+            _mm512_store_pd(cyAt, ny);
+        }
+    }
+    // trunc(x * 65536 + 0.5), the multiply and the add rounded apart, as the scalar walk does.
+    const __m512d unit = _mm512_set1_pd(65536.0), half = _mm512_set1_pd(0.5);
+    const __m256i outside = _mm256_set1_epi32(-1);
+    for (int c = 0; c < chunks; ++c) {
+        const int n = std::min(kLanes, count - kLanes * c);
+        const __mmask8 mine = __mmask8(_mm256_cmpeq_epi32_mask(
+                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + kLanes * c)), outside) &
+                              ((1u << n) - 1u));
+        const __m256i vx = _mm512_cvttpd_epi32(_mm512_add_pd(_mm512_mul_pd(_mm512_load_pd(px + kLanes * c), unit), half));
+        const __m256i vy = _mm512_cvttpd_epi32(_mm512_add_pd(_mm512_mul_pd(_mm512_load_pd(py + kLanes * c), unit), half));
+        _mm256_mask_storeu_epi32(fx + kLanes * c, mine, vx);
+        _mm256_mask_storeu_epi32(fy + kLanes * c, mine, vy);
+    }
+}
 #endif
 
 } // namespace
@@ -202,13 +275,32 @@ void BlobField::solveBatch(const double* xs, const double* ys, int count, int* i
     if (Utility::simd::active_level() == Utility::simd::Level::avx2) {
         int at[kBlobBatch];
         double x[kBlobBatch], y[kBlobBatch], dx[kBlobBatch], dy[kBlobBatch];
-        // A small batch (an edge pixel's samples) walks only the registers it fills.
-        if (count <= 16)
-            BlobWalkAvx2<4>(blobs, xs, ys, count, at, x, y, dx, dy);
-        else if (count <= kBlobBatch / 2)
-            BlobWalkAvx2<kBlobBatch / 8>(blobs, xs, ys, count, at, x, y, dx, dy);
-        else
-            BlobWalkAvx2<kBlobBatch / 4>(blobs, xs, ys, count, at, x, y, dx, dy);
+        if (Utility::simd::avx512_active()) {
+            BlobWalkAvx512(blobs, xs, ys, count, at, fx, fy, dx, dy);
+            std::copy_n(at, count, index);
+            if (fill != kBlobOwnColour)
+                for (int i = 0; i < count; ++i)
+                    if (at[i] >= 0) {
+                        const double inverse = double(blobs[size_t(at[i])].inverseDiameter);
+                        fx[i] = BlobPicturePosition(inverse, dx[i], sourceWidth);
+                        fy[i] = BlobPicturePosition(inverse, dy[i], sourceHeight);
+                    }
+            return;
+        }
+        // Sixty-four points to a walk in registers; a small batch (an edge
+        // pixel's samples) walks only the registers it fills.
+        constexpr int kRegisterPoints = 64;
+        for (int from = 0; from < count; from += kRegisterPoints) {
+            const int n = std::min(kRegisterPoints, count - from);
+            int* a = at + from;
+            double *px = x + from, *py = y + from, *ex = dx + from, *ey = dy + from;
+            if (n <= 16)
+                BlobWalkAvx2<4>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
+            else if (n <= kRegisterPoints / 2)
+                BlobWalkAvx2<kRegisterPoints / 8>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
+            else
+                BlobWalkAvx2<kRegisterPoints / 4>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
+        }
         for (int i = 0; i < count; ++i) {
             index[i] = at[i];
             if (at[i] < 0) {
@@ -216,8 +308,8 @@ void BlobField::solveBatch(const double* xs, const double* ys, int count, int* i
                 fy[i] = int(std::trunc(y[i] * 65536.0 + 0.5));
             } else if (fill != kBlobOwnColour) {
                 const double inverse = double(blobs[size_t(at[i])].inverseDiameter);
-                fx[i] = int(std::trunc((inverse * dx[i] + 0.5) * double(sourceWidth)));
-                fy[i] = int(std::trunc((inverse * dy[i] + 0.5) * double(sourceHeight)));
+                fx[i] = BlobPicturePosition(inverse, dx[i], sourceWidth);
+                fy[i] = BlobPicturePosition(inverse, dy[i], sourceHeight);
             }
         }
         return;
@@ -243,8 +335,8 @@ void BlobField::solveBatch(const double* xs, const double* ys, int count, int* i
                 --left;
                 index[i] = int(b);
                 if (fill != kBlobOwnColour) {
-                    fx[i] = int(std::trunc((inverse * dx + 0.5) * double(sourceWidth)));
-                    fy[i] = int(std::trunc((inverse * dy + 0.5) * double(sourceHeight)));
+                    fx[i] = BlobPicturePosition(inverse, dx, sourceWidth);
+                    fy[i] = BlobPicturePosition(inverse, dy, sourceHeight);
                 }
                 continue;
             }
@@ -288,17 +380,32 @@ bool BlobsEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskByS
     if (a->database == nullptr || a->width <= 0 || a->height <= 0) return false;
     const Rect r{std::max<short>(rect->top, 0), std::max<short>(rect->left, 0),
                  std::min<short>(rect->bottom, a->height), std::min<short>(rect->right, a->width)};
-    // The copy the samples read: the rectangle as it is, the rest empty.
-    const size_t w = size_t(a->width);
-    mSource.assign(w * size_t(a->height), kBlobMaskBits);
-    for (int y = r.top; y < r.bottom && r.left < r.right; ++y)
-        if (!tile_store::get_row(a->database, y, r.left, r.right - r.left, mSource.data() + size_t(y) * w + size_t(r.left)))
+    // The copy the samples read: the rectangle as it is, the rest empty. The
+    // rectangle's words are read straight in, never filled first.
+    const size_t w = size_t(a->width), h = size_t(a->height);
+    try {
+        mSource = std::make_unique_for_overwrite<uint32_t[]>(w * h);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    uint32_t* copy = mSource.get();
+    const bool spans = r.left < r.right && r.top < r.bottom;
+    const size_t first = spans ? size_t(r.top) : h, last = spans ? size_t(r.bottom) : h;
+    std::fill_n(copy, first * w, kBlobMaskBits);
+    std::fill_n(copy + last * w, (h - last) * w, kBlobMaskBits);
+    for (size_t y = first; y < last; ++y) {
+        uint32_t* row = copy + y * w;
+        std::fill_n(row, size_t(r.left), kBlobMaskBits);
+        std::fill(row + r.right, row + w, kBlobMaskBits);
+        if (!tile_store::get_row(a->database, int(y), r.left, r.right - r.left, row + size_t(r.left))) {
+            mSource.reset();
             return false;
+        }
+    }
     mRunning = true;
     const bool done = makeStone(*a, r, maskBySelection);
     mRunning = false;
-    mSource.clear();
-    mSource.shrink_to_fit();
+    mSource.reset();
     Registered<Picture::IDocumentWindows>::get().set_cursor(-1);
     return done;
 }
@@ -322,8 +429,8 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
     const int n = int(std::trunc(a.subsample));
     const double step = 1.0 / double(n), offset = 0.5 * step - 0.5;
     const int samples = n * n;
-    const Im::SamplePlane held{mSource.data(), a.width, a.height, ptrdiff_t(a.width), Im::PlaneEdges::kClamp, 0};
-    const Im::SamplePlane wrapped{mSource.data(), a.width, a.height, ptrdiff_t(a.width), BlobEdgesOf(a),
+    const Im::SamplePlane held{mSource.get(), a.width, a.height, ptrdiff_t(a.width), Im::PlaneEdges::kClamp, 0};
+    const Im::SamplePlane wrapped{mSource.get(), a.width, a.height, ptrdiff_t(a.width), BlobEdgesOf(a),
                                   a.patternShift};
     const int64_t shiftX = int64_t(ox) << 16, shiftY = int64_t(oy) << 16;
     // The colour a sample shows: the pushed picture outside every blob,
@@ -340,10 +447,10 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
     };
 
     // The rows go a batch at a time: the centre samples of the batch's rows
-    // (and of the row above its first, whose blobs the first row's edges
-    // are measured against) walked on the worker threads, then the rows'
-    // colours there, then the selection blend, the writes and the progress
-    // here in order. A picture fill reads its picture through the picture's
+    // walked on the worker threads (the blobs of the row above the first,
+    // which the first row's edges are measured against, kept from the batch
+    // before), then the rows' colours there, then the selection blend, the
+    // writes and the progress here in order. A picture fill reads its picture through the picture's
     // store, so those runs keep to this thread.
     const size_t width = static_cast<size_t>(w);
     const int batchRows = std::min(h, kBlobRowsPerBatch);
@@ -392,7 +499,7 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
         const int* above = here - width;
         const int* fx = centreX.data() + centreSlot(y, first);
         const int* fy = centreY.data() + centreSlot(y, first);
-        const uint32_t* source = mSource.data() + size_t(y) * size_t(a.width) + size_t(rect.left);
+        const uint32_t* source = mSource.get() + size_t(y) * size_t(a.width) + size_t(rect.left);
         uint32_t* out = made.data() + size_t(y - first) * width;
         for (int k = 0; k < w; ++k) {
             const int x = rect.left + k;
@@ -429,13 +536,14 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
     EffectRowProgress progress(kBlobsTitle);
     for (int first = rect.top; first < rect.bottom; first += batchRows) {
         const int last = std::min(first + batchRows, int(rect.bottom));
-        Utility::parallel_rows::for_each(first > rect.top ? first - 1 : first, last, threads,
-                                         [&](int y) { walkCentres(y, first); });
+        Utility::parallel_rows::for_each(first, last, threads, [&](int y) { walkCentres(y, first); });
         Utility::parallel_rows::for_each(first, last, threads, [&](int y) { colourRow(y, first); });
+        // The batch's last row is the next one's row above.
+        std::copy_n(indices.data() + centreSlot(last - 1, first), width, indices.data());
         for (int y = first; y < last; ++y) {
             uint32_t* out = made.data() + size_t(y - first) * width;
             if (obeySelection) {
-                std::copy_n(mSource.data() + size_t(y) * size_t(a.width) + size_t(rect.left), width, untouched.data());
+                std::copy_n(mSource.get() + size_t(y) * size_t(a.width) + size_t(rect.left), width, untouched.data());
                 restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), rect.left, short(w), out,
                                      untouched.data(), Picture::kFrisketColourBlend);
             }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,7 @@ struct BlobField {
     // solve for `count` points at once (up to kBlobBatch), their walks
     // interleaved so that one point's divisions need not wait for another's;
     // each point's answer is exactly solve's.
-    static constexpr int kBlobBatch = 64;
+    static constexpr int kBlobBatch = 256;
     void solveBatch(const double* xs, const double* ys, int count, int* index, int* fx, int* fy) const;
 };
 
@@ -164,7 +165,7 @@ private:
 
     bool mRunning = false;
     int16_t mFill = kBlobOwnColour;
-    std::vector<uint32_t> mSource;
+    std::unique_ptr<uint32_t[]> mSource;
 };
 
 // The effect's script door and its menu item.

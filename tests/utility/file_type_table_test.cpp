@@ -1,0 +1,95 @@
+// The table of file types and the lists made from it: each product is pinned
+// to the text and order the panels, dialogs and messages show.
+#include "utility/file_type_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Zantiq::Orvella::Utility;
+
+TEST(FileTypeTable, PanelFiltersAndMessagesAreTheProgramsOwn) {
+    EXPECT_EQ(DocumentOpenFilters(),
+              "Documents and pictures (*.rif *.riff *.frm *.png *.jpg *.jpeg *.tif *.tiff *.gif *.psd *.bmp *.pcx "
+              "*.tga *.eps);;Orvella documents (*.rif *.riff);;Frame stacks (*.frm)");
+    EXPECT_EQ(BookImportFilter(), "Pictures (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.gif *.psd *.pcx *.tga *.rif)");
+    EXPECT_EQ(BookExportFilters(),
+              "PNG (*.png);;JPEG (*.jpg *.jpeg);;TIFF (*.tif *.tiff);;BMP (*.bmp);;Orvella document (*.rif)");
+    EXPECT_EQ(SavedEndingsText(), ".rif, .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx, .tga or .eps");
+    EXPECT_EQ(ReadTypeNames(), (std::vector<std::string>{"PNG", "JPEG", "TIFF", "GIF", "PSD", "BMP", "PCX", "Targa"}));
+
+    const std::vector<std::pair<std::string, std::string>> saved = {
+        {"Orvella document (*.rif *.riff)", "rif"}, {"PNG (*.png)", "png"},   {"JPEG (*.jpg *.jpeg)", "jpg"},
+        {"TIFF (*.tif *.tiff)", "tif"},             {"Photoshop (*.psd)", "psd"}, {"GIF (*.gif)", "gif"},
+        {"BMP (*.bmp)", "bmp"},                     {"PCX (*.pcx)", "pcx"},   {"Targa (*.tga)", "tga"},
+        {"EPS (*.eps)", "eps"},
+    };
+    const std::vector<SaveChoice> choices = SaveChoices();
+    ASSERT_EQ(choices.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(choices[i].filter, saved[i].first) << i;
+        EXPECT_EQ(choices[i].ending, saved[i].second) << i;
+    }
+}
+
+TEST(FileTypeTable, OfferedCodesAndFeaturesAreTheProgramsOwn) {
+    const std::vector<uint32_t> offered = {0x52494646u /* RIFF */, 0x54494646u /* TIFF */, 0x38425053u /* 8BPS */,
+                                           0x424D5020u /* BMP  */, 0x50435820u /* PCX  */, 0x54504943u /* TPIC */,
+                                           0x47494666u /* GIFf */, 0x4A504547u /* JPEG */, 0x504E4766u /* PNGf */};
+    EXPECT_EQ(OfferedFileTypeCodes(), offered);
+    const std::vector<std::string> features = {
+        "ft_RIFF", "ft_TIFF", "ft_TIFF_Separations", "ft_TIFF_CMYK", "ft_PNG", "ft_PhotoShop", "ft_PhotoShop_CMYK",
+        "ft_PhotoShop_Group", "ft_BMP", "ft_PCX", "ft_Targa", "ft_GIF", "ft_JPEG", "ft_EPS"};
+    EXPECT_EQ(FileTypeFeatures(), features);
+}
+
+// A number, code or ending used twice, or two types at one place of a list,
+// would make a lookup or a list depend on the rows' order.
+TEST(FileTypeTable, NumbersCodesEndingsAndPlacesAreEachUsedOnce) {
+    std::set<int> numbers;
+    std::set<uint32_t> codes;
+    std::set<std::string> endings;
+    for (const FileTypeRow& row : kFileTypeRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(numbers.insert(row.number).second);
+        EXPECT_EQ(std::string(row.code).size(), 4u);
+        EXPECT_TRUE(codes.insert(FileTypeCode(row)).second);
+        EXPECT_EQ(row.extension[0], '.');
+        for (const char* list : {row.extension, row.alsoNamed, row.alsoShown, row.alsoRead}) {
+            std::string text = list;
+            for (size_t at = 0; at < text.size();) {
+                const size_t end = std::min(text.find(' ', at), text.size());
+                EXPECT_TRUE(endings.insert(text.substr(at, end - at)).second) << text;
+                at = end + 1;
+            }
+        }
+        EXPECT_EQ(FileTypeOfNumber(row.number), &row);
+        if (row.saved) {
+            EXPECT_GT(row.listed, 0) << "the message lists what can be saved in the listed order";
+            EXPECT_STRNE(row.saveFilter, "");
+        }
+        if (row.bookExport) EXPECT_STRNE(row.saveFilter, "");
+    }
+    EXPECT_EQ(FileTypeOfNumber(11), nullptr);
+    for (short FileTypeRow::*place : {&FileTypeRow::offered, &FileTypeRow::listed, &FileTypeRow::saved,
+                                      &FileTypeRow::bookImport, &FileTypeRow::bookExport}) {
+        std::set<short> taken;
+        for (const FileTypeRow& row : kFileTypeRows)
+            if (row.*place > 0) EXPECT_TRUE(taken.insert(row.*place).second) << row.name;
+    }
+}
+
+TEST(FileTypeTable, EndingsAndPatternsOfARow) {
+    const FileTypeRow& native = *FileTypeOfNumber(1);
+    EXPECT_EQ(FileTypeEndings(native, false), ".rif");
+    EXPECT_EQ(FileTypeEndings(native, true), ".rif .riff");
+    const FileTypeRow& jpeg = *FileTypeOfNumber(9);
+    EXPECT_EQ(FileTypePatterns(jpeg, true), "*.jpg *.jpeg") << "an ending only read by is not shown";
+    EXPECT_EQ(FileTypeCode(jpeg), 0x4A504547u);
+}
+
+} // namespace
