@@ -328,6 +328,13 @@ template <class Line> struct DeclaredParameter {
         p.takenRange = range;
         return p;
     }
+    // A stored token holds what the effect takes.
+    DeclaredParameter storedAsTaken() const { return stored(takenRange); }
+    // The dialog's slider of it, its value kept in `source` within what the
+    // effect takes.
+    DeclaredParameter sliderKeepingTaken(const char* source, float initial) const {
+        return slider(source, initial, {float(takenRange.least), float(takenRange.most)});
+    }
     // The effect takes `kept`, and the dialog's slider keeps a value within it.
     DeclaredParameter takenAndKept(const char* source, float initial, SliderRange kept) const {
         return takes({double(kept.least), double(kept.most)}).slider(source, initial, kept);

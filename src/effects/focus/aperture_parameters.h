@@ -25,15 +25,15 @@ template <class Line> DeclaredParameter<Line> Aperture() {
 // "amount R": the radius, whose script-list slider is `list`.
 template <class Line> DeclaredParameter<Line> Amount(Script::FieldListing list) {
     return DeclaredParameter<Line>("amount", &Line::amount, {kLeastLineAmount, kMostAmount}, "%10.5f", list)
-        .stored({0.0, kMostAmount})
-        .takes({0.0, kMostAmount});
+        .takes({0.0, kMostAmount})
+        .storedAsTaken();
 }
 
 // The radius of Soften and Highpass, and its dialog slider kept in `source`
 // (a kept value outside 0 to 100 goes back to `initial`), shown in tenths.
 template <class Line> DeclaredParameter<Line> ApertureRadius(const char* source, float initial) {
     return Amount<Line>(Script::SliderFloat(kApertureRadiusLabel, 1.0, kMostAmount, 0.5, 3))
-        .slider(source, initial, {0.0f, float(kMostAmount)})
+        .sliderKeepingTaken(source, initial)
         .showsKept(10, 2);
 }
 
