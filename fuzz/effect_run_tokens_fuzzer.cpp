@@ -10,7 +10,7 @@
 #include "effects/esoterica/growth_effect.h"
 #include "effects/focus/smart_blur_effect.h"
 #include "effects/tonal/match_palette_effect.h"
-#include "effects/warp_scripts.h"
+#include "effects/esoterica/warp_scripts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 

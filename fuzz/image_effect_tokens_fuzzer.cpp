@@ -8,12 +8,16 @@
 // available). Any input must end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
+#include "effects/esoterica/blobs_effect.h"
+#include "effects/esoterica/pop_art_fill_effect.h"
+#include "effects/focus/motion_blur_effect.h"
+#include "effects/surface/woodcut_effect.h"
+#include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/surface/apply_screen_effect.h"
 #include "effects/tonal/equalize_effect.h"
 #include "effects/tonal/fade_command.h"
-#include "effects/image_effect_scripts.h"
 #include "effects/focus/image_processing_effects.h"
-#include "effects/image_processor_script.h"
+#include "effects/focus/image_processor_script.h"
 #include "effects/tonal/negative_effect.h"
 #include "effects/tonal/posterize_effect.h"
 #include "effects/tonal/video_legal_colors_effect.h"
@@ -52,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool attached = [] {
         namespace Fx = Zantiq::Orvella::Effects;
         Fx::attach_image_processing_effects();
-        Fx::attach_image_effect_scripts();
+        Fx::declaration<Fx::MotionBlurArguments>().attachScript();
+        Fx::declaration<Fx::BrightnessContrastArgs>().attachScript();
+        Fx::declaration<Fx::WoodcutArguments>().attachScript();
+        Fx::declaration<Fx::EsotericaPopArtFillArguments>().attachScript();
+        Fx::declaration<Fx::BlobsLine>().attachScript();
         attach_script_handler("proc_apply_screen", Fx::proc_apply_screen);
         attach_script_handler("proc_equalize", Fx::proc_equalize);
         Fx::attach_negative_effect();

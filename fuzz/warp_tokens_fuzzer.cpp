@@ -8,7 +8,7 @@
 
 #include "effects/surface/image_warp_script.h"
 #include "effects/surface/quick_warp_effect.h"
-#include "effects/warp_scripts.h"
+#include "effects/esoterica/warp_scripts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 

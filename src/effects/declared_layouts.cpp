@@ -6,6 +6,7 @@
 
 #include "commands/dialog_layout_source.h"
 #include "effects/dialog_slider_ends.h"
+#include "effects/effects.h"
 #include "effects/effects_services.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -104,5 +105,7 @@ std::optional<Commands::SliderEnds> declared_slider_ends(const std::string& sour
 void install_declared_layouts(EffectsServices& services) {
     (void)Commands::DialogLayoutSource::set(&services.parts.held<DeclaredLayouts>());
 }
+// Its start-up: the dialogs laid out from their declarations.
+extern const EffectStartUpRow kDeclaredLayoutsStartUp{30, &install_declared_layouts};
 
 } // namespace Zantiq::Orvella::Effects

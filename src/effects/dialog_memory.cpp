@@ -1,17 +1,8 @@
-// The program's memory of the effect dialogs.
+// The program's memory of the effect dialogs: each memory is made, and its
+// type known, in its own dialog's file.
 #include "effects/dialog_memory.h"
 
 #include "effects/effects_services.h"
-#include "effects/esoterica/custom_tile_dialog.h"
-#include "effects/esoterica/marbling_dialog.h"
-#include "effects/esoterica/place_elements_effect.h"
-#include "effects/esoterica/pop_art_fill_dialog.h"
-#include "effects/focus/camera_path_capture.h"
-#include "effects/surface/apply_surface_texture_dialog.h"
-#include "effects/surface/color_overlay_dialog.h"
-#include "effects/surface/surface_lighting_dialog.h"
-#include "effects/surface/surface_texture_script.h"
-#include "effects/tonal/adjust_selected_colors_dialog.h"
 
 namespace Zantiq::Orvella::Effects {
 

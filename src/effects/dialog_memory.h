@@ -30,7 +30,8 @@ public:
     DialogMemory(const DialogMemory&) = delete;
     DialogMemory& operator=(const DialogMemory&) = delete;
 
-    // Made on first use; tests lend their own to start afresh.
+    // Made on first use, in the dialog's own file (which alone knows the
+    // type); tests lend their own to start afresh.
     OwnedPart<SurfaceLightingMemory> surfaceLighting;
     OwnedPart<PopArtFillMemory> popArtFill;
     OwnedPart<OlderSurfaceTextureMemory> olderSurfaceTexture;

@@ -19,6 +19,17 @@ namespace Zantiq::Orvella::Effects {
 // of that source states it.
 std::optional<Commands::SliderEnds> dialog_slider_ends(const std::string& source);
 
+// A dialog's list of shown slider ends among the lists dialog_slider_ends
+// asks, in the order of their numbers (the first that states a source's ends
+// gives them): its number and what the list shows for a source. The dialog's
+// own file declares it on one line that opens
+// `extern const SliderEndsRow k...{<order>,`; the build gathers the rows
+// (cmake/OrvellaEffectRows.cmake).
+struct SliderEndsRow {
+    int order;
+    std::optional<Commands::SliderEnds> (*ends)(const std::string& source);
+};
+
 // The ends `least` to `most` with the steps and decimals `shown` gives.
 inline Commands::SliderEnds shown_ends(float least, float most,
                                        const DataBinding::SliderShown& shown) {

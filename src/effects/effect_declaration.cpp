@@ -1,4 +1,5 @@
-// The list of declared effects, and what is made from each: its registration,
+// The list of declared effects, gathered by the build from the rows their
+// declaration files declare, and what is made from each: its registration,
 // its script handler and, where it declares them, its menu item and command.
 #include "effects/effect_declaration.h"
 
@@ -7,52 +8,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "commands/item_names.h"
 #include "commands/ui_item_strings.h"
+#include "effects/effects.h"
 #include "platform/strings/string_conversions.h"
 #include "script/script_in.h"
-#include "effects/esoterica/blobs_effect.h"
-#include "effects/esoterica/custom_tile_effect.h"
-#include "effects/esoterica/marbling_effect.h"
-#include "effects/esoterica/grid_paper_effect.h"
-#include "effects/esoterica/growth_effect.h"
-#include "effects/esoterica/maze_effect.h"
-#include "effects/esoterica/place_elements_effect.h"
-#include "effects/focus/camera_motion_blur_effect.h"
-#include "effects/esoterica/pop_art_fill_effect.h"
-#include "effects/fill/fill_effect.h"
-#include "effects/focus/depth_of_field_effect.h"
-#include "effects/focus/glass_distortion_effect.h"
-#include "effects/focus/image_processing_effects.h"
-#include "effects/focus/motion_blur_effect.h"
-#include "effects/focus/smart_blur_effect.h"
-#include "effects/focus/super_soften_effect.h"
-#include "effects/focus/zoom_blur_effect.h"
-#include "effects/ruler_options_dialog.h"
-#include "effects/surface/apply_lighting_effect.h"
-#include "effects/surface/apply_screen_effect.h"
-#include "effects/surface/color_overlay_effect.h"
-#include "effects/surface/distress_effect.h"
-#include "effects/surface/express_texture_effect.h"
-#include "effects/surface/image_warp_effect.h"
-#include "effects/surface/quick_warp_effect.h"
-#include "effects/surface/dye_concentration_effect.h"
-#include "effects/surface/sketch_effect.h"
-#include "effects/surface/surface_texture_effect.h"
-#include "effects/surface/woodcut_effect.h"
-#include "effects/tonal/adjust_color_effect.h"
-#include "effects/tonal/brightness_contrast_effect.h"
-#include "effects/tonal/color_correction_effect.h"
-#include "effects/tonal/equalize_effect.h"
-#include "effects/tonal/fade_command.h"
-#include "effects/tonal/match_palette_effect.h"
-#include "effects/tonal/gradient_express_effect.h"
-#include "effects/tonal/negative_effect.h"
-#include "effects/tonal/posterize_effect.h"
-#include "effects/tonal/transfer_correction.h"
-#include "effects/tonal/video_legal_colors_effect.h"
+
+// The rows the build gathered.
+#include "effects/declared_effect_rows.inc"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -102,6 +68,15 @@ void set_value(Script::FieldValue v, double value) {
     }
 }
 
+const char* label_with_ends(const char* label, double least, double most, const char* unit) {
+    char ends[64];
+    std::snprintf(ends, sizeof ends, " (%g to %g%s%s):", least, most, unit != nullptr ? " " : "",
+                  unit != nullptr ? unit : "");
+    // A set's texts stay where they are as others come.
+    static std::set<std::string> texts;
+    return texts.insert(std::string(label) + ends).first->c_str();
+}
+
 } // namespace declaration_detail
 
 bool DeclaredEffect::addMenuItem() const {
@@ -137,51 +112,9 @@ void DeclaredEffect::enterTexts() const {
 
 const std::vector<const DeclaredEffect*>& declared_effects() {
     static const std::vector<const DeclaredEffect*> all = [] {
-        std::vector<const DeclaredEffect*> list{
-            &declaration<ZoomBlurArguments>(),
-            &declaration<SmartBlurArguments>(),
-            &declaration<MotionBlurArguments>(),
-            &declaration<PosterizeArguments>(),
-            &declaration<VideoLegalColorsArguments>(),
-            &declaration<BrightnessContrastArgs>(),
-            &declaration<DistressArguments>(),
-            &declaration<DyeConcentrationArgument>(),
-            &declaration<SketchArguments>(),
-            &declaration<NegativeArgs>(),
-            &declaration<SoftenArguments>(),
-            &declaration<SharpenArguments>(),
-            &declaration<HighpassArguments>(),
-            &declaration<SuperSoftenArguments>(),
-            &declaration<MazeArguments>(),
-            &declaration<ApplyScreenArgs>(),
-            &declaration<ColorOverlayArguments>(),
-            &declaration<DepthOfFieldArguments>(),
-            &declaration<CustomTileEffectArguments>(),
-            &declaration<ExpressTextureArguments>(),
-            &declaration<QuickWarpArguments>(),
-            &declaration<CameraMotionBlurArguments>(),
-            &declaration<ImageWarpArguments>(),
-            &declaration<ApplyLightingArguments>(),
-            &declaration<GlassDistortionArgs>(),
-            &declaration<SurfaceTextureArguments>(),
-            &declaration<EsotericaApplyMarblingArguments>(),
-            &declaration<WoodcutArguments>(),
-            &declaration<EsotericaPopArtFillArguments>(),
-            &declaration<AdjustColorArguments>(),
-            &declaration<AdjustSelectedColorsArguments>(),
-            &declaration<GradExpArguments>(),
-            &declaration<EqualizeArgs>(),
-            &declaration<MatchPaletteArguments>(),
-            &declaration<CorrectColorsLine>(),
-            &declaration<GrowthLine>(),
-            &declaration<FadeLine>(),
-            &declaration<BlobsLine>(),
-            &declaration<PlaceElementsArguments>(),
-            &declaration<TransferCorrectionArgs>(),
-            &declaration<RulerOptionsArguments>(),
-            &declaration<GridPaperEffectArguments>(),
-            &declaration<FillEffectArguments>(),
-        };
+        static const DeclaredEffectRow* const rows[] = {ORVELLA_DECLARED_EFFECT_ROWS};
+        std::vector<const DeclaredEffect*> list;
+        for (const DeclaredEffectRow* row : rows) list.push_back(&row->effect());
         for (const DeclaredEffect* d : list) {
             (void)d->enterVocabulary();
             (void)d->addMenuItem();
@@ -202,5 +135,10 @@ void attach_declared_effects() {
         d->attachMenu();
     }
 }
+
+// The declared effects' lines and menu items are attached before the other
+// start-ups (a keyword goes to the first handler entered).
+extern const EffectStartUpRow kDeclaredEffectsStartUp{20,
+    &without_services<&attach_declared_effects>};
 
 } // namespace Zantiq::Orvella::Effects

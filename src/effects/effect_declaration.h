@@ -8,8 +8,8 @@
 // declaration; the effect itself supplies only its run (`execute`).
 //
 // A declaration file defines the one declaration of its effect's argument
-// record, `declaration<Args>()`, and the list in effect_declarations.cpp names
-// it.
+// record, `declaration<Args>()`, and declares its row in the list of declared
+// effects (DeclaredEffectRow), which the build gathers.
 #pragma once
 
 #include <cmath>
@@ -287,6 +287,13 @@ template <class Args> struct DeclaredLineOf<Args, 2> {
     static type& in(Args& a) { return a.*Args::kDeclaredLine; }
 };
 
+namespace declaration_detail {
+// A slider's label followed by its ends, "Label (least to most unit):", each
+// end written in the shortest form (%g); the text is kept for the program's
+// life.
+const char* label_with_ends(const char* label, double least, double most, const char* unit);
+} // namespace declaration_detail
+
 // One parameter of a declared effect, in one row: its line field (name,
 // member, the range a line may give and a stored token hold, format, the
 // script list's control), whether the effect checks it and against which
@@ -321,6 +328,13 @@ template <class Line> struct DeclaredParameter {
         p.takenRange = range;
         return p;
     }
+    // A stored token holds what the effect takes.
+    DeclaredParameter storedAsTaken() const { return stored(takenRange); }
+    // The dialog's slider of it, its value kept in `source` within what the
+    // effect takes.
+    DeclaredParameter sliderKeepingTaken(const char* source, float initial) const {
+        return slider(source, initial, {float(takenRange.least), float(takenRange.most)});
+    }
     // The effect takes `kept`, and the dialog's slider keeps a value within it.
     DeclaredParameter takenAndKept(const char* source, float initial, SliderRange kept) const {
         return takes({double(kept.least), double(kept.most)}).slider(source, initial, kept);
@@ -353,6 +367,39 @@ template <class Line> struct DeclaredParameter {
         DeclaredParameter p = *this;
         p.control.look = {key, text, least, most, scale, decimals};
         return p;
+    }
+    // The script list's slider of the field over the range the line gives:
+    // its form (Script::SliderFloat or Script::SliderDouble), its label,
+    // its step and its digits.
+    DeclaredParameter listedAsSlider(Script::FieldListing (*form)(short, double, double, double, short), short label,
+                                     double step, short digits) const {
+        DeclaredParameter p = *this;
+        p.field.list = form(label, field.text.least, field.text.most, step, digits);
+        return p;
+    }
+    // The script list's whole-number field over the range the line gives.
+    DeclaredParameter listedAsShort(short label) const {
+        DeclaredParameter p = *this;
+        p.field.list = Script::ShortValue(label, short(field.text.least), short(field.text.most));
+        return p;
+    }
+    // The script list's whole-number slider over the range the line gives.
+    DeclaredParameter listedAsShortSlider(short label, short digits) const {
+        DeclaredParameter p = *this;
+        p.field.list = Script::SliderShort(label, short(field.text.least), short(field.text.most), digits);
+        return p;
+    }
+    // The slider as a dialog laid out from the declaration shows it, over the
+    // ends of the script list's control where it has one, else over the range
+    // the line gives: its text (keyed `key`) the label followed by those ends
+    // ("Levels (2 to 128):", with `unit` after the most where given), its
+    // steps per unit and the decimals of its number field.
+    DeclaredParameter shownWithEnds(const char* key, const char* label, int scale, int decimals,
+                                    const char* unit = nullptr) const {
+        const bool listed = field.list.control != Script::ListControl::kNone && field.list.least < field.list.most;
+        const double least = listed ? field.list.least : field.text.least;
+        const double most = listed ? field.list.most : field.text.most;
+        return shown(key, declaration_detail::label_with_ends(label, least, most, unit), least, most, scale, decimals);
     }
     // The slider of an angle in radians as a dialog laid out from the
     // declaration shows it: in whole degrees from `least` to `most`.
@@ -816,6 +863,23 @@ public:
 
 // The effect object of a declaration: one of kind `E`.
 template <class E> std::unique_ptr<Effect> MakeEffect() { return std::make_unique<E>(); }
+
+// The row of a declared effect in the list of declared effects, which the
+// build makes from the rows the declaration files declare
+// (cmake/OrvellaEffectRows.cmake): its place in the list and its
+// declaration. A declaration file declares its row on one line that opens
+// `extern const DeclaredEffectRow k...Row{<order>,`, its declaration given
+// as `&declared<Args>`. The list holds the rows in the order of their
+// numbers, which is the order the effects' lines enter the vocabulary (a
+// keyword goes to the first), their menu items the menus and their
+// registrations the manager.
+struct DeclaredEffectRow {
+    int order;
+    const DeclaredEffect& (*effect)();
+};
+
+// The declaration of `Args` as every declaration answers, for its row.
+template <class Args> const DeclaredEffect& declared() { return declaration<Args>(); }
 
 // Every declared effect, in the order they are entered and attached; their
 // lines' rows enter the script vocabulary, and their menu items and command

@@ -1,10 +1,30 @@
 // Start-up of the effects framework: the built-in effects entered in the
-// manager's registry by name, and their menu items and script commands.
+// manager's registry by name, and their menu items and script commands, each
+// attached by the start-up row of the file that owns it.
 #pragma once
+
+#include <span>
 
 namespace Zantiq::Orvella::Effects {
 
 class EffectsManager;
+struct EffectsServices;
+
+// A start-up the effects framework runs (its list is made by the build from
+// the rows the library's source files declare, cmake/OrvellaEffectRows.cmake):
+// its place among the start-ups, what it attaches or installs at the
+// framework's first start-up, and what it resets at every start-up. A source
+// file declares its row on one line that opens
+// `extern const EffectStartUpRow k...{<order>,`; the start-ups run in the
+// order of their numbers, the resets of every row first.
+struct EffectStartUpRow {
+    int order;
+    void (*once)(EffectsServices&) = nullptr;
+    void (*eachStart)() = nullptr;
+};
+
+// A start-up that needs none of the framework's services, as a row's `once`.
+template <void (*Attach)()> void without_services(EffectsServices&) { Attach(); }
 
 // Enters the effects this library holds in `manager`'s registry.
 void register_builtin_effects(EffectsManager& manager);
@@ -13,5 +33,7 @@ void register_builtin_effects(EffectsManager& manager);
 // they register kept by effects_services(); each call starts the Surface
 // Lighting dialog without a saved lighting.
 void effects_init();
+// The start-up rows the build gathered, in the order effects_init runs them.
+std::span<const EffectStartUpRow* const> effect_start_ups();
 
 } // namespace Zantiq::Orvella::Effects

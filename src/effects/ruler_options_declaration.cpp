@@ -31,5 +31,7 @@ const EffectDeclaration<RulerOptionsArguments> kRulerOptions{{
 template <> const EffectDeclaration<RulerOptionsArguments>& declaration<RulerOptionsArguments>() {
     return kRulerOptions;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kRulerOptionsRow{410, &declared<RulerOptionsArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,7 +1,6 @@
 // The effect dialogs' entry points and their table.
 #include "effects/show_dialogs.h"
 
-#include <array>
 #include <vector>
 
 #include "commands/command_table.h"
@@ -9,13 +8,7 @@
 #include "document/edit_area.h"
 #include "document/edit_commands.h"
 #include "effects/effect_declaration.h"
-#include "effects/tonal/adjust_color_dialog.h"
-#include "effects/esoterica/grid_paper_dialog.h"
-#include "effects/focus/glass_distortion_options_dialog.h"
-#include "effects/tonal/adjust_selected_colors_dialog.h"
-#include "effects/tonal/equalize_dialog.h"
-#include "effects/tonal/express_in_image_dialog.h"
-#include "effects/tonal/match_palette_dialog.h"
+#include "effects/effects.h"
 #include "picture/canvas.h"
 #include "picture/clone_reference.h"
 #include "platform/strings/kvo_string.h"
@@ -23,42 +16,25 @@
 
 #include <string_view>
 
+// The rows the build gathered.
+#include "effects/effect_dialog_rows.inc"
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {
 
 using Form = EffectDialogForm;
-constexpr Form M = Form::modal, S = Form::semiModal, O = Form::own;
 
-// A dialog this program has: its two forms from the templates.
-template <class T> constexpr EffectDialogEntry Shown(const char* command, const char* name, const wchar_t* layout,
-                                                     Form form, bool checkLayer) {
-    return EffectDialogEntry{command, name, layout, form, checkLayer, &showEffectDialog<T>,
-                             &showEffectDialogModeless<T>};
-}
-// A dialog still to come: its place in the table only.
-constexpr EffectDialogEntry Planned(const char* command, const char* name, const wchar_t* layout, Form form,
-                                    bool checkLayer) {
-    return EffectDialogEntry{command, name, layout, form, checkLayer, nullptr, nullptr};
-}
-
-// The entries of the effects not declared (effect_declaration.h); each
-// declared effect brings its own. Layout names are used exactly as written (some lack "Dialog", the ruler's
-// has "Fx"); the posterize plug-in shares Posterize's layout.
-const std::array kEntries{
-    // Grid Paper's dialog opened on the document grid, in its own sequence.
-    EffectDialogEntry{"MenuGrid|Grid_Options", "GridPaperDialog", kGridPaperLayout, O, false,
-                      &showGridOptionsDialog, nullptr},
-    Planned(nullptr, "PosterizePluginsDlg", L"EffectsManager/FX Posterize Dialog", O, false),
-    // Opened by its plug-in layer with the layer's options: no menu item.
-    EffectDialogEntry{nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, O, false,
-                      &showGlassDistortionOptionsForCurrentLayer, nullptr},
-};
+// The entries of the effects not declared (effect_declaration.h), each from
+// its dialog's row; each declared effect brings its own. Layout names are
+// used exactly as written (some lack "Dialog", the ruler's has "Fx").
+const EffectDialogRow* const kEntryRows[] = {ORVELLA_EFFECT_DIALOG_ROWS};
 
 // The table's entries, then the declared effects' in their list's order.
 const std::vector<EffectDialogEntry>& allEntries() {
     static const std::vector<EffectDialogEntry> all = [] {
-        std::vector<EffectDialogEntry> v(kEntries.begin(), kEntries.end());
+        std::vector<EffectDialogEntry> v;
+        for (const EffectDialogRow* row : kEntryRows) v.push_back(row->entry);
         for (const DeclaredEffect* d : declared_effects())
             if (d->menu.command != nullptr && d->opensDialog()) v.push_back(d->dialogEntry());
         return v;
@@ -91,6 +67,12 @@ void EffectDialogCommand(const CMDParams& params) {
 }
 
 } // namespace
+
+// The posterize plug-in's dialog, still to come, shares Posterize's layout:
+// its place in the table only.
+extern const EffectDialogRow kPosterizePluginDialog{20, {nullptr, "PosterizePluginsDlg",
+                                                         L"EffectsManager/FX Posterize Dialog",
+                                                         EffectDialogForm::own, false, nullptr, nullptr}};
 
 void showCloneSourceRefModifiedWarning() {
     Document::EditArea* area = Document::EditArea::GetCurrent();
@@ -141,5 +123,7 @@ void attach_effect_dialogs() {
         if (effectDialogMayOpen()) showRulerOptionsDialog();
     }, nullptr);
 }
+// Its start-up.
+extern const EffectStartUpRow kEffectDialogsStartUp{160, &without_services<&attach_effect_dialogs>};
 
 } // namespace Zantiq::Orvella::Effects

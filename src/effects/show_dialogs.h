@@ -79,6 +79,16 @@ struct EffectDialogEntry {
     void (*semiModal)(const std::wstring& layout, bool checkLayer) = nullptr;
 };
 
+// The entry of an effect dialog that is not declared (effect_declaration.h)
+// in the table, before the declared effects' own: its place among them and
+// the entry. The dialog's own file declares it on one line that opens
+// `extern const EffectDialogRow k...{<order>,`; the build gathers the rows
+// (cmake/OrvellaEffectRows.cmake).
+struct EffectDialogRow {
+    int order;
+    EffectDialogEntry entry;
+};
+
 // Every effect dialog entry in table order.
 std::span<const EffectDialogEntry> effect_dialog_entries();
 // The entry of a menu item's key, or null.

@@ -19,7 +19,6 @@
 #include "canvasedit/clipboard_holder.h"
 #include "effects/esoterica/blobs_effect.h"
 #include "effects/focus/focus_filter_commands.h"
-#include "effects/image_effect_scripts.h"
 #include "imaging/displacement_sampling.h"
 #include "support/current_brush.h"
 #include "support/session_text.h"
@@ -41,7 +40,7 @@ class BlobsEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_image_effect_scripts();
+        Fx::declaration<Fx::BlobsLine>().attachScript();
         previousDoor = Fx::BlobsScript::set(nullptr);
         Fx::attach_blobs_effect(Fx::effects_services());
     }

@@ -8,7 +8,6 @@
 #include <limits>
 #include <string>
 
-#include "effects/image_effect_scripts.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "imaging/brightness_contrast_curve.h"
 #include "imaging/transfer_tables.h"
@@ -154,7 +153,7 @@ TEST_F(BrightnessContrastEffectTest, AStoppedPassOrOneWithoutRoomChangesNothingA
 }
 
 TEST_F(BrightnessContrastEffectTest, ThePlayedLineRunsTheEffectAndIsRecordedAgain) {
-    Fx::attach_image_effect_scripts();
+    Fx::declaration<Fx::BrightnessContrastArgs>().attachScript();
     Fx::install_brightness_contrast_door(Fx::effects_services());
     Picture::canvas* c = Shown(10, 14);
     Image before = Noise(14, 10, 11);

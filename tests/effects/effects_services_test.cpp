@@ -19,7 +19,7 @@
 #include "effects/tonal/brightness_contrast_effect.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/correction_transfer.h"
-#include "effects/warp_scripts.h"
+#include "effects/esoterica/warp_scripts.h"
 
 namespace effects_test {
 namespace {

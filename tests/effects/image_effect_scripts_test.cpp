@@ -17,7 +17,6 @@
 
 #include "effects/esoterica/blobs_effect.h"
 #include "effects/esoterica/pop_art_fill_effect.h"
-#include "effects/image_effect_scripts.h"
 #include "effects/surface/woodcut_effect.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "effects/tonal/brightness_contrast_effect.h"
@@ -96,7 +95,7 @@ class ImageEffectScriptsTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_image_effect_scripts();
+        Fx::attach_declared_effects();
         Fx::attach_image_processing_effects();
         previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     }

@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "effects/focus/image_processing_effects.h"
-#include "effects/image_processor_script.h"
+#include "effects/focus/image_processor_script.h"
 #include "imaging/disc_filter.h"
 #include "imaging/pixel_database.h"
 #include "selection/rect_selection.h"

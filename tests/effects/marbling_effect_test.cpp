@@ -19,7 +19,7 @@
 
 #include "effects/esoterica/marbling_effect.h"
 #include "effects/esoterica/marbling_rake.h"
-#include "effects/warp_scripts.h"
+#include "effects/esoterica/warp_scripts.h"
 #include "support/session_text.h"
 #include "support/word_hashes.h"
 

@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "effects/focus/focus_filter_commands.h"
-#include "effects/image_effect_scripts.h"
 #include "effects/focus/motion_blur_effect.h"
 #include "imaging/disc_filters.h"
 #include "resources/common_routines.h"
@@ -159,7 +158,7 @@ TEST_F(MotionBlurEffectTest, ACancelLeavesTheDocumentAsItWasWithNoStep) {
 // The effect's record written as its token, and a played line run with the
 // line's values and recorded again as the same token.
 TEST_F(MotionBlurEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValues) {
-    Fx::attach_image_effect_scripts();
+    Fx::declaration<Fx::MotionBlurArguments>().attachScript();
     Fx::IMotionBlurScript* was = Fx::MotionBlurScript::set(nullptr);
     Fx::install_motion_blur_door(Fx::effects_services());
     Fx::MotionBlurEffect effect;

@@ -13,7 +13,7 @@
 
 #include "effects/focus/focus_filter_commands.h"
 #include "effects/surface/quick_warp_effect.h"
-#include "effects/warp_scripts.h"
+#include "effects/esoterica/warp_scripts.h"
 #include "imaging/quick_warp_field.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"

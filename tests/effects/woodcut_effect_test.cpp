@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "effects/focus/focus_filter_commands.h"
-#include "effects/image_effect_scripts.h"
 #include "effects/surface/woodcut_effect.h"
 #include "script/token_descriptor.h"
 #include "support/session_text.h"
@@ -57,7 +56,7 @@ class WoodcutEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_image_effect_scripts();
+        Fx::declaration<Fx::WoodcutArguments>().attachScript();
         previousDoor = Fx::WoodcutScript::set(nullptr);
         Fx::attach_woodcut_effect(Fx::effects_services());
     }

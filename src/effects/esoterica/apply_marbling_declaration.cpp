@@ -5,9 +5,10 @@
 // row.
 #include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
+#include "effects/effects.h"
 #include "effects/esoterica/marbling_dialog.h"
 #include "effects/esoterica/marbling_effect.h"
-#include "effects/warp_scripts.h"
+#include "effects/esoterica/warp_scripts.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -36,5 +37,13 @@ const EffectDeclaration<EsotericaApplyMarblingArguments> kApplyMarbling{{
 template <> const EffectDeclaration<EsotericaApplyMarblingArguments>& declaration<EsotericaApplyMarblingArguments>() {
     return kApplyMarbling;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kEsotericaApplyMarblingRow{270,
+    &declared<EsotericaApplyMarblingArguments>};
+
+// Its start-up: the played line runs the effect through its door; each start-up begins without the
+// dialog's steps.
+extern const EffectStartUpRow kApplyMarblingStartUp{220,
+    &attach_apply_marbling_effect, [] { marbling_steps_memory().steps.clear(); }};
 
 } // namespace Zantiq::Orvella::Effects

@@ -9,6 +9,7 @@
 
 #include "commands/effect_rules.h"
 #include "effects/effect_declaration.h"
+#include "effects/effects.h"
 #include "effects/esoterica/blobs_dialog.h"
 #include "effects/esoterica/blobs_effect.h"
 
@@ -88,5 +89,10 @@ const EffectDeclaration<BlobsLine> kBlobs{{
 template <> const EffectDeclaration<BlobsLine>& declaration<BlobsLine>() {
     return kBlobs;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kBlobsRow{380, &declared<BlobsLine>};
+
+// Its start-up: the played line runs the effect through its door.
+extern const EffectStartUpRow kBlobsStartUp{230, &attach_blobs_effect};
 
 } // namespace Zantiq::Orvella::Effects

@@ -38,23 +38,24 @@ float CustomTileReal(int32_t v) {
     return float(double(v) / 65536.0);
 }
 
-// A whole number whose line value is held to `range` and whose stored value
-// outside it refuses the token; a size kept as a float.
+// A whole number whose line value is held to `least` to `most` and whose
+// stored value outside it refuses the token, listed over that range under
+// `label`; a size kept as a float.
 template <class Member>
-Script::TokenField<A> CustomTileShort(const char* name, Member A::*member, short least, short most,
-                                      Script::FieldListing list) {
-    Script::TokenField<A> f{
-        name, member, {double(least), double(most)}, {double(least), double(most)}, "%d", list};
+Script::TokenField<A> CustomTileShort(const char* name, Member A::*member, short least, short most, short label) {
+    Script::TokenField<A> f{name, member, {double(least), double(most)}, {double(least), double(most)}, "%d",
+                            Script::ShortValue(label, least, most)};
     if constexpr (std::is_same_v<Member, float>)
         f.held = Script::HeldAs<float, int16_t, CustomTileShortOf, CustomTileSize>();
     return f;
 }
 
-Script::TokenField<A> CustomTileFixed(const char* name, float A::*member, int least, int most,
-                                      Script::FieldListing list) {
-    Script::TokenField<A> f{
-        name,    member, {double(least), double(most)}, {least * 65536.0, most * 65536.0},
-        "%4.1f", list};
+// An angle or scale in 16.16 over `least` to `most`, listed over that range
+// under `label` with `step` (16.16) and `digits`.
+Script::TokenField<A> CustomTileFixed(const char* name, float A::*member, int least, int most, short label,
+                                      int step, short digits) {
+    Script::TokenField<A> f{name,    member, {double(least), double(most)}, {least * 65536.0, most * 65536.0},
+                            "%4.1f", Script::SliderFixed(label, least * 65536, most * 65536, step, digits)};
     f.fixed_point = true;
     f.held = Script::HeldAs<float, int32_t, CustomTileFixedOf, CustomTileReal>();
     return f;
@@ -104,35 +105,25 @@ const EffectDeclaration<CustomTileEffectArguments> kCustomTile{
                                                           Script::FieldRange{0, 0x00FFFFFF}, "%d",
                                                           Script::Pixel(414)})
                     .takes({0, 0x00FFFFFF}),
-                CustomTileParameter(CustomTileShort("use_grout", &A::useGrout, 0, 1,
-                                                    Script::ShortValue(415, 0, 1))),
-                TakenAndShown(CustomTileShort("blur_radius", &A::blurRadius, 1, 20,
-                                              Script::ShortValue(416, 1, 20)),
+                CustomTileParameter(CustomTileShort("use_grout", &A::useGrout, 0, 1, 415)),
+                TakenAndShown(CustomTileShort("blur_radius", &A::blurRadius, 1, 20, 416),
                               CustomTileDialog::kBlurRadiusName, A{}.blurRadius),
-                TakenAndShown(CustomTileShort("blur_passes", &A::blurPasses, 0, 5,
-                                              Script::ShortValue(417, 0, 5)),
+                TakenAndShown(CustomTileShort("blur_passes", &A::blurPasses, 0, 5, 417),
                               CustomTileDialog::kBlurPassesName, A{}.blurPasses),
-                TakenAndShown(CustomTileShort("thickness", &A::groutThickness, 1, 20,
-                                              Script::ShortValue(418, 1, 20)),
+                TakenAndShown(CustomTileShort("thickness", &A::groutThickness, 1, 20, 418),
                               CustomTileDialog::kGroutThicknessName, A{}.groutThickness),
-                TakenAndShown(CustomTileShort("brick_width", &A::brickWidth, 2, 100,
-                                              Script::ShortValue(419, 2, 100)),
+                TakenAndShown(CustomTileShort("brick_width", &A::brickWidth, 2, 100, 419),
                               CustomTileDialog::kBrickWidthName, A{}.brickWidth),
-                TakenAndShown(CustomTileShort("brick_height", &A::brickHeight, 2, 100,
-                                              Script::ShortValue(420, 2, 100)),
+                TakenAndShown(CustomTileShort("brick_height", &A::brickHeight, 2, 100, 420),
                               CustomTileDialog::kBrickHeightName, A{}.brickHeight),
                 // The angle in tenths of a degree.
                 TakenAndShown(
-                    CustomTileFixed("angle", &A::angle, 0,
-                                    180, Script::SliderFixed(55, 0, 180 * 65536, 65536, 1)),
+                    CustomTileFixed("angle", &A::angle, 0, 180, 55, 65536, 1),
                     CustomTileDialog::kAngleName, A{}.angle, 10, 1),
                 TakenAndShown(
-                    CustomTileFixed(
-                        "scale", &A::scale, 1,
-                        100, Script::SliderFixed(231, 65536, 100 * 65536, 65536 / 10, 2)),
+                    CustomTileFixed("scale", &A::scale, 1, 100, 231, 65536 / 10, 2),
                     CustomTileDialog::kScaleName, A{}.scale),
-                TakenAndShown(CustomTileShort("threshold", &A::threshold,
-                                              1, 255, Script::ShortValue(297, 1, 255)),
+                TakenAndShown(CustomTileShort("threshold", &A::threshold, 1, 255, 297),
                               CustomTileDialog::kThresholdName, A{}.threshold),
             },
         .menu = DialogMenuEntry<CustomTileDialog>(
@@ -156,5 +147,7 @@ template <>
 const EffectDeclaration<CustomTileEffectArguments>& declaration<CustomTileEffectArguments>() {
     return kCustomTile;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kCustomTileEffectRow{190, &declared<CustomTileEffectArguments>};
 
 } // namespace Zantiq::Orvella::Effects

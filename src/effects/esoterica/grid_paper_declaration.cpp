@@ -44,5 +44,7 @@ template <>
 const EffectDeclaration<GridPaperEffectArguments>& declaration<GridPaperEffectArguments>() {
     return kGridPaper;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kGridPaperEffectRow{420, &declared<GridPaperEffectArguments>};
 
 } // namespace Zantiq::Orvella::Effects

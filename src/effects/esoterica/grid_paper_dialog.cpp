@@ -313,4 +313,10 @@ void showGridPaperDrawingDialog(const std::wstring& layout) { showGridPaperDialo
 
 void showGridOptionsDialog(const std::wstring& layout) { showGridPaperDialog(false, layout); }
 
+// Its dialog opened on the document grid, in its own sequence, first in the
+// effect dialogs' table.
+extern const EffectDialogRow kGridOptionsDialog{10, {"MenuGrid|Grid_Options", "GridPaperDialog",
+                                                     kGridPaperLayout, EffectDialogForm::own, false,
+                                                     &showGridOptionsDialog, nullptr}};
+
 } // namespace Zantiq::Orvella::Effects

@@ -1,6 +1,7 @@
 // Grid Paper through the effects framework, and its played line.
 #include "effects/esoterica/grid_paper_effect.h"
 
+#include "effects/effects.h"
 #include "effects/effects_services.h"
 #include "picture/document_windows_neighbour.h"
 #include "platform/core/registered.h"
@@ -36,5 +37,7 @@ bool GridPaperEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea
 void attach_grid_paper_effect(EffectsServices& services) {
     (void)::GridPaperEffect::set(&services.parts.held<GridPaperLineDoor>());
 }
+// Its start-up.
+extern const EffectStartUpRow kGridPaperStartUp{90, &attach_grid_paper_effect};
 
 } // namespace Zantiq::Orvella::Effects

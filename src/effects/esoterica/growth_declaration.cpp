@@ -137,6 +137,8 @@ const EffectDeclaration<GrowthLine> kGrowth{{
 } // namespace
 
 template <> const EffectDeclaration<GrowthLine>& declaration<GrowthLine>() { return kGrowth; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kGrowthRow{360, &declared<GrowthLine>};
 
 void rec_growth(const GrowthArguments& args) {
     GrowthLine line;

@@ -11,6 +11,8 @@
 #include "commands/menu_update_rules.h"
 #include "document/doc_event.h"
 #include "document/edit_area.h"
+#include "effects/dialog_slider_ends.h"
+#include "effects/effects.h"
 #include "effects/effects_manager.h"
 #include "effects/show_dialogs.h"
 #include "tools/dropper_tool.h"
@@ -178,5 +180,13 @@ bool GrowthMenuUpdate(CMDUpdateParams& params) { return CMDNoDocumentUpdate(para
 } // namespace
 
 void attach_growth_command() { attach_command(kGrowthCommand, &GrowthMenuCommand, &GrowthMenuUpdate); }
+// Its start-up.
+extern const EffectStartUpRow kGrowthCommandStartUp{240, &without_services<&attach_growth_command>};
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kGrowthShownSlidersEnds{160, [](const std::string& source) {
+    return shown_in(kGrowthShownSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

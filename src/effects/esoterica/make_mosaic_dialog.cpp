@@ -16,6 +16,8 @@
 #include "document/edit_commands.h"
 #include "document/edit_area.h"
 #include "document/overlay.h"
+#include "effects/dialog_slider_ends.h"
+#include "effects/effects.h"
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_panels.h"
 #include "effects/esoterica/mosaic_store.h"
@@ -746,5 +748,14 @@ bool MakeMosaicMenuUpdate(CMDUpdateParams& params) {
 void attach_make_mosaic_command() {
     attach_command(kMakeMosaicCommand, &MakeMosaicMenuCommand, &MakeMosaicMenuUpdate);
 }
+// Its start-up.
+extern const EffectStartUpRow kMakeMosaicStartUp{260,
+    &without_services<&attach_make_mosaic_command>};
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kMakeMosaicShownSlidersEnds{270, [](const std::string& source) {
+    return shown_in(kMakeMosaicShownSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -8,6 +8,7 @@
 
 #include "databinding/typed_data_source.h"
 #include "effects/dialog_memory.h"
+#include "effects/dialog_slider_ends.h"
 #include "effects/effects_manager.h"
 #include "effects/esoterica/marbling_recipes.h"
 #include "picture/canvas.h"
@@ -427,5 +428,11 @@ void EsotericaApplyMarblingDlg::draw_rake() {
         }
     }
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kMarblingShownSlidersEnds{230, [](const std::string& source) {
+    return shown_in(kMarblingShownSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -10,7 +10,7 @@
 
 #include "effects/effect_utils.h"
 #include "effects/effects_services.h"
-#include "effects/warp_scripts.h"
+#include "effects/esoterica/warp_scripts.h"
 #include "imaging/line_batches.h"
 #include "picture/obey_frisket.h"
 #include "picture/picture.h"

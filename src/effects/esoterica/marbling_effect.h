@@ -12,7 +12,7 @@
 
 #include "effects/effect_declaration.h"
 #include "effects/esoterica/marbling_rake.h"
-#include "effects/warp_scripts.h"
+#include "effects/esoterica/warp_scripts.h"
 
 namespace Zantiq::Orvella::Effects {
 

@@ -38,8 +38,8 @@ MazeParameter MazeSwitch(const char* name, int16_t MazeSettings::*member, short 
 // A thickness below 1 is refused when a line gives it, and a stored token
 // must hold one the effect takes.
 MazeParameter MazeThickness() {
-    MazeParameter p{"thickness", &MazeSettings::thickness, kMazeThickness, "%d",
-                    Script::ShortValue(391, 1, 32767)};
+    MazeParameter p =
+        MazeParameter{"thickness", &MazeSettings::thickness, kMazeThickness, "%d"}.listedAsShort(391);
     p.field.refuses_outside = true;
     p.field.wide_number = true;
     return p.taken()
@@ -93,5 +93,7 @@ const EffectDeclaration<MazeArguments> kMaze{{
 } // namespace
 
 template <> const EffectDeclaration<MazeArguments>& declaration<MazeArguments>() { return kMaze; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kMazeRow{150, &declared<MazeArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/effects.h"
 #include "effects/effects_services.h"
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_panels.h"
@@ -138,5 +139,7 @@ void attach_mosaic_effect(EffectsServices& services) {
         Registered<Picture::IMosaicEffect>::set(&attached.effect);
     join_chain(attached.records, &FileIO::ChainedNativeDocumentRecords::before);
 }
+// Its start-up.
+extern const EffectStartUpRow kMosaicEffectStartUp{200, &attach_mosaic_effect};
 
 } // namespace Zantiq::Orvella::Effects

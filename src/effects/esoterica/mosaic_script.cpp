@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/effects.h"
 #include "picture/canvas.h"
 #include "picture/picture_fill.h"
 #include "picture/undo.h"
@@ -590,5 +591,7 @@ void attach_mosaic_scripts() {
     attach_script_handler("proc_respect_edge", proc_respect_edge);
     attach_script_handler("proc_alloc_fd", proc_alloc_fd);
 }
+// Its start-up.
+extern const EffectStartUpRow kMosaicScriptsStartUp{190, &without_services<&attach_mosaic_scripts>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -42,5 +42,7 @@ const EffectDeclaration<PlaceElementsArguments> kPlaceElements{{
 template <> const EffectDeclaration<PlaceElementsArguments>& declaration<PlaceElementsArguments>() {
     return kPlaceElements;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kPlaceElementsRow{390, &declared<PlaceElementsArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "databinding/typed_data_source.h"
+#include "effects/dialog_slider_ends.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -85,5 +86,11 @@ void PlaceElementsDialog::onOK() {
     EffectsDialog::onOK();
     if (EffectsManager::getInstance()->wasExecuted()) place_elements_memory().settings = params.settings;
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kPlaceElementsShownSlidersEnds{180, [](const std::string& source) {
+    return shown_in(kPlaceElementsShownSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

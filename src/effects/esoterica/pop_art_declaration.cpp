@@ -5,6 +5,7 @@
 // own).
 #include "commands/menu_commands.h"
 #include "effects/effect_declaration.h"
+#include "effects/effects.h"
 #include "effects/effects_manager.h"
 #include "effects/effects_services.h"
 #include "effects/esoterica/pop_art_fill_dialog.h"
@@ -61,20 +62,19 @@ const EffectDeclaration<EsotericaPopArtFillArguments> kPopArt{{
     .name = kPopArtFillName,
     .handler = "proc_pop_art",
     .line = {kPopArtFillToken, "pop_art", {}, false, nullptr, Script::LengthCheck::kExact},
-    .parameters = {PopArtParameter("using", &PopArtValues::using_, {0, 3}, "%d",
-                                   Script::ShortValue(519, 0, 3)),
+    .parameters = {PopArtParameter("using", &PopArtValues::using_, {0, 3}, "%d").listedAsShort(519),
                    PopArtParameter("scale", &PopArtValues::scale,
-                                   {PopArtArgs::kLeastScale, PopArtArgs::kMostScale}, "%4.1f",
-                                   SliderFloat(231, 0.25, 2, double(0.01f), 0))
+                                   {PopArtArgs::kLeastScale, PopArtArgs::kMostScale}, "%4.1f")
+                       .listedAsSlider(&SliderFloat, 231, double(0.01f), 0)
                        .taken(),
                    PopArtColour("red1 green1 blue1", &PopArtValues::first_colour, 410),
                    PopArtColour("red2 green2 blue2", &PopArtValues::second_colour, 178),
-                   PopArtParameter("inverted", &PopArtValues::inverted, {0, 1}, "%d",
-                                   Script::ShortValue(319, 0, 1))
+                   PopArtParameter("inverted", &PopArtValues::inverted, {0, 1}, "%d")
+                       .listedAsShort(319)
                        .stored(Script::kAnyValue),
                    PopArtParameter("contrast", &PopArtValues::contrast,
-                                   {PopArtArgs::kLeastContrast, PopArtArgs::kMostContrast}, "%4.1f",
-                                   SliderFloat(182, 0, 4, double(0.01f), 0))
+                                   {PopArtArgs::kLeastContrast, PopArtArgs::kMostContrast}, "%4.1f")
+                       .listedAsSlider(&SliderFloat, 182, double(0.01f), 0)
                        .taken()},
     .menu = DialogMenuEntry<EsotericaPopArtFillDlg>(
                 "MenuEffects|Esoterica", "MenuEsoterica|Pop_Art_Fill", "Pop Art Fill",
@@ -97,6 +97,9 @@ template <>
 const EffectDeclaration<EsotericaPopArtFillArguments>& declaration<EsotericaPopArtFillArguments>() {
     return kPopArt;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kEsotericaPopArtFillRow{290,
+    &declared<EsotericaPopArtFillArguments>};
 
 bool proc_pop_art(short request, session_channel* channel, token_header* header, char** text,
                   bool alternate) {
@@ -107,5 +110,9 @@ bool proc_pop_art(short request, session_channel* channel, token_header* header,
 void install_pop_art_door(EffectsServices& services) {
     (void)PopArtScript::set(&services.parts.held<PopArtLineDoor>());
 }
+// Its start-up: the played line runs the effect through its door; each start-up begins with the
+// dialog's first colours.
+extern const EffectStartUpRow kPopArtStartUp{80,
+    &install_pop_art_door, [] { pop_art_fill_memory().initialized = false; }};
 
 } // namespace Zantiq::Orvella::Effects

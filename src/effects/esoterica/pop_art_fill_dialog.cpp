@@ -6,6 +6,7 @@
 
 #include "content/types/gradient_ramp.h"
 #include "effects/dialog_memory.h"
+#include "effects/dialog_slider_ends.h"
 #include "masks/channel_list.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/services/user_experience_facets.h"
@@ -177,5 +178,11 @@ void EsotericaPopArtFillDlg::onOK() {
     memory.initialized = true;
     EffectsDialog::onOK();
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kPopArtFillShownSlidersEnds{110, [](const std::string& source) {
+    return shown_in(kPopArtFillShownSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -51,5 +51,7 @@ const EffectDeclaration<FillEffectArguments> kFill{{
 template <> const EffectDeclaration<FillEffectArguments>& declaration<FillEffectArguments>() {
     return kFill;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kFillEffectRow{430, &declared<FillEffectArguments>};
 
 } // namespace Zantiq::Orvella::Effects

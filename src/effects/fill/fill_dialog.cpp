@@ -5,6 +5,7 @@
 
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
+#include "effects/dialog_slider_ends.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/dye_weight_rows.h"
 #include "picture/canvas.h"
@@ -185,5 +186,11 @@ void FillDialog::onCancel() {
     disconnect();
     putCloneSourceBack();
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kFillAmountSliderEnds{190, [](const std::string& source) {
+    return shown_in(kFillAmountSlider, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -4,6 +4,7 @@
 
 #include "canvasedit/fill.h"
 #include "canvasedit/fill_scripts.h"
+#include "effects/effects.h"
 #include "effects/effects_services.h"
 #include "picture/canvas.h"
 
@@ -42,5 +43,7 @@ bool FillEffect::execute(IEffectArguments* args, Rect* rect, bool plainArea, boo
 void attach_fill_effect(EffectsServices& services) {
     CanvasEdit::EditFillPlayback::set(&services.parts.held<FillEffectPlayback>());
 }
+// Its start-up.
+extern const EffectStartUpRow kFillStartUp{250, &attach_fill_effect};
 
 } // namespace Zantiq::Orvella::Effects

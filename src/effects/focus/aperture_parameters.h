@@ -17,23 +17,23 @@ inline constexpr double kLeastLineAmount = double(0.0999f), kMostAmount = 100.0;
 // dialogs choose it with their own radio buttons.
 template <class Line> DeclaredParameter<Line> Aperture() {
     return DeclaredParameter<Line>("aperture_type", &Line::aperture_type,
-                                   {Imaging::kGaussianAperture, Imaging::kDiscAperture}, "%d",
-                                   Script::SliderShort(kApertureLabel, 1, 2, 0))
+                                   {Imaging::kGaussianAperture, Imaging::kDiscAperture}, "%d")
+        .listedAsShortSlider(kApertureLabel, 0)
         .taken();
 }
 
 // "amount R": the radius, whose script-list slider is `list`.
 template <class Line> DeclaredParameter<Line> Amount(Script::FieldListing list) {
     return DeclaredParameter<Line>("amount", &Line::amount, {kLeastLineAmount, kMostAmount}, "%10.5f", list)
-        .stored({0.0, kMostAmount})
-        .takes({0.0, kMostAmount});
+        .takes({0.0, kMostAmount})
+        .storedAsTaken();
 }
 
 // The radius of Soften and Highpass, and its dialog slider kept in `source`
 // (a kept value outside 0 to 100 goes back to `initial`), shown in tenths.
 template <class Line> DeclaredParameter<Line> ApertureRadius(const char* source, float initial) {
     return Amount<Line>(Script::SliderFloat(kApertureRadiusLabel, 1.0, kMostAmount, 0.5, 3))
-        .slider(source, initial, {0.0f, float(kMostAmount)})
+        .sliderKeepingTaken(source, initial)
         .showsKept(10, 2);
 }
 

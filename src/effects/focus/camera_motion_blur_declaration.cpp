@@ -43,5 +43,7 @@ const EffectDeclaration<CameraMotionBlurArguments> kCameraMotionBlur{{
 template <> const EffectDeclaration<CameraMotionBlurArguments>& declaration<CameraMotionBlurArguments>() {
     return kCameraMotionBlur;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kCameraMotionBlurRow{220, &declared<CameraMotionBlurArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -5,6 +5,7 @@
 #include "document/edit_area.h"
 #include "document/pointer_entry.h"
 #include "effects/dialog_memory.h"
+#include "effects/dialog_slider_ends.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -76,5 +77,11 @@ void CameraMotionBlurDialog::onCancel() {
     executeEnabled = false;
     biasSlider.disconnect();
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kCameraBiasSliderEnds{20, [](const std::string& source) {
+    return shown_in(kCameraBiasSlider, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -66,5 +66,7 @@ const EffectDeclaration<DepthOfFieldArguments> kDepthOfField{{
 template <> const EffectDeclaration<DepthOfFieldArguments>& declaration<DepthOfFieldArguments>() {
     return kDepthOfField;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kDepthOfFieldRow{180, &declared<DepthOfFieldArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "effects/dialog_slider_ends.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
 #include "platform/strings/kvo_string.h"
@@ -101,5 +102,11 @@ void DepthOfFieldDialog::onCancel() {
 void DepthOfFieldDialog::onOK() {
     applyAndRecordWhatRan();
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kDepthSlidersEnds{30, [](const std::string& source) {
+    return shown_in(kDepthSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

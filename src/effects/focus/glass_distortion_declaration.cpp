@@ -43,5 +43,7 @@ const EffectDeclaration<GlassDistortionArgs> kGlassDistortion{{
 template <> const EffectDeclaration<GlassDistortionArgs>& declaration<GlassDistortionArgs>() {
     return kGlassDistortion;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kGlassDistortionRow{250, &declared<GlassDistortionArgs>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -7,6 +7,7 @@
 
 #include "databinding/events.h"
 #include "databinding/typed_data_source.h"
+#include "effects/dialog_slider_ends.h"
 #include "picture/canvas.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -219,5 +220,11 @@ void GlassDistortionDialog::onCancel() {
 void GlassDistortionDialog::onOK() {
     applyAndRecordWhatRan();
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kGlassShownSlidersEnds{120, [](const std::string& source) {
+    return shown_in(kGlassShownSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -4,6 +4,7 @@
 #include "databinding/events.h"
 #include "databinding/typed_data_source.h"
 #include "effects/semi_modal_effects_dialog.h"
+#include "effects/show_dialogs.h"
 #include "platform/core/main_thread.h"
 #include "picture/undo.h"
 
@@ -177,5 +178,10 @@ void showGlassDistortionOptionsForCurrentLayer(const std::wstring& layout) {
     GlassDistortionOptionsArgs options;
     if (GlassDistortionLayers::get().currentOptions(options)) showGlassDistortionOptionsDialog(options, layout);
 }
+
+// Opened by its plug-in layer with the layer's options: no menu item.
+extern const EffectDialogRow kGlassDistortionOptionsDialog{30,
+    {nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, EffectDialogForm::own, false,
+     &showGlassDistortionOptionsForCurrentLayer, nullptr}};
 
 } // namespace Zantiq::Orvella::Effects

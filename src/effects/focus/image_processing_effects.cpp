@@ -2,6 +2,8 @@
 // run of the imaging kernels, and their script commands.
 #include "effects/focus/image_processing_effects.h"
 
+#include "effects/effects.h"
+#include "imaging/disc_filters.h"
 #include "imaging/pixel_database.h"
 #include "layerops/layer_picking.h"
 #include "picture/canvas.h"
@@ -90,5 +92,8 @@ void attach_image_processing_effects() {
     declaration<SharpenArguments>().attachScript();
     declaration<HighpassArguments>().attachScript();
 }
+// Its start-up: the circular aperture of Soften, Sharpen and Highpass, and Motion Blur.
+extern const EffectStartUpRow kDiscFiltersStartUp{10,
+    &without_services<&Imaging::install_disc_filters>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -7,6 +7,7 @@
 #include "commands/menu_commands.h"
 #include "effects/declared_effect_dialog.h"
 #include "effects/effect_declaration.h"
+#include "effects/effects.h"
 #include "effects/effects_manager.h"
 #include "effects/effects_services.h"
 #include "effects/focus/motion_blur_effect.h"
@@ -48,12 +49,12 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
     // A stored angle may be any within a whole turn either way; the effect
     // keeps its own limits. A thinness of 0 has no pixels: the least taken is
     // the smallest float above it. Kept values are not checked.
-    .parameters = {MotionParameter("radius", &MotionBlurValues::radius, {1, 100}, "%10.5f",
-                                   SliderFloat(183, 1, 100, 0.5, 3))
+    .parameters = {MotionParameter("radius", &MotionBlurValues::radius, {1, 100}, "%10.5f")
+                       .listedAsSlider(&SliderFloat, 183, 0.5, 3)
                        .stored({0, 100})
                        .takes({kLeastMotionBlurRadius, kMostMotionBlurRadius})
                        .slider(kMotionBlurRadiusName, 10.0f)
-                       .shown("Radius", "Radius (1 to 100 pixels):", 1, 100, 10, 1),
+                       .shownWithEnds("Radius", "Radius", 10, 1, "pixels"),
                    MotionParameter("angle", &MotionBlurValues::angle, {0, 3.142592654}, "%10.5f",
                                    SliderFloat(186, 0, 3.141593, double(0.01745329f), 5))
                        .stored({-2 * kMotionBlurHalfTurn, 2 * kMotionBlurHalfTurn})
@@ -65,7 +66,7 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
                        .stored({0, 1})
                        .takes({std::numeric_limits<float>::denorm_min(), kMostMotionBlurThinness})
                        .slider(kMotionBlurThinnessName, 0.1f)
-                       .shown("Thinness", "Thinness (0.01 to 1):", 0.01, 1, 100, 2)},
+                       .shownWithEnds("Thinness", "Thinness", 100, 2)},
     .menu = DialogMenuEntry<DeclaredEffectDialog<MotionBlurArguments, SwitchedPreviewDialog>>(
         "MenuEffects|Focus", "MenuFocus|Motion_Blur", "Motion Blur",
         "MotionBlurDialog", kMotionBlurLayout, EffectDialogForm::modal, false)
@@ -79,6 +80,8 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
 } // namespace
 
 template <> const EffectDeclaration<MotionBlurArguments>& declaration<MotionBlurArguments>() { return kMotionBlur; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kMotionBlurRow{30, &declared<MotionBlurArguments>};
 
 bool proc_motion_blur(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<MotionBlurArguments>::Handle(request, channel, header, text, alternate);
@@ -87,5 +90,7 @@ bool proc_motion_blur(short request, session_channel* channel, token_header* hea
 void install_motion_blur_door(EffectsServices& services) {
     (void)MotionBlurScript::set(&services.parts.held<MotionBlurLineDoor>());
 }
+// Its start-up: the played line runs the effect through its door.
+extern const EffectStartUpRow kMotionBlurStartUp{70, &install_motion_blur_door};
 
 } // namespace Zantiq::Orvella::Effects

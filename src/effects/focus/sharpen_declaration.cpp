@@ -27,9 +27,9 @@ SharpenParameter SharpenStrength(const char* name, float SharpenValues::*member,
                                  const char* source) {
     return SharpenParameter(name, member, {AP::kLeastLineAmount, 1.0}, "%10.5f",
                             Script::SliderFloat(label, double(0.0099f), 1.0, double(0.01f), 0))
-        .stored({0.0, 1.0})
         .takes({0.0, 1.0})
-        .slider(source, 1.0f, {0.0f, 1.0f})
+        .storedAsTaken()
+        .sliderKeepingTaken(source, 1.0f)
         .showsKept(100, 2);
 }
 
@@ -50,7 +50,7 @@ const EffectDeclaration<SharpenArguments> kSharpen{{
         {AP::Aperture<SharpenValues>(),
          AP::Amount<SharpenValues>(Script::SliderFloat(AP::kSharpenAmountLabel, double(0.0099f),
                                                        AP::kMostAmount, double(0.1f), 3))
-             .slider(kSharpenAmountName, 1.0f, {0.0f, float(AP::kMostAmount)})
+             .sliderKeepingTaken(kSharpenAmountName, 1.0f)
              .showsKept(10, 2),
          SharpenStrength("highlight", &SharpenValues::highlight, kSharpenHighlightLabel,
                          kSharpenHighlightName),
@@ -69,5 +69,7 @@ const EffectDeclaration<SharpenArguments> kSharpen{{
 } // namespace
 
 template <> const EffectDeclaration<SharpenArguments>& declaration<SharpenArguments>() { return kSharpen; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kSharpenRow{120, &declared<SharpenArguments>};
 
 } // namespace Zantiq::Orvella::Effects

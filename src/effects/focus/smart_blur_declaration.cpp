@@ -28,7 +28,7 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
     .parameters = {DeclaredParameter<SmartBlurValues>("amount", &SmartBlurValues::amount, {0, 1}, "%.9g")
                        .taken()
                        .slider(SmartBlurDialog::kAmountName, 0.0f)
-                       .shown("Amount", "Amount (0 to 1):", 0, 1, 100, 3)},
+                       .shownWithEnds("Amount", "Amount", 100, 3)},
     .menu = DialogMenuEntry<SmartBlurDialog>(
         "MenuEffects|Focus", "MenuFocus|Smart_Blur", "Smart Blur",
         "SmartBlurDialog", kSmartBlurLayout, EffectDialogForm::modal, false)
@@ -43,5 +43,7 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
 } // namespace
 
 template <> const EffectDeclaration<SmartBlurArguments>& declaration<SmartBlurArguments>() { return kSmartBlur; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kSmartBlurRow{20, &declared<SmartBlurArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -39,8 +39,8 @@ const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
     .line = ZoomBlurLine(),
     // A stored amount outside 0 to 1 is refused; the line holds it to that
     // range, and the effect takes it. A kept strength is not checked.
-    .parameters = {ZoomParameter("amount", &ZoomBlurArguments::amount, {0, 1}, "%8.5f",
-                                 Script::SliderDouble(381, 0, 1, 0.01, 0))
+    .parameters = {ZoomParameter("amount", &ZoomBlurArguments::amount, {0, 1}, "%8.5f")
+                       .listedAsSlider(&Script::SliderDouble, 381, 0.01, 0)
                        .taken()
                        .slider(ZoomBlurDialog::kAmountName, ZoomBlurDialog::kDefaultAmount)
                        .showsTaken(100, 2),
@@ -60,5 +60,7 @@ const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
 } // namespace
 
 template <> const EffectDeclaration<ZoomBlurArguments>& declaration<ZoomBlurArguments>() { return kZoomBlur; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kZoomBlurRow{10, &declared<ZoomBlurArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -5,6 +5,7 @@
 #include "commands/command_table.h"
 #include "commands/menu_refresh.h"
 #include "document/documents.h"
+#include "effects/effects.h"
 #include "effects/semi_modal_dialog.h"
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
@@ -310,5 +311,8 @@ void attach_fractal_pattern() {
     attach_command(kFractalPatternCommand, &FractalMenuCommand, &CMDGenericUpdate);
     attach_script_handler("proc_make_fractal_texture", proc_make_fractal_texture);
 }
+// Its start-up.
+extern const EffectStartUpRow kFractalPatternStartUp{140,
+    &without_services<&attach_fractal_pattern>};
 
 } // namespace Zantiq::Orvella::Effects

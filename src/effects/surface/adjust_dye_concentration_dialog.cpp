@@ -5,6 +5,7 @@
 
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
+#include "effects/dialog_slider_ends.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/dye_weight_rows.h"
 #include "masks/channel_list.h"
@@ -183,5 +184,11 @@ void AdjustDyeConcentrationDialog::onCancel() {
     executeEnabled = false;
     disconnect();
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kDyeShownSlidersEnds{200, [](const std::string& source) {
+    return shown_in(kDyeShownSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -31,5 +31,7 @@ const EffectDeclaration<ApplyLightingArguments> kApplyLighting{{
 template <> const EffectDeclaration<ApplyLightingArguments>& declaration<ApplyLightingArguments>() {
     return kApplyLighting;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kApplyLightingRow{240, &declared<ApplyLightingArguments>};
 
 } // namespace Zantiq::Orvella::Effects

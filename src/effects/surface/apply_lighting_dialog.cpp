@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "effects/dialog_slider_ends.h"
 #include "effects/effects_manager.h"
 #include "picture/picture.h"
 #include "picture/canvas.h"
@@ -360,5 +361,15 @@ void ApplyLightingDialog::onResetEffect(const DataBinding::IEventSender* sender,
     // The framework's reset runs the one document preview (while it is on).
     EffectsDialog::onResetEffect(sender, arguments);
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kLightingShownSlidersEnds{150, [](const std::string& source) {
+    return shown_in(kLightingShownSliders, source);
+}};
+
+extern const SliderEndsRow kLightingSceneSlidersEnds{240, [](const std::string& source) {
+    return shown_in(kLightingSceneSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

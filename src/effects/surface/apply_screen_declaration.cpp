@@ -67,5 +67,7 @@ const EffectDeclaration<ApplyScreenArgs> kApplyScreen{{
 } // namespace
 
 template <> const EffectDeclaration<ApplyScreenArgs>& declaration<ApplyScreenArgs>() { return kApplyScreen; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kApplyScreenRow{160, &declared<ApplyScreenArgs>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -8,6 +8,7 @@
 #include "content/types/pattern_item.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
+#include "effects/dialog_slider_ends.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/dye_weight_rows.h"
 #include "masks/channel_list.h"
@@ -202,5 +203,11 @@ void ApplyScreenDialog::onResetEffect(const DataBinding::IEventSender* sender,
     executeEnabled = true;
     EffectsDialog::onResetEffect(sender, arguments);
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kApplyScreenShownSlidersEnds{130, [](const std::string& source) {
+    return shown_in(kApplyScreenShownSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

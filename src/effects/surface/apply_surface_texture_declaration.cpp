@@ -36,5 +36,7 @@ const EffectDeclaration<SurfaceTextureArguments> kSurfaceTexture{{
 template <> const EffectDeclaration<SurfaceTextureArguments>& declaration<SurfaceTextureArguments>() {
     return kSurfaceTexture;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kSurfaceTextureRow{260, &declared<SurfaceTextureArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -10,6 +10,7 @@
 
 #include "databinding/data_source_registry.h"
 #include "effects/dialog_memory.h"
+#include "effects/dialog_slider_ends.h"
 #include "effects/effects_manager.h"
 #include "effects/surface/surface_texture_script.h"
 #include "masks/channel_list.h"
@@ -400,5 +401,15 @@ void ApplySurfaceTextureDialog::onCancel() {
     executeEnabled = false;
     mUsing.unregisterForPropertyChangedNotifications(&mUsingListener, nullptr);
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kSurfaceShownSlidersEnds{140, [](const std::string& source) {
+    return shown_in(kSurfaceShownSliders, source);
+}};
+
+extern const SliderEndsRow kSurfaceLightSlidersEnds{250, [](const std::string& source) {
+    return shown_in(kSurfaceLightSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

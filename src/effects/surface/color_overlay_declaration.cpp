@@ -32,10 +32,10 @@ const EffectDeclaration<ColorOverlayArguments> kColorOverlay{{
     .handler = "proc_color_overlay_with_color",
     .line = OverlayLine(),
     .parameters =
-        {OverlayParameter("opacity", &OA::opacity, {0, 1}, "%8.5f",
-                          Script::SliderDouble(62, 0, 1, 0.01, 2))
-             .stored({-1, 1})
+        {OverlayParameter("opacity", &OA::opacity, {0, 1}, "%8.5f")
+             .listedAsSlider(&Script::SliderDouble, 62, 0.01, 2)
              .takes({-1, 1})
+             .storedAsTaken()
              .slider(ColorOverlayDialog::kOpacityName, kOverlayFullOpacity)
              .showsTaken(100, 2),
          OverlayParameter("using", &OA::usingSource, {1, 5}, "%d", Script::ShortValue(543, 1, 4))
@@ -44,8 +44,8 @@ const EffectDeclaration<ColorOverlayArguments> kColorOverlay{{
          OverlayParameter("model", &OA::model, {0, 1}, "%d", Script::RadioButtons(63, 2)).taken(),
          OverlayParameter("red1 green1 blue1", &OA::colour, Script::kAnyValue, "%d",
                           Script::Pixel(1))
-             .stored({0, 0xFFFFFF})
-             .takes({0, 0xFFFFFF})},
+             .takes({0, 0xFFFFFF})
+             .storedAsTaken()},
     .menu = DialogMenuEntry<ColorOverlayDialog>(
                 "MenuEffects|Surface_Control", "MenuSurfaceControl|Color_Overlay", "Colour Overlay",
                 "ColorOverlayDialog", kColorOverlayLayout, EffectDialogForm::semiModal, true)
@@ -60,5 +60,7 @@ const EffectDeclaration<ColorOverlayArguments> kColorOverlay{{
 template <> const EffectDeclaration<ColorOverlayArguments>& declaration<ColorOverlayArguments>() {
     return kColorOverlay;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kColorOverlayRow{170, &declared<ColorOverlayArguments>};
 
 } // namespace Zantiq::Orvella::Effects

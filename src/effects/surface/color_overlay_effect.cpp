@@ -9,6 +9,7 @@
 
 #include "canvasedit/edit_shared.h"
 #include "effects/effect_utils.h"
+#include "effects/effects.h"
 #include "effects/tonal/transfer_correction.h"
 #include "imaging/dye_overlay_rows.h"
 #include "picture/canvas.h"
@@ -119,9 +120,20 @@ bool proc_color_overlay_with_color(short request, session_channel* channel, toke
     return EffectDeclaration<ColorOverlayArguments>::Handle(request, channel, header, text, alternate);
 }
 
+namespace {
+
+// The older line "color_overlay"; the declared line is attached with the
+// declared effects.
+void attach_color_overlay_line() { attach_script_handler("proc_color_overlay", proc_color_overlay); }
+
+} // namespace
+
 void attach_color_overlay_effect() {
-    attach_script_handler("proc_color_overlay", proc_color_overlay);
+    attach_color_overlay_line();
     declaration<ColorOverlayArguments>().attachScript();
 }
+// Its start-up.
+extern const EffectStartUpRow kColorOverlayStartUp{120,
+    &without_services<&attach_color_overlay_line>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -44,24 +44,24 @@ const EffectDeclaration<DA> kDistress{{
     .name = kDistressName,
     .handler = "proc_distress",
     .line = DistressLine(),
-    .parameters = {DistressParameter("edge_size", &DA::edgeSize, {0, 100}, "%8.5f",
-                                     SliderFloat(476, 0, 100, double(0.1f), 3))
+    .parameters = {DistressParameter("edge_size", &DA::edgeSize, {0, 100}, "%8.5f")
+                       .listedAsSlider(&SliderFloat, 476, double(0.1f), 3)
                        .takenAndKept(DistressDialog::kEdgeSizeName, DA{}.edgeSize, kEdgeSize)
                        .showsKept(10, 1),
                    DistressParameter("edge_amount", &DA::edgeAmount, {0, 100}, "%8.5f",
                                      SliderFloat(477, 0, 1, double(0.01f), 0))
                        .takenAndKept(DistressDialog::kEdgeAmountName, DA{}.edgeAmount, kEdgeAmount)
                        .showsKept(100, 2),
-                   DistressParameter("smoothing", &DA::smoothing, {0, 100}, "%8.5f",
-                                     SliderFloat(461, 0, 100, double(0.1f), 3))
+                   DistressParameter("smoothing", &DA::smoothing, {0, 100}, "%8.5f")
+                       .listedAsSlider(&SliderFloat, 461, double(0.1f), 3)
                        .takenAndKept(DistressDialog::kSmoothingName, DA{}.smoothing, kSmoothing)
                        .showsKept(10, 1),
-                   DistressParameter("variance", &DA::variance, {0, 2}, "%8.5f",
-                                     SliderFloat(462, 0, 2, double(0.003f), 0))
+                   DistressParameter("variance", &DA::variance, {0, 2}, "%8.5f")
+                       .listedAsSlider(&SliderFloat, 462, double(0.003f), 0)
                        .takenAndKept(DistressDialog::kVarianceName, DA{}.variance, kVariance)
                        .showsKept(100, 2),
-                   DistressParameter("threshold", &DA::threshold, {0, 3}, "%8.5f",
-                                     SliderFloat(463, 0, 3, double(0.003f), 0))
+                   DistressParameter("threshold", &DA::threshold, {0, 3}, "%8.5f")
+                       .listedAsSlider(&SliderFloat, 463, double(0.003f), 0)
                        .takenAndKept(DistressDialog::kThresholdName, DA{}.threshold, kThreshold)
                        .showsKept(100, 2),
                    DistressUsingField()},
@@ -78,6 +78,8 @@ const EffectDeclaration<DA> kDistress{{
 } // namespace
 
 template <> const EffectDeclaration<DistressArguments>& declaration<DistressArguments>() { return kDistress; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kDistressRow{70, &declared<DistressArguments>};
 
 bool proc_distress(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<DistressArguments>::Handle(request, channel, header, text, alternate);

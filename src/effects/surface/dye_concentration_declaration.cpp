@@ -38,11 +38,11 @@ const EffectDeclaration<DY> kDyeConcentration{{
     // A line's factors are held to 0..8 and its source to 1 or more, so that
     // any channel the dialog lists prints and parses back; the effect takes
     // any source of 1 or more.
-    .parameters = {DyeParameter("maximum", &DY::maximum, {0, kMostDyeFactor}, "%8.5f",
-                                Script::SliderDouble(32, 0, 8, 0.01, 2))
+    .parameters = {DyeParameter("maximum", &DY::maximum, {0, kMostDyeFactor}, "%8.5f")
+                       .listedAsSlider(&Script::SliderDouble, 32, 0.01, 2)
                        .takes(kDyeFactor),
-                   DyeParameter("minimum", &DY::minimum, {0, kMostDyeFactor}, "%8.5f",
-                                Script::SliderDouble(33, 0, 8, 0.01, 2))
+                   DyeParameter("minimum", &DY::minimum, {0, kMostDyeFactor}, "%8.5f")
+                       .listedAsSlider(&Script::SliderDouble, 33, 0.01, 2)
                        .takes(kDyeFactor),
                    DyeParameter("using", &DY::usingSource, {1, 32767}, "%d", Script::ShortValue(541, 1, 4))
                        .takes({kWeightUniform, std::numeric_limits<int16_t>::max()})},
@@ -59,6 +59,8 @@ const EffectDeclaration<DY> kDyeConcentration{{
 template <> const EffectDeclaration<DyeConcentrationArgument>& declaration<DyeConcentrationArgument>() {
     return kDyeConcentration;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kDyeConcentrationRow{80, &declared<DyeConcentrationArgument>};
 
 bool proc_adjust_dye(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<DyeConcentrationArgument>::Handle(request, channel, header, text, alternate);

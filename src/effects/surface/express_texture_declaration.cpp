@@ -17,8 +17,8 @@ using ET = ExpressTextureArguments;
 using ExpressParameter = DeclaredParameter<ET>;
 
 ExpressParameter ExpressAmount(const char* name, double ET::*member, short label) {
-    return ExpressParameter(name, member, {0, kMostExpressTexture}, "%8.5f",
-                            Script::SliderDouble(label, 0, kMostExpressTexture, 1.0 / 256, 0))
+    return ExpressParameter(name, member, {0, kMostExpressTexture}, "%8.5f")
+        .listedAsSlider(&Script::SliderDouble, label, 1.0 / 256, 0)
         .taken();
 }
 
@@ -54,5 +54,7 @@ const EffectDeclaration<ExpressTextureArguments> kExpressTexture{{
 template <> const EffectDeclaration<ExpressTextureArguments>& declaration<ExpressTextureArguments>() {
     return kExpressTexture;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kExpressTextureRow{200, &declared<ExpressTextureArguments>};
 
 } // namespace Zantiq::Orvella::Effects

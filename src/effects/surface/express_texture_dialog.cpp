@@ -4,6 +4,7 @@
 #include <string>
 
 #include "databinding/events.h"
+#include "effects/dialog_slider_ends.h"
 #include "picture/canvas.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -97,5 +98,11 @@ void ExpressTextureDialog::onCancel() {
 void ExpressTextureDialog::onOK() {
     applyAndRecordWhatRan();
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kExpressSlidersEnds{40, [](const std::string& source) {
+    return shown_in(kExpressSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -9,6 +9,7 @@
 #include "document/edit_area.h"
 #include "document/overlay.h"
 #include "document/pointer_entry.h"
+#include "effects/dialog_slider_ends.h"
 #include "effects/effects_manager.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -146,5 +147,11 @@ void ImageWarpDialog::onCancel() {
     mTracking.reset();
     optionsProperty.unregisterForChangeNotifications(&optionsListener);
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kImageWarpSizeSliderEnds{220, [](const std::string& source) {
+    return shown_in(kImageWarpSizeSlider, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -6,7 +6,7 @@
 #include "effects/effect_declaration.h"
 #include "effects/surface/quick_warp_dialog.h"
 #include "effects/surface/quick_warp_effect.h"
-#include "effects/warp_scripts.h"
+#include "effects/esoterica/warp_scripts.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -42,5 +42,7 @@ const EffectDeclaration<QuickWarpArguments> kQuickWarp{{
 } // namespace
 
 template <> const EffectDeclaration<QuickWarpArguments>& declaration<QuickWarpArguments>() { return kQuickWarp; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kQuickWarpRow{210, &declared<QuickWarpArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "databinding/typed_data_source.h"
+#include "effects/dialog_slider_ends.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -163,5 +164,15 @@ void QuickWarpDialog::onResetEffect(const DataBinding::IEventSender* sender,
     executeEnabled = wasEnabled;
     EffectsDialog::onResetEffect(sender, arguments);
 }
+
+// Its shapes show one look over their power and angle sources, before any
+// other dialog's sliders.
+extern const SliderEndsRow kQuickWarpShownEnds{10, [](const std::string& source)
+                                                   -> std::optional<Commands::SliderEnds> {
+    for (const QuickWarpShapeRow& row : quick_warp_shape_rows())
+        if (source == row.powerSource || source == row.angleSource)
+            return shown_ends(kQuickWarpShown.least, kQuickWarpShown.most, kQuickWarpShown);
+    return std::nullopt;
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -12,7 +12,9 @@
 #include "databinding/typed_data_source.h"
 #include "document/doc_event.h"
 #include "document/edit_area.h"
+#include "effects/dialog_slider_ends.h"
 #include "effects/effect_layer_check.h"
+#include "effects/effects.h"
 #include "effects/preview_writer.h"
 #include "effects/surface/serigraphy_script.h"
 #include "picture/canvas.h"
@@ -392,5 +394,13 @@ void attach_serigraphy() {
     attach_command("MenuSurfaceControl|Serigraphy", &CMDSpotColor, nullptr);
     attach_serigraphy_script();
 }
+// Its start-up.
+extern const EffectStartUpRow kSerigraphyStartUp{180, &without_services<&attach_serigraphy>};
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kSerigraphyShownSlidersEnds{260, [](const std::string& source) {
+    return shown_in(kSerigraphyShownSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -30,30 +30,31 @@ const EffectDeclaration<SketchArguments> kSketch{{
     .line = SketchLine(),
     // The effect takes the values a line gives (not a number is outside); a
     // kept value it refuses is not clamped: the effect then changes nothing.
-    .parameters = {SketchParameter("sensitivity", &SK::sensitivity, {1, 4}, "%8.5f",
-                                   SliderFloat(476, 1, 4, double(0.004f), 3))
+    .parameters = {SketchParameter("sensitivity", &SK::sensitivity, {1, 4}, "%8.5f")
+                       .listedAsSlider(&SliderFloat, 476, double(0.004f), 3)
                        .taken()
                        .slider(kSketchSensitivityName, kSketchStart.sensitivity)
-                       .shown("Sensitivity", "Sensitivity (1 to 4):", 1, 4, 100, 2),
-                   SketchParameter("smoothing", &SK::smoothing, {1, 6}, "%8.5f",
-                                   SliderFloat(477, 1, 6, double(0.004f), 3))
+                       .shownWithEnds("Sensitivity", "Sensitivity", 100, 2),
+                   SketchParameter("smoothing", &SK::smoothing, {1, 6}, "%8.5f")
+                       .listedAsSlider(&SliderFloat, 477, double(0.004f), 3)
                        .taken()
                        .slider(kSketchSmoothingName, kSketchStart.smoothing)
-                       .shown("Smoothing", "Smoothing (1 to 6):", 1, 6, 100, 2),
-                   SketchParameter("grain", &SK::grain, {0, 2}, "%8.5f", SliderFloat(461, 0, 2, double(0.004f), 3))
+                       .shownWithEnds("Smoothing", "Smoothing", 100, 2),
+                   SketchParameter("grain", &SK::grain, {0, 2}, "%8.5f")
+                       .listedAsSlider(&SliderFloat, 461, double(0.004f), 3)
                        .taken()
                        .slider(kSketchGrainName, kSketchStart.grain)
-                       .shown("Grain", "Grain (0 to 2):", 0, 2, 100, 2),
-                   SketchParameter("threshold_high", &SK::thresholdHigh, {0, 1}, "%8.5f",
-                                   SliderFloat(462, 0, 1, double(0.004f), 0))
+                       .shownWithEnds("Grain", "Grain", 100, 2),
+                   SketchParameter("threshold_high", &SK::thresholdHigh, {0, 1}, "%8.5f")
+                       .listedAsSlider(&SliderFloat, 462, double(0.004f), 0)
                        .taken()
                        .slider(kSketchThresholdHighName, kSketchStart.thresholdHigh)
-                       .shown("ThresholdHigh", "Threshold High (0 to 1):", 0, 1, 100, 2),
-                   SketchParameter("threshold_low", &SK::thresholdLow, {0, 1}, "%8.5f",
-                                   SliderFloat(463, 0, 1, double(0.004f), 0))
+                       .shownWithEnds("ThresholdHigh", "Threshold High", 100, 2),
+                   SketchParameter("threshold_low", &SK::thresholdLow, {0, 1}, "%8.5f")
+                       .listedAsSlider(&SliderFloat, 463, double(0.004f), 0)
                        .taken()
                        .slider(kSketchThresholdLowName, kSketchStart.thresholdLow)
-                       .shown("ThresholdLow", "Threshold Low (0 to 1):", 0, 1, 100, 2)},
+                       .shownWithEnds("ThresholdLow", "Threshold Low", 100, 2)},
     .menu = DialogMenuEntry<DeclaredEffectDialog<SketchArguments, SwitchedPreviewDialog>>(
         "MenuEffects|Surface_Control", "MenuSurfaceControl|Sketch", "Sketch",
         "SketchDialog", kSketchLayout, EffectDialogForm::modal, false)
@@ -68,6 +69,8 @@ const EffectDeclaration<SketchArguments> kSketch{{
 } // namespace
 
 template <> const EffectDeclaration<SketchArguments>& declaration<SketchArguments>() { return kSketch; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kSketchRow{90, &declared<SketchArguments>};
 
 bool proc_sketch(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<SketchArguments>::Handle(request, channel, header, text, alternate);

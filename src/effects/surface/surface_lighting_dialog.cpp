@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "effects/dialog_memory.h"
+#include "effects/effects.h"
 #include "picture/canvas.h"
 #include "picture/picture_fill.h"
 #include "resources/alerts.h"
@@ -23,6 +24,8 @@ void install_surface_lighting() {
     // A start-up begins without a saved copy.
     DialogMemoryOfProgram().surfaceLighting.get().initialized = false;
 }
+// Its start-up: each start-up begins without a saved lighting.
+extern const EffectStartUpRow kSurfaceLightingStartUp{5, nullptr, &install_surface_lighting};
 
 } // namespace Zantiq::Orvella::Effects
 

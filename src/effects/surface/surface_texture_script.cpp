@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "effects/dialog_memory.h"
+#include "effects/effects.h"
 #include "effects/surface/surface_texture_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_in.h"
@@ -331,9 +332,20 @@ bool proc_surface_texture(short request, session_channel* channel, token_header*
     return Script::HandleToken(kOlderSurfaceLine, PlayOlderSurface, request, channel, header, text);
 }
 
+namespace {
+
+// The older line "surface_texture"; the declared line is attached with the
+// declared effects.
+void attach_older_surface_texture_line() { attach_script_handler("proc_surface_texture", proc_surface_texture); }
+
+} // namespace
+
 void attach_surface_texture_scripts() {
     declaration<SurfaceTextureArguments>().attachScript();
-    attach_script_handler("proc_surface_texture", proc_surface_texture);
+    attach_older_surface_texture_line();
 }
+// Its start-up.
+extern const EffectStartUpRow kSurfaceTextureStartUp{130,
+    &without_services<&attach_older_surface_texture_line>};
 
 } // namespace Zantiq::Orvella::Effects

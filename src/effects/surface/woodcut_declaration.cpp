@@ -28,5 +28,7 @@ const EffectDeclaration<WoodcutArguments> kWoodcut{{
 } // namespace
 
 template <> const EffectDeclaration<WoodcutArguments>& declaration<WoodcutArguments>() { return kWoodcut; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kWoodcutRow{280, &declared<WoodcutArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "databinding/data_source_registry.h"
+#include "effects/dialog_slider_ends.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "picture/canvas.h"
 #include "platform/services/user_experience_facets.h"
@@ -289,5 +290,11 @@ void WoodcutDialog::onCancel() {
 void WoodcutDialog::onOK() {
     applyAndRecordWhatRan();
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kWoodcutShownSlidersEnds{170, [](const std::string& source) {
+    return shown_in(kWoodcutShownSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

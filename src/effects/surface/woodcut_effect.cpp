@@ -11,6 +11,7 @@
 
 #include "content/types/color_set_library.h"
 #include "effects/effect_utils.h"
+#include "effects/effects.h"
 #include "effects/effects_services.h"
 #include "effects/surface/line_art_run.h"
 #include "imaging/float_database.h"
@@ -289,5 +290,7 @@ public:
 void attach_woodcut_effect(EffectsServices& services) {
     (void)WoodcutScript::set(&services.parts.held<WoodcutLineDoor>());
 }
+// Its start-up.
+extern const EffectStartUpRow kWoodcutStartUp{210, &attach_woodcut_effect};
 
 } // namespace Zantiq::Orvella::Effects

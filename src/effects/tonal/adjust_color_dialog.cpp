@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "effects/dialog_slider_ends.h"
 #include "masks/channel_list.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_table.h"
@@ -105,5 +106,11 @@ void AdjustColorDialog::onCancel() {
     executeEnabled = false;
     disconnect();
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kAdjustColorSlidersEnds{50, [](const std::string& source) {
+    return shown_in(kAdjustColorSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

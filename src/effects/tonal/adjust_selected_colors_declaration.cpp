@@ -112,6 +112,9 @@ const EffectDeclaration<AdjustSelectedColorsArguments>&
 declaration<AdjustSelectedColorsArguments>() {
     return kAdjustSelectedColors;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kAdjustSelectedColorsRow{310,
+    &declared<AdjustSelectedColorsArguments>};
 
 bool proc_adjust_selected_color(short request, session_channel* channel, token_header* header,
                                 char** text, bool alternate) {

@@ -8,6 +8,7 @@
 #include "document/doc_event.h"
 #include "document/edit_area.h"
 #include "document/pointer_entry.h"
+#include "effects/dialog_slider_ends.h"
 #include "effects/surface/color_overlay_effect.h"
 #include "effects/dialog_memory.h"
 #include "masks/channel_list.h"
@@ -193,5 +194,11 @@ void AdjustSelectedColorsDialog::onCancel() {
     executeEnabled = false;
     disconnect();
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kSelectedColorsSlidersEnds{60, [](const std::string& source) {
+    return shown_in(kSelectedColorsSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -15,22 +15,23 @@ using Script::SliderFloat;
 
 // The effect's range of both values: a kept slider value outside it is put
 // back to 0 before the dialog binds.
-constexpr float kBrightnessContrastMost = 100.0f;
-constexpr SliderRange kBrightnessContrastKept{-kBrightnessContrastMost, kBrightnessContrastMost};
+constexpr SliderRange kBrightnessContrastKept{-100.0f, 100.0f};
 
 Script::TokenDescriptor<BrightnessContrastValues> BrightnessContrastLine() {
     return {kBrightnessContrastToken, "brightness_contrast", {}, false, nullptr, Script::LengthCheck::kExact};
 }
 
-// A value a line gives, the effect takes and the slider keeps: -100 to 100.
+// A value a line gives, the script list's slider shows, the effect takes,
+// the slider keeps and the dialog shows: -100 to 100.
 DeclaredParameter<BrightnessContrastValues> BrightnessContrastValue(const char* name,
                                                                     float BrightnessContrastValues::*member,
                                                                     short label, const char* source,
-                                                                    const char* key, const char* text) {
-    return DeclaredParameter<BrightnessContrastValues>(name, member, {-kBrightnessContrastMost, kBrightnessContrastMost},
-                                                       "%7.5f", SliderFloat(label, -100, 100, 1, 3))
+                                                                    const char* key) {
+    return DeclaredParameter<BrightnessContrastValues>(
+               name, member, {double(kBrightnessContrastKept.least), double(kBrightnessContrastKept.most)}, "%7.5f")
+        .listedAsSlider(&SliderFloat, label, 1, 3)
         .takenAndKept(source, 0.0f, kBrightnessContrastKept)
-        .shown(key, text, -100, 100, 10, 2);
+        .shownWithEnds(key, key, 10, 2);
 }
 
 ScriptedEffectRun BrightnessContrastDoor(const BrightnessContrastValues& played) {
@@ -42,11 +43,9 @@ const EffectDeclaration<BrightnessContrastArgs> kBrightnessContrast{{
     .handler = "proc_correction",
     .line = BrightnessContrastLine(),
     .parameters = {BrightnessContrastValue("brightness", &BrightnessContrastValues::brightness, 71,
-                                           kBrightnessContrastBrightnessName, "Brightness",
-                                           "Brightness (-100 to 100):"),
+                                           kBrightnessContrastBrightnessName, "Brightness"),
                    BrightnessContrastValue("contrast", &BrightnessContrastValues::contrast, 72,
-                                           kBrightnessContrastContrastName, "Contrast",
-                                           "Contrast (-100 to 100):")},
+                                           kBrightnessContrastContrastName, "Contrast")},
     .menu = DialogMenuEntry<DeclaredEffectDialog<BrightnessContrastArgs, SwitchedPreviewDialog>>(
         "MenuEffects|Tonal_Control", "MenuTonalControl|BrightnessContrast", "Brightness/Contrast",
         "BrightnessContrastDialog", kBrightnessContrastLayout, EffectDialogForm::modal, false)
@@ -62,6 +61,8 @@ const EffectDeclaration<BrightnessContrastArgs> kBrightnessContrast{{
 template <> const EffectDeclaration<BrightnessContrastArgs>& declaration<BrightnessContrastArgs>() {
     return kBrightnessContrast;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kBrightnessContrastRow{60, &declared<BrightnessContrastArgs>};
 
 bool proc_correction(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<BrightnessContrastArgs>::Handle(request, channel, header, text, alternate);

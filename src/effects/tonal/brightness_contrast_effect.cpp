@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "effects/effects.h"
 #include "effects/effects_services.h"
 #include "effects/tonal/transfer_correction.h"
 #include "imaging/brightness_contrast_curve.h"
@@ -74,5 +75,7 @@ bool BrightnessContrastEffect::execute(IEffectArguments* args, Rect* rect, bool,
 void install_brightness_contrast_door(EffectsServices& services) {
     (void)BrightnessContrastScript::set(&services.parts.held<BrightnessContrastLineDoor>());
 }
+// Its start-up.
+extern const EffectStartUpRow kBrightnessContrastStartUp{100, &install_brightness_contrast_door};
 
 } // namespace Zantiq::Orvella::Effects

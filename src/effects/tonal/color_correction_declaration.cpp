@@ -102,6 +102,8 @@ const EffectDeclaration<L> kCorrectColors{{
 } // namespace
 
 template <> const EffectDeclaration<CorrectColorsLine>& declaration<CorrectColorsLine>() { return kCorrectColors; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kCorrectColorsRow{350, &declared<CorrectColorsLine>};
 
 void put_correct_colors_token(session_channel* channel, const Imaging::CorrectionTables& tables) {
     Script::PutToken(kCorrectColors.line, channel, LineOf(tables));

@@ -7,6 +7,7 @@
 
 #include "content/types/gradient_ramp.h"
 #include "document/key_entry.h"
+#include "effects/dialog_slider_ends.h"
 #include "effects/effects_manager.h"
 #include "imaging/color_correction_curves.h"
 #include "picture/canvas.h"
@@ -358,5 +359,11 @@ void ColorCorrectionDialog::onPresetSelectedChanged(const DB::IEventSender*, con
     executeEffect();
     for (short ch = 0; ch < 4; ++ch) UpdateLine(ch);
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kCorrectionShownSlidersEnds{210, [](const std::string& source) {
+    return shown_in(kCorrectionShownSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

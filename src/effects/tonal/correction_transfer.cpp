@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "effects/effects.h"
 #include "effects/effects_services.h"
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/transfer_correction.h"
@@ -57,5 +58,7 @@ public:
 void install_correction_transfer(EffectsServices& services) {
     (void)CorrectionTransfer::set(&services.parts.held<TransferTablesCorrection>());
 }
+// Its start-up: correct Colours applies its tables through the transfer tables.
+extern const EffectStartUpRow kCorrectionTransferStartUp{110, &install_correction_transfer};
 
 } // namespace Zantiq::Orvella::Effects

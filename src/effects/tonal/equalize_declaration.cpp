@@ -118,6 +118,8 @@ const EffectDeclaration<EqualizeArgs> kEqualize{{
 template <> const EffectDeclaration<EqualizeArgs>& declaration<EqualizeArgs>() {
     return kEqualize;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kEqualizeRow{330, &declared<EqualizeArgs>};
 
 bool proc_equalize(short request, session_channel* channel, token_header* header, char** text,
                    bool alternate) {

@@ -2,6 +2,7 @@
 #include "effects/tonal/equalize_dialog.h"
 
 #include "databinding/typed_data_source.h"
+#include "effects/dialog_slider_ends.h"
 #include "effects/effects_manager.h"
 #include "picture/picture.h"
 
@@ -73,5 +74,11 @@ void EqualizeDialog::onIgnoreSelectionChanged(const DataBinding::IDataSource*) {
     histogram.setFrequencyTable(currentTable().data());
     executeEffectSoon();
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kEqualizeSlidersEnds{70, [](const std::string& source) {
+    return shown_in(kEqualizeSliders, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

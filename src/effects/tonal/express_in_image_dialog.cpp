@@ -3,6 +3,7 @@
 
 #include "content/types/current_gradient.h"
 #include "databinding/data_source_registry.h"
+#include "effects/dialog_slider_ends.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -36,5 +37,11 @@ bool GradExpDialog::setupEffect() {
 
 // The effect reads the newly selected gradient's ramp itself.
 void GradExpDialog::onGradientChanged(const DataBinding::IDataSource*) { executeEffectSoon(); }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kGradExpBiasSliderEnds{80, [](const std::string& source) {
+    return shown_in(kGradExpBiasSlider, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

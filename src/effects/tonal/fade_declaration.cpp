@@ -42,5 +42,7 @@ const EffectDeclaration<FadeLine> kFade{{
 } // namespace
 
 template <> const EffectDeclaration<FadeLine>& declaration<FadeLine>() { return kFade; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kFadeRow{370, &declared<FadeLine>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -7,7 +7,9 @@
 
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
+#include "effects/dialog_slider_ends.h"
 #include "effects/effect_utils.h"
+#include "effects/effects.h"
 #include "effects/show_dialogs.h"
 #include "imaging/fade_rows.h"
 #include "layers/layer_tree.h"
@@ -156,5 +158,13 @@ bool FadeDialogUpdate(CMDUpdateParams& params) { return CMDFadeUpdate(params) &&
 } // namespace
 
 void attach_fade_dialog() { attach_command("MenuEdit|Fade", &FadeDialogCommand, &FadeDialogUpdate); }
+// Its start-up: Edit > Fade is enabled only while there is a step to fade.
+extern const EffectStartUpRow kFadeDialogStartUp{170, &without_services<&attach_fade_dialog>};
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kFadeAmountSliderEnds{90, [](const std::string& source) {
+    return shown_in(kFadeAmountSlider, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -28,8 +28,8 @@ const EffectDeclaration<GradExpArguments> kGradExp{{
     .name = kGradExpName,
     .handler = "proc_new_express_gradation",
     .line = {kGradExpToken, "new_express_in_image", {}, false, nullptr, Script::LengthCheck::kExact},
-    .parameters = {DeclaredParameter<GradExpArguments>("bias", &GradExpArguments::bias, {0, 1}, "%8.5f",
-                                                       Script::SliderDouble(134, 0, 1, 0.00390625, 0))
+    .parameters = {DeclaredParameter<GradExpArguments>("bias", &GradExpArguments::bias, {0, 1}, "%8.5f")
+                       .listedAsSlider(&Script::SliderDouble, 134, 0.00390625, 0)
                        .taken()},
     .menu = DialogMenuEntry<GradExpDialog>("Panel|Gradients", "MenuGradientsPal|Express_in_Image",
                                            "Express in Image", "GradExpDialog", kGradExpLayout,
@@ -44,6 +44,8 @@ const EffectDeclaration<GradExpArguments> kGradExp{{
 } // namespace
 
 template <> const EffectDeclaration<GradExpArguments>& declaration<GradExpArguments>() { return kGradExp; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kGradExpRow{320, &declared<GradExpArguments>};
 
 bool proc_new_express_gradation(short request, session_channel* channel, token_header* header, char** text,
                                 bool alternate) {

@@ -79,5 +79,7 @@ const EffectDeclaration<MatchPaletteArguments> kMatchPalette{{
 template <> const EffectDeclaration<MatchPaletteArguments>& declaration<MatchPaletteArguments>() {
     return kMatchPalette;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kMatchPaletteRow{340, &declared<MatchPaletteArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -5,6 +5,7 @@
 
 #include "document/documents.h"
 #include "document/edit_area.h"
+#include "effects/dialog_slider_ends.h"
 #include "picture/canvas.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -72,5 +73,11 @@ void MatchPaletteDialog::onSourceSelectedChanged(const DataBinding::IDataSource*
     params.source = windows[at]->GetCanvas();
     executeEffectSoon();
 }
+
+// What its sliders show where the layout gives no ends (the first list that
+// states a source's ends gives them).
+extern const SliderEndsRow kMatchPaletteWeightsEnds{100, [](const std::string& source) {
+    return shown_in(kMatchPaletteWeights, source);
+}};
 
 } // namespace Zantiq::Orvella::Effects

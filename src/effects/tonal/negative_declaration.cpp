@@ -21,5 +21,7 @@ const EffectDeclaration<NegativeArgs> kNegative{{
 } // namespace
 
 template <> const EffectDeclaration<NegativeArgs>& declaration<NegativeArgs>() { return kNegative; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kNegativeRow{100, &declared<NegativeArgs>};
 
 } // namespace Zantiq::Orvella::Effects

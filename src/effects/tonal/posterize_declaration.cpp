@@ -21,16 +21,17 @@ Script::TokenDescriptor<PosterizeArguments> PosterizeLine() {
 // A line's level count outside what the effect takes is refused when it is
 // read, so every line read plays back.
 DeclaredParameter<PosterizeArguments> PosterizeLevels() {
-    DeclaredParameter<PosterizeArguments> p{"levels", &PosterizeArguments::levels,
-                                            {Imaging::kFewestPosterizeLevels, Imaging::kMostPosterizeLevels}, "%d",
-                                            Script::ShortValue(232, Imaging::kFewestPosterizeLevels,
-                                                               Imaging::kMostPosterizeLevels)};
+    DeclaredParameter<PosterizeArguments> p =
+        DeclaredParameter<PosterizeArguments>{
+            "levels", &PosterizeArguments::levels,
+            {Imaging::kFewestPosterizeLevels, Imaging::kMostPosterizeLevels}, "%d"}
+            .listedAsShort(232);
     p.field.refuses_outside = true;
     // A kept count is not checked: the effect refuses one outside 2 to 128.
     return p.stored(Script::kAnyValue)
         .taken()
         .slider(kPosterizeLevelsName, float(kDefaultPosterizeLevels))
-        .shown("Levels", "Levels (2 to 128):", 2, 128, 1, 0);
+        .shownWithEnds("Levels", "Levels", 1, 0);
 }
 
 const EffectDeclaration<PosterizeArguments> kPosterize{{
@@ -51,6 +52,8 @@ const EffectDeclaration<PosterizeArguments> kPosterize{{
 } // namespace
 
 template <> const EffectDeclaration<PosterizeArguments>& declaration<PosterizeArguments>() { return kPosterize; }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kPosterizeRow{40, &declared<PosterizeArguments>};
 
 bool proc_posterize(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<PosterizeArguments>::Handle(request, channel, header, text, alternate);

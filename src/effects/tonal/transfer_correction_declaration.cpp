@@ -20,5 +20,7 @@ const EffectDeclaration<TransferCorrectionArgs> kTransferCorrection{{
 template <> const EffectDeclaration<TransferCorrectionArgs>& declaration<TransferCorrectionArgs>() {
     return kTransferCorrection;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kTransferCorrectionRow{400, &declared<TransferCorrectionArgs>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -24,7 +24,8 @@ const EffectDeclaration<VideoLegalColorsArguments> kVideoLegalColors{{
     .line = VideoLegalLine(),
     // A line's system outside 1 to 2 is taken to the nearer end.
     .parameters = {DeclaredParameter<VideoLegalColorsArguments>("system", &VideoLegalColorsArguments::system, {1, 2},
-                                                                "%d", Script::ShortValue(kVideoLegalSystemLabel, 1, 2))
+                                                                "%d")
+                       .listedAsShort(kVideoLegalSystemLabel)
                        .stored(Script::kAnyValue)},
     .menu = DialogMenuEntry<VideoLegalColorsDialog>(
         "MenuEffects|Tonal_Control", "MenuTonalControl|Video_Legal_Colors", "Video Legal Colours",
@@ -39,5 +40,7 @@ const EffectDeclaration<VideoLegalColorsArguments> kVideoLegalColors{{
 template <> const EffectDeclaration<VideoLegalColorsArguments>& declaration<VideoLegalColorsArguments>() {
     return kVideoLegalColors;
 }
+// Its place in the list of declared effects.
+extern const DeclaredEffectRow kVideoLegalColorsRow{50, &declared<VideoLegalColorsArguments>};
 
 } // namespace Zantiq::Orvella::Effects

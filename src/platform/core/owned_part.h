@@ -12,7 +12,7 @@ class OwnedPart {
 public:
     Part& get() {
         if (mLent) return *mLent;
-        if (!mMade) mMade = std::make_unique<Part>();
+        if (!mMade) mMade = Made(new Part());
         return *mMade;
     }
     // Lends a part in place of the owned one (null: the owned one again);
@@ -29,12 +29,24 @@ public:
     template <class... Arguments>
     Part& makeAnew(Arguments&&... arguments) {
         if (mMade) mReplaced.push_back(std::move(mMade));
-        mMade = std::make_unique<Part>(std::forward<Arguments>(arguments)...);
+        mMade = Made(new Part(std::forward<Arguments>(arguments)...));
         return *mMade;
     }
 
 private:
-    std::unique_ptr<Part> mMade;
+    // The part is deleted through the function its making chose, so that an
+    // owner may hold the part of a type its own file declares only (the
+    // part is complete where it is made, not where the owner goes).
+    struct Deleter {
+        void (*remove)(Part*) = nullptr;
+        void operator()(Part* part) const { remove(part); }
+    };
+    using Owned = std::unique_ptr<Part, Deleter>;
+    static Owned Made(Part* part) {
+        return Owned(part, Deleter{[](Part* p) { delete p; }});
+    }
+
+    Owned mMade;
     Part* mLent = nullptr;
-    std::vector<std::unique_ptr<Part>> mReplaced;
+    std::vector<Owned> mReplaced;
 };

@@ -50,4 +50,24 @@ TEST(OwnedPart, MadeAnewTheOneBeforeStaysAliveAndALoanStillWins) {
     EXPECT_EQ(started.name, "started");
 }
 
+// Each part made, the one in use and those made before it, goes with its
+// owner, whatever the owner's file knows of the part's type.
+struct CountedPart {
+    explicit CountedPart(int* alive) : alive(alive) { ++*alive; }
+    CountedPart(const CountedPart&) = delete;
+    ~CountedPart() { --*alive; }
+    int* alive;
+};
+
+TEST(OwnedPart, EveryPartMadeGoesWithItsOwner) {
+    int alive = 0;
+    {
+        OwnedPart<CountedPart> part;
+        (void)part.makeAnew(&alive);
+        (void)part.makeAnew(&alive);
+        EXPECT_EQ(alive, 2);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
 } // namespace

@@ -1,9 +1,10 @@
 // The "image_processor" line, declared with the descriptors, and its replay
 // through the Sharpen effect.
-#include "effects/image_processor_script.h"
+#include "effects/focus/image_processor_script.h"
 
 #include <cstdint>
 
+#include "effects/effects.h"
 #include "effects/focus/image_processing_effects.h"
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
@@ -62,5 +63,8 @@ bool proc_image_processor(short request, session_channel* channel, token_header*
 }
 
 void attach_image_processor_script() { attach_script_handler("proc_image_processor", proc_image_processor); }
+// Its start-up.
+extern const EffectStartUpRow kImageProcessorStartUp{60,
+    &without_services<&attach_image_processor_script>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,11 +1,12 @@
 // The lines "apply_marbling" and "marbling", declared with the descriptors; a
 // played marbling run goes through the effect and is recorded again.
-#include "effects/warp_scripts.h"
+#include "effects/esoterica/warp_scripts.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 
+#include "effects/effects.h"
 #include "effects/esoterica/marbling_effect.h"
 #include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
@@ -153,9 +154,19 @@ bool proc_marbleize(short request, session_channel* channel, token_header* heade
     return Script::HandleToken(d, PlayMarbling, request, channel, header, text);
 }
 
+namespace {
+
+// The line "marbling"; the older line "apply_marbling" is declared and
+// attached with the declared effects.
+void attach_marbleize_line() { attach_script_handler("proc_marbleize", proc_marbleize); }
+
+} // namespace
+
 void attach_warp_scripts() {
-    attach_script_handler("proc_marbleize", proc_marbleize);
+    attach_marbleize_line();
     declaration<EsotericaApplyMarblingArguments>().attachScript();
 }
+// Its start-up.
+extern const EffectStartUpRow kWarpScriptsStartUp{150, &without_services<&attach_marbleize_line>};
 
 } // namespace Zantiq::Orvella::Effects

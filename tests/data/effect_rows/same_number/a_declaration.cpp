@@ -1,0 +1,1 @@
+extern const DeclaredEffectRow kFirstRow{10, &declared<FirstArguments>};

@@ -1,0 +1,1 @@
+extern const DeclaredEffectRow kSecondRow{10, &declared<SecondArguments>};

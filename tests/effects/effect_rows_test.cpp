@@ -1,0 +1,79 @@
+// The lists the build gathers from the rows the effects' files declare: the
+// declared effects and the start-ups keep the order they had when they were
+// listed by hand (the order the lines enter the vocabulary, a keyword going
+// to the first, the items the menus and the effects the manager), a new row
+// taking its place among them by its number.
+#include "effects_fixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "effects/effect_declaration.h"
+#include "effects/effects.h"
+
+namespace Zantiq::Orvella::Effects {
+// The start-up rows, each declared in the file whose start-up it runs.
+extern const EffectStartUpRow kSurfaceLightingStartUp, kDiscFiltersStartUp, kDeclaredEffectsStartUp,
+    kDeclaredLayoutsStartUp, kImageProcessorStartUp, kMotionBlurStartUp, kPopArtStartUp, kGridPaperStartUp,
+    kBrightnessContrastStartUp, kCorrectionTransferStartUp, kColorOverlayStartUp, kSurfaceTextureStartUp,
+    kFractalPatternStartUp, kWarpScriptsStartUp, kEffectDialogsStartUp, kFadeDialogStartUp, kSerigraphyStartUp,
+    kMosaicScriptsStartUp, kMosaicEffectStartUp, kWoodcutStartUp, kApplyMarblingStartUp, kBlobsStartUp,
+    kGrowthCommandStartUp, kFillStartUp, kMakeMosaicStartUp;
+} // namespace Zantiq::Orvella::Effects
+
+namespace effects_test {
+namespace {
+
+// Where each of `wanted` stands in `list`, in order, each once; the first
+// one out of its place named.
+template <class T> std::string OutOfOrder(const std::vector<T>& list, const std::vector<T>& wanted) {
+    auto from = list.begin();
+    for (size_t k = 0; k < wanted.size(); ++k) {
+        if (std::count(list.begin(), list.end(), wanted[k]) != 1) return "not once: " + std::to_string(k);
+        const auto at = std::find(from, list.end(), wanted[k]);
+        if (at == list.end()) return "out of order: " + std::to_string(k);
+        from = at + 1;
+    }
+    return {};
+}
+
+TEST(EffectRows, TheDeclaredEffectsKeepTheirOrder) {
+    const std::vector<std::string> recorded = {
+        "ZoomBlur", "SmartBlur", "MotionBlur", "Posterize", "VideoLegalColors", "BrightnessContrast", "Distress",
+        "DyeConcentration", "Sketch", "Negative", "Soften", "Sharpen", "Highpass", "SuperSoften", "Maze",
+        "ApplyScreen", "ColorOverlay", "DepthOfField", "CustomTile", "ExpressTexture", "QuickWarp",
+        "CameraMotionBlur", "ImageWarp", "ApplyLighting", "GlassDistortion", "ApplySurfaceTexture", "ApplyMarbling",
+        "Woodcut", "PopArtFill", "AdjustColor", "AdjustSelectedColors", "GradExp", "Equalize", "MatchPalette",
+        "ColorCorrection", "Growth", "Fade", "Blobs", "PlaceElements", "TransferCorrection", "RulerOptions",
+        "GridPaper", "Fill"};
+    std::vector<std::string> names;
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) names.push_back(d->name);
+    EXPECT_EQ(OutOfOrder(names, recorded), "");
+}
+
+TEST(EffectRows, TheStartUpsKeepTheirOrderTheirResetsAmongThem) {
+    namespace E = Zantiq::Orvella::Effects;
+    const std::vector<const E::EffectStartUpRow*> recorded = {
+        &E::kSurfaceLightingStartUp, &E::kDiscFiltersStartUp, &E::kDeclaredEffectsStartUp,
+        &E::kDeclaredLayoutsStartUp, &E::kImageProcessorStartUp, &E::kMotionBlurStartUp, &E::kPopArtStartUp,
+        &E::kGridPaperStartUp, &E::kBrightnessContrastStartUp, &E::kCorrectionTransferStartUp,
+        &E::kColorOverlayStartUp, &E::kSurfaceTextureStartUp, &E::kFractalPatternStartUp, &E::kWarpScriptsStartUp,
+        &E::kEffectDialogsStartUp, &E::kFadeDialogStartUp, &E::kSerigraphyStartUp, &E::kMosaicScriptsStartUp,
+        &E::kMosaicEffectStartUp, &E::kWoodcutStartUp, &E::kApplyMarblingStartUp, &E::kBlobsStartUp,
+        &E::kGrowthCommandStartUp, &E::kFillStartUp, &E::kMakeMosaicStartUp};
+    const std::span<const E::EffectStartUpRow* const> rows = E::effect_start_ups();
+    const std::vector<const E::EffectStartUpRow*> list(rows.begin(), rows.end());
+    EXPECT_EQ(OutOfOrder(list, recorded), "");
+    // The resets at each start-up: the surface lighting, Pop Art Fill's
+    // colours, Apply Marbling's steps, in that order.
+    std::vector<const E::EffectStartUpRow*> resets;
+    for (const E::EffectStartUpRow* row : list)
+        if (row->eachStart != nullptr) resets.push_back(row);
+    EXPECT_EQ(OutOfOrder(resets, {&E::kSurfaceLightingStartUp, &E::kPopArtStartUp, &E::kApplyMarblingStartUp}), "");
+    // The order numbers rise along the list.
+    for (size_t k = 1; k < list.size(); ++k) EXPECT_LT(list[k - 1]->order, list[k]->order) << k;
+}
+
+} // namespace
+} // namespace effects_test

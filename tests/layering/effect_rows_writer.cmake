@@ -1,0 +1,47 @@
+# The writer of the effects' row lists (cmake/OrvellaEffectRows.cmake) run on
+# the folders of tests/data/effect_rows: the rows listed by their numbers
+# whatever the files' names and folders, and a malformed row or two rows of
+# one number stopping it with a message that names the file.
+# cmake -DWRITER=<writer> -DDATA=<tests/data/effect_rows> -DOUT=<folder> -P effect_rows_writer.cmake
+
+function(run_writer folder out result_var output_var)
+  file(GLOB_RECURSE sources RELATIVE ${DATA}/${folder} ${DATA}/${folder}/*.cpp)
+  list(SORT sources)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DFOLDER=${DATA}/${folder} "-DSOURCES=${sources}" -DOUT=${out}
+                          -P ${WRITER}
+                  RESULT_VARIABLE result ERROR_VARIABLE error OUTPUT_VARIABLE output)
+  set(${result_var} ${result} PARENT_SCOPE)
+  set(${output_var} "${output}${error}" PARENT_SCOPE)
+endfunction()
+
+run_writer(ordered ${OUT}/ordered result output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the ordered rows were refused: ${output}")
+endif()
+foreach(case
+        "declared_effect_rows.inc|#define ORVELLA_DECLARED_EFFECT_ROWS &kEarlyRow, &kMiddleRow, &kLateRow\n"
+        "declared_effect_rows.inc|extern const DeclaredEffectRow kEarlyRow;\nextern const DeclaredEffectRow kMiddleRow;\n"
+        "effect_start_up_rows.inc|#define ORVELLA_EFFECT_START_UP_ROWS &kLateStartUp\n"
+        "slider_ends_rows.inc|#define ORVELLA_SLIDER_ENDS_ROWS &kLateEnds\n"
+        "effect_dialog_rows.inc|#define ORVELLA_EFFECT_DIALOG_ROWS\n")
+  string(FIND "${case}" "|" bar)
+  string(SUBSTRING "${case}" 0 ${bar} file)
+  math(EXPR from "${bar} + 1")
+  string(SUBSTRING "${case}" ${from} -1 expected)
+  file(READ ${OUT}/ordered/${file} text)
+  string(FIND "${text}" "${expected}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${file} lacks `${expected}`:\n${text}")
+  endif()
+endforeach()
+
+run_writer(malformed ${OUT}/malformed result output)
+if(result EQUAL 0 OR NOT output MATCHES "bad_declaration.cpp: an[ \n]+effect row is declared" OR NOT output MATCHES "kBadRow")
+  message(FATAL_ERROR "a malformed row was not refused: ${output}")
+endif()
+
+run_writer(same_number ${OUT}/same_number result output)
+if(result EQUAL 0 OR NOT output MATCHES "b_declaration.cpp:[ \n]+kSecondRow" OR NOT output MATCHES "kFirstRow")
+  message(FATAL_ERROR "two rows of one number were not refused: ${output}")
+endif()
+message(STATUS "effect rows writer: ordered, malformed and same-number folders as expected")
