@@ -35,13 +35,17 @@ foreach(case
   endif()
 endforeach()
 
+# CMake wraps a message's lines where the paths make them long: the checks
+# read the message with its white space run together.
 run_writer(malformed ${OUT}/malformed result output)
-if(result EQUAL 0 OR NOT output MATCHES "bad_declaration.cpp: an[ \n]+effect row is declared" OR NOT output MATCHES "kBadRow")
+string(REGEX REPLACE "[ \t\n]+" " " output "${output}")
+if(result EQUAL 0 OR NOT output MATCHES "bad_declaration.cpp: an effect row is declared" OR NOT output MATCHES "kBadRow")
   message(FATAL_ERROR "a malformed row was not refused: ${output}")
 endif()
 
 run_writer(same_number ${OUT}/same_number result output)
-if(result EQUAL 0 OR NOT output MATCHES "b_declaration.cpp:[ \n]+kSecondRow" OR NOT output MATCHES "kFirstRow")
+string(REGEX REPLACE "[ \t\n]+" " " output "${output}")
+if(result EQUAL 0 OR NOT output MATCHES "b_declaration.cpp: kSecondRow" OR NOT output MATCHES "kFirstRow")
   message(FATAL_ERROR "two rows of one number were not refused: ${output}")
 endif()
 message(STATUS "effect rows writer: ordered, malformed and same-number folders as expected")
