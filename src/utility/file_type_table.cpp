@@ -37,10 +37,10 @@ std::vector<const FileTypeRow*> FileTypesIn(short FileTypeRow::*place) {
     return rows;
 }
 
-const FileTypeRow* FileTypeOfNumber(int number) {
-    for (const FileTypeRow& row : kFileTypeRows)
-        if (row.number == number) return &row;
-    return nullptr;
+std::string FileTypeFeature(const FileTypeRow& row) {
+    std::vector<std::string> names;
+    addWords(names, row.features);
+    return names.empty() ? std::string() : names.front();
 }
 
 std::string FileTypeEndings(const FileTypeRow& row, bool shown) {

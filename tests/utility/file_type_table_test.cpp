@@ -47,6 +47,19 @@ TEST(FileTypeTable, OfferedCodesAndFeaturesAreTheProgramsOwn) {
     EXPECT_EQ(FileTypeFeatures(), features);
 }
 
+// The content checks run in this order, the Targa header (no signature)
+// last; the e-mail dialog offers its three types in its order.
+TEST(FileTypeTable, ContentChecksAndMailedTypesKeepTheirOrder) {
+    auto names = [](short FileTypeRow::*place) {
+        std::vector<std::string> in;
+        for (const FileTypeRow* row : FileTypesIn(place)) in.push_back(row->name);
+        return in;
+    };
+    EXPECT_EQ(names(&FileTypeRow::sniffed),
+              (std::vector<std::string>{"PNG", "JPEG", "TIFF", "GIF", "PSD", "EPS", "BMP", "PCX", "Targa"}));
+    EXPECT_EQ(names(&FileTypeRow::mailed), (std::vector<std::string>{"JPEG", "PNG", "TIFF"}));
+}
+
 // A number, code or ending used twice, or two types at one place of a list,
 // would make a lookup or a list depend on the rows' order.
 TEST(FileTypeTable, NumbersCodesEndingsAndPlacesAreEachUsedOnce) {
@@ -73,10 +86,13 @@ TEST(FileTypeTable, NumbersCodesEndingsAndPlacesAreEachUsedOnce) {
             EXPECT_STRNE(row.saveFilter, "");
         }
         if (row.bookExport) EXPECT_STRNE(row.saveFilter, "");
+        if (row.reads) EXPECT_GT(row.sniffed, 0) << "a file read is told by its content";
+        if (row.writesStream) EXPECT_TRUE(row.writesBands) << "a writer that streams takes its rows in bands";
     }
     EXPECT_EQ(FileTypeOfNumber(11), nullptr);
-    for (short FileTypeRow::*place : {&FileTypeRow::offered, &FileTypeRow::listed, &FileTypeRow::saved,
-                                      &FileTypeRow::bookImport, &FileTypeRow::bookExport}) {
+    for (short FileTypeRow::*place : {&FileTypeRow::sniffed, &FileTypeRow::offered, &FileTypeRow::listed,
+                                      &FileTypeRow::saved, &FileTypeRow::bookImport, &FileTypeRow::bookExport,
+                                      &FileTypeRow::mailed}) {
         std::set<short> taken;
         for (const FileTypeRow& row : kFileTypeRows)
             if (row.*place > 0) EXPECT_TRUE(taken.insert(row.*place).second) << row.name;
@@ -90,6 +106,8 @@ TEST(FileTypeTable, EndingsAndPatternsOfARow) {
     const FileTypeRow& jpeg = *FileTypeOfNumber(9);
     EXPECT_EQ(FileTypePatterns(jpeg, true), "*.jpg *.jpeg") << "an ending only read by is not shown";
     EXPECT_EQ(FileTypeCode(jpeg), 0x4A504547u);
+    EXPECT_EQ(FileTypeFeature(*FileTypeOfNumber(2)), "ft_TIFF") << "a type's own feature is its first";
+    EXPECT_EQ(FileTypeFeature(*FileTypeOfNumber(30)), "");
 }
 
 } // namespace
