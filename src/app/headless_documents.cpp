@@ -705,14 +705,6 @@ uint32_t NewPicturePaperColor() {
     return source ? source->getValue() & 0x00FFFFFFu : kWhite;
 }
 
-namespace {
-// The foreign formats that carry an ICC colour profile.
-bool carriesProfile(Formats::FileType type) {
-    return type == Formats::FileType::PNG || type == Formats::FileType::JPEG || type == Formats::FileType::TIFF ||
-           type == Formats::FileType::PSD;
-}
-} // namespace
-
 bool OpenPictureFile(const std::string& path) {
     if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
         report("not started yet: " + path + " is not opened");
@@ -819,7 +811,7 @@ bool OpenPictureFile(const std::string& path) {
     // when a person works in the window; a Cancel abandons the file.
     if (document->cm_document != nullptr && cmykPicture) {
         if (convertedInto) document->cm_document->setProfile(*convertedInto);
-    } else if (document->cm_document != nullptr && carriesProfile(Formats::SniffFile(path))) {
+    } else if (document->cm_document != nullptr && Formats::CarriesProfile(Formats::SniffFile(path))) {
         bool convertPlaced = false;
         const std::vector<uint8_t>& icc = image.iccProfile;
         if (!document->cm_document->loadingRGBProfile(nullptr, icc.empty() ? nullptr : icc.data(),
@@ -1126,7 +1118,7 @@ bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, P
     picture.height = unsigned(height);
     picture.resolution = keptResolution(document->resolution);
     // The document's profile goes with it where the format carries one.
-    if (document->cm_document != nullptr && document->cm_document->embedProfile() && carriesProfile(format)) {
+    if (document->cm_document != nullptr && document->cm_document->embedProfile() && Formats::CarriesProfile(format)) {
         const std::size_t size = document->cm_document->getProfileContent(nullptr, 0);
         picture.iccProfile.assign(size, 0);
         if (size == 0 || document->cm_document->getProfileContent(picture.iccProfile.data(), size) != size)

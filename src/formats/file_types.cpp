@@ -115,4 +115,9 @@ bool CanWrite(FileType type) {
     return row && row->writes;
 }
 
+bool CarriesProfile(FileType type) {
+    const FileTypeRow* row = rowOf(type);
+    return row && row->profile;
+}
+
 } // namespace Zantiq::Orvella::Formats
