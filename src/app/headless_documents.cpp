@@ -628,20 +628,21 @@ bool startsAsPicture(int fd, const unsigned char* head, std::size_t size) {
 
 namespace {
 
-// Whether the text ends in `ending` (given in lower case), any case.
-bool endsWith(const std::string& text, const char* ending) {
-    const std::size_t n = std::strlen(ending);
-    if (text.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != ending[i]) return false;
-    return true;
+// The ending of a name from its last dot, in lower case ("" without a dot).
+std::string lowerEnding(const std::string& path) {
+    const std::size_t dot = path.find_last_of('.');
+    std::string ending = dot == std::string::npos ? std::string() : path.substr(dot);
+    for (char& c : ending) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ending;
 }
 
 } // namespace
 
 PictureFormat PictureFormatOf(const std::string& path) {
-    // The native document by its ending; a foreign picture type we write.
-    if (endsWith(path, ".rif") || endsWith(path, ".riff")) return PictureFormat::Native;
+    // The native document by the endings its panels show; a foreign picture
+    // type we write.
+    if (Utility::FileTypeHasEnding(*Utility::FileTypeOfNumber(int(PictureFormat::Native)), lowerEnding(path), true))
+        return PictureFormat::Native;
     const PictureFormat format = Formats::TypeFromName(path);
     return Formats::CanWrite(format) ? format : PictureFormat::None;
 }

@@ -47,6 +47,11 @@ std::string FileTypeEndings(const FileTypeRow& row, bool shown) {
     return joined(endingsOf(row, shown), " ");
 }
 
+bool FileTypeHasEnding(const FileTypeRow& row, const std::string& ending, bool shown) {
+    const std::vector<std::string> endings = endingsOf(row, shown);
+    return std::find(endings.begin(), endings.end(), ending) != endings.end();
+}
+
 std::string FileTypePatterns(const FileTypeRow& row, bool shown) {
     std::vector<std::string> patterns;
     for (const std::string& ending : endingsOf(row, shown)) patterns.push_back("*" + ending);

@@ -112,6 +112,9 @@ std::string FileTypeFeature(const FileTypeRow& row);
 // A row's endings separated by spaces (extension, alsoNamed, and alsoShown
 // when `shown`).
 std::string FileTypeEndings(const FileTypeRow& row, bool shown);
+// Whether `ending` (with its dot, in lower case) is one of the row's:
+// extension, alsoNamed, and alsoShown when `shown`.
+bool FileTypeHasEnding(const FileTypeRow& row, const std::string& ending, bool shown);
 // The same as filter patterns ("*.tif *.tiff").
 std::string FileTypePatterns(const FileTypeRow& row, bool shown);
 

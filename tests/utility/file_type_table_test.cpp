@@ -108,6 +108,11 @@ TEST(FileTypeTable, EndingsAndPatternsOfARow) {
     EXPECT_EQ(FileTypeCode(jpeg), 0x4A504547u);
     EXPECT_EQ(FileTypeFeature(*FileTypeOfNumber(2)), "ft_TIFF") << "a type's own feature is its first";
     EXPECT_EQ(FileTypeFeature(*FileTypeOfNumber(30)), "");
+    EXPECT_TRUE(FileTypeHasEnding(native, ".riff", true));
+    EXPECT_FALSE(FileTypeHasEnding(native, ".riff", false)) << "an ending only the panels show";
+    EXPECT_TRUE(FileTypeHasEnding(jpeg, ".jpeg", false));
+    EXPECT_FALSE(FileTypeHasEnding(jpeg, ".jpe", true)) << "an ending only names are told by";
+    EXPECT_FALSE(FileTypeHasEnding(jpeg, ".JPG", false)) << "endings are asked in lower case";
 }
 
 } // namespace
