@@ -107,6 +107,12 @@ constexpr const FileTypeRow* FileTypeOfNumber(int number) {
         if (row.number == number) return &row;
     return nullptr;
 }
+// The code of the type a number names (0x504E4766, "PNGf", for 3); 0 when no
+// type has it.
+constexpr uint32_t FileTypeCodeOf(int number) {
+    const FileTypeRow* row = FileTypeOfNumber(number);
+    return row ? FileTypeCode(*row) : 0;
+}
 // A row's own feature, the first of its features ("ft_TIFF").
 std::string FileTypeFeature(const FileTypeRow& row);
 // A row's endings separated by spaces (extension, alsoNamed, and alsoShown

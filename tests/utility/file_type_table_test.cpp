@@ -106,6 +106,8 @@ TEST(FileTypeTable, EndingsAndPatternsOfARow) {
     const FileTypeRow& jpeg = *FileTypeOfNumber(9);
     EXPECT_EQ(FileTypePatterns(jpeg, true), "*.jpg *.jpeg") << "an ending only read by is not shown";
     EXPECT_EQ(FileTypeCode(jpeg), 0x4A504547u);
+    static_assert(FileTypeCodeOf(3) == 0x504E4766u, "PNGf");
+    EXPECT_EQ(FileTypeCodeOf(11), 0u);
     EXPECT_EQ(FileTypeFeature(*FileTypeOfNumber(2)), "ft_TIFF") << "a type's own feature is its first";
     EXPECT_EQ(FileTypeFeature(*FileTypeOfNumber(30)), "");
     EXPECT_TRUE(FileTypeHasEnding(native, ".riff", true));

@@ -285,8 +285,10 @@ bool MixerImportImage(const TKvoStringUTF8& path) {
 
 bool load_mixer_scratch() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const unsigned int types[7] = {kAnyFileType, kPadFileType, MixerFiles::kPngFileType, FourCC("RIFF"),
-                                   FourCC("TIFF"), FourCC("JPEG"), FourCC("8BPS")};
+    using Utility::FileTypeCodeOf;
+    const unsigned int types[7] = {kAnyFileType, kPadFileType, MixerFiles::kPngFileType,
+                                   FileTypeCodeOf(FileIO::kNativeFileType), FileTypeCodeOf(FileIO::kTiffFileType),
+                                   FileTypeCodeOf(FileIO::kJpegFileType), FileTypeCodeOf(FileIO::kPhotoshopFileType)};
     TKvoStringUTF8 path;
     unsigned int type = kAnyFileType;
     if (!POpenFileDialogEx(path, type, MixerFiles::IndexText(400, 201), 7, types,
