@@ -1230,7 +1230,7 @@ OpenedAs OpenFileByContent(const std::string& path, const std::function<void(con
     // A frame stack (a movie) opens on its first frame; a ".frm" file that
     // is not one is told why.
     if (kind != FileKind::Missing && kind != FileKind::Unreadable &&
-        (IsFrameStackFile(path) || (path.size() > 4 && path.compare(path.size() - 4, 4, ".frm") == 0)))
+        (IsFrameStackFile(path) || NamedAsFrameStack(path)))
         return OpenFrameStack(path, tell) ? OpenedAs::Document : OpenedAs::Nothing;
     // Old weave and gradient libraries are known by their file type.
     if ((kind == FileKind::Binary || kind == FileKind::Script || kind == FileKind::Empty) && IsLegacyLibraryFile(path))
