@@ -47,6 +47,10 @@ std::string FileTypeEndings(const FileTypeRow& row, bool shown) {
     return joined(endingsOf(row, shown), " ");
 }
 
+std::vector<std::string> FileTypeEndingList(const FileTypeRow& row, bool shown) {
+    return endingsOf(row, shown);
+}
+
 bool FileTypeHasEnding(const FileTypeRow& row, const std::string& ending, bool shown) {
     const std::vector<std::string> endings = endingsOf(row, shown);
     return std::find(endings.begin(), endings.end(), ending) != endings.end();

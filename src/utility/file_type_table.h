@@ -118,6 +118,8 @@ std::string FileTypeFeature(const FileTypeRow& row);
 // A row's endings separated by spaces (extension, alsoNamed, and alsoShown
 // when `shown`).
 std::string FileTypeEndings(const FileTypeRow& row, bool shown);
+// A row's endings: extension, alsoNamed, and alsoShown when `shown`.
+std::vector<std::string> FileTypeEndingList(const FileTypeRow& row, bool shown);
 // Whether `ending` (with its dot, in lower case) is one of the row's:
 // extension, alsoNamed, and alsoShown when `shown`.
 bool FileTypeHasEnding(const FileTypeRow& row, const std::string& ending, bool shown);

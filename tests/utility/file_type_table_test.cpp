@@ -110,6 +110,7 @@ TEST(FileTypeTable, EndingsAndPatternsOfARow) {
     EXPECT_EQ(FileTypeCodeOf(11), 0u);
     EXPECT_EQ(FileTypeFeature(*FileTypeOfNumber(2)), "ft_TIFF") << "a type's own feature is its first";
     EXPECT_EQ(FileTypeFeature(*FileTypeOfNumber(30)), "");
+    EXPECT_EQ(FileTypeEndingList(native, true), (std::vector<std::string>{".rif", ".riff"}));
     EXPECT_TRUE(FileTypeHasEnding(native, ".riff", true));
     EXPECT_FALSE(FileTypeHasEnding(native, ".riff", false)) << "an ending only the panels show";
     EXPECT_TRUE(FileTypeHasEnding(jpeg, ".jpeg", false));
