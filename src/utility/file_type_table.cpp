@@ -62,10 +62,14 @@ std::string FileTypePatterns(const FileTypeRow& row, bool shown) {
     return joined(patterns, " ");
 }
 
-std::vector<uint32_t> OfferedFileTypeCodes() {
+std::vector<uint32_t> FileTypeCodesIn(short FileTypeRow::*place) {
     std::vector<uint32_t> codes;
-    for (const FileTypeRow* row : FileTypesIn(&FileTypeRow::offered)) codes.push_back(FileTypeCode(*row));
+    for (const FileTypeRow* row : FileTypesIn(place)) codes.push_back(FileTypeCode(*row));
     return codes;
+}
+
+std::vector<uint32_t> OfferedFileTypeCodes() {
+    return FileTypeCodesIn(&FileTypeRow::offered);
 }
 
 std::string DocumentOpenFilters() {

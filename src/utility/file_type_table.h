@@ -15,8 +15,9 @@
 namespace Zantiq::Orvella::Utility {
 
 // One type. The places (`sniffed`, `offered`, `listed`, `saved`,
-// `bookImport`, `bookExport`, `mailed`) order the type in a list, 0 leaving
-// it out.
+// `bookImport`, `bookExport`, `mailed`, `picked`) order the type in a list,
+// 0 leaving it out. The pictures beside a document are the reference image's
+// and the colour mixer's pad.
 struct FileTypeRow {
     short number = -1;                // what documents and scripts store
     const char* code = "";            // four-character type code
@@ -42,6 +43,7 @@ struct FileTypeRow {
     short bookImport = 0;             // place in the sketchbook's page import
     short bookExport = 0;             // place in the sketchbook's page export
     short mailed = 0;                 // place among the e-mail dialog's attachment types
+    short picked = 0;                 // place among the codes offered for a picture beside the document
 };
 
 } // namespace Zantiq::Orvella::Utility
@@ -53,19 +55,20 @@ struct FileTypeRow {
 #define ORVELLA_FILE_TYPES(ROW)                                                                                    \
     ROW(Native, kNativeFileType, 1, .code = "RIFF", .name = "native", .extension = ".rif", .alsoShown = ".riff",   \
         .mapLong = "RIFF", .features = "ft_RIFF", .offered = 1, .listed = 1, .openFilter = "Orvella documents",    \
-        .saved = 1, .saveFilter = "Orvella document", .bookImport = 9, .bookExport = 5)                            \
+        .saved = 1, .saveFilter = "Orvella document", .bookImport = 9, .bookExport = 5, .picked = 2)               \
     ROW(TIFF, kTiffFileType, 2, .code = "TIFF", .name = "TIFF", .extension = ".tif", .alsoNamed = ".tiff",         \
         .mapLong = "TIFF", .reads = true, .writes = true, .alpha = true, .profile = true, .writesBands = true,     \
         .writesStream = true, .sniffed = 3, .features = "ft_TIFF ft_TIFF_Separations ft_TIFF_CMYK", .offered = 2,  \
-        .listed = 5, .saved = 4, .saveFilter = "TIFF", .bookImport = 3, .bookExport = 3, .mailed = 3)              \
+        .listed = 5, .saved = 4, .saveFilter = "TIFF", .bookImport = 3, .bookExport = 3, .mailed = 3,              \
+        .picked = 3)                                                                                               \
     ROW(PNG, kPngFileType, 3, .code = "PNGf", .name = "PNG", .extension = ".png", .reads = true, .writes = true,   \
         .alpha = true, .profile = true, .writesBands = true, .writesStream = true, .sniffed = 1,                   \
         .features = "ft_PNG", .offered = 9, .listed = 3, .saved = 2, .saveFilter = "PNG", .bookImport = 1,         \
-        .bookExport = 1, .mailed = 2)                                                                              \
+        .bookExport = 1, .mailed = 2, .picked = 1)                                                                 \
     ROW(PSD, kPhotoshopFileType, 4, .code = "8BPS", .name = "PSD", .extension = ".psd", .reads = true,             \
         .writes = true, .alpha = true, .profile = true, .writesBands = true, .writesStream = true, .sniffed = 5,   \
         .features = "ft_PhotoShop ft_PhotoShop_CMYK ft_PhotoShop_Group", .offered = 3, .listed = 7, .saved = 5,    \
-        .saveFilter = "Photoshop", .bookImport = 6)                                                                \
+        .saveFilter = "Photoshop", .bookImport = 6, .picked = 5)                                                   \
     ROW(BMP, kBmpFileType, 5, .code = "BMP ", .name = "BMP", .extension = ".bmp", .reads = true, .writes = true,   \
         .alpha = true, .sniffed = 7, .features = "ft_BMP", .offered = 4, .listed = 8, .saved = 7,                  \
         .saveFilter = "BMP", .bookImport = 4, .bookExport = 4)                                                     \
@@ -81,7 +84,7 @@ struct FileTypeRow {
     ROW(JPEG, kJpegFileType, 9, .code = "JPEG", .name = "JPEG", .extension = ".jpg", .alsoNamed = ".jpeg",         \
         .alsoRead = ".jpe", .mapLong = "JPEG", .reads = true, .writes = true, .profile = true,                     \
         .writesBands = true, .sniffed = 2, .features = "ft_JPEG", .offered = 8, .listed = 4, .saved = 3,           \
-        .saveFilter = "JPEG", .bookImport = 2, .bookExport = 2, .mailed = 1)                                       \
+        .saveFilter = "JPEG", .bookImport = 2, .bookExport = 2, .mailed = 1, .picked = 4)                          \
     ROW(EPS, kEpsFileType, 10, .code = "EPSF", .name = "EPS", .extension = ".eps", .mapLong = "EPSF",              \
         .writes = true, .sniffed = 6, .features = "ft_EPS", .listed = 11, .saved = 10, .saveFilter = "EPS")        \
     ROW(FrameStack, kFrameStackFileType, 30, .code = "FSFS", .name = "frame stack", .extension = ".frm",           \
@@ -126,6 +129,8 @@ bool FileTypeHasEnding(const FileTypeRow& row, const std::string& ending, bool s
 // The same as filter patterns ("*.tif *.tiff").
 std::string FileTypePatterns(const FileTypeRow& row, bool shown);
 
+// The codes of a list's rows (`place` one of the places above), in order.
+std::vector<uint32_t> FileTypeCodesIn(short FileTypeRow::*place);
 // The open dialog's offered codes, in order.
 std::vector<uint32_t> OfferedFileTypeCodes();
 // The open panel's filters of documents and pictures: all of them, then

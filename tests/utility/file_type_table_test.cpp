@@ -48,7 +48,8 @@ TEST(FileTypeTable, OfferedCodesAndFeaturesAreTheProgramsOwn) {
 }
 
 // The content checks run in this order, the Targa header (no signature)
-// last; the e-mail dialog offers its three types in its order.
+// last; the e-mail dialog offers its three types in its order, the panels
+// that open a picture beside a document theirs.
 TEST(FileTypeTable, ContentChecksAndMailedTypesKeepTheirOrder) {
     auto names = [](short FileTypeRow::*place) {
         std::vector<std::string> in;
@@ -58,6 +59,10 @@ TEST(FileTypeTable, ContentChecksAndMailedTypesKeepTheirOrder) {
     EXPECT_EQ(names(&FileTypeRow::sniffed),
               (std::vector<std::string>{"PNG", "JPEG", "TIFF", "GIF", "PSD", "EPS", "BMP", "PCX", "Targa"}));
     EXPECT_EQ(names(&FileTypeRow::mailed), (std::vector<std::string>{"JPEG", "PNG", "TIFF"}));
+    // The reference image and the mixer's pad offer these pictures.
+    EXPECT_EQ(FileTypeCodesIn(&FileTypeRow::picked),
+              (std::vector<uint32_t>{0x504E4766u /* PNGf */, 0x52494646u /* RIFF */, 0x54494646u /* TIFF */,
+                                     0x4A504547u /* JPEG */, 0x38425053u /* 8BPS */}));
 }
 
 // A number, code or ending used twice, or two types at one place of a list,
@@ -92,7 +97,7 @@ TEST(FileTypeTable, NumbersCodesEndingsAndPlacesAreEachUsedOnce) {
     EXPECT_EQ(FileTypeOfNumber(11), nullptr);
     for (short FileTypeRow::*place : {&FileTypeRow::sniffed, &FileTypeRow::offered, &FileTypeRow::listed,
                                       &FileTypeRow::saved, &FileTypeRow::bookImport, &FileTypeRow::bookExport,
-                                      &FileTypeRow::mailed}) {
+                                      &FileTypeRow::mailed, &FileTypeRow::picked}) {
         std::set<short> taken;
         for (const FileTypeRow& row : kFileTypeRows)
             if (row.*place > 0) EXPECT_TRUE(taken.insert(row.*place).second) << row.name;
