@@ -2,6 +2,7 @@
 // undo and stroke player it works with, and its registration.
 #include "app/auto_playback_host.h"
 
+#include "app/chosen_brush_door.h"
 #include "app/shell_parts.h"
 
 #include "autopaint/autopainting.h"
@@ -71,7 +72,7 @@ Script::auto_brush ProgramAutoPlaybackHost::CurrentBrush() {
 }
 
 void ProgramAutoPlaybackHost::SetPenType() {
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    choose_current_brush({}, true);
 }
 
 void ProgramAutoPlaybackHost::FinishLatticeWatercolor() { Wet::finish_wet_paint(); }

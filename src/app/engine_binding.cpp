@@ -2,6 +2,7 @@
 #include "app/shell_parts.h"
 
 #include "app/application_defaults.h"
+#include "app/chosen_brush_door.h"
 #include "app/current_colours.h"
 #include "app/missing_services.h"
 #include "app/paper_binding.h"
@@ -126,6 +127,7 @@ public:
 
 void InitBrushEngine(int16_t main_rsrcid) {
     Brush::ActiveBrushOwner::set(&App::TheShellParts().held<ProgramBrush>());
+    install_chosen_brush();
     Brush::BrushToolHost::set(&App::TheShellParts().held<EngineToolHost>());
     Brush::EngineAppHost::set(&App::TheShellParts().held<EngineAppAnswers>());
     ::Zantiq::Orvella::Brush::EngineToolHost::set(&App::TheShellParts().held<EngineToolAnswers>());

@@ -17,6 +17,7 @@
 #include "script/session_channel.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 #include <cstdio>
 #include <vector>
@@ -30,14 +31,14 @@ using namespace Zantiq::Orvella::App;
 using Use = Script::ReplayPathPolicy::Use;
 
 enum : uint16_t {
-    kNewToken = 19,
-    kOpenToken = 55,
-    kCloseToken = 57,
-    kNewDocumentToken = 139,
-    kSaveToken = 140,
-    kSaveAsToken = 141,
-    kSaveAsEpsToken = 171,
-    kRevertToken = 230,
+    kNewToken = vocabulary_token("proc_new_file"),
+    kOpenToken = vocabulary_token("proc_open"),
+    kCloseToken = vocabulary_token("proc_close"),
+    kNewDocumentToken = vocabulary_token("proc_new_file_orvella3"),
+    kSaveToken = vocabulary_token("proc_save"),
+    kSaveAsToken = vocabulary_token("proc_save_as"),
+    kSaveAsEpsToken = vocabulary_token("proc_save_as_eps"),
+    kRevertToken = vocabulary_token("proc_revert"),
     kStartDocumentToken = 364,
 };
 // The EPS options of what the EPS writer does: its picture data is hex.

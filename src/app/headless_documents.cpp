@@ -1,4 +1,5 @@
 #include "app/headless_documents.h"
+#include "app/chosen_brush_door.h"
 #include "app/shell_parts.h"
 #include "app/printing.h"
 #include "picture/composition_grids_neighbour.h"
@@ -244,13 +245,16 @@ void setUpDefaultBrush() {
         BrushLib::build_current_variant(false, true, true);
         return;
     }
-    Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
-    brush.profile = 2;
-    brush.radius = 4.0f;
-    brush.advance = 0.25f;
-    brush.min_advance = 1.0f;
-    brush.pen_type = 2;
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    choose_current_brush(
+        [](Brush::ActiveBrush& chosen) {
+            Brush::BrushDefinition& brush = chosen.bdef;
+            brush.profile = 2;
+            brush.radius = 4.0f;
+            brush.advance = 0.25f;
+            brush.min_advance = 1.0f;
+            brush.pen_type = 2;
+        },
+        true);
     build_brush(Brush::ActiveBrushOwner::get().engine(), BrushParams::active_brush(), nullptr,
                 nullptr);
 }

@@ -8,12 +8,13 @@
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
+#include "script/vocabulary_rows.h"
 
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace {
 
-constexpr short kResizeImageToken = 79;
+constexpr short kResizeImageToken = vocabulary_token("proc_resize_image");
 constexpr double kLeastScale = 0.01;
 constexpr double kMostScale = 100.0;
 

@@ -8,7 +8,6 @@
 #include "app/ux_bridge.h"
 #include "picture/canvas.h"
 #include "rip/orvella_rip.h"
-#include "selection/frisket_backup.h"
 #include "rip/rip_host.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_list.h"
@@ -17,6 +16,8 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
+#include "selection/frisket_backup.h"
 #include "utility/queues.h"
 
 #include <cstring>
@@ -28,7 +29,7 @@ namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
-constexpr short kChangeFileToken = 59;
+constexpr short kChangeFileToken = vocabulary_token("proc_change_file");
 constexpr short kChangeFileListLabel = 93;
 
 // "change_file NAME": the open document of that file name becomes current.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "autopaint/autopainting.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
@@ -38,6 +39,7 @@
 #include "script/builtin_vocabulary.h"
 #include "script/stroke_target.h"
 #include "script/token_descriptor.h"
+#include "script/vocabulary_rows.h"
 #include "utility/random.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
@@ -46,7 +48,7 @@ namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
 
-constexpr short kAutoCloneToken = 73;
+constexpr short kAutoCloneToken = vocabulary_token("proc_auto_clone");
 constexpr short kAutoCloneUndo = 73;
 constexpr short kAutoCloneCountLabel = 96;
 constexpr int32_t kMostAutoCloneDabs = 1000000000;
@@ -86,7 +88,7 @@ bool CMDAutoCloneUpdate(CMDUpdateParams& p) {
     if (c == nullptr || IsCloneReferenceCanvas(*c)) return false;
     return Commands::categories_pass(
                {.need = {3, 72}, .exclude = {16, 75, 178}, .clear = {32, 24}}) &&
-           AutoCloneBrushPasses(Brush::ActiveBrushOwner::get().brush().bdef);
+           AutoCloneBrushPasses(Brush::ChosenBrush::get().definition());
 }
 
 // The area grown by the largest dab, and whether its tiles (and those of the
@@ -97,7 +99,7 @@ bool AutoCloneFits(const Brush::brush_def_record& brush, const Rect& area, Rect&
     bounds = Rect{AutoCloneShort(long(area.top) + dab.top - 1), AutoCloneShort(long(area.left) + dab.left - 1),
                   AutoCloneShort(long(area.bottom) + dab.bottom + 1),
                   AutoCloneShort(long(area.right) + dab.right + 1)};
-    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke()) ||
+    if (!set_drawing_buffer(Brush::ChosenBrush::get().start_stroke()) ||
         Picture::main_drawing_picture == nullptr)
         return false;
     const Picture::picture* target = Picture::main_drawing_picture;
@@ -177,9 +179,9 @@ int AutoCloneRaindrops(Picture::canvas* c, const Rect& area, Rect& dirty, bool p
     dirty = area;
     (void)Registered<Picture::ISelections>::get().is_selection_effect(c);
     // The run paints with the current brush.
-    const Brush::brush_def_record& brush = Brush::ActiveBrushOwner::get().brush().bdef;
+    const Brush::brush_def_record& brush = Brush::ChosenBrush::get().definition();
     if (!AutoCloneLayerReady(brush, c, playback)) return 0;
-    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke()) ||
+    if (!set_drawing_buffer(Brush::ChosenBrush::get().start_stroke()) ||
         Picture::main_drawing_picture == nullptr) {
         alert_layer_locked();
         return 0;
@@ -196,12 +198,12 @@ int AutoCloneRaindrops(Picture::canvas* c, const Rect& area, Rect& dirty, bool p
     if (brush.stroke_type == 3 && Content::NozzleHose().current() == nullptr) {
         if (caution_alert(kNozzleAlertList, kNozzleAlert, TKvoStringUTF8(), kNozzleAlertKind) != 1) return 0;
         if (!Content::NozzleHose().open() || Content::NozzleHose().current() == nullptr) return 0;
-        if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke())) return 0;
+        if (!set_drawing_buffer(Brush::ChosenBrush::get().start_stroke())) return 0;
     }
 
     const AutoCloneBusy busy;
     const bool changedBefore = bool(c->changes);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     start_undo_for_painting(kAutoCloneUndo);
     Picture::picture* target = Picture::main_drawing_picture;
     const int16_t h = target->h, v = target->v;
@@ -213,7 +215,7 @@ int AutoCloneRaindrops(Picture::canvas* c, const Rect& area, Rect& dirty, bool p
     run.paintDab = [&clone](int32_t x, int32_t y, const int (&r)[5]) {
         int32_t at[2] = {x, y};
         Rect touched;
-        dab_of_paint(Brush::ActiveBrushOwner::get().start_stroke(), at, &touched, r[0], r[1],
+        dab_of_paint(Brush::ChosenBrush::get().start_stroke(), at, &touched, r[0], r[1],
                      0x10000, 0x10000, r[2], r[3], r[4], false, clone);
     };
     run.stopRequested = AutoCloneStopRequested;
@@ -412,7 +414,7 @@ int AutoCloneRun::PaintGrid(const Rect& area, const AutoCloneGrid& grid, bool pl
 void do_auto_clone() {
     ORVELLA_ASSERT_MAIN_THREAD();
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
-    if (c == nullptr || !AutoCloneDabBrush(Brush::ActiveBrushOwner::get().brush().bdef)) return;
+    if (c == nullptr || !AutoCloneDabBrush(Brush::ChosenBrush::get().definition())) return;
     Rect area = AutoCloneEffectArea(c);
     // Under a selection's drawing mode the dabs fall anywhere on the canvas
     // and the mode decides where they show.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "autopaint/auto_clone.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/structured_clone.h"
@@ -32,6 +33,7 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "script/token_descriptor.h"
+#include "script/vocabulary_rows.h"
 #include "utility/random.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
@@ -40,7 +42,7 @@ namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
 
-constexpr short kAutoQuorrinToken = 106;
+constexpr short kAutoQuorrinToken = vocabulary_token("proc_auto_quorrin");
 constexpr short kAutoQuorrinUndo = 106;
 constexpr short kQuorrinWetAlert = 215, kQuorrinNoUndoAlert = 249;
 constexpr short kQuorrinTitleList = 1, kQuorrinTitle = 4;
@@ -60,7 +62,7 @@ bool CMDAutoQuorrinUpdate(CMDUpdateParams& p) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || IsCloneReferenceCanvas(*c)) return false;
     return Commands::categories_pass({.need = {3, 72}, .exclude = {31, 75, 178}, .clear = {24}}) &&
-           AutoCloneBrushPasses(Brush::ActiveBrushOwner::get().brush().bdef);
+           AutoCloneBrushPasses(Brush::ChosenBrush::get().definition());
 }
 
 // The dabs paint with the area saved as a whole, so the strokes' own tile
@@ -101,12 +103,12 @@ QuorrinOutcome QuorrinRender(Picture::canvas* c, const Rect& area, Rect& painted
     painted = Rect{0, 0, 0, 0};
     if (Picture::clone_source == nullptr) return QuorrinOutcome::kNothing;
     // The run paints with the current brush.
-    const Brush::brush_def_record& b = Brush::ActiveBrushOwner::get().brush().bdef;
+    const Brush::brush_def_record& b = Brush::ChosenBrush::get().definition();
     if (b.wet != 0) {
         (void)stop_alert(kQuorrinWetAlert);
         return QuorrinOutcome::kNothing;
     }
-    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke()) ||
+    if (!set_drawing_buffer(Brush::ChosenBrush::get().start_stroke()) ||
         Picture::main_drawing_picture == nullptr) {
         alert_layer_locked();
         return QuorrinOutcome::kNothing;
@@ -142,7 +144,7 @@ QuorrinOutcome QuorrinRender(Picture::canvas* c, const Rect& area, Rect& painted
     if (!luminance.LowPass(kQuorrinBlurRadius)) return takeBack();
 
     const QuorrinUndoFlag flag;
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     AutoQuorrinRun run(luminance, positions);
     Brush::StructuredCloneParams clone;
     bool any = false;
@@ -150,7 +152,7 @@ QuorrinOutcome QuorrinRender(Picture::canvas* c, const Rect& area, Rect& painted
         int32_t at[2] = {int32_t(int64_t(x) + int64_t(area.left) * 65536),
                          int32_t(int64_t(y) + int64_t(area.top) * 65536)};
         Rect touched;
-        dab_of_paint(Brush::ActiveBrushOwner::get().start_stroke(), at, &touched, 0, angle, 0x10000,
+        dab_of_paint(Brush::ChosenBrush::get().start_stroke(), at, &touched, 0, angle, 0x10000,
                      0x10000, Utility::FixRand(), Utility::FixRand(), Utility::FixRand(), true,
                      clone);
         if (touched.bottom <= touched.top || touched.right <= touched.left) return;

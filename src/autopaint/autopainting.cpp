@@ -6,6 +6,7 @@
 #include "autopaint/autopainting_clone.h"
 #include "autopaint/autopainting_default.h"
 #include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/current_variant.h"
 #include "brushparams/deformable_media.h"
@@ -79,7 +80,7 @@ void enableCategory(short category, bool on) { enable_disable_objects_in_updt_ca
 const Brush::BrushDefinition& currentBrush() {
     if (BrushSubstitution* s = BrushSubstitution::instance())
         if (const Brush::BrushDefinition* b = s->getCurrentBrush()) return *b;
-    return Brush::ActiveBrushOwner::get().brush().bdef;
+    return Brush::ChosenBrush::get().definition();
 }
 
 
@@ -283,7 +284,7 @@ void AutoPainting::play() {
         BrushLib::CurrentBrushScope brushBefore;
         const float R0 = brushBefore.radiusBefore();
         // A chosen variant replaces the owner's current brush in place.
-        const Brush::BrushDefinition& current = Brush::ActiveBrushOwner::get().brush().bdef;
+        const Brush::BrushDefinition& current = Brush::ChosenBrush::get().definition();
         bool C = current.clone_sample != 0;
         bool S = false;
         const std::wstring category = utf8_to_w(textOf(settings().brushCategory));

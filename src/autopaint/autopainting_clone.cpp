@@ -10,6 +10,7 @@
 #include "autopaint/underpainting_behavior.h"
 #include "autopaint/underpainting_controls.h"
 #include "autopaint/underpainting_palette.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_options.h"
 #include "commands/update_dispatch.h"
@@ -287,11 +288,12 @@ void AutoPaintingCloneBehavior::FinalizeUnderPainting() {
 }
 
 void AutoPaintingCloneBehavior::SetCloneMode() {
-    Brush::ActiveBrushOwner::get().brush().bdef.clone_sample = 1;
+    Brush::ChosenBrush::get().choose([](Brush::BrushDefinition& b) { b.clone_sample = 1; }, false);
 }
 
 void AutoPaintingCloneBehavior::RestoreCloneMode(bool useCloneColor) {
-    Brush::ActiveBrushOwner::get().brush().bdef.clone_sample = useCloneColor ? 1 : 0;
+    const uint8_t sample = useCloneColor ? 1 : 0;
+    Brush::ChosenBrush::get().choose([sample](Brush::BrushDefinition& b) { b.clone_sample = sample; }, false);
 }
 
 int AutoPaintingCloneBehavior::ApplyAutoPainting() {

@@ -7,6 +7,7 @@
 #include "autopaint/autopainting_palette.h"
 #include "autopaint/clone_points.h"
 #include "autopaint/smart_strokes.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "commands/palette_dispatch.h"
 #include "picture/canvas.h"
@@ -37,7 +38,7 @@ bool AutoPaintingDefaultBehavior::ValidateCanvas() {
 }
 
 void AutoPaintingDefaultBehavior::RestoreBrushRadius(float radius) {
-    Brush::ActiveBrushOwner::get().brush().bdef.radius = radius;
+    Brush::ChosenBrush::get().choose([radius](Brush::BrushDefinition& b) { b.radius = radius; }, false);
 }
 
 int AutoPaintingDefaultBehavior::ApplyAutoPainting() {

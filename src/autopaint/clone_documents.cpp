@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "autopaint/clone_points.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_options.h"
 #include "commands/command_table.h"
@@ -114,7 +115,7 @@ void ApplyOptions(bool tracing, bool switch_brush, bool colour) {
     if (tracing && !Document::is_tracing_paper_on()) (void)Document::toggle_tracing_paper(false, false);
     if (switch_brush)
         (void)Tools::set_tool(Tools::kClonerToolNumber);
-    else if (colour && Brush::ActiveBrushOwner::get().brush().bdef.clone_sample == 0)
+    else if (colour && Brush::ChosenBrush::get().definition().clone_sample == 0)
         toggle_use_clone_color();
 }
 

@@ -11,6 +11,7 @@
 
 #include "picture/picture_forward.h"
 #include "platform/core/registered.h"
+#include "script/vocabulary_rows.h"
 
 class TKvoStringUTF8;
 struct session_channel;
@@ -18,7 +19,9 @@ struct token_header;
 
 namespace Zantiq::Orvella::AutoPaint {
 
-inline constexpr short kCloneToken = 58, kCloneOpenToken = 56, kQuickCloneToken = 336;
+inline constexpr short kCloneToken = vocabulary_token("proc_clone"),
+                       kCloneOpenToken = vocabulary_token("proc_clone_open"),
+                       kQuickCloneToken = vocabulary_token("proc_quick_clone");
 
 // Bits of the preference record's quick-clone options.
 enum : uint8_t {

@@ -5,6 +5,7 @@
 
 #include "autopaint/clone_source_line.h"
 #include "autopaint/clone_tokens.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
@@ -137,7 +138,7 @@ void CornerReset() {
 
 void RefreshControls() {
     const Brush::clone_control_state& cs = State();
-    const Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
+    const Brush::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
     const uint8_t flags = brush.clone_flags;
     update_short_dispatcher(kCloneTypeCategory, cs.clone_type, false);
     update_bool_dispatcher(kObeySourceSelectionCategory, (flags & 1) != 0, false);
@@ -149,7 +150,7 @@ void RefreshControls() {
 }
 
 void StoreType(int type) {
-    Brush::ActiveBrushOwner::get().brush().bdef.clone_type = uint8_t(type);
+    Brush::ChosenBrush::get().choose([type](Brush::BrushDefinition& b) { b.clone_type = uint8_t(type); }, false);
     State().clone_type = int16_t(type);
 }
 
@@ -160,9 +161,12 @@ void PutPoint(short token, int16_t h, int16_t v) {
 }
 
 void SetOption(uint8_t bit, short parameter, short category, bool on) {
-    uint8_t& flags = Brush::ActiveBrushOwner::get().brush().bdef.clone_flags;
-    flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
-    State().clone_flags = flags;
+    Brush::ChosenBrush::get().choose(
+        [bit, on](Brush::BrushDefinition& b) {
+            b.clone_flags = on ? uint8_t(b.clone_flags | bit) : uint8_t(b.clone_flags & ~bit);
+        },
+        false);
+    State().clone_flags = Brush::ChosenBrush::get().definition().clone_flags;
     rec_short_parameter_change(parameter, on ? 1 : 0);
     update_bool_dispatcher(category, on, false);
 }
@@ -254,7 +258,7 @@ void set_clone_type(int type, bool quiet, bool force) {
     if (Previewing()) return;
     if (type < 0 || type > 8) type = 0;
     Brush::clone_control_state& cs = State();
-    const bool changed = type != Brush::ActiveBrushOwner::get().brush().bdef.clone_type;
+    const bool changed = type != Brush::ChosenBrush::get().definition().clone_type;
     if (!changed && !force) {
         StoreType(type);
         update_void_dispatcher(kClonePointsCategory, false);

@@ -10,6 +10,7 @@
 #include "fileio/frame_stack_clone.h"
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Document {
 class DocEvent;
@@ -18,10 +19,16 @@ class DocEvent;
 namespace Zantiq::Orvella::AutoPaint {
 
 // Recorded numbers of the clone lines.
-inline constexpr short kCloneTypeParameter = 78, kObeySourceSelectionParameter = 79,
-                       kCopySourceSelectionParameter = 80, kFourPointTilingParameter = 81;
-inline constexpr short kCloneClickToken = 254, kCloneSourceAddToken = 277, kCloneDestAddToken = 278,
-                       kCloneMoveToken = 286;
+inline constexpr short kCloneTypeParameter = vocabulary_parameter("proc_clone_type"),
+                       kObeySourceSelectionParameter =
+                           vocabulary_parameter("proc_obey_source_selection"),
+                       kCopySourceSelectionParameter =
+                           vocabulary_parameter("proc_copy_source_selection"),
+                       kFourPointTilingParameter = vocabulary_parameter("proc_4_pt_tiling");
+inline constexpr short kCloneClickToken = vocabulary_token("proc_clone_click"),
+                       kCloneSourceAddToken = vocabulary_token("proc_clone_src_add"),
+                       kCloneDestAddToken = vocabulary_token("proc_clone_dest_add"),
+                       kCloneMoveToken = vocabulary_token("proc_clone_move");
 // Update categories the clone controls listen to.
 inline constexpr short kCloneTypeCategory = 102, kObeySourceSelectionCategory = 245,
                        kCopySourceSelectionCategory = 115, kFourPointTilingCategory = 0,

@@ -9,6 +9,7 @@
 #include "platform/strings/string_conversions.h"
 #include "script/playback.h"
 #include "script/token_descriptor.h"
+#include "script/vocabulary_rows.h"
 #include "wet/impasto_commands.h"
 
 #include <cstring>
@@ -19,7 +20,7 @@ namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
 
-constexpr short kSetCloneSourceToken = 76;
+constexpr short kSetCloneSourceToken = vocabulary_token("proc_set_clone_source");
 // The script list's label of the name (string list 24).
 constexpr short kCloneSourceNameLabel = 38;
 // The playback mode of a script applied to each frame of a movie.

@@ -2,6 +2,7 @@
 #include "autopaint/cloning_palette.h"
 
 #include "autopaint/clone_points.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "platform/core/main_thread.h"
 
@@ -15,7 +16,7 @@ CloningPalette::CloningPalette()
     // The current brush's type is selected once; later changes made
     // elsewhere do not move the selection.
     const unsigned long at =
-        mTypes.getIndexOfKey(short(Brush::ActiveBrushOwner::get().brush().bdef.clone_type));
+        mTypes.getIndexOfKey(short(Brush::ChosenBrush::get().definition().clone_type));
     if (at != DB::NoSelection) mTypes.setSelectedIndex(at);
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/speckles.h"
@@ -309,7 +310,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
     ORVELLA_ASSERT_MAIN_THREAD();
     Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     if (doc == nullptr || Picture::clone_source == nullptr) return 0;
-    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke())) {
+    if (!set_drawing_buffer(Brush::ChosenBrush::get().start_stroke())) {
         alert_layer_locked();
         return 0;
     }

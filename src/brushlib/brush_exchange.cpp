@@ -1,6 +1,7 @@
 // Exchange files of variants, categories and brush libraries (see the header).
 #include "brushlib/brush_exchange.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/abr_dabs.h"
 #include "brushlib/brush_category_library.h"
@@ -33,7 +34,6 @@
 
 #include <stdlib.h>
 
-#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cwctype>
 #include <filesystem>
@@ -262,7 +262,9 @@ bool CopyVariantFiles(const std::wstring& category, const std::wstring& variant,
     bool failed = false;
     bool definition = false;
     if (conditions.useCurrentBrush) {
-        const std::string text = variant_file_text(BrushParams::active_brush().bdef, true);
+        std::string text;
+        Brush::ChosenBrush::get().choose([&text](Brush::BrushDefinition& b) { text = variant_file_text(b, true); },
+                                         false);
         definition = !text.empty() && WriteWholeFile(stem + L".xml", text);
     }
     if (!definition)
@@ -589,7 +591,7 @@ bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const
     undo.Add(folder + L".jpg");
     undo.Add(folder);
     // Every variant is written before the category joins the library.
-    Brush::BrushDefinition definition = BrushParams::active_brush().bdef;
+    Brush::BrushDefinition definition = Brush::ChosenBrush::get().definition();
     definition.dab_type = kCapturedDab;
     std::vector<std::wstring> variants;
     for (std::size_t i = 0; i < dabs.size(); ++i) {

@@ -2,6 +2,7 @@
 #include "brushlib/brush_methods.h"
 
 #include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brushlib/brush_library_state.h"
@@ -9,7 +10,7 @@
 #include "brushparams/brush_parameters.h"
 #include "script/session.h"
 
-#include "brushparams/current_brush.h"
+#include "script/vocabulary_rows.h"
 #include <array>
 #include <cstring>
 #include <vector>
@@ -45,7 +46,7 @@ constexpr int16_t kCloningMethodCategory = 4;
 constexpr int16_t kImageHoseStrokeType = 3;
 constexpr int8_t kDirectionGrainAnimator = 3;
 // The script token of a plug-in method, carrying the plug-in's identifier.
-constexpr short kPluginMethodToken = 287;
+constexpr short kPluginMethodToken = vocabulary_token("proc_plugin_method");
 
 // Running recordings get the method: an engine method as the method
 // parameter, a plug-in method as the current plug-in brush's name, or as
@@ -82,11 +83,15 @@ bool WetControlsApply(const Brush::BrushDefinition& b) {
 // The pair becomes the method type and is made live; recorded when asked
 // (a popup's answer) or when the type changed, never for a preview stroke.
 void ApplyPair(bool record) {
-    Brush::BrushDefinition& b = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     const int16_t before = b.pen_type;
     int16_t type = b.pen_type;
-    if (method_indexes_to_type(State().methods_category, State().methods_subcategory, type)) b.pen_type = type;
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    const bool paired = method_indexes_to_type(State().methods_category, State().methods_subcategory, type);
+    Brush::ChosenBrush::get().choose(
+        [paired, type](Brush::BrushDefinition& chosen) {
+            if (paired) chosen.pen_type = type;
+        },
+        true);
     if ((record || b.pen_type != before) && !IsDoingStrokePreview()) RecordMethod(b);
     IBrushControls& controls = Registered<IBrushControls>::get();
     Host().enableWetControls(WetControlsApply(b));
@@ -100,7 +105,8 @@ void ApplyPair(bool record) {
         controls.enable_category(category, b.stroke_type == kImageHoseStrokeType);
     Brush::IPluginBrushes& plugins = Registered<Brush::IPluginBrushes>::get();
     plugins.update_plugin_brushes();
-    plugins.plugin_brush_variant_save(b);
+    Brush::ChosenBrush::get().choose(
+        [&plugins](Brush::BrushDefinition& chosen) { plugins.plugin_brush_variant_save(chosen); }, false);
     controls.brush_caution_icon();
 }
 
@@ -153,7 +159,7 @@ void set_brush_submethod(int16_t submethod) {
 void methods_respond_proc() { ApplyPair(true); }
 
 void total_method_update() {
-    const bool uses = BrushParams::active_brush().bdef.uses_methods();
+    const bool uses = Brush::ChosenBrush::get().definition().uses_methods();
     IBrushControls& controls = Registered<IBrushControls>::get();
     ShowPair();
     controls.enable_category(kUpdateBrushMethod, uses);
@@ -170,7 +176,7 @@ void methods_respond_proc_2() {
 
 void inval_method_popup() {
     BrushLibraryState& state = State();
-    type_to_method_indexes(BrushParams::active_brush().bdef.pen_type, state.methods_category,
+    type_to_method_indexes(Brush::ChosenBrush::get().definition().pen_type, state.methods_category,
                            state.methods_subcategory);
     total_method_update();
 }

@@ -1,6 +1,7 @@
 // The save category, save variant and copy variant dialogs and their commands.
 #include "brushlib/brush_save_dialogs.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_category_library.h"
 #include "brushlib/brush_files.h"
@@ -19,7 +20,6 @@
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
 
-#include "brushparams/current_brush.h"
 #include <vector>
 
 namespace Zantiq::Orvella::BrushLib {
@@ -65,7 +65,7 @@ bool CopyFile(const std::wstring& from, const std::wstring& to) {
 }
 
 bool SavesColours() {
-    return (BrushParams::active_brush().bdef.pen_control_flags & kSaveColorsFlag) != 0;
+    return (Brush::ChosenBrush::get().definition().pen_control_flags & kSaveColorsFlag) != 0;
 }
 
 // What the user asked for and did not get, shown as an alert (logged with

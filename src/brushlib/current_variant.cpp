@@ -3,6 +3,7 @@
 #include "brushlib/current_variant.h"
 
 #include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
@@ -23,7 +24,6 @@
 #include "platform/strings/string_conversions.h"
 #include "script/spooler.h"
 
-#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -40,6 +40,11 @@ constexpr int32_t kCapturedDabType = 4;
 
 Content::LibraryItem* SelectedItem(Content::Library* library) {
     return library ? library->GetSelected(true) : nullptr;
+}
+
+// The chosen variant at `radius`, through the brush's door.
+void SetChosenRadius(float radius) {
+    Brush::ChosenBrush::get().choose([radius](Brush::BrushDefinition& b) { b.radius = radius; }, false);
 }
 
 std::wstring SelectedKey(Content::Library* library) {
@@ -75,7 +80,7 @@ void SelectQuietly(Content::Library* library, Content::LibraryItem* item) {
 // clone points.
 void ApplyVariantCloneType(bool force, bool forget) {
     IVariantCloning& cloning = VariantCloning::get();
-    cloning.set_clone_type(BrushParams::active_brush().bdef.clone_type, true, force);
+    cloning.set_clone_type(Brush::ChosenBrush::get().definition().clone_type, true, force);
     if (forget) cloning.reset_clone_cp();
 }
 
@@ -214,7 +219,7 @@ bool install_current_variant(const std::wstring& key) {
     BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
     if (!variants || !variants->GetItem(key)) return false;
     if (!state.variantKey.empty()) update_brush_cache(false);
-    Brush::BrushDefinition scratch = BrushParams::active_brush().bdef;
+    Brush::BrushDefinition scratch = Brush::ChosenBrush::get().definition();
     if (!open_variant_file(key, scratch)) {
         Host().report("The brush variant \"" + w_to_utf8(key) + "\" could not be read; the brush keeps its settings.");
         return false;
@@ -279,7 +284,7 @@ bool select_variant(const std::wstring& category, const std::wstring& variant, b
 CurrentBrushScope::CurrentBrushScope()
     : category_(CurrentBrushSelection::getCategoryKey()),
       variant_(CurrentBrushSelection::getVariantKey()),
-      radius_(BrushParams::active_brush().bdef.radius) {}
+      radius_(Brush::ChosenBrush::get().definition().radius) {}
 
 BrushChangeScope::BrushChangeScope()
     : ScopeSteps([] { Host().report("A temporary change of the brush could not be put back in full."); }) {}
@@ -288,10 +293,10 @@ CurrentBrushScope::~CurrentBrushScope() {
     putBack();
     // The variant switched to is left at its own size: leaving it keeps its
     // edits in the cache, and the scope's size is not one of them.
-    if (switched_ && resized_) BrushParams::active_brush().bdef.radius = switchedRadius_;
+    if (switched_ && resized_) SetChosenRadius(switchedRadius_);
     if (switched_) (void)goto_brush_by_key(category_, variant_);
-    if (resized_ || BrushParams::active_brush().bdef.radius != radius_) {
-        BrushParams::active_brush().bdef.radius = radius_;
+    if (resized_ || Brush::ChosenBrush::get().definition().radius != radius_) {
+        SetChosenRadius(radius_);
         build_current_variant(false, false);
     }
 }
@@ -302,7 +307,7 @@ bool CurrentBrushScope::switchVariant(const std::wstring& category, const std::w
                      CurrentBrushSelection::getVariantKey() == variant;
     if (now) {
         switched_ = true;
-        switchedRadius_ = BrushParams::active_brush().bdef.radius;
+        switchedRadius_ = Brush::ChosenBrush::get().definition().radius;
     } else (void)goto_brush_by_key(category_, variant_);
     return now;
 }
@@ -321,21 +326,24 @@ recorded_stroke_state& BrushChangeScope::borrowRecordedStroke() {
 }
 
 void CurrentBrushScope::setRadius(float radius) {
-    BrushParams::active_brush().bdef.radius = radius;
+    SetChosenRadius(radius);
     resized_ = true;
     build_current_variant(false, false);
 }
 
 int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepColors) {
-    Brush::BrushDefinition& b = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     if (!keepColors && (b.pen_control_flags & kSaveColorsFlag)) Host().setColors(b.foreground_color, b.background_color);
     if (!PluginAvailable(b, State().variantKey)) return kPluginMissing;
     Brush::IPluginBrushes& plugins = Registered<Brush::IPluginBrushes>::get();
     // Menu numbers follow registration order; the identifier finds the brush.
-    if (NeedsPlugin(b)) (void)plugins.set_brush_type(b.identifier, &b);
+    if (NeedsPlugin(b))
+        Brush::ChosenBrush::get().choose(
+            [&plugins](Brush::BrushDefinition& chosen) { (void)plugins.set_brush_type(chosen.identifier, &chosen); },
+            false);
     BrushParams::PenPicture::ZapPenPicture();
     if (b.dab_type == kCapturedDabType) try_reuse_dab_from_current_variant();
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     int16_t result = 0;
     if (b.dab_type < kFirstComputedDabType && b.stroke_type != kImageHoseStroke &&
         (forceRebuild || (b.dab_type & 4) || pdef_modified()))
@@ -382,11 +390,11 @@ bool restoreVariantFrom(bool (*open)(const std::wstring&, Brush::BrushDefinition
     if (state.variantKey.empty()) state.variantKey = variants->GetItem(std::size_t(0))->GetKey();
     SelectQuietly(variants, variants->GetItem(state.variantKey));
     const std::wstring key = SelectedKey(variants);
-    Brush::BrushDefinition loaded = BrushParams::active_brush().bdef;
+    Brush::BrushDefinition loaded = Brush::ChosenBrush::get().definition();
     if (!open(key, loaded)) return false;
     // A variant whose plug-in is missing is not loaded over the current brush.
     if (!PluginAvailable(loaded, key)) return false;
-    BrushParams::active_brush().bdef = loaded;
+    Brush::ChosenBrush::get().choose([&loaded](Brush::BrushDefinition& b) { b = loaded; }, false);
     build_current_variant(true, forceRebuild, keepColors);
     // A variant read from its file starts its clone afresh, unless the
     // rubber stamp holds its points.
@@ -401,7 +409,7 @@ bool restoreVariantFrom(bool (*open)(const std::wstring&, Brush::BrushDefinition
 void restore_current_variant(bool forceRebuild, bool keepColors) {
     // The cache keeps the user's edits: a variant just loaded has none.
     if (restoreVariantFrom(open_variant_file, forceRebuild, keepColors))
-        State().lastSaved = BrushParams::active_brush().bdef;
+        State().lastSaved = Brush::ChosenBrush::get().definition();
 }
 
 // The cache still holds the edits the base file leaves out: it is written

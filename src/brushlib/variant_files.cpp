@@ -1,6 +1,7 @@
 // Reading and writing variant files and the user cache.
 #include "brushlib/variant_files.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_category_library.h"
 #include "brushlib/brush_files.h"
@@ -17,7 +18,6 @@
 #include "platform/strings/string_conversions.h"
 #include "script/playback.h"
 
-#include "brushparams/current_brush.h"
 #include <sstream>
 
 namespace Zantiq::Orvella::BrushLib {
@@ -109,8 +109,8 @@ void update_brush_cache(bool force) {
     BrushLibraryState& state = State();
     if (state.currentBrushIsBeingDeleted || isFullPlayback() || state.variantKey.empty() || pdef_modified())
         return;
-    if (!force && !(BrushParams::active_brush().bdef != state.lastSaved)) return;
-    state.lastSaved = BrushParams::active_brush().bdef;
+    if (!force && !(Brush::ChosenBrush::get().definition() != state.lastSaved)) return;
+    state.lastSaved = Brush::ChosenBrush::get().definition();
     const std::wstring& library = state.brush_library_name;
     const std::wstring cached = UserFile(state.installed_category, state.installed_variant, L"c_", L".xml");
     if (cached.empty()) return;
@@ -127,11 +127,13 @@ void update_brush_cache(bool force) {
         }
     }
     // The new copy replaces the old one whole: a failed write keeps the old.
-    if (!save_variant_file(BrushParams::active_brush().bdef, cached, false)) return;
+    bool written = false;
+    Brush::ChosenBrush::get().choose(
+        [&written, &cached](Brush::BrushDefinition& b) { written = save_variant_file(b, cached, false); }, false);
+    if (!written) return;
     if (!SearchIndex().writeVariantMetadata(cached, std::wstring())) return;
-    SaveCapturedPicture(
-        BrushParams::active_brush().bdef,
-        UserFile(state.installed_category, state.installed_variant, L"c_", L".jpg"));
+    SaveCapturedPicture(Brush::ChosenBrush::get().definition(),
+                        UserFile(state.installed_category, state.installed_variant, L"c_", L".jpg"));
 }
 
 bool save_variant(const std::wstring& category, const std::wstring& variant, bool saveColors,
@@ -145,12 +147,17 @@ bool save_variant(const std::wstring& category, const std::wstring& variant, boo
     if (Content::Paths::FileExists(base) && askBeforeReplacing &&
         !Host().confirm("A variant named \"" + w_to_utf8(variant) + "\" exists. Replace it?"))
         return false;
-    Brush::BrushDefinition& current = BrushParams::active_brush().bdef;
-    if (detach) current.substitution_table = current.substitution_index = -1;
-    const int32_t flags = current.pen_control_flags;
-    current.pen_control_flags = saveColors ? (flags | kSaveColorsFlag) : (flags & ~kSaveColorsFlag);
-    const bool written = save_variant_file(current, base, true);
-    current.pen_control_flags = flags;
+    bool written = false;
+    Brush::ChosenBrush::get().choose(
+        [&](Brush::BrushDefinition& current) {
+            if (detach) current.substitution_table = current.substitution_index = -1;
+            const int32_t flags = current.pen_control_flags;
+            current.pen_control_flags = saveColors ? (flags | kSaveColorsFlag) : (flags & ~kSaveColorsFlag);
+            written = save_variant_file(current, base, true);
+            current.pen_control_flags = flags;
+        },
+        false);
+    const Brush::BrushDefinition& current = Brush::ChosenBrush::get().definition();
     if (!written) {
         Host().report("The variant \"" + w_to_utf8(variant) + "\" could not be saved.");
         return false;
@@ -188,7 +195,11 @@ bool set_default_variant() {
     const std::wstring category = CurrentBrushSelection::getCategoryKey();
     const std::wstring variant = CurrentBrushSelection::getVariantKey();
     const std::wstring base = UserFile(category, variant, L"", L".xml");
-    if (base.empty() || !save_variant_file(BrushParams::active_brush().bdef, base, true)) {
+    bool written = false;
+    if (!base.empty())
+        Brush::ChosenBrush::get().choose(
+            [&written, &base](Brush::BrushDefinition& b) { written = save_variant_file(b, base, true); }, false);
+    if (!written) {
         Host().report("The variant's default could not be saved.");
         return false;
     }
@@ -196,9 +207,8 @@ bool set_default_variant() {
     RemoveBrushFile(UserFile(category, variant, L"c_", L".xml"));
     RemoveBrushFile(UserFile(category, variant, L"c_", L".txt"));
     SearchIndex().writeVariantMetadata(base, std::wstring());
-    SaveCapturedPicture(BrushParams::active_brush().bdef,
-                        UserFile(category, variant, L"c_", L".jpg"));
-    state.lastSaved = BrushParams::active_brush().bdef;
+    SaveCapturedPicture(Brush::ChosenBrush::get().definition(), UserFile(category, variant, L"c_", L".jpg"));
+    state.lastSaved = Brush::ChosenBrush::get().definition();
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Deleting, hiding and restoring brush variants and categories.
 #include "brushlib/variant_removal.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_category_library.h"
 #include "brushlib/brush_files.h"
@@ -13,7 +14,6 @@
 #include "brushlib/current_variant.h"
 #include "brushlib/library_opening.h"
 #include "brushlib/variant_tokens.h"
-#include "brushparams/current_brush.h"
 #include "brushparams/pen_picture.h"
 #include "content/content_paths.h"
 #include "content/content_services.h"
@@ -133,7 +133,7 @@ bool delete_variant(const std::wstring& category, const std::wstring& variant, b
                                             std::pair{L"", L".stk"}})
         (void)RemoveIfThere(UserPath(category, variant, prefix, extension));
     // A captured dab's picture goes with the brush that holds it.
-    if (BrushParams::active_brush().bdef.dab_type == kRemovedCapturedDab &&
+    if (Brush::ChosenBrush::get().definition().dab_type == kRemovedCapturedDab &&
         BrushParams::PenPicture::PenPictureBody() != nullptr) {
         (void)RemoveIfThere(UserPath(category, variant, L"", L".jpg"));
         (void)RemoveIfThere(UserPath(category, variant, L"c_", L".jpg"));

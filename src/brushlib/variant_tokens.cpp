@@ -17,6 +17,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/brush_dynamics.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brushparams/brush_parameters.h"
@@ -34,7 +35,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 
-#include "brushparams/current_brush.h"
+#include "script/vocabulary_rows.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -45,9 +46,9 @@
 namespace Zantiq::Orvella::BrushLib {
 namespace {
 
-constexpr short kTokenVariant = 4;
-constexpr short kTokenVariantBody = 164;
-constexpr short kTokenRestoreVariant = 319;
+constexpr short kTokenVariant = vocabulary_token("proc_variant_change");
+constexpr short kTokenVariantBody = vocabulary_token("proc_variant_body");
+constexpr short kTokenRestoreVariant = vocabulary_token("proc_restore_current_variant");
 
 // The three names of a variant line as they are carried (UTF-8, at most 255
 // bytes each).
@@ -125,7 +126,7 @@ LibraryItem* ItemByName(Content::Library* library, const std::wstring& name) {
 // A brush that clones paints from the clone source: without one, playing on
 // would paint nothing the script meant.
 bool CloneSourceReady() {
-    const Brush::BrushDefinition& b = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     int16_t category = 0, submethod = 0;
     type_to_method_indexes(int16_t(b.pen_type), category, submethod);
     if (category != kClonerMethodCategory && !b.clone_sample) return true;
@@ -230,7 +231,7 @@ bool proc_variant_body(short request, session_channel* channel, token_header* he
 
 // ---- "plugin_method"
 
-constexpr short kTokenPluginMethod = 287;
+constexpr short kTokenPluginMethod = vocabulary_token("proc_plugin_method");
 constexpr int16_t kFallbackMethod = 2;
 
 // "plugin_method "identifier"": a quoted identifier of at most 255 bytes
@@ -268,8 +269,9 @@ bool PlayPluginMethod(const PluginMethodLine& line) {
     ToPascal(identifier, pascal);
     Brush::IPluginBrushes& plugins = Registered<Brush::IPluginBrushes>::get();
     if (plugins.set_plugin_brush_by_identifier(pascal)) {
-        set_pen_type(Brush::ActiveBrushOwner::get());
-        plugins.plugin_brush_variant_save(BrushParams::active_brush().bdef);
+        Brush::ChosenBrush::get().bind_methods();
+        Brush::ChosenBrush::get().choose([&plugins](Brush::BrushDefinition& b) { plugins.plugin_brush_variant_save(b); },
+                                         false);
         Script::PutToken(kPluginMethodLine, nullptr, PluginMethodLine{identifier});
     } else if (!set_method(kFallbackMethod)) {
         return false;
@@ -383,7 +385,7 @@ void rec_current_variant_complete_direct(session_channel* channel) {
     if (selected.empty()) return;
     Brush::BrushDefinition base;
     if (open_base_variant_file(selected, base))
-        BrushParams::active_brush().bdef.encode_modified_fields(base, channel);
+        Brush::ChosenBrush::get().definition().encode_modified_fields(base, channel);
 }
 
 void rec_current_variant_complete() { rec_current_variant_complete_direct(nullptr); }

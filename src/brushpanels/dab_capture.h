@@ -4,6 +4,7 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "script/vocabulary_rows.h"
 
 #include <cstdint>
 
@@ -12,7 +13,7 @@ struct token_header;
 
 namespace Zantiq::Orvella::BrushPanels {
 
-constexpr short kCaptureBrushToken = 124;
+constexpr short kCaptureBrushToken = vocabulary_token("proc_capture_brush");
 
 enum class CaptureOutcome {
     captured,

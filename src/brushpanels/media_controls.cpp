@@ -4,6 +4,7 @@
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/brush_registry.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
@@ -471,7 +472,7 @@ bool proc_draw_to_popup(short call, session_channel* channel, token_header* head
             if (c.value < 0 || c.value > mc_kImpastoFlags) return false;
             Brush::BrushDefinition& b = mc_brush();
             b.z_drawing_mask = int16_t((b.z_drawing_mask & ~mc_kImpastoFlags) | c.value);
-            set_pen_type(Brush::ActiveBrushOwner::get());
+            Brush::ChosenBrush::get().bind_methods();
             mc_enable_depth_controls();
             mc_controls().update_short(mc_kDrawToCategory, draw_to_valueproc(), false);
             mc_controls().update_bool(mc_kCheckBoxes[mc_kInvert].category,
@@ -495,7 +496,7 @@ bool proc_depth_method_popup(short call, session_channel* channel, token_header*
         [](const mc_PopupChoice& c, const playback_state*) {
             if (c.value < 1 || c.value > 5) return false;
             mc_brush().z_drawing_type = c.value;
-            set_pen_type(Brush::ActiveBrushOwner::get());
+            Brush::ChosenBrush::get().bind_methods();
             mc_controls().update_short(mc_kDepthMethodCategory, int16_t(c.value - 1), false);
             mc_controls().update_variant_preview();
             rec_short_parameter_change(mc_kDepthMethodParameter, c.value);
@@ -661,7 +662,7 @@ void draw_to_changeproc(short choice) {
     default:
         break;
     }
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     mc_enable_depth_controls();
     rec_short_parameter_change(mc_kDrawToParameter, b.z_drawing_mask);
 }
@@ -675,7 +676,7 @@ short draw_to_valueproc() {
 void depth_method_changeproc(short choice) {
     ORVELLA_ASSERT_MAIN_THREAD();
     mc_brush().z_drawing_type = int16_t(choice + 1);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     rec_short_parameter_change(mc_kDepthMethodParameter, mc_brush().z_drawing_type);
 }
 

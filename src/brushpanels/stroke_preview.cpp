@@ -7,6 +7,7 @@
 #include "brushparams/saved_strokes.h"
 
 #include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/media/digital_wet.h"
@@ -72,7 +73,7 @@ public:
         atEnd([document = mDocument] {
             Picture::canvas::SetCanvasMainBuffer(document);
             // The document's own target again, chosen as a stroke chooses it.
-            (void)set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
+            (void)set_drawing_buffer(Brush::ChosenBrush::get().start_stroke());
         });
     }
     Picture::canvas* document() const { return mDocument; }
@@ -371,10 +372,10 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     // A wet brush's own layer (watercolour, liquid ink, wet oil's temporary
     // one) is found or made as a played stroke makes it.
     if (WetStrokeOutput::get().prepare_stroke() != 0) return;
-    (void)set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
+    (void)set_drawing_buffer(Brush::ChosenBrush::get().start_stroke());
     // Digital watercolour paints into the target's wet plane, made first.
     Brush::prepare_digital_wet(Picture::main_drawing_picture, BrushParams::active_brush().bdef.pen_type);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     // The preview's stroke diffuses at once; the brush's own setting comes
     // back however the stroke ends.
     borrowed.keep(BrushParams::active_brush().bdef.delayed_diffuse) = 0;

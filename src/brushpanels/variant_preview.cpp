@@ -6,6 +6,7 @@
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_registry.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brushlib/brush_files.h"
@@ -136,7 +137,7 @@ public:
             Brush::brush_engine& engine = BrushParams::engine();
             if (engine.pens.pen_vector != nullptr) Brush::dispose_brush(engine.pens);
             engine.pens = pens;
-            set_pen_type(Brush::ActiveBrushOwner::get());
+            Brush::ChosenBrush::get().bind_methods();
             if (BrushParams::active_brush().bdef.dab_type >= kFirstMediaDabType)
                 engine.brushes.SetUpFirstBrush(BrushParams::active_brush());
             (void)Brush::allocate_brush_buffers(engine);
@@ -161,7 +162,7 @@ public:
             const std::string plugin(reinterpret_cast<const char*>(b.identifier + 1), length);
             if (!BrushLib::Host().pluginBrushIsLoaded(plugin)) return false;
         }
-        set_pen_type(Brush::ActiveBrushOwner::get());
+        Brush::ChosenBrush::get().bind_methods();
         if (b.dab_type < kFirstMediaDabType && b.stroke_type != 3 && BrushLib::build_brush_with_picture(false) != 0)
             return false;
         if (b.dab_type >= kFirstMediaDabType)

@@ -22,6 +22,7 @@
 #include "script/vocabulary.h"
 
 #include "brushparams/current_brush.h"
+#include "script/vocabulary_rows.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +34,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
-constexpr short kWindToken = 320;
+constexpr short kWindToken = vocabulary_token("proc_wind_direction_change");
 constexpr short kWindIndicator = 351; // "Wind Direction Indicator"
 
 using V = WaterControlValues;

@@ -30,6 +30,7 @@
 #include "script/vocabulary.h"
 
 #include "brushparams/current_brush.h"
+#include "script/vocabulary_rows.h"
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -447,7 +448,8 @@ const PopupFace kColorVariabilityType{53, [](int32_t v) { return v >= 0 && v <= 
                                       }};
 
 Script::TokenDescriptor<Script::CheckBoxValue> deformable_brush_line() {
-    auto line = Script::CheckBoxLine(179, "deformable_brush", 0);
+    auto line = Script::CheckBoxLine(vocabulary_parameter("proc_deformable_brush_check_box"),
+                                     "deformable_brush", 0);
     line.fields[0].list.key = "ScriptParams|pn_deformable_brush";
     return line;
 }

@@ -13,6 +13,7 @@
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_registry.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
@@ -178,7 +179,7 @@ void update_brush_globals() {
         g.mean_radius_log = g.radius_variance = int32_t(std::log(r) / 2.0 * 65536.0 + 0.5);
     }
     g.pdw_max_radius_log = Utility::FixLog(float_to_fixed(float(r)));
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     select_media_tools();
     // The method pair follows the new brush before any panel shows it.
     controls().method_update();
@@ -255,7 +256,7 @@ void opacity_respond_proc() {
         sub->opacity = fixed_to_float(v);
     }
     rec_long_parameter_change(kParamOpacity, v);
-    set_brush_state_opacity(Brush::ActiveBrushOwner::get().brush(), v);
+    Brush::ChosenBrush::get().change([v](Brush::ActiveBrush& b) { set_brush_state_opacity(b, v); }, false);
 }
 
 void set_brush_grain(int32_t value) {
@@ -279,7 +280,7 @@ void grain_respond_proc() {
     const int32_t v = brush_parameter_values().global_grain;
     current().grain = fixed_to_float(v);
     rec_long_parameter_change(kParamGrain, v);
-    set_brush_state_grain(Brush::ActiveBrushOwner::get().brush(), v);
+    Brush::ChosenBrush::get().change([v](Brush::ActiveBrush& b) { set_brush_state_grain(b, v); }, false);
 }
 
 // ---- size ---------------------------------------------------------------------
@@ -408,7 +409,7 @@ int size_respond_proc() {
 void set_brush_source(int16_t source) {
     current().brush_source = source;
     controls().update_short(kCategoryBrushSource, source, false);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     controls().method_update();
     rec_short_parameter_change(kParamBrushSource, source);
     controls().brush_caution_icon();
@@ -433,7 +434,7 @@ bool set_dab_type(int16_t type) {
     const int32_t previous = b.dab_type;
     b.dab_type = type;
     controls().update_short(kCategoryDabType, type, false);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     select_media_tools();
     const int status = standard_build_test(true, false);
     if (status <= 0) {
@@ -444,7 +445,7 @@ bool set_dab_type(int16_t type) {
     }
     // The dab could not be built: the previous type comes back.
     b.dab_type = previous;
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     select_media_tools();
     controls().update_short(kCategoryDabType, int16_t(previous), false);
     return false;
@@ -456,7 +457,7 @@ bool set_stroke_type(int16_t type) {
     standard_build_test(true, false);
     rec_short_parameter_change(kParamStrokeType, type);
     controls().update_short(kCategoryStrokeType, type, true);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     controls().method_update();
     follow_brush_context();
     return true;
@@ -465,7 +466,7 @@ bool set_stroke_type(int16_t type) {
 bool set_method(int16_t method) {
     if (!valid_method(method)) return false;
     current().pen_type = method;
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     rec_short_parameter_change(kParamMethod, method);
     controls().update_short(kCategoryMethod, method, false);
     follow_brush_context();

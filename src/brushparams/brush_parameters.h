@@ -9,6 +9,7 @@
 
 #include "brush/definition/brushdef_forward.h"
 #include "platform/core/registered.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::DataBinding {
 template <class T> class DataSource;
@@ -66,7 +67,7 @@ enum : int16_t {
     kParamSizeMeanLog = 25,
     kParamSizeStep = 27,
     kParamSizeVariance = 26,
-    kParamBuild = 33,
+    kParamBuild = vocabulary_parameter("proc_build"),
     kParamDabType = 57,
     kParamStrokeType = 58,
     kParamMaxRadius = 105,

@@ -1,6 +1,7 @@
 #include "brushparams/check_boxes.h"
 
 #include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brushparams/brush_parameters.h"
@@ -73,7 +74,7 @@ void cb_stroke_type_controls(bool rake_controls) {
     controls.enable_category(232, cb_brush().stroke_type == 1);
     controls.enable_category(283, cb_brush().stroke_type == 2);
     // The method (and a plug-in stroke's brush) follows the stroke type.
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
 }
 
 } // namespace

@@ -6,13 +6,14 @@
 
 #include "layerops/layer_resize.h"
 #include "picture/picture_forward.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::CanvasEdit {
 
 using Margins = LayerOps::LayerMargins;
 
 inline constexpr short kCanvasSizeToken = 135;
-inline constexpr short kCropToken = 265;
+inline constexpr short kCropToken = vocabulary_token("proc_crop");
 
 // True when every amount is 0 or less: the operation crops.
 bool is_crop(const Margins& m);

@@ -12,14 +12,15 @@
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "rip/rip_forward.h"
+#include "script/vocabulary_rows.h"
 
 struct mask_entry;
 
 namespace Zantiq::Orvella::CanvasEdit {
 
-inline constexpr short kFeatherMaskToken = 112;
-inline constexpr short kClearMaskToken = 142;
-inline constexpr short kInvertMaskToken = 143;
+inline constexpr short kFeatherMaskToken = vocabulary_token("proc_feather_mask");
+inline constexpr short kClearMaskToken = vocabulary_token("proc_clear_mask");
+inline constexpr short kInvertMaskToken = vocabulary_token("proc_invert_mask");
 inline constexpr const wchar_t* kFeatherLayout = L"Feather Selection";
 inline constexpr const char* kFeatherNumberSource = "feather-entry-number";
 // The largest radius the dialog accepts, and the largest a script line or a

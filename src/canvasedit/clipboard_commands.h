@@ -12,6 +12,7 @@
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Document {
 class EditArea;
@@ -20,8 +21,12 @@ class EditArea;
 namespace Zantiq::Orvella::CanvasEdit {
 
 // Undo and script token numbers of the commands.
-inline constexpr short kCutToken = 37, kCopyToken = 38, kPasteToken = 39, kPasteNewToken = 40, kClearToken = 41,
-                       kCopyMergedToken = 343;
+inline constexpr short kCutToken = vocabulary_token("proc_cut"),
+                       kCopyToken = vocabulary_token("proc_copy"),
+                       kPasteToken = vocabulary_token("proc_paste"),
+                       kPasteNewToken = vocabulary_token("proc_paste_into_picture"),
+                       kClearToken = vocabulary_token("proc_clear"),
+                       kCopyMergedToken = vocabulary_token("proc_copy_merged");
 
 // True when a clip was made.
 bool copy();

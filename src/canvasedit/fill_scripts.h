@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/core/registered.h"
+#include "script/vocabulary_rows.h"
 
 struct session_channel;
 struct token_header;
@@ -15,7 +16,10 @@ namespace Zantiq::Orvella::CanvasEdit {
 
 struct FillEffectArguments;
 
-inline constexpr short kFillToken = 48, kFill3Token = 115, kOpacityFill3Token = 145, kEditFillToken = 352;
+inline constexpr short kFillToken = vocabulary_token("proc_fill"),
+                       kFill3Token = vocabulary_token("proc_orvella3_fill"),
+                       kOpacityFill3Token = vocabulary_token("proc_orvella3_fill_with_opacity"),
+                       kEditFillToken = vocabulary_token("proc_edit_fill");
 
 // Token 48: "fill with %d" (older sessions hold it without its value: 0).
 bool proc_fill(short request, session_channel* channel, token_header* header, char** text, bool alternate);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brush/engine/active_brush.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/media/digital_wet.h"
 #include "layers/layer_tree.h"
 #include "masks/channel_list.h"
@@ -299,7 +300,7 @@ FlipResult MirrorImageLayer(Picture::canvas* c, Picture::layer* l, FlipAxis axis
     progress.end();
     if (l->digital_wet != nullptr && Live(d->wet_db) && d->digital_wet == nullptr)
         d->digital_wet = new (std::nothrow) Brush::DigitalWet(
-            d, kWetCopyCode, false, Brush::ActiveBrushOwner::get().brush().bdef.pen_type);
+            d, kWetCopyCode, false, Brush::ChosenBrush::get().definition().pen_type);
     MirrorLayerMask(c, d, d->bounds, axis);
     // The duplicate's path selections, in layer coordinates.
     if (d->frisket_queue.next != nullptr && !emptyqueue(&d->frisket_queue)) {

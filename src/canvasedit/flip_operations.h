@@ -7,15 +7,18 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "script/vocabulary_rows.h"
 
 #include <string>
 
 namespace Zantiq::Orvella::CanvasEdit {
 
 // Token numbers, which are also the undo operation codes.
-inline constexpr short kFlipHorizontalToken = 46, kFlipVerticalToken = 45;
-inline constexpr short kFlipCanvasHorizontalToken = 337, kFlipCanvasVerticalToken = 338;
-inline constexpr short kRotateCanvasToken = 339;
+inline constexpr short kFlipHorizontalToken = vocabulary_token("proc_flip_horizontal"),
+                       kFlipVerticalToken = vocabulary_token("proc_flip_vertical");
+inline constexpr short kFlipCanvasHorizontalToken = vocabulary_token("proc_flip_canvas_horizontal"),
+                       kFlipCanvasVerticalToken = vocabulary_token("proc_flip_canvas_vertical");
+inline constexpr short kRotateCanvasToken = vocabulary_token("proc_canvas_rotate");
 
 // The current target of the main canvas mirrored. True when the flip was
 // made and recorded; false without a document, when the user declined the

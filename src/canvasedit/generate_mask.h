@@ -11,10 +11,11 @@
 
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::CanvasEdit {
 
-inline constexpr short kGenerateMaskToken = 104;
+inline constexpr short kGenerateMaskToken = vocabulary_token("proc_generate_mask");
 inline constexpr short kNewChannelUndoCode = 269;
 inline constexpr const wchar_t* kNewFromLayout = L"New From";
 inline constexpr const wchar_t* kAutoSelectLayout = L"Auto Select";

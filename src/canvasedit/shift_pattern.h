@@ -5,6 +5,7 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "script/vocabulary_rows.h"
 
 #include <cstdint>
 
@@ -13,7 +14,7 @@ struct token_header;
 
 namespace Zantiq::Orvella::CanvasEdit {
 
-inline constexpr short kShiftPatternToken = 144;
+inline constexpr short kShiftPatternToken = vocabulary_token("proc_shift_pattern");
 // Which plane of a picture is shifted: the impasto depth, or the pixels.
 inline constexpr int kShiftDepthPlane = 4;
 inline constexpr int kShiftPixelPlane = 0;

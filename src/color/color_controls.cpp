@@ -1,5 +1,6 @@
 #include "color/color_controls.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/engine_host.h"
@@ -32,7 +33,7 @@ int roundedByte(int fixed) { return (fixed + 0x8000) >> 16; }
 
 // The main or background colour of the brush state, as its square shows it.
 uint32_t squareColor(bool main) {
-    const Brush::ActiveBrush& brush = Brush::ActiveBrushOwner::get().brush();
+    const Brush::ActiveBrush& brush = Brush::ChosenBrush::get().brush();
     uint32_t c = main ? brush.BSR.cur_color : brush.BSR.bkg_color;
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
     if (brush.bdef.clone_sample) c = Utility::rgb2gray(c);
@@ -222,9 +223,12 @@ void preinit_color_picker() {
     if (colors.activeRGB == nullptr) colors.activateForeColor(false);
     colors.setRGB(0, Zantiq::Orvella::Color::kNoColor);
     colors.setHSV(0);
-    Brush::brush_state_record& state = Brush::ActiveBrushOwner::get().brush().BSR;
-    state.cur_color = 0;
-    state.bkg_color = 0xFFFFFF;
+    Brush::ChosenBrush::get().change(
+        [](Brush::ActiveBrush& brush) {
+            brush.BSR.cur_color = 0;
+            brush.BSR.bkg_color = 0xFFFFFF;
+        },
+        false);
 }
 
 void init_color_picker() {

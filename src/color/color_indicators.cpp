@@ -1,5 +1,6 @@
 #include "color/color_indicators.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "color/color_controls.h"
@@ -63,7 +64,7 @@ private:
 };
 
 uint32_t flatColour() {
-    const uint32_t c = Brush::ActiveBrushOwner::get().brush().BSR.cur_color;
+    const uint32_t c = Brush::ChosenBrush::get().brush().BSR.cur_color;
     return is_grayscale_color_mode() ? compute_gray_color(c) : c;
 }
 
@@ -74,7 +75,7 @@ int16_t drawSquare(bool main, Handle handle, int16_t status, bool* redraw) {
         CurrentColor& colors = CurrentColor::instance();
         const bool active =
             main ? colors.activeHSV == &colors.foreHSV : colors.activeHSV != &colors.foreHSV;
-        const Brush::ActiveBrush& brush = Brush::ActiveBrushOwner::get().brush();
+        const Brush::ActiveBrush& brush = Brush::ChosenBrush::get().brush();
         uint32_t colour = main ? brush.BSR.cur_color : brush.BSR.bkg_color;
         if (is_grayscale_color_mode()) colour = compute_gray_color(colour);
         if (brush.bdef.clone_sample) colour = Utility::rgb2gray(colour);

@@ -4,6 +4,7 @@
 #include "color/color_neighbours.h"
 #include "color/color_scripts.h"
 #include "color/current_color.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 
@@ -30,7 +31,7 @@ void CMDSwapColors(const CMDParams&) { swap_colors(); }
 void CMDSetPaperColor(const CMDParams&) {
     Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
-    document->paper_color = Brush::ActiveBrushOwner::get().brush().BSR.cur_color & 0xFFFFFFu;
+    document->paper_color = Brush::ChosenBrush::get().brush().BSR.cur_color & 0xFFFFFFu;
     rec_set_paper_color(document->paper_color);
 }
 

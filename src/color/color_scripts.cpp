@@ -1,6 +1,7 @@
 #include "color/color_scripts.h"
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/chosen_brush.h"
 #include "color/color_neighbours.h"
 #include "color/current_color.h"
 #include "picture/canvas.h"
@@ -75,10 +76,10 @@ bool replayColorChange(session_channel* channel, token_header* header) {
     CurrentColor& colors = CurrentColor::instance();
     if (main) {
         colors.setForeRGB(value);
-        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), value);
+        Brush::ChosenBrush::get().change([value](Brush::ActiveBrush& b) { set_brush_state_cur_color(b, value); }, false);
     } else {
         colors.setBackRGB(value);
-        set_brush_state_bkg_color(Brush::ActiveBrushOwner::get().brush(), value);
+        Brush::ChosenBrush::get().change([value](Brush::ActiveBrush& b) { set_brush_state_bkg_color(b, value); }, false);
     }
     rec_color_change(main ? 1 : 0, value);
     colors.total_rgb_change(Zantiq::Orvella::Color::kActiveColor);

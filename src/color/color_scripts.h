@@ -4,11 +4,12 @@
 #pragma once
 
 #include "script/session_channel.h"
+#include "script/vocabulary_rows.h"
 
 #include <cstdint>
 
-constexpr short kColorChangeToken = 7;
-constexpr short kSetPaperColorToken = 294;
+constexpr short kColorChangeToken = vocabulary_token("proc_color_change");
+constexpr short kSetPaperColorToken = vocabulary_token("proc_set_paper_color");
 
 bool proc_color_change(short request, session_channel* channel, token_header* header, char** text,
                        bool alternate);

@@ -11,6 +11,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Color {
 
@@ -18,10 +19,10 @@ namespace {
 
 namespace S = Script;
 
-constexpr short kTokenOpenColorSet = 122;
-constexpr short kTokenNewColorSetLine = 118;
-constexpr short kTokenAddColorLine = 119;
-constexpr short kTokenSquareStoreLine = 133;
+constexpr short kTokenOpenColorSet = vocabulary_token("proc_color_set_change");
+constexpr short kTokenNewColorSetLine = vocabulary_token("proc_new_color_set");
+constexpr short kTokenAddColorLine = vocabulary_token("proc_add_color_to_color_set");
+constexpr short kTokenSquareStoreLine = vocabulary_token("proc_color_set_square_store");
 // The script list's labels (string list 24).
 constexpr short kOpenColorSetLabel = 38, kSquareStoreLabel = 70;
 

@@ -1,5 +1,6 @@
 #include "color/color_sets.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "color/color_set_storage.h"
 #include "color/current_color.h"
@@ -14,6 +15,7 @@
 #include "resources/alerts.h"
 #include "script/playback.h"
 #include "script/session.h"
+#include "script/vocabulary_rows.h"
 #include "utility/pixel.h"
 
 #include <algorithm>
@@ -37,9 +39,9 @@ namespace {
 
 constexpr short kStopLocked = 287;
 constexpr short kStopNoMemory = 11;
-constexpr short kTokenNewColorSet = 118;
-constexpr short kTokenAddColor = 119;
-constexpr short kTokenSquareStore = 133;
+constexpr short kTokenNewColorSet = vocabulary_token("proc_new_color_set");
+constexpr short kTokenAddColor = vocabulary_token("proc_add_color_to_color_set");
+constexpr short kTokenSquareStore = vocabulary_token("proc_color_set_square_store");
 constexpr int kQuantizeBits = 5;
 
 int32_t varianceOf(float v) { return int32_t(std::trunc(double(v) * 65536.0 + 0.5)); }
@@ -382,7 +384,7 @@ void GetColorSetColors(uint32_t colours[256]) {
 }
 
 void add_color_to_color_set() {
-    add_color_to_color_set(Brush::ActiveBrushOwner::get().brush().BSR.cur_color);
+    add_color_to_color_set(Brush::ChosenBrush::get().brush().BSR.cur_color);
 }
 
 void add_color_to_color_set(uint32_t colour) {
@@ -394,7 +396,7 @@ void add_color_to_color_set(uint32_t colour) {
         return;
     ColorSetEntry entry;
     entry.colour = c;
-    takeVariances(entry, Brush::ActiveBrushOwner::get().brush().bdef);
+    takeVariances(entry, Brush::ChosenBrush::get().definition());
     appendEntry(set, entry);
     rec_token(kTokenAddColor);
 }
@@ -413,7 +415,7 @@ void add_color_to_color_set_index(int16_t index) {
     ColorSet& set = s.currentSet();
     if (index < 0 || std::size_t(index) >= set.entries.size()) return;
     ColorSetEntry& entry = set.entries[std::size_t(index)];
-    const Brush::ActiveBrush& brush = Brush::ActiveBrushOwner::get().brush();
+    const Brush::ActiveBrush& brush = Brush::ChosenBrush::get().brush();
     entry.colour = brush.BSR.cur_color;
     takeVariances(entry, brush.bdef);
     s.publish();

@@ -1,6 +1,7 @@
 #include "color/current_color.h"
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/engine_state.h"
@@ -35,12 +36,15 @@ uint32_t valueOf(const DataBinding::IDataSource* source) {
 
 // The brush state's word of the colour a propagation concerns.
 void giveBrushState(bool main, uint32_t rgb) {
-    if (main)
-        set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), rgb);
-    else
-        set_brush_state_bkg_color(Brush::ActiveBrushOwner::get().brush(), rgb);
-    Brush::EngineColourHost::get().printable_color_check(
-        &Brush::ActiveBrushOwner::get().brush().BSR);
+    Brush::ChosenBrush::get().change(
+        [main, rgb](Brush::ActiveBrush& brush) {
+            if (main)
+                set_brush_state_cur_color(brush, rgb);
+            else
+                set_brush_state_bkg_color(brush, rgb);
+            Brush::EngineColourHost::get().printable_color_check(&brush.BSR);
+        },
+        false);
 }
 
 // A caption of the "Colors" category; the key's first letter when the
@@ -275,8 +279,8 @@ void CurrentColor::syncDataSources() {
 }
 
 void CurrentColor::swapForeBack(bool updateUI) {
-    Brush::brush_state_record& state = Brush::ActiveBrushOwner::get().brush().BSR;
-    std::swap(state.cur_color, state.bkg_color);
+    Brush::ChosenBrush::get().change(
+        [](Brush::ActiveBrush& brush) { std::swap(brush.BSR.cur_color, brush.BSR.bkg_color); }, false);
     const uint32_t oldHSV = foreHSV, oldRGB = foreRGB;
     _setForeHSV(backHSV);
     _setForeRGB(backRGB);

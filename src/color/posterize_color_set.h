@@ -4,6 +4,8 @@
 // as "posterize_using_color_set".
 #pragma once
 
+#include "script/vocabulary_rows.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -46,7 +48,7 @@ private:
 
 // The name under which the effect is kept by the effects framework.
 inline constexpr const char* kPosterizeColorSetName = "PosterizeUsingColorSet";
-inline constexpr short kPosterizeColorSetToken = 126;
+inline constexpr short kPosterizeColorSetToken = vocabulary_token("proc_posterize_using_color_set");
 
 // Runs the separation on the current document; true when pixels changed.
 // `playing` is the script playback's run (dynamic layers committed without

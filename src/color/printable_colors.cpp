@@ -1,5 +1,6 @@
 #include "color/printable_colors.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "color/color_controls.h"
@@ -36,16 +37,19 @@ void PrintableColors::set(bool on) {
             ColorNeighbours::get().separationTerminate();
             mOn = false;
             // The brush paints with the unconverted colours again.
-            Brush::brush_state_record& state = Brush::ActiveBrushOwner::get().brush().BSR;
-            state.cur_color = colors.activeRGB ? *colors.activeRGB : colors.foreRGB;
-            state.bkg_color = colors.backRGB;
+            Brush::ChosenBrush::get().change(
+                [&colors](Brush::ActiveBrush& brush) {
+                    brush.BSR.cur_color = colors.activeRGB ? *colors.activeRGB : colors.foreRGB;
+                    brush.BSR.bkg_color = colors.backRGB;
+                },
+                false);
         } else {
             if (!ColorNeighbours::get().separationSetup()) {
                 stop_alert(kStopNoSeparation);
                 return;
             }
             mOn = true;
-            printable_color_check(&Brush::ActiveBrushOwner::get().brush().BSR);
+            Brush::ChosenBrush::get().change([](Brush::ActiveBrush& brush) { printable_color_check(&brush.BSR); }, false);
         }
     }
     color_squares_update(colors.activeHSV == &colors.foreHSV || colors.activeHSV == nullptr, false);

@@ -3,6 +3,7 @@
 // above this library register.
 #include "commands/menu_categories.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/digital_wet.h"
 #include "picture/canvas.h"
@@ -139,7 +140,7 @@ short get_update_cat_value(short category) {
     IMenuFacts& facts = MenuFacts::get();
     Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     Picture::cruiser* current = doc ? doc->selected_cruiser : nullptr;
-    const Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
+    const Brush::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
     switch (category) {
     case 0: case 11: case 95: case 177: return 1;
     case 1: case 12: case 13: case 14: case 169: return 0;

@@ -2,6 +2,7 @@
 // operations they run.
 #include "commands/menu_commands.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "commands/menu_operations.h"
 #include "commands/menu_update_rules.h"
@@ -211,7 +212,7 @@ bool oneOf(int value, std::initializer_list<int> set) {
 // The current brush paints lattice watercolour: its wet paint dries by
 // finalising the lattice, not by drying the watercolour layer.
 bool latticeWatercolourBrush() {
-    const Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
+    const Brush::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
     const int d = brush.dab_type;
     const int p = brush.pen_type;
     if ((d < 6 || oneOf(d, {26, 27, 28, 29, 44, 45, 46, 48, 49, 50, 52})) && p >= 25 && p <= 29) return true;

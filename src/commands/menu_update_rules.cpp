@@ -2,6 +2,7 @@
 // and channel items, and the effect memory of the Last Effect items.
 #include "commands/menu_update_rules.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "commands/menu_categories.h"
 #include "commands/menu_item_texts.h"
@@ -253,7 +254,7 @@ bool CMDCommitPluginFloaterUpdate(CMDUpdateParams& p) { return generic_with(p, {
 
 bool CMDWetWaterColorLayerUpdate(CMDUpdateParams& p) {
     if (!generic_with(p, {.need = {2, 3, 78}, .exclude = {16}})) return false;
-    const int penType = Brush::ActiveBrushOwner::get().brush().bdef.pen_type;
+    const int penType = Brush::ChosenBrush::get().definition().pen_type;
     return penType < 25 || penType > 30;
 }
 

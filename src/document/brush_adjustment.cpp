@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "document/adjustment_readout.h"
@@ -22,8 +23,10 @@ constexpr int kAdjustCursor = 155;
 constexpr double kTwoPi = 6.28318530717959;
 constexpr float kFallbackMaxRadius = 1000.0f;
 
-brush_def_record& adjusted_brush() {
-    return Brush::ActiveBrushOwner::get().brush().bdef;
+// The brush the adjustment starts from and changes: the chosen variant.
+const Brush::BrushDefinition& adjusted_brush() { return Brush::ChosenBrush::get().definition(); }
+void setAdjustedRadius(float radius) {
+    Brush::ChosenBrush::get().choose([radius](Brush::BrushDefinition& b) { b.radius = radius; }, false);
 }
 
 int32_t to_fixed(float v) { return static_cast<int32_t>(v * 65536.0 + 0.5); }
@@ -50,14 +53,16 @@ float IAdjustmentHost::maxBrushRadius() {
 }
 
 void IAdjustmentHost::setBrushParameter(int parameter, int32_t value) {
-    const float v = value / 65536.0f;
+    float Brush::BrushDefinition::*field = nullptr;
     switch (parameter) {
-    case kParamMaxRadius: adjusted_brush().radius = v; break;
-    case kParamThinness: adjusted_brush().thinness = v; break;
-    case kParamBaseAngle: adjusted_brush().base_angle = v; break;
-    case kParamOpacity: adjusted_brush().opacity = v; break;
-    default: break;
+    case kParamMaxRadius: field = &Brush::BrushDefinition::radius; break;
+    case kParamThinness: field = &Brush::BrushDefinition::thinness; break;
+    case kParamBaseAngle: field = &Brush::BrushDefinition::base_angle; break;
+    case kParamOpacity: field = &Brush::BrushDefinition::opacity; break;
+    default: return;
     }
+    const float v = value / 65536.0f;
+    Brush::ChosenBrush::get().choose([field, v](Brush::BrushDefinition& b) { b.*field = v; }, false);
 }
 
 BrushAdjustment::BrushAdjustment(bool simplifiedClaw) : simplified(simplifiedClaw) {}
@@ -200,7 +205,7 @@ void BrushAdjustment::updateGhost(EditArea* area) {
     ghost->setRotation(0.0f);
     ghost->setOpacity(getOpacity(), AdjustmentHost::get().hudColor());
     // The other brush displays show the provisional size too.
-    adjusted_brush().radius = getRadius();
+    setAdjustedRadius(getRadius());
 }
 
 void BrushAdjustment::updateHUDWindow(EditArea& area) {
@@ -268,7 +273,7 @@ bool BrushAdjustment::mouseDown(EditArea& area, const DocEvent& event) {
             host.yield();
         }
     }
-    adjusted_brush().radius = startRadius;
+    setAdjustedRadius(startRadius);
     recordAdjustments();
     mInAdjustmentMode = false;
     mAdjustmentMode = kSize;

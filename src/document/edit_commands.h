@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "databinding/data_source.h"
+#include "picture/clone_source_panel.h"
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-#include "picture/clone_source_panel.h"
 #include "platform/core/registered.h"
 #include "script/session_channel.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Document {
 
@@ -90,9 +91,9 @@ using EditCommandHost = Registered<IEditCommandHost>;
 
 // Undo code and script token of the Delete command.
 constexpr short kDeleteCode = 49;
-constexpr short kDeleteToken = 49;
-constexpr short kDelayParameter = 51;
-constexpr short kViewMaskToken = 219;
+constexpr short kDeleteToken = vocabulary_token("proc_backspace");
+constexpr short kDelayParameter = vocabulary_parameter("proc_delay");
+constexpr short kViewMaskToken = vocabulary_token("proc_view_mask");
 
 // Deletes what is selected of the canvas: the selected part of the mask
 // being edited, or of the selected pixel layer (made transparent, or paper

@@ -8,6 +8,7 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "script/session_channel.h"
+#include "script/vocabulary_rows.h"
 
 struct GridPaperArguments {
     float offset_x = 0.0f; // picture x of a vertical line
@@ -27,7 +28,7 @@ struct GridPaperArguments {
     bool transparent = false;
 };
 
-constexpr short kGridPaperToken = 74;
+constexpr short kGridPaperToken = vocabulary_token("proc_grid_paper");
 constexpr uint32_t kGridPaperTokenLength = 46;
 
 // What painting the grid paper is: every pixel of `r` (the target's own

@@ -9,16 +9,17 @@
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
+#include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_records.h"
-#include "picture/picture.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -26,7 +27,7 @@ namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
-constexpr short kAlignToken = 172;
+constexpr short kAlignToken = vocabulary_token("proc_align");
 
 // The rectangle of a picture's pixels whose transparency is not 255, in
 // canvas coordinates; false when none is visible or a row cannot be read.

@@ -1,6 +1,7 @@
 // The brush and text merge-mode lists.
 #include "layerops/brush_text_merge_modes.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "script/session.h"
 
@@ -26,7 +27,7 @@ BrushAndTextMergeModes::~BrushAndTextMergeModes() = default;
 void BrushAndTextMergeModes::update() {
     mFollowing = true;
     mBrush.setSelectedKey(Umbral::MergeModes::LayerCombine(
-        Brush::ActiveBrushOwner::get().brush().bdef.merge_mode & 0xFF));
+        Brush::ChosenBrush::get().definition().merge_mode & 0xFF));
     mText.setSelectedKey(Umbral::MergeModes::LayerCombine(TextCompositing::get().current_method()));
     mFollowing = false;
 }
@@ -35,7 +36,7 @@ void BrushAndTextMergeModes::brushChosen() {
     if (mFollowing) return;
     const unsigned long index = mBrush.getSelectedIndex();
     const int key = index != DataBinding::NoSelection && index < mBrush.count() ? int(mBrush.getKeyAtIndex(index)) : 0;
-    Brush::ActiveBrushOwner::get().brush().bdef.merge_mode = int16_t(key);
+    Brush::ChosenBrush::get().choose([key](Brush::BrushDefinition& b) { b.merge_mode = int16_t(key); }, false);
     rec_short_parameter_change(kBrushMergeParameter, short(key));
 }
 

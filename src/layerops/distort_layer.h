@@ -8,13 +8,14 @@
 
 #include "picture/picture.h"
 #include "picture/picture_forward.h"
+#include "script/vocabulary_rows.h"
 
 struct session_channel;
 struct token_header;
 
 namespace Zantiq::Orvella::LayerOps {
 
-enum : short { kDistortToken = 43, kDistortUndo = 43 };
+enum : short { kDistortToken = vocabulary_token("proc_distort"), kDistortUndo = 43 };
 
 // Where the corners of a layer's rectangle go, the images of its edges'
 // midpoints, the forward coefficients and the adjugate whose first two rows

@@ -12,10 +12,11 @@
 #include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "rip/rip_forward.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::LayerOps {
 
-inline constexpr short kDropShadowToken = 130;
+inline constexpr short kDropShadowToken = vocabulary_token("proc_create_drop_shadow");
 inline constexpr const wchar_t* kDropShadowLayout = L"EffectsManager/FX DropShadow Dialog";
 inline constexpr const char* kDropShadowItem = "MenuObjects|Create_Drop_Shadow";
 

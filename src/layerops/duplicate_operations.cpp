@@ -24,12 +24,13 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
-constexpr short kDuplicateToken = 96;
+constexpr short kDuplicateToken = vocabulary_token("proc_float_duplicate");
 constexpr size_t kPortfolioNameLimit = 32;
 
 void PutDuplicate(session_channel* channel) { put_token(channel, kDuplicateToken, 0); }

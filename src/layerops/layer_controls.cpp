@@ -26,16 +26,17 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
-constexpr short kOpacityToken = 98;
+constexpr short kOpacityToken = vocabulary_token("proc_floatwin_opacity");
 constexpr short kOpacityOperation = 212;
-constexpr short kFeatherToken = 97;
-constexpr short kLineWidthToken = 213;
-constexpr short kShapeFillToken = 210;
+constexpr short kFeatherToken = vocabulary_token("proc_floatwin_feather");
+constexpr short kLineWidthToken = vocabulary_token("proc_floatwin_linewidth");
+constexpr short kShapeFillToken = vocabulary_token("proc_shape_fill");
 constexpr int kMaxFeather = 50 * 65536;
 constexpr int kMaxLineWidth = 100 * 65536;
 // Alerts: a feather needs path selections; no room for the undo step.

@@ -28,6 +28,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 #include "selection/float_move.h"
 #include "selection/float_selection.h"
 #include "selection/rect_selection.h"
@@ -39,7 +40,9 @@ namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
-constexpr short kAutoSelectParameter = 126, kPreserveParameter = 127, kPickUpParameter = 129;
+constexpr short kAutoSelectParameter = vocabulary_parameter("proc_auto_select_layer"),
+                kPreserveParameter = vocabulary_parameter("proc_preserve_transparency"),
+                kPickUpParameter = vocabulary_parameter("proc_pick_up_underlying_color");
 constexpr int kBreakAway = 5;
 constexpr short kTextShadowUndo = 314;
 

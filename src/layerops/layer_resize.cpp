@@ -28,6 +28,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -37,7 +38,7 @@ namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
-constexpr short kTrimToken = 134;
+constexpr short kTrimToken = vocabulary_token("proc_trim");
 constexpr short kExpandOperation = 135;
 constexpr short kUndoNotOpenedAlert = 249;
 

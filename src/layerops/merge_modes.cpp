@@ -16,20 +16,22 @@
 #include "platform/prefvalues/qzv_pref_holder.h"
 #include "script/builtin_vocabulary.h"
 #include "script/playback.h"
+#include "script/script_in.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
-#include "script/script_in.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace {
 
 constexpr const wchar_t* kDepthTexts[] = {L"dalg_ignore", L"dalg_add", L"dalg_subtract", L"dalg_replace"};
 
 constexpr short kCompositeUndoName = 2;
-constexpr short kMethodParameter = 74, kDepthParameter = 128;
+constexpr short kMethodParameter = vocabulary_parameter("proc_compositing_method"),
+                kDepthParameter = vocabulary_parameter("proc_depth_compositing_method");
 constexpr short kMethodCategory = 187, kDepthCategory = 186;
 
 } // namespace

@@ -10,13 +10,14 @@
 
 #include "picture/picture.h"
 #include "picture/picture_forward.h"
+#include "script/vocabulary_rows.h"
 
 struct session_channel;
 struct token_header;
 
 namespace Zantiq::Orvella::LayerOps {
 
-enum : short { kPlaceToken = 179 };
+enum : short { kPlaceToken = vocabulary_token("proc_place") };
 // A reference's name is cut to this many characters.
 constexpr size_t kPlacedNameLimit = 32;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "picture/picture.h"
+#include "script/vocabulary_rows.h"
 
 struct session_channel;
 struct token_header;
@@ -13,10 +14,10 @@ struct token_header;
 namespace Zantiq::Orvella::LayerOps {
 
 enum : short {
-    kSetTransformToken = 183,
-    kFreeTransformToken = 184,
-    kCommitTransformToken = 185,
-    kSetDuplicateTransformToken = 228,
+    kSetTransformToken = vocabulary_token("proc_set_transform"),
+    kFreeTransformToken = vocabulary_token("proc_free_transform"),
+    kCommitTransformToken = vocabulary_token("proc_commit_transform"),
+    kSetDuplicateTransformToken = vocabulary_token("proc_set_duplicate_transform"),
 };
 
 void rec_free_transform();

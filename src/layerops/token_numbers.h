@@ -4,11 +4,16 @@
 #include <string>
 
 #include "platform/strings/kvo_string.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::LayerOps::Codes {
 
-constexpr short kDeleteToken = 49, kSelectToken = 90, kNameToken = 91, kOpenToken = 92,
-                kGroupToken = 93, kMoveToken = 150, kAttributesToken = 256;
+constexpr short kDeleteToken = 49, kSelectToken = vocabulary_token("proc_float_select"),
+                kNameToken = vocabulary_token("proc_float_name"),
+                kOpenToken = vocabulary_token("proc_float_open_close_group"),
+                kGroupToken = vocabulary_token("proc_float_group"),
+                kMoveToken = vocabulary_token("proc_floater_move"),
+                kAttributesToken = vocabulary_token("proc_floater_list_attributes");
 // The program's own line of a layer's lock.
 constexpr short kLockToken = 365;
 

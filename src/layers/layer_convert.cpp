@@ -6,8 +6,8 @@
 
 #include "layers/collapse.h"
 #include "layers/layer_create.h"
-#include "layers/layers_model.h"
 #include "layers/layer_tree.h"
+#include "layers/layers_model.h"
 #include "layers/vector_layers.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
@@ -20,12 +20,14 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Layers {
 
 namespace {
 
-constexpr short kCreateToken = 288, kConvertToken = 195;
+constexpr short kCreateToken = vocabulary_token("proc_create_floater"),
+                kConvertToken = vocabulary_token("proc_convert_to_floater");
 constexpr short kConvertFailedAlert = 568;
 
 // The undo code a layer's conversion opens its step with; 0 for none.

@@ -42,7 +42,7 @@ namespace Masks = Zantiq::Orvella::Masks;
 namespace {
 
 constexpr short kAttributesUndoAlert = 249;
-constexpr short kEntryKindLabel = 428, kEntryIndexLabel = 429, kColorLabel = 65, kOpacityLabel = 62,
+constexpr short kColorLabel = 65, kOpacityLabel = 62,
                 kVisibilityLabel = 434, kViewMaskedLabel = 505, kNameLabel = 124;
 // Fields after the header, before the name: kind, index, colour (32-bit),
 // opacity, visibility, viewMasked, enabled.
@@ -96,8 +96,8 @@ script::TokenDescriptor<Attributes> AttributesLine() {
     script::TokenDescriptor<Attributes> d{
         kMaskAttributesToken,
         "mask_attributes",
-        {{"mask_type", &Attributes::kind, {0, 3}, script::kAnyValue, "%d", script::ShortValue(kEntryKindLabel, 0, 3)},
-         {"index", &Attributes::index, {0, 32}, script::kAnyValue, "%d", script::ShortValue(kEntryIndexLabel, 0, 32)},
+        {{"mask_type", &Attributes::kind, {0, 3}, script::kAnyValue, "%d", script::ShortValue(kMaskKindLabel, 0, 3)},
+         {"index", &Attributes::index, {0, 32}, script::kAnyValue, "%d", script::ShortValue(kMaskIndexLabel, 0, 32)},
          {"red green blue", &Attributes::color, {0, 255}, script::kAnyValue, "%d", script::Pixel(kColorLabel)},
          opacity,
          visibility,
@@ -228,8 +228,8 @@ struct SelectMaskLine {
 const Zantiq::Orvella::Script::TokenDescriptor<SelectMaskLine> kSelectMaskLine{
     kSelectMaskToken,
     "select_mask",
-    {{"mask_type", &SelectMaskLine::mask_type, {0, 3}, Zantiq::Orvella::Script::kAnyValue, "%d", Zantiq::Orvella::Script::ShortValue(kEntryKindLabel, 0, 3)},
-     {"index", &SelectMaskLine::index, {0, 32}, Zantiq::Orvella::Script::kAnyValue, "%d", Zantiq::Orvella::Script::ShortValue(kEntryIndexLabel, 0, 32)}},
+    {{"mask_type", &SelectMaskLine::mask_type, {0, 3}, Zantiq::Orvella::Script::kAnyValue, "%d", Zantiq::Orvella::Script::ShortValue(kMaskKindLabel, 0, 3)},
+     {"index", &SelectMaskLine::index, {0, 32}, Zantiq::Orvella::Script::kAnyValue, "%d", Zantiq::Orvella::Script::ShortValue(kMaskIndexLabel, 0, 32)}},
     false,
     nullptr,
     Zantiq::Orvella::Script::LengthCheck::kAtLeast};

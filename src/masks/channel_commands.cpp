@@ -52,8 +52,6 @@ Picture::undo_stack_entry* OpenChannelUndoEntry(Picture::canvas* c, Picture::und
 namespace {
 
 constexpr short kNoUndoAlert = 249;
-constexpr short kKindLabel = 428;
-constexpr short kIndexLabel = 429;
 constexpr int kMostScriptIndex = 32;
 
 Picture::canvas* MainCanvas() {
@@ -133,18 +131,18 @@ Script::TokenDescriptor<Record> MaskDescriptor(short token, const char* keyword,
 
 Script::TokenDescriptor<MaskLine> MaskTypeAndIndex(short token, const char* keyword) {
     return MaskDescriptor<MaskLine>(token, keyword,
-                                    {MaskField("mask_type", &MaskLine::mask_type, 2, 3, kKindLabel),
-                                     MaskField("index", &MaskLine::index, 0, kMostScriptIndex, kIndexLabel)});
+                                    {MaskField("mask_type", &MaskLine::mask_type, 2, 3, kMaskKindLabel),
+                                     MaskField("index", &MaskLine::index, 0, kMostScriptIndex, kMaskIndexLabel)});
 }
 
 const Script::TokenDescriptor<MaskLine> kNewMaskLine = MaskTypeAndIndex(kNewMaskToken, "new_mask"),
                                         kDeleteMaskLine = MaskTypeAndIndex(kDeleteMaskToken, "delete_mask");
 const Script::TokenDescriptor<CopyMaskLine> kCopyMaskLine = MaskDescriptor<CopyMaskLine>(
     kCopyMaskToken, "copy_mask",
-    {MaskField("src_mask_type", &CopyMaskLine::src_mask_type, 1, 3, kKindLabel),
-     MaskField("index", &CopyMaskLine::src_index, 0, kMostScriptIndex, kIndexLabel),
-     MaskField("dest_mask_type", &CopyMaskLine::dest_mask_type, 1, 3, kKindLabel),
-     MaskField("index", &CopyMaskLine::dest_index, 0, kMostScriptIndex, kIndexLabel)});
+    {MaskField("src_mask_type", &CopyMaskLine::src_mask_type, 1, 3, kMaskKindLabel),
+     MaskField("index", &CopyMaskLine::src_index, 0, kMostScriptIndex, kMaskIndexLabel),
+     MaskField("dest_mask_type", &CopyMaskLine::dest_mask_type, 1, 3, kMaskKindLabel),
+     MaskField("index", &CopyMaskLine::dest_index, 0, kMostScriptIndex, kMaskIndexLabel)});
 
 // A line that cannot do what it did when it was recorded stops the script,
 // which then reports that it ended early.

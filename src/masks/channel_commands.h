@@ -8,6 +8,7 @@
 
 #include "picture/picture_forward.h"
 #include "picture/undo_codes.h"
+#include "script/vocabulary_rows.h"
 
 struct mask_entry;
 struct session_channel;
@@ -49,12 +50,14 @@ bool proc_copy_mask(short request, session_channel* channel, token_header* heade
 
 // The script tokens of the channel commands (and of the layer-mask deletion
 // they record).
-inline constexpr short kNewMaskToken = 269;
-inline constexpr short kDeleteMaskToken = 270;
-inline constexpr short kCopyMaskToken = 273;
-inline constexpr short kSelectMaskToken = 282;
-inline constexpr short kMaskAttributesToken = 290;
-inline constexpr short kDeleteLayerMaskToken = 330;
+inline constexpr short kNewMaskToken = vocabulary_token("proc_new_mask");
+inline constexpr short kDeleteMaskToken = vocabulary_token("proc_delete_mask");
+inline constexpr short kCopyMaskToken = vocabulary_token("proc_copy_mask");
+inline constexpr short kSelectMaskToken = vocabulary_token("proc_select_mask");
+inline constexpr short kMaskAttributesToken = vocabulary_token("proc_mask_attributes");
+inline constexpr short kDeleteLayerMaskToken = vocabulary_token("proc_delete_layer_mask");
+// The script list's labels of a channel line's kind and index fields.
+inline constexpr short kMaskKindLabel = 428, kMaskIndexLabel = 429;
 
 namespace Zantiq::Orvella::Masks {
 

@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "masks/colour_range.h"
+#include "script/vocabulary_rows.h"
 
 struct session_channel;
 struct token_header;
 
 namespace Zantiq::Orvella::Masks {
 
-inline constexpr short kColourRangeToken = 109;
+inline constexpr short kColourRangeToken = vocabulary_token("proc_colour_mask_cs");
 inline constexpr uint32_t kColourRangeTokenLength = 38;
 
 // Appends the token for the command (Colour Select when `select_mode`) and

@@ -30,6 +30,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -42,10 +43,10 @@ namespace {
 
 constexpr short kLayerMaskUndoAlert = 249;
 constexpr short kLayerMaskMemoryAlert = 11;
-constexpr short kCopyToLayerToken = 274;
-constexpr short kNewLayerMaskToken = 329;
-constexpr short kApplyLayerMaskToken = 331;
-constexpr short kFromTransparencyToken = 332;
+constexpr short kCopyToLayerToken = vocabulary_token("proc_copy_mask_to_floater");
+constexpr short kNewLayerMaskToken = vocabulary_token("proc_new_layer_mask");
+constexpr short kApplyLayerMaskToken = vocabulary_token("proc_apply_layer_mask");
+constexpr short kFromTransparencyToken = vocabulary_token("proc_new_layer_mask_from_trans");
 
 Picture::canvas* MaskCommandCanvas() { return Picture::canvas::GetCanvasMainBuffer(); }
 

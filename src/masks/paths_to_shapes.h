@@ -9,6 +9,7 @@
 
 #include "picture/picture.h"
 #include "picture/picture_forward.h"
+#include "script/vocabulary_rows.h"
 
 struct frisket;
 struct session_channel;
@@ -17,7 +18,7 @@ struct token_header;
 namespace Zantiq::Orvella::Masks {
 
 // The token and undo code of "convert_to_shape".
-constexpr short kConvertToShapeToken = 229;
+constexpr short kConvertToShapeToken = vocabulary_token("proc_convert_to_shape");
 
 // The shape made from a record's Bezier path (fitting one first when it has
 // none), its sub-paths turned into holes of the made shape that holds them;

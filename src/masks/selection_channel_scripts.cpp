@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "masks/channel_commands.h"
 #include "masks/channel_list.h"
 #include "masks/selection_transfer.h"
 #include "picture/canvas.h"
@@ -12,17 +13,20 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
-#include "script/token_descriptor.h"
 #include "script/session_channel.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-constexpr short kLoadToken = 271, kSaveToken = 272, kFromLayerToken = 333;
+constexpr short kLoadToken = vocabulary_token("proc_load_selection"),
+                kSaveToken = vocabulary_token("proc_save_selection"),
+                kFromLayerToken = vocabulary_token("proc_load_selection_from_layer");
 constexpr uint32_t kLoadLength = 14, kSaveLength = 16, kFromLayerLength = 10;
-constexpr short kKindLabel = 428, kIndexLabel = 429, kOperationLabel = 430;
+constexpr short kOperationLabel = 430;
 
 struct Fields {
     int16_t kind = 0, index = 0, op = 0, with_name = 0;
@@ -73,9 +77,9 @@ Zantiq::Orvella::Script::TokenDescriptor<Fields> LoadSelectionDescriptor() {
         kLoadToken,
         "load_selection",
         {{"mask_type", &Fields::kind, {kFirstScriptMaskKind, kLastScriptMaskKind}, S::kAnyValue, "%d",
-          S::ShortValue(kKindLabel, kFirstScriptMaskKind, kLastScriptMaskKind)},
+          S::ShortValue(kMaskKindLabel, kFirstScriptMaskKind, kLastScriptMaskKind)},
          {"index", &Fields::index, {0, kLargestScriptMaskIndex}, S::kAnyValue, "%d",
-          S::ShortValue(kIndexLabel, 0, kLargestScriptMaskIndex)},
+          S::ShortValue(kMaskIndexLabel, 0, kLargestScriptMaskIndex)},
          {"op", &Fields::op, {0, 3}, S::kAnyValue, "%d", S::RadioButtons(kOperationLabel, 4)}}};
     d.length_check = S::LengthCheck::kExact;
     d.lists_unread = true;

@@ -26,6 +26,7 @@
 #include "script/playback.h"
 #include "script/script_controls.h"
 #include "script/token_descriptor.h"
+#include "script/vocabulary_rows.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 
@@ -36,7 +37,8 @@ namespace {
 namespace S = Zantiq::Orvella::Script;
 using Zantiq::Orvella::Content::PortfolioSelectionLibrary;
 
-constexpr short kLibraryChangeToken = 238, kPlaceToken = 233;
+constexpr short kLibraryChangeToken = vocabulary_token("proc_frisket_library_change"),
+                kPlaceToken = vocabulary_token("proc_frisket_place");
 constexpr short kLibraryChangeLabel = 233, kPlaceXLabel = 234, kPlaceYLabel = 235, kPlaceNameLabel = 236;
 // The selection content type and the undo name of a placed selection.
 constexpr int kSelectionContentType = 3;

@@ -33,6 +33,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 #include "selection/selection_undo.h"
@@ -47,7 +48,7 @@ namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-constexpr short kConvertToken = 175; // also the undo entry's name
+constexpr short kConvertToken = vocabulary_token("proc_convert_sel"); // also the undo entry's name
 constexpr short kNotAllConvertedAlert = 541;
 constexpr short kNoRoomForUndoAlert = 11; // "not enough memory"
 constexpr short kConvertedDrawMode = 2;

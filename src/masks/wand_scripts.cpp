@@ -15,12 +15,14 @@
 #include "script/session_channel.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-constexpr short kDownToken = 267, kOptionsToken = 268;
+constexpr short kDownToken = vocabulary_token("proc_magic_wand_down"),
+                kOptionsToken = vocabulary_token("proc_magic_wand_options");
 constexpr int32_t kWandTokenFixedMax = 255 << 16;
 constexpr int kLargestPoint = 100000000;
 constexpr short kToleranceLabel = 407, kWandFeatherLabel = 408, kFlagsLabel = 409, kStyleLabel = 426;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_pictures.h"
@@ -59,7 +60,7 @@ std::string BrushBarSectionLayout(const std::string& section) {
 BrushContext CurrentBrushContext() {
     BrushContext c;
     c.tool = Tools::g_Tool().number();
-    c.brush = &Brush::ActiveBrushOwner::get().brush().bdef;
+    c.brush = &Brush::ChosenBrush::get().definition();
     Tools::BrushSubstitution* substitution = Tools::BrushSubstitution::instance();
     c.substituted = substitution->hasSubstitution();
     c.inEffect = substitution->getCurrentBrush();

@@ -1,5 +1,6 @@
 #include "palettes/brush_hints.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "tools/tool_selector.h"
 
@@ -41,7 +42,7 @@ HintsPanel::Context hint_context_for(const BrushHintFacts& f) {
 }
 
 void UpdateBrushHints() {
-    const Brush::BrushDefinition& brush = Brush::ActiveBrushOwner::get().brush().bdef;
+    const Brush::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
     BrushHintFacts facts;
     const Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
     facts.tool = tool ? tool->toolNumber : short(-1);

@@ -137,6 +137,9 @@ struct undo_script_io {
     int token_flags = 0;
     std::string text;
 };
+// The token types of the script lines "undo" and "redo", stored in
+// recordings; the script vocabulary's rows take them from here.
+inline constexpr short kUndoLineToken = 35, kRedoLineToken = 154;
 bool proc_undo(short phase, const char* rest_of_line, undo_script_io* io);
 bool proc_redo(short phase, const char* rest_of_line, undo_script_io* io);
 

@@ -121,7 +121,7 @@ void undo_stack_entry::undo(bool dispose, Utility::queue* to, Utility::queue* sw
     canvas* c = canvas_;
     ShowExchanged();
     Registered<IUndoServices>::get().menu_update();
-    if (record) Registered<IUndoServices>::get().rec_token(35);
+    if (record) Registered<IUndoServices>::get().rec_token(kUndoLineToken);
     if (to) MoveTo(this, to);
     if (c) c->clone_update_pending = true;
 }
@@ -169,7 +169,7 @@ void undo_stack_entry::redo(Utility::queue* to, Utility::queue* swap_queue,
     ShowExchanged();
     Registered<IUndoServices>::get().menu_update();
     // A member of a group is redone with its group, which records the step.
-    if (swap_queue == nullptr) Registered<IUndoServices>::get().rec_token(154);
+    if (swap_queue == nullptr) Registered<IUndoServices>::get().rec_token(kRedoLineToken);
     if (c) c->clone_update_pending = true;
 }
 
@@ -199,7 +199,7 @@ void group_undo_stack_entry::undo(bool dispose, Utility::queue* to, Utility::que
         delete this;
         return;
     }
-    if (record) Registered<IUndoServices>::get().rec_token(35);
+    if (record) Registered<IUndoServices>::get().rec_token(kUndoLineToken);
     if (to) MoveTo(this, to);
     if (deferred_finalize && *deferred_finalize) lattice_finalize();
 }
@@ -210,7 +210,7 @@ void group_undo_stack_entry::redo(Utility::queue* to, Utility::queue* swap_queue
         FromLink(q)->redo(nullptr, &members, deferred_finalize);
         q = prev;
     }
-    if (swap_queue == nullptr) Registered<IUndoServices>::get().rec_token(154);
+    if (swap_queue == nullptr) Registered<IUndoServices>::get().rec_token(kRedoLineToken);
     if (to) MoveTo(this, to);
     if (deferred_finalize && *deferred_finalize) lattice_finalize();
 }
@@ -411,11 +411,11 @@ bool ScriptFace(short phase, const char* rest, undo_script_io* io, const char* k
 } // namespace
 
 bool proc_undo(short phase, const char* rest, undo_script_io* io) {
-    return ScriptFace(phase, rest, io, "undo", 35, 66, true);
+    return ScriptFace(phase, rest, io, "undo", kUndoLineToken, 66, true);
 }
 
 bool proc_redo(short phase, const char* rest, undo_script_io* io) {
-    return ScriptFace(phase, rest, io, "redo", 154, 2, false);
+    return ScriptFace(phase, rest, io, "redo", kRedoLineToken, 2, false);
 }
 
 } // namespace Zantiq::Orvella::Picture

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "script/vocabulary_rows.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,8 +15,8 @@ struct Rect;
 
 namespace Zantiq::Orvella::Resample {
 
-inline constexpr short kRotateSelectionToken = 44;
-inline constexpr short kRotateCanvasLineToken = 339;
+inline constexpr short kRotateSelectionToken = vocabulary_token("proc_rotate");
+inline constexpr short kRotateCanvasLineToken = vocabulary_token("proc_canvas_rotate");
 // The angles a line or a stored token may give, in degrees.
 inline constexpr double kMostTurnDegrees = 360.0;
 

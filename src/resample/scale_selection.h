@@ -5,10 +5,11 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Resample {
 
-inline constexpr short kScaleSelectionToken = 78;
+inline constexpr short kScaleSelectionToken = vocabulary_token("proc_scale_selection");
 // The factors a line or a stored token may give, in percent.
 inline constexpr double kLeastScalePercent = 0.0999;
 inline constexpr double kMostScalePercent = 1000.0;

@@ -9,6 +9,7 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
+#include "script/vocabulary_rows.h"
 #include "utility/random.h"
 #include "utility/scope_steps.h"
 
@@ -43,10 +44,10 @@ using Zantiq::Orvella::Script::IAutoPlaybackHost;
 
 namespace {
 
-constexpr short kTokenRecord = 68;
-constexpr short kTokenPlayback = 69;
-constexpr short kTokenStopPlayback = 70;
-constexpr short kTokenAutoPlayback = 72;
+constexpr short kTokenRecord = vocabulary_token("proc_stroke_record");
+constexpr short kTokenPlayback = vocabulary_token("proc_stroke_playback");
+constexpr short kTokenStopPlayback = vocabulary_token("proc_stroke_stop_playback");
+constexpr short kTokenAutoPlayback = vocabulary_token("proc_stroke_auto_playback");
 constexpr short kPlaybackStrokeMenu = 83;
 constexpr short kUndoAutoPlayback = 72;
 

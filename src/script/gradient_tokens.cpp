@@ -9,6 +9,7 @@
 #include "content/types/gradient_capture.h"
 #include "content/types/gradient_ramp.h"
 #include "content/types/typed_libraries.h"
+#include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
@@ -24,10 +25,10 @@
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
+#include "script/script_state.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
-#include "script/script_state.h"
-#include "platform/strings/kvo_string.h"
+#include "script/vocabulary_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,8 +42,11 @@ using namespace Zantiq::Orvella::Content;
 // A named namespace: the file's helpers never meet their namesakes elsewhere.
 namespace Zantiq::Orvella::Script::gradient_lines {
 
-constexpr short kTokenGradation = 107, kTokenGradationBody = 166, kTokenGradationOptions = 121,
-                kTokenExpressInImage = 125, kTokenCaptureGradation = 120;
+constexpr short kTokenGradation = vocabulary_token("proc_gradation_change"),
+                kTokenGradationBody = vocabulary_token("proc_gradation_body"),
+                kTokenGradationOptions = vocabulary_token("proc_gradation_options"),
+                kTokenExpressInImage = vocabulary_token("proc_express_in_image"),
+                kTokenCaptureGradation = vocabulary_token("proc_capture_gradation");
 // The labels of the script list's elements.
 constexpr short kLibraryLabel = 157, kGradientLabel = 158, kTypeLabel = 159, kOrderLabel = 163, kAngleLabel = 169,
                 kSpiralityLabel = 170, kCaptureNameLabel = 171;

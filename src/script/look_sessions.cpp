@@ -21,6 +21,7 @@
 #include "script/script_out.h"
 #include "script/script_state.h"
 #include "script/session.h"
+#include "script/vocabulary_rows.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,7 +38,7 @@ using Content::LibraryItem;
 // The largest look text read: a look holds one brush's state, far below it.
 constexpr std::size_t kMostLookTextBytes = 16u << 20;
 // The token that marks a session recorded by this program.
-constexpr short kProgramFlagToken = 132;
+constexpr short kProgramFlagToken = vocabulary_token("proc_is_orvella_3");
 
 // Sessions go to memory and playback saves no frames while this lives.
 class SessionSettings {

@@ -7,13 +7,14 @@
 #include "platform/classic/fix_math.h"
 #include "resources/alerts.h"
 #include "script/playback.h"
+#include "script/script_in.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
-#include "script/script_in.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/text_args.h"
 #include "script/token_descriptor.h"
+#include "script/vocabulary_rows.h"
 #include "utility/random.h"
 
 #include <cstdio>
@@ -61,8 +62,9 @@ Zantiq::Orvella::Script::TokenDescriptor<DateTimeRec> RecorderDateLine(short tok
     return d;
 }
 
-const Zantiq::Orvella::Script::TokenDescriptor<DateTimeRec> kStartTimeLine = RecorderDateLine(11, "start_time"),
-                                                            kEndTimeLine = RecorderDateLine(12, "end_time");
+const Zantiq::Orvella::Script::TokenDescriptor<DateTimeRec>
+    kStartTimeLine = RecorderDateLine(vocabulary_token("proc_start_time"), "start_time"),
+    kEndTimeLine = RecorderDateLine(vocabulary_token("proc_end_time"), "end_time");
 
 bool dateToken(short request, session_channel* c, token_header* h, char** text, short token) {
     if (request == kRequestRegister) {
@@ -91,9 +93,12 @@ Zantiq::Orvella::Script::TokenDescriptor<LineText> QuotedTextLine(short token, c
     return d;
 }
 
-const Zantiq::Orvella::Script::TokenDescriptor<LineText> kArtistNameLine = QuotedTextLine(13, "artist_name", 244),
-                                                         kInstructionStringLine = QuotedTextLine(81, "instruction_string", 247),
-                                                         kPlaybackSessionLine = QuotedTextLine(47, "playback_session", 245);
+const Zantiq::Orvella::Script::TokenDescriptor<LineText>
+    kArtistNameLine = QuotedTextLine(vocabulary_token("proc_artist_name"), "artist_name", 244),
+    kInstructionStringLine =
+        QuotedTextLine(vocabulary_token("proc_instruction_string"), "instruction_string", 247),
+    kPlaybackSessionLine =
+        QuotedTextLine(vocabulary_token("proc_playback"), "playback_session", 245);
 
 bool stringToken(short request, session_channel* c, token_header* h, char** text,
                  const Zantiq::Orvella::Script::TokenDescriptor<LineText>& line, script_handler self) {
@@ -186,7 +191,8 @@ bool replayReference(const ReferenceRectangle& v, char** t) {
 bool proc_playback_reference(short r, session_channel* c, token_header* h, char** t, bool) {
     if (r == kRequestRegister) {
         register_keyword("playback_reference_rectangle", proc_playback_reference);
-        register_token(54, proc_playback_reference, 0x0102);
+        register_token(vocabulary_token("proc_playback_reference"), proc_playback_reference,
+                       0x0102);
         return true;
     }
     if (r != kRequestReplay) return Zantiq::Orvella::Script::HandleToken(kReferenceLine, nullptr, r, c, h, t);
@@ -218,7 +224,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<ViewRotation> kViewRotationLine =
 bool proc_view_rot_angle(short r, session_channel* c, token_header* h, char** t, bool alternate) {
     if (r == kRequestRegister) {
         register_keyword("view_rot_angle", proc_view_rot_angle);
-        register_token(80, proc_view_rot_angle, 0x0002);
+        register_token(vocabulary_token("proc_view_rot_angle"), proc_view_rot_angle, 0x0002);
         return true;
     }
     return Zantiq::Orvella::Script::HandleToken(kViewRotationLine, [](const ViewRotation&) { return true; }, r, c, h,
@@ -295,7 +301,7 @@ bool PlayRandomSeed(const RandomSeedLine& l) {
 bool proc_start_rnd(short r, session_channel* c, token_header* h, char** t, bool alternate) {
     if (r == kRequestRegister) {
         register_keyword("start_random", proc_start_rnd);
-        register_token(105, proc_start_rnd, 0x0101);
+        register_token(vocabulary_token("proc_start_rnd"), proc_start_rnd, 0x0101);
         return true;
     }
     return Zantiq::Orvella::Script::HandleToken(kRandomSeedLine, PlayRandomSeed, r, c, h, t, alternate);
@@ -305,18 +311,20 @@ namespace {
 
 // "is_orvella_3": the script was recorded by this program's generation; the
 // line ends at its keyword.
-const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kVersionedLine = [] {
-    auto d = Zantiq::Orvella::Script::BareLine(132, "is_orvella_3");
-    d.rest_unread = true;
-    return d;
-}();
+const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kVersionedLine =
+    [] {
+        auto d = Zantiq::Orvella::Script::BareLine(vocabulary_token("proc_is_orvella_3"),
+                                                   "is_orvella_3");
+        d.rest_unread = true;
+        return d;
+    }();
 
 } // namespace
 
 bool proc_is_orvella_3(short r, session_channel* c, token_header* h, char** t, bool) {
     if (r == kRequestRegister) {
         register_keyword("is_orvella_3", proc_is_orvella_3);
-        register_token(132, proc_is_orvella_3, 0x0101);
+        register_token(vocabulary_token("proc_is_orvella_3"), proc_is_orvella_3, 0x0101);
         return true;
     }
     if (r != kRequestReplay) return Zantiq::Orvella::Script::HandleBareToken(kVersionedLine, nullptr, r, c, h, t);
@@ -329,7 +337,8 @@ bool proc_script_version_number(short r, session_channel* c, token_header* h, ch
     namespace Script = Zantiq::Orvella::Script;
     if (r == kRequestRegister) {
         register_keyword("script_version_number", proc_script_version_number);
-        register_token(263, proc_script_version_number, 0x0101);
+        register_token(vocabulary_token("proc_script_version_number"), proc_script_version_number,
+                       0x0101);
         return true;
     }
     // "script_version_number version N": a line may name no version past

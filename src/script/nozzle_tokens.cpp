@@ -6,8 +6,8 @@
 // themselves.
 #include "script/nozzle_tokens.h"
 
-#include "brush/engine/image_hose.h"
 #include "brush/engine/engine_state.h"
+#include "brush/engine/image_hose.h"
 #include "brush/engine/nozzle_note.h"
 #include "content/types/nozzle_hose.h"
 #include "content/types/typed_libraries.h"
@@ -17,15 +17,16 @@
 #include "resources/common_routines.h"
 #include "resources/substitution.h"
 #include "script/builtin_vocabulary.h"
-#include "script/paper_tokens.h"
 #include "script/item_body_tokens.h"
+#include "script/paper_tokens.h"
 #include "script/script_in.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
+#include "script/script_state.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
-#include "script/script_state.h"
+#include "script/vocabulary_rows.h"
 #include "utility/tile_memory.h"
 
 #include <algorithm>
@@ -42,12 +43,13 @@ using namespace Zantiq::Orvella::Content;
 namespace Zantiq::Orvella::Script::nozzle_lines {
 namespace {
 
-constexpr short kTokenNozzleChange = 162;
-constexpr short kTokenNozzleBody = 169;
-constexpr short kTokenCheckOutNozzle = 301;
-constexpr int16_t kParamNozzleScale = 75;
-constexpr short kTokenLoadNozzle = 114;
-constexpr short kParamUseBrushGrid = 55, kParamAddToMask = 56;
+constexpr short kTokenNozzleChange = vocabulary_token("proc_nozzle_change");
+constexpr short kTokenNozzleBody = vocabulary_token("proc_nozzle_body");
+constexpr short kTokenCheckOutNozzle = vocabulary_token("proc_check_out_nozzle");
+constexpr int16_t kParamNozzleScale = vocabulary_parameter("proc_nozzle_scale_slider");
+constexpr short kTokenLoadNozzle = vocabulary_token("proc_nozzle_load");
+constexpr short kParamUseBrushGrid = vocabulary_parameter("proc_hose_use_brush_grid_check_box"),
+                kParamAddToMask = vocabulary_parameter("proc_hose_add_to_mask_check_box");
 // The script list's labels of the file name and the two check boxes.
 constexpr short kNozzleOutsideFolderAlert = 335;
 constexpr short kLoadNozzleLabel = 254, kUseBrushGridLabel = 267, kAddToMaskLabel = 266;

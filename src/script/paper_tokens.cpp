@@ -18,9 +18,10 @@
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
+#include "script/script_state.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
-#include "script/script_state.h"
+#include "script/vocabulary_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,9 +37,9 @@ using namespace Zantiq::Orvella::Content;
 namespace Zantiq::Orvella::Script::paper_lines {
 namespace {
 
-constexpr short kTokenPaperChange = 8;
-constexpr short kTokenGrainPosition = 86;
-constexpr short kTokenFlowMapChange = 350;
+constexpr short kTokenPaperChange = vocabulary_token("proc_paper_change");
+constexpr short kTokenGrainPosition = vocabulary_token("proc_grain_position_change");
+constexpr short kTokenFlowMapChange = vocabulary_token("proc_flowmap_change");
 // The script editor's labels of a flow map's library and name (string list 24).
 constexpr short kFlowMapLibraryLabel = 600, kFlowMapLabel = 601;
 constexpr short kFirstKeyedVersion = 7;

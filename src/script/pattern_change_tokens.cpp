@@ -4,21 +4,22 @@
 // by) and "pattern_scale_slider" (the pattern scale), and the recorder a
 // chosen pattern records itself through.
 #include "content/types/typed_libraries.h"
-#include "platform/strings/string_conversions.h"
 #include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
 #include "resources/substitution.h"
 #include "script/builtin_vocabulary.h"
+#include "script/item_body_tokens.h"
 #include "script/paper_tokens.h"
 #include "script/pattern_tokens.h"
-#include "script/item_body_tokens.h"
 #include "script/script_in.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
+#include "script/vocabulary_rows.h"
 #include "utility/tile_memory.h"
 
 #include <algorithm>
@@ -34,12 +35,12 @@ namespace {
 
 using Content::PatternLibrary;
 
-constexpr short kTokenPatternChange = 163;
-constexpr short kTokenPatternBody = 167;
+constexpr short kTokenPatternChange = vocabulary_token("proc_pattern_change");
+constexpr short kTokenPatternBody = vocabulary_token("proc_pattern_body");
 constexpr short kOutOfMemoryAlert = 11;
 // The string list of pattern names of the earlier generation.
 constexpr short kLegacyPatternKeys = 17001;
-constexpr short kParamPatternScale = 76;
+constexpr short kParamPatternScale = vocabulary_parameter("proc_pattern_scale_slider");
 // The legacy name of the default pattern library: one pair of entries in
 // string list 3, compared ignoring case.
 constexpr short kLegacyPatternNames = 39;

@@ -4,8 +4,8 @@
 // checked against its range before it is used.
 #include "script/pattern_tokens.h"
 
-#include "platform/strings/string_conversions.h"
 #include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
 #include "resources/string_lists.h"
 #include "script/builtin_vocabulary.h"
 #include "script/playback.h"
@@ -15,6 +15,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +27,11 @@ namespace Zantiq::Orvella::Script {
 
 namespace {
 
-constexpr short kTokenCapturePattern = 128;
-constexpr short kTokenDefinePattern = 129;
-constexpr short kTokenPatternOptions = 253;
-constexpr short kTokenTogglePattern = 289;
-constexpr short kTokenCheckOutPattern = 302;
+constexpr short kTokenCapturePattern = vocabulary_token("proc_capture_pattern");
+constexpr short kTokenDefinePattern = vocabulary_token("proc_define_pattern");
+constexpr short kTokenPatternOptions = vocabulary_token("proc_pattern_options");
+constexpr short kTokenTogglePattern = vocabulary_token("proc_toggle_pattern");
+constexpr short kTokenCheckOutPattern = vocabulary_token("proc_check_out_pattern");
 
 // "capture_pattern wrap_around W half_drop_offset S name "N"", or the
 // keyword alone (its token the header alone), which captures with the

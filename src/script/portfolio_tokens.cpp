@@ -16,6 +16,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace PortfolioScript = Zantiq::Orvella::Script;
 using Zantiq::Orvella::Content::ContentsManager;
@@ -26,9 +27,9 @@ using Zantiq::Orvella::Content::PortfolioImageLibrary;
 namespace Zantiq::Orvella::Script::portfolio_lines {
 namespace {
 
-constexpr short kTokenPortfolioChange = 102;
-constexpr short kTokenPortfolioPlace = 103;
-constexpr short kTokenFloaterBody = 170;
+constexpr short kTokenPortfolioChange = vocabulary_token("proc_portfolio_change");
+constexpr short kTokenPortfolioPlace = vocabulary_token("proc_portfolio_place");
+constexpr short kTokenFloaterBody = vocabulary_token("proc_floater_body");
 // The image portfolio's content type, for its default library's names.
 constexpr int kImagePortfolioType = 9;
 // Script-editor labels (string list 24).

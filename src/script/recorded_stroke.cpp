@@ -1,5 +1,6 @@
 #include "script/recorded_stroke.h"
 #include "script/script_state.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/image_hose.h"
 #include "brush/engine/engine_state.h"
 
@@ -63,7 +64,7 @@ bool recordedCancelled(stroke_driver_state& state) {
 // A replay is a stroke of the owner's current brush, handed to the engine
 // from its first point to its end.
 Brush::stroke_context& recordedStartStroke() {
-    return Brush::ActiveBrushOwner::get().start_stroke();
+    return Brush::ChosenBrush::get().start_stroke();
 }
 
 bool recordedReplay(stroke_driver& driver, Brush::stroke_context& stroke, int32_t ox, int32_t oy,

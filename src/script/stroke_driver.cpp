@@ -1,4 +1,5 @@
 #include "script/stroke_driver.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/image_hose.h"
 #include "brush/engine/engine_state.h"
 
@@ -266,7 +267,7 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
     stroke_driver_state& state = driver.state;
     recorded_stroke_state& recorded = recorded_stroke();
     // The stroke takes the owner's current brush and paints with it to its end.
-    Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
+    Brush::stroke_context& stroke = Brush::ChosenBrush::get().start_stroke();
     driver.stroke = &stroke;
     Brush::ActiveBrush& painting = *stroke.painting;
     // What the stroke loses is collected from its first point on.

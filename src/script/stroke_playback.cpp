@@ -2,6 +2,7 @@
 
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/method_table.h"
 #include "resources/alerts.h"
 #include "script/playback.h"
@@ -51,7 +52,7 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
         }
     }
     // The stroke about to play is a stroke of the owner's current brush.
-    Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
+    Brush::stroke_context& stroke = Brush::ChosenBrush::get().start_stroke();
     started_ = &stroke;
     if (!set_drawing_buffer(stroke)) {
         // Playback stops: the strokes after this one have nowhere to go either.

@@ -1,4 +1,5 @@
 #include "script/stroke_selection.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/image_hose.h"
 #include "brush/engine/engine_state.h"
 
@@ -64,7 +65,7 @@ void stroke_selection(const selection_path& path) {
         stroke_driver_state& state = script_state().driver.state;
         // Each path is a stroke of the owner's current brush, its procedures
         // chosen before the stroke takes its target.
-        Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
+        Brush::stroke_context& stroke = Brush::ChosenBrush::get().start_stroke();
         Brush::ActiveBrush& brush = *stroke.painting;
         set_pen_type(stroke.engine, brush);
         if (!set_drawing_buffer(stroke)) return;
@@ -134,7 +135,7 @@ void stroke_all_selections() {
         return;
     }
     // The strokes paint with the owner's current brush and its context.
-    Brush::stroke_context& stroke = Brush::ActiveBrushOwner::get().start_stroke();
+    Brush::stroke_context& stroke = Brush::ChosenBrush::get().start_stroke();
     if (stroke.brush().clone_sample && *stroke.host.clone_source == nullptr) {
         stop_alert(kSelectionNoCloneSourceAlert);
         selection.SelectionRestored(c);

@@ -8,6 +8,7 @@
 #include "script/session.h"
 #include "script/text_args.h"
 #include "script/token_descriptor.h"
+#include "script/vocabulary_rows.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -344,7 +345,7 @@ void stroke_point_as_written(Utility::BrushSavePnt& p) {
 
 void rec_stroke_start() {
     recorded_points().nrecpoint = 0;
-    rec_token(1);
+    rec_token(vocabulary_token("proc_stroke_start"));
 }
 
 short rec_point(Utility::BrushSavePnt* point) {
@@ -362,7 +363,7 @@ short rec_point(Utility::BrushSavePnt* point) {
 
 void rec_stroke_end() {
     flush_stroke_buffer();
-    rec_token(3);
+    rec_token(vocabulary_token("proc_stroke_end"));
 }
 
 void flush_stroke_buffer() {
@@ -388,13 +389,13 @@ void EndReadStroke(const StrokeLineScript::NoValues&, session_channel* c) {
 }
 
 const StrokeLineScript::TokenDescriptor<StrokeLineScript::NoValues> kStrokeStartLine = [] {
-    auto d = StrokeLineScript::BareLine(1, "stroke_start");
+    auto d = StrokeLineScript::BareLine(vocabulary_token("proc_stroke_start"), "stroke_start");
     d.on_read = StartReadStroke;
     return d;
 }();
 
 const StrokeLineScript::TokenDescriptor<StrokeLineScript::NoValues> kStrokeEndLine = [] {
-    auto d = StrokeLineScript::BareLine(3, "stroke_end");
+    auto d = StrokeLineScript::BareLine(vocabulary_token("proc_stroke_end"), "stroke_end");
     d.on_read = EndReadStroke;
     return d;
 }();
@@ -408,7 +409,7 @@ playback_state* PlayerStateOf(const playback_state* state) { return const_cast<p
 bool proc_stroke_start(short r, session_channel* c, token_header* h, char** t, bool) {
     if (r == kRequestRegister) {
         register_keyword("stroke_start", proc_stroke_start);
-        register_token(1, proc_stroke_start, 0x0102);
+        register_token(vocabulary_token("proc_stroke_start"), proc_stroke_start, 0x0102);
         return true;
     }
     return StrokeLineScript::HandleTokenWith(
@@ -422,7 +423,7 @@ bool proc_stroke_start(short r, session_channel* c, token_header* h, char** t, b
 bool proc_stroke_end(short r, session_channel* c, token_header* h, char** t, bool) {
     if (r == kRequestRegister) {
         register_keyword("stroke_end", proc_stroke_end);
-        register_token(3, proc_stroke_end, 0x0002);
+        register_token(vocabulary_token("proc_stroke_end"), proc_stroke_end, 0x0002);
         return true;
     }
     return StrokeLineScript::HandleTokenWith(

@@ -24,8 +24,9 @@
 #include "script/script_parsers.h"
 #include "script/script_state.h"
 #include "script/session.h"
-#include "script/token_descriptor.h"
 #include "script/text_args.h"
+#include "script/token_descriptor.h"
+#include "script/vocabulary_rows.h"
 
 #include <algorithm>
 #include <array>
@@ -40,9 +41,9 @@ using namespace Zantiq::Orvella::Content;
 
 namespace {
 
-constexpr short kTokenWeaving = 108;
-constexpr short kTokenWeavingDraft = 123;
-constexpr short kTokenWeaveBody = 168;
+constexpr short kTokenWeaving = vocabulary_token("proc_weaving_change");
+constexpr short kTokenWeavingDraft = vocabulary_token("proc_weaving_draft");
+constexpr short kTokenWeaveBody = vocabulary_token("proc_weave_body");
 constexpr uint32_t kLargestWeaveBody = 1000000;
 constexpr std::size_t kWeaveTieupBytes = 1024;
 // A stored draft text holds at most 1,023 characters and its NUL.

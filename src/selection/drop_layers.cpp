@@ -18,6 +18,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -27,7 +28,8 @@ namespace Zantiq::Orvella::Selection {
 
 namespace {
 
-constexpr short kKillToken = 33, kDropSelectionToken = 34;
+constexpr short kKillToken = vocabulary_token("proc_float_kill"),
+                kDropSelectionToken = vocabulary_token("proc_drop_selection");
 
 // The canvas area a layer covers, in canvas coordinates; false when none.
 bool CoveredArea(const Picture::canvas* c, const Picture::cruiser* item, Rect& out) {

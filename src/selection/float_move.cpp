@@ -18,6 +18,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -25,7 +26,7 @@ namespace Zantiq::Orvella::Selection {
 
 namespace {
 
-constexpr short kMoveToken = 32;
+constexpr short kMoveToken = vocabulary_token("proc_float_delta_move");
 constexpr short kMoveUndo = 32;
 
 // "float_move_delta x DH y DV" moves the selected layers by the offset (the

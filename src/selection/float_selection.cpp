@@ -19,6 +19,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 #include "selection/selection_fill.h"
 #include "selection/selection_state.h"
 
@@ -30,7 +31,7 @@ namespace Zantiq::Orvella::Selection {
 
 namespace {
 
-constexpr short kFloatToken = 31;
+constexpr short kFloatToken = vocabulary_token("proc_float");
 
 // "float_selection top T left L bottom B right R [rectangular] [option]": the
 // selection lifted into a floating layer, copied instead of cut with option.

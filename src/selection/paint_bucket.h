@@ -12,6 +12,7 @@
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
+#include "script/vocabulary_rows.h"
 #include "selection/region_paint.h"
 
 namespace Zantiq::Orvella::Document {
@@ -28,7 +29,7 @@ inline constexpr short kFillToolNumber = 30;
 // Alerts: the fill could not be done; no clone source to fill from.
 inline constexpr short kBucketFailedAlert = 11, kBucketAlertList = 111, kNoCloneSourceIndex = 52;
 // The script parameter of the cel threshold.
-inline constexpr short kMaskThresholdParameter = 50;
+inline constexpr short kMaskThresholdParameter = vocabulary_parameter("proc_threshold_slider");
 
 // Fill sources.
 enum : int16_t { kFillWithColour = 0, kFillWithGradient = 1, kFillWithClone = 2, kFillWithWeave = 3 };

@@ -14,6 +14,7 @@
 #include "platform/classic/quickdraw.h"
 #include "platform/strings/string_table.h"
 #include "script/session.h"
+#include "script/vocabulary_rows.h"
 #include "selection/selection_state.h"
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -23,7 +24,7 @@ namespace Zantiq::Orvella::Selection {
 namespace {
 
 constexpr short kMarqueeMenuCategory = 18;
-constexpr short kShowHideMarqueeToken = 29;
+constexpr short kShowHideMarqueeToken = vocabulary_token("proc_marquee_state");
 
 bool IsDocument(const Picture::canvas* c) { return c != nullptr && c->kind == Picture::kCruiserImage && c->document_canvas; }
 

@@ -7,12 +7,13 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Selection {
 
 namespace {
 
-constexpr short kTransformToken = 285;
+constexpr short kTransformToken = vocabulary_token("proc_transform_selection");
 const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kTransformLine =
     Zantiq::Orvella::Script::BareLine(kTransformToken, "transform_selection");
 

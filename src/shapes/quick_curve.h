@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/picture_forward.h"
+#include "script/vocabulary_rows.h"
 #include "shapes/shape_walk.h"
 
 struct session_channel;
@@ -25,8 +26,8 @@ namespace Zantiq::Orvella::Shapes {
 using Zantiq::Orvella::Document::DocEvent;
 using Zantiq::Orvella::Document::EditArea;
 
-constexpr short kQuickCurveDataToken = 187;
-constexpr short kQuickCurveCloseToken = 188;
+constexpr short kQuickCurveDataToken = vocabulary_token("proc_quick_curve_data");
+constexpr short kQuickCurveCloseToken = vocabulary_token("proc_quick_curve_close");
 // Undo steps: a joined path, a new path, a closed path.
 constexpr short kQuickCurveJoinUndo = 186;
 constexpr short kQuickCurveNewUndo = 187;

@@ -18,6 +18,7 @@
 #include "script/session_channel.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 #include "shapes/selection_path.h"
 #include "utility/tile_memory.h"
 
@@ -25,8 +26,8 @@ namespace Zantiq::Orvella::Shapes {
 
 namespace path_scripts {
 
-constexpr short kFullPathToken = 217;
-constexpr short kItemPathToken = 218;
+constexpr short kFullPathToken = vocabulary_token("proc_full_selection_path");
+constexpr short kItemPathToken = vocabulary_token("proc_item_selection_path");
 constexpr int kLargestPath = 100000000;
 constexpr short kSizeLabel = 349;
 constexpr short kBlockLabel = 350;

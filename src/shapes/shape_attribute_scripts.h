@@ -6,6 +6,8 @@
 // range before playback uses it.
 #pragma once
 
+#include "script/vocabulary_rows.h"
+
 #include <cstdint>
 
 struct session_channel;
@@ -13,7 +15,9 @@ struct token_header;
 
 namespace Zantiq::Orvella::Shapes {
 
-inline constexpr short kShapeAttrLineToken = 214, kDefShapeAttrLineToken = 227;
+inline constexpr short kShapeAttrLineToken = vocabulary_token("proc_set_shape_attributes"),
+                       kDefShapeAttrLineToken =
+                           vocabulary_token("proc_set_default_shape_attributes");
 inline constexpr int kShapeAttributeCount = 13;
 
 // Indexes of the changed-attributes record, in token order.

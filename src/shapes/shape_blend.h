@@ -9,6 +9,7 @@
 
 #include "picture/picture.h"
 #include "picture/picture_forward.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Shapes {
 
@@ -24,7 +25,7 @@ struct blend_settings {
 blend_settings& current_blend_settings();
 
 // Undo code and script token of a blend.
-constexpr short kBlendToken = 209;
+constexpr short kBlendToken = vocabulary_token("proc_tween");
 
 // ---- preparation of two outlines
 

@@ -9,6 +9,7 @@
 #include "layerops/layer_operation.h"
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "script/vocabulary_rows.h"
 
 struct session_channel;
 struct token_header;
@@ -25,7 +26,7 @@ enum : int16_t {
 };
 
 // The token and undo code of "make_shape".
-constexpr short kMakeShapeToken = 176;
+constexpr short kMakeShapeToken = vocabulary_token("proc_make_shape");
 
 // A new empty shape, or null when memory runs out. The kind is not applied:
 // the caller sets every attribute.

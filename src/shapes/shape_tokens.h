@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "script/vocabulary_rows.h"
 #include "utility/fixed_vector.h"
 
 struct session_channel;
@@ -15,29 +16,29 @@ namespace Zantiq::Orvella::Shapes {
 
 // Token numbers (they are stored in recorded sessions).
 enum : short {
-    kMakeCompoundToken = 173,
-    kReleaseCompoundToken = 174,
-    kPenPointToken = 189,
-    kWingChangeToken = 191,
-    kDeleteBackToken = 192,
-    kCurveMoveToken = 193,
-    kCornerClickToken = 194,
-    kControlPointMoveToken = 196,
-    kDeleteControlPointsToken = 197,
-    kControlPointAddToken = 198,
-    kControlPointSubToken = 199,
-    kScissorsClickToken = 200,
-    kJoinToken = 201,
-    kDuplicateShapesToken = 202,
-    kAdjustShapeHandlesToken = 203,
-    kRotateShapesToken = 204,
-    kSkewShapesToken = 205,
-    kAveragePointsToken = 206,
-    kShapeFillColorToken = 207,
-    kShapeStrokeColorToken = 208,
-    kSetShapeAttrToken = 214,
-    kSetDefShapeAttrToken = 227,
-    kControlPointScanToken = 255,
+    kMakeCompoundToken = vocabulary_token("proc_make_compound"),
+    kReleaseCompoundToken = vocabulary_token("proc_release_compound"),
+    kPenPointToken = vocabulary_token("proc_shape_dig"),
+    kWingChangeToken = vocabulary_token("proc_wing_change"),
+    kDeleteBackToken = vocabulary_token("proc_delete_back"),
+    kCurveMoveToken = vocabulary_token("proc_curve_move"),
+    kCornerClickToken = vocabulary_token("proc_corner_click"),
+    kControlPointMoveToken = vocabulary_token("proc_control_point_move"),
+    kDeleteControlPointsToken = vocabulary_token("proc_delete_control_points"),
+    kControlPointAddToken = vocabulary_token("proc_control_point_add"),
+    kControlPointSubToken = vocabulary_token("proc_control_point_sub"),
+    kScissorsClickToken = vocabulary_token("proc_scissors_click"),
+    kJoinToken = vocabulary_token("proc_join"),
+    kDuplicateShapesToken = vocabulary_token("proc_duplicate"),
+    kAdjustShapeHandlesToken = vocabulary_token("proc_adjust_shape_handles"),
+    kRotateShapesToken = vocabulary_token("proc_shape_rots"),
+    kSkewShapesToken = vocabulary_token("proc_shape_skews"),
+    kAveragePointsToken = vocabulary_token("proc_average"),
+    kShapeFillColorToken = vocabulary_token("proc_shape_fill_color"),
+    kShapeStrokeColorToken = vocabulary_token("proc_shape_stroke_color"),
+    kSetShapeAttrToken = vocabulary_token("proc_set_shape_attributes"),
+    kSetDefShapeAttrToken = vocabulary_token("proc_set_default_shape_attributes"),
+    kControlPointScanToken = vocabulary_token("proc_control_point_scan"),
 };
 
 // Whole lengths of the fixed-size tokens, the 8-byte header included.

@@ -19,8 +19,6 @@ namespace Zantiq::Orvella::Text {
 
 namespace {
 
-// Named "Text Parameter Change" in the Edit menu.
-constexpr short kTextParameterUndo = 314;
 constexpr int kLastCompositeMethod = 25;
 
 class ProgramTextShadows final : public Zantiq::Orvella::LayerOps::ITextShadows {
@@ -68,7 +66,7 @@ bool set_text_layer_composite_method(Picture::text_cruiser* layer, int method) {
     CText& text = *layer->text;
     if (int(text.compositeMethod) == method) return false;
     Picture::canvas* c = text.ownerCanvas;
-    if (c != nullptr && init_operations_undo(kTextParameterUndo, c)) {
+    if (c != nullptr && init_operations_undo(kTextParametersUndo, c)) {
         Picture::add_undo_text_parameters(layer);
         Picture::done_with_undo();
     }

@@ -14,7 +14,8 @@ namespace Zantiq::Orvella::Text {
 
 class TextFontMenu;
 
-// Undo entry of every text parameter change.
+// Undo entry of every text parameter change (named "Text Parameter Change" in
+// the Edit menu).
 constexpr short kTextParametersUndo = 314;
 
 class TextToolControls {

@@ -27,6 +27,7 @@
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
+#include "script/vocabulary_rows.h"
 #include "shapekernel/float_affine.h"
 #include "shapes/shape_paths.h"
 #include "text/character.h"
@@ -41,8 +42,8 @@ namespace Zantiq::Orvella::Text {
 
 namespace {
 
-constexpr short kTextToLayersToken = 312;
-constexpr short kTextToShapesToken = 313;
+constexpr short kTextToLayersToken = vocabulary_token("proc_text_to_layers");
+constexpr short kTextToShapesToken = vocabulary_token("proc_text_to_shapes");
 // "The layer could not be converted."
 constexpr short kTextConvertFailedAlert = 568;
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "script/session_channel.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Text {
 
 class CText;
 
-constexpr short kTextCurveToken = 315;
+constexpr short kTextCurveToken = vocabulary_token("proc_text_curve_change");
 // A line naming more pieces than this is refused before any is read.
 constexpr int32_t kMostCurvePieces = 4096;
 

@@ -16,6 +16,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 #include "text/text_controls.h"
 #include "text/text_tokens.h"
 
@@ -25,8 +26,11 @@ namespace {
 
 namespace Script = Zantiq::Orvella::Script;
 
-constexpr short kTextCharToken = 310, kTextDeleteToken = 311, kTextCutToken = 316, kTextPasteToken = 317,
-                kTextClearToken = 318;
+constexpr short kTextCharToken = vocabulary_token("proc_text_char"),
+                kTextDeleteToken = vocabulary_token("proc_text_delete"),
+                kTextCutToken = vocabulary_token("proc_text_cut"),
+                kTextPasteToken = vocabulary_token("proc_text_paste"),
+                kTextClearToken = vocabulary_token("proc_text_clear");
 constexpr short kUnavailableAlert = 464;
 constexpr int kMostPosition = 1024;
 constexpr size_t kMostPastedBytes = 2047;

@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #include "script/session_channel.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Text {
 
-constexpr short kTextCreateToken = 309;
-constexpr short kDeleteTextCharacterToken = 177;
-constexpr short kTypeTextCharacterToken = 178;
+constexpr short kTextCreateToken = vocabulary_token("proc_text_create");
+constexpr short kDeleteTextCharacterToken = vocabulary_token("proc_text_backspace");
+constexpr short kTypeTextCharacterToken = vocabulary_token("proc_type_character");
 
 // Records a text layer made at (x, y), 16.16 picture units.
 void rec_text_create(int32_t x, int32_t y);

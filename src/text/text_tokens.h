@@ -11,6 +11,7 @@
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "script/session_channel.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Text {
 
@@ -37,7 +38,7 @@ struct TextParameters {
     float shadow_x = 0, shadow_y = 0;
 };
 
-constexpr short kTextParameterToken = 314;
+constexpr short kTextParameterToken = vocabulary_token("proc_text_parameter_change");
 constexpr uint32_t kTextParameterLength = 172;
 
 // The parameters of a text layer; false for a layer without its text.

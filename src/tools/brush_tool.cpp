@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/engine_context.h"
@@ -64,7 +65,7 @@ constexpr double kPi = 3.14159265358979323846;
 StrokeTrackingSettings g_settings;
 // A multi stroke records its path before painting: its samples are shown.
 void showMultiStrokePoint(EditArea* area, const Utility::BrushSavePnt& windowSample, bool restart) {
-    if (Brush::ActiveBrushOwner::get().brush().bdef.stroke_type != 1) return;
+    if (Brush::ChosenBrush::get().definition().stroke_type != 1) return;
     CMultiStrokeBuddy& buddy = CMultiStrokeBuddy::instance();
     if (restart) buddy.strokeArea() = Rect{0, 0, 0, 0};
     const Point p{int16_t((windowSample.y + 0x8000) >> 16), int16_t((windowSample.x + 0x8000) >> 16)};
@@ -296,7 +297,7 @@ void CBrushTool::BeginTool(short) { CClonerTool::SwitchOut(); }
 
 CBrushTool::Mode CBrushTool::ModeFor(uint32_t modifiers) const {
     const uint32_t m = modifiers & kModifierMask;
-    const bool cloning = Brush::ActiveBrushOwner::get().brush().bdef.clone_sample;
+    const bool cloning = Brush::ChosenBrush::get().definition().clone_sample;
     if (m == (kControlKey | kOptionKey) && ToolEnvironment::get().FeatureEnabled("FlurrinPlugin_shortcuts"))
         return Mode::BrushAdjustment;
     if (m == (kCommandKey | kOptionKey)) return Mode::BrushAdjustment;
@@ -308,7 +309,7 @@ CBrushTool::Mode CBrushTool::ModeFor(uint32_t modifiers) const {
 }
 
 bool CBrushTool::clonesFromSource() const {
-    const brush_def_record& brush = Brush::ActiveBrushOwner::get().brush().bdef;
+    const brush_def_record& brush = Brush::ChosenBrush::get().definition();
     return brush.clone_sample || Brush::method_category(brush.pen_type) == Brush::kCategoryCloning;
 }
 
@@ -334,7 +335,7 @@ bool CBrushTool::paintingChecks(const DocEvent& event) {
     // A watercolour brush paints into a watercolour layer, made for it when
     // the current layer is of another kind; wet oil paints into a temporary
     // layer over the current picture.
-    const brush_def_record& brush = Brush::ActiveBrushOwner::get().brush().bdef;
+    const brush_def_record& brush = Brush::ChosenBrush::get().definition();
     if (brush.is_wet_brush() && layer.LayerKind() != 1 && !layer.PrepareWatercolourLayer()) {
         refuse(kAlertNoNewLayer);
         return false;
@@ -481,7 +482,7 @@ void CBrushTool::LostFocus(EditArea*) { CBrushTool::EndTool(0); }
 
 void CBrushTool::OnKeyDown(const KeyEvent& key) {
     const uint32_t m = key.modifiers & kModifierMask;
-    const bool cloning = Brush::ActiveBrushOwner::get().brush().bdef.clone_sample;
+    const bool cloning = Brush::ChosenBrush::get().definition().clone_sample;
     if (busy) return;
     if (m == (kShiftKey | kOptionKey) && cloning) {
         if (clone_markers().mode != CloneEditMode::Destinations) switchCloneEditMode(CloneEditMode::Destinations);
@@ -517,12 +518,12 @@ bool CBrushTool::track_down(const DocEvent& event) {
     bJitterDone = false;
     EditArea* area = areaOf(event);
     BrushSubstitution::instance()->switchToSubstitution();
-    set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
+    set_drawing_buffer(Brush::ChosenBrush::get().start_stroke());
     IStrokeSamples& samples = StrokeSamples::get();
     const bool segmented = segmented_strokes().on;
     if (!segmented && !recorded_stroke().stroke_playback) samples.Press(event);
+    Brush::ChosenBrush::get().bind_methods();
     Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
-    set_pen_type(owner);
     if (!test_brush_buffers_allocated(owner.engine(), owner.brush())) {
         if (!segmented && !recorded_stroke().stroke_playback) samples.Release();
         BrushSubstitution::instance()->switchToMain();
@@ -613,7 +614,7 @@ void CBrushTool::track_move(const DocEvent& event) {
             catchUpAtRest(area);
             DrawPointProcessor::Instance().DrawRemaining();
             rested = true;
-            if (!Brush::ActiveBrushOwner::get().brush().bdef.continuous_time_deposition) continue;
+            if (!Brush::ChosenBrush::get().definition().continuous_time_deposition) continue;
         }
         last_fx = s.x;
         last_fy = s.y;

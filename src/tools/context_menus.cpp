@@ -1,5 +1,6 @@
 #include "tools/context_menus.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brushparams/brush_parameters.h"
@@ -192,7 +193,7 @@ int setSize(float size) {
     set_max_radius(int32_t(double(size) * 65536.0 + 0.5));
     rec_long_parameter_change(
         kMaxRadiusParameter,
-        int32_t(double(Brush::ActiveBrushOwner::get().brush().bdef.radius) * 65536.0 + 0.5));
+        int32_t(double(Brush::ChosenBrush::get().definition().radius) * 65536.0 + 0.5));
     return standard_build_test(true, false);
 }
 

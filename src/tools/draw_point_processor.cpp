@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "script/stroke_driver.h"
 
@@ -71,7 +72,7 @@ void DrawPointProcessor::QueueNext(Utility::BrushSavePnt* point) {
 void DrawPointProcessor::ProcessNextPoint(Utility::BrushSavePnt& point) {
     if (pending_) {
         // Points are thinned for the current brush, which the stroke paints with.
-        const brush_def_record& brush = Brush::ActiveBrushOwner::get().brush().bdef;
+        const brush_def_record& brush = Brush::ChosenBrush::get().definition();
         if (CheckLine(brush, anchor_, previous_, point) && CheckLine(brush, anchor_, held_, point) &&
             CheckTabletParams(anchor_, point)) {
             held_ = point;

@@ -1,6 +1,7 @@
 #include "tools/dropper_tool.h"
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/chosen_brush.h"
 #include "document/edit_area.h"
 #include "picture/canvas.h"
 #include "resample/pixel_loads.h"
@@ -18,11 +19,11 @@ Point windowPointOf(const DocEvent& event) { return event.windowPoint.toPoint();
 // Without the current colours, the brush state's main colour is the only
 // colour there is.
 void IDropperColors::SetRGB(uint32_t color, int) {
-    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), color);
+    Brush::ChosenBrush::get().change([color](Brush::ActiveBrush& b) { set_brush_state_cur_color(b, color); }, false);
 }
 
 uint32_t IDropperColors::ActiveColorValue() {
-    return Brush::ActiveBrushOwner::get().brush().BSR.cur_color;
+    return Brush::ChosenBrush::get().brush().BSR.cur_color;
 }
 
 bool IDropperColors::SampleComposite(Picture::canvas& c, int h, int v, uint32_t& color) {

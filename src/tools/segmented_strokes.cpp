@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/method_table.h"
 #include "document/edit_area.h"
 #include "document/guides.h"
@@ -24,6 +25,7 @@
 #include "script/stroke_driver.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 #include "tools/brush_tool.h"
 #include "tools/cloner_tool.h"
 #include "tools/draw_point_processor.h"
@@ -36,7 +38,7 @@ using Document::EditArea;
 
 namespace {
 
-constexpr short kStrokePlaybackToken = 71;
+constexpr short kStrokePlaybackToken = vocabulary_token("proc_a_stroke_playback");
 
 Rect around(Point p, int before, int after) {
     return Rect{int16_t(p.v - before), int16_t(p.h - before), int16_t(p.v + after), int16_t(p.h + after)};
@@ -290,7 +292,7 @@ bool PlayStrokePlayback(const StrokePlaybackLine& line, const playback_state* st
         point[1] = p.v;
     }
     rec_a_stroke_playback(point, line.centered != 0);
-    set_pen_type(Brush::ActiveBrushOwner::get());
+    Brush::ChosenBrush::get().bind_methods();
     play_stroke(point, line.centered != 0, true, 1, 0);
     return true;
 }

@@ -14,13 +14,14 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/core/registered.h"
 #include "script/session_channel.h"
+#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Tools {
 
 inline constexpr short kToolboxCategory = 148;  // update category naming the current tool
 inline constexpr short kStrokeStyleCategory = 40;
-inline constexpr short kNewToolToken = 42;
-inline constexpr short kSubToolToken = 237;
+inline constexpr short kNewToolToken = vocabulary_token("proc_new_mode");
+inline constexpr short kSubToolToken = vocabulary_token("proc_subtool");
 
 // What a tool change asks of the palettes, layers, shapes, selections and
 // menus above this area. Headless: nothing is shown or prepared.

@@ -6,6 +6,7 @@
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 #include <cmath>
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace {
 using Script::TokenDescriptor;
 using Script::TokenField;
 
-constexpr short kSymmetryToken = 348;
+constexpr short kSymmetryToken = vocabulary_token("proc_symmetry");
 
 // The line's values in the token's order. The defaults are what a line
 // leaves out: the planes in kaleidoscope mode, the segments in mirror mode.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "script/vocabulary_rows.h"
 #include "transform/transform_handles.h"
 
 struct session_channel;
@@ -14,7 +15,7 @@ namespace Zantiq::Orvella::Transform {
 
 class TransformSession;
 
-inline constexpr short kTransformToken = 346;
+inline constexpr short kTransformToken = vocabulary_token("proc_transform");
 // What a line or a token may give for any coordinate, in document pixels.
 inline constexpr double kTransformCoordinateLimit = 128000.0;
 

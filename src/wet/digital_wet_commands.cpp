@@ -7,6 +7,7 @@
 #include <string>
 
 #include "brush/engine/active_brush.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/media/digital_wet.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
@@ -21,14 +22,15 @@
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 #include "wet/water_color_commands.h"
 
 namespace Zantiq::Orvella::Wet {
 
 namespace {
 
-constexpr short kDryToken = 65;
-constexpr short kDiffuseToken = 153;
+constexpr short kDryToken = vocabulary_token("proc_dry");
+constexpr short kDiffuseToken = vocabulary_token("proc_diffuse_wet_layer");
 // The undo kind of drying wet paint.
 constexpr short kDryUndoCode = 65;
 // The question asked before an operation that needs dry paint.
@@ -108,7 +110,7 @@ bool DiffuseTarget(bool report) {
         if (report) RefuseNothingWet();
         return false;
     }
-    target->digital_wet->PostDiffuse(Brush::ActiveBrushOwner::get().brush().bdef, target, c);
+    target->digital_wet->PostDiffuse(Brush::ChosenBrush::get().definition(), target, c);
     c->changes = true;
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "picture/impasto_shading.h"
 #include "picture/picture_forward.h"
+#include "script/vocabulary_rows.h"
 
 class emap_impasto;
 struct session_channel;
@@ -19,9 +20,9 @@ namespace Zantiq::Orvella::Wet {
 // raise and carve from. The display lights only height differences, and a
 // layer's heights are merged from that level, so the level itself never shows.
 constexpr uint32_t kImpastoFlat = Picture::kDepthFlat;
-constexpr short kImpastoLightingToken = 297;
-constexpr short kImpastoToggleToken = 298;
-constexpr short kClearImpastoToken = 299;
+constexpr short kImpastoLightingToken = vocabulary_token("proc_impasto_lighting");
+constexpr short kImpastoToggleToken = vocabulary_token("proc_impasto_toggle");
+constexpr short kClearImpastoToken = vocabulary_token("proc_impasto_clear");
 
 // Gives the picture a depth plane when it has none (flat as above); always true.
 bool create_impasto_db(Picture::picture* p);

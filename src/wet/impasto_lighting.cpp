@@ -14,6 +14,7 @@
 #include "platform/image/image_buffer.h"
 #include "resources/alerts.h"
 #include "script/session.h"
+#include "script/vocabulary_rows.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -23,7 +24,7 @@ using Zantiq::Orvella::Utility::ImageBuffer;
 
 namespace {
 
-constexpr short kImpastoLightingToken = 297;
+constexpr short kImpastoLightingToken = vocabulary_token("proc_impasto_lighting");
 constexpr short kLightingMemoryAlert = 11;
 
 bool PtIn(const Point& p, const Rect& r) { return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom; }

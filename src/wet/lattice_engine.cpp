@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "picture/tile_store.h"
 #include "resources/alerts.h"
@@ -40,9 +41,7 @@ bool is_lattice_oil_brush(const Brush::BrushDefinition& b) {
     return dab && b.pen_type == 30;
 }
 
-const Brush::BrushDefinition& lattice_brush() {
-    return Brush::ActiveBrushOwner::get().brush().bdef;
-}
+const Brush::BrushDefinition& lattice_brush() { return Brush::ChosenBrush::get().definition(); }
 
 // ---------------------------------------------------------------- WetData
 

@@ -353,7 +353,8 @@ private:
 bool is_lattice_watercolor_brush(const Zantiq::Orvella::Brush::BrushDefinition& b);
 bool is_lattice_oil_brush(const Zantiq::Orvella::Brush::BrushDefinition& b);
 
-// The brush the engine reads its settings from (the current variant).
+// The brush the engine reads its settings from: the chosen variant, as the
+// program hands it (brush/engine/chosen_brush.h).
 const Zantiq::Orvella::Brush::BrushDefinition& lattice_brush();
 
 // The switch that holds the lattice still ("LBM-PauseDiffusion").

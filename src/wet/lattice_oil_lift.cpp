@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "brush/engine/chosen_brush.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture_create.h"
@@ -123,7 +124,7 @@ void LBM_Watercolor::DisposeTempWCLayer(bool select) {
         if (c != nullptr && (select || current)) {
             model.set_floating_picture(c, m_OilOwnerIsCanvas ? nullptr : m_OilOwner, true, false);
             if (c->selected_cruiser == gone) c->selected_cruiser = nullptr;
-            set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke());
+            set_drawing_buffer(Brush::ChosenBrush::get().start_stroke());
         }
         if (gone != nullptr) {
             model.removeFromLayerView(gone);

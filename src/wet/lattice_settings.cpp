@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "wet/lattice_engine.h"
 
 namespace Zantiq::Orvella::Wet {
@@ -30,8 +31,6 @@ const struct {
     {"LBM-AnimationStep", 3.0f, &Brush::BrushDefinition::animation_step},
     {"LBM-OilBlendRate", 0.75f, &Brush::BrushDefinition::blend_rate},
 };
-
-Brush::BrushDefinition& Brush() { return const_cast<Brush::BrushDefinition&>(lattice_brush()); }
 
 // Unordered comparison: NaN differs from everything.
 bool Differs(float a, float b) { return !(a == b); }
@@ -101,7 +100,8 @@ void LBM_WatercolorUI::UpdateWetFlags() {
 
 void LBM_WatercolorUI::UpdateFlowmapSource(bool useFlowmap) {
     LBM_WatercolorUI* ui = instance();
-    Brush().use_flowmap_as_source = useFlowmap ? 1 : 0;
+    Brush::ChosenBrush::get().choose(
+        [useFlowmap](Brush::BrushDefinition& b) { b.use_flowmap_as_source = useFlowmap ? 1 : 0; }, false);
     ui->m_UseFlowmapAsSource.setValue(useFlowmap, nullptr);
     ui->m_FlowmapSource.setValue(useFlowmap ? L"FlowMap" : L"CurrentPaper", nullptr);
     LBM_Watercolor::instance()->UpdateGrainData();
@@ -124,10 +124,13 @@ void LBM_WatercolorUI::Update() {
 
 void LBM_WatercolorUI::OnLBMDataChanged(const DataBinding::IDataSource*) {
     if (m_Updating) return;
-    Brush::BrushDefinition& b = Brush();
-    for (size_t i = 0; i < m_Floats.size(); ++i) b.*kFloatSettings[i].field = m_Floats[i]->getValue();
     const bool flow = m_FlowmapSource.getValue() == L"FlowMap";
-    b.use_flowmap_as_source = flow ? 1 : 0;
+    Brush::ChosenBrush::get().choose(
+        [this, flow](Brush::BrushDefinition& b) {
+            for (size_t i = 0; i < m_Floats.size(); ++i) b.*kFloatSettings[i].field = m_Floats[i]->getValue();
+            b.use_flowmap_as_source = flow ? 1 : 0;
+        },
+        false);
     m_UseFlowmapAsSource.setValue(flow, nullptr);
     RebuildTables();
 }

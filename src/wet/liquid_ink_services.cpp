@@ -9,16 +9,17 @@
 #include "picture/canvas.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_kinds.h"
+#include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 #include "wet/lattice_engine.h"
 #include "wet/liquid_ink_layer.h"
 #include "wet/wet_services.h"
-#include "resources/alerts.h"
 
 #include <utility>
 
@@ -26,7 +27,7 @@ namespace Zantiq::Orvella::Wet {
 
 namespace {
 
-constexpr short kCreateLiquidInkLayerToken = 308;
+constexpr short kCreateLiquidInkLayerToken = vocabulary_token("proc_create_new_liquid_ink_layer");
 
 // The brush side paints into the fields of the current liquid-ink layer and
 // saves their tiles into the step the stroke opened.

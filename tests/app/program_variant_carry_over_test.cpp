@@ -1,7 +1,8 @@
 // What a brush keeps from one stroke to the next in the running program (a
 // deformable head kept while its settings stay, a digital oil's running
 // noise) leaves a stroke's pixels as a new program playing the same lines
-// paints them after the brush selector's sample stroke.
+// paints them after the brush selector's sample stroke or after a script's
+// seed, and a knife's strokes raise the depth they lay.
 #include "program_fixture.h"
 #include "program_run.h"
 
@@ -9,6 +10,9 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "color/current_color.h"
+#include "picture/canvas.h"
+#include "picture/impasto_shading.h"
+#include "picture/tile_store.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +116,40 @@ TEST_F(VariantCarryOver, AStrokeAfterTheSelectorsSampleStrokePaintsAsAFreshRepla
         EXPECT_GT(Painted(fresh), 2000) << "the strokes painted";
         EXPECT_EQ(Differing(live, fresh), 0) << "the live strokes painted other pixels";
     }
+}
+
+// A digital oil's noise and side run on from stroke to stroke; a script's
+// seed (a recording's start) starts them again, so strokes painted after
+// other digital oil strokes paint as a new program playing their lines.
+TEST_F(VariantCarryOver, StrokesAfterTheSeedPaintAsAFreshReplayWhateverDigitalOilPaintedBefore) {
+    for (const auto& [category, variant] : std::vector<std::pair<std::string, std::string>>{
+             {"Bristle Oils", "Digital Oil"}, {"Sketch_Pad", "Oil"}}) {
+        SCOPED_TRACE(variant);
+        ASSERT_EQ(Play(NewDocument() + Choose(category, variant) + Strokes()), "");
+        const std::string lines = NewDocument() + Choose("Sketch_Pad", "Oil") + Strokes();
+        ASSERT_EQ(Play(lines), "");
+        const app_test::SavedRgb live = Saved("live.png");
+        const app_test::SavedRgb fresh = Replayed(lines, "fresh.png");
+        EXPECT_GT(Painted(fresh), 2000) << "the strokes painted";
+        EXPECT_EQ(Differing(live, fresh), 0) << "the live strokes painted other pixels";
+    }
+}
+
+// A knife's bristles raise ridges in the depth plane as they lay their
+// colour, with no view on screen having loaded the plane's cells first.
+TEST_F(VariantCarryOver, AKnifeStrokeRaisesItsRidgesInTheDepthPlane) {
+    ASSERT_EQ(Play(NewDocument() + Choose("Impasto", "Impasto Knife") + Strokes()), "");
+    Zantiq::Orvella::Picture::canvas* document = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->depth_db.valid()) << "the stroke made the depth plane";
+    std::vector<uint32_t> row(size_t(document->width));
+    int raised = 0;
+    for (int y = 0; y < document->height; ++y) {
+        ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(document->depth_db.get(), y, 0, document->width,
+                                                                  row.data()));
+        for (uint32_t word : row) raised += (word & 0xFFFF) != Zantiq::Orvella::Picture::kDepthFlat;
+    }
+    EXPECT_GT(raised, 1000) << "depth words the knife raised";
 }
 
 } // namespace program_variant_carry_over_test

@@ -7,6 +7,7 @@
 
 #include "brush/engine/image_hose.h"
 #include "content/types/nozzle_hose.h"
+#include "picture/impasto_shading.h"
 #include "script/recording.h"
 #include "support/alert_recorder.h"
 #include "support/current_brush.h"
@@ -161,6 +162,55 @@ TEST_F(BrushSelectorWindow, AHoseVariantChosenHereRecordsAStrokeThatReplaysHeadl
 
     const std::string replayed = scratch.path() + "/replayed.rif";
     ASSERT_EQ(PlayHeadless({scratch.path() + "/new.txt", scratch.path() + "/hose session.txt"}, replayed), "");
+    const std::string saved = FileBytes(inWindow), played = FileBytes(replayed);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(saved == played) << "the replayed document differs from the one painted; the recording:\n" << text;
+}
+
+// The words of a document's depth plane that stand off flat.
+int RaisedDepth(Orvella::Picture::canvas* document) {
+    if (document == nullptr || !document->depth_db.valid()) return 0;
+    std::vector<uint32_t> row(size_t(document->width));
+    int raised = 0;
+    for (int y = 0; y < document->height; ++y) {
+        EXPECT_TRUE(Orvella::Picture::tile_store::get_row(document->depth_db.get(), y, 0, document->width, row.data()));
+        for (uint32_t word : row) raised += (word & 0xFFFF) != Orvella::Picture::kDepthFlat;
+    }
+    return raised;
+}
+
+// The ridges a knife raises in one document stay that document's: thick
+// paint laid in a second document, recorded there, replays in a new program
+// without a display to the same document byte for byte, and the first
+// document keeps its ridges.
+TEST_F(BrushSelectorWindow, AKnifesRidgesStayInTheirDocumentAndTheNextDocumentsStrokesReplayHeadless) {
+    NewDocumentInView(240, 140);
+    Orvella::Picture::canvas* knifed = document;
+    Pick(categories, QStringLiteral("Impasto"));
+    Pick(variants, QStringLiteral("Impasto Knife"));
+    Stroke({-100, -40}, {95, -22});
+    Stroke({-90, 20}, {70, -35});
+    const int ridges = RaisedDepth(knifed);
+    EXPECT_GT(ridges, 500) << "the knife raised its ridges";
+
+    NewDocumentInView(240, 140);
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_TRUE(script_recording().full_recording);
+    Pick(variants, QStringLiteral("Thick Impasto"));
+    Stroke({-100, -40}, {95, -22});
+    Stroke({-90, 20}, {70, -35});
+    // A name of its own: another test's recording may hold the default.
+    WhenDialogShows(TypeInItsOneLine(QStringLiteral("thick session")));
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_FALSE(script_recording().full_recording);
+    Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+    const std::string text = ExportRecording("thick session.txt");
+    const std::string inWindow = scratch.path() + "/thick window.rif";
+    ASSERT_EQ(shell->handle({"save", inWindow}), "");
+    EXPECT_EQ(RaisedDepth(knifed), ridges) << "the knife's document kept its ridges";
+
+    const std::string replayed = scratch.path() + "/thick replayed.rif";
+    ASSERT_EQ(PlayHeadless({scratch.path() + "/new.txt", scratch.path() + "/thick session.txt"}, replayed), "");
     const std::string saved = FileBytes(inWindow), played = FileBytes(replayed);
     ASSERT_FALSE(saved.empty());
     EXPECT_TRUE(saved == played) << "the replayed document differs from the one painted; the recording:\n" << text;

@@ -8,13 +8,16 @@
 #include "brush/definition/brush_settings_table.h"
 #include "script/builtin_vocabulary.h"
 #include "script/playback.h"
+#include "script/vocabulary_rows.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include "support/test_support.h"
 
@@ -151,6 +154,48 @@ TEST_F(BuiltinVocabulary, TheTableIsTheRecordedOneWithTheBrushSettingsFromTheirR
     const Brush::BrushSetting& faceless = Brush::brush_settings()[0];
     ASSERT_EQ(faceless.control.script.keyword, nullptr);
     EXPECT_FALSE(attach_brush_setting_handler(faceless, answer));
+}
+
+// The handler list in tests/data/script/builtin_handlers.tsv is written from
+// the table, not by hand: its lines are the table's rows in registration
+// order (a brush setting's face, which has no name, named "-").
+// ORVELLA_UPDATE_GOLDEN=1 writes the list anew from the table.
+TEST_F(BuiltinVocabulary, TheHandlerListIsTheTableInRegistrationOrder) {
+    const std::string path = orvella_test::test_data_path("script/builtin_handlers.tsv");
+    const std::string list = HandlerList();
+    if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && std::strcmp(update, "1") == 0) {
+        std::ofstream(path, std::ios::binary) << list;
+        GTEST_SKIP() << "wrote " << path;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Line by line, so that a difference names its row.
+    std::istringstream want(recorded), got(list);
+    std::string wanted, made;
+    for (int line = 1; want || got; ++line) {
+        wanted.clear();
+        made.clear();
+        std::getline(want, wanted);
+        std::getline(got, made);
+        ASSERT_EQ(made, wanted) << path << ":" << line << " (ORVELLA_UPDATE_GOLDEN=1 writes the list anew)";
+    }
+}
+
+// The areas take their numbers from the table's rows by handler name, when
+// compiling: each name has one row, and the look-up answers that row's token
+// or parameter (a name without one does not compile).
+static_assert(vocabulary_token("proc_flip_canvas_horizontal") == 337);
+static_assert(vocabulary_token("proc_stroke_playback") == 69 && vocabulary_token("proc_a_stroke_playback") == 71);
+static_assert(vocabulary_parameter("proc_delay") == 51);
+static_assert(vocabulary_row("proc_no_such_line") == nullptr);
+TEST_F(BuiltinVocabulary, EachOwnRowIsFoundByItsOneName) {
+    std::set<std::string> names;
+    for (const builtin_handler_entry& e : Zantiq::Orvella::Script::kOwnHandlers) {
+        ASSERT_NE(e.name, nullptr);
+        EXPECT_TRUE(names.insert(e.name).second) << e.name << " names two rows";
+        EXPECT_EQ(vocabulary_row(e.name), &e) << e.name;
+    }
 }
 
 TEST_F(BuiltinVocabulary, KeywordsReachTheirHandlersWithTheirAlternates) {

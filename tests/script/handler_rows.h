@@ -21,6 +21,17 @@ inline std::string HandlerLine(const builtin_handler_entry& e) {
            (e.long_value ? "1" : "0") + "\t" + (e.builtin ? "1" : "0");
 }
 
+// The table's rows in registration order as the handler list holds them,
+// under a line naming the fields.
+inline std::string HandlerList() {
+    std::string list = "# name\tsubsystem\tkeyword\talternate\tkeyword2\talternate2\ttoken\trequirements\t"
+                       "token_flags\tparameter\tlong_value\tbuiltin\n";
+    size_t n = 0;
+    const builtin_handler_entry* rows = builtin_handlers(&n);
+    for (size_t i = 0; i < n; ++i) list += HandlerLine(rows[i]) + "\n";
+    return list;
+}
+
 // The rows of a recorded table (below the test data) by their names; a row
 // whose keyword is one of `faceKeywords` has no name of its own and is found
 // as "-" and its keyword, its line starting with "-".

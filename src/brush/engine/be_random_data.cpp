@@ -110,10 +110,27 @@ int32_t BERandomData::next_token() {
     return token;
 }
 
+namespace {
+
+// Every tool of every thread slot.
+template <class Visit>
+void each_tool(Visit visit) {
+    if (pfBrushes == nullptr) return;
+    for (int slot = 0; slot < kBrushThreadSlots; ++slot)
+        if (pfBrushes[slot])
+            for (int k = 0; k < kBrushTypeCount; ++k)
+                if (pfBrushes[slot][k]) visit(*pfBrushes[slot][k]);
+}
+
+} // namespace
+
 void restart_brush_random_streams(brush_engine& engine) {
     jitterRandomHelper.RewindCursors();
     Utility::seed_engine_stream(Utility::start_rnd());
     engine.random_seeds.restart(Utility::start_rnd());
+    // The tools' running state (a digital oil's noise and side) starts
+    // again too: the strokes to come paint as in a new program.
+    each_tool([](CBrush& tool) { tool.RestartRunningState(); });
 }
 
 void StrokeRandomSeeds::restart(int32_t start) {
@@ -135,11 +152,7 @@ void StrokeRandomSeeds::begin_stroke(int document_width, int document_height, in
     Utility::seed = m_stroke;
     Utility::random_going = true;
     if (pfBrushGlobals && pfBrushGlobals->random) pfBrushGlobals->random->Reset(m_stroke);
-    if (pfBrushes)
-        for (int slot = 0; slot < kBrushThreadSlots; ++slot)
-            if (pfBrushes[slot])
-                for (int k = 0; k < kBrushTypeCount; ++k)
-                    if (pfBrushes[slot][k]) pfBrushes[slot][k]->Reset(m_stroke);
+    each_tool([this](CBrush& tool) { tool.Reset(m_stroke); });
 }
 
 int32_t StrokeRandomSeeds::next_dab_seed() {

@@ -107,6 +107,9 @@ public:
     virtual CPixel GetColor() = 0;
     virtual void SetColor(CPixel color) = 0;
     virtual void DoSetUp() {}
+    // What the tool carries from one stroke to the next goes back to where a
+    // new program starts it (a recording starts, a script's seed is played).
+    virtual void RestartRunningState() {}
     virtual void ComputeBristles(BrushTrackingState*, BrushTrackingState*, bool) {}
 
     // A sample converted to pixels, radians and fractions; the view's

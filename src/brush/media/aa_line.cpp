@@ -561,6 +561,14 @@ void CAntiAliasedLine::tile_proc(Brush::contextinfo* ctx, Brush::tileinfo* info,
     Utility::CRect drawn;
     drawn.Nullify();
     aal_dispatch(*this, x0, y0, w0, t0, c0, x1, y1, w1, t1, c1, drawn, lc->mode, dh, dv, selection, lc->depth);
+    // Mode 0 only samples. A painted cell is marked written: the store then
+    // keeps it (a cell loaded as its plane's constant and left unmarked would
+    // stay on the constant-tile list, be handed to another picture's cell
+    // with these words, and lose them here).
+    if (lc->mode == 0) return;
+    for (int s : slots)
+        if (s >= 0 && info->database[s] != nullptr && info->words[s] != nullptr)
+            Picture::PaintSurface::get().cell_written(info->database[s], info->col, info->row);
 }
 
 void CAntiAliasedLine::LineToTileProc(Brush::contextinfo* ctx, Brush::tileinfo* info) {
@@ -714,6 +722,8 @@ void CAntiAliasedLine::PreloadTiles(const Utility::CRect& r, bool depth) {
     Picture::undo_stack_entry* entry = target_canvas ? target_canvas->get_latest_active_undo() : nullptr;
     preload_tiles_touching_rect(&preload_context, entry);
 }
+
+bool CAntiAliasedLine::DepthPreloadHoldsColour() const { return context_mode(false) == 0; }
 
 void CAntiAliasedLine::UnlockTiles() {
     if (preload_context.picture == nullptr) return;

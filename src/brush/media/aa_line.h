@@ -68,6 +68,9 @@ public:
     void PreloadTiles(const Zantiq::Orvella::Utility::CRect& r, bool depth);
     // Unlocks the tiles of the last preload.
     void UnlockTiles();
+    // Whether a depth preload also holds the cells the colour segments draw
+    // (the picture's own pixels: no drawing mask, no watercolour layer).
+    bool DepthPreloadHoldsColour() const;
 
     static void LineToTileProc(Zantiq::Orvella::Brush::contextinfo* ctx,
                                Zantiq::Orvella::Brush::tileinfo* info);

@@ -651,7 +651,8 @@ void CBristleBrush::PaintNextPoint(Brush::BrushTrackingState* prev, Brush::Brush
     const SampleFactors f = SampleFor(prev, cur);
     m_pending.resize(size_t(m_bristleCount));
     const Utility::CRect box = StepBox(f);
-    if (m_line) BristleLines::get().preload_tiles(m_line, box, false);
+    // The depth segments are drawn into held cells as the colour ones are.
+    if (m_line) BristleLines::get().preload_tiles(m_line, box, m_doDepth);
     TakeSnapshot(box);
     if (ink_layer) BristleInk::get().pretouch_tiles(ink_layer, box, brush());
     ForBristles([&](unsigned i) { PaintBristle(i, cur, f); });

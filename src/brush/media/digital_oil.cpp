@@ -136,6 +136,13 @@ void CDigitalOilTool::DoSetUp() {
     m_profileSizeF = float(m_profileSize);
 }
 
+void CDigitalOilTool::RestartRunningState() {
+    m_noiseOffset = 0;
+    m_flipSides = 0;
+    m_noiseBeforePreview = 0;
+    m_flipBeforePreview = 0;
+}
+
 void CDigitalOilTool::SetUpToolStroke(Picture::picture* picture_, Picture::canvas* canvas_, mask_entry*) {
     // The noise runs on from stroke to stroke and the brush keeps the side
     // it was turned to: a preview's stroke leaves both as the document's

@@ -57,6 +57,7 @@ public:
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
     void DoSetUp() override;
+    void RestartRunningState() override;
     void ComputeBristles(Zantiq::Orvella::Brush::BrushTrackingState* state,
                          Zantiq::Orvella::Brush::BrushTrackingState* state2, bool flag) override;
     void PaintFirstPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,

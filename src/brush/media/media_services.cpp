@@ -130,7 +130,11 @@ public:
     }
     void delete_line(void* line) override { delete static_cast<CAntiAliasedLine*>(line); }
     void preload_tiles(void* line, const Utility::CRect& area, bool depth) override {
-        static_cast<CAntiAliasedLine*>(line)->PreloadTiles(area, depth);
+        auto* drawer = static_cast<CAntiAliasedLine*>(line);
+        // One preload holds what the step draws: the depth walk takes the
+        // colour cells with the depth cells where the colour is the
+        // picture's own; elsewhere the colour cells are held.
+        drawer->PreloadTiles(area, depth && drawer->DepthPreloadHoldsColour());
     }
     void unlock_tiles(void* line) override { static_cast<CAntiAliasedLine*>(line)->UnlockTiles(); }
     void set_joint(void* line, const float* segment) override {

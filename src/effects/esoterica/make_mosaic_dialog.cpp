@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <string>
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_options.h"
 #include "commands/command_table.h"
@@ -297,7 +298,7 @@ void EsotericaMakeMosaicDialog::onColorSelectChanged() { showColours(); }
 
 void EsotericaMakeMosaicDialog::showBoxes() {
     mShowingBoxes = true;
-    mCloneColour.setValue(Brush::ActiveBrushOwner::get().brush().bdef.clone_sample != 0, nullptr);
+    mCloneColour.setValue(Brush::ChosenBrush::get().definition().clone_sample != 0, nullptr);
     mTracingPaper.setValue(Document::is_tracing_paper_on(), nullptr);
     mShowingBoxes = false;
 }

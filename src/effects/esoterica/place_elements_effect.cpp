@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/structured_clone.h"
@@ -100,8 +101,11 @@ bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, boo
     auto* a = PlaceElementsArguments::of(args);
     if (!acceptsArguments(a) || a->isMask || a->targetPicture == nullptr) return false;
     Picture::picture* target = a->targetPicture;
-    set_pen_type(Brush::ActiveBrushOwner::get());
-    if (!set_drawing_buffer(Brush::ActiveBrushOwner::get().start_stroke())) {
+    // The elements are dabs of the brush the program has chosen, its methods
+    // bound for the target.
+    Brush::IChosenBrush& brush = Brush::ChosenBrush::get();
+    brush.bind_methods();
+    if (!set_drawing_buffer(brush.start_stroke())) {
         alert_layer_locked();
         return false;
     }
@@ -142,7 +146,7 @@ bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, boo
         const int angle = Utility::FixRand();
         const int rank1 = Utility::FixRand(), rank2 = Utility::FixRand(),
                   rank3 = Utility::FixRand();
-        dab_of_paint(Brush::ActiveBrushOwner::get().start_stroke(), position, &touched,
+        dab_of_paint(brush.start_stroke(), position, &touched,
                      Imaging::sphere_element_pressure(e, depths), angle, 0x10000,
                      Imaging::sphere_element_opacity(e, a->settings.ambient), rank1, rank2, rank3,
                      false, clone);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_script.h"
@@ -74,7 +75,7 @@ TessCloneSampler tess_clone_sampler() {
 
 TessTileColour tess_tile_colour() {
     Picture::picture* source = Picture::clone_source;
-    if (source && Brush::ActiveBrushOwner::get().brush().bdef.clone_sample != 0)
+    if (source && Brush::ChosenBrush::get().definition().clone_sample != 0)
         return [source](TessPoint at) {
             return load_pixel(source, tess_pixel_coordinate(at.x), tess_pixel_coordinate(at.y)) &
                    0x00FFFFFFu;

@@ -7,6 +7,8 @@
 //     hex_data  0A0B0C
 #pragma once
 
+#include "script/vocabulary_rows.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,7 +16,7 @@
 
 namespace Zantiq::Orvella::Plugins::Host {
 
-inline constexpr short kPluginFilterToken = 77;
+inline constexpr short kPluginFilterToken = vocabulary_token("proc_plugin");
 // Parameter blocks larger than this are refused.
 inline constexpr int32_t kMaxPluginFilterParameters = 16000000;
 

@@ -1,0 +1,68 @@
+// The distortion engine's preview: the frame rendered at screen sampling,
+// every step-th source pixel and without antialiasing, into the preview's
+// own layer or into the stores the screen preview hands it, and the
+// unantialiased rows of the pass over the target pixels that it (and a pure
+// move's commit) draws through an affine frame.
+#include "transform/distortion_general.h"
+
+#include "picture/canvas.h"
+#include "picture/picture.h"
+
+namespace Zantiq::Orvella::Transform {
+
+DistortResult ApplyDistortPreviewInto(CPreview& preview, const CHandles& handles, RIP::IPictureDatabase* pixels,
+                                      RIP::IPictureDatabase* depth, int limitX, int limitY, int32_t step) {
+    if (const DistortResult ready = Distortion::renderReadiness(preview, step); ready != DistortResult::done) return ready;
+    CDistortSettings s;
+    DistortInit(s, preview, handles);
+    Distortion::DistortTarget target;
+    target.pixels = pixels;
+    target.depth = preview.HasDepth() ? depth : nullptr;
+    target.limitX = limitX;
+    target.limitY = limitY;
+    return Distortion::distortWith(preview, handles, s, target, step, false, DistortOrder::targetPixels);
+}
+
+namespace Distortion {
+
+bool previewTarget(const CPreview& preview, DistortTarget& target) {
+    Picture::layer* into = preview.previewLayer;
+    if (into == nullptr || preview.canvas_ == nullptr) return false;
+    target.pixels = into->pixel_db.get();
+    target.depth = into->depth_db.valid() ? into->depth_db.get() : nullptr;
+    target.dx = -into->h;
+    target.dy = -into->v;
+    target.limitX = preview.canvas_->width;
+    target.limitY = preview.canvas_->height;
+    return true;
+}
+
+void GeneralPass::NearestCellRow(Strip& b, size_t base, int Y, int a0, int a1, double u, double v) const {
+    // Cell coordinates in 24.40 fixed point: a pixel well inside a cell takes
+    // the cell's word, the rest go through DrawPixel.
+    int64_t U = std::llround(u * kOne), V = std::llround(v * kOne);
+    // Held in locals: the stores below cannot then make the compiler read
+    // them again at every pixel.
+    const uint32_t* const words = source.data();
+    const size_t cells = size_t(f.g.cells);
+    const uint64_t lastCell = uint64_t(f.g.cells - 1), lastBand = uint64_t(f.g.bands - 1);
+    const uint32_t cm = cellMargin, cs = cellSpan;
+    const int64_t stepU = dU, stepV = dV;
+    const int X0 = f.X0;
+    uint32_t* const outRow = b.outPixels.data();
+    uint8_t* const drawnRow = b.drawn.data();
+    for (int X = a0; X <= a1; ++X, U += stepU, V += stepV) {
+        const size_t i = base + size_t(X - X0);
+        const int64_t k0 = U >> 40, e0 = V >> 40;
+        const uint32_t fu = uint32_t(U >> 8), fv = uint32_t(V >> 8);
+        if (uint64_t(k0) < lastCell && uint64_t(e0) < lastBand && fu - cm < cs && fv - cm < cs) {
+            outRow[i] = words[size_t(e0) * cells + size_t(k0)];
+            drawnRow[i] = 1;
+        } else {
+            drawnRow[i] = DrawPixel(b, X, Y, double(U) / kOne, double(V) / kOne, i);
+        }
+    }
+}
+
+} // namespace Distortion
+} // namespace Zantiq::Orvella::Transform

@@ -1,0 +1,218 @@
+// The numbers the started program registers, each used by one thing: the
+// script vocabulary's tokens, parameter numbers and keywords (the effects'
+// lines and the simple parameters among them), the command table's command
+// numbers, the menu update registrations, the menu items added at start, the
+// item names' command numbers, the palette actions and the effects' undo
+// codes. A clash names both users.
+//
+// ORVELLA_FREE_NUMBERS=1 prints the numbers each space leaves free: tokens,
+// parameter numbers (simple parameters among them), command numbers (used by
+// none of the four tables) and the effects' undo codes (scripts/free-numbers.sh
+// runs it).
+#include "app/shell.h"
+#include "commands/command_table.h"
+#include "commands/item_names.h"
+#include "commands/menu_update_manager.h"
+#include "commands/palette_dispatch.h"
+#include "effects/effect_declaration.h"
+#include "program_fixture.h"
+#include "script/builtin_vocabulary.h"
+#include "script/vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace app_test {
+namespace {
+
+namespace Fx = Zantiq::Orvella::Effects;
+using Zantiq::Orvella::Commands::CommandTable;
+using Zantiq::Orvella::Commands::CommandRegistration;
+
+// The users of each number of one space, in the order they were met.
+struct NumberSpace {
+    const char* name;
+    long size; // numbers 0 to size - 1; 0: as far as the last one used, and one past it
+    std::map<long, std::vector<std::string>> users;
+    bool (*allowed)(int) = nullptr; // the numbers the space may give; null: all
+
+    void use(long number, const std::string& user) {
+        std::vector<std::string>& u = users[number];
+        for (const std::string& known : u)
+            if (known == user) return;
+        u.push_back(user);
+    }
+    // "space N: a and b" for each number of more than one user.
+    std::vector<std::string> clashes() const {
+        std::vector<std::string> out;
+        for (const auto& [number, u] : users) {
+            if (u.size() < 2) continue;
+            std::string line = std::string(name) + " " + std::to_string(number) + ":";
+            for (size_t i = 0; i < u.size(); ++i) line += (i ? " and " : " ") + u[i];
+            out.push_back(line);
+        }
+        return out;
+    }
+    bool isFree(long n) const { return !users.count(n) && (!allowed || allowed(int(n))); }
+    // The free numbers as ranges ("0, 10, 87-89").
+    std::string free() const {
+        const long end = size > 0 ? size : (users.empty() ? 1 : users.rbegin()->first + 2);
+        std::string out;
+        for (long n = 0; n < end; ++n) {
+            if (!isFree(n)) continue;
+            long last = n;
+            while (last + 1 < end && isFree(last + 1)) ++last;
+            if (!out.empty()) out += ", ";
+            out += std::to_string(n) + (last > n ? "-" + std::to_string(last) : "");
+            n = last;
+        }
+        return out;
+    }
+};
+
+std::string RowName(const builtin_handler_entry& e) {
+    std::string s = e.name ? e.name : "(brush setting)";
+    if (e.keyword) s += std::string(" \"") + e.keyword + "\"";
+    return s;
+}
+
+class DeclaredNumbers : public ShellProgramTest {
+protected:
+    NumberSpace tokens{"token", kTokenTableSize, {}, [](int t) { return token_number_allowed(t); }};
+    NumberSpace parameters{"parameter", kParameterTableSize, {}};
+    NumberSpace commands{"command", 0, {}};
+    NumberSpace registrations{"command registration", 0, {}};
+    NumberSpace undoCodes{"effect undo code", 0, {}};
+    NumberSpace itemNames{"item name command", 0, {}};
+    NumberSpace paletteActions{"palette action", 0, {}};
+    // The command numbers any of the four tables uses, for the free ones.
+    NumberSpace anyCommand{"command", 0, {}};
+    std::map<std::string, std::vector<std::string>> keywords, menuItems;
+
+    // Everything the started program registered.
+    void Gather() {
+        size_t n = 0;
+        const builtin_handler_entry* rows = builtin_handlers(&n);
+        std::set<long> tableTokens;
+        for (size_t i = 0; i < n; ++i) {
+            const builtin_handler_entry& e = rows[i];
+            if (e.token >= 0) {
+                tokens.use(e.token, RowName(e));
+                tableTokens.insert(e.token);
+            } else {
+                parameters.use(e.parameter, RowName(e));
+            }
+            for (const char* word : {e.keyword, e.keyword2})
+                if (word) keywords[word].push_back(RowName(e));
+        }
+        // A token registered behind the table's back is a use of its own.
+        const script_vocabulary_tables& vocab = script_vocabulary();
+        for (long t = 0; t < kTokenTableSize; ++t)
+            if (!tableTokens.count(t)) {
+                if (vocab.to_table[t].handler) tokens.use(t, "a handler outside the table");
+                else if (vocab.to_table[t].requirements != 0) tokens.use(t, "reserved");
+            }
+        const builtin_simple_param_entry* params = builtin_simple_params(&n);
+        // A stored parameter number is a simple parameter's before the
+        // parameter table's: one space, and one of keywords.
+        for (size_t i = 0; i < n; ++i) {
+            const std::string user = std::string("simple parameter \"") + params[i].keyword + "\"";
+            parameters.use(params[i].number, user);
+            keywords[params[i].keyword].push_back(user);
+        }
+
+        for (const UIITEM_DATA& row : CommandTable::instance().rows())
+            if (row.commandId != kNoCommandNumber) commands.use(long(row.commandId), row.guid);
+        int r = 0;
+        for (const CommandRegistration& row : CommandTable::instance().registrations()) {
+            for (short c : row.commands) registrations.use(c, "registration " + std::to_string(r));
+            ++r;
+        }
+        namespace ItemNames = Zantiq::Orvella::Commands::ItemNames;
+        for (const ItemNames::NameNumber& row : ItemNames::CommandNames())
+            itemNames.use(row.number, std::string(row.name));
+        for (const Zantiq::Orvella::Commands::PaletteActionRow& row : Zantiq::Orvella::Commands::PaletteActionRows())
+            paletteActions.use(row.number, "kind " + std::to_string(int(row.kind)));
+        for (const auto& item : Zantiq::Orvella::Commands::added_menu_items()) menuItems[item.key].push_back(item.submenu);
+
+        for (const NumberSpace* s : {&commands, &registrations, &itemNames, &paletteActions})
+            for (const auto& [number, users] : s->users) anyCommand.use(number, s->name);
+        // An effect without a line has undo code 0 unless it declares one.
+        for (const Fx::DeclaredEffect* d : Fx::declared_effects())
+            if (d->hasLine() || d->undoNumber() > 0) undoCodes.use(d->undoNumber(), d->name);
+    }
+    std::vector<NumberSpace*> spaces() {
+        return {&tokens, &parameters, &commands, &registrations, &undoCodes, &itemNames, &paletteActions};
+    }
+};
+
+// The numbers used twice that the program means to share, each with why:
+// the command table runs a shared number's first row.
+const std::set<std::string> kMeantToShare = {
+    // Capture Paper runs for both capture items.
+    "command 42: MenuPapersPal|Capture_Paper and MenuFlowmapPal|Capture_Flowmap",
+    // The same command from the Layers menu and the layer panel's menu.
+    "command 93: MenuLayers|Delete_Layer and MenuOther|Delete_Layer",
+    // Quit and Exit are one command under the platforms' names.
+    "command 259: MenuFile|Quit and MenuFile|Exit",
+    // The script panel's four items of one command number.
+    "command 290: MenuScriptsPal|Script_Options and MenuScriptsPal|Get_Info and MenuScriptsPal|ImportScript and "
+    "MenuScriptsPal|ExportScript",
+    // The item name tables give one number to an item's older and newer names,
+    // and to the toggles one command serves (shape fill or stroke, the variant
+    // lock and the tracker's lock).
+    "item name command 130: Find Color and Find Swatch...",
+    "item name command 196: Clear Scratch Pad and Mixer Palette Clear",
+    "item name command 200: Mixer Palette Reset and Restore Mixer Factory",
+    "item name command 222: Open Color Set and Open Swatch Set...",
+    "item name command 536: Toggle Expression Feature Invert and Toggle Expression Feature Size Invert",
+    "item name command 573: Toggle Shape Fill and Toggle Shape Stroke",
+    "item name command 709: Toggle Variant Lock and Tracker Lock Selected",
+    "item name command 710: Set Artists Oils Brush Tip and Set Artists' Oils Brush Tip",
+    // The brush tool's stroke playback takes the keyword first; the recorded
+    // stroke's handler is reached by its token.
+    "keyword stroke_playback: proc_a_stroke_playback \"stroke_playback\" and proc_stroke_playback "
+    "\"stroke_playback\"",
+};
+
+TEST_F(DeclaredNumbers, EachNumberTheProgramRegistersHasOneUser) {
+    ASSERT_TRUE(shell->launch({}));
+    Gather();
+    // The program registers in each space.
+    for (NumberSpace* s : spaces()) EXPECT_FALSE(s->users.empty()) << s->name;
+    EXPECT_FALSE(keywords.empty());
+
+    std::vector<std::string> clashes;
+    for (NumberSpace* s : spaces())
+        for (const std::string& c : s->clashes()) clashes.push_back(c);
+    for (const auto& [word, users] : keywords) {
+        if (users.size() < 2) continue;
+        std::string line = "keyword " + word + ":";
+        for (size_t i = 0; i < users.size(); ++i) line += (i ? " and " : " ") + users[i];
+        clashes.push_back(line);
+    }
+    for (const auto& [key, submenus] : menuItems)
+        if (submenus.size() > 1) clashes.push_back("menu item " + key + ": added " + std::to_string(submenus.size()) + " times");
+
+    std::set<std::string> shared;
+    for (const std::string& c : clashes) {
+        if (kMeantToShare.count(c)) shared.insert(c);
+        else ADD_FAILURE() << c;
+    }
+    // A number meant to share that no longer does leaves its note behind.
+    for (const std::string& s : kMeantToShare) EXPECT_TRUE(shared.count(s)) << "no longer shared: " << s;
+
+    if (const char* wanted = std::getenv("ORVELLA_FREE_NUMBERS"); wanted && std::strcmp(wanted, "1") == 0)
+        for (const NumberSpace* s : {&tokens, &parameters, &anyCommand, &undoCodes})
+            std::printf("free %s numbers: %s\n", s->name, s->free().c_str());
+}
+
+} // namespace
+} // namespace app_test
