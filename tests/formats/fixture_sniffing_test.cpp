@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace {
 
 TEST(FixtureSniffing, EveryKeptPictureIsToldAsTheTypeItsNameGives) {
     const std::filesystem::path data = orvella_test::test_data_dir();
-    int told[32] = {};
+    std::map<int, int> told; // files of each type
     for (const std::filesystem::path& folder : {data, data / ".." / ".." / "fuzz" / "corpus"}) {
         ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
         std::vector<std::string> files;
