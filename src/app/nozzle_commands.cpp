@@ -445,7 +445,8 @@ public:
     bool checkOut(const NozzlePicture& nozzle, int32_t scale) override {
         const std::string folder = Utility::GetTempFolderPath();
         if (folder.empty() || nozzle.bytes.empty()) return false;
-        const std::string path = folder + "Orvella Nozzle " + w_to_utf8(nozzle.name) + ".rif";
+        const std::string path = folder + "Orvella Nozzle " + w_to_utf8(nozzle.name) +
+                                 Utility::FileTypeOfNumber(FileIO::kNativeFileType)->extension;
         {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             if (!out.write(reinterpret_cast<const char*>(nozzle.bytes.data()), std::streamsize(nozzle.bytes.size())))
