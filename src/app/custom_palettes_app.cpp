@@ -11,6 +11,8 @@
 #include "commands/command_table.h"
 #include "commands/menu_gantry.h"
 #include "fileio/dialog_locations.h"
+#include "fileio/file_types.h"
+#include "utility/file_type_table.h"
 #include "picture/canvas.h"
 #include "platform/classic/apple_events.h"
 #include "resample/resample_callbacks.h"
@@ -83,7 +85,8 @@ public:
     std::wstring askIconFile(const std::wstring& title) override {
         Framework::IFileDialogLocations* location = FileIO::FileLocation(FileIO::DialogLocation::CustomPaletteIcons);
         if (location == nullptr) return {};
-        const unsigned int types[] = {FourCC("JPEG"), FourCC("PNGf"), FourCC("????")};
+        const unsigned int types[] = {Utility::FileTypeCodeOf(FileIO::kJpegFileType),
+                                      Utility::FileTypeCodeOf(FileIO::kPngFileType), FourCC("????")};
         unsigned int type = types[1];
         TKvoStringUTF8 path;
         if (!POpenFileDialogEx(path, type, TKvoStringUTF8(title), 3, types, *location)) return {};

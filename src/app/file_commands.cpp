@@ -16,6 +16,7 @@
 #include "databinding/data_source.h"
 #include "fileio/dialog_locations.h"
 #include "fileio/open_dispatch.h"
+#include "formats/file_types.h"
 #include "layerops/place_reference.h"
 #include "picture/canvas.h"
 #include "platform/strings/string_conversions.h"
@@ -317,7 +318,7 @@ bool FileCommands::save(Picture::canvas* document) {
 bool FileCommands::saveAs(Picture::canvas* document) {
     if (document == nullptr) return false;
     std::string suggested = DocumentFilePath(document);
-    if (suggested.empty()) suggested = DocumentName(document) + ".rif";
+    if (suggested.empty()) suggested = DocumentName(document) + Formats::ExtensionOf(Formats::FileType::Native);
     return saveAsFrom(document, suggested);
 }
 
@@ -391,7 +392,7 @@ std::string NativeNameOf(const std::string& path) {
     const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = path.find_last_of('.');
     const bool ending = dot != std::string::npos && dot > start;
-    return (ending ? path.substr(0, dot) : path) + ".rif";
+    return (ending ? path.substr(0, dot) : path) + Formats::ExtensionOf(Formats::FileType::Native);
 }
 
 namespace {

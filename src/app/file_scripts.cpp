@@ -6,6 +6,7 @@
 #include "databinding/binding_services.h"
 #include "databinding/data_source_names.h"
 #include "databinding/typed_data_source.h"
+#include "fileio/file_types.h"
 #include "picture/canvas.h"
 #include "script/builtin_vocabulary.h"
 #include "script/replay_paths.h"
@@ -40,7 +41,6 @@ enum : uint16_t {
     kRevertToken = vocabulary_token("proc_revert"),
     kStartDocumentToken = 364,
 };
-constexpr short kEpsFileType = 10;
 // The EPS options of what the EPS writer does: its picture data is hex.
 constexpr short kEpsHexData = 1;
 constexpr short kSaveMaskFlag = 1;
@@ -431,7 +431,7 @@ void RecordSaveAs(const std::string& path, short fileType, unsigned imageMaps, b
     fields.encoded = pathname_to_script_encoded_path(path);
     fields.type = fileType;
     fields.flags = int16_t(kSaveMaskFlag | (imageMaps & kImageMapKinds) << kImageMapShift | (flattened ? kFlattenedFlag : 0));
-    const bool eps = fileType == kEpsFileType;
+    const bool eps = fileType == FileIO::kEpsFileType;
     if (eps) fields.epsFlags = kEpsHexData;
     Script::PutToken(eps ? kSaveAsEpsLine : kSaveAsLine, nullptr, fields);
 }

@@ -248,9 +248,11 @@ bool AskFrameStackStorage(bool existing, short& slots, short* storage) {
     return true;
 }
 
-bool endsWithFrm(const std::string& path) {
-    return path.size() > 4 && path.compare(path.size() - 4, 4, ".frm") == 0;
+// The frame stack's ending (".frm").
+std::string movieEnding() {
+    return Formats::ExtensionOf(Formats::FileType::FrameStack);
 }
+
 
 std::string fileNameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -413,7 +415,8 @@ void CMDImportNumberedFiles(const CMDParams&) {
     const std::string last = TheFileCommands().chooseFileToOpen();
     if (last.empty()) return;
     const std::string name = fileNameOf(first);
-    const std::string movie = FilePanels::get().chooseMovieFileToSave(name.substr(0, name.find_last_of('.')) + ".frm");
+    const std::string movie =
+        FilePanels::get().chooseMovieFileToSave(name.substr(0, name.find_last_of('.')) + movieEnding());
     if (movie.empty()) return;
     TheFileCommands().noteChosen(movie);
     (void)ImportNumberedFrames(first, last, movie);
@@ -522,6 +525,11 @@ const CommandRow kFrameRows[] = {
 
 } // namespace
 
+bool NamedAsFrameStack(const std::string& path) {
+    const std::string ending = movieEnding();
+    return path.size() > ending.size() && path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 bool IsFrameStackFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
@@ -620,7 +628,8 @@ Picture::canvas* NewMovie(bool ask) {
         settings.storage = answers.storage;
     }
     const std::string named = settings.document.name.empty() ? "Untitled" : settings.document.name;
-    const std::string path = FilePanels::get().chooseMovieFileToSave(endsWithFrm(named) ? named : named + ".frm");
+    const std::string path =
+        FilePanels::get().chooseMovieFileToSave(NamedAsFrameStack(named) ? named : named + movieEnding());
     if (path.empty()) return nullptr;
     TheFileCommands().noteChosen(path);
     Picture::canvas* c = MakeMovie(settings, path);
@@ -639,7 +648,8 @@ bool ReplayNewMovie(const NewDocumentSettings& recorded) {
     settings.document.movie = false;
     settings.frames = recorded.frames;
     const std::string named = recorded.name.empty() ? "Untitled.frm" : recorded.name;
-    const std::string path = FilePanels::get().chooseMovieFileToSave(endsWithFrm(named) ? named : named + ".frm");
+    const std::string path =
+        FilePanels::get().chooseMovieFileToSave(NamedAsFrameStack(named) ? named : named + movieEnding());
     if (path.empty()) {
         tellFrames("the script makes a movie, and no file was chosen for it");
         return false;
@@ -918,7 +928,7 @@ bool StartFrameOutput() {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     if (c->frame_stack != nullptr) return true;
-    const std::string path = FilePanels::get().chooseMovieFileToSave(DocumentName(c) + ".frm");
+    const std::string path = FilePanels::get().chooseMovieFileToSave(DocumentName(c) + movieEnding());
     if (path.empty()) return false;
     TheFileCommands().noteChosen(path);
     short slots = 2, storage = 1;

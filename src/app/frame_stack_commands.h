@@ -24,6 +24,8 @@ struct NewMovieSettings {
 
 // Whether the file holds a frame stack header that fits the file.
 bool IsFrameStackFile(const std::string& path);
+// Whether the name ends in the frame stack's ending (".frm", in that case).
+bool NamedAsFrameStack(const std::string& path);
 // Opens the frame stack file as a new current document on its first frame;
 // false, told through `tell`, when it cannot be.
 bool OpenFrameStack(const std::string& path, const std::function<void(const std::string&)>& tell);

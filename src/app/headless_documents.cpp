@@ -632,20 +632,21 @@ bool startsAsPicture(int fd, const unsigned char* head, std::size_t size) {
 
 namespace {
 
-// Whether the text ends in `ending` (given in lower case), any case.
-bool endsWith(const std::string& text, const char* ending) {
-    const std::size_t n = std::strlen(ending);
-    if (text.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != ending[i]) return false;
-    return true;
+// The ending of a name from its last dot, in lower case ("" without a dot).
+std::string lowerEnding(const std::string& path) {
+    const std::size_t dot = path.find_last_of('.');
+    std::string ending = dot == std::string::npos ? std::string() : path.substr(dot);
+    for (char& c : ending) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ending;
 }
 
 } // namespace
 
 PictureFormat PictureFormatOf(const std::string& path) {
-    // The native document by its ending; a foreign picture type we write.
-    if (endsWith(path, ".rif") || endsWith(path, ".riff")) return PictureFormat::Native;
+    // The native document by the endings its panels show; a foreign picture
+    // type we write.
+    if (Utility::FileTypeHasEnding(*Utility::FileTypeOfNumber(int(PictureFormat::Native)), lowerEnding(path), true))
+        return PictureFormat::Native;
     const PictureFormat format = Formats::TypeFromName(path);
     return Formats::CanWrite(format) ? format : PictureFormat::None;
 }
@@ -708,14 +709,6 @@ uint32_t NewPicturePaperColor() {
         DataBinding::BindingServices()->findDataSource(DataBinding::DataSourceNames::kCurrentPaperColor, false));
     return source ? source->getValue() & 0x00FFFFFFu : kWhite;
 }
-
-namespace {
-// The foreign formats that carry an ICC colour profile.
-bool carriesProfile(Formats::FileType type) {
-    return type == Formats::FileType::PNG || type == Formats::FileType::JPEG || type == Formats::FileType::TIFF ||
-           type == Formats::FileType::PSD;
-}
-} // namespace
 
 bool OpenPictureFile(const std::string& path) {
     if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
@@ -823,7 +816,7 @@ bool OpenPictureFile(const std::string& path) {
     // when a person works in the window; a Cancel abandons the file.
     if (document->cm_document != nullptr && cmykPicture) {
         if (convertedInto) document->cm_document->setProfile(*convertedInto);
-    } else if (document->cm_document != nullptr && carriesProfile(Formats::SniffFile(path))) {
+    } else if (document->cm_document != nullptr && Formats::CarriesProfile(Formats::SniffFile(path))) {
         bool convertPlaced = false;
         const std::vector<uint8_t>& icc = image.iccProfile;
         if (!document->cm_document->loadingRGBProfile(nullptr, icc.empty() ? nullptr : icc.data(),
@@ -1130,7 +1123,7 @@ bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, P
     picture.height = unsigned(height);
     picture.resolution = keptResolution(document->resolution);
     // The document's profile goes with it where the format carries one.
-    if (document->cm_document != nullptr && document->cm_document->embedProfile() && carriesProfile(format)) {
+    if (document->cm_document != nullptr && document->cm_document->embedProfile() && Formats::CarriesProfile(format)) {
         const std::size_t size = document->cm_document->getProfileContent(nullptr, 0);
         picture.iccProfile.assign(size, 0);
         if (size == 0 || document->cm_document->getProfileContent(picture.iccProfile.data(), size) != size)
@@ -1241,7 +1234,7 @@ OpenedAs OpenFileByContent(const std::string& path, const std::function<void(con
     // A frame stack (a movie) opens on its first frame; a ".frm" file that
     // is not one is told why.
     if (kind != FileKind::Missing && kind != FileKind::Unreadable &&
-        (IsFrameStackFile(path) || (path.size() > 4 && path.compare(path.size() - 4, 4, ".frm") == 0)))
+        (IsFrameStackFile(path) || NamedAsFrameStack(path)))
         return OpenFrameStack(path, tell) ? OpenedAs::Document : OpenedAs::Nothing;
     // Old weave and gradient libraries are known by their file type.
     if ((kind == FileKind::Binary || kind == FileKind::Script || kind == FileKind::Empty) && IsLegacyLibraryFile(path))

@@ -23,6 +23,7 @@
 #include "content/types/typed_libraries.h"
 #include "databinding/data_source.h"
 #include "fileio/dialog_locations.h"
+#include "fileio/file_types.h"
 #include "fileio/riff_document.h"
 #include "platform/core/main_thread.h"
 #include "platform/strings/kvo_string.h"
@@ -39,6 +40,7 @@
 #include "resources/alerts.h"
 #include "script/nozzle_tokens.h"
 #include "script/session.h"
+#include "utility/file_type_table.h"
 #include "utility/fileutils.h"
 
 #include <algorithm>
@@ -68,7 +70,8 @@ constexpr short kNoNozzleChosenAlert = 333, kNotANozzleAlert = 334;
 constexpr short kToggleUseBrushGrid = 556, kUseBrushGridParameter = 55;
 // Stop alert of Make Nozzle From Group: a group among the group's members.
 constexpr short kGroupInNozzleGroupAlert = 352;
-constexpr uint32_t kNativeDocumentType = 0x52494646u; // "RIFF"
+// The native document's four-character code.
+constexpr uint32_t kNativeDocumentType = Utility::FileTypeCodeOf(FileIO::kNativeFileType);
 // A nozzle name is shorter than this.
 constexpr std::size_t kNozzleNameLimit = 32;
 
@@ -442,7 +445,8 @@ public:
     bool checkOut(const NozzlePicture& nozzle, int32_t scale) override {
         const std::string folder = Utility::GetTempFolderPath();
         if (folder.empty() || nozzle.bytes.empty()) return false;
-        const std::string path = folder + "Orvella Nozzle " + w_to_utf8(nozzle.name) + ".rif";
+        const std::string path = folder + "Orvella Nozzle " + w_to_utf8(nozzle.name) +
+                                 Utility::FileTypeOfNumber(FileIO::kNativeFileType)->extension;
         {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             if (!out.write(reinterpret_cast<const char*>(nozzle.bytes.data()), std::streamsize(nozzle.bytes.size())))

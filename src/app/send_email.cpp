@@ -9,8 +9,10 @@
 #include "picture/canvas.h"
 #include "platform/core/registered.h"
 #include "sketchbook/sketchbook.h"
+#include "utility/file_type_table.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -54,9 +56,10 @@ void SendEmailDialogData::onFileTypeChanged(const DataBinding::IDataSource*) {
 }
 
 EmailAttachment EmailAttachmentFor(const std::string& name, const std::wstring& format) {
-    if (format == L"JPEG") return {name + ".jpg", FileIO::kJpegFileType};
-    if (format == L"PNG") return {name + ".png", FileIO::kPngFileType};
-    if (format == L"TIFF") return {name + ".tif", FileIO::kTiffFileType};
+    // The dialog's types by their names, each with its own ending.
+    for (const Utility::FileTypeRow* row : Utility::FileTypesIn(&Utility::FileTypeRow::mailed))
+        if (format == std::wstring(row->name, row->name + std::strlen(row->name)))
+            return {name + row->extension, row->number};
     return {name, FileIO::kPngFileType};
 }
 
@@ -126,9 +129,9 @@ bool send_via_email(Picture::canvas* document, const TKvoStringUTF8& name, short
         return false;
     }
     const std::string path = folder + std::string(name);
-    PictureFormat format = PictureFormat::PNG;
-    if (fileType == FileIO::kJpegFileType) format = PictureFormat::JPEG;
-    else if (fileType == FileIO::kTiffFileType) format = PictureFormat::TIFF;
+    // One of the dialog's types, any other written as PNG.
+    const Utility::FileTypeRow* row = Utility::FileTypeOfNumber(fileType);
+    const PictureFormat format = row && row->mailed ? PictureFormat(row->number) : PictureFormat::PNG;
     // A copy is written: the document keeps its folder, name, format and
     // whether it has changes to save.
     const bool changes = document->changes;

@@ -5,12 +5,14 @@
 #include "app/missing_services.h"
 #include "app/paper_binding.h"
 #include "app/shell_folders.h"
+#include "fileio/file_types.h"
 #include "platform/file/file_iterator.h"
 #include "platform/font/text_metrics.h"
 #include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/file_dialogs.h"
 #include "resources/string_lists.h"
+#include "utility/file_type_table.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -19,7 +21,8 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-constexpr unsigned kNativeFileType = 0x52494646u; // 'RIFF'
+// The native document's four-character code.
+constexpr unsigned kNativeCode = Utility::FileTypeCodeOf(FileIO::kNativeFileType);
 
 bool folderExists(const std::string& path) {
     struct stat info;
@@ -106,7 +109,7 @@ void TemplateList::addFolder(const std::string& folder) {
         const std::size_t slash = path.find_last_of('/');
         const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
         unsigned type = 0;
-        if (!GetFileTypeFromExt(Platform::KvoStringFromUtf8(fileName), type) || type != kNativeFileType) continue;
+        if (!GetFileTypeFromExt(Platform::KvoStringFromUtf8(fileName), type) || type != kNativeCode) continue;
         auto item = std::make_unique<TEMPLATE_ITEM>();
         item->path = entry;
         item->name = TKvoStringUTF8(displayName(utf8_to_w(fileName)));

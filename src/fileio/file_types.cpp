@@ -101,11 +101,14 @@ const FileType* FileTypes::by_content(const unsigned char* head, size_t size) co
 }
 
 FileType native_file_type() {
+    // Its code and the endings its panels show (without their dots) are its
+    // row's in the table of file types.
+    const Utility::FileTypeRow& row = *Utility::FileTypeOfNumber(kNativeFileType);
     FileType t;
-    t.code = FourCharCode("RIFF");
+    t.code = Utility::FileTypeCode(row);
     t.number = kNativeFileType;
     t.name = "native document";
-    t.endings = {"rif", "riff"};
+    for (const std::string& ending : Utility::FileTypeEndingList(row, true)) t.endings.push_back(ending.substr(1));
     t.sniff = looks_like_RIFF;
     t.read = readNative;
     t.write = writeNative;

@@ -106,6 +106,14 @@ bool decodeBmpRle(ByteReader& in, const BmpHeader& h, const std::vector<PaletteC
 
 } // namespace
 
+// A BMP file starts with "BM" and an info header of a known size.
+bool SniffBMP(const uint8_t* head, size_t size, const uint8_t*, size_t) {
+    if (!StartsWith(head, size, "BM", 2) || size < 18) return false;
+    const uint32_t infoSize = head[14] | head[15] << 8 | head[16] << 16 | uint32_t(head[17]) << 24;
+    return infoSize == 12 || infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64 ||
+           infoSize == 108 || infoSize == 124;
+}
+
 ReadResult ReadBMP(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ByteReader in(data, size);
     if (in.u8() != 'B' || in.u8() != 'M') return Refused("the file is not a BMP picture");

@@ -21,6 +21,12 @@ void epsLine(std::vector<uint8_t>& out, const std::string& line) {
 
 } // namespace
 
+// An EPS file starts as PostScript text or with the binary header of one
+// carrying a preview.
+bool SniffEPS(const uint8_t* head, size_t size, const uint8_t*, size_t) {
+    return StartsWith(head, size, "%!PS", 4) || StartsWith(head, size, "\xC5\xD0\xD3\xC6", 4);
+}
+
 WriteResult WriteEPS(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions&) {
     WriteResult result;
     const double resolution = picture.resolution > 0.0 && std::isfinite(picture.resolution) ? picture.resolution : 72.0;

@@ -47,5 +47,8 @@ FileType SniffFile(const std::string& path);
 bool CanRead(FileType type);
 // Whether our writers save files of this type (those we read, and EPS).
 bool CanWrite(FileType type);
+// Whether files of this type carry an ICC colour profile (PNG, JPEG, TIFF
+// and PSD).
+bool CarriesProfile(FileType type);
 
 } // namespace Zantiq::Orvella::Formats

@@ -170,18 +170,10 @@ ReadResult ReadPictureOfType(const uint8_t* data, size_t size, FileType type, co
         const size_t tail = size >= 26 ? 26 : 0;
         type = SniffType(data, size, tail ? data + size - tail : nullptr, tail);
     }
-    switch (type) {
-    case FileType::PNG: return ReadPNG(data, size, limits);
-    case FileType::JPEG: return ReadJPEG(data, size, limits);
-    case FileType::TIFF: return ReadTIFF(data, size, limits);
-    case FileType::GIF: return ReadGIF(data, size, limits);
-    case FileType::PSD: return ReadPSD(data, size, limits);
-    case FileType::BMP: return ReadBMP(data, size, limits);
-    case FileType::PCX: return ReadPCX(data, size, limits);
-    case FileType::Targa: return ReadTarga(data, size, limits);
-    case FileType::None: return Refused("it is not a picture of any type the program reads");
-    default: return Refused(std::string(NameOf(type)) + " files cannot be opened");
-    }
+    if (type == FileType::None) return Refused("it is not a picture of any type the program reads");
+    const FormatCodec* codec = CodecOf(type);
+    if (!codec || !codec->read) return Refused(std::string(NameOf(type)) + " files cannot be opened");
+    return codec->read(data, size, limits);
 }
 
 } // namespace
@@ -211,24 +203,14 @@ WriteResult WritePictureToSink(const PictureDescription& picture, FileType type,
         return WritePictureToSink(whole, type, sink, plain);
     }
     if (!WritablePicture(picture, result.error, banded)) return result;
-    switch (type) {
-    case FileType::PNG: return WritePNG(picture, sink, options);
-    case FileType::TIFF: return WriteTIFF(picture, sink, options);
-    case FileType::PSD: return WritePSD(picture, sink, options);
-    default: break;
-    }
-    std::vector<uint8_t> bytes;
-    switch (type) {
-    case FileType::JPEG: result = WriteJPEG(picture, bytes, options); break;
-    case FileType::GIF: result = WriteGIF(picture, bytes, options); break;
-    case FileType::BMP: result = WriteBMP(picture, bytes, options); break;
-    case FileType::PCX: result = WritePCX(picture, bytes, options); break;
-    case FileType::Targa: result = WriteTarga(picture, bytes, options); break;
-    case FileType::EPS: result = WriteEPS(picture, bytes, options); break;
-    default:
+    const FormatCodec* codec = CodecOf(type);
+    if (codec && codec->stream) return codec->stream(picture, sink, options);
+    if (!codec || !codec->write) {
         result.error = std::string(NameOf(type)) + " files cannot be written here";
         return result;
     }
+    std::vector<uint8_t> bytes;
+    result = codec->write(picture, bytes, options);
     if (result.ok && !sink.append(bytes)) {
         result.ok = false;
         result.error = "the file cannot be written";
@@ -266,17 +248,8 @@ WriteResult WritePictureFile(const PictureDescription& picture, const std::strin
 }
 
 bool CanSaveAlpha(FileType type) {
-    switch (type) {
-    case FileType::PNG:
-    case FileType::TIFF:
-    case FileType::PSD:
-    case FileType::Targa:
-    case FileType::BMP:
-    case FileType::GIF:
-        return true;
-    default:
-        return false;
-    }
+    const FormatCodec* codec = CodecOf(type);
+    return codec && codec->row->alpha;
 }
 
 } // namespace Zantiq::Orvella::Formats

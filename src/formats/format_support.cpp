@@ -208,7 +208,14 @@ std::unique_ptr<SpillStore> VectorSink::makeSpill() {
 }
 
 bool WritesInBands(FileType type) {
-    return type == FileType::PNG || type == FileType::TIFF || type == FileType::PSD || type == FileType::JPEG;
+    const FormatCodec* codec = CodecOf(type);
+    return codec && codec->row->writesBands;
+}
+
+const FormatCodec* CodecOf(FileType type) {
+    for (const FormatCodec& codec : kFormatCodecs)
+        if (codec.type == type) return &codec;
+    return nullptr;
 }
 
 bool WritablePicture(const PictureDescription& picture, std::string& error, bool banded) {

@@ -224,16 +224,6 @@ inline uint8_t Sample16To8(unsigned v) {
 bool UnpackBitsRow(ByteReader& source, uint8_t* to, size_t size);
 void PackBitsRow(const uint8_t* from, size_t size, std::vector<uint8_t>& out);
 
-// The codecs, each on bytes in memory.
-ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits);
-ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits);
-ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits);
-ReadResult ReadGIF(const uint8_t* data, size_t size, const ReadLimits& limits);
-ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits);
-ReadResult ReadBMP(const uint8_t* data, size_t size, const ReadLimits& limits);
-ReadResult ReadPCX(const uint8_t* data, size_t size, const ReadLimits& limits);
-ReadResult ReadTarga(const uint8_t* data, size_t size, const ReadLimits& limits);
-
 // Bytes put aside while a file is written and copied into it later (a PSD's
 // channel rows, which follow their byte counts).
 class SpillStore {
@@ -283,23 +273,61 @@ template <class Write> WriteResult WriteIntoVector(std::vector<uint8_t>& out, Wr
     return result;
 }
 
-// The writers that stream: the file goes to the sink as it is encoded and
-// rows asked for (WriteOptions::giveRows) come a band at a time.
-WriteResult WritePNG(const PictureDescription& p, ByteSink& out, const WriteOptions& o);
-WriteResult WriteTIFF(const PictureDescription& p, ByteSink& out, const WriteOptions& o);
-WriteResult WritePSD(const PictureDescription& p, ByteSink& out, const WriteOptions& o);
 // Whether the type's writer asks for rows in bands itself (PNG, TIFF and PSD
 // also write to a sink as they encode; JPEG keeps its coded bytes).
 bool WritesInBands(FileType type);
 
-WriteResult WritePNG(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
-WriteResult WriteJPEG(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
-WriteResult WriteTIFF(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
-WriteResult WriteGIF(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
-WriteResult WritePSD(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
-WriteResult WriteBMP(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
-WriteResult WritePCX(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
-WriteResult WriteTarga(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
-WriteResult WriteEPS(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
+// A leading signature: the first `length` bytes of `head` are `signature`.
+inline bool StartsWith(const uint8_t* head, size_t size, const char* signature, size_t length) {
+    return size >= length && std::memcmp(head, signature, length) == 0;
+}
+
+// Each type's codec, in its format file under names its row in the table of
+// file types makes: Read<type> decodes a file's bytes; Write<type> encodes a
+// picture, into a vector or, for a type whose row says it writes as it
+// encodes (PNG, TIFF, PSD), also to a sink, the rows asked for
+// (WriteOptions::giveRows) coming a band at a time; Sniff<type> tells the
+// type by a file's first bytes (`head`) and its last 26 (`tail`, or null).
+// They are declared for every row; the dispatch and SniffType call only those
+// the row says the type has (reads, writes, writesStream, sniffed), so a row
+// that names a codec its format file lacks does not link.
+#define ORVELLA_FORMAT_CODEC(type, ...)                                                                          \
+    ReadResult Read##type(const uint8_t* data, size_t size, const ReadLimits& limits);                          \
+    WriteResult Write##type(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);      \
+    WriteResult Write##type(const PictureDescription& p, ByteSink& out, const WriteOptions& o);                 \
+    bool Sniff##type(const uint8_t* head, size_t size, const uint8_t* tail, size_t tailSize);
+ORVELLA_FILE_TYPES(ORVELLA_FORMAT_CODEC)
+#undef ORVELLA_FORMAT_CODEC
+
+// A type's codec as the dispatch and SniffType call it, null where its row
+// says the type has none.
+struct FormatCodec {
+    FileType type = FileType::None;
+    const Utility::FileTypeRow* row = nullptr;
+    ReadResult (*read)(const uint8_t* data, size_t size, const ReadLimits& limits) = nullptr;
+    // Into a vector, for a type that does not write as it encodes.
+    WriteResult (*write)(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o) = nullptr;
+    // To a sink, for a type that does.
+    WriteResult (*stream)(const PictureDescription& p, ByteSink& out, const WriteOptions& o) = nullptr;
+    bool (*sniff)(const uint8_t* head, size_t size, const uint8_t* tail, size_t tailSize) = nullptr;
+};
+
+// The codecs in the table's order; a function the row does not name is not
+// referred to (a discarded branch), so it needs no definition.
+#define ORVELLA_FORMAT_CODEC_OF(type, constant, number, ...)                                                    \
+    [] {                                                                                                       \
+        constexpr const Utility::FileTypeRow* row = Utility::FileTypeOfNumber(number);                         \
+        FormatCodec codec{FileType::type, row};                                                                \
+        if constexpr (row->reads) codec.read = &Read##type;                                                    \
+        if constexpr (row->writesStream) codec.stream = &Write##type;                                          \
+        else if constexpr (row->writes) codec.write = &Write##type;                                            \
+        if constexpr (row->sniffed > 0) codec.sniff = &Sniff##type;                                            \
+        return codec;                                                                                          \
+    }(),
+inline constexpr FormatCodec kFormatCodecs[] = {ORVELLA_FILE_TYPES(ORVELLA_FORMAT_CODEC_OF)};
+#undef ORVELLA_FORMAT_CODEC_OF
+
+// The codec of a type; null for None.
+const FormatCodec* CodecOf(FileType type);
 
 } // namespace Zantiq::Orvella::Formats

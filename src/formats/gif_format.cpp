@@ -375,6 +375,11 @@ private:
 
 } // namespace
 
+// A GIF file starts with its signature and version.
+bool SniffGIF(const uint8_t* head, size_t size, const uint8_t*, size_t) {
+    return StartsWith(head, size, "GIF87a", 6) || StartsWith(head, size, "GIF89a", 6);
+}
+
 ReadResult ReadGIF(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ByteReader header(data, size);
     uint8_t signature[6] = {};

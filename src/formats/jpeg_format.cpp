@@ -133,6 +133,11 @@ void jpegOrient(PictureDescription& picture, int orientation) {
 
 } // namespace
 
+// A JPEG file starts with its start-of-image marker and another marker.
+bool SniffJPEG(const uint8_t* head, size_t size, const uint8_t*, size_t) {
+    return StartsWith(head, size, "\xFF\xD8\xFF", 3);
+}
+
 ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ReadResult result;
     // The rows decoded so far: the whole picture, or one band when they are

@@ -53,6 +53,13 @@ private:
 
 } // namespace
 
+// A PCX file starts with its maker byte, a known version, coding and
+// pixel depth.
+bool SniffPCX(const uint8_t* head, size_t size, const uint8_t*, size_t) {
+    return size >= 4 && head[0] == 0x0A && head[1] <= 5 && head[1] != 1 && head[2] <= 1 &&
+           (head[3] == 1 || head[3] == 2 || head[3] == 4 || head[3] == 8);
+}
+
 ReadResult ReadPCX(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ByteReader in(data, size);
     if (!in.need(kPcxHeaderSize)) return Refused(Truncated("PCX"));

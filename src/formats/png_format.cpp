@@ -68,6 +68,11 @@ void pngCarryAnyProfile(png_structp png) {
 
 } // namespace
 
+// A PNG file starts with its eight-byte signature.
+bool SniffPNG(const uint8_t* head, size_t size, const uint8_t*, size_t) {
+    return StartsWith(head, size, "\x89PNG\r\n\x1a\n", 8);
+}
+
 ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ReadResult result;
     PngSource source{KvoPngFeed(data, size), {}, false, {}};

@@ -374,6 +374,11 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
 
 } // namespace
 
+// A PSD file starts with its signature.
+bool SniffPSD(const uint8_t* head, size_t size, const uint8_t*, size_t) {
+    return StartsWith(head, size, "8BPS", 4);
+}
+
 ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ByteReader in(data, size);
     if (in.be32() != PsdKey("8BPS")) return Refused("the file is not a PSD picture");

@@ -8,6 +8,7 @@
 #include "formats/quantizer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Zantiq::Orvella::Formats {
 
@@ -42,7 +43,37 @@ void targaColor(const uint8_t* p, unsigned bytes, unsigned alphaBits, uint8_t* t
     }
 }
 
+// A Targa header that holds together: known image and colour-map types,
+// pixel depths the types allow, a colour map only where one is used.
+bool plausibleTarga(const uint8_t* h, size_t size) {
+    if (size < 18) return false;
+    const unsigned mapType = h[1], imageType = h[2], mapEntryBits = h[7], depth = h[16];
+    const unsigned width = h[12] | h[13] << 8, height = h[14] | h[15] << 8;
+    if (mapType > 1 || width == 0 || height == 0 || (h[17] & 0xC0) != 0) return false;
+    switch (imageType) {
+    case 1:
+    case 9:
+        return mapType == 1 && (depth == 8 || depth == 16) &&
+               (mapEntryBits == 15 || mapEntryBits == 16 || mapEntryBits == 24 || mapEntryBits == 32);
+    case 2:
+    case 10:
+        return mapType == 0 && (depth == 15 || depth == 16 || depth == 24 || depth == 32);
+    case 3:
+    case 11:
+        return mapType == 0 && (depth == 8 || depth == 16);
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+// A Targa file has no signature: it is told by the footer of the format's
+// second version or by a header that holds together, the weakest check.
+bool SniffTarga(const uint8_t* head, size_t size, const uint8_t* tail, size_t tailSize) {
+    if (tail && tailSize >= 18 && std::memcmp(tail + tailSize - 18, "TRUEVISION-XFILE.\0", 18) == 0) return true;
+    return plausibleTarga(head, size);
+}
 
 ReadResult ReadTarga(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ByteReader in(data, size);

@@ -358,6 +358,13 @@ void tiffUnpremultiply(uint8_t* p, size_t count) {
 
 } // namespace
 
+// A TIFF file starts with its byte order and the number of a classic or
+// a big TIFF.
+bool SniffTIFF(const uint8_t* head, size_t size, const uint8_t*, size_t) {
+    return StartsWith(head, size, "II*\0", 4) || StartsWith(head, size, "MM\0*", 4) ||
+           StartsWith(head, size, "II+\0", 4) || StartsWith(head, size, "MM\0+", 4);
+}
+
 ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) {
     TiffMemory memory;
     memory.data = data;

@@ -10,6 +10,7 @@
 #include "fileio/dialog_locations.h"
 #include "fileio/file_types.h"
 #include "formats/file_types.h"
+#include "utility/file_type_table.h"
 #include "palettes/picture_file_canvas.h"
 #include "fileio/riff_document.h"
 #include "picture/canvas.h"
@@ -253,11 +254,9 @@ bool RefImageSettings::Open() {
     F::FileOpenDialog dialog;
     dialog.setTitle(RefTableText(L"RefImage", L"OpenImageDialogTitle", L"Open Reference Image"));
     constexpr uint32_t kAnyType = 0x3F3F3F3Fu; // "????"
-    constexpr uint32_t kOffered[] = {0x504E4766u /* PNGf */, 0x52494646u /* RIFF */, 0x54494646u /* TIFF */,
-                                     0x4A504547u /* JPEG */, 0x38425053u /* 8BPS */};
     dialog.addType(kAnyType);
     dialog.setDefault(kAnyType);
-    for (uint32_t code : kOffered) {
+    for (uint32_t code : Utility::FileTypeCodesIn(&Utility::FileTypeRow::picked)) {
         // The native type reads through the document registry, the
         // pictures of other programs through the picture readers.
         const FileIO::FileType* t = FileIO::file_types().by_code(code);

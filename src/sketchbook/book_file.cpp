@@ -1,6 +1,7 @@
 #include "sketchbook/book_file.h"
 
 #include "fileio/riff_document.h"
+#include "formats/file_types.h"
 #include "formats/foreign_files.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
@@ -508,7 +509,7 @@ bool SketchbookSQLiteIO::deletePage(const std::string& pageName) {
         }
         // The copy in the Trash is best-effort: the page goes all the same.
         if (!bytes.empty()) {
-            const std::string file = bookName + " page " + pageName + ".rif";
+            const std::string file = bookName + " page " + pageName + Formats::ExtensionOf(Formats::FileType::Native);
             const std::string from = std::filesystem::path(bookURL).parent_path().string() + "/" + file;
             (void)PutIntoTrash(file, from, bytes);
         }

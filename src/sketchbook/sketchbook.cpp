@@ -15,6 +15,7 @@
 #include "sketchbook/book_pdf.h"
 #include "sketchbook/book_places.h"
 #include "sketchbook/new_page_dialog_data.h"
+#include "utility/file_type_table.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,14 +48,12 @@ std::string lowerEnding(const std::string& path) {
     return ending;
 }
 
-// The picture format an export name asks for; None for an ending we don't write.
+// The picture format an export name asks for, one of the page export's
+// types by its endings; None for an ending we don't write.
 Formats::FileType exportTypeOf(const std::string& path) {
     const std::string ending = lowerEnding(path);
-    if (ending == ".png") return Formats::FileType::PNG;
-    if (ending == ".jpg" || ending == ".jpeg") return Formats::FileType::JPEG;
-    if (ending == ".tif" || ending == ".tiff") return Formats::FileType::TIFF;
-    if (ending == ".bmp") return Formats::FileType::BMP;
-    if (ending == ".rif") return Formats::FileType::Native;
+    for (const Utility::FileTypeRow* row : Utility::FileTypesIn(&Utility::FileTypeRow::bookExport))
+        if (Utility::FileTypeHasEnding(*row, ending, false)) return Formats::FileType(row->number);
     return Formats::FileType::None;
 }
 

@@ -37,14 +37,23 @@ std::vector<const FileTypeRow*> FileTypesIn(short FileTypeRow::*place) {
     return rows;
 }
 
-const FileTypeRow* FileTypeOfNumber(int number) {
-    for (const FileTypeRow& row : kFileTypeRows)
-        if (row.number == number) return &row;
-    return nullptr;
+std::string FileTypeFeature(const FileTypeRow& row) {
+    std::vector<std::string> names;
+    addWords(names, row.features);
+    return names.empty() ? std::string() : names.front();
 }
 
 std::string FileTypeEndings(const FileTypeRow& row, bool shown) {
     return joined(endingsOf(row, shown), " ");
+}
+
+std::vector<std::string> FileTypeEndingList(const FileTypeRow& row, bool shown) {
+    return endingsOf(row, shown);
+}
+
+bool FileTypeHasEnding(const FileTypeRow& row, const std::string& ending, bool shown) {
+    const std::vector<std::string> endings = endingsOf(row, shown);
+    return std::find(endings.begin(), endings.end(), ending) != endings.end();
 }
 
 std::string FileTypePatterns(const FileTypeRow& row, bool shown) {
@@ -53,10 +62,14 @@ std::string FileTypePatterns(const FileTypeRow& row, bool shown) {
     return joined(patterns, " ");
 }
 
-std::vector<uint32_t> OfferedFileTypeCodes() {
+std::vector<uint32_t> FileTypeCodesIn(short FileTypeRow::*place) {
     std::vector<uint32_t> codes;
-    for (const FileTypeRow* row : FileTypesIn(&FileTypeRow::offered)) codes.push_back(FileTypeCode(*row));
+    for (const FileTypeRow* row : FileTypesIn(place)) codes.push_back(FileTypeCode(*row));
     return codes;
+}
+
+std::vector<uint32_t> OfferedFileTypeCodes() {
+    return FileTypeCodesIn(&FileTypeRow::offered);
 }
 
 std::string DocumentOpenFilters() {

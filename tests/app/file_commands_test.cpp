@@ -1003,5 +1003,25 @@ TEST_F(FileCommandsTest, IterativeSaveWritesTheNextNumberAndNeverReplaces) {
     EXPECT_EQ(panels.suggestions.back(), allowed + "/view_001.rif");
 }
 
+// The type a document is saved in by its name's ending: the native document
+// by the endings its panels show, a foreign type we write by any ending its
+// name is told by, any case; nothing for any other name.
+TEST(SaveNameTypes, TheEndingChoosesTheTypeSaved) {
+    using Type = Zantiq::Orvella::Formats::FileType;
+    const struct {
+        const char* path;
+        Type type;
+    } cases[] = {
+        {"a.rif", Type::Native},    {"a.RIF", Type::Native},      {"a.Riff", Type::Native}, {"d.v2/a.b.rif", Type::Native},
+        {"a.png", Type::PNG},       {"a.JPE", Type::JPEG},        {"a.jpeg", Type::JPEG},   {"a.tiff", Type::TIFF},
+        {"a.targa", Type::Targa},   {"a.eps", Type::EPS},         {"a.frm", Type::None},    {"a.rif.txt", Type::None},
+        {"rif", Type::None},        {"a.rif/b", Type::None},      {"a.rifx", Type::None},   {"", Type::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Zantiq::Orvella::App::PictureFormatOf(c.path), c.type) << c.path;
+        EXPECT_EQ(Zantiq::Orvella::App::SaveNameProblem(c.path).empty(), c.type != Type::None) << c.path;
+    }
+}
+
 } // namespace
 } // namespace app_test

@@ -75,6 +75,18 @@ TEST_F(OpenDispatchTest, OtherFormatsPlugIntoTheRegistry) {
     EXPECT_EQ(recent.entries()[0].title, "picture.dat");
 }
 
+// The native type is found by its code, its number and both its endings in
+// any case, and by nothing else.
+TEST(NativeFileType, IsFoundByItsCodeNumberAndEndings) {
+    const FileIO::FileType* native = FileIO::file_types().by_code(FileIO::FourCharCode("RIFF"));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->number, 1);
+    EXPECT_EQ(native->endings, (std::vector<std::string>{"rif", "riff"}));
+    EXPECT_EQ(FileIO::file_types().by_number(1), native);
+    for (const char* name : {"a.rif", "a.RIFF", "b/c.Rif"}) EXPECT_EQ(FileIO::file_types().by_name(name), native) << name;
+    for (const char* name : {"a.rifx", "a.frm", "rif"}) EXPECT_EQ(FileIO::file_types().by_name(name), nullptr) << name;
+}
+
 TEST_F(OpenDispatchTest, AFailedOpenFromTheListRemovesItsEntry) {
     FileIO::RecentDocuments recent(at("RecentDocuments.xml"));
     recent.add(at("gone.rif"), "gone.rif", "", false);

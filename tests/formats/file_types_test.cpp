@@ -88,4 +88,20 @@ TEST(FileTypes, ReadersAndWritersCoverThePictureTypes) {
     EXPECT_FALSE(CanSaveAlpha(FileType::PCX));
 }
 
+// Which types keep a picture's transparency and carry its colour profile,
+// every type asked.
+TEST(FileTypes, AlphaAndProfilesAreKeptByTheirTypes) {
+    const struct {
+        FileType type;
+        bool alpha, profile;
+    } table[] = {{FileType::Native, false, false}, {FileType::TIFF, true, true},  {FileType::PNG, true, true},
+                 {FileType::PSD, true, true},      {FileType::BMP, true, false},  {FileType::PCX, false, false},
+                 {FileType::Targa, true, false},   {FileType::GIF, true, false},  {FileType::JPEG, false, true},
+                 {FileType::EPS, false, false},    {FileType::FrameStack, false, false}, {FileType::None, false, false}};
+    for (const auto& row : table) {
+        EXPECT_EQ(CanSaveAlpha(row.type), row.alpha) << NameOf(row.type);
+        EXPECT_EQ(CarriesProfile(row.type), row.profile) << NameOf(row.type);
+    }
+}
+
 } // namespace

@@ -146,6 +146,30 @@ TEST_F(PagesTest, APageGoesBesideAPageTheBookHoldsWhenItsCurrentPageIsNoneOfThem
     }
 }
 
+// A page is exported in the type its name's ending asks for, of the page
+// export's types (PNG, JPEG, TIFF, BMP and the native document), any case;
+// another ending writes nothing.
+TEST_F(PagesTest, ExportedPagesTakeTheTypeOfTheirEnding) {
+    Sketchbook& b = Open("endings");
+    const struct {
+        const char* name;
+        Formats::FileType type; // None: refused
+    } cases[] = {{"a.PNG", Formats::FileType::PNG},     {"b.jpg", Formats::FileType::JPEG},
+                 {"c.jpeg", Formats::FileType::JPEG},   {"d.Tif", Formats::FileType::TIFF},
+                 {"e.tiff", Formats::FileType::TIFF},   {"f.bmp", Formats::FileType::BMP},
+                 {"g.rif", Formats::FileType::Native},  {"h.jpe", Formats::FileType::None},
+                 {"i.riff", Formats::FileType::None},   {"j.gif", Formats::FileType::None},
+                 {"k.psd", Formats::FileType::None},    {"l.tga", Formats::FileType::None}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = Path(c.name);
+        EXPECT_EQ(b.exportPage(&out), c.type != Formats::FileType::None);
+        EXPECT_EQ(std::filesystem::exists(out), c.type != Formats::FileType::None);
+        if (c.type != Formats::FileType::None && c.type != Formats::FileType::Native)
+            EXPECT_EQ(Formats::SniffFile(out), c.type);
+    }
+}
+
 TEST_F(PagesTest, ImportedAndExportedPagesKeepTheirPixels) {
     Sketchbook& b = Open("pictures");
     // A picture file to import.

@@ -47,6 +47,24 @@ TEST(FileTypeTable, OfferedCodesAndFeaturesAreTheProgramsOwn) {
     EXPECT_EQ(FileTypeFeatures(), features);
 }
 
+// The content checks run in this order, the Targa header (no signature)
+// last; the e-mail dialog offers its three types in its order, the panels
+// that open a picture beside a document theirs.
+TEST(FileTypeTable, ContentChecksAndMailedTypesKeepTheirOrder) {
+    auto names = [](short FileTypeRow::*place) {
+        std::vector<std::string> in;
+        for (const FileTypeRow* row : FileTypesIn(place)) in.push_back(row->name);
+        return in;
+    };
+    EXPECT_EQ(names(&FileTypeRow::sniffed),
+              (std::vector<std::string>{"PNG", "JPEG", "TIFF", "GIF", "PSD", "EPS", "BMP", "PCX", "Targa"}));
+    EXPECT_EQ(names(&FileTypeRow::mailed), (std::vector<std::string>{"JPEG", "PNG", "TIFF"}));
+    // The reference image and the mixer's pad offer these pictures.
+    EXPECT_EQ(FileTypeCodesIn(&FileTypeRow::picked),
+              (std::vector<uint32_t>{0x504E4766u /* PNGf */, 0x52494646u /* RIFF */, 0x54494646u /* TIFF */,
+                                     0x4A504547u /* JPEG */, 0x38425053u /* 8BPS */}));
+}
+
 // A number, code or ending used twice, or two types at one place of a list,
 // would make a lookup or a list depend on the rows' order.
 TEST(FileTypeTable, NumbersCodesEndingsAndPlacesAreEachUsedOnce) {
@@ -73,10 +91,13 @@ TEST(FileTypeTable, NumbersCodesEndingsAndPlacesAreEachUsedOnce) {
             EXPECT_STRNE(row.saveFilter, "");
         }
         if (row.bookExport) EXPECT_STRNE(row.saveFilter, "");
+        if (row.reads) EXPECT_GT(row.sniffed, 0) << "a file read is told by its content";
+        if (row.writesStream) EXPECT_TRUE(row.writesBands) << "a writer that streams takes its rows in bands";
     }
     EXPECT_EQ(FileTypeOfNumber(11), nullptr);
-    for (short FileTypeRow::*place : {&FileTypeRow::offered, &FileTypeRow::listed, &FileTypeRow::saved,
-                                      &FileTypeRow::bookImport, &FileTypeRow::bookExport}) {
+    for (short FileTypeRow::*place : {&FileTypeRow::sniffed, &FileTypeRow::offered, &FileTypeRow::listed,
+                                      &FileTypeRow::saved, &FileTypeRow::bookImport, &FileTypeRow::bookExport,
+                                      &FileTypeRow::mailed, &FileTypeRow::picked}) {
         std::set<short> taken;
         for (const FileTypeRow& row : kFileTypeRows)
             if (row.*place > 0) EXPECT_TRUE(taken.insert(row.*place).second) << row.name;
@@ -90,6 +111,16 @@ TEST(FileTypeTable, EndingsAndPatternsOfARow) {
     const FileTypeRow& jpeg = *FileTypeOfNumber(9);
     EXPECT_EQ(FileTypePatterns(jpeg, true), "*.jpg *.jpeg") << "an ending only read by is not shown";
     EXPECT_EQ(FileTypeCode(jpeg), 0x4A504547u);
+    static_assert(FileTypeCodeOf(3) == 0x504E4766u, "PNGf");
+    EXPECT_EQ(FileTypeCodeOf(11), 0u);
+    EXPECT_EQ(FileTypeFeature(*FileTypeOfNumber(2)), "ft_TIFF") << "a type's own feature is its first";
+    EXPECT_EQ(FileTypeFeature(*FileTypeOfNumber(30)), "");
+    EXPECT_EQ(FileTypeEndingList(native, true), (std::vector<std::string>{".rif", ".riff"}));
+    EXPECT_TRUE(FileTypeHasEnding(native, ".riff", true));
+    EXPECT_FALSE(FileTypeHasEnding(native, ".riff", false)) << "an ending only the panels show";
+    EXPECT_TRUE(FileTypeHasEnding(jpeg, ".jpeg", false));
+    EXPECT_FALSE(FileTypeHasEnding(jpeg, ".jpe", true)) << "an ending only names are told by";
+    EXPECT_FALSE(FileTypeHasEnding(jpeg, ".JPG", false)) << "endings are asked in lower case";
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // with a complete new one, the mixer's file texts and error messages.
 #pragma once
 
+#include "fileio/file_types.h"
 #include "platform/strings/kvo_string.h"
+#include "utility/file_type_table.h"
 
 #include <cstdio>
 #include <functional>
@@ -14,8 +16,9 @@ namespace Zantiq::Orvella::Color::MixerFiles {
 // File types and the creator code the mixer's files carry.
 constexpr unsigned int kPadFileType = 0x53435254u;     // 'SCRT'
 constexpr unsigned int kColoursFileType = 0x4D535754u; // 'MSWT'
-constexpr unsigned int kPngFileType = 0x504E4766u;     // 'PNGf'
 constexpr unsigned int kCreator = 0x48545251u;         // 'HTRQ'
+// The PNG type's code in the table of file types ('PNGf').
+constexpr unsigned int kPngFileType = Utility::FileTypeCodeOf(FileIO::kPngFileType);
 
 std::string Utf8(const TKvoStringUTF8& text);
 TKvoStringUTF8 FromUtf8(const std::string& text);

@@ -20,6 +20,7 @@
 #include "platform/image/image_buffer.h"
 #include "resample/resize_image.h"
 #include "resources/file_dialogs.h"
+#include "utility/file_type_table.h"
 #include "utility/pixel_blocks.h"
 
 #include <algorithm>
@@ -285,11 +286,12 @@ bool MixerImportImage(const TKvoStringUTF8& path) {
 
 bool load_mixer_scratch() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const unsigned int types[7] = {kAnyFileType, kPadFileType, MixerFiles::kPngFileType, FourCC("RIFF"),
-                                   FourCC("TIFF"), FourCC("JPEG"), FourCC("8BPS")};
+    // Any file, the pad's own, and the pictures offered beside a document.
+    std::vector<unsigned int> types = {kAnyFileType, kPadFileType};
+    for (uint32_t code : Utility::FileTypeCodesIn(&Utility::FileTypeRow::picked)) types.push_back(code);
     TKvoStringUTF8 path;
     unsigned int type = kAnyFileType;
-    if (!POpenFileDialogEx(path, type, MixerFiles::IndexText(400, 201), 7, types,
+    if (!POpenFileDialogEx(path, type, MixerFiles::IndexText(400, 201), int(types.size()), types.data(),
                            *FileIO::FileLocation(FileIO::DialogLocation::ColorMixerPad)))
         return false;
     if (type == kAnyFileType || type == 0) {

@@ -8,6 +8,7 @@
 
 #include "content/content_folders.h"
 #include "fileio/save_pipeline.h"
+#include "formats/file_types.h"
 #include "formats/foreign_files.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
@@ -23,16 +24,17 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
+// The types a part is written in; the extension and the feature that lets
+// the file be written in the type (its own) are the type's in the table of
+// file types.
 struct PackFormat {
     int8_t code;
-    const char* extension;
-    const char* feature;  // enabled: the file is written in this type
     Formats::FileType type;
 };
 constexpr PackFormat kFormats[] = {
-    {kXqzPackJPEG, ".jpg", "ft_JPEG", Formats::FileType::JPEG},
-    {kXqzPackGIF, ".gif", "ft_GIF", Formats::FileType::GIF},
-    {kXqzPackTIFF, ".tif", "ft_TIFF", Formats::FileType::TIFF},
+    {kXqzPackJPEG, Formats::FileType::JPEG},
+    {kXqzPackGIF, Formats::FileType::GIF},
+    {kXqzPackTIFF, Formats::FileType::TIFF},
 };
 const PackFormat& kGifForm = kFormats[1];
 
@@ -42,8 +44,10 @@ const PackFormat* format_of(int8_t code) {
     return nullptr;
 }
 
-bool feature_on(const char* name) {
-    return Registered<Picture::IUserInterface>::get().feature_enabled(name);
+// Whether the edition writes parts in the format's type: its own feature.
+bool type_enabled(const PackFormat& format) {
+    const std::string feature = Utility::FileTypeFeature(*Utility::FileTypeOfNumber(int(format.type)));
+    return Registered<Picture::IUserInterface>::get().feature_enabled(feature);
 }
 
 // The rows and columns of an inclusive part; none when it is upside down or
@@ -125,11 +129,12 @@ int32_t export_picture(void* handle, const unsigned char* name, int8_t code, con
     int rows = 0, columns = 0;
     if (layer == nullptr || format == nullptr || name == nullptr || name[0] == 0 || !part_size(part, rows, columns))
         return kXqzBadParameter;
-    const std::string path = std::string(reinterpret_cast<const char*>(name + 1), name[0]) + format->extension;
+    const std::string path =
+        std::string(reinterpret_cast<const char*>(name + 1), name[0]) + Formats::ExtensionOf(format->type);
     Picture::canvas* picture = part_picture(layer, *part, rows, columns, path);
     if (picture == nullptr) return kXqzCannot;
     bool written;
-    if (feature_on(format->feature)) {
+    if (type_enabled(*format)) {
         Formats::WriteOptions options = pack_state().options;
         if (format->type == Formats::FileType::GIF && pack_state().shared_table)
             options.gifPalette = pack_state().shared_table->medianCut(options.gifColors);
@@ -154,7 +159,7 @@ int32_t add_one_part_to_popularity(void* handle, const XqzRect* part) {
     if (layer == nullptr || !part_size(part, rows, columns)) return kXqzBadParameter;
     PackState& state = pack_state();
     if (!state.shared_table) return kXqzCannot;
-    Picture::canvas* picture = part_picture(layer, *part, rows, columns, std::string("Tmp") + kGifForm.extension);
+    Picture::canvas* picture = part_picture(layer, *part, rows, columns, std::string("Tmp") + Formats::ExtensionOf(kGifForm.type));
     if (picture == nullptr) return kXqzCannot;
     std::vector<uint32_t> row(static_cast<size_t>(columns));
     for (int v = 0; v < rows; ++v)
