@@ -249,7 +249,7 @@ bool general_commit() {
         stop_alert(568);
         return false;
     }
-    rec_token_and_flags(kCommitToken, 0);
+    rec_token_and_flags(kCommitToken, kCommitCurrentOnly);
     return true;
 }
 

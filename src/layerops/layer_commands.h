@@ -41,9 +41,13 @@ bool drop_all_btn_proc();
 bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, uint16_t opacity, bool full_opacity,
                        const TKvoStringUTF8& name, bool record);
 
+// The header flag of a commit_to_floater line ("commit_to_floater current")
+// that commits only the current layer, not every selected one.
+inline constexpr short kCommitCurrentOnly = 1;
+
 // Commits the current watercolour or liquid-ink layer to an image layer in
-// one undo step; when that fails, stop alert 568 and the layer stays (no
-// undo step is left). Reference layers, shapes, plug-in and text layers are
+// one undo step, recorded as "commit_to_floater current"; when that fails,
+// stop alert 568 and the layer stays (no undo step is left). Reference layers, shapes, plug-in and text layers are
 // committed by their own areas, which are not part of this build: false.
 bool general_commit();
 

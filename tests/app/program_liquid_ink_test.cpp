@@ -294,7 +294,7 @@ TEST_F(ProgramLiquidInk, ConvertToDefaultLayerIsRecordedAndItsLinePlaysTheSameCo
     auto* first = dynamic_cast<Picture::layer*>(doc->selected_cruiser);
     ASSERT_NE(first, nullptr);
     const std::vector<uint32_t> committed = Read(first);
-    const size_t at = recorded.find("commit_to_floater\n");
+    const size_t at = recorded.find("commit_to_floater current\n");
     ASSERT_NE(at, std::string::npos) << recorded;
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     ASSERT_EQ(InkLayers().size(), 1u);
@@ -304,6 +304,47 @@ TEST_F(ProgramLiquidInk, ConvertToDefaultLayerIsRecordedAndItsLinePlaysTheSameCo
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->kind, Picture::kCruiserImage);
     EXPECT_TRUE(Read(plain) == committed) << "the played commit holds the pixels the recorded one did";
+}
+
+// The current wet layer's commit (Convert To Default Layer; the commit a
+// brush of another medium asks for, whatever else is selected) is recorded
+// as "commit_to_floater current", which plays on the current layer alone
+// however many layers are selected; the line without the word (Commit
+// Plug-in Layer's, and older scripts') still commits every selected layer.
+TEST_F(ProgramLiquidInk, TheCurrentLayersCommitReplaysOnItAloneAmongSelectedLayers) {
+    ASSERT_EQ(Play("ink.txt", InkStroke("Smooth Ink", 40, 60, 360, 60, 100)), "");
+    ASSERT_EQ(Play("second.txt", "create_new_liquid_ink_layer\n" + InkStroke("Smooth Ink", 40, 140, 360, 140, 200)), "");
+    ASSERT_EQ(InkLayers().size(), 2u);
+    Picture::cruiser* current = doc->selected_cruiser;
+    ASSERT_EQ(current, InkLayers()[1]);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        ASSERT_EQ(Command("MenuLayers|Convert_To_Default_Layer"), "");
+        recorded = recording.text();
+    }
+    ASSERT_EQ(InkLayers().size(), 1u);
+    const size_t at = recorded.find("commit_to_floater");
+    ASSERT_NE(at, std::string::npos) << recorded;
+    const std::string line = recorded.substr(at, recorded.find('\n', at) + 1 - at);
+    EXPECT_EQ(line, "commit_to_floater current\n");
+
+    // Played with both ink layers selected, the current one current.
+    const auto undoAndSelectBoth = [&] {
+        ASSERT_EQ(Command("MenuEdit|Undo"), "");
+        ASSERT_EQ(InkLayers().size(), 2u);
+        ASSERT_EQ(Command("MenuLayers|Select_All_Layers"), "");
+        for (liquid_ink_layer* l : InkLayers()) ASSERT_TRUE(l->selected);
+        ASSERT_EQ(doc->selected_cruiser, current);
+    };
+    ASSERT_NO_FATAL_FAILURE(undoAndSelectBoth());
+    ASSERT_EQ(Play("commit.txt", line), "");
+    ASSERT_EQ(InkLayers().size(), 1u) << "the played line committed more than the current layer";
+    EXPECT_NE(InkLayers()[0], current);
+
+    ASSERT_NO_FATAL_FAILURE(undoAndSelectBoth());
+    ASSERT_EQ(Play("all.txt", "commit_to_floater\n"), "");
+    EXPECT_TRUE(InkLayers().empty()) << "the line without the word commits every selected layer";
 }
 
 // A played stroke of a brush of another medium on a liquid-ink layer cannot

@@ -2,12 +2,15 @@
 // Revert To Original, with their undo, script lines and menu item.
 #include "plugins/host/plugin_commit.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
 #include "databinding/data_source.h"
+#include "layerops/layer_commands.h"
 #include "layers/layer_convert.h"
 #include "layers/layer_create.h"
 #include "layers/layers_model.h"
@@ -144,19 +147,31 @@ bool ReplaceEmptyText(Picture::canvas* c, Picture::cruiser* text) {
     return true;
 }
 
-// The selected members of a holder, bottom up, as the commit of the
-// selection treats them; `top` also stops at a selected empty text layer.
+// The layers selected under a holder, at any depth.
+void CollectSelected(Picture::cruiser_group* holder, std::vector<Picture::cruiser*>& selected) {
+    for (Utility::queue* link = holder->children.next; link != &holder->children; link = link->next) {
+        Picture::cruiser* item = Picture::cruiser::FromLink(link);
+        if (item->selected) selected.push_back(item);
+        if (item->kind == Picture::kCruiserGroup) CollectSelected(static_cast<Picture::cruiser_group*>(item), selected);
+    }
+}
+
+// The members of a holder selected when the commit began (`selected`: a
+// commit selects the image layer it makes alone), bottom up, as the commit
+// of the selection treats them; `top` also stops at a selected empty text
+// layer.
 enum class Walk { nothing, committed, stopped };
 
 Walk CommitMembers(Picture::canvas* c, Picture::cruiser_group* holder, Layers::LayersModel& model, Layers::convert_run& run,
-                   bool top) {
+                   bool top, const std::vector<Picture::cruiser*>& selected) {
     Walk result = Walk::nothing;
     for (Utility::queue* link = holder->children.next; link != &holder->children;) {
         Picture::cruiser* item = Picture::cruiser::FromLink(link);
         link = link->next; // the item may leave the list
-        if (!item->selected) {
+        if (std::find(selected.begin(), selected.end(), item) == selected.end()) {
             if (item->kind == Picture::kCruiserGroup && item->is_open &&
-                CommitMembers(c, static_cast<Picture::cruiser_group*>(item), model, run, false) == Walk::committed)
+                CommitMembers(c, static_cast<Picture::cruiser_group*>(item), model, run, false, selected) ==
+                    Walk::committed)
                 result = Walk::committed;
             continue;
         }
@@ -205,7 +220,16 @@ Picture::cruiser* TargetOf(Picture::cruiser* layer) {
 // The menu item commits the selected layers after the question.
 void CMDCommitPluginFloater(const CMDParams&) { (void)commit_to_floater_dialog(nullptr); }
 
-const Script::TokenDescriptor<Script::NoValues> kCommitLine = Script::BareLine(kCommitToken, "commit_to_floater");
+// "commit_to_floater" commits every selected layer; "commit_to_floater
+// current" (bit 0 of the header) only the current wet layer, as Convert To
+// Default Layer does. A line without the word keeps the first meaning.
+struct CommitLine {
+    int16_t current = 0;
+};
+
+const Script::TokenDescriptor<CommitLine> kCommitLine{
+    kCommitToken, "commit_to_floater",
+    {Script::HeaderFlagWord("current", &CommitLine::current, LayerOps::kCommitCurrentOnly)}};
 const Script::TokenDescriptor<Script::NoValues> kRevertLine = Script::BareLine(kRevertToken, "revert_to_original");
 
 // A plug-in layer becomes an image layer of its own pixels; the other
@@ -266,7 +290,9 @@ bool commit_to_floater(Picture::cruiser* layer, bool commit_image_layer) {
             result = true;
         }
     } else {
-        const Walk walk = CommitMembers(c, c, *model, run, true);
+        std::vector<Picture::cruiser*> selected;
+        CollectSelected(c, selected);
+        const Walk walk = CommitMembers(c, c, *model, run, true, selected);
         if (walk == Walk::stopped) return true;
         result = walk == Walk::committed;
     }
@@ -282,7 +308,9 @@ bool commit_floater_group(Picture::cruiser_group* group) {
     Layers::LayersModel* model = Layers::installed_model();
     if (group == nullptr || c == nullptr || model == nullptr) return false;
     Layers::convert_run run;
-    const bool committed = CommitMembers(c, group, *model, run, false) == Walk::committed;
+    std::vector<Picture::cruiser*> selected;
+    CollectSelected(group, selected);
+    const bool committed = CommitMembers(c, group, *model, run, false, selected) == Walk::committed;
     if (run.undo_going) Picture::done_with_undo();
     return committed;
 }
@@ -344,8 +372,9 @@ void pf_revert_to_original() {
 }
 
 bool proc_commit_to_floater(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(kCommitLine, [](const Script::NoValues&) {
-        (void)commit_to_floater(nullptr, false);
+    return Script::HandleToken(kCommitLine, [](const CommitLine& line) {
+        if (line.current != 0) (void)LayerOps::general_commit();
+        else (void)commit_to_floater(nullptr, false);
         return true;
     }, request, channel, header, text);
 }
