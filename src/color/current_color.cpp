@@ -386,10 +386,16 @@ void CurrentColor::onCurrentColorHSVChanged(const DataBinding::IDataSource* sour
     // a script's colour line, the dropper or a colour set: a stroke painted
     // after a wheel edit replays from the same HSV word. The source keeps
     // the wheel's own word, so the wheel stays where the painter left it (a
-    // grey keeps its hue there).
-    _setRGB(Utility::hsv2rgb(valueOf(source)));
-    if (activeHSV != nullptr && !lockHSV) *activeHSV = Utility::rgb2hsv(*activeRGB);
+    // grey keeps its hue there). The HSV word is set first, for the
+    // listeners the RGB word's sources notify.
+    const uint32_t rgb = Utility::hsv2rgb(valueOf(source));
+    if (activeHSV != nullptr && !lockHSV) *activeHSV = Utility::rgb2hsv(rgb);
+    _setRGB(rgb);
+    // What the propagation derives again must not move the wheel.
+    const bool savedHSV = lockHSV;
+    lockHSV = true;
     notify(kActiveColor);
+    lockHSV = savedHSV;
 }
 
 void CurrentColor::onPrimaryColorChanged(const DataBinding::IDataSource* source) {
