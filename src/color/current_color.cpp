@@ -381,11 +381,21 @@ void CurrentColor::onCurrentColorRGBChanged(const DataBinding::IDataSource* sour
 
 void CurrentColor::onCurrentColorHSVChanged(const DataBinding::IDataSource* source) {
     if (inUpdate) return;
-    setHSV(valueOf(source));
-    // An edit made in HSV keeps its HSV word (a grey's hue stays as written).
+    // The wheel's edit becomes the colour's RGB word, and the HSV word the
+    // brush paints with is derived from that RGB word, as for a colour from
+    // a script's colour line, the dropper or a colour set: a stroke painted
+    // after a wheel edit replays from the same HSV word. The source keeps
+    // the wheel's own word, so the wheel stays where the painter left it (a
+    // grey keeps its hue there). The HSV word is set first, for the
+    // listeners the RGB word's sources notify.
+    const uint32_t rgb = Utility::hsv2rgb(valueOf(source));
+    if (activeHSV != nullptr && !lockHSV) *activeHSV = Utility::rgb2hsv(rgb);
+    _setRGB(rgb);
+    // What the propagation derives again must not move the wheel.
+    const bool savedHSV = lockHSV;
     lockHSV = true;
-    total_hsv_change(kActiveColor);
-    lockHSV = false;
+    notify(kActiveColor);
+    lockHSV = savedHSV;
 }
 
 void CurrentColor::onPrimaryColorChanged(const DataBinding::IDataSource* source) {
