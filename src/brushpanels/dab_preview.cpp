@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/brush_previews.h"
 #include "brush/engine/engine_context.h"
 #include "brushpanels/brush_panels_state.h"
@@ -171,9 +172,8 @@ void BrushDabPreview::Render(const Rect& r, unsigned int* pixels, unsigned int c
                 *BrushParams::engine_context().pen_picture_height = s.height;
             }
         }
-        (void)display_brush_dab(Brush::ActiveBrushOwner::get().engine(), b,
-                                captured ? &captured : nullptr, size, angle, pixels, int16_t(h),
-                                int16_t(w), int16_t(4 * w), false);
+        (void)Brush::ChosenBrush::get().display_dab(b, captured ? &captured : nullptr, size, angle, pixels,
+                                                   int16_t(h), int16_t(w), int16_t(4 * w), false);
         if (captured) DisposeHandle(captured);
     } else if (mType == kPreviewSqueeze) {
         Brush::display_brush_squeeze(b, pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000,

@@ -284,11 +284,11 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
             StrokePreview preview(0xFFFFFF, 0xCCCCCC, 8, kStrokePreviewWidth, kStrokePreviewHeight, 72.0f,
                                   0xFFFFFFFFu);
             {
-                // The owner's stroke paints the preview until the scope ends.
-                Brush::stroke_context& previewed = Brush::ActiveBrushOwner::get().engine().stroke;
-                previewed.preview = true;
+                // The chosen brush's strokes paint the preview until the scope ends.
+                Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+                hand.set_previewing(true);
                 BrushLib::BrushChangeScope previewing;
-                previewing.atEnd([&previewed] { previewed.preview = false; });
+                previewing.atEnd([&hand] { hand.set_previewing(false); });
                 preview.playback_stroke(true, kStrokePreviewWidth, kStrokePreviewHeight);
             }
             preview.output_preview(mImage);

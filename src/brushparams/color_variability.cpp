@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/dab_output.h"
@@ -15,8 +16,7 @@
 namespace Brush = Zantiq::Orvella::Brush;
 
 void rechoose_dab_variability() {
-    set_standard_store_level_procs(Brush::ActiveBrushOwner::get().engine(),
-                                   Zantiq::Orvella::BrushParams::active_brush());
+    Brush::ChosenBrush::get().rechoose_store_levels();
 }
 
 namespace {
