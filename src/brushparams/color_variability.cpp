@@ -51,8 +51,7 @@ IBrushControls& cvar_controls() { return Registered<IBrushControls>::get(); }
 
 void cvar_set_up_media_brushes() {
     if (cvar_brush().dab_type >= 8)
-        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
-            Zantiq::Orvella::BrushParams::active_brush());
+        Brush::ChosenBrush::get().set_up_media_brushes();
 }
 
 void cvar_set(int k, int32_t v) {

@@ -35,7 +35,8 @@ int build_brush_from_pen_picture() {
     Handle picture = NewHandle(Size(s.body.size()));
     if (!picture) return hand.build(nullptr);
     std::memcpy(*picture, s.body.data(), s.body.size());
-    const int result = hand.build_from_pen_picture(&picture, s.width, s.height);
+    hand.set_pen_picture_size(s.width, s.height);
+    const int result = hand.build(&picture);
     DisposeHandle(picture);
     return result;
 }
