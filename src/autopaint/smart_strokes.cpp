@@ -270,9 +270,7 @@ int SmartStrokeRun::DoStrokes(const SmartStrokePass& pass, bool& cancelled) {
 }
 
 std::vector<SmartStartPosition> SmartStartPositions() {
-    Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
-    Brush::speckle_set& table = engine.speckles;
-    if (table.count <= 0 || table.points == nullptr) (void)install_speckle_fpu(engine);
+    const Brush::speckle_set& table = Brush::ChosenBrush::get().speckles();
     std::vector<SmartStartPosition> out;
     if (table.count <= 0 || table.points == nullptr) return out;
     out.reserve(size_t(table.count));

@@ -220,8 +220,7 @@ void mc_store_field(int k) {
 
 void mc_set_up_brushes(int k) {
     if (mc_has(k, mc_kSetUpBrushes) && mc_brush().dab_type >= 8)
-        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
-            Zantiq::Orvella::BrushParams::active_brush());
+        Brush::ChosenBrush::get().set_up_media_brushes();
 }
 
 constexpr int mc_kStart = int(MediaSlider::transition_start),
@@ -840,7 +839,7 @@ AirbrushPalette::AirbrushPalette()
     PropertyChanged()->registerForEvent(&mHandler);
     // The variant's flow expression, when the list has it; no event otherwise.
     const unsigned long at =
-        getIndexOfKey(short(Zantiq::Orvella::BrushParams::active_brush().bdef.flow_animator - 1));
+        getIndexOfKey(short(Brush::ChosenBrush::get().definition().flow_animator - 1));
     if (at < count()) setSelectedIndex(at);
 }
 

@@ -298,7 +298,7 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
 void StrokePreview::fill_background() {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    const Brush::BrushDefinition& d = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& d = Brush::ChosenBrush::get().definition();
     Picture::cruiser* water = Layers::find_layer(c, Picture::kCruiserWaterColor);
     Picture::cruiser* ink = Layers::find_layer(c, Picture::kCruiserLiquidInk);
     const uint32_t a = uint32_t(mCheckerA), b = uint32_t(mCheckerB);
@@ -329,7 +329,7 @@ bool StrokePreview::SetupCanvasContentForPreview() {
     if (mContentPrepared) return true;
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    const Brush::BrushDefinition& d = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& d = Brush::ChosenBrush::get().definition();
     Picture::cruiser* made = nullptr;
     if (d.is_water_color_brush())
         made = water_color_layer::Create(c, false, false, nullptr);
@@ -374,14 +374,14 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     if (WetStrokeOutput::get().prepare_stroke() != 0) return;
     (void)set_drawing_buffer(Brush::ChosenBrush::get().start_stroke());
     // Digital watercolour paints into the target's wet plane, made first.
-    Brush::prepare_digital_wet(Picture::main_drawing_picture, BrushParams::active_brush().bdef.pen_type);
+    Brush::prepare_digital_wet(Picture::main_drawing_picture, Brush::ChosenBrush::get().definition().pen_type);
     Brush::ChosenBrush::get().bind_methods();
     // The preview's stroke diffuses at once; the brush's own setting comes
     // back however the stroke ends.
     borrowed.keep(BrushParams::active_brush().bdef.delayed_diffuse) = 0;
     // The lattice holds one document's wet paint at a time: the user's is
     // committed before the preview's stroke takes it.
-    const bool lattice = BrushParams::active_brush().bdef.is_LBM_watercolor();
+    const bool lattice = Brush::ChosenBrush::get().definition().is_LBM_watercolor();
     if (lattice) {
         Picture::canvas::SetCanvasMainBuffer(borrowed.document());
         Wet::finish_wet_paint();

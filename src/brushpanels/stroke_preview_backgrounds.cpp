@@ -4,6 +4,7 @@
 // watercolour brush a watercolour layer, an impasto brush a surface with depth.
 #include "brushpanels/stroke_preview.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brushpanels/dab_techs_ui.h"
@@ -250,7 +251,7 @@ int8_t StrokePreview::RequirementsFor(const Brush::BrushDefinition& d, long sele
 
 int8_t StrokePreview::GetBdefStrokePreviewRequirements() const {
     const long selected = BrushDabTechsUI::instance().previewModes().getSelectedIndex();
-    return RequirementsFor(BrushParams::active_brush().bdef, selected);
+    return RequirementsFor(Brush::ChosenBrush::get().definition(), selected);
 }
 
 std::wstring StrokePreview::FilenameForCode(int code) {

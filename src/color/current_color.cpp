@@ -5,7 +5,6 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/engine_state.h"
-#include "brushparams/current_brush.h"
 #include "color/color_controls.h"
 #include "color/color_neighbours.h"
 #include "commands/update_dispatch.h"
@@ -188,7 +187,7 @@ void CurrentColor::notify(e_color_selector selector) {
     else
         neighbours.shapesBackgroundColor(*activeRGB);
     unpack_rgb_fixed(false);
-    brush_color_change(BrushParams::engine(), BrushParams::active_brush());
+    Brush::ChosenBrush::get().colour_changed();
     neighbours.textColorChange(foreRGB, false);
     color_squares_update(false, false);
     color_squares_update(true, false);
@@ -210,7 +209,7 @@ void CurrentColor::set_color(uint32_t value, bool isRGB, bool immediate) {
     const bool main = activeRGB == &foreRGB;
     giveBrushState(main, *activeRGB);
     color_squares_update(main, immediate);
-    brush_color_change(BrushParams::engine(), BrushParams::active_brush());
+    Brush::ChosenBrush::get().colour_changed();
     Color::ColorNeighbours::get().textColorChange(foreRGB, immediate);
     if (main)
         rec_color_change(1, foreRGB);
@@ -292,7 +291,7 @@ void CurrentColor::swapForeBack(bool updateUI) {
     update_void_dispatcher(213, true);
     update_void_dispatcher(4, true);
     color_text_update(true);
-    brush_color_change(BrushParams::engine(), BrushParams::active_brush());
+    Brush::ChosenBrush::get().colour_changed();
     Color::IColorNeighbours& neighbours = Color::ColorNeighbours::get();
     neighbours.textColorChange(foreRGB, true);
     rec_color_change(1, foreRGB);
@@ -345,9 +344,8 @@ Brush::color_modify_proc standard_variability(const Brush::EngineContext& contex
 }
 
 OwnersVariability owners_variability() {
-    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
-    return {standard_variability(owner.engine().context),
-            Brush::brush_only_state(owner.engine(), owner.brush())};
+    Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+    return {hand.color_variability(), hand.tracking_state()};
 }
 
 void CurrentColor::onColorVarialityChanged() {
