@@ -1,6 +1,7 @@
 // The script line "make_fractal_texture" (token 146): the edge, the power,
 // feature size and softness, then the angle in radians and the thinness,
 // which an older token lacks; its playback makes the pattern it names.
+#include "effects/line_fields.h"
 #include "effects/patterns/fractal_pattern_dialog.h"
 
 #include "imaging/fractal_pattern.h"
@@ -33,9 +34,9 @@ TokenField<FractalLine> FractalDouble(const char* name, double FractalLine::*mem
 
 // The whole line, or (`whole` false) the four values of an older token.
 TokenDescriptor<FractalLine> FractalLineOf(bool whole) {
-    TokenField<FractalLine> edge{"edge",     &FractalLine::edge,
-                                 {64, 2048}, {64, 2048},
-                                 "%d",       Script::ShortValue(125, 64, 2048)};
+    TokenField<FractalLine> edge =
+        LineField<FractalLine>("edge", &FractalLine::edge, {64, 2048}, "%d")
+            .listedAs(Script::ShortValue, 125);
     edge.valid = FractalEdgeMade;
     edge.refuses_outside = true;
     TokenDescriptor<FractalLine> d{kFractalTextureToken, "make_fractal_texture", {}};
