@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "commands/update_dispatch.h"
 #include "content/content_folders.h"
 #include "content/content_paths.h"

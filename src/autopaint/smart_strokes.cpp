@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/speckles.h"
+#include "brushdef/brush_definition.h"
 #include "brushlib/current_variant.h"
 #include "brushparams/deformable_media.h"
 #include "masks/clone_span.h"

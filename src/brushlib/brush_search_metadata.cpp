@@ -1,6 +1,6 @@
 #include "brushlib/brush_search_metadata.h"
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_paths.h"

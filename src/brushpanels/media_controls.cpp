@@ -2,12 +2,12 @@
 // lines and attachment, and the panels that offer them by name.
 #include "brushpanels/media_controls.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
+#include "brushdef/brush_definition.h"
 #include "brushpanels/chained_panels.h"
 #include "brushpanels/color_variability_ui.h"
 #include "brushpanels/slider_script_face.h"

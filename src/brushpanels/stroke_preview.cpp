@@ -6,11 +6,11 @@
 
 #include "brushparams/saved_strokes.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/media/digital_wet.h"
+#include "brushdef/brush_definition.h"
 #include "brushlib/current_variant.h"
 #include "document/documents.h"
 #include "fileio/open_dispatch.h"

@@ -4,7 +4,7 @@
 // kept in memory so that choosing a brush again costs nothing.
 #pragma once
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/image/image_forward.h"

@@ -5,8 +5,8 @@
 #include "brushpanels/stroke_preview.h"
 
 #include "brush/engine/chosen_brush.h"
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushpanels/dab_techs_ui.h"
 #include "platform/image/image_buffer.h"
 #include "platform/strings/string_table.h"

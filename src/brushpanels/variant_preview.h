@@ -6,9 +6,9 @@
 // or those colours change.
 #pragma once
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/pen_set.h"
+#include "brushdef/brush_definition.h"
 #include "brushlib/brush_services.h"
 #include "brushpanels/stroke_preview.h"
 #include "databinding/data_source.h"

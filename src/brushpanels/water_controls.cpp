@@ -5,8 +5,8 @@
 #include "script/token_descriptor.h"
 
 #include "brush/engine/chosen_brush.h"
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"
 #include "commands/control_procs.h"

@@ -1,8 +1,8 @@
 #include "brushpanels/well_controls.h"
 
 #include "brush/engine/chosen_brush.h"
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushpanels/alpha_wells_ui.h"
 #include "brushpanels/chained_panels.h"
 #include "brushpanels/slider_family.h"

@@ -1,7 +1,7 @@
 #include "brushpanels/well_presets.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushlib/brush_pictures.h"
 #include "brushpanels/alpha_wells_ui.h"
 #include "brushpanels/settings_presets.h"

@@ -17,10 +17,10 @@
 #include "brushparams/deformable_media.h"
 
 #include "brush/engine/chosen_brush.h"
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_settings_table.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pixel_wells.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_settings_table.h"
 #include "platform/services/app_services.h"
 #include "script/playback.h"
 

@@ -9,8 +9,8 @@
 #include "brushparams/substitution_values.h"
 #include "databinding/data_source.h"
 
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_definition_neighbours.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_definition_neighbours.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/chosen_brush.h"

@@ -6,9 +6,9 @@
 #include "brushparams/brush_parameters.h"
 
 #include "brush/engine/chosen_brush.h"
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_settings_table.h"
-#include "brush/definition/value_text.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_settings_table.h"
+#include "brushdef/value_text.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "brush/engine/chosen_brush.h"
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"

@@ -4,8 +4,8 @@
 #include "brushparams/property_panels.h"
 
 #include "brush/engine/chosen_brush.h"
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "platform/core/main_thread.h"
 
 #include "brushparams/current_brush.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "platform/image/image_buffer.h"
 
 #include <cstring>

@@ -8,10 +8,10 @@
 
 #include <functional>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/brush_tracking.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
+#include "brushdef/brush_definition.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
