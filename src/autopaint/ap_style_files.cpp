@@ -27,7 +27,7 @@
 namespace Zantiq::Orvella::AutoPaint {
 
 // Qualified: the area's other units name the document window's namespace.
-namespace XML = Utility::XML;
+namespace XML = Platform::XML;
 
 float _atof(const char* text) {
     if (text == nullptr) return 0.0f;

@@ -297,7 +297,7 @@ bool BrushDefinition::open_from_XML(std::istream& in, const std::wstring& path) 
         work.error(kBrushErrorTooLarge);
         ok = false;
     }
-    if (ok && !Zantiq::Orvella::Utility::XML::parseWhole(parser, text)) {
+    if (ok && !Zantiq::Orvella::Platform::XML::parseWhole(parser, text)) {
         if (!state.failed) {
             work.error(kBrushErrorNotWellFormed);
             std::snprintf(work.error_name_, sizeof work.error_name_, "line %lu",

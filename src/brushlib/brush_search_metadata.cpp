@@ -24,7 +24,7 @@ namespace Zantiq::Orvella::BrushLib {
 namespace {
 
 namespace fs = std::filesystem;
-using Utility::String::Table;
+using Platform::String::Table;
 
 constexpr const char kBom[] = "\xEF\xBB\xBF";
 // The largest file the display-name readers take; a category data file or

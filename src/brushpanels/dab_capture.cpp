@@ -33,7 +33,7 @@ constexpr int32_t kPenPictureDabFlag = 4;
 
 void WarnLayerTargeted() {
     const std::wstring text =
-        Utility::String::Table::instance()->getString(L"Capture Warning Dialog", L"warning");
+        Platform::String::Table::instance()->getString(L"Capture Warning Dialog", L"warning");
     // Without a presenter the default logs the text.
     (void)Framework::AlertPresenterSlot::get().showMessage(text, 1);
 }

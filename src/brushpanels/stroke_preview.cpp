@@ -276,7 +276,7 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
                                        kBlankCanvasName, false, true);
         return;
     }
-    const std::wstring name = slowBrush ? Utility::String::Table::instance()->getString(kStrokePreviewCategory,
+    const std::wstring name = slowBrush ? Platform::String::Table::instance()->getString(kStrokePreviewCategory,
                                                                                          kSlowBrushKey)
                                         : GetFilenameForBdefStrokePreview();
     if (name.empty()) return;
@@ -408,7 +408,7 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     }
 }
 
-void StrokePreview::output_preview(Utility::ImageBuffer& buffer) const {
+void StrokePreview::output_preview(Platform::ImageBuffer& buffer) const {
     if (mCanvas == nullptr) return;
     // A larger background shows its middle; a smaller one its whole.
     const int width = std::min<int>(mCanvas->width, mWidth);

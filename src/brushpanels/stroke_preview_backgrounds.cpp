@@ -128,7 +128,7 @@ int8_t byMethod(const Brush::BrushDefinition& d) {
 struct CachedPreview {
     Brush::BrushDefinition definition;
     SampleColours colours;
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
 };
 constexpr std::size_t kMostCachedPreviews = 6;
 
@@ -255,7 +255,7 @@ int8_t StrokePreview::GetBdefStrokePreviewRequirements() const {
 }
 
 std::wstring StrokePreview::FilenameForCode(int code) {
-    return Utility::String::Table::instance()->getString(kStrokePreviewCategory, StrokePreviewKey(code));
+    return Platform::String::Table::instance()->getString(kStrokePreviewCategory, StrokePreviewKey(code));
 }
 
 std::wstring StrokePreview::GetFilenameForBdefStrokePreview() const {
@@ -263,7 +263,7 @@ std::wstring StrokePreview::GetFilenameForBdefStrokePreview() const {
 }
 
 void StrokePreview::cache_preview(const Brush::BrushDefinition& definition, const SampleColours& colours,
-                                  const Utility::ImageBuffer& image) {
+                                  const Platform::ImageBuffer& image) {
     std::list<CachedPreview>& cache = Cache();
     for (auto entry = cache.begin(); entry != cache.end(); ++entry) {
         if (entry->definition != definition || !(entry->colours == colours)) continue;
@@ -276,7 +276,7 @@ void StrokePreview::cache_preview(const Brush::BrushDefinition& definition, cons
 }
 
 bool StrokePreview::output_cached_preview(const Brush::BrushDefinition& definition, const SampleColours& colours,
-                                          Utility::ImageBuffer& image) {
+                                          Platform::ImageBuffer& image) {
     for (const CachedPreview& entry : Cache()) {
         if (entry.definition != definition || !(entry.colours == colours)) continue;
         image = entry.image;

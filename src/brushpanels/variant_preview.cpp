@@ -86,7 +86,7 @@ bool oneOf(long value, std::initializer_list<long> values) {
 }
 
 // The buffer's words (alpha, blue, green, red) as 0x00RRGGBB words.
-std::vector<uint32_t> RgbWords(const Utility::ImageBuffer& image) {
+std::vector<uint32_t> RgbWords(const Platform::ImageBuffer& image) {
     std::vector<uint32_t> words(std::size_t(image.width) * image.height);
     for (std::size_t i = 0; i < words.size(); ++i) {
         const uint32_t w = image.pixels[i];
@@ -173,7 +173,7 @@ private:
 
 } // namespace
 
-bool decode_variant_preview(const unsigned char* bytes, std::size_t size, Utility::ImageBuffer& image,
+bool decode_variant_preview(const unsigned char* bytes, std::size_t size, Platform::ImageBuffer& image,
                             std::string* why) {
     image.releaseMemory();
     auto refuse = [&](const std::string& reason) {
@@ -194,7 +194,7 @@ bool decode_variant_preview(const unsigned char* bytes, std::size_t size, Utilit
     return true;
 }
 
-bool read_variant_preview(const std::wstring& path, Utility::ImageBuffer& image, std::string* why) {
+bool read_variant_preview(const std::wstring& path, Platform::ImageBuffer& image, std::string* why) {
     std::string bytes;
     if (!BrushLib::ReadBrushFile(path, bytes, kMostPreviewFileBytes)) {
         image.releaseMemory();
@@ -342,12 +342,12 @@ bool BrushVariantPreview::writeStrokePreview(const std::wstring& path) {
     return true;
 }
 
-std::unique_ptr<Utility::ImageBuffer> BrushVariantPreview::create_variant_stroke(const std::wstring& category,
+std::unique_ptr<Platform::ImageBuffer> BrushVariantPreview::create_variant_stroke(const std::wstring& category,
                                                                                  const std::wstring& variant) {
-    if (mDoing) return std::unique_ptr<Utility::ImageBuffer>(mImage.clone());
+    if (mDoing) return std::unique_ptr<Platform::ImageBuffer>(mImage.clone());
     if (!BrushLib::goto_brush_by_key(category, variant)) return nullptr;
     (void)paintSampleStroke(false, false);
-    return std::unique_ptr<Utility::ImageBuffer>(mImage.clone());
+    return std::unique_ptr<Platform::ImageBuffer>(mImage.clone());
 }
 
 void BrushVariantPreview::updateCurrentPreview(bool force) {
@@ -401,8 +401,8 @@ void BrushVariantPreview::bindHoverPaths() {
 namespace {
 // The picture the path source names, read with every check; an unreadable
 // or refused file shows nothing rather than an older variant's picture.
-void ShowPreviewFile(const DataBinding::IDataSource* source, Utility::ImageBuffer& image,
-                     DataBinding::DataSource<Utility::ImageBuffer*>& shown) {
+void ShowPreviewFile(const DataBinding::IDataSource* source, Platform::ImageBuffer& image,
+                     DataBinding::DataSource<Platform::ImageBuffer*>& shown) {
     const auto* path = dynamic_cast<const DataBinding::DataSource<std::wstring>*>(source);
     if (path == nullptr) return;
     std::string why;

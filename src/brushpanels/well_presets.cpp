@@ -46,7 +46,7 @@ constexpr int16_t wp_kMinBleedFraction = 238, wp_kMinResatFraction = 239;
 bool read_well_preset(const std::string& text, WellSettingsPreset* out, std::string* error) {
     PresetDocument document;
     if (!read_preset_document(text, document, error)) return false;
-    const Utility::XML::NodeAttributes& a = document.parameters;
+    const Platform::XML::NodeAttributes& a = document.parameters;
     WellSettingsValues v;
     v.use_alpha_wells = attributeToBool(a["use_alpha_wells"]);
     v.bleed = attributeToFloat(a["bleed"]);

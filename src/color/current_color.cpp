@@ -50,7 +50,7 @@ void giveBrushState(bool main, uint32_t rgb) {
 // string table has no text for it.
 std::wstring colorsText(const wchar_t* key) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(L"Colors", key, found);
+    std::wstring text = Platform::String::Table::instance()->getString(L"Colors", key, found);
     if (found) return text;
     return std::wstring(1, key[0]);
 }

@@ -100,7 +100,7 @@ always_recording_switch& background_switch() {
 void nameBackgroundSession(session_channel* c) {
     const unsigned int stamp = store::GetScriptTimestamp(c->script_number);
     unsigned char date[256] = {}, time[256] = {};
-    using Zantiq::Orvella::Utility::DateTime;
+    using Zantiq::Orvella::Platform::DateTime;
     DateTime::DateString(int(stamp), 0, date, nullptr);
     DateTime::TimeString(int(stamp), 0, time, nullptr);
     std::string name = std::string(reinterpret_cast<char*>(date + 1), date[0]) + " " +
@@ -227,7 +227,7 @@ bool ask_script_name(std::wstring& name, bool ask) {
             return true;
         }
         RecordingHost().ShowMessage(
-            Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Script-Name", L"characterWarning"));
+            Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Script-Name", L"characterWarning"));
     }
 }
 

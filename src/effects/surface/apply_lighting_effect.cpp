@@ -272,7 +272,7 @@ bool ApplyLightingEffect::execute(IEffectArguments* args, Rect* rect, bool, bool
     RIP::IPictureDatabase* db = a->targetDatabase();
     const int width = rect->right - rect->left, height = rect->bottom - rect->top;
     if (db == nullptr || width <= 0 || height <= 0) return false;
-    Utility::ImageBuffer source, lit;
+    Platform::ImageBuffer source, lit;
     source.makeBlankPicture(static_cast<unsigned long>(width), static_cast<unsigned long>(height));
     lit.makeBlankPicture(source.width, source.height);
     if (source.pixels == nullptr || lit.pixels == nullptr) return false;
@@ -296,7 +296,7 @@ bool ApplyLightingEffect::execute(IEffectArguments* args, Rect* rect, bool, bool
     return true;
 }
 
-void cl_sample_pixmap(Picture::picture* source, const Rect& rect, Utility::ImageBuffer& buffer) {
+void cl_sample_pixmap(Picture::picture* source, const Rect& rect, Platform::ImageBuffer& buffer) {
     const int w = int(buffer.width), h = int(buffer.height);
     const int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
     if (source == nullptr || buffer.pixels == nullptr || w <= 0 || h <= 0 || rw <= 0 || rh <= 0) return;
@@ -312,7 +312,7 @@ void cl_sample_pixmap(Picture::picture* source, const Rect& rect, Utility::Image
     }
 }
 
-void cl_compute_lighting(const Utility::ImageBuffer& source, Utility::ImageBuffer& destination,
+void cl_compute_lighting(const Platform::ImageBuffer& source, Platform::ImageBuffer& destination,
                          const FirefliesList& lights, float exposure, float ambientRed, float ambientGreen,
                          float ambientBlue, bool masked) {
     if (!Imaging::light_image(source, destination, lights, exposure, ambientRed, ambientGreen, ambientBlue) ||
