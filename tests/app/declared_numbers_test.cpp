@@ -4,7 +4,9 @@
 // numbers, the menu update registrations, the menu items added at start, the
 // item names' command numbers, the palette actions and the effects' undo
 // codes; and the script list's label numbers and the undo codes the sources
-// declare as named constants. A clash names both users.
+// declare as named constants. A clash names both users. The command layer's
+// tables take a number its item names give by the item name, never write it
+// again.
 //
 // ORVELLA_FREE_NUMBERS=1 prints the numbers each space leaves free: tokens,
 // parameter numbers (simple parameters among them), command numbers (used by
@@ -313,7 +315,7 @@ TEST(DeclaredCommandNumbers, CommandRowsTakeTheItemNamesNumbersByName) {
     ASSERT_FALSE(named.empty());
     struct Table {
         const char* file;
-        std::regex row; // the row's key (or the whole match) and its number
+        std::regex row; // the row's key (empty for a palette row) and its number
     };
     const Table tables[] = {
         {"commands/command_rows.cpp", std::regex(R"re(\{"([^"]*)", (\d+),)re")},
