@@ -8,8 +8,9 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 
 BUILD=build/release
-if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELLA_BUILD_TESTS=OFF
+# Every warning is an error, as in ./run.sh, which builds the same tree.
+if [ ! -f "$BUILD/build.ninja" ] || ! grep -q '^ORVELLA_WERROR:BOOL=ON$' "$BUILD/CMakeCache.txt"; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELLA_BUILD_TESTS=OFF -DORVELLA_WERROR=ON
 fi
 cmake --build "$BUILD" -j"$(nproc)"
 exec "$BUILD/bench/orvella_bench" "$@"

@@ -12,8 +12,10 @@ ROOT="$(cd "$(dirname "$0")" && pwd)"
 bash "$ROOT/scripts/install-deps.sh" >&2
 
 BUILD="$ROOT/build/release"
-if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELLA_BUILD_TESTS=OFF >&2
+# Every warning is an error here too, so the optimised GCC build stays as
+# clean as the tests' clang build; a tree made before that is configured again.
+if [ ! -f "$BUILD/build.ninja" ] || ! grep -q '^ORVELLA_WERROR:BOOL=ON$' "$BUILD/CMakeCache.txt"; then
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELLA_BUILD_TESTS=OFF -DORVELLA_WERROR=ON >&2
 fi
 cmake --build "$BUILD" --target orvella -j"$(nproc)" >&2
 exec "$BUILD/src/orvella" "$@"

@@ -1,6 +1,6 @@
 // Brush definition documents: 1,000 brush variants written as their XML
 // documents, and 1,000 such documents read back into records.
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 
 #include <benchmark/benchmark.h>
 

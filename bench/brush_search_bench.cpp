@@ -6,7 +6,7 @@
 // search's (above 1 where the search is faster), as the other peers' ratios.
 #include <benchmark/benchmark.h>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "brushlib/brush_search_metadata.h"
 #include "brushlib/brush_search_query.h"
 #include "platform/strings/string_conversions.h"

@@ -122,7 +122,7 @@ void BM_ColourSelectPass(benchmark::State& state) {
 BENCHMARK(BM_ColourSelectPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_ColourRangePreview(benchmark::State& state) {
-    Zantiq::Orvella::Utility::ImageBuffer image;
+    Zantiq::Orvella::Platform::ImageBuffer image;
     TimeRangePass(state, "preview failed",
                   [&](Masks::ColourRangeTables& tables, Picture::canvas* doc, const Rect& whole) {
                       return Masks::draw_colour_range_preview(

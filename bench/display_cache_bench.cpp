@@ -50,7 +50,7 @@ struct Shown {
         }
         const int s = DocWindow::kScrollBarWidth;
         window = std::make_unique<DocWindow>(
-            Zantiq::Orvella::Utility::Rect{0, 0, kViewWidth + s, kViewHeight + s});
+            Zantiq::Orvella::Platform::Rect{0, 0, kViewWidth + s, kViewHeight + s});
         window->CreateControls(*doc);
         window->resize_window();
         window->GetEditArea()->set_view_transform_canvas();

@@ -57,7 +57,7 @@ struct OnScreen {
             (void)tile_store::put_row(doc->pixel_db.get(), y, 0, width, row.data());
         }
         const int s = DocWindow::kScrollBarWidth;
-        window = std::make_unique<QtUi::DocWindow>(*doc, Zantiq::Orvella::Utility::Rect{0, 0, viewWidth + s, viewHeight + s});
+        window = std::make_unique<QtUi::DocWindow>(*doc, Zantiq::Orvella::Platform::Rect{0, 0, viewWidth + s, viewHeight + s});
         doc->window = window.get();
         window->resize_window();
         window->GetEditArea()->set_view_transform_canvas();

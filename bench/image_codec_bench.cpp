@@ -13,7 +13,7 @@
 
 namespace {
 
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 
 constexpr unsigned long kCodecSide = 4096;
 

@@ -54,7 +54,7 @@ class ImageServices final : public Framework::ICombinedServices {
 public:
     explicit ImageServices(std::string folder) : mFolder(std::move(folder)) {}
     ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 1080, 1920}; }
-    void adjustRectForScrollBars(Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
     std::wstring getImagePath(const std::wstring& name) override { return utf8_to_w(mFolder + "/" + w_to_utf8(name)); }
     std::wstring getImagePath(const std::string& name) override { return utf8_to_w(mFolder + "/" + name); }
@@ -106,7 +106,7 @@ struct Setup {
         for (int v = 0; v < kVariants; ++v) {
             const std::string name = "Variant " + std::to_string(v);
             auto* command = new Commands::CCmdSetBrush("Bench", "Category 0", name, name);
-            auto* icon = new Utility::ImageBuffer();
+            auto* icon = new Platform::ImageBuffer();
             const unsigned pixel = 0xff000000u | unsigned(v);
             icon->fromRawPixels(1, 1, &pixel, 0u);
             command->replaceIcon(icon);

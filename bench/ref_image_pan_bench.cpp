@@ -49,7 +49,7 @@ Pal::RefImageSettings* Panel() {
             return nullptr;
         d = {};
         Pal::RefImage_Init();
-        Pal::RefImageRectSource().setValue(Zantiq::Orvella::Utility::Rect{0, 0, kPanelWidth, kPanelHeight}, nullptr);
+        Pal::RefImageRectSource().setValue(Zantiq::Orvella::Platform::Rect{0, 0, kPanelWidth, kPanelHeight}, nullptr);
         std::string why;
         const bool opened = Pal::RefImage_OpenFile(0, path, why);
         std::filesystem::remove(path);

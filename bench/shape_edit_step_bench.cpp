@@ -25,6 +25,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 namespace Utility = Zantiq::Orvella::Utility;
+namespace Platform = Zantiq::Orvella::Platform;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
@@ -80,7 +81,7 @@ struct Stage {
         Picture::canvas* c = program.makeCurrent(state);
         if (c == nullptr) return false;
         if (window == nullptr) {
-            window = std::make_unique<Document::DocWindow>(Utility::Rect{0, 0, kSide + 16, kSide + 16});
+            window = std::make_unique<Document::DocWindow>(Platform::Rect{0, 0, kSide + 16, kSide + 16});
             window->CreateControls(*c);
             window->resize_window();
             area = window->GetEditArea();

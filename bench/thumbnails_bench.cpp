@@ -73,7 +73,7 @@ Document& document() {
             append_cruiser(&made.doc->children, l);
             made.layers.push_back(l);
         }
-        Zantiq::Orvella::Palettes::NavigatorPreviewRectSource() = Zantiq::Orvella::Utility::Rect{0, 0, 240, 180};
+        Zantiq::Orvella::Palettes::NavigatorPreviewRectSource() = Zantiq::Orvella::Platform::Rect{0, 0, 240, 180};
         return made;
     }();
     return d;

@@ -70,7 +70,7 @@ void CloseLibraries() {
 void BM_WorkspaceFilesAndPrefsSteps(benchmark::State& state) {
     App::InstallAppServices();
     // The default library names come from the program's string tables.
-    (void)Utility::String::Table::instance()->load(TKvoStringUTF8(std::string(bench_resources_dir()) + "/en.lproj/StringData.xml"),
+    (void)Platform::String::Table::instance()->load(TKvoStringUTF8(std::string(bench_resources_dir()) + "/en.lproj/StringData.xml"),
                                                    false, false);
     const std::string root = Root();
     if (root.empty()) {

@@ -20,7 +20,7 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 namespace {
 
 namespace BL = Zantiq::Orvella::BrushLib;
-namespace XML = Zantiq::Orvella::Utility::XML;
+namespace XML = Zantiq::Orvella::Platform::XML;
 
 std::size_t megabytes(const benchmark::State& state) {
     return std::size_t(state.range(0)) << 20;

@@ -7,6 +7,7 @@ include_guard(GLOBAL)
 set(orvella_test_image_plugin_folder ${PROJECT_BINARY_DIR}/tests/image_plugins)
 add_executable(orvella_make_image_properties ${PROJECT_SOURCE_DIR}/tests/pluginhost/image_modules/make_properties.cc
                ${PROJECT_SOURCE_DIR}/src/plugins/host/image_plugin_properties.cpp
+               ${PROJECT_SOURCE_DIR}/src/plugins/host/property_lists.cpp
                ${PROJECT_SOURCE_DIR}/src/plugins/host/image_plugin_registry.cpp)
 target_include_directories(orvella_make_image_properties PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvella_make_image_properties PRIVATE ${CMAKE_DL_LIBS})

@@ -76,6 +76,11 @@ endfunction()
 function(orvella_test_settings target)
   # A precompiled header that does not fit is silently parsed again; say so.
   target_compile_options(${target} PRIVATE -Winvalid-pch)
+  # GCC warns of an ambiguous else after every `if (...) EXPECT_...;`, though
+  # GoogleTest's macros close their own else (a switch around it) for this.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-dangling-else)
+  endif()
   # The tests' own code is not instrumented: the sanitizers guard the code
   # under test, which the libraries and the program keep compiled with every
   # check, and the test programs still link the sanitizer runtimes, so every

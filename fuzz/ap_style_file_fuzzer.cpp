@@ -19,14 +19,14 @@ bool styleTextEnded(const char (&field)[kTextFieldBytes]) { return std::memchr(f
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Zantiq::Orvella::Utility::XML::Document doc;
+    Zantiq::Orvella::Platform::XML::Document doc;
     if (!doc.loadFromMemory(std::string(reinterpret_cast<const char*>(data), size)) || doc.root == nullptr) return 0;
     AutoPaintingStyle w = AutoPaintingInitStyle();
     ReadStyleElements(*doc.root, w, true);
     if (w.name.size() > kMaxStyleWideText || w.paper.size() > kMaxStyleWideText) std::abort();
     if (!styleTextEnded(w.brushCategory) || !styleTextEnded(w.brushVariant)) std::abort();
     // The style reads back from the custom style text it would be written as.
-    Zantiq::Orvella::Utility::XML::Document written;
+    Zantiq::Orvella::Platform::XML::Document written;
     if (!written.loadFromMemory(CustomStyleText(w)) || written.root == nullptr) std::abort();
     AutoPaintingStyle back = w;
     ReadStyleElements(*written.root, back, false);

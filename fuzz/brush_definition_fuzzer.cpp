@@ -1,7 +1,7 @@
 // Brush definition documents: any bytes read into a record that already holds
 // a brush. A refused document must leave that record exactly as it was; an
 // accepted one must write a document that reads back to the same record.
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 
 #include <cstdint>
 #include <cstdlib>

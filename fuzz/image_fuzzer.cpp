@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool large = provider && KvoImageDeclaredSize(provider, &width, &height) && beyondRun(width, height);
     CGDataProviderRelease(provider);
     if (large) return 0;
-    Zantiq::Orvella::Utility::ImageBuffer buffer;
+    Zantiq::Orvella::Platform::ImageBuffer buffer;
     buffer.fromJpegEncodedBuffer(data, size);
     return 0;
 }

@@ -23,7 +23,7 @@ using namespace Zantiq::Orvella::Content;
 
 struct MarkOnly : IPackedSelections {
     bool measure(const unsigned char* bytes, std::size_t size, int16_t& width, int16_t& height,
-                 Zantiq::Orvella::Utility::ImageBuffer*) override {
+                 Zantiq::Orvella::Platform::ImageBuffer*) override {
         if (size < 4 || std::memcmp(bytes, kPackedSelectionMark, 4) != 0) return false;
         width = height = 1;
         return true;

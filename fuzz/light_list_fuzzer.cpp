@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // At most a few lights lit, so a long list stays quick.
     Im::FirefliesList few;
     for (size_t i = 0; i < list.size() && i < 8; ++i) few.add(list.getList()[i]);
-    Zantiq::Orvella::Utility::ImageBuffer source, lit;
+    Zantiq::Orvella::Platform::ImageBuffer source, lit;
     source.makeSolidPicture(7, 5, 0x00808080u);
     lit.makeSolidPicture(7, 5, 0);
     if (!Im::light_image(source, lit, few, 1.0f, 0.5f, 0.5f, 0.5f)) std::abort();

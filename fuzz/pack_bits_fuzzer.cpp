@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char* from = source.get();
     char* to = line.get();
     // Decodes line after line while the data lasts, as a scan-line reader does.
-    while (Zantiq::Orvella::Utility::rle::UnpackBits(
+    while (Zantiq::Orvella::Platform::rle::UnpackBits(
                &from, long(source.get() + sourceLength - from), &to, count) &&
            count > 0)
         to = line.get();

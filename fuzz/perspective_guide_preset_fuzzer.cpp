@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     presets.initialize();
     Framework::PresetsSerializer* serializer = presets.serializer();
     if (serializer == nullptr) std::abort();
-    Zantiq::Orvella::Utility::XML::Document read;
+    Zantiq::Orvella::Platform::XML::Document read;
     (void)read.load(TKvoStringUTF8(serializer->fileName()));
     const std::vector<std::wstring> names = presets.presetNames();
     for (size_t i = 0; i < names.size() && i < 8; ++i) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using Zantiq::Orvella::Utility::String::Table;
+    using Zantiq::Orvella::Platform::String::Table;
     static const std::string path = orvella_fuzz::ScratchFolder() + "/strings.xml";
     if (size < 1) return 0;
     orvella_fuzz::WriteFile(path, data + 1, size - 1);

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Zantiq::Orvella::Utility::XML::Node;
+using Zantiq::Orvella::Platform::XML::Node;
 
 template <typename T> void readBack(const Node& node) {
     try {
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readBack<std::string>(node);
     readBack<std::wstring>(node);
     readBack<TKvoStringUTF8>(node);
-    readBack<Zantiq::Orvella::Utility::Rect>(node);
+    readBack<Zantiq::Orvella::Platform::Rect>(node);
     readBack<DB::BrushTrackingPoint>(node);
     readBack<DB::GoodPoint>(node);
     readBack<std::vector<DB::WString>>(node);

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<unsigned char> bytes(data, data + size);
-    Zantiq::Orvella::Utility::ImageBuffer image;
+    Zantiq::Orvella::Platform::ImageBuffer image;
     std::string why;
     if (!Zantiq::Orvella::BrushPanels::decode_variant_preview(bytes.data(), bytes.size(), image, &why)) {
         if (image.pixels != nullptr || why.empty()) std::abort();

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab != 0 && tab != 2 && tab != 3) std::abort();
     if (GetTabFromString(GetTabStringFromTab(tab)) != tab) std::abort();
 
-    Zantiq::Orvella::Utility::XML::Document map;
+    Zantiq::Orvella::Platform::XML::Document map;
     if (map.loadFromMemory(rest)) {
         if (LanguageCodeFromMap(map, url) != LanguageCodeFromMap(map, url)) std::abort();
     }

@@ -9,7 +9,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using Zantiq::Orvella::Utility::XML::Document;
+    using Zantiq::Orvella::Platform::XML::Document;
     Document document;
     if (!document.loadFromMemory(orvella_fuzz::Text(data, size))) return 0;
     std::string written;

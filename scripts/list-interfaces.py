@@ -23,7 +23,6 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Folders whose files belong to another folder's library.
 LIBRARY_OF_FOLDER = {
-    "brush/definition": "orvella_brushdef",
     "brush": "orvella_brush",
     "plugins/host": "orvella_pluginhost",
     "plugins/builtin": "orvella_plugins",

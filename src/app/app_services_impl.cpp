@@ -34,7 +34,7 @@ void InstallAppServices() {
     Framework::AppServicesSlot::set(AppServicesImpl::instance());
     // A string table asked for before the services were here found none of
     // the program's resource files; the next use fills it from theirs.
-    Utility::String::Table::finalize();
+    Platform::String::Table::finalize();
 }
 
 ::Rect AppServicesImpl::getMainMonitorRect(bool cached) {
@@ -52,7 +52,7 @@ float AppServicesImpl::getBaseUnit() {
     return Monitors::instance()->getBaseUnit();
 }
 
-void AppServicesImpl::adjustRectForScrollBars(Utility::Rect& rect) const {
+void AppServicesImpl::adjustRectForScrollBars(Platform::Rect& rect) const {
     if (!Registered<IDisplays>::get().showScrollbars()) return;
     rect.width = int32_t(float(rect.width) - float(kScrollBarWidth));
     rect.height = int32_t(float(rect.height) - float(kScrollBarWidth));

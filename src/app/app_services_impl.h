@@ -32,7 +32,7 @@ public:
     ::Rect getMainMonitorRect(bool cached) override;
     float getDPI(int index) override;
     float getBaseUnit() override;
-    void adjustRectForScrollBars(Utility::Rect& rect) const override;
+    void adjustRectForScrollBars(Platform::Rect& rect) const override;
     // The framework's request: measures the docked palettes again.
     void adjust_docking_windows(bool flag) override;
     bool memoryPrepare(unsigned long bytes) override;

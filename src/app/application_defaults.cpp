@@ -108,7 +108,7 @@ bool ApplicationDefaults::LoadMap(const TKvoStringUTF8& path) {
         reportDamagedDefaults(where, "is too large");
         return false;
     }
-    Utility::XML::Document document;
+    Platform::XML::Document document;
     bool loaded = false;
     try {
         loaded = document.load(path);
@@ -122,7 +122,7 @@ bool ApplicationDefaults::LoadMap(const TKvoStringUTF8& path) {
     // Read completely before anything is merged, so a failure leaves the
     // store as it was.
     std::map<std::string, std::string> read;
-    for (Utility::XML::Node* node : document.root->children) {
+    for (Platform::XML::Node* node : document.root->children) {
         if (node->name != "default") continue;
         read[node->attributes["key"]] = node->attributes["value"];
     }

@@ -52,7 +52,7 @@ int16_t bevel_light_height(float x, float y, float z) {
 BevelPreviews::BevelPreviews(EdgeOptionsDialog& dialog, const XqzEdgeDialogCalls* calls,
                              const std::vector<uint8_t>& record)
     : mDialog(dialog), mCalls(calls), mLightSource(kLightImage, &mLightImage, false),
-      mProfileSource(kProfileImage, &mProfileImage, false), mRect(kRect, Utility::Rect{0, 0, kSide, kSide}, false),
+      mProfileSource(kProfileImage, &mProfileImage, false), mRect(kRect, Platform::Rect{0, 0, kSide, kSide}, false),
       mSimple(kSimpleDirection, false, false), mSimpleForPresets(kSimpleDirectionForPresets, false, false),
       mDirectionEnabled(kDirectionEnabled, true, false), mHeightEnabled(kHeightEnabled, true, false),
       mMouseDown(kMouseDown, this, &BevelPreviews::onPreviewMouseAction),
@@ -78,7 +78,7 @@ BevelPreviews::~BevelPreviews() {
 }
 
 Rect BevelPreviews::getPreviewRect() const {
-    const Utility::Rect& r = mRect.getValue();
+    const Platform::Rect& r = mRect.getValue();
     return Rect{int16_t(r.y), int16_t(r.x), int16_t(r.y + r.height), int16_t(r.x + r.width)};
 }
 

@@ -58,8 +58,8 @@ public:
     // The profile of the record; the last one stays when it cannot be drawn.
     void profileFrom(const uint8_t* record);
 
-    const Utility::ImageBuffer& lightImage() const { return mLightImage; }
-    const Utility::ImageBuffer& profileImage() const { return mProfileImage; }
+    const Platform::ImageBuffer& lightImage() const { return mLightImage; }
+    const Platform::ImageBuffer& profileImage() const { return mProfileImage; }
     const emap_impasto& lighting() const { return mLighting; }
 
     void onPreviewMouseAction(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments);
@@ -67,7 +67,7 @@ public:
     void onSimpleDirectionForPresetsChanged(const DataBinding::IDataSource* source);
 
 private:
-    Utility::ImageBuffer& getPreviewImageBufer() override { return mLightImage; }
+    Platform::ImageBuffer& getPreviewImageBufer() override { return mLightImage; }
     Rect getPreviewRect() const override;
     void notifyPreviewDraw(emap_impasto&) override;
     void notifyCurrentIlluminantChanged(emap_impasto& lighting) override;
@@ -80,9 +80,9 @@ private:
 
     EdgeOptionsDialog& mDialog;
     const XqzEdgeDialogCalls* mCalls;
-    Utility::ImageBuffer mLightImage, mProfileImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mLightSource, mProfileSource;
-    DataBinding::DataSource<Utility::Rect> mRect;
+    Platform::ImageBuffer mLightImage, mProfileImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mLightSource, mProfileSource;
+    DataBinding::DataSource<Platform::Rect> mRect;
     DataBinding::ResettableDataSource<bool> mSimple, mSimpleForPresets;
     DataBinding::DataSource<bool> mDirectionEnabled, mHeightEnabled;
     DataBinding::ReflectBinding<BevelPreviews> mSimpleBinding, mSimpleForPresetsBinding;

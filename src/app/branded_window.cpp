@@ -12,7 +12,7 @@
 
 namespace Zantiq::Orvella::App {
 
-namespace XML = Utility::XML;
+namespace XML = Platform::XML;
 
 namespace {
 
@@ -141,7 +141,7 @@ void CBrandedWindow::ProcessXML(XML::Document& document, void* context) {
             break;
         }
         if (chosen == nullptr) continue;
-        if (i == 3) items[i].text = Utility::String::Table::instance()->getString(L"Branding", L"Copyright");
+        if (i == 3) items[i].text = Platform::String::Table::instance()->getString(L"Branding", L"Copyright");
         LoadXmlNode(&items[i], chosen);
     }
 }

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-namespace Zantiq::Orvella::Utility::XML {
+namespace Zantiq::Orvella::Platform::XML {
 class Document;
 class Node;
-} // namespace Zantiq::Orvella::Utility::XML
+} // namespace Zantiq::Orvella::Platform::XML
 
 namespace Zantiq::Orvella::App {
 
@@ -103,12 +103,12 @@ public:
     // when the folder or the file is missing or the file does not read.
     virtual bool LoadLayout(file_name_id id, TextItem* items);
     // One element's "font", "color" and "layout" children into the item.
-    virtual void LoadXmlNode(TextItem* item, Utility::XML::Node* node);
+    virtual void LoadXmlNode(TextItem* item, Platform::XML::Node* node);
     // Draws the text items; the base draws none.
     virtual void DisplayText(CGContextRef /*context*/, TextItem* /*items*/, int /*count*/) {}
     virtual void GetString(file_name_id id, std::string& name) = 0;
     // context points to a variable holding the address of the first item.
-    virtual void ProcessXML(Utility::XML::Document& document, void* context);
+    virtual void ProcessXML(Platform::XML::Document& document, void* context);
     // The picture's file name as it is (no resolution suffix); false when
     // the name is empty.
     virtual bool PathAppendDPISuffex(const std::string& name, std::string& out);

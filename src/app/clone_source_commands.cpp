@@ -44,7 +44,7 @@ void RenameSourceImage(const CMDParams&) {
     if (current == nullptr) return;
     const std::wstring old = utf8_to_w(current->name.GetUTF8());
     const std::wstring title =
-        WithName(Utility::String::Table::instance()->getString(L"Rename Library Item Dialog", L"Title"), old);
+        WithName(Platform::String::Table::instance()->getString(L"Rename Library Item Dialog", L"Title"), old);
     DataBinding::DataSource<std::wstring> titleSource("rename-library-item-dialog-title", title, false);
     DataBinding::DataSource<std::wstring> newName("rename-library-item-new-name", old, false);
     if (RunFrameworkDialog(L"Libraries/Rename Library Item") != 1) return;

@@ -30,7 +30,7 @@ const char* ColorThemesDispatcher::ThemeName(short value) {
 
 std::string ColorThemesDispatcher::GetStringValue() {
     const std::wstring name = utf8_to_w(ThemeName(CurrentTheme().getValue()));
-    return w_to_utf8(Utility::String::Table::instance()->getString(L"ColorThemes", name));
+    return w_to_utf8(Platform::String::Table::instance()->getString(L"ColorThemes", name));
 }
 
 bool LoadCurrentColorScheme() {

@@ -153,7 +153,7 @@ void CaptureImageInPortfolio(const CMDParams&) {
 // The item's icon from the document's selection, 64 pixels across; an icon
 // that cannot be made is told, and the item is kept without one.
 void GiveSelectionIcon(LibraryItem& item) {
-    Utility::ImageBuffer icon;
+    Platform::ImageBuffer icon;
     if (Content::LibraryDialogs().captureIcon(icon, 64) && !item.SetIconFromImage(icon, 64))
         TypeReport("the icon of \"" + w_to_utf8(item.GetKey()) + "\" could not be made");
 }
@@ -213,7 +213,7 @@ bool save_frisket(Picture::canvas* document, std::string& error) {
         kept->width = int16_t(std::clamp(((bounds[2] + 0xFFFF) >> 16) - (bounds[0] >> 16), 0, 32767));
         kept->height = int16_t(std::clamp(((bounds[3] + 0xFFFF) >> 16) - (bounds[1] >> 16), 0, 32767));
     }
-    Utility::ImageBuffer thumbnail;
+    Platform::ImageBuffer thumbnail;
     if (!Masks::render_frisket_bw(bytes.data(), bytes.size(), thumbnail) || !item->SetIconFromImage(thumbnail, 128))
         TypeReport("the thumbnail of \"" + w_to_utf8(key) + "\" could not be made");
     if (made) {

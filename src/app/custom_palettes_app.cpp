@@ -76,7 +76,7 @@ public:
         return document != nullptr && Selection::is_selection(document) &&
                Tools::g_Tool().number() != Tools::kRectSelectionToolNumber;
     }
-    bool captureIcon(Utility::ImageBuffer& icon, int size) override {
+    bool captureIcon(Platform::ImageBuffer& icon, int size) override {
         const Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         if (document == nullptr || !Selection::is_selection(document) || size <= 0) return false;
         // The palettes' buttons keep the area's transparency.

@@ -41,7 +41,7 @@ DisplayIterator::DisplayIterator(const TKvoStringUTF8& folder) : mFolder(folder)
     const std::string where = folder.IsEmpty() ? std::string() : std::string(folder.GetUTF8());
     // An empty folder name lists nothing (never the working folder).
     if (!where.empty() && isFolder(where)) {
-        std::unique_ptr<Utility::FileIterator> entries(Utility::FileIterator::Create(folder));
+        std::unique_ptr<Platform::FileIterator> entries(Platform::FileIterator::Create(folder));
         for (TKvoStringUTF8 entry = entries->First(); entries->More(); entry = entries->Next()) {
             if (entry.IsEmpty()) continue;
             const std::string path = entry.GetUTF8();

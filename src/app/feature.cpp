@@ -31,10 +31,10 @@ bool Feature::Enabled_Internal(const std::string& name) const {
 }
 
 bool Feature::LoadSet(const TKvoStringUTF8& path) {
-    Utility::XML::Document document;
+    Platform::XML::Document document;
     if (!document.load(path) || document.root == nullptr) return false;
     std::set<std::string>& names = Instance()->mNames;
-    for (const Utility::XML::Node* child : document.root->children) {
+    for (const Platform::XML::Node* child : document.root->children) {
         if (child->name != "feature") continue;
         const std::string key = child->attributes.contains("key") ? child->attributes["key"] : std::string();
         const bool on = child->attributes.contains("enabled") && child->attributes["enabled"] == "true";

@@ -32,7 +32,7 @@ bool OpenFrameworkDialog(const std::wstring& layout, std::function<void(int)> fi
 }
 
 std::wstring TableText(const std::string& categoryAndKey) {
-    return Utility::String::Table::instance()->getString(utf8_to_w(categoryAndKey), '|');
+    return Platform::String::Table::instance()->getString(utf8_to_w(categoryAndKey), '|');
 }
 
 void TellUser(const std::wstring& text) {

@@ -46,7 +46,7 @@ using DataBinding::DataSource;
 constexpr short kReplaceList = 222, kReplaceEntry = 174;
 
 std::wstring TableString(const wchar_t* category, const wchar_t* key) {
-    return Utility::String::Table::instance()->getString(category, key);
+    return Platform::String::Table::instance()->getString(category, key);
 }
 
 void Tell(const std::wstring& text) {

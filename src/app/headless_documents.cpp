@@ -576,7 +576,7 @@ public:
     }
     signed char showKeyedMessage(const std::string& key, int style, const std::string&, const std::string&,
                                  const std::string&) override {
-        return showMessage(Utility::String::Table::instance()->getString(L"Str#", utf8_to_w(key)), style);
+        return showMessage(Platform::String::Table::instance()->getString(L"Str#", utf8_to_w(key)), style);
     }
 
 private:

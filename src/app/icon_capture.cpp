@@ -68,7 +68,7 @@ unsigned int IconPixel(unsigned int composite, bool keepAlpha) {
     return out;
 }
 
-bool CaptureIcon(Utility::ImageBuffer* out, const unsigned long& size, bool keepAlpha) {
+bool CaptureIcon(Platform::ImageBuffer* out, const unsigned long& size, bool keepAlpha) {
     Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (out == nullptr || size == 0 || size > kLargestIcon || document == nullptr) return false;
     bool rectangle = false;

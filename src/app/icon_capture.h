@@ -10,7 +10,7 @@ namespace Zantiq::Orvella::App {
 // True when an icon of size x size pixels was made into `out`; false, `out`
 // unchanged, without a document, a selection that limits the area, a size
 // or memory. Alpha is kept (keepAlpha) or the pixels are laid onto white.
-bool CaptureIcon(Utility::ImageBuffer* out, const unsigned long& size, bool keepAlpha);
+bool CaptureIcon(Platform::ImageBuffer* out, const unsigned long& size, bool keepAlpha);
 
 // One composite pixel (the top byte the inverse of alpha) as an icon's:
 // alpha in the top byte, or opaque laid onto white.

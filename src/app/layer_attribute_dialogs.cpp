@@ -142,7 +142,7 @@ void LayerDialog::onNameFilterChanged(const DataBinding::IDataSource* source) {
     }
     // Said once each time the name grows past the limit.
     if (okEnabled.getValue()) {
-        std::wstring text = Utility::String::Table::instance()->getString(L"Str#", L"1_596");
+        std::wstring text = Platform::String::Table::instance()->getString(L"Str#", L"1_596");
         if (const size_t at = text.find(L"%d"); at != std::wstring::npos)
             text.replace(at, 2, std::to_wstring(kLayerNameMost));
         (void)stop_alert(1, kNameTooLongAlert, TKvoStringUTF8(text), 0);
@@ -316,7 +316,7 @@ Picture::canvas* get_picture_info() {
     ORVELLA_ASSERT_MAIN_THREAD();
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return nullptr;
-    std::wstring format = Utility::String::Table::instance()->getString(L"GetInfo Dialog", L"FileNameFormat");
+    std::wstring format = Platform::String::Table::instance()->getString(L"GetInfo Dialog", L"FileNameFormat");
     const std::wstring file = c->file_name.GetUTF8() ? utf8_to_w(c->file_name.GetUTF8()) : std::wstring();
     if (const size_t at = format.find(L"{1}"); at != std::wstring::npos) format.replace(at, 3, file);
     DataBinding::DataSource<std::wstring> fileName("get-info-dialog-file-name", format, false);

@@ -48,7 +48,7 @@ bool ChooseLegacyFile(const char* titleKey, unsigned fileType, FileIO::DialogLoc
 
 // The notice of a library that could not be opened after its conversion.
 void TellNotOpened(const wchar_t* key) {
-    TellUser(Utility::String::Table::instance()->getString(L"Error Messages", key));
+    TellUser(Platform::String::Table::instance()->getString(L"Error Messages", key));
 }
 
 // Opens the converted library of the key; a library that was not open

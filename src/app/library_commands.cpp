@@ -79,7 +79,7 @@ public:
     }
     // A selection gives a square icon of the size asked, laid onto white;
     // without one the whole picture is taken, shrunk by the item.
-    bool captureIcon(Utility::ImageBuffer& icon, int size) override {
+    bool captureIcon(Platform::ImageBuffer& icon, int size) override {
         const Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         if (document != nullptr && size > 0 && Selection::is_selection(document))
             return CaptureIcon(&icon, (unsigned long)size, false);

@@ -36,10 +36,10 @@ public:
     DataBinding::DataSource<float> angle{"make-paper-angle", 0.0f, true};
     DataBinding::DataSource<std::wstring> name;
     DataBinding::DataSource<short> patterns{"make-paper-patterns", 1, true};
-    DataBinding::DataSource<Utility::ImageBuffer*> rendered{"make-paper-rendered", nullptr, false};
+    DataBinding::DataSource<Platform::ImageBuffer*> rendered{"make-paper-rendered", nullptr, false};
 
 private:
-    Utility::ImageBuffer mPreview;
+    Platform::ImageBuffer mPreview;
     DataBinding::ReflectBinding<MakePaperTextureDialog> mSpacingBinding, mAngleBinding, mPatternBinding;
 };
 

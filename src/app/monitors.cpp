@@ -38,12 +38,12 @@ std::vector<ScreenInfo> headlessScreens() {
     return ::Rect{int16_t(y), int16_t(x), int16_t(y + height), int16_t(x + width)};
 }
 
-::Rect toMac(const Utility::Rect& r) {
+::Rect toMac(const Platform::Rect& r) {
     return ::Rect{int16_t(r.y), int16_t(r.x), int16_t(r.y + r.height), int16_t(r.x + r.width)};
 }
 
-Utility::Rect fromMac(const ::Rect& r) {
-    Utility::Rect out;
+Platform::Rect fromMac(const ::Rect& r) {
+    Platform::Rect out;
     out.x = r.left;
     out.y = r.top;
     out.width = r.right - r.left;
@@ -95,7 +95,7 @@ void Monitors::recalculate() {
     return found == mDisplays.end() ? ::Rect{} : found->second.area;
 }
 
-Utility::Rect Monitors::getScreenRect(unsigned index) const {
+Platform::Rect Monitors::getScreenRect(unsigned index) const {
     return fromMac(getRect(index));
 }
 
@@ -150,7 +150,7 @@ bool Monitors::fitRectToScreen(::Rect& r, const ::Rect* screen) const {
     return dx != 0 || dy != 0;
 }
 
-Utility::Rect Monitors::fitChildToParentScreen(const Utility::Rect& parent, const Utility::Rect& child) const {
+Platform::Rect Monitors::fitChildToParentScreen(const Platform::Rect& parent, const Platform::Rect& child) const {
     const ::Rect screen = unscale(findBestMonitor(toMac(parent)));
     ::Rect moved = toMac(child);
     if (!fitRectToScreen(moved, &screen)) return child;

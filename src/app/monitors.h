@@ -22,8 +22,8 @@ public:
     virtual ~IMonitors() = default;
     virtual unsigned getNumber() const = 0;
     virtual unsigned getPrimary() const = 0;
-    virtual Utility::Rect getScreenRect(unsigned index) const = 0;
-    virtual Utility::Rect fitChildToParentScreen(const Utility::Rect& parent, const Utility::Rect& child) const = 0;
+    virtual Platform::Rect getScreenRect(unsigned index) const = 0;
+    virtual Platform::Rect fitChildToParentScreen(const Platform::Rect& parent, const Platform::Rect& child) const = 0;
     virtual float scale(float value) const = 0;
     virtual float unscale(float value) const = 0;
     virtual ::Rect scale(const ::Rect& rect) const = 0;
@@ -66,7 +66,7 @@ public:
     unsigned getPrimary() const override { return unsigned(mPrimary); }
     // The area of display index, which must be below getNumber().
     ::Rect getRect(unsigned index) const;
-    Utility::Rect getScreenRect(unsigned index) const override;
+    Platform::Rect getScreenRect(unsigned index) const override;
     // 0 for an index without an entry.
     uint32_t getOSMonitorId(unsigned index) const;
     // -1 for an index without an entry.
@@ -81,7 +81,7 @@ public:
     // rectangle larger than the screen ends on its right and bottom edges.
     // True when it moved.
     bool fitRectToScreen(::Rect& r, const ::Rect* screen) const;
-    Utility::Rect fitChildToParentScreen(const Utility::Rect& parent, const Utility::Rect& child) const override;
+    Platform::Rect fitChildToParentScreen(const Platform::Rect& parent, const Platform::Rect& child) const override;
     // The display of the current document window, or display 0's.
     ::Rect getActive() const;
 

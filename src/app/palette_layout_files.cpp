@@ -48,7 +48,7 @@ struct Refused {
     std::string why;
 };
 
-bool flag(const Utility::XML::Node& node, const std::string& name, bool fallback) {
+bool flag(const Platform::XML::Node& node, const std::string& name, bool fallback) {
     if (!node.attributes.contains(name)) return fallback;
     const std::string& text = node.attributes[name];
     if (text == "true") return true;
@@ -56,7 +56,7 @@ bool flag(const Utility::XML::Node& node, const std::string& name, bool fallback
     throw Refused{"\"" + name + "\" is \"" + text + "\", not true or false"};
 }
 
-int32_t coordinate(const Utility::XML::Node& node, const std::string& name, int32_t low) {
+int32_t coordinate(const Platform::XML::Node& node, const std::string& name, int32_t low) {
     if (!node.attributes.contains(name)) return 0;
     const std::optional<int32_t> value = number(node.attributes[name], low, kMaxPaletteCoordinate);
     if (!value)
@@ -89,11 +89,11 @@ Framework::IPaletteService* framework() {
 } // namespace
 
 std::string palette_layout_text(const PaletteArrangement& arrangement) {
-    Utility::XML::Document document;
-    Utility::XML::Node* root = document.create(kRoot);
+    Platform::XML::Document document;
+    Platform::XML::Node* root = document.create(kRoot);
     root->attributes.set("panels", arrangement.panelsShown ? "true" : "false");
     for (const PalettePlace& place : arrangement.places) {
-        Utility::XML::Node* node = root->children.create(kPlace);
+        Platform::XML::Node* node = root->children.create(kPlace);
         node->attributes.set("palette", place.palette);
         node->attributes.set("area", place.area);
         node->attributes.set("visible", place.visible ? "true" : "false");
@@ -114,12 +114,12 @@ std::optional<PaletteArrangement> read_palette_layout(const std::string& text, s
         why = "the file is larger than " + std::to_string(kMaxPaletteLayoutBytes) + " bytes";
         return std::nullopt;
     }
-    Utility::XML::Document document;
+    Platform::XML::Document document;
     if (!document.loadFromMemory(text) || document.root == nullptr) {
         why = "the file is not well-formed XML";
         return std::nullopt;
     }
-    const Utility::XML::Node& root = *document.root;
+    const Platform::XML::Node& root = *document.root;
     try {
         if (root.name != kRoot) throw Refused{"the file holds <" + root.name + ">, not <" + kRoot + ">"};
         PaletteArrangement arrangement;
@@ -127,7 +127,7 @@ std::optional<PaletteArrangement> read_palette_layout(const std::string& text, s
         if (root.children.size() > kMaxPaletteLayoutPlaces)
             throw Refused{"the file names more than " + std::to_string(kMaxPaletteLayoutPlaces) + " palettes"};
         std::set<std::string> named;
-        for (const Utility::XML::Node* node : root.children) {
+        for (const Platform::XML::Node* node : root.children) {
             if (node->name != kPlace) throw Refused{"<" + node->name + "> is not a <place>"};
             PalettePlace place;
             place.palette = node->attributes["palette"];

@@ -50,7 +50,7 @@ constexpr short kAnswerStop = 2;
 
 std::wstring layoutsData(const wchar_t* key, const wchar_t* fallback) {
     bool found = false;
-    const std::wstring value = Utility::String::Table::instance()->getString(L"LayoutsData", key, found);
+    const std::wstring value = Platform::String::Table::instance()->getString(L"LayoutsData", key, found);
     return found && !value.empty() ? value : std::wstring(fallback);
 }
 

@@ -13,7 +13,7 @@ constexpr const wchar_t* kSection = L"Palette-Name";
 
 std::wstring text(const wchar_t* key, const wchar_t* fallback) {
     bool found = false;
-    std::wstring value = Utility::String::Table::instance()->getString(kSection, key, found);
+    std::wstring value = Platform::String::Table::instance()->getString(kSection, key, found);
     return found && !value.empty() ? value : std::wstring(fallback);
 }
 

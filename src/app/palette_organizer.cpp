@@ -115,7 +115,7 @@ void CustomPaletteOranizerDialog::onDeleteClicked(const DataBinding::IEventSende
     const long s = selectedPalette();
     if (s < 0 || App::UXBridge::sInstance == nullptr) return;
     bool found = false;
-    std::wstring question = Utility::String::Table::instance()->getString(
+    std::wstring question = Platform::String::Table::instance()->getString(
         L"Message Boxes", L"Confirm delete custom palettes", found);
     if (!found || question.empty()) question = L"Delete the selected custom palette?";
     if (App::Gantry<Framework::IMessageBox>()->ask(question, 6) != 1) return;

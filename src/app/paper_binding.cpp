@@ -332,7 +332,7 @@ Content::Paper* CapturePaperFromDocument(Picture::canvas* document, const std::w
     return CapturePaper(document, true, name, crossfade, error);
 }
 
-bool CaptureIconOfPicture(Utility::ImageBuffer& icon) {
+bool CaptureIconOfPicture(Platform::ImageBuffer& icon) {
     Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     Rect area{};
     std::vector<unsigned int> pixels;

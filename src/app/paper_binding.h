@@ -64,7 +64,7 @@ Content::Paper* CapturePaperFromDocument(Picture::canvas* document, const std::w
 
 // The current document's selection (else the whole picture) as an image,
 // for a library item's captured icon; false without a document.
-bool CaptureIconOfPicture(Utility::ImageBuffer& icon);
+bool CaptureIconOfPicture(Platform::ImageBuffer& icon);
 
 // Registers the recording host whose opening block of a recording holds the
 // installed paper and flow map, so a replay starts on the same grain.

@@ -513,7 +513,7 @@ bool SavePictureToPattern(Content::LibraryItem* item, Picture::picture* source, 
     pattern->ReleaseData();
     pattern->SetData(reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
     pattern->SetWrap(source->pattern_type, source->pattern_shift);
-    Utility::ImageBuffer icon;
+    Platform::ImageBuffer icon;
     icon.fromRawPixels(unsigned(w), unsigned(h), pixels.data(), 0xFF000000u);
     (void)pattern->SetIconFromImage(icon, 128);
     pattern->Save(pattern->GetFileName());

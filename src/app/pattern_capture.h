@@ -91,8 +91,8 @@ private:
     DataBinding::DataSource<std::wstring> mName{kPatternNameSource, std::wstring(), false};
     DataBinding::DataSource<float> mShift{kPatternShiftSource, 0.0f, false};
     DataBinding::DataSource<std::wstring> mWrap{kPatternWrapSource, L"1", false};
-    Utility::ImageBuffer mPreviewImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mPreview{kPatternPreviewSource, &mPreviewImage, false};
+    Platform::ImageBuffer mPreviewImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mPreview{kPatternPreviewSource, &mPreviewImage, false};
     DataBinding::ReflectBinding<CapturePatternDialog> mNameBinding, mWrapBinding, mShiftBinding;
     DataBinding::EventHandler<CapturePatternDialog> mDown, mDrag, mUp;
 

@@ -123,7 +123,7 @@ UserDefaults::UserDefaults(std::string path) : mPath(std::move(path)) {
 void UserDefaults::read() {
     struct stat info;
     if (mPath.empty() || ::stat(mPath.c_str(), &info) != 0) return;
-    Utility::XML::Document document;
+    Platform::XML::Document document;
     bool loaded = false;
     if (S_ISREG(info.st_mode) && info.st_size <= (1 << 20)) {
         try {
@@ -133,7 +133,7 @@ void UserDefaults::read() {
         }
     }
     if (loaded && document.root) {
-        for (Utility::XML::Node* node : document.root->children) {
+        for (Platform::XML::Node* node : document.root->children) {
             if (node->name != "default" || node->attributes["key"].empty()) continue;
             mValues[node->attributes["key"]] = node->attributes["value"] == "true";
         }
@@ -152,10 +152,10 @@ bool UserDefaults::write() const {
     if (mPath.empty()) return false;
     const std::size_t slash = mPath.find_last_of('/');
     if (slash == std::string::npos || !Platform::Linux::MakeFolders(mPath.substr(0, slash), 0700)) return false;
-    Utility::XML::Document document;
-    Utility::XML::Node* root = document.create("defaults");
+    Platform::XML::Document document;
+    Platform::XML::Node* root = document.create("defaults");
     for (const auto& [key, value] : mValues) {
-        Utility::XML::Node* node = root->children.create("default");
+        Platform::XML::Node* node = root->children.create("default");
         node->attributes.set("key", key);
         node->attributes.set("value", value ? "true" : "false");
     }

@@ -55,7 +55,7 @@ void tell_kind_needs_layer(int index) {
     const Plugins::Host::AI_plugin_instance* kind = Plugins::Host::find_PCP_for_floater(index);
     const std::u32string name = kind != nullptr ? kind->name : std::u32string();
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(L"PluginLayer", L"NeedsLayer", found);
+    std::wstring text = Platform::String::Table::instance()->getString(L"PluginLayer", L"NeedsLayer", found);
     if (!found || text.empty())
         text = L"^0 is made from one layer or a selection. Pick one image layer in the Layers panel, or make a "
                L"selection, then choose ^0 again.";

@@ -92,7 +92,7 @@ struct PortfolioScratchDocument {
 };
 
 // The composite of a document of w x h pixels as an icon.
-bool PortfolioIconOf(Picture::canvas* document, int w, int h, Utility::ImageBuffer& icon) {
+bool PortfolioIconOf(Picture::canvas* document, int w, int h, Platform::ImageBuffer& icon) {
     Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     std::vector<unsigned int> pixels;
     try {
@@ -168,7 +168,7 @@ bool StoreLayerInPortfolio(PortfolioImage& item, Picture::cruiser* layer, std::s
     insqueue(iconHolder.document->children.prev, &copy->link);
     Registered<Picture::IPluginHost>::get().assign_parent_pic(iconHolder.document, copy);
     Layers::translate_group(copy, short(-copy->bounds.left), short(-copy->bounds.top));
-    Utility::ImageBuffer icon;
+    Platform::ImageBuffer icon;
     if (!PortfolioIconOf(iconHolder.document, width, height, icon)) {
         error = "the layer's icon could not be made";
         return false;
@@ -503,7 +503,7 @@ public:
 class ProgramPackedSelections final : public Content::IPackedSelections {
 public:
     bool measure(const unsigned char* bytes, std::size_t size, int16_t& width, int16_t& height,
-                 Utility::ImageBuffer* icon) override {
+                 Platform::ImageBuffer* icon) override {
         Utility::queue paths;
         initqueue(&paths);
         if (!unpack_frisket_queue(&paths, bytes, size, true, nullptr)) {
@@ -525,7 +525,7 @@ public:
 private:
     // Black outlines' areas on white, at most 128 pixels across.
     static void DrawPaths(Utility::queue& paths, int left, int top, int16_t width, int16_t height,
-                          Utility::ImageBuffer& icon) {
+                          Platform::ImageBuffer& icon) {
         if (width <= 0 || height <= 0) return;
         const double scale = std::min(1.0, double(kPortfolioIconSide) / double(std::max(width, height)));
         const int w = std::max(1, int(width * scale)), h = std::max(1, int(height * scale));

@@ -150,7 +150,7 @@ public:
     }
     signed char showKeyedMessage(const std::string& key, int, const std::string& button1, const std::string& button2,
                                  const std::string& button3) override {
-        mAlerts.push_back({Utility::String::Table::instance()->getString(L"Str#", utf8_to_w(key)), key});
+        mAlerts.push_back({Platform::String::Table::instance()->getString(L"Str#", utf8_to_w(key)), key});
         const int buttons = int(!button1.empty()) + int(!button2.empty()) + int(!button3.empty());
         return static_cast<signed char>(buttons > 0 ? buttons : 1);
     }

@@ -21,7 +21,7 @@
 
 namespace Zantiq::Orvella::App {
 
-namespace XML = Utility::XML;
+namespace XML = Platform::XML;
 
 namespace {
 
@@ -109,7 +109,7 @@ void CSplashScreen::GetGloryShots(std::vector<std::string>& list) {
     if (base.empty()) return;
     if (base.back() != '/') base += '/';
     const std::string folder = base + "images/GloryShots/";
-    std::unique_ptr<Utility::FileIterator> it(Utility::FileIterator::Create(TKvoStringUTF8(folder)));
+    std::unique_ptr<Platform::FileIterator> it(Platform::FileIterator::Create(TKvoStringUTF8(folder)));
     for (TKvoStringUTF8 entry = it->First(); it->More(); entry = it->Next()) {
         const std::string path = entry.GetUTF8();
         struct stat st {};

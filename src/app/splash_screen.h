@@ -40,7 +40,7 @@ public:
     bool DoDialog(bool show) override;
     void LoadImages() override;
     void GetString(file_name_id id, std::string& name) override;
-    void ProcessXML(Utility::XML::Document& document, void* context) override;
+    void ProcessXML(Platform::XML::Document& document, void* context) override;
     void DrawWindowBackground(CGContextRef context) override;
 
     // The JPEG files of the glory-shot folder, in listing order.

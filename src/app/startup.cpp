@@ -281,7 +281,7 @@ bool failWithAlert(short index) {
     if (NoAlerts() || Framework::AlertPresenter() == nullptr) {
         bool found = false;
         const std::wstring key = std::to_wstring(kStartupFailedAlert) + L"_" + std::to_wstring(index);
-        const std::wstring text = Utility::String::Table::instance()->getString(L"Str#", key, found);
+        const std::wstring text = Platform::String::Table::instance()->getString(L"Str#", key, found);
         Registered<IShellReporter>::get().report(found ? w_to_utf8(text)
                                                        : "the program could not start (step " +
                                                              std::to_string(index) + ")");

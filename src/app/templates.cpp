@@ -100,7 +100,7 @@ TemplateList& TemplateList::instance() {
 
 void TemplateList::addFolder(const std::string& folder) {
     if (!folderExists(folder)) return;
-    std::unique_ptr<Utility::FileIterator> entries(Utility::FileIterator::Create(Platform::KvoStringFromUtf8(folder)));
+    std::unique_ptr<Platform::FileIterator> entries(Platform::FileIterator::Create(Platform::KvoStringFromUtf8(folder)));
     for (TKvoStringUTF8 entry = entries->First(); entries->More(); entry = entries->Next()) {
         if (entry.IsEmpty()) continue;
         const std::string path = entry.GetUTF8();
@@ -128,7 +128,7 @@ void TemplateList::rebuild() {
 }
 
 unsigned getMaxCharacters(const std::wstring& text, unsigned availableWidth, unsigned maxCharacters) {
-    const long width = Utility::Mac::TextMetrics::measureString(text).width;
+    const long width = Platform::Mac::TextMetrics::measureString(text).width;
     unsigned estimate = maxCharacters;
     if (width > static_cast<long>(availableWidth))
         estimate = static_cast<unsigned>(double(text.size()) * double(availableWidth) / double(width));

@@ -349,7 +349,7 @@ public:
     bool CommitLiquidInkLayer() override {
         bool found = false;
         std::wstring question =
-            Utility::String::Table::instance()->getString(L"LiquidInkPainting", L"CommitQuestion", found);
+            Platform::String::Table::instance()->getString(L"LiquidInkPainting", L"CommitQuestion", found);
         if (question.empty())
             question = L"The liquid ink layer is turned into an image layer before it is painted on. Commit it?";
         if (caution_alert(1, 0, TKvoStringUTF8(question), 1) != 1) return false;

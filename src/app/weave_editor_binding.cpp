@@ -39,7 +39,7 @@ constexpr int kEditorPreviewSide = 128;
 
 std::wstring WeaveEditorText(const wchar_t* category, const wchar_t* key, const wchar_t* fallback) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(category, key, found);
+    std::wstring text = Platform::String::Table::instance()->getString(category, key, found);
     return found ? text : std::wstring(fallback);
 }
 
@@ -179,10 +179,10 @@ private:
     DataBinding::DataSource<std::wstring> mThreading, mTreadling, mWarpColors, mWeftColors, mTieup;
     DataBinding::DataSource<bool> mFiberType;
     DataBinding::DataSource<std::wstring> mSize;
-    DataBinding::DataSource<Utility::ImageBuffer*> mPreview;
+    DataBinding::DataSource<Platform::ImageBuffer*> mPreview;
     DataBinding::DataSource<std::wstring> mSaveName;
     DataBinding::ReflectBinding<WeaveEditorBinding> mFiberBinding;
-    Utility::ImageBuffer mImage;
+    Platform::ImageBuffer mImage;
     ApplyButton mApply;
     PreviewFollower mFollower{this};
     bool mFollowing = false;

@@ -85,7 +85,7 @@ public:
     bool whatsNew() override {
         bool found = false;
         const std::wstring page =
-            Utility::String::Table::instance()->getString(L"TokenizedURL", L"HelpBookWhatIsNewPage", found);
+            Platform::String::Table::instance()->getString(L"TokenizedURL", L"HelpBookWhatIsNewPage", found);
         return found && !page.empty() && do_html_help("Help/" + w_to_utf8(page), false);
     }
     void specialKey(char key) override { (void)AppHandleSpecialKey(key, false, false, false, false); }

@@ -32,7 +32,7 @@ namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 
 namespace Zantiq::Orvella::App {
 
-namespace XML = Utility::XML;
+namespace XML = Platform::XML;
 
 namespace {
 

@@ -93,7 +93,7 @@ public:
     bool LoadLayout(file_name_id id, TextItem* items) override;
     void DisplayText(CGContextRef, TextItem*, int) override {}
     void GetString(file_name_id id, std::string& name) override;
-    void ProcessXML(Utility::XML::Document& document, void* context) override;
+    void ProcessXML(Platform::XML::Document& document, void* context) override;
     virtual void Init();
     virtual void LoadText() {}
     void Show(bool visible);

@@ -14,7 +14,7 @@
 
 namespace Zantiq::Orvella::App {
 
-namespace XML = Utility::XML;
+namespace XML = Platform::XML;
 
 void AppendQueryArgument(std::string& url, const std::string& key, const std::string& value) {
     const std::string assigned = key + "=";
@@ -105,7 +105,7 @@ void ParseUrlReplaceTokens(std::string& url) {
 
 bool CChannelTag::GetURL(const wchar_t* key, std::string& url) {
     bool found = false;
-    const std::wstring text = Utility::String::Table::instance()->getString(L"TokenizedURL", key, found);
+    const std::wstring text = Platform::String::Table::instance()->getString(L"TokenizedURL", key, found);
     if (!found || text.empty()) return false;
     url = w_to_utf8(text);
     ParseUrlReplaceTokens(url);

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::Utility::XML {
+namespace Zantiq::Orvella::Platform::XML {
 class Document;
 }
 
@@ -39,7 +39,7 @@ std::string GetTabStringFromTab(int tab);
 std::string getUILanguageTwoLetterCode();
 // The "folder" of the first "language" child of the map's root whose "lproj"
 // equals the folder name regardless of case (both non-empty); empty when none.
-std::string LanguageCodeFromMap(const Utility::XML::Document& map, const std::string& folderName);
+std::string LanguageCodeFromMap(const Platform::XML::Document& map, const std::string& folderName);
 // Every "<LangCode>" replaced by the two-letter code.
 void ParseUrlReplaceTokens(std::string& url);
 void ParseUrlReplaceTokens(std::string& url, const std::string& code);

@@ -83,7 +83,7 @@ public:
             const std::wstring shortName(truncate_file_name(item->name, length));
             bool found = false;
             const std::wstring localised =
-                Utility::String::Table::instance()->getString(L"Templates", shortName, found);
+                Platform::String::Table::instance()->getString(L"Templates", shortName, found);
             templates.addBack(id++, found && !localised.empty() ? localised : shortName, true);
         }
         templates.batchChange(false);

@@ -48,7 +48,7 @@ constexpr const char* kItemMenu[] = {
 
 CustomPalettes& Model() { return CustomPalettes::instance(); }
 
-QIcon IconOf(Utility::ImageBuffer* buffer) {
+QIcon IconOf(Platform::ImageBuffer* buffer) {
     if (!buffer || !buffer->pixels || !buffer->width || !buffer->height) return QIcon();
     std::shared_ptr<unsigned int> argb = buffer->getARGBPixels();
     if (!argb) return QIcon();

@@ -388,7 +388,7 @@ protected:
 private:
     static QString DialogText(const wchar_t* key) {
         bool found = false;
-        const std::wstring text = Utility::String::Table::instance()->getString(L"Dialogs", key, found);
+        const std::wstring text = Platform::String::Table::instance()->getString(L"Dialogs", key, found);
         return found && !text.empty() ? QString::fromStdWString(text) : QString::fromWCharArray(key);
     }
     QPushButton* button(QHBoxLayout* row, const char* name, const QString& text, std::function<void()> pressed) {

@@ -293,7 +293,7 @@ private:
         if (patterns.isEmpty()) {
             const char code[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
             bool found = false;
-            const std::wstring name = Utility::String::Table::instance()->getString(
+            const std::wstring name = Platform::String::Table::instance()->getString(
                 L"FileTypeNames", QString::fromLatin1(code).toStdWString(), found);
             if (found && !name.empty()) return QString::fromStdWString(name) + QStringLiteral(" (*)");
             return QString::fromLatin1(code).trimmed() + QStringLiteral(" files (*)");

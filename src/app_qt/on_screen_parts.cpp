@@ -433,8 +433,8 @@ private:
         const auto now = std::chrono::steady_clock::now();
         if (now - mLastPoll < std::chrono::milliseconds(50)) return;
         mLastPoll = now;
-        mButton = Utility::Kvo::PointerButtonHeld();
-        mKeys = Utility::Kvo::CancelKeysHeld();
+        mButton = Platform::Kvo::PointerButtonHeld();
+        mKeys = Platform::Kvo::CancelKeysHeld();
     }
     std::chrono::steady_clock::time_point mLastPoll{};
     bool mButton = false, mKeys = false;

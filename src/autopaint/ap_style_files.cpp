@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "commands/update_dispatch.h"
 #include "content/content_folders.h"
 #include "content/content_paths.h"
@@ -27,7 +27,7 @@
 namespace Zantiq::Orvella::AutoPaint {
 
 // Qualified: the area's other units name the document window's namespace.
-namespace XML = Utility::XML;
+namespace XML = Platform::XML;
 
 float _atof(const char* text) {
     if (text == nullptr) return 0.0f;

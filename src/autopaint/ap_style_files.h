@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Utility::XML {
+namespace Zantiq::Orvella::Platform::XML {
 class Node;
 }
 
@@ -37,9 +37,9 @@ std::wstring ReadStyleName(const std::string& value);
 
 // One style file's elements read over the working style w (the elements a
 // file lacks leave w as it is).
-void ReadStyleElements(Utility::XML::Node& top, AutoPaintingStyle& w, bool withName);
+void ReadStyleElements(Platform::XML::Node& top, AutoPaintingStyle& w, bool withName);
 // The passes of one smart-strokes style file (at most 20).
-SmartStrokesStyle ReadSmartStrokesElements(Utility::XML::Node& top);
+SmartStrokesStyle ReadSmartStrokesElements(Platform::XML::Node& top);
 
 // Where the files live: the two style folders (ending with "/") and the
 // custom style file; empty while the content folders are not set up.

@@ -94,8 +94,7 @@ bool CMDAutoCloneUpdate(CMDUpdateParams& p) {
 // The area grown by the largest dab, and whether its tiles (and those of the
 // clone source it reads) fit the tile memory. Selects the drawing target.
 bool AutoCloneFits(const Brush::brush_def_record& brush, const Rect& area, Rect& bounds) {
-    Rect dab{0, 0, 0, 0};
-    dab_max_rect(Brush::ActiveBrushOwner::get().engine().pens, brush, &dab, 0, 0);
+    const Rect dab = Brush::ChosenBrush::get().dab_bounds(brush);
     bounds = Rect{AutoCloneShort(long(area.top) + dab.top - 1), AutoCloneShort(long(area.left) + dab.left - 1),
                   AutoCloneShort(long(area.bottom) + dab.bottom + 1),
                   AutoCloneShort(long(area.right) + dab.right + 1)};
@@ -106,8 +105,7 @@ bool AutoCloneFits(const Brush::brush_def_record& brush, const Rect& area, Rect&
     long long tiles =
         AutoCloneTiles(AutoCloneMoved(bounds, -target->v, -target->h), target->height, target->width);
     if (now_cloning(brush)) {
-        const Brush::clone_control_state* cs =
-            Brush::ActiveBrushOwner::get().engine().clone_control;
+        const Brush::clone_control_state* cs = Brush::ChosenBrush::get().clone_points();
         const Rect moved = AutoCloneMoved(bounds, cs ? cs->master_clone_delta_v : 0, cs ? cs->master_clone_delta_h : 0);
         tiles += AutoCloneTiles(moved, Picture::clone_source->height, Picture::clone_source->width);
     }
@@ -187,7 +185,7 @@ int AutoCloneRaindrops(Picture::canvas* c, const Rect& area, Rect& dirty, bool p
         return 0;
     }
     if (now_cloning(brush)) {
-        Brush::clone_control_state* cs = Brush::ActiveBrushOwner::get().engine().clone_control;
+        Brush::clone_control_state* cs = Brush::ChosenBrush::get().clone_points();
         if (cs != nullptr && brush.clone_type == 0) {
             cs->clone_delta_h = cs->clone_delta_v = cs->master_clone_delta_h = cs->master_clone_delta_v = 0;
             cs->clone_awaiting = 0;

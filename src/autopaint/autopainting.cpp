@@ -5,7 +5,7 @@
 
 #include "autopaint/autopainting_clone.h"
 #include "autopaint/autopainting_default.h"
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/current_variant.h"

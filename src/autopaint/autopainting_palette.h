@@ -41,7 +41,7 @@ public:
     void onShowTracingPaper(const DataBinding::IDataSource* source);
 
     DataBinding::ListDataSource<short> styles{"autopainting-styles", 1, false};
-    DataBinding::DataSource<Utility::ImageBuffer*> thumbnail{"photopainting-thumbnail", nullptr, false};
+    DataBinding::DataSource<Platform::ImageBuffer*> thumbnail{"photopainting-thumbnail", nullptr, false};
     DataBinding::DataSource<bool> controlsEnabled{"photopainting-controls-enabled", false, false};
     DataBinding::DataSource<bool> checkboxEnabled{"photopainting-checkbox-enabled", false, false};
     DataBinding::DataSource<bool> showImageControls{"photopainting-show-image-controls", true, false};

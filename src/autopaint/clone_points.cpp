@@ -37,18 +37,13 @@ namespace Zantiq::Orvella::AutoPaint {
 namespace {
 
 Brush::clone_control_state& State() {
-    return *Brush::ActiveBrushOwner::get().engine().clone_control;
+    return *Brush::ChosenBrush::get().clone_points();
 }
 
 bool Previewing() { return BrushLib::IsDoingStrokePreview(); }
 
 // The engine reads whether a destination is awaited through its own flag.
-void PublishAwaiting(Brush::brush_engine& engine) {
-    *engine.context.clone_awaiting = engine.clone_control->clone_awaiting != 0;
-}
-void PublishAwaiting() {
-    PublishAwaiting(Brush::ActiveBrushOwner::get().engine());
-}
+void PublishAwaiting() { Brush::ChosenBrush::get().publish_clone_awaiting(); }
 
 void SetSource(int i, double h, double v) {
     Brush::clone_control_state& cs = State();
@@ -249,7 +244,7 @@ int clone_point_count(int type) {
 }
 
 void clone_points_changed() {
-    Brush::refigure_clone_mapping(Brush::ActiveBrushOwner::get().engine());
+    Brush::ChosenBrush::get().refigure_clone_mapping();
     update_void_dispatcher(kClonePointsCategory, false);
 }
 
@@ -427,10 +422,9 @@ void AttachClonePoints() {
     ORVELLA_ASSERT_MAIN_THREAD();
     // The engine's one-point clone reads the point counts where the mapping
     // keeps them.
-    Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
-    engine.context.clone_cnt = &engine.clone_control->clone_cnt;
-    engine.context.clone_max = &engine.clone_control->clone_max;
-    PublishAwaiting(engine);
+    Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+    hand.point_clone_counts();
+    hand.publish_clone_awaiting();
     Tools::CloningServices::set(&Services());
     Brush::EngineCloneHost::set(&EngineHost());
     Registered<Picture::ICloneMapping>::set(&Corners());

@@ -5,6 +5,7 @@
 
 #include "autopaint/clone_points.h"
 #include "autopaint/clone_source_line.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/engine_context.h"
@@ -43,7 +44,7 @@ void PutPoint(session_channel* channel, short token, int16_t x, int16_t y) {
 // clone source, tracing paper goes off, and the point is recorded again.
 void PlaySourcePoint(int16_t x, int16_t y, bool click) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
-    if (click && Brush::ActiveBrushOwner::get().engine().clone_control->clone_type >= 2)
+    if (click && Brush::ChosenBrush::get().clone_points()->clone_type >= 2)
         set_clone_type(0, false, true);
     add_clone_src_cp(Point{y, x});
     if (c != nullptr && Picture::clone_source != c) {

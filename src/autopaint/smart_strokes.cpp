@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/speckles.h"
+#include "brushdef/brush_definition.h"
 #include "brushlib/current_variant.h"
 #include "brushparams/deformable_media.h"
 #include "masks/clone_span.h"
@@ -270,9 +270,7 @@ int SmartStrokeRun::DoStrokes(const SmartStrokePass& pass, bool& cancelled) {
 }
 
 std::vector<SmartStartPosition> SmartStartPositions() {
-    Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
-    Brush::speckle_set& table = engine.speckles;
-    if (table.count <= 0 || table.points == nullptr) (void)install_speckle_fpu(engine);
+    const Brush::speckle_set& table = Brush::ChosenBrush::get().speckles();
     std::vector<SmartStartPosition> out;
     if (table.count <= 0 || table.points == nullptr) return out;
     out.reserve(size_t(table.count));

@@ -137,7 +137,7 @@ void UnderpaintingUI::ReadPhotoEnhancePreset(const TKvoStringUTF8& name) {
 void UnderpaintingUI::BuildPhotoEnhancedPresetsList(const TKvoStringUTF8& select) {
     DB::ListDataSource<short>& list = PresetList();
     list.clear();
-    list.addBack(0, Utility::String::Table::instance()->getString(L"UnderpaintingPresets", L"None"), true);
+    list.addBack(0, Platform::String::Table::instance()->getString(L"UnderpaintingPresets", L"None"), true);
     CReverseLookup& lookup = get_preset_lookup_table(kPhotoEnhancePresetType);
     lookup = CReverseLookup();
     short key = 1;

@@ -97,7 +97,7 @@ bool ReadAbrPicture(AbrCursor& in, std::vector<AbrDab>& dabs, std::string& error
             }
             char* source = reinterpret_cast<char*>(const_cast<uint8_t*>(in.here()));
             char* target = reinterpret_cast<char*>(dab.grey.data() + row * width);
-            if (!Utility::rle::UnpackBits(&source, long(count), &target, short(width))) {
+            if (!Platform::rle::UnpackBits(&source, long(count), &target, short(width))) {
                 error = "a dab's row " + std::to_string(row) + " does not unpack";
                 return false;
             }

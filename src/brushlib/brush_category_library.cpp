@@ -132,7 +132,7 @@ BrushCategoryLibrary* MakeCategoryLibrary(BrushLibraryState& state, const std::w
     if (create) library->Create(key);
     bool found = false;
     const std::wstring name =
-        Utility::String::Table::instance()->getString(L"DefaultBrushLibraries", key, found);
+        Platform::String::Table::instance()->getString(L"DefaultBrushLibraries", key, found);
     if (found) {
         library->SetLibraryName(name);
         library->SetDefault(true);
@@ -254,7 +254,7 @@ void BrushCategoryLibrary::AddOrUpdateCategory(const std::wstring& icon, const s
     }
     std::wstring shown = name;
     bool found = false;
-    Utility::String::Table* strings = Utility::String::Table::instance();
+    Platform::String::Table* strings = Platform::String::Table::instance();
     std::wstring text = strings->getString(L"categories", name, found);
     if (!found) text = strings->getString(GetKey() + L" - Brush Categories", name, found);
     if (found) shown = text;

@@ -722,7 +722,7 @@ bool ExportBrushLibrary(const std::wstring& libraryKey, const std::wstring& path
 namespace {
 
 std::wstring DialogText(const char* category, const char* key, const char* fallback) {
-    const std::wstring text = Utility::String::Table::instance()->getString(utf8_to_w(category), utf8_to_w(key));
+    const std::wstring text = Platform::String::Table::instance()->getString(utf8_to_w(category), utf8_to_w(key));
     return text.empty() ? utf8_to_w(fallback) : text;
 }
 

@@ -73,7 +73,7 @@ void SetIconOf(LibraryItem* item, Content::LibraryCollection& collection) {
 }
 
 std::wstring LibraryCommandText(const char* category, const char* key, const char* fallback) {
-    const std::wstring text = Utility::String::Table::instance()->getString(utf8_to_w(category), utf8_to_w(key));
+    const std::wstring text = Platform::String::Table::instance()->getString(utf8_to_w(category), utf8_to_w(key));
     return text.empty() ? utf8_to_w(fallback) : text;
 }
 

@@ -6,7 +6,7 @@
 // program's brush libraries; tests lend their own.
 #pragma once
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "content/library_collection.h"
 #include "platform/core/owned_part.h"
 #include "platform/core/registered.h"

@@ -1,10 +1,10 @@
 // The method category and submethod of the current brush.
 #include "brushlib/brush_methods.h"
 
-#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
+#include "brushdef/brush_definition_neighbours.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_pictures.h"
 #include "brushparams/brush_parameters.h"

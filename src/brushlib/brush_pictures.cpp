@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kLargestPictureFile = 8u << 20;
 
 // Encodes the buffer as a JPEG and puts it in place of the file at path.
-int WriteJpeg(const Zantiq::Orvella::Utility::ImageBuffer& image, const std::wstring& path) {
+int WriteJpeg(const Zantiq::Orvella::Platform::ImageBuffer& image, const std::wstring& path) {
     if (!InsideUserBrushTree(path)) return 1;
     unsigned char* bytes = nullptr;
     unsigned long length = 0;
@@ -42,7 +42,7 @@ uint32_t OpaqueWord(uint8_t red, uint8_t green, uint8_t blue) {
 template <class Word>
 int WritePicture(int16_t height, int16_t width, const void* source, const std::wstring& path, Word word) {
     if (height <= 0 || width <= 0 || !source) return 1;
-    Zantiq::Orvella::Utility::ImageBuffer image;
+    Zantiq::Orvella::Platform::ImageBuffer image;
     image.makeBlankPicture(width, height);
     if (!image.pixels) return 1;
     for (long i = 0; i < long(width) * height; ++i) image.pixels[i] = word(i);
@@ -67,7 +67,7 @@ int open_JPEG_pen_picture_to_memory(int16_t& height, int16_t& width, std::vector
                                     const std::wstring& path) {
     std::string bytes;
     if (!ReadBrushFile(path, bytes, kLargestPictureFile) || bytes.empty()) return 1;
-    Zantiq::Orvella::Utility::ImageBuffer image;
+    Zantiq::Orvella::Platform::ImageBuffer image;
     image.fromJpegEncodedBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     if (!image.pixels || image.width == 0 || image.height == 0 || image.width > 0x7FFF || image.height > 0x7FFF)
         return 1;

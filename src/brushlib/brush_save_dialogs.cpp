@@ -33,7 +33,7 @@ constexpr std::size_t kLargestSavedIcon = 8u << 20;
 // The string table's text of a "BrushDialogs" key, the key when it has none.
 std::wstring DialogText(const wchar_t* key) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(L"BrushDialogs", key, found);
+    std::wstring text = Platform::String::Table::instance()->getString(L"BrushDialogs", key, found);
     return found && !text.empty() ? text : key;
 }
 

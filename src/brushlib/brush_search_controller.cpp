@@ -27,7 +27,7 @@ namespace Zantiq::Orvella::BrushLib::Search {
 namespace {
 
 namespace fs = std::filesystem;
-using Utility::String::Table;
+using Platform::String::Table;
 
 // A text of the "Search" table, looked up once for the process.
 // A part of a path as a wide name, from its UTF-8 bytes: the path's own

@@ -30,7 +30,7 @@ public:
 
 protected:
     std::wstring mKey;
-    mutable Utility::ImageBuffer mIcon;
+    mutable Platform::ImageBuffer mIcon;
     mutable std::vector<unsigned char> mIconBytes;
 };
 
@@ -109,8 +109,8 @@ public:
 
     DataBinding::DataSource<std::wstring>& query() { return mQuery; }
     DataBinding::ListDataSource<DataBinding::ILibraryItem*>& results() { return mResults; }
-    const Utility::ImageBuffer& strokePreview() const { return mStrokeImage; }
-    const Utility::ImageBuffer& nibPreview() const { return mNibImage; }
+    const Platform::ImageBuffer& strokePreview() const { return mStrokeImage; }
+    const Platform::ImageBuffer& nibPreview() const { return mNibImage; }
 
 private:
     SearchController();
@@ -124,10 +124,10 @@ private:
     NoResultsSearchItem mNoResults;
     InProgressSearchItem mInProgress;
     DataBinding::ReflectBinding<SearchController> mQueryBinding;
-    Utility::ImageBuffer mStrokeImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mStrokeSource;
-    Utility::ImageBuffer mNibImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mNibSource;
+    Platform::ImageBuffer mStrokeImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mStrokeSource;
+    Platform::ImageBuffer mNibImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mNibSource;
     std::wstring mPreviewPath;
     std::unique_ptr<SearchClient> mClient;
 };

@@ -1,6 +1,6 @@
 #include "brushlib/brush_search_metadata.h"
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_paths.h"
@@ -24,7 +24,7 @@ namespace Zantiq::Orvella::BrushLib {
 namespace {
 
 namespace fs = std::filesystem;
-using Utility::String::Table;
+using Platform::String::Table;
 
 constexpr const char kBom[] = "\xEF\xBB\xBF";
 // The largest file the display-name readers take; a category data file or

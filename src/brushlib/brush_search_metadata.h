@@ -5,7 +5,7 @@
 // workspaces' configuration. The layout is fixed byte for byte.
 #pragma once
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 
 #include <string>
 #include <vector>

@@ -28,7 +28,7 @@ bool IsSelectionChange(const DataBinding::IEventArguments* arguments) {
 // table has one.
 std::wstring LibraryDisplayText(const std::wstring& name) {
     bool found = false;
-    const std::wstring text = Utility::String::Table::instance()->getString(L"DefaultBrushLibraries", name, found);
+    const std::wstring text = Platform::String::Table::instance()->getString(L"DefaultBrushLibraries", name, found);
     return found && !text.empty() ? text : name;
 }
 
@@ -46,7 +46,7 @@ bool SelectorFeature(const char* name) {
 // The text shown for a group: the string table's, else the key itself.
 std::wstring GroupDisplayText(const std::wstring& key) {
     bool found = false;
-    const std::wstring text = Utility::String::Table::instance()->getString(L"groups", key, found);
+    const std::wstring text = Platform::String::Table::instance()->getString(L"groups", key, found);
     return found && !text.empty() ? text : key;
 }
 

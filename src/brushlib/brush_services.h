@@ -36,7 +36,7 @@ public:
     virtual void updateCurrentPreview(bool /*force*/) {}
     // Reads a variant's ".stk" or ".nib" preview file into the picture;
     // headless none is read.
-    virtual bool readPreview(const std::wstring& /*path*/, Utility::ImageBuffer& /*image*/) { return false; }
+    virtual bool readPreview(const std::wstring& /*path*/, Platform::ImageBuffer& /*image*/) { return false; }
 };
 
 // The selected area of the front document. Headless there is no document.

@@ -192,7 +192,7 @@ std::size_t BrushVariantLibrary::LoadLibraryFromLocation(const std::wstring& loc
 }
 
 void BrushVariantLibrary::CreateVariantItems(const std::wstring& folder, unsigned long& counter) {
-    Utility::String::Table* strings = Utility::String::Table::instance();
+    Platform::String::Table* strings = Platform::String::Table::instance();
     for (const std::wstring& name : FolderEntries(folder, false)) {
         if (Platform::LowerCaseText(ExtensionOf(name)) != L"xml") continue;
         if (name.compare(0, 2, L"c_") == 0) continue;

@@ -143,7 +143,7 @@ void ReportCategoryDataError(const std::wstring& categoryName, unsigned long lin
 } // namespace
 
 std::string MakeXMLAttributeSafe(const std::wstring& value) {
-    return Utility::XML::escapeXMLText(w_to_utf8(value), true);
+    return Platform::XML::escapeXMLText(w_to_utf8(value), true);
 }
 
 std::string category_data_text(const CategoryData& data) {
@@ -195,7 +195,7 @@ CategoryDataResult parse_category_data(const std::string& text, CategoryData& da
     XML_SetUserData(parser, &state);
     XML_SetElementHandler(parser, category_start, category_end);
     // Whole, so that a long attribute is scanned once.
-    const bool good = Utility::XML::parseWhole(parser, text);
+    const bool good = Platform::XML::parseWhole(parser, text);
     if (!good) {
         line = XML_GetCurrentLineNumber(parser);
         column = XML_GetCurrentColumnNumber(parser);

@@ -2,7 +2,7 @@
 // current variant.
 #include "brushlib/current_variant.h"
 
-#include "brush/definition/brush_definition_neighbours.h"
+#include "brushdef/brush_definition_neighbours.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "platform/core/registered.h"
 #include "script/recorded_stroke.h"
 #include "utility/scope_steps.h"

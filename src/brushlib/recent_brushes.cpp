@@ -51,12 +51,12 @@ std::wstring RecentBrushes::getFilePath() const {
 bool RecentBrushes::serialize() {
     const std::wstring path = getFilePath();
     if (path.empty()) return false;
-    Utility::XML::Document document;
-    Utility::XML::Node* root = document.create(kRootElement);
+    Platform::XML::Document document;
+    Platform::XML::Node* root = document.create(kRootElement);
     for (unsigned long i = 0; i < ids.count(); ++i) {
         const std::wstring id = ids.getKeyAtIndex(i);
         if (id.empty()) continue;
-        Utility::XML::Node* brush = root->children.create(kBrushElement);
+        Platform::XML::Node* brush = root->children.create(kBrushElement);
         brush->value = w_to_utf8(id);
     }
     if (document.save(TKvoStringUTF8(w_to_utf8(path).c_str()))) return true;
@@ -67,11 +67,11 @@ bool RecentBrushes::serialize() {
 void RecentBrushes::deserialize() {
     const std::wstring path = getFilePath();
     if (path.empty() || !Content::Paths::FileExists(path)) return;
-    Utility::XML::Document document;
+    Platform::XML::Document document;
     std::vector<std::wstring> read;
     const bool loaded = document.load(TKvoStringUTF8(w_to_utf8(path).c_str())) && document.root;
     if (loaded) {
-        for (Utility::XML::Node* child : document.root->children) {
+        for (Platform::XML::Node* child : document.root->children) {
             if (!child || child->name != kBrushElement) continue;
             if (read.size() >= kMostRecentIdsRead) break;
             read.push_back(utf8_to_w(child->value));

@@ -4,7 +4,7 @@
 // Every write replaces its file whole, so a failed write loses nothing.
 #pragma once
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 
 #include <string>
 

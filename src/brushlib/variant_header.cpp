@@ -54,7 +54,7 @@ bool BrushVariantHeader::fromText(const std::string& text) {
     XML_SetUserData(parser, &read);
     XML_SetElementHandler(parser, header_start, nullptr);
     // Whole, so that a long attribute is scanned once.
-    const bool good = Utility::XML::parseWhole(parser, text);
+    const bool good = Platform::XML::parseWhole(parser, text);
     XML_ParserFree(parser);
     if (good) *this = read;
     return good;

@@ -10,7 +10,7 @@
 #include "brushlib/brush_variant_library.h"
 #include "brushlib/current_variant.h"
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "brushlib/brush_services.h"
 #include "content/content_paths.h"
 #include "platform/strings/string_conversions.h"

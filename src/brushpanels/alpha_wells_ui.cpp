@@ -2,8 +2,8 @@
 // alpha wells and dryout, and the well presets' list.
 #include "brushpanels/alpha_wells_ui.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/brush_rebuild.h"
 #include "platform/core/main_thread.h"

@@ -3,7 +3,7 @@
 // method allow them, and the well settings presets.
 #pragma once
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "brushpanels/well_presets.h"
 #include "databinding/data_source.h"
 #include "databinding/events.h"

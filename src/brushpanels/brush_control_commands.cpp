@@ -2,10 +2,10 @@
 
 #include "brushpanels/stroke_attributes.h"
 
-#include "brush/definition/attribute_table.h"
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_settings_table.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/attribute_table.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_settings_table.h"
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/check_boxes.h"

@@ -1,6 +1,7 @@
 // Dab capture from the selection rectangle, its menu command and its script face.
 #include "brushpanels/dab_capture.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_pictures.h"
 #include "brushlib/variant_files.h"
@@ -32,7 +33,7 @@ constexpr int32_t kPenPictureDabFlag = 4;
 
 void WarnLayerTargeted() {
     const std::wstring text =
-        Utility::String::Table::instance()->getString(L"Capture Warning Dialog", L"warning");
+        Platform::String::Table::instance()->getString(L"Capture Warning Dialog", L"warning");
     // Without a presenter the default logs the text.
     (void)Framework::AlertPresenterSlot::get().showMessage(text, 1);
 }
@@ -80,9 +81,10 @@ CaptureOutcome CapturePenPicture(Picture::canvas* c) {
     }
     BrushParams::PenPicture::SetPenPicture(std::move(picture), side, side);
 
-    BrushParams::active_brush().bdef.dab_type = kCapturedDabType;
+    Brush::ChosenBrush::get().choose([](Brush::BrushDefinition& b) { b.dab_type = kCapturedDabType; }, false);
     Registered<IBrushControls>::get().invalidate_brush_ghost();
-    BrushParams::active_brush().built_bdef.dab_flags &= ~kPenPictureDabFlag;
+    Brush::ChosenBrush::get().change(
+        [](Brush::ActiveBrush& b) { b.built_bdef.dab_flags &= ~kPenPictureDabFlag; }, false);
     (void)standard_build_test(true, true);
     BrushLib::update_brush_cache(true);
     reset_interface();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/brush_previews.h"
 #include "brush/engine/engine_context.h"
 #include "brushpanels/brush_panels_state.h"
@@ -105,7 +106,7 @@ void BrushDabPreview::RenderBrushPreview(const Rect* r, unsigned int* pixels, Br
 void BrushDabPreview::RenderBrushPreview(const Rect* r, unsigned int* pixels, BrushPreviewType,
                                          unsigned int colour) const {
     if (r == nullptr || pixels == nullptr) return;
-    Render(*r, pixels, colour, BrushParams::active_brush().bdef.radius, false);
+    Render(*r, pixels, colour, Brush::ChosenBrush::get().definition().radius, false);
 }
 
 void BrushDabPreview::RenderBrushPreview(const Rect* r, unsigned int* pixels, BrushPreviewType, unsigned int colour,
@@ -116,7 +117,7 @@ void BrushDabPreview::RenderBrushPreview(const Rect* r, unsigned int* pixels, Br
 
 void BrushDabPreview::RenderBrushPreview(char** picture, Rect* r, BrushPreviewType type, unsigned int colour,
                                          int opacity) const {
-    RenderBrushPreview(picture, r, type, colour, opacity, BrushParams::active_brush().bdef.radius,
+    RenderBrushPreview(picture, r, type, colour, opacity, Brush::ChosenBrush::get().definition().radius,
                        false);
 }
 
@@ -154,7 +155,7 @@ void BrushDabPreview::Render(const Rect& r, unsigned int* pixels, unsigned int c
     const float limit = float(std::min(w, h)) * 0.5f - 2.0f;
     const float used = std::min(radius, limit);
     std::fill(pixels, pixels + size_t(w) * size_t(h), colour);
-    const Brush::BrushDefinition& b = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     if (mType == kPreviewDab || b.dab_type == 2 || force) {
         int32_t size = Fixed(used);
         if (IsFlatDab(b.dab_type)) size = int32_t(int64_t(Fixed(kFlatSizeCorrector)) * size / 65536);
@@ -167,19 +168,17 @@ void BrushDabPreview::Render(const Rect& r, unsigned int* pixels, unsigned int c
             captured = NewHandle(Size(s.body.size()));
             if (captured) {
                 std::memcpy(*captured, body, s.body.size());
-                *BrushParams::engine_context().pen_picture_width = s.width;
-                *BrushParams::engine_context().pen_picture_height = s.height;
+                Brush::ChosenBrush::get().set_pen_picture_size(s.width, s.height);
             }
         }
-        (void)display_brush_dab(Brush::ActiveBrushOwner::get().engine(), b,
-                                captured ? &captured : nullptr, size, angle, pixels, int16_t(h),
-                                int16_t(w), int16_t(4 * w), false);
+        (void)Brush::ChosenBrush::get().display_dab(b, captured ? &captured : nullptr, size, angle, pixels,
+                                                   int16_t(h), int16_t(w), int16_t(4 * w), false);
         if (captured) DisposeHandle(captured);
     } else if (mType == kPreviewSqueeze) {
         Brush::display_brush_squeeze(b, pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000,
                                      used);
     } else {
-        Brush::brush_fpu(BrushParams::engine(), b, pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000, used);
+        Brush::ChosenBrush::get().footprint(b, pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000, used);
     }
 }
 

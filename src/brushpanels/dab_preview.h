@@ -66,7 +66,7 @@ public:
                             bool force) const;
 
     // The image shown (null until the first redraw after loading).
-    const Utility::ImageBuffer* Image() const { return mImageSource.getValue(); }
+    const Platform::ImageBuffer* Image() const { return mImageSource.getValue(); }
     // How many times the image was drawn (for the panel and its tests).
     int Redraws() const { return mRedraws; }
 
@@ -75,14 +75,14 @@ private:
     void Render(const Rect& r, unsigned int* pixels, unsigned int colour, float radius, bool force) const;
 
     bool mLoaded = false;
-    DataBinding::DataSource<Utility::ImageBuffer*> mImageSource;
+    DataBinding::DataSource<Platform::ImageBuffer*> mImageSource;
     DataBinding::DataSource<short> mToggleSource;
     DataBinding::EventHandler<BrushDabPreview> mLoadedHandler;
     DataBinding::EventHandler<BrushDabPreview> mClickedHandler;
     // The palette's picture label sends its clicks under its own name.
     DataBinding::EventHandler<BrushDabPreview> mLabelClickHandler;
     DataBinding::ReflectBinding<BrushDabPreview> mToggleBinding;
-    Utility::ImageBuffer mImage;
+    Platform::ImageBuffer mImage;
     BrushPreviewType mType = kPreviewDab;
     int mRedraws = 0;
 };

@@ -4,9 +4,9 @@
 
 #include "brushpanels/chained_panels.h"
 
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_definition_neighbours.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_pictures.h"
 #include "brushpanels/alpha_wells_ui.h"

@@ -1,5 +1,6 @@
 #include "brushpanels/expression_panel.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushpanels/brush_control_commands.h"
 #include "brushpanels/chained_panels.h"
@@ -81,7 +82,7 @@ void BrushExpressionUI::update() {
     for (int i = 0; i < kSelectorCount; ++i) {
         DataBinding::ListDataSource<short>& list = *selectors_[size_t(i)];
         const int position =
-            int(BrushParams::active_brush().bdef.*kExpressionSelectors[i].field) - 1;
+            int(Brush::ChosenBrush::get().definition().*kExpressionSelectors[i].field) - 1;
         const unsigned long at = position >= 0 && unsigned(position) < list.count() ? unsigned(position)
                                                                                     : DataBinding::NoSelection;
         if (list.getSelectedIndex() != at) (void)list.setSelectedIndex(at);
@@ -98,7 +99,7 @@ void BrushExpressionUI::onSelection(const DataBinding::IEventSender* sender,
         if (sender != selectors_[size_t(i)].get()) continue;
         const unsigned long selected = selectors_[size_t(i)]->getSelectedIndex();
         const short position = selected > 32767 ? short(32767) : short(selected);
-        const int stored = int(BrushParams::active_brush().bdef.*kExpressionSelectors[i].field);
+        const int stored = int(Brush::ChosenBrush::get().definition().*kExpressionSelectors[i].field);
         // The brush already holds it: nothing to store or record.
         if (i != kDepthSelector && stored == position + 1) return;
         choose_expression_popup(kExpressionSelectors[i].setting, position);

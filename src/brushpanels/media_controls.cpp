@@ -2,12 +2,12 @@
 // lines and attachment, and the panels that offer them by name.
 #include "brushpanels/media_controls.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
+#include "brushdef/brush_definition.h"
 #include "brushpanels/chained_panels.h"
 #include "brushpanels/color_variability_ui.h"
 #include "brushpanels/slider_script_face.h"
@@ -220,8 +220,7 @@ void mc_store_field(int k) {
 
 void mc_set_up_brushes(int k) {
     if (mc_has(k, mc_kSetUpBrushes) && mc_brush().dab_type >= 8)
-        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
-            Zantiq::Orvella::BrushParams::active_brush());
+        Brush::ChosenBrush::get().set_up_media_brushes();
 }
 
 constexpr int mc_kStart = int(MediaSlider::transition_start),
@@ -840,7 +839,7 @@ AirbrushPalette::AirbrushPalette()
     PropertyChanged()->registerForEvent(&mHandler);
     // The variant's flow expression, when the list has it; no event otherwise.
     const unsigned long at =
-        getIndexOfKey(short(Zantiq::Orvella::BrushParams::active_brush().bdef.flow_animator - 1));
+        getIndexOfKey(short(Brush::ChosenBrush::get().definition().flow_animator - 1));
     if (at < count()) setSelectedIndex(at);
 }
 

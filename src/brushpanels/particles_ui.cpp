@@ -4,8 +4,8 @@
 
 #include "brushpanels/chained_panels.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/brush_rebuild.h"

@@ -22,7 +22,7 @@ namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset {
 
 namespace {
 
-namespace XML = Utility::XML;
+namespace XML = Platform::XML;
 
 XML::Node* sp_FirstChild(XML::Node* parent, const char* name) {
     for (XML::Node* child : parent->children)
@@ -73,7 +73,7 @@ bool read_preset_document(const std::string& text, PresetDocument& out, std::str
     if (!nameNode) return fail("the file has no brush-settings-name element");
     if (!parameters) return fail("the file has no brush-settings-parameters element");
     const std::wstring name = utf8_to_w(nameNode->attributes["name"]);
-    out.name = name.find(L'|') == std::wstring::npos ? name : Utility::String::Table::instance()->getString(name, '|');
+    out.name = name.find(L'|') == std::wstring::npos ? name : Platform::String::Table::instance()->getString(name, '|');
     out.parameters = parameters->attributes;
     return true;
 }

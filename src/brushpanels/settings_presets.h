@@ -27,7 +27,7 @@ short attributeToShort(const std::string& text);
 // string table) and its parameters element's attributes.
 struct PresetDocument {
     std::wstring name;
-    Utility::XML::NodeAttributes parameters;
+    Platform::XML::NodeAttributes parameters;
 };
 // False, and why in error, for a text larger than kMaxPresetBytes, one that
 // is not XML, or one whose document element lacks a "brush-settings-name"

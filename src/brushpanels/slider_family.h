@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushpanels/slider_script_face.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/current_brush.h"

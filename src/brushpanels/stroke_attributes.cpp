@@ -2,8 +2,8 @@
 // variant, the recording and the previews.
 #include "brushpanels/stroke_attributes.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/brush_parameters.h"
 #include "platform/core/main_thread.h"
 #include "script/session.h"

@@ -6,11 +6,11 @@
 
 #include "brushparams/saved_strokes.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/media/digital_wet.h"
+#include "brushdef/brush_definition.h"
 #include "brushlib/current_variant.h"
 #include "document/documents.h"
 #include "fileio/open_dispatch.h"
@@ -276,7 +276,7 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
                                        kBlankCanvasName, false, true);
         return;
     }
-    const std::wstring name = slowBrush ? Utility::String::Table::instance()->getString(kStrokePreviewCategory,
+    const std::wstring name = slowBrush ? Platform::String::Table::instance()->getString(kStrokePreviewCategory,
                                                                                          kSlowBrushKey)
                                         : GetFilenameForBdefStrokePreview();
     if (name.empty()) return;
@@ -298,7 +298,7 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
 void StrokePreview::fill_background() {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    const Brush::BrushDefinition& d = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& d = Brush::ChosenBrush::get().definition();
     Picture::cruiser* water = Layers::find_layer(c, Picture::kCruiserWaterColor);
     Picture::cruiser* ink = Layers::find_layer(c, Picture::kCruiserLiquidInk);
     const uint32_t a = uint32_t(mCheckerA), b = uint32_t(mCheckerB);
@@ -329,7 +329,7 @@ bool StrokePreview::SetupCanvasContentForPreview() {
     if (mContentPrepared) return true;
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    const Brush::BrushDefinition& d = BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& d = Brush::ChosenBrush::get().definition();
     Picture::cruiser* made = nullptr;
     if (d.is_water_color_brush())
         made = water_color_layer::Create(c, false, false, nullptr);
@@ -374,14 +374,14 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     if (WetStrokeOutput::get().prepare_stroke() != 0) return;
     (void)set_drawing_buffer(Brush::ChosenBrush::get().start_stroke());
     // Digital watercolour paints into the target's wet plane, made first.
-    Brush::prepare_digital_wet(Picture::main_drawing_picture, BrushParams::active_brush().bdef.pen_type);
+    Brush::prepare_digital_wet(Picture::main_drawing_picture, Brush::ChosenBrush::get().definition().pen_type);
     Brush::ChosenBrush::get().bind_methods();
     // The preview's stroke diffuses at once; the brush's own setting comes
     // back however the stroke ends.
     borrowed.keep(BrushParams::active_brush().bdef.delayed_diffuse) = 0;
     // The lattice holds one document's wet paint at a time: the user's is
     // committed before the preview's stroke takes it.
-    const bool lattice = BrushParams::active_brush().bdef.is_LBM_watercolor();
+    const bool lattice = Brush::ChosenBrush::get().definition().is_LBM_watercolor();
     if (lattice) {
         Picture::canvas::SetCanvasMainBuffer(borrowed.document());
         Wet::finish_wet_paint();
@@ -408,7 +408,7 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     }
 }
 
-void StrokePreview::output_preview(Utility::ImageBuffer& buffer) const {
+void StrokePreview::output_preview(Platform::ImageBuffer& buffer) const {
     if (mCanvas == nullptr) return;
     // A larger background shows its middle; a smaller one its whole.
     const int width = std::min<int>(mCanvas->width, mWidth);

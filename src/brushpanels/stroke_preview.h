@@ -4,7 +4,7 @@
 // kept in memory so that choosing a brush again costs nothing.
 #pragma once
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/image/image_forward.h"
@@ -81,12 +81,12 @@ public:
     // ---- finished previews kept in memory (the last six stored), each with
     // the definition and the colours it was painted in
     static void cache_preview(const Brush::BrushDefinition& definition, const SampleColours& colours,
-                              const Utility::ImageBuffer& image);
+                              const Platform::ImageBuffer& image);
     // True, the stored picture copied into image, when a preview of an equal
     // definition in the same colours is stored; false with image unchanged
     // otherwise.
     static bool output_cached_preview(const Brush::BrushDefinition& definition, const SampleColours& colours,
-                                      Utility::ImageBuffer& image);
+                                      Platform::ImageBuffer& image);
     static std::size_t cached_previews();
     // Empties the cache (a test's fresh start).
     static void forget_cached_previews();
@@ -125,7 +125,7 @@ public:
     void playback_stroke(bool useSample, int width, int height);
     bool stroke_completed() const { return mStrokeCompleted; }
     // The canvas, all layers composited, as opaque pixels; nothing without a canvas.
-    void output_preview(Utility::ImageBuffer& buffer) const;
+    void output_preview(Platform::ImageBuffer& buffer) const;
 
     // ---- switching previews off
     static void SuppressStrokePreview(bool on);

@@ -4,8 +4,9 @@
 // watercolour brush a watercolour layer, an impasto brush a surface with depth.
 #include "brushpanels/stroke_preview.h"
 
-#include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushpanels/dab_techs_ui.h"
 #include "platform/image/image_buffer.h"
 #include "platform/strings/string_table.h"
@@ -127,7 +128,7 @@ int8_t byMethod(const Brush::BrushDefinition& d) {
 struct CachedPreview {
     Brush::BrushDefinition definition;
     SampleColours colours;
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
 };
 constexpr std::size_t kMostCachedPreviews = 6;
 
@@ -250,11 +251,11 @@ int8_t StrokePreview::RequirementsFor(const Brush::BrushDefinition& d, long sele
 
 int8_t StrokePreview::GetBdefStrokePreviewRequirements() const {
     const long selected = BrushDabTechsUI::instance().previewModes().getSelectedIndex();
-    return RequirementsFor(BrushParams::active_brush().bdef, selected);
+    return RequirementsFor(Brush::ChosenBrush::get().definition(), selected);
 }
 
 std::wstring StrokePreview::FilenameForCode(int code) {
-    return Utility::String::Table::instance()->getString(kStrokePreviewCategory, StrokePreviewKey(code));
+    return Platform::String::Table::instance()->getString(kStrokePreviewCategory, StrokePreviewKey(code));
 }
 
 std::wstring StrokePreview::GetFilenameForBdefStrokePreview() const {
@@ -262,7 +263,7 @@ std::wstring StrokePreview::GetFilenameForBdefStrokePreview() const {
 }
 
 void StrokePreview::cache_preview(const Brush::BrushDefinition& definition, const SampleColours& colours,
-                                  const Utility::ImageBuffer& image) {
+                                  const Platform::ImageBuffer& image) {
     std::list<CachedPreview>& cache = Cache();
     for (auto entry = cache.begin(); entry != cache.end(); ++entry) {
         if (entry->definition != definition || !(entry->colours == colours)) continue;
@@ -275,7 +276,7 @@ void StrokePreview::cache_preview(const Brush::BrushDefinition& definition, cons
 }
 
 bool StrokePreview::output_cached_preview(const Brush::BrushDefinition& definition, const SampleColours& colours,
-                                          Utility::ImageBuffer& image) {
+                                          Platform::ImageBuffer& image) {
     for (const CachedPreview& entry : Cache()) {
         if (entry.definition != definition || !(entry.colours == colours)) continue;
         image = entry.image;

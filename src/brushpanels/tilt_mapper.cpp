@@ -3,8 +3,9 @@
 // kept as a table of one entry per degree of tilt.
 #include "brushpanels/tilt_mapper.h"
 
-#include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 
 #include "brushparams/current_brush.h"
 #include <cmath>
@@ -17,10 +18,10 @@ constexpr double kTiltPerRadian = 0.636537237;
 constexpr double kTiltCurveBase = 2.718281828459045;
 
 double tilt_transition_start() {
-    return double(Zantiq::Orvella::BrushParams::active_brush().bdef.transition_start);
+    return double(Brush::ChosenBrush::get().definition().transition_start);
 }
 double tilt_transition_finish() {
-    return double(Zantiq::Orvella::BrushParams::active_brush().bdef.transition_finish);
+    return double(Brush::ChosenBrush::get().definition().transition_finish);
 }
 
 } // namespace

@@ -76,8 +76,7 @@ bool jpegFrameSize(const unsigned char* b, std::size_t n, unsigned long& width, 
 }
 
 float AdjustedFeature(float before, float after) {
-    return BrushParams::engine().brushes.GetAdjustedFeatureBySize(BrushParams::active_brush().bdef,
-                                                                  before, after);
+    return Brush::ChosenBrush::get().feature_size_for_radius(before, after);
 }
 
 bool oneOf(long value, std::initializer_list<long> values) {
@@ -87,7 +86,7 @@ bool oneOf(long value, std::initializer_list<long> values) {
 }
 
 // The buffer's words (alpha, blue, green, red) as 0x00RRGGBB words.
-std::vector<uint32_t> RgbWords(const Utility::ImageBuffer& image) {
+std::vector<uint32_t> RgbWords(const Platform::ImageBuffer& image) {
     std::vector<uint32_t> words(std::size_t(image.width) * image.height);
     for (std::size_t i = 0; i < words.size(); ++i) {
         const uint32_t w = image.pixels[i];
@@ -128,19 +127,17 @@ public:
     // pens, then the brush state.
     BorrowedBrush() {
         atEnd(
-            [state = std::make_shared<Brush::brush_state_record>(BrushParams::active_brush().BSR)] {
+            [state = std::make_shared<Brush::brush_state_record>(Brush::ChosenBrush::get().brush().BSR)] {
                 // The brush state as it was, and what the engine derives from its colours.
                 BrushParams::active_brush().BSR = *state;
-                brush_color_change(BrushParams::engine(), BrushParams::active_brush());
+                Brush::ChosenBrush::get().colour_changed();
             });
-        atEnd([pens = BrushParams::engine().pens] {
-            Brush::brush_engine& engine = BrushParams::engine();
-            if (engine.pens.pen_vector != nullptr) Brush::dispose_brush(engine.pens);
-            engine.pens = pens;
-            Brush::ChosenBrush::get().bind_methods();
-            if (BrushParams::active_brush().bdef.dab_type >= kFirstMediaDabType)
-                engine.brushes.SetUpFirstBrush(BrushParams::active_brush());
-            (void)Brush::allocate_brush_buffers(engine);
+        atEnd([pens = Brush::ChosenBrush::get().built_pens()] {
+            Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+            (void)hand.give_back_built_pens(pens);
+            hand.bind_methods();
+            if (hand.definition().dab_type >= kFirstMediaDabType) hand.set_up_first_media_brush();
+            (void)hand.allocate_buffers();
         });
         (void)keep(BrushParams::active_brush().built_bdef);
         (void)keep(BrushParams::active_brush().bdef);
@@ -150,13 +147,13 @@ public:
             Color::CurrentColor::instance().syncDataSources();
         });
         // The next build makes new pens and leaves the user's untouched.
-        BrushParams::engine().pens = Brush::built_pen_set{};
+        Brush::ChosenBrush::get().clear_built_pens();
     }
 
     // Builds the adjusted brush's dab and method procedures; false when it
     // cannot be built (a plug-in method whose plug-in is missing, no memory).
     static bool buildPreviewDab() {
-        const Brush::BrushDefinition& b = BrushParams::active_brush().bdef;
+        const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
         if (b.pen_type >= 100 || b.stroke_type >= 10) {
             const unsigned length = std::min<unsigned>(b.identifier[0], sizeof b.identifier - 1);
             const std::string plugin(reinterpret_cast<const char*>(b.identifier + 1), length);
@@ -165,8 +162,7 @@ public:
         Brush::ChosenBrush::get().bind_methods();
         if (b.dab_type < kFirstMediaDabType && b.stroke_type != 3 && BrushLib::build_brush_with_picture(false) != 0)
             return false;
-        if (b.dab_type >= kFirstMediaDabType)
-            BrushParams::engine().brushes.SetUpFirstBrush(BrushParams::active_brush());
+        if (b.dab_type >= kFirstMediaDabType) Brush::ChosenBrush::get().set_up_first_media_brush();
         return true;
     }
 
@@ -177,7 +173,7 @@ private:
 
 } // namespace
 
-bool decode_variant_preview(const unsigned char* bytes, std::size_t size, Utility::ImageBuffer& image,
+bool decode_variant_preview(const unsigned char* bytes, std::size_t size, Platform::ImageBuffer& image,
                             std::string* why) {
     image.releaseMemory();
     auto refuse = [&](const std::string& reason) {
@@ -198,7 +194,7 @@ bool decode_variant_preview(const unsigned char* bytes, std::size_t size, Utilit
     return true;
 }
 
-bool read_variant_preview(const std::wstring& path, Utility::ImageBuffer& image, std::string* why) {
+bool read_variant_preview(const std::wstring& path, Platform::ImageBuffer& image, std::string* why) {
     std::string bytes;
     if (!BrushLib::ReadBrushFile(path, bytes, kMostPreviewFileBytes)) {
         image.releaseMemory();
@@ -240,7 +236,7 @@ void SetupPreviewDefinition(Brush::BrushDefinition& d, float (*adjustFeature)(fl
 
 BrushVariantPreview::BrushVariantPreview()
     : mSource("current-variant-stroke-preview", nullptr, false),
-      mLastPreviewed(BrushParams::active_brush().bdef),
+      mLastPreviewed(Brush::ChosenBrush::get().definition()),
       mHoverNib("hover-variant-nib-preview-image", nullptr, false),
       mHoverStroke("hover-variant-stroke-preview-image", nullptr, false) {
     mSource.getValueDirect() = &mImage;
@@ -270,32 +266,32 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
         // again, whichever way the stroke ends.
         borrowed.atEnd([this] { mDoing = false; });
         SetupPreviewDefinition(BrushParams::active_brush().bdef, &AdjustedFeature);
-        if (lookInCache && StrokePreview::output_cached_preview(BrushParams::active_brush().bdef,
+        if (lookInCache && StrokePreview::output_cached_preview(Brush::ChosenBrush::get().definition(),
                                                                 colours, mImage)) {
             painted = true;
-        } else if (BorrowedBrush::buildPreviewDab() && Brush::allocate_brush_buffers(BrushParams::engine())) {
+        } else if (BorrowedBrush::buildPreviewDab() && Brush::ChosenBrush::get().allocate_buffers()) {
             // Without its buffers the sample stroke is not painted: the
             // preview stays as it was and is painted again next time.
             BrushParams::active_brush().BSR.cur_color = colours.foreground;
             BrushParams::active_brush().BSR.bkg_color = colours.background;
             Color::CurrentColor::instance().setForeRGBNoUIUpdate(colours.foreground);
             Color::CurrentColor::instance().setBackRGBNoUIUpdate(colours.background);
-            brush_color_change(BrushParams::engine(), BrushParams::active_brush());
+            Brush::ChosenBrush::get().colour_changed();
             StrokePreview preview(0xFFFFFF, 0xCCCCCC, 8, kStrokePreviewWidth, kStrokePreviewHeight, 72.0f,
                                   0xFFFFFFFFu);
             {
-                // The owner's stroke paints the preview until the scope ends.
-                Brush::stroke_context& previewed = Brush::ActiveBrushOwner::get().engine().stroke;
-                previewed.preview = true;
+                // The chosen brush's strokes paint the preview until the scope ends.
+                Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+                hand.set_previewing(true);
                 BrushLib::BrushChangeScope previewing;
-                previewing.atEnd([&previewed] { previewed.preview = false; });
+                previewing.atEnd([&hand] { hand.set_previewing(false); });
                 preview.playback_stroke(true, kStrokePreviewWidth, kStrokePreviewHeight);
             }
             preview.output_preview(mImage);
             ++mStrokesPainted;
             painted = true;
             if (store)
-                StrokePreview::cache_preview(BrushParams::active_brush().bdef, colours, mImage);
+                StrokePreview::cache_preview(Brush::ChosenBrush::get().definition(), colours, mImage);
         }
         // The brush is given back as the user's: its colour change empties
         // the wells the sample stroke loaded.
@@ -346,12 +342,12 @@ bool BrushVariantPreview::writeStrokePreview(const std::wstring& path) {
     return true;
 }
 
-std::unique_ptr<Utility::ImageBuffer> BrushVariantPreview::create_variant_stroke(const std::wstring& category,
+std::unique_ptr<Platform::ImageBuffer> BrushVariantPreview::create_variant_stroke(const std::wstring& category,
                                                                                  const std::wstring& variant) {
-    if (mDoing) return std::unique_ptr<Utility::ImageBuffer>(mImage.clone());
+    if (mDoing) return std::unique_ptr<Platform::ImageBuffer>(mImage.clone());
     if (!BrushLib::goto_brush_by_key(category, variant)) return nullptr;
     (void)paintSampleStroke(false, false);
-    return std::unique_ptr<Utility::ImageBuffer>(mImage.clone());
+    return std::unique_ptr<Platform::ImageBuffer>(mImage.clone());
 }
 
 void BrushVariantPreview::updateCurrentPreview(bool force) {
@@ -359,14 +355,14 @@ void BrushVariantPreview::updateCurrentPreview(bool force) {
     // The picture follows the current colours from its first painting on.
     const SampleColours colours = CurrentSampleColours();
     bindColours();
-    if (!force && mPreviewedOnce && !(BrushParams::active_brush().bdef != mLastPreviewed) &&
+    if (!force && mPreviewedOnce && !(Brush::ChosenBrush::get().definition() != mLastPreviewed) &&
         colours == mLastColours)
         return;
     // A dab that cannot be built, or a stroke without its buffers, leaves the
     // picture and the brush's mark as they were and tells nobody: the brush
     // is painted again next time.
     if (!paintSampleStroke(!force, true)) return;
-    mLastPreviewed = BrushParams::active_brush().bdef;
+    mLastPreviewed = Brush::ChosenBrush::get().definition();
     mLastColours = mPaintedColours;
     mPreviewedOnce = true;
     announce();
@@ -405,8 +401,8 @@ void BrushVariantPreview::bindHoverPaths() {
 namespace {
 // The picture the path source names, read with every check; an unreadable
 // or refused file shows nothing rather than an older variant's picture.
-void ShowPreviewFile(const DataBinding::IDataSource* source, Utility::ImageBuffer& image,
-                     DataBinding::DataSource<Utility::ImageBuffer*>& shown) {
+void ShowPreviewFile(const DataBinding::IDataSource* source, Platform::ImageBuffer& image,
+                     DataBinding::DataSource<Platform::ImageBuffer*>& shown) {
     const auto* path = dynamic_cast<const DataBinding::DataSource<std::wstring>*>(source);
     if (path == nullptr) return;
     std::string why;

@@ -6,9 +6,9 @@
 // or those colours change.
 #pragma once
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/pen_set.h"
+#include "brushdef/brush_definition.h"
 #include "brushlib/brush_services.h"
 #include "brushpanels/stroke_preview.h"
 #include "databinding/data_source.h"
@@ -34,19 +34,19 @@ constexpr unsigned long kMostPreviewSide = 512;
 // A preview file's picture from its bytes: a JPEG whose frame header declares
 // at most kMostPreviewSide on each side (judged before anything is decoded).
 // False, image emptied, with the reason otherwise.
-bool decode_variant_preview(const unsigned char* bytes, std::size_t size, Utility::ImageBuffer& image,
+bool decode_variant_preview(const unsigned char* bytes, std::size_t size, Platform::ImageBuffer& image,
                             std::string* why = nullptr);
 // The same from a file (at most kMostPreviewFileBytes).
-bool read_variant_preview(const std::wstring& path, Utility::ImageBuffer& image, std::string* why = nullptr);
+bool read_variant_preview(const std::wstring& path, Platform::ImageBuffer& image, std::string* why = nullptr);
 
 // The live picture's source, which knows whether anything shows it and
 // tells its owner when a panel starts showing it.
-class ShownImageSource : public DataBinding::DataSource<Utility::ImageBuffer*> {
+class ShownImageSource : public DataBinding::DataSource<Platform::ImageBuffer*> {
 public:
-    using DataBinding::DataSource<Utility::ImageBuffer*>::DataSource;
+    using DataBinding::DataSource<Platform::ImageBuffer*>::DataSource;
     bool shown() const { return !mChangeListeners.empty() || !mHasChangedListeners.empty(); }
     void registerForChangeNotifications(DataBinding::IDataListener* listener, bool notifyNow) override {
-        DataBinding::DataSource<Utility::ImageBuffer*>::registerForChangeNotifications(listener, notifyNow);
+        DataBinding::DataSource<Platform::ImageBuffer*>::registerForChangeNotifications(listener, notifyNow);
         if (onShown) onShown();
     }
     std::function<void()> onShown;
@@ -76,12 +76,12 @@ public:
     // only while something shows it (a panel bound to it): a headless run,
     // or a start-up before the panels exist, paints no previews.
     void updateCurrentPreview(bool force) override;
-    bool readPreview(const std::wstring& path, Utility::ImageBuffer& image) override {
+    bool readPreview(const std::wstring& path, Platform::ImageBuffer& image) override {
         return read_variant_preview(path, image);
     }
     // Makes the named variant current and paints its sample stroke; a copy
     // of the picture the caller owns, null when the variant cannot be chosen.
-    std::unique_ptr<Utility::ImageBuffer> create_variant_stroke(const std::wstring& category,
+    std::unique_ptr<Platform::ImageBuffer> create_variant_stroke(const std::wstring& category,
                                                                const std::wstring& variant);
 
     // A sample stroke is being painted (the engine and the variant code stay
@@ -90,7 +90,7 @@ public:
     bool doing_stroke_preview() override { return mDoing; }
 
     // The live picture ("current-variant-stroke-preview").
-    const Utility::ImageBuffer& image() const { return mImage; }
+    const Platform::ImageBuffer& image() const { return mImage; }
     // How many sample strokes were painted, and how often the live picture
     // was announced.
     int strokesPainted() const { return mStrokesPainted; }
@@ -98,8 +98,8 @@ public:
 
     // The pictures of the variant under the pointer in the brush selector,
     // read from the files the selector names.
-    const Utility::ImageBuffer& hoverNib() const { return mHoverNibImage; }
-    const Utility::ImageBuffer& hoverStroke() const { return mHoverStrokeImage; }
+    const Platform::ImageBuffer& hoverNib() const { return mHoverNibImage; }
+    const Platform::ImageBuffer& hoverStroke() const { return mHoverStrokeImage; }
     // Binds to the selector's hover paths (once they exist).
     void bindHoverPaths();
     // Binds to the current main and background colours, whose change paints
@@ -123,7 +123,7 @@ private:
                   void (BrushVariantPreview::*proc)(const DataBinding::IDataSource*));
     void announce();
 
-    Utility::ImageBuffer mImage;
+    Platform::ImageBuffer mImage;
     ShownImageSource mSource;
     bool mDoing = false;
     Brush::BrushDefinition mLastPreviewed;
@@ -133,8 +133,8 @@ private:
     bool mPreviewedOnce = false;
     int mStrokesPainted = 0;
     int mAnnouncements = 0;
-    Utility::ImageBuffer mHoverNibImage, mHoverStrokeImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mHoverNib, mHoverStroke;
+    Platform::ImageBuffer mHoverNibImage, mHoverStrokeImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mHoverNib, mHoverStroke;
     DataBinding::ReflectBinding<BrushVariantPreview> mHoverNibPath, mHoverStrokePath;
     DataBinding::ReflectBinding<BrushVariantPreview> mMainColour, mBackgroundColour;
 };

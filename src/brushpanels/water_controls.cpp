@@ -4,8 +4,9 @@
 #include "brushpanels/slider_script_face.h"
 #include "script/token_descriptor.h"
 
-#include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"
 #include "commands/control_procs.h"
@@ -70,7 +71,7 @@ struct WaterFamily {
         {&V::post_diffuse, nullptr, {"post_diffuse_slider", 49, kSliderReal, 31, 0, 20 * 65536}, 348, 485},
     };
     static void set_encoded(int, int32_t v) {
-        Zantiq::Orvella::BrushParams::active_brush().bdef.post_diffuse = whole_of(v);
+        Brush::ChosenBrush::get().choose([v](Brush::BrushDefinition& b) { b.post_diffuse = whole_of(v); }, false);
     }
     static void before_set(int k, int32_t old, int32_t v) {
         if (k == kFringe && v != old) redraw_picture();
@@ -80,7 +81,7 @@ struct WaterFamily {
     }
     static bool shows_whole(int k) { return k == kPostDiffuse; }
     static int16_t whole_value(int) {
-        return Zantiq::Orvella::BrushParams::active_brush().bdef.post_diffuse;
+        return Brush::ChosenBrush::get().definition().post_diffuse;
     }
 };
 using Sliders = Zantiq::Orvella::BrushPanels::Scripts::SliderFamily<WaterFamily>;

@@ -1,7 +1,8 @@
 #include "brushpanels/well_controls.h"
 
-#include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushpanels/alpha_wells_ui.h"
 #include "brushpanels/chained_panels.h"
 #include "brushpanels/slider_family.h"
@@ -43,7 +44,7 @@ struct WellFamily {
         {&WV::global_resat_taper, nullptr, {"resat_taper_slider", 44, kSliderReal, 29, 0, kNoDryout}, 42, 317},
     };
     static void set_encoded(int, int32_t v) {
-        apply_dryout_slider_value(Zantiq::Orvella::BrushParams::active_brush().bdef, v);
+        Brush::ChosenBrush::get().choose([v](Brush::BrushDefinition& b) { apply_dryout_slider_value(b, v); }, false);
     }
     static void before_set(int, int32_t, int32_t) {}
     static void after_respond(int) {}

@@ -1,7 +1,7 @@
 #include "brushpanels/well_presets.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushlib/brush_pictures.h"
 #include "brushpanels/alpha_wells_ui.h"
 #include "brushpanels/settings_presets.h"
@@ -46,7 +46,7 @@ constexpr int16_t wp_kMinBleedFraction = 238, wp_kMinResatFraction = 239;
 bool read_well_preset(const std::string& text, WellSettingsPreset* out, std::string* error) {
     PresetDocument document;
     if (!read_preset_document(text, document, error)) return false;
-    const Utility::XML::NodeAttributes& a = document.parameters;
+    const Platform::XML::NodeAttributes& a = document.parameters;
     WellSettingsValues v;
     v.use_alpha_wells = attributeToBool(a["use_alpha_wells"]);
     v.bleed = attributeToFloat(a["bleed"]);

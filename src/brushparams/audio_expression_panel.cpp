@@ -1,5 +1,6 @@
 #include "brushparams/audio_expression_panel.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/audio_expression.h"
 #include "brushparams/brush_parameters.h"
@@ -168,7 +169,7 @@ void AudioExpressionUI::switchAudioExpression() {
     if (on) {
         levelTimerOn = true;
         if (levelTimer) levelTimer->start();
-        if (!active_brush().bdef.isUsingAudioExpression()) tryToShowUsingAudioExpressionDialog();
+        if (!Brush::ChosenBrush::get().definition().isUsingAudioExpression()) tryToShowUsingAudioExpressionDialog();
     } else {
         levelTimerOn = false;
         if (levelTimer) levelTimer->stop();

@@ -6,7 +6,7 @@
 // hint dialog the first times audio expression comes into use.
 #pragma once
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"

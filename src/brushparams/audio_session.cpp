@@ -211,7 +211,7 @@ std::vector<std::wstring> DeviceManager::deviceList() const {
     names.reserve(devices.size());
     for (const Platform::AudioInputDevice& d : devices) {
         if (d.loopback) {
-            std::wstring text = Utility::String::Table::instance()->getString(L"AudioExpression", L"LoopbackDevice");
+            std::wstring text = Platform::String::Table::instance()->getString(L"AudioExpression", L"LoopbackDevice");
             names.push_back(text.empty() ? L"Played sound" : text);
         } else {
             names.push_back(utf8_to_w(d.name));

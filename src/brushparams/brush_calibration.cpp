@@ -1,5 +1,6 @@
 #include "brushparams/brush_calibration.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_tracking.h"
 #include "platform/core/main_thread.h"
@@ -28,7 +29,7 @@ BrushCalibrationUI::BrushCalibrationUI()
 
 void BrushCalibrationUI::Update() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     m_updating = true;
     show(vs, b.brush_tracking_vscale / 100.0f);
     show(vp, b.brush_tracking_vpower);

@@ -3,8 +3,9 @@
 
 #include "brushparams/brush_parameters.h"
 
-#include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/current_brush.h"
 #include "databinding/binding_services.h"
 
@@ -29,7 +30,7 @@ void BrushDefinitionSources::WriteBack::onSourceChanged(const Zantiq::Orvella::D
 }
 
 void BrushDefinitionSources::Update() {
-    const Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     multiCore.setValue(b.use_multicore != 0, nullptr);
     scaleFeatureToSize.setValue(b.use_feature_scaling != 0, nullptr);
     usesFeatureScaling.setValue(b.uses_feature_size() && brush_tool_snap_feature_to_size().getValue(), nullptr);

@@ -16,10 +16,11 @@
 #include "brushparams/color_variability.h"
 #include "brushparams/deformable_media.h"
 
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_settings_table.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pixel_wells.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_settings_table.h"
 #include "platform/services/app_services.h"
 #include "script/playback.h"
 
@@ -315,7 +316,7 @@ void reset_interface() {
     update_brush_globals();
     IBrushControls& controls = Registered<IBrushControls>::get();
     controls.brush_caution_icon();
-    const Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     const BrushParameterValues& g = brush_parameter_values();
     const Conditions c = brush_interface_conditions(b);
     PushRows(kExpressionRows, b, g, c, controls);

@@ -4,7 +4,7 @@
 // control is enabled exactly when it applies to the kind of brush now current.
 #pragma once
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "platform/core/registered.h"
 
 #include <cstdint>

@@ -3,8 +3,9 @@
 
 #include "brushparams/brush_parameters.h"
 
-#include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/current_brush.h"
 #include "script/session.h"
 #include "script/vocabulary_rows.h"
@@ -23,7 +24,7 @@ IBrushOptionsHost& OptionsHost() { return Registered<IBrushOptionsHost>::get(); 
 // disabled while it is in effect.
 void ShowCloneColor(bool pointToPoint, bool useCloneColorBox = true) {
     IBrushControls& controls = Registered<IBrushControls>::get();
-    const bool on = Zantiq::Orvella::BrushParams::active_brush().bdef.clone_sample != 0;
+    const bool on = Brush::ChosenBrush::get().definition().clone_sample != 0;
     if (useCloneColorBox) controls.update_bool(kCategoryUseCloneColor, on, false);
     const bool inEffect = on && OptionsHost().brushingToolCurrent();
     if (!inEffect && pointToPoint) OptionsHost().disablePointToPointCloning();
@@ -36,7 +37,7 @@ void AfterRecordedCloneChange() {
     ShowCloneColor(true);
     OptionsHost().enableCloneControls(
         OptionsHost().cloningMethod() ||
-        Zantiq::Orvella::BrushParams::active_brush().bdef.clone_sample != 0);
+        Brush::ChosenBrush::get().definition().clone_sample != 0);
     Registered<IBrushControls>::get().update_variant_preview();
 }
 
@@ -92,16 +93,16 @@ bool can_align_to_path() {
 }
 
 void set_clone_sample(int16_t on) {
-    Zantiq::Orvella::BrushParams::active_brush().bdef.clone_sample = on ? 1 : 0;
+    Brush::ChosenBrush::get().choose([on](Brush::BrushDefinition& b) { b.clone_sample = on ? 1 : 0; }, false);
     ShowCloneColor(false);
 }
 
 void set_use_clone_color(bool on) {
-    Zantiq::Orvella::BrushParams::active_brush().bdef.clone_sample = on ? 1 : 0;
+    Brush::ChosenBrush::get().choose([on](Brush::BrushDefinition& b) { b.clone_sample = on ? 1 : 0; }, false);
     rec_short_parameter_change(kParamCloneSample, on ? 1 : 0);
     AfterRecordedCloneChange();
 }
 
 void toggle_use_clone_color() {
-    set_use_clone_color(Zantiq::Orvella::BrushParams::active_brush().bdef.clone_sample == 0);
+    set_use_clone_color(Brush::ChosenBrush::get().definition().clone_sample == 0);
 }

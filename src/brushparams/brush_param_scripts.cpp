@@ -14,12 +14,13 @@
 #include "brushparams/shape_sliders.h"
 #include "brushparams/substitution_values.h"
 
-#include "brush/definition/attribute_table.h"
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_definition_neighbours.h"
-#include "brush/definition/brush_settings_table.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
+#include "brushdef/attribute_table.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_definition_neighbours.h"
+#include "brushdef/brush_settings_table.h"
 #include "script/builtin_vocabulary.h"
 #include "script/playback.h"
 #include "script/script_list.h"
@@ -477,7 +478,7 @@ void replay_tip(int16_t v) {
 }
 void replay_oil_tip(int16_t v) {
     IBrushControls& controls = Registered<IBrushControls>::get();
-    Zantiq::Orvella::BrushParams::active_brush().bdef.oil_profile = v;
+    Brush::ChosenBrush::get().choose([v](Brush::BrushDefinition& b) { b.oil_profile = v; }, false);
     controls.update_short(kCategoryOilBrushTip, get_oil_profile_value(), false);
     controls.update_short(kCategoryBrushTip, get_profile_value(), false);
     controls.invalidate_brush_preview();
@@ -651,7 +652,8 @@ void replay_plain_table_slider(const Brush::BrushSetting& row, int32_t v) {
 }
 
 void replay_plain_popup(const Brush::BrushSetting& row, int16_t v) {
-    brush_setting_set_integer(Zantiq::Orvella::BrushParams::active_brush().bdef, row, v);
+    Brush::ChosenBrush::get().choose([&row, v](Brush::BrushDefinition& b) { brush_setting_set_integer(b, row, v); },
+                                     false);
     IBrushControls& controls = Registered<IBrushControls>::get();
     if (row.control.category != 0) controls.update_short(row.control.category, v, false);
     controls.update_variant_preview();

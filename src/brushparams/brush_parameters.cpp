@@ -9,8 +9,8 @@
 #include "brushparams/substitution_values.h"
 #include "databinding/data_source.h"
 
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_definition_neighbours.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_definition_neighbours.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/chosen_brush.h"
@@ -128,11 +128,7 @@ void select_media_tools() {
     // and pigment.
     Brush::g_wc_line_settings = {b.wetness, b.lbm_wetness, b.concentration, b.opacity};
     // Without its tools a media dab paints nothing.
-    Zantiq::Orvella::BrushParams::engine().brushes.rendered_brush_update(
-        Zantiq::Orvella::BrushParams::active_brush(), b.dab_type,
-        Zantiq::Orvella::BrushParams::engine_context().current_rgb
-            ? *Zantiq::Orvella::BrushParams::engine_context().current_rgb
-            : 0u);
+    Brush::ChosenBrush::get().rendered_brush_update(b.dab_type);
 }
 
 int32_t dryout_slider_value(const Brush::BrushDefinition& b) {
@@ -190,7 +186,7 @@ void update_brush_globals() {
 
 bool pdef_modified() {
     const Brush::BrushDefinition& b = current();
-    const Brush::BrushDefinition& o = Zantiq::Orvella::BrushParams::active_brush().built_bdef;
+    const Brush::BrushDefinition& o = Brush::ChosenBrush::get().brush().built_bdef;
     if (b.dab_type >= 8 || b.stroke_type == 3) return false;
     const float Brush::BrushDefinitionPacked::*const shaping[] = {
         &Brush::BrushDefinitionPacked::min_radius_fraction, &Brush::BrushDefinitionPacked::radius,
@@ -309,7 +305,9 @@ void set_max_radius(int32_t radius) { set_max_radius_log(Utility::FixLog(radius)
 
 void change_radius() {
     BrushParameterValues& g = brush_parameter_values();
-    Brush::BrushDefinition& main = current();
+    // The main brush's size changes through the chosen brush's door.
+    Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+    const Brush::BrushDefinition& main = hand.definition();
     float old, radius;
     if (Brush::BrushDefinition* sub = substitution_brush()) {
         old = sub->radius;
@@ -324,22 +322,20 @@ void change_radius() {
         radius = exact;
         if (Brush::string_to_float(parsed, Brush::format_float(exact, "%5.2f", text)) && parsed > 0.0f)
             radius = float(Utility::FixExp(int32_t(std::log(double(parsed)) * 65536.0 + 0.5))) / 65536.0f;
-        main.radius = radius;
+        hand.choose([radius](Brush::BrushDefinition& b) { b.radius = radius; }, false);
     }
     // Media brushes set their tools up again after a change of a whole pixel,
     // a computed bristle brush's feature size following the size when asked.
     if (int(old - radius) != 0 && controls().brush_tool_current() && main.dab_type >= 8) {
         if (main.uses_feature_size() && GetScaleFeatureWithSize()) {
             const float feature =
-                Zantiq::Orvella::BrushParams::engine().brushes.GetAdjustedFeatureBySize(
-                    Zantiq::Orvella::BrushParams::active_brush().bdef,
-                    old < 0.000001f ? 0.000002f : old, radius);
+                hand.feature_size_for_radius(old < 0.000001f ? 0.000002f : old, radius);
             // No media brush to ask (none set up yet) keeps the feature size.
-            if (feature > 0.0f) main.feature_size = feature;
+            if (feature > 0.0f)
+                hand.choose([feature](Brush::BrushDefinition& b) { b.feature_size = feature; }, false);
             feature_size_follows_brush(main);
         }
-        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
-            Zantiq::Orvella::BrushParams::active_brush());
+        hand.set_up_media_brushes();
     }
     controls().invalidate_brush_preview();
     controls().invalidate_brush_ghost();

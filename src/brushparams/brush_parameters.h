@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "platform/core/registered.h"
 #include "script/vocabulary_rows.h"
 

@@ -5,9 +5,10 @@
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"
 
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_settings_table.h"
-#include "brush/definition/value_text.h"
+#include "brush/engine/chosen_brush.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_settings_table.h"
+#include "brushdef/value_text.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
@@ -69,8 +70,7 @@ template <class Store> bool SetParticleSetting(short number, float value, Store 
     if (BrushPanelsSlot::get().set_particle_setting(number, value)) return true;
     Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     store(b, *row);
-    Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
-        Zantiq::Orvella::BrushParams::active_brush());
+    Brush::ChosenBrush::get().set_up_media_brushes();
     Registered<IBrushControls>::get().update_variant_preview();
     return true;
 }
@@ -132,7 +132,7 @@ void JitterUI::Update() {
     m_bUpdatingFromBrush = true;
     for (int i = 0; i < kCount; ++i)
         m_sources[size_t(i)]->setValue(
-            brush_setting_float(Zantiq::Orvella::BrushParams::active_brush().bdef, jitter_row(i)),
+            brush_setting_float(Brush::ChosenBrush::get().definition(), jitter_row(i)),
             nullptr);
     UpdateUseJitter();
     m_bUpdatingFromBrush = false;
@@ -181,7 +181,7 @@ DynamicStampUI::DynamicStampUI()
 }
 
 void DynamicStampUI::Update() {
-    const Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     m_bUpdatingFromBrush = true;
     if (IsParticleDab(b.dab_type)) count.setValue(b.particle_count, nullptr);
     else if (b.use_deformable_media()) count.setValue(GetSpeckleCountFromFeatureSize(b.feature_size), nullptr);
@@ -201,7 +201,7 @@ void DynamicStampUI::Update() {
 }
 
 void DynamicStampUI::EnableDisableUI() {
-    const bool stamp = Zantiq::Orvella::BrushParams::active_brush().bdef.is_dynamic_stamp_brush();
+    const bool stamp = Brush::ChosenBrush::get().definition().is_dynamic_stamp_brush();
     isDynamicStampBrush.setValue(stamp, nullptr);
     jitterThicknessClumpiness.setValue(stamp && thicknessJitter.getValue(), nullptr);
     jitterOpacityClumpiness.setValue(stamp && opacityJitter.getValue(), nullptr);
@@ -244,7 +244,7 @@ bool DynamicStampUI::SetFloat(int16_t parameter, float value) {
     if (!(value >= 0.0f && value <= 1.0f)) return true;
     sources[parameter - 270]->setValue(value, nullptr);
     if (parameter == 270)
-        WriteSpeckleCount(Zantiq::Orvella::BrushParams::active_brush().bdef, value);
+        Brush::ChosenBrush::get().choose([value](Brush::BrushDefinition& b) { WriteSpeckleCount(b, value); }, false);
     return true;
 }
 

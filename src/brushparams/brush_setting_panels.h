@@ -5,7 +5,7 @@
 // new brush fills the sources without writing anything back.
 #pragma once
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "databinding/data_source.h"
 #include "databinding/events.h"
 #include "databinding/reflect_binding.h"

@@ -1,5 +1,6 @@
 #include "brushparams/brush_tracking.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_calibration.h"
@@ -169,7 +170,7 @@ SourceValues sources_of_variant(const Brush::BrushDefinition& b) {
 
 BrushTrackingSession::BrushTrackingSession(Scope scope) : m_scope(scope) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const Brush::BrushDefinition& b = active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     m_globalSnapshot = global_values();
     m_variantFlag = b.use_brush_tracking;
     m_variantValues[0] = b.brush_tracking_vscale;
@@ -203,7 +204,7 @@ void BrushTrackingSession::liveUpdate(Scope scope) {
         values.ppower = to_fixed(std::exp(double(s.ppower)));
         set_global_values(values);
         // A variant with its own values keeps its pressure response.
-        rebuild_pressure_table(active_brush().bdef);
+        rebuild_pressure_table(Brush::ChosenBrush::get().definition());
     } else if (scope == Scope::Variant) {
         Brush::BrushDefinition& b = active_brush().bdef;
         b.brush_tracking_pscale = float(round_fixed(s.pscale));

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::BrushParams::BrushTracking {

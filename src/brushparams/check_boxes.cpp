@@ -1,9 +1,9 @@
 #include "brushparams/check_boxes.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/current_brush.h"
 #include "script/session.h"

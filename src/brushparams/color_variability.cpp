@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-#include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
+#include "brushdef/brush_definition.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
@@ -15,8 +16,7 @@
 namespace Brush = Zantiq::Orvella::Brush;
 
 void rechoose_dab_variability() {
-    set_standard_store_level_procs(Brush::ActiveBrushOwner::get().engine(),
-                                   Zantiq::Orvella::BrushParams::active_brush());
+    Brush::ChosenBrush::get().rechoose_store_levels();
 }
 
 namespace {
@@ -51,8 +51,7 @@ IBrushControls& cvar_controls() { return Registered<IBrushControls>::get(); }
 
 void cvar_set_up_media_brushes() {
     if (cvar_brush().dab_type >= 8)
-        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
-            Zantiq::Orvella::BrushParams::active_brush());
+        Brush::ChosenBrush::get().set_up_media_brushes();
 }
 
 void cvar_set(int k, int32_t v) {

@@ -1,6 +1,7 @@
 #include "brushparams/deformable_media.h"
 
-#include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
+#include "brushdef/brush_definition.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
@@ -52,8 +53,7 @@ void dm_set(int k, int32_t v) {
     brush_parameter_values().*s.global = v;
     dm_brush().*s.field = dm_field_value(v);
     if (s.head && dm_brush().is_deformable_brush())
-        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
-            Zantiq::Orvella::BrushParams::active_brush());
+        Brush::ChosenBrush::get().set_up_media_brushes();
     dm_controls().update_fixed(s.category, v, false);
     if (s.head) dm_controls().invalidate_brush_ghost();
     dm_controls().update_variant_preview();
@@ -71,7 +71,7 @@ void dm_change(int k) {
     const dm_slider& s = kDmSliders[k];
     const int32_t v = brush_parameter_values().*s.global;
     dm_brush().*s.field = dm_field_value(v);
-    if (s.head) update_transform(Zantiq::Orvella::BrushParams::engine(), dm_brush());
+    if (s.head) Brush::ChosenBrush::get().update_transform();
     dm_controls().update_fixed(s.category, v, true);
 }
 
@@ -87,8 +87,7 @@ void deformable_brush_changeproc(short, bool on) {
     Brush::BrushDefinition& b = dm_brush();
     b.behavior_flags = on ? (b.behavior_flags | kDeformableFlag) : (b.behavior_flags & ~kDeformableFlag);
     if (b.dab_type >= 8)
-        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
-            Zantiq::Orvella::BrushParams::active_brush());
+        Brush::ChosenBrush::get().set_up_media_brushes();
     rec_short_parameter_change(179, on ? 1 : 0);
     IBrushControls& controls = dm_controls();
     controls.update_bool(kCategoryDeformableBrush, (b.behavior_flags & kDeformableFlag) != 0, false);
@@ -152,8 +151,7 @@ int16_t get_oil_profile_value() {
 static void dm_after_tip_choice() {
     standard_build_test(true, false);
     if (dm_uses_deformable_media(dm_brush()))
-        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
-            Zantiq::Orvella::BrushParams::active_brush());
+        Brush::ChosenBrush::get().set_up_media_brushes();
     dm_controls().update_variant_preview();
 }
 

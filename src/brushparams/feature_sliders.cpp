@@ -1,8 +1,9 @@
 #include "brushparams/feature_sliders.h"
 
-#include "brush/definition/attribute_table.h"
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_settings_table.h"
+#include "brush/engine/chosen_brush.h"
+#include "brushdef/attribute_table.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_settings_table.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
@@ -68,8 +69,7 @@ Brush::BrushDefinition& fs_brush() {
 
 void fs_rebuild_media_brushes() {
     if (fs_brush().dab_type >= 8)
-        Zantiq::Orvella::BrushParams::engine().brushes.SetUpAllBrushes(
-            Zantiq::Orvella::BrushParams::active_brush());
+        Brush::ChosenBrush::get().set_up_media_brushes();
 }
 
 // The feature size shows in two categories.

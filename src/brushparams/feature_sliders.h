@@ -5,7 +5,7 @@
 // dragged) and stuffer.
 #pragma once
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Reading the older packed brush record and upgrading older revisions.
 #include "brushparams/old_brush_records.h"
 
-#include "brush/definition/brush_settings_table.h"
+#include "brushdef/brush_settings_table.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // remapped, the settings the record could not carry given their defaults).
 #pragma once
 
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_definition_neighbours.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_definition_neighbours.h"
 
 // Copies the record's fields (kOldBrushRecordSize bytes, host byte order)
 // into `definition`. Fields of revisions below 6 stored as 16.16 are turned

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
-#include "brushparams/current_brush.h"
 #include "platform/classic/memory.h"
 
 namespace Zantiq::Orvella::BrushParams::PenPicture {
@@ -30,18 +30,13 @@ void SetPenPicture(std::vector<uint8_t> body, int16_t width, int16_t height) {
 
 int build_brush_from_pen_picture() {
     const PenPictureStore& s = Store();
-    if (s.body.empty())
-        return build_brush(Brush::ActiveBrushOwner::get().engine(), active_brush(), nullptr,
-                           nullptr);
+    Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+    if (s.body.empty()) return hand.build(nullptr);
     Handle picture = NewHandle(Size(s.body.size()));
-    if (!picture)
-        return build_brush(Brush::ActiveBrushOwner::get().engine(), active_brush(), nullptr,
-                           nullptr);
+    if (!picture) return hand.build(nullptr);
     std::memcpy(*picture, s.body.data(), s.body.size());
-    *engine_context().pen_picture_width = s.width;
-    *engine_context().pen_picture_height = s.height;
-    const int result =
-        build_brush(Brush::ActiveBrushOwner::get().engine(), active_brush(), &picture, nullptr);
+    hand.set_pen_picture_size(s.width, s.height);
+    const int result = hand.build(&picture);
     DisposeHandle(picture);
     return result;
 }

@@ -3,8 +3,9 @@
 // through the user interface's palette, asking it only when the set changed.
 #include "brushparams/property_panels.h"
 
-#include "brush/definition/brush_definition.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "platform/core/main_thread.h"
 
 #include "brushparams/current_brush.h"
@@ -229,7 +230,7 @@ void BrushDynamicProperties::initBDPanels() {
 
 void BrushDynamicProperties::getNewBDPanelGuids() {
     newBDPanelGuids.clear();
-    const Brush::BrushDefinition& brush = active_brush().bdef;
+    const Brush::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
     for (const auto& [guid, rule] : bdpGuidsAndHandlers)
         if (rule(brush)) newBDPanelGuids.push_back(guid);
 }

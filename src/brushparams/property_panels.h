@@ -4,7 +4,7 @@
 // persistent on/off switch "toggle-brush-dynamic-properties".
 #pragma once
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "databinding/data_source.h"
 #include "platform/core/registered.h"
 

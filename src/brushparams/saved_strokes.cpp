@@ -169,7 +169,7 @@ bool StrokeQuestionAgreed(short index, const TKvoStringUTF8& text) {
 }
 
 TKvoStringUTF8 StrokeAlertText(const wchar_t* key, const wchar_t* marker, const TKvoStringUTF8& name) {
-    std::wstring text = Utility::String::Table::instance()->getString(L"Str#", key);
+    std::wstring text = Platform::String::Table::instance()->getString(L"Str#", key);
     const std::wstring m(marker);
     const std::wstring shown = name;
     for (size_t at = text.find(m); at != std::wstring::npos; at = text.find(m, at + shown.size()))

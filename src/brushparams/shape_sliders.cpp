@@ -1,11 +1,12 @@
 #include "brushparams/shape_sliders.h"
 
-#include "brush/definition/attribute_table.h"
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_settings_table.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
+#include "brushdef/attribute_table.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_settings_table.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/color_variability.h"
 #include "script/session.h"
@@ -121,8 +122,7 @@ void ss_set(int k, int32_t v) {
     brush_parameter_values().*s.global = v;
     ss_copy(s);
     if (s.family == kAngle || s.family == kAngleRange)
-        update_transform(Zantiq::Orvella::BrushParams::engine(),
-                         Zantiq::Orvella::BrushParams::active_brush().bdef);
+        Brush::ChosenBrush::get().update_transform();
     ss_dispatch(s, false);
     switch (s.family) {
     case kSqueeze:
@@ -145,8 +145,7 @@ void ss_change(int k) {
     const shape_slider& s = kShapeFamilies[k];
     ss_copy(s);
     if (s.family == kSqueeze || s.family == kAngle)
-        update_transform(Zantiq::Orvella::BrushParams::engine(),
-                         Zantiq::Orvella::BrushParams::active_brush().bdef);
+        Brush::ChosenBrush::get().update_transform();
     ss_dispatch(s, true);
     if (s.family == kAngle) ss_controls().invalidate_brush_ghost();
 }

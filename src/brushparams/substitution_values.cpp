@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/brush_parameters.h"
 
 namespace Zantiq::Orvella::BrushParams {

@@ -154,7 +154,7 @@ bool get_feather_mask(int32_t& amount) {
         const double value = double(number.getValue());
         if (std::isnan(value) || value < 0.0) continue; // nothing a radius can be: asked again
         if (value > kMostDialogFeather) {
-            host.show_warning(Utility::String::Table::instance()->getString(L"Feather-Selection", L"warningOutRange"));
+            host.show_warning(Platform::String::Table::instance()->getString(L"Feather-Selection", L"warningOutRange"));
             continue;
         }
         amount = FixedOfPixels(value);

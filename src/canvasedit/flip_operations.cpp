@@ -44,7 +44,7 @@ bool IsHorizontal(FlipAxis axis) { return axis == FlipAxis::horizontal; }
 // The text of a flip string ("Flip" category of the string table).
 std::wstring FlipText(const wchar_t* key) {
     bool found = false;
-    return Utility::String::Table::instance()->getString(L"Flip", key, found);
+    return Platform::String::Table::instance()->getString(L"Flip", key, found);
 }
 
 const wchar_t* KindKey(const Picture::cruiser* item) {
@@ -303,7 +303,7 @@ bool ask_to_commit(const Picture::cruiser* item, const wchar_t* category, const 
                    const std::wstring& command) {
     if (item == nullptr) return true;
     bool found = false;
-    std::wstring question = Utility::String::Table::instance()->getString(category, key, found);
+    std::wstring question = Platform::String::Table::instance()->getString(category, key, found);
     if (!found || question.empty()) question = fallback;
     _ParamText(TKvoStringUTF8(FlipText(KindKey(item))), TKvoStringUTF8(command), TKvoStringUTF8(), TKvoStringUTF8());
     return caution_alert(1, 0, TKvoStringUTF8(question), 1) == 1;

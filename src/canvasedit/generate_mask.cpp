@@ -144,7 +144,7 @@ bool choose_generate_source(bool to_selection, bool from_script) {
     DataBinding::ListDataSource<short> sources(kAutoSelectUsingSource, std::string(), short(s.using_source - 1),
                                                false);
     sources.clear();
-    const auto* table = Utility::String::Table::instance();
+    const auto* table = Platform::String::Table::instance();
     for (short k = 0; k < 6; ++k) {
         const short source = short(k + 1);
         if (available_source(source) != source) continue; // what the clone source cannot give is not offered

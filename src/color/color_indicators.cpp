@@ -46,7 +46,7 @@ bool blockOf(Handle handle, PixelBlock& block) {
 
 bool variabilityOn() {
     const Brush::color_modify_proc proc =
-        standard_variability(Brush::ActiveBrushOwner::get().engine().context);
+        Brush::ChosenBrush::get().color_variability();
     return proc && proc(Brush::kCMPIsActive, nullptr, nullptr);
 }
 

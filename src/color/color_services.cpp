@@ -1,5 +1,6 @@
 #include "color/color_services.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "color/color_controls.h"
@@ -25,7 +26,7 @@ bool ColorServices::chooseColorDialog(uint32_t& colour) {
 
 void ColorServices::process_by_standard_modifying_proc(uint32_t* words, int count) {
     const Brush::color_modify_proc proc =
-        Color::standard_variability(Brush::ActiveBrushOwner::get().engine().context);
+        Brush::ChosenBrush::get().color_variability();
     if (proc == nullptr || words == nullptr || !proc(Brush::kCMPIsActive, nullptr, nullptr)) return;
     for (int i = 0; i < count; ++i) {
         if (proc(Brush::kCMPWorksInHSV, nullptr, nullptr)) {

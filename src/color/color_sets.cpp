@@ -55,7 +55,7 @@ void takeVariances(ColorSetEntry& entry, const Brush::BrushDefinition& brush) {
 
 std::wstring generalText(const wchar_t* key, const wchar_t* fallback) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(L"General", key, found);
+    std::wstring text = Platform::String::Table::instance()->getString(L"General", key, found);
     return found ? text : std::wstring(fallback);
 }
 

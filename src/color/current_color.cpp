@@ -5,7 +5,6 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/engine_state.h"
-#include "brushparams/current_brush.h"
 #include "color/color_controls.h"
 #include "color/color_neighbours.h"
 #include "commands/update_dispatch.h"
@@ -51,7 +50,7 @@ void giveBrushState(bool main, uint32_t rgb) {
 // string table has no text for it.
 std::wstring colorsText(const wchar_t* key) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(L"Colors", key, found);
+    std::wstring text = Platform::String::Table::instance()->getString(L"Colors", key, found);
     if (found) return text;
     return std::wstring(1, key[0]);
 }
@@ -188,7 +187,7 @@ void CurrentColor::notify(e_color_selector selector) {
     else
         neighbours.shapesBackgroundColor(*activeRGB);
     unpack_rgb_fixed(false);
-    brush_color_change(BrushParams::engine(), BrushParams::active_brush());
+    Brush::ChosenBrush::get().colour_changed();
     neighbours.textColorChange(foreRGB, false);
     color_squares_update(false, false);
     color_squares_update(true, false);
@@ -210,7 +209,7 @@ void CurrentColor::set_color(uint32_t value, bool isRGB, bool immediate) {
     const bool main = activeRGB == &foreRGB;
     giveBrushState(main, *activeRGB);
     color_squares_update(main, immediate);
-    brush_color_change(BrushParams::engine(), BrushParams::active_brush());
+    Brush::ChosenBrush::get().colour_changed();
     Color::ColorNeighbours::get().textColorChange(foreRGB, immediate);
     if (main)
         rec_color_change(1, foreRGB);
@@ -292,7 +291,7 @@ void CurrentColor::swapForeBack(bool updateUI) {
     update_void_dispatcher(213, true);
     update_void_dispatcher(4, true);
     color_text_update(true);
-    brush_color_change(BrushParams::engine(), BrushParams::active_brush());
+    Brush::ChosenBrush::get().colour_changed();
     Color::IColorNeighbours& neighbours = Color::ColorNeighbours::get();
     neighbours.textColorChange(foreRGB, true);
     rec_color_change(1, foreRGB);
@@ -345,9 +344,8 @@ Brush::color_modify_proc standard_variability(const Brush::EngineContext& contex
 }
 
 OwnersVariability owners_variability() {
-    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
-    return {standard_variability(owner.engine().context),
-            Brush::brush_only_state(owner.engine(), owner.brush())};
+    Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+    return {hand.color_variability(), hand.tracking_state()};
 }
 
 void CurrentColor::onColorVarialityChanged() {
@@ -381,11 +379,21 @@ void CurrentColor::onCurrentColorRGBChanged(const DataBinding::IDataSource* sour
 
 void CurrentColor::onCurrentColorHSVChanged(const DataBinding::IDataSource* source) {
     if (inUpdate) return;
-    setHSV(valueOf(source));
-    // An edit made in HSV keeps its HSV word (a grey's hue stays as written).
+    // The wheel's edit becomes the colour's RGB word, and the HSV word the
+    // brush paints with is derived from that RGB word, as for a colour from
+    // a script's colour line, the dropper or a colour set: a stroke painted
+    // after a wheel edit replays from the same HSV word. The source keeps
+    // the wheel's own word, so the wheel stays where the painter left it (a
+    // grey keeps its hue there). The HSV word is set first, for the
+    // listeners the RGB word's sources notify.
+    const uint32_t rgb = Utility::hsv2rgb(valueOf(source));
+    if (activeHSV != nullptr && !lockHSV) *activeHSV = Utility::rgb2hsv(rgb);
+    _setRGB(rgb);
+    // What the propagation derives again must not move the wheel.
+    const bool savedHSV = lockHSV;
     lockHSV = true;
-    total_hsv_change(kActiveColor);
-    lockHSV = false;
+    notify(kActiveColor);
+    lockHSV = savedHSV;
 }
 
 void CurrentColor::onPrimaryColorChanged(const DataBinding::IDataSource* source) {

@@ -15,7 +15,7 @@ namespace {
 // The dialog's text of that key with every `placeholder` replaced by `value`.
 std::wstring dialogText(const wchar_t* key, const std::wstring& placeholder, const std::wstring& value) {
     std::wstring text =
-        Zantiq::Orvella::Utility::String::Table::instance()->getString(L"CM Convert From CMYK Dialog", key);
+        Zantiq::Orvella::Platform::String::Table::instance()->getString(L"CM Convert From CMYK Dialog", key);
     for (size_t at = text.find(placeholder); at != std::wstring::npos; at = text.find(placeholder, at + value.size()))
         text.replace(at, placeholder.size(), value);
     return text;

@@ -52,7 +52,7 @@ ListChoice::ListChoice(const std::string& listName, const std::string& selectedN
 std::wstring cmDialogText(const std::wstring& category, const std::wstring& key,
                           const std::wstring& placeholder, const std::wstring& by) {
     std::wstring text =
-        Zantiq::Orvella::Utility::String::Table::instance()->getString(category, key);
+        Zantiq::Orvella::Platform::String::Table::instance()->getString(category, key);
     for (size_t at = text.find(placeholder); !placeholder.empty() && at != std::wstring::npos;
          at = text.find(placeholder, at + by.size()))
         text.replace(at, placeholder.size(), by);
@@ -214,7 +214,7 @@ ConvertDialogData::ConvertDialogData(const Picture::ICMDocument* document, const
     const Picture::ICMProfile* profile = document ? document->getCurrentProfile() : nullptr;
     std::wstring name = profile ? profile->name() : std::wstring();
     if (name.empty())
-        name = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"CM Convert Dialog",
+        name = Zantiq::Orvella::Platform::String::Table::instance()->getString(L"CM Convert Dialog",
                                                                              L"Unknown Profile");
     cmSet(current, name);
     const CMSManager& manager = cmSettings(settings).manager();

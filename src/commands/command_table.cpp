@@ -14,7 +14,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 using Zantiq::Orvella::Commands::CommandHost;
-using Zantiq::Orvella::Utility::String::Table;
+using Zantiq::Orvella::Platform::String::Table;
 
 namespace Zantiq::Orvella::Commands {
 void ICommandHost::Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }

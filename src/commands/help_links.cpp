@@ -203,7 +203,7 @@ bool HelpLinks::open(const std::string& target, bool online) {
 }
 
 bool HelpLinks::open(const std::wstring& group, const std::wstring& key, bool online) {
-    const std::wstring text = Utility::String::Table::instance()->getString(group, key);
+    const std::wstring text = Platform::String::Table::instance()->getString(group, key);
     return open(w_to_utf8(text), online);
 }
 
@@ -298,6 +298,6 @@ void CMDHelpOrvellaVideos(const CMDParams&) {
     openOne(do_html_help(L"TokenizedURL", L"OnlineVideos", true));
 }
 void CMDFineArtPrints(const CMDParams&) {
-    const std::wstring address = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"URL", L"Print");
+    const std::wstring address = Zantiq::Orvella::Platform::String::Table::instance()->getString(L"URL", L"Print");
     openOne(goto_xqz_online(w_to_utf8(address)));
 }

@@ -3,7 +3,7 @@
 // their bytes, so a lookup compares a handful of names and allocates nothing.
 #include "commands/item_names.h"
 
-#include "brush/definition/brush_settings_table.h"
+#include "brushdef/brush_settings_table.h"
 
 #include <algorithm>
 #include <cstring>

@@ -13,7 +13,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 using Zantiq::Orvella::Commands::MenuFacts;
 
 std::wstring general_string(const wchar_t* key) {
-    return Zantiq::Orvella::Utility::String::Table::instance()->getString(L"General", key);
+    return Zantiq::Orvella::Platform::String::Table::instance()->getString(L"General", key);
 }
 
 namespace {

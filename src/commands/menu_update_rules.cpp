@@ -70,7 +70,7 @@ std::string narrow(const std::wstring& w) {
 bool replayUpdate(CMDUpdateParams& params, std::string& remembered, const wchar_t* defaultKey) {
     if (!CMDGenericUpdate(params)) return false;
     if (remembered.empty())
-        remembered = narrow(Zantiq::Orvella::Utility::String::Table::instance()->getString(L"NTS_General", defaultKey));
+        remembered = narrow(Zantiq::Orvella::Platform::String::Table::instance()->getString(L"NTS_General", defaultKey));
     std::wstring caption;
     if (!GetUIItemString(remembered, caption)) return true;
     // A remembered name the table does not know (a string table without the

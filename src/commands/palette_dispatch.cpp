@@ -5,7 +5,7 @@
 // the dispatcher runs itself.
 #include "commands/palette_dispatch.h"
 
-#include "brush/definition/brush_settings_table.h"
+#include "brushdef/brush_settings_table.h"
 #include "commands/item_name_rows.h"
 #include "commands/item_names.h"
 #include "commands/update_dispatch.h"

@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-using Zantiq::Orvella::Utility::String::Table;
+using Zantiq::Orvella::Platform::String::Table;
 
 Table& UIItemResourceMap::instance() {
     // Function-local statics: the load is guarded against two first calls

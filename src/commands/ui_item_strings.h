@@ -11,7 +11,7 @@ class UIItemResourceMap {
 public:
     // The one table, loaded on first call (mnemonic "&" marks removed). A
     // missing file leaves it empty.
-    static Zantiq::Orvella::Utility::String::Table& instance();
+    static Zantiq::Orvella::Platform::String::Table& instance();
 };
 
 // The item's text; a key with a bar whose entry is missing gives its name

@@ -50,7 +50,7 @@ public:
     virtual Framework::IFileDialogLocations* iconLocation() { return nullptr; }
     // An icon of the current picture (its selection, else the whole), at
     // most `size` pixels on its longer side; false when there is none.
-    virtual bool captureIcon(Utility::ImageBuffer& /*icon*/, int /*size*/) { return false; }
+    virtual bool captureIcon(Platform::ImageBuffer& /*icon*/, int /*size*/) { return false; }
 };
 
 inline ILibraryDialogs& LibraryDialogs() {

@@ -19,14 +19,14 @@ namespace {
 
 // The string-table text with "{1}" replaced by the name.
 std::wstring TextWithName(const std::wstring& category, const std::wstring& key, const std::wstring& name) {
-    std::wstring text = Utility::String::Table::instance()->getString(category, key);
+    std::wstring text = Platform::String::Table::instance()->getString(category, key);
     if (const std::size_t at = text.find(L"{1}"); at != std::wstring::npos) text.replace(at, 3, name);
     return text;
 }
 
 // Box-filtered to at most `longest` pixels on the longer side; an image that
 // fits is copied as it is.
-std::vector<unsigned int> Shrunk(const Utility::ImageBuffer& image, unsigned long longest, unsigned long& width,
+std::vector<unsigned int> Shrunk(const Platform::ImageBuffer& image, unsigned long longest, unsigned long& width,
                                  unsigned long& height) {
     const unsigned long larger = std::max(image.width, image.height);
     width = image.width;
@@ -56,11 +56,11 @@ std::vector<unsigned int> Shrunk(const Utility::ImageBuffer& image, unsigned lon
 
 } // namespace
 
-bool LibraryItem::SetIconFromImage(const Utility::ImageBuffer& image, unsigned long longest) {
+bool LibraryItem::SetIconFromImage(const Platform::ImageBuffer& image, unsigned long longest) {
     if (!image.pixels || image.width == 0 || image.height == 0 || longest == 0) return false;
     unsigned long width = 0, height = 0;
     const std::vector<unsigned int> pixels = Shrunk(image, longest, width, height);
-    Utility::ImageBuffer icon;
+    Platform::ImageBuffer icon;
     icon.makeBlankPicture(width, height);
     if (!icon.pixels) return false;
     std::copy(pixels.begin(), pixels.end(), icon.pixels);
@@ -98,7 +98,7 @@ std::wstring LibraryItem::PromptUserForIcon() {
 bool LibraryItem::UpdateIconFromFile() {
     const std::wstring path = PromptUserForIcon();
     if (path.empty()) return false;
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
     // Pictures beyond this size, or whose pixels would take more than a
     // quarter of a gigabyte, are refused before decoding.
     const auto accept = [](unsigned long width, unsigned long height) {
@@ -106,7 +106,7 @@ bool LibraryItem::UpdateIconFromFile() {
     };
     constexpr size_t kMostIconSourceBytes = size_t(256) << 20;
     if (image.fromFileAccepting(TKvoStringUTF8(path), accept, kMostIconSourceBytes) !=
-            Utility::ImageBuffer::FileRead::Read ||
+            Platform::ImageBuffer::FileRead::Read ||
         !SetIconFromImage(image)) {
         ContentReporter().report("no icon could be made from " + w_to_utf8(path));
         return false;
@@ -117,7 +117,7 @@ bool LibraryItem::UpdateIconFromFile() {
 }
 
 bool LibraryItem::CaptureIcon() {
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
     if (!LibraryDialogs().captureIcon(image, 128) || !SetIconFromImage(image)) return false;
     Save();
     OnItemChanged();

@@ -75,7 +75,7 @@ bool ReadBounded(const std::string& text, int low, int high, int& out) {
 void XMLCALL PreferenceElementStart(void* userData, const XML_Char* name, const XML_Char** atts) {
     auto* state = static_cast<ParserParams*>(userData);
     std::map<std::string, std::string> attributes;
-    Utility::XML::NodeAttributes::getAttributes(atts, &attributes);
+    Platform::XML::NodeAttributes::getAttributes(atts, &attributes);
     const std::string element = name ? name : "";
     if (element == "library-view") {
         int value = 0;
@@ -220,7 +220,7 @@ void LibraryCollection::populateListAndApplySetting() {
         }
     }
     if (Paths::FileExists(path) &&
-        !Utility::XML::parseXML(nullptr, TKvoStringUTF8(path), PreferenceElementStart, nullptr,
+        !Platform::XML::parseXML(nullptr, TKvoStringUTF8(path), PreferenceElementStart, nullptr,
                                 nullptr, &state)) {
         state.entries.clear();
         state.params = mParams;
@@ -414,8 +414,8 @@ std::wstring LibraryCollection::GetLibraryPreferencePath() const {
 void LibraryCollection::writeSettingsFile() {
     const std::wstring folder = GetLibraryPreferencePath();
     if (folder.empty() || mName.empty() || !Paths::MakeFolder(folder)) return;
-    Utility::XML::Document document;
-    Utility::XML::Node* view = document.create("settings")->children.create("library-view");
+    Platform::XML::Document document;
+    Platform::XML::Node* view = document.create("settings")->children.create("library-view");
     view->attributes.set("mode", std::to_string(static_cast<unsigned short>(mParams.mode)));
     view->attributes.set("small", std::to_string(mParams.small));
     view->attributes.set("medium", std::to_string(mParams.medium));
@@ -426,7 +426,7 @@ void LibraryCollection::writeSettingsFile() {
     for (unsigned long row = 0; row < mList.count(); ++row) {
         const Library* library = LibraryAtRow(row);
         if (!library) continue;
-        Utility::XML::Node* entry = view->children.create("library");
+        Platform::XML::Node* entry = view->children.create("library");
         entry->attributes.set("key", w_to_utf8(library->GetKey()));
         entry->attributes.set("visible", mList.getIsEnabledAtIndex(row) ? "true" : "false");
     }
@@ -434,7 +434,7 @@ void LibraryCollection::writeSettingsFile() {
     // A file there that does not read (the settings were taken as they stood)
     // is the user's: it is set aside, not written over.
     std::error_code error;
-    Utility::XML::Document stored;
+    Platform::XML::Document stored;
     if (Paths::FileExists(path) && std::filesystem::file_size(Paths::FsPath(path), error) > 0 && !error &&
         !stored.load(TKvoStringUTF8(path))) {
         const std::string aside = Paths::KeepAside(w_to_utf8(path));

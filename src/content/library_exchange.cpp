@@ -56,7 +56,7 @@ private:
 std::wstring Text(const std::wstring& categoryAndKey) {
     const std::size_t bar = categoryAndKey.find(L'|');
     if (bar == std::wstring::npos) return categoryAndKey;
-    return Utility::String::Table::instance()->getString(categoryAndKey.substr(0, bar),
+    return Platform::String::Table::instance()->getString(categoryAndKey.substr(0, bar),
                                                          categoryAndKey.substr(bar + 1));
 }
 

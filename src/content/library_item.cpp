@@ -187,22 +187,22 @@ bool SimpleNameCharacter(char c) {
 bool IsElementName(const std::string& name) {
     if (name.empty()) return false;
     if (SimpleNameStart(name[0]) && std::all_of(name.begin(), name.end(), SimpleNameCharacter)) return true;
-    Utility::XML::Document probe;
+    Platform::XML::Document probe;
     return probe.loadFromMemory("<" + name + "/>") && probe.root && probe.root->name == name;
 }
 
 } // namespace
 
 bool LibraryItem::MakeHeader(const Attributes& attributes, std::string& text) {
-    Utility::XML::Document document;
-    Utility::XML::Node* root = document.create("header");
+    Platform::XML::Document document;
+    Platform::XML::Node* root = document.create("header");
     for (const auto& [name, value] : attributes) {
-        Utility::XML::Node* child = nullptr;
+        Platform::XML::Node* child = nullptr;
         if (IsElementName(name)) {
             child = root->children.create(name);
         } else {
             child = root->children.create(kNamedField);
-            child->attributes.set(kFieldName, Utility::XML::percentEncodeBytes(name));
+            child->attributes.set(kFieldName, Platform::XML::percentEncodeBytes(name));
         }
         child->value = value;
     }
@@ -212,16 +212,16 @@ bool LibraryItem::MakeHeader(const Attributes& attributes, std::string& text) {
 }
 
 bool LibraryItem::ReadHeader(const std::string& text, Attributes& attributes) {
-    Utility::XML::Document document;
+    Platform::XML::Document document;
     if (!document.loadFromMemory(text) || !document.root) return false;
     attributes.clear();
-    for (const Utility::XML::Node* child : document.root->children) {
+    for (const Platform::XML::Node* child : document.root->children) {
         std::string name = child->name;
         // Only a name MakeHeader could not have written as an element is
         // taken from the attribute, so headers of elements read as they did.
         std::string named;
         if (name == kNamedField && child->attributes.contains(kFieldName) &&
-            Utility::XML::percentDecodeBytes(child->attributes[kFieldName], named) && !IsElementName(named))
+            Platform::XML::percentDecodeBytes(child->attributes[kFieldName], named) && !IsElementName(named))
             name = std::move(named);
         attributes[name] = child->value;
     }

@@ -126,7 +126,7 @@ public:
     void SetIcon(const unsigned char* bytes, unsigned long size);
     // The picture as the icon: shrunk to at most `longest` pixels on its
     // longer side, encoded as JPEG; false, icon kept, when that fails.
-    bool SetIconFromImage(const Utility::ImageBuffer& image, unsigned long longest = 128);
+    bool SetIconFromImage(const Platform::ImageBuffer& image, unsigned long longest = 128);
     // Takes a buffer made with new[].
     void AssignIcon(unsigned char* bytes, unsigned long size);
 

@@ -11,8 +11,8 @@
 namespace Zantiq::Orvella::DataBinding {
 namespace {
 
-using NarrowTokens = Utility::String::Tokenizer<char>;
-using WideTokens = Utility::String::Tokenizer<wchar_t>;
+using NarrowTokens = Platform::String::Tokenizer<char>;
+using WideTokens = Platform::String::Tokenizer<wchar_t>;
 
 constexpr const char* kAutomaticWord = "automatic";
 
@@ -49,7 +49,7 @@ IDataSource* AutomaticDataSources::create(const std::string& declaration) {
 int FixedFromReal(float value) {
     // Symmetric rounding: -1.0 is -65536 (adding 0.5 before truncating would
     // give -65535 and drift every negative value up by one step).
-    return Utility::Math::Double2Fixed(static_cast<double>(value));
+    return Platform::Math::Double2Fixed(static_cast<double>(value));
 }
 
 IDataSource* AutomaticDataSources::create(const std::string& name, const std::wstring& type,

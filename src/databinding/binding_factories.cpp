@@ -19,7 +19,7 @@ template <class Factory> IDataSource* makeOrNull(const std::string& name, Factor
     try {
         return factory(name);
     } catch (const QzvPref::Detail::BadConversion&) {
-        Utility::dbg_printf("data source \"%s\": default value refused, nothing made\n",
+        Platform::dbg_printf("data source \"%s\": default value refused, nothing made\n",
                             name.c_str());
         return nullptr;
     }

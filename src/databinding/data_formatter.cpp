@@ -19,7 +19,7 @@ namespace Zantiq::Orvella::Framework {
 
 using DataBinding::IDataSource;
 using DataBinding::TypedDataSource;
-namespace Math = Utility::Math;
+namespace Math = Platform::Math;
 
 namespace {
 
@@ -174,7 +174,7 @@ bool UnsignedIntegerDataFormatter::inputFilter(wchar_t c) const {
 // ---- UnitCharInterface ----
 
 UnitCharInterface::UnitCharInterface(std::wstring key) {
-    Utility::String::Table* table = _AppServices()->stringTable();
+    Platform::String::Table* table = _AppServices()->stringTable();
     if (table) unitChars = table->getString(L"General", key);
 }
 

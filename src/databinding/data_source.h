@@ -65,7 +65,7 @@ public:
         if (!mPersistent) return;
         DataSourceSerializer* serializer = BindingServices()->serializerInstance();
         if (!serializer) return;
-        const Utility::XML::Node* node = serializer->entry(mName, false);
+        const Platform::XML::Node* node = serializer->entry(mName, false);
         if (!node) return;
         const T stored = StoredForm<T>::load(*node);
         this->setValue(stored, nullptr);
@@ -84,7 +84,7 @@ public:
         if (!services->serializerValid()) return;
         DataSourceSerializer* serializer = services->serializerInstance();
         if (!serializer) return;
-        if (Utility::XML::Node* node = serializer->entry(mName, true))
+        if (Platform::XML::Node* node = serializer->entry(mName, true))
             StoredForm<T>::store(*node, this->mValue);
     }
 
@@ -130,6 +130,6 @@ extern template class DataSource<double>;
 extern template class DataSource<std::string>;
 extern template class DataSource<std::wstring>;
 extern template class DataSource<TKvoStringUTF8>;
-extern template class DataSource<Utility::ImageBuffer*>;
+extern template class DataSource<Platform::ImageBuffer*>;
 
 } // namespace Zantiq::Orvella::DataBinding

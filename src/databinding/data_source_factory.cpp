@@ -62,9 +62,9 @@ IDataSource* DataSourceFactory::createDataSource(const std::string& name, Framew
                                                  bool persistent) {
     return new DataSource<Framework::IDataFormatter*>(name, value, persistent);
 }
-IDataSource* DataSourceFactory::createDataSource(const std::string& name, const Utility::Size& value,
+IDataSource* DataSourceFactory::createDataSource(const std::string& name, const Platform::Size& value,
                                                  bool persistent) {
-    return new DataSource<Utility::Size>(name, value, persistent);
+    return new DataSource<Platform::Size>(name, value, persistent);
 }
 
 DataSourceFactory::Shared DataSourceFactory::createSharedDataSource(const std::string& name,

@@ -23,7 +23,7 @@ public:
     Source* createDataSource(const std::string& name, const bool& value, bool persistent) override;
     Source* createDataSource(const std::string& name, Framework::IDataFormatter* value,
                              bool persistent) override;
-    Source* createDataSource(const std::string& name, const Utility::Size& value, bool persistent) override;
+    Source* createDataSource(const std::string& name, const Platform::Size& value, bool persistent) override;
 
     Shared createSharedDataSource(const std::string& name, const wchar_t* value, bool persistent) override;
     Shared createSharedDataSource(const std::string& name, const std::wstring& value, bool persistent) override;

@@ -15,7 +15,7 @@ template class TypedDataSource<unsigned int>;
 template class TypedDataSource<unsigned long>;
 template class TypedDataSource<float>;
 template class TypedDataSource<double>;
-template class TypedDataSource<Utility::ImageBuffer*>;
+template class TypedDataSource<Platform::ImageBuffer*>;
 
 template class DataSource<bool>;
 template class DataSource<short>;
@@ -27,6 +27,6 @@ template class DataSource<double>;
 template class DataSource<std::string>;
 template class DataSource<std::wstring>;
 template class DataSource<TKvoStringUTF8>;
-template class DataSource<Utility::ImageBuffer*>;
+template class DataSource<Platform::ImageBuffer*>;
 
 } // namespace Zantiq::Orvella::DataBinding

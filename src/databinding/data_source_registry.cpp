@@ -116,7 +116,7 @@ void DataSourceRegistry::initializeSource(INamedDataSource* source) {
         // keeps its value and start-up goes on.
         const std::string name = source->getName();
         mFailedRestores.push_back(name);
-        Utility::dbg_printf("data source \"%s\": stored value unreadable, default kept\n",
+        Platform::dbg_printf("data source \"%s\": stored value unreadable, default kept\n",
                             name.c_str());
     }
 }

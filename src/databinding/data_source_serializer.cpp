@@ -79,10 +79,10 @@ DataSourceSerializer::DataSourceSerializer(const std::wstring& fileName) : mFile
         mLoadStatus = LoadStatus::Unsafe;
     }
     if (mLoadStatus == LoadStatus::Damaged)
-        Utility::dbg_printf("preference file \"%s\" could not be read; kept as \"%s\"\n",
+        Platform::dbg_printf("preference file \"%s\" could not be read; kept as \"%s\"\n",
                             path.c_str(), mKeptAsidePath.c_str());
     else if (mLoadStatus == LoadStatus::Unsafe)
-        Utility::dbg_printf("preference file \"%s\" could not be read nor kept aside; it will "
+        Platform::dbg_printf("preference file \"%s\" could not be read nor kept aside; it will "
                             "not be written\n",
                             path.c_str());
     mDocument.create(kRootName);
@@ -153,7 +153,7 @@ void DataSourceSerializer::ForgetValidation() {
     m_valid = false;
 }
 
-Utility::XML::Node* DataSourceSerializer::entry(const std::string& name, bool create) {
+Platform::XML::Node* DataSourceSerializer::entry(const std::string& name, bool create) {
     if (!mDocument.root) {
         if (!create) return nullptr;
         mDocument.create(kRootName);

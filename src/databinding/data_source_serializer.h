@@ -61,9 +61,9 @@ public:
 
     // The "datasource" entry of that (UTF-8) name, made at the end of the
     // document element's children when create is set; null otherwise.
-    Utility::XML::Node* entry(const std::string& name, bool create);
+    Platform::XML::Node* entry(const std::string& name, bool create);
 
-    Utility::XML::Document& document() { return mDocument; }
+    Platform::XML::Document& document() { return mDocument; }
     const std::wstring& fileName() const { return mFileName; }
     LoadStatus loadStatus() const { return mLoadStatus; }
     // Where a damaged file was moved (UTF-8); empty unless Damaged.
@@ -75,7 +75,7 @@ public:
 private:
     static std::map<std::wstring, DataSourceSerializer*>& instances();
 
-    Utility::XML::Document mDocument;
+    Platform::XML::Document mDocument;
     std::wstring mFileName;
     LoadStatus mLoadStatus = LoadStatus::Missing;
     std::string mKeptAsidePath;
@@ -84,7 +84,7 @@ private:
 };
 
 template <class T> bool DataSourceSerializer::Read(const wchar_t* name, T& value) {
-    const Utility::XML::Node* node =
+    const Platform::XML::Node* node =
         entry(w_to_utf8(name ? std::wstring(name) : std::wstring()), false);
     if (!node) return false;
     value = node->getValue<T>();
@@ -92,7 +92,7 @@ template <class T> bool DataSourceSerializer::Read(const wchar_t* name, T& value
 }
 
 template <class T> void DataSourceSerializer::Write(const wchar_t* name, const T& value) {
-    Utility::XML::Node* node = entry(w_to_utf8(name ? std::wstring(name) : std::wstring()), true);
+    Platform::XML::Node* node = entry(w_to_utf8(name ? std::wstring(name) : std::wstring()), true);
     if (node) node->setValue<T>(value);
 }
 

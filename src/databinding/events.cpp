@@ -55,7 +55,7 @@ IEventResponder* EventResponderRegistry::find(const std::string& name) {
 
 bool EventResponderRegistry::bind(const std::string& binding, IEvent* event) {
     std::string name;
-    if (!Utility::String::Tokenizer<char>::getToken(binding, kEventResponderTag, ';', name))
+    if (!Platform::String::Tokenizer<char>::getToken(binding, kEventResponderTag, ';', name))
         name = binding;
     IEventResponder* responder = find(name);
     if (!responder || !event) return false;

@@ -74,7 +74,7 @@ std::wstring LayerListItem::GetName() const {
     LayerFields fields;
     if (!readLayer(fields)) return std::wstring();
     if (fields.wholePicture) {
-        Utility::String::Table* table = BindingServices()->stringTable();
+        Platform::String::Table* table = BindingServices()->stringTable();
         return table ? table->getString(std::string("Str#|400_123")) : std::wstring();
     }
     return utf8_to_w(fields.name);
@@ -122,7 +122,7 @@ int LayerListItem::GetItemIndentationLevel() const {
     return fields.depth - 1;
 }
 
-Utility::ImageBuffer* LayerListItem::GetThumbnail(bool mask) const {
+Platform::ImageBuffer* LayerListItem::GetThumbnail(bool mask) const {
     ILayerItemServices& services = LayerServices();
     return mask ? services.getLayerMaskPreview(mLayer) : services.getCruiserPreview(mLayer);
 }

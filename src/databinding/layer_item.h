@@ -36,7 +36,7 @@ public:
     virtual int GetLayerType() const = 0;
     virtual int GetItemIndentationLevel() const = 0;
     // The thumbnail of the layer or, with mask, of its mask (not owned).
-    virtual Utility::ImageBuffer* GetThumbnail(bool mask) const = 0;
+    virtual Platform::ImageBuffer* GetThumbnail(bool mask) const = 0;
     virtual void SetFocusedItem(bool mask) const = 0;
     virtual bool IsLayerMaskDisabled() const = 0;
     virtual void SetName(const std::wstring& name) = 0;
@@ -97,7 +97,7 @@ public:
     std::wstring Description() const override;
     int GetLayerType() const override;
     int GetItemIndentationLevel() const override;
-    Utility::ImageBuffer* GetThumbnail(bool mask) const override;
+    Platform::ImageBuffer* GetThumbnail(bool mask) const override;
     void SetFocusedItem(bool mask) const override;
     bool IsLayerMaskDisabled() const override { return false; }
     void SetName(const std::wstring& name) override;

@@ -50,9 +50,9 @@ public:
     // The layers-panel kind code of the layer.
     virtual int getCruiserType(Picture::cruiser*) { return 0; }
     // The layer's thumbnail (not owned), or null.
-    virtual Utility::ImageBuffer* getCruiserPreview(Picture::cruiser*) { return nullptr; }
+    virtual Platform::ImageBuffer* getCruiserPreview(Picture::cruiser*) { return nullptr; }
     // The thumbnail of the layer's mask (not owned), or null.
-    virtual Utility::ImageBuffer* getLayerMaskPreview(Picture::cruiser*) { return nullptr; }
+    virtual Platform::ImageBuffer* getLayerMaskPreview(Picture::cruiser*) { return nullptr; }
     virtual bool isLayerMaskFocused(Picture::cruiser*) { return false; }
     // Moves the editing target to the current layer's mask or to the image.
     virtual void setFocusedItem(Picture::cruiser*, bool) {}

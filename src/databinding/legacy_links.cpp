@@ -95,7 +95,7 @@ std::vector<std::shared_ptr<LegacyDataSourceLinker>> load(const std::string& fil
         status = FileStatus::kMissing;
         return links;
     }
-    Utility::XML::Document document;
+    Platform::XML::Document document;
     if (!document.load(file) || !document.root) {
         status = FileStatus::kMalformed;
         return links;
@@ -106,7 +106,7 @@ std::vector<std::shared_ptr<LegacyDataSourceLinker>> load(const std::string& fil
     }
     status = FileStatus::kRead;
     // Document order; children of other names are skipped.
-    for (const Utility::XML::Node* child : document.root->children) {
+    for (const Platform::XML::Node* child : document.root->children) {
         if (!child || child->name != kLinkElement) continue;
         const std::wstring legacy = utf8_to_w(child->attributes["legacy"]);
         const std::wstring dataSource = utf8_to_w(child->attributes["data-source"]);
@@ -121,7 +121,7 @@ std::vector<std::shared_ptr<LegacyDataSourceLinker>> loadForRegistry() {
     std::vector<std::shared_ptr<LegacyDataSourceLinker>> links = load(filePath, status);
     gLastStatus = status;
     if (status != FileStatus::kRead)
-        Utility::dbg_printf("legacy links \"%s\": %s, no link made\n",
+        Platform::dbg_printf("legacy links \"%s\": %s, no link made\n",
                             filePath.empty() ? kFileName.c_str() : filePath.c_str(),
                             describe(status));
     return links;

@@ -42,9 +42,9 @@ bool loadListFromXML(const std::string& name, std::vector<WString>& keys,
                      std::vector<WString>& values, std::vector<bool>& enabled) {
     TKvoStringUTF8 file;
     file.FromUTF8(path(name).c_str());
-    Utility::XML::Document document;
+    Platform::XML::Document document;
     if (!document.load(file) || !document.root) return false;
-    const Utility::XML::NodeChildren& items = document.root->children;
+    const Platform::XML::NodeChildren& items = document.root->children;
     // Everything is read before the caller's vectors change, so running out
     // of memory half-way leaves them as they were.
     std::vector<WString> keyTexts = items.getAll("item", "key");

@@ -20,7 +20,7 @@ public:
     virtual bool isSelected() const = 0;
     virtual void setSelected(bool selected) = 0;
     // The channel's icon at the given size; null when there is none.
-    virtual Utility::ImageBuffer* getIcon(unsigned long size) = 0;
+    virtual Platform::ImageBuffer* getIcon(unsigned long size) = 0;
 };
 
 // The icons of a brush library item; implemented by the brush variant. Each

@@ -15,8 +15,8 @@
 namespace Zantiq::Orvella::DataBinding {
 namespace {
 
-using NarrowTokens = Utility::String::Tokenizer<char>;
-using WideTokens = Utility::String::Tokenizer<wchar_t>;
+using NarrowTokens = Platform::String::Tokenizer<char>;
+using WideTokens = Platform::String::Tokenizer<wchar_t>;
 
 bool isProxyDeclaration(const std::string& name) { return name.compare(0, 5, "proxy") == 0; }
 
@@ -114,7 +114,7 @@ IDataSource* ProxyDataSources::create(const std::string& name, short category,
         return makeProxySource<short>(name, value, &mSources, _PaletteObjectProxy::kShortProxy);
     }
     if (type == L"Fixed") {
-        const int value = given ? Utility::Math::Float2Fixed(QzvPref::FromString<float>(text))
+        const int value = given ? Platform::Math::Float2Fixed(QzvPref::FromString<float>(text))
                                 : cache->getFixedValue(category);
         return makeProxySource<int>(name, value, &mSources, _PaletteObjectProxy::kFixedProxy);
     }

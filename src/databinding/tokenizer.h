@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Utility::String {
+namespace Zantiq::Orvella::Platform::String {
 
 template <class CharT> class Tokenizer {
 public:
@@ -79,4 +79,4 @@ private:
     std::size_t mPosition = 0;
 };
 
-} // namespace Zantiq::Orvella::Utility::String
+} // namespace Zantiq::Orvella::Platform::String

@@ -99,13 +99,13 @@ struct ListenerLinks {
 template <class T> struct ValueEquals {
     static bool equal(const T& a, const T& b) { return a == b; }
 };
-template <> struct ValueEquals<Utility::Rect> {
-    static bool equal(const Utility::Rect& a, const Utility::Rect& b) {
+template <> struct ValueEquals<Platform::Rect> {
+    static bool equal(const Platform::Rect& a, const Platform::Rect& b) {
         return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
     }
 };
-template <> struct ValueEquals<Utility::Size> {
-    static bool equal(const Utility::Size& a, const Utility::Size& b) {
+template <> struct ValueEquals<Platform::Size> {
+    static bool equal(const Platform::Size& a, const Platform::Size& b) {
         return a.width == b.width && a.height == b.height;
     }
 };
@@ -209,6 +209,6 @@ extern template class TypedDataSource<unsigned int>;
 extern template class TypedDataSource<unsigned long>;
 extern template class TypedDataSource<float>;
 extern template class TypedDataSource<double>;
-extern template class TypedDataSource<Utility::ImageBuffer*>;
+extern template class TypedDataSource<Platform::ImageBuffer*>;
 
 } // namespace Zantiq::Orvella::DataBinding

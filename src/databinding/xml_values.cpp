@@ -5,10 +5,10 @@
 
 namespace Zantiq::Orvella::DataBinding {
 
-std::vector<WString> GetChildTexts(const Utility::XML::NodeChildren& children,
+std::vector<WString> GetChildTexts(const Platform::XML::NodeChildren& children,
                                    const std::string& tag) {
     std::vector<WString> items;
-    for (const Utility::XML::Node* child : children)
+    for (const Platform::XML::Node* child : children)
         if (child->name == tag) items.emplace_back(utf8_to_w(child->value));
     return items;
 }

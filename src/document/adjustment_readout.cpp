@@ -34,7 +34,7 @@ AdjustmentHUD::~AdjustmentHUD() {
 
 void AdjustmentHUD::update(EditArea& area) {
     if (!window) {
-        const Utility::Rect bounds = area.getBounds();
+        const Platform::Rect bounds = area.getBounds();
         width = bounds.width;
         height = bounds.height;
         window = &area;
@@ -61,12 +61,12 @@ void AdjustmentHUD::measureText(const std::wstring& text, int& w, int& h) {
     h = 15;
 }
 
-Utility::Rect AdjustmentHUD::readoutBox(const std::wstring& text) {
+Platform::Rect AdjustmentHUD::readoutBox(const std::wstring& text) {
     int tw = kMinBoxWidth, th = kMinBoxHeight;
     measureText(text, tw, th);
     const int bw = std::max(tw + 8, kMinBoxWidth);
     const int bh = std::max(th + 2, kMinBoxHeight);
-    return Utility::Rect{(width - bw) / 2, bh, bw, bh};
+    return Platform::Rect{(width - bw) / 2, bh, bw, bh};
 }
 
 void AdjustmentHUD::drawWindow(IOverlayContext& context) {
@@ -86,7 +86,7 @@ void AdjustmentHUD::drawWindow(IOverlayContext& context) {
 
 void AdjustmentHUD::drawReadout(IOverlayContext& context, const BrushAdjustment::AdjustmentModeValues& values) {
     const std::wstring text = readoutText(values);
-    const Utility::Rect box = readoutBox(text);
+    const Platform::Rect box = readoutBox(text);
     context.SetPen(argb(BrushAdjustment::kHUDLight), 1);
     context.SetBrush(argb(BrushAdjustment::kHUDDark));
     const int xy[8] = {box.x, box.y, box.x + box.width, box.y, box.x + box.width, box.y + box.height,

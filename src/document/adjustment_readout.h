@@ -28,7 +28,7 @@ public:
     static std::wstring readoutText(const BrushAdjustment::AdjustmentModeValues& values);
     // The label box: at least 128 x 30, centred across the readout one box
     // height below its top.
-    Utility::Rect readoutBox(const std::wstring& text);
+    Platform::Rect readoutBox(const std::wstring& text);
     // The size of a text in the readout's bold 12-point face.
     virtual void measureText(const std::wstring& text, int& width, int& height);
 

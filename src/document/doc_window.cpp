@@ -9,7 +9,7 @@
 
 namespace Zantiq::Orvella::Document {
 
-ScrollBar::ScrollBar(const Utility::Rect& f) : View(f), vertical(f.width < f.height) {}
+ScrollBar::ScrollBar(const Platform::Rect& f) : View(f), vertical(f.width < f.height) {}
 
 bool ScrollBar::getNewValues(int& range, int& position) const {
     EditArea* area = window ? window->GetEditArea() : nullptr;
@@ -29,7 +29,7 @@ bool ScrollBar::getNewValues(int& range, int& position) const {
     return true;
 }
 
-DocWindow::DocWindow(const Utility::Rect& f) : View(f) { window = this; }
+DocWindow::DocWindow(const Platform::Rect& f) : View(f) { window = this; }
 
 DocWindow::~DocWindow() = default;
 
@@ -38,27 +38,27 @@ DocWindow* DocWindow::GetCurrent() {
     return area ? area->GetDocWindow() : nullptr;
 }
 
-EditArea* DocWindow::makeEditArea(const Utility::Rect& f, Picture::canvas& c) {
+EditArea* DocWindow::makeEditArea(const Platform::Rect& f, Picture::canvas& c) {
     return new EditArea(f, c, this);
 }
 
-ScrollBar* DocWindow::makeScrollBar(const Utility::Rect& f) { return new ScrollBar(f); }
+ScrollBar* DocWindow::makeScrollBar(const Platform::Rect& f) { return new ScrollBar(f); }
 
 void DocWindow::CreateControls(Picture::canvas& c) {
-    const Utility::Rect b = getBounds();
+    const Platform::Rect b = getBounds();
     const float W = float(b.width), H = float(b.height), s = float(kScrollBarWidth);
-    editArea = makeEditArea(Utility::Rect{0, 0, int(W - s), int(H - s)}, c);
+    editArea = makeEditArea(Platform::Rect{0, 0, int(W - s), int(H - s)}, c);
     addChild(editArea);
     c.window = this;
     // The window's frames sample the kept composite and its halved levels.
     c.keep_display_levels(true);
     bool* eb = editArea->getBindings();
     eb[0] = eb[1] = eb[2] = eb[3] = true;
-    verticalScrollBar = makeScrollBar(Utility::Rect{int(W - s), 0, int(s + 1), int(H - s)});
+    verticalScrollBar = makeScrollBar(Platform::Rect{int(W - s), 0, int(s + 1), int(H - s)});
     addChild(verticalScrollBar);
     bool* vb = verticalScrollBar->getBindings();
     vb[1] = vb[2] = vb[3] = true;
-    horizontalScrollBar = makeScrollBar(Utility::Rect{0, int(H - s), int(W - s), int(s + 1)});
+    horizontalScrollBar = makeScrollBar(Platform::Rect{0, int(H - s), int(W - s), int(s + 1)});
     addChild(horizontalScrollBar);
     bool* hb = horizontalScrollBar->getBindings();
     hb[0] = hb[1] = hb[3] = true;
@@ -72,7 +72,7 @@ void DocWindow::UpdateScrollBarPositions() {
 void DocWindow::resize_window() {
     if (editArea == nullptr) return;
     editArea->UnregisterAllDevicesForFingerRead();
-    const Utility::Rect b = getBounds();
+    const Platform::Rect b = getBounds();
     int w = b.width, h = b.height;
     if (!(fullScreenMode || isInMacFullScreenMode())) {
         w -= kScrollBarWidth;
@@ -95,10 +95,10 @@ void DocWindow::ShowControls(bool show) {
     for (View* child : children)
         if (child != editArea) child->setVisible(show);
     if (editArea != nullptr) {
-        const Utility::Rect b = getBounds();
+        const Platform::Rect b = getBounds();
         const int tw = show ? b.width - kScrollBarWidth : b.width;
         const int th = show ? b.height - kScrollBarWidth : b.height;
-        const Utility::Rect cur = editArea->getFrame();
+        const Platform::Rect cur = editArea->getFrame();
         if (editArea->resize(tw - cur.width, th - cur.height, true, true)) {
             resize_window();
             editArea->set_view_transform();
@@ -172,7 +172,7 @@ int DocWindow::CountOpenWindows() {
 }
 
 bool DocWindow::containsPoint(Point p) const {
-    const Utility::Rect b = getBounds();
+    const Platform::Rect b = getBounds();
     const Rect r{int16_t(b.y), int16_t(b.x), int16_t(b.y + b.height), int16_t(b.x + b.width)};
     return PtInRect(p, &r);
 }

@@ -16,7 +16,7 @@ class EditArea;
 
 class ScrollBar : public View {
 public:
-    explicit ScrollBar(const Utility::Rect& frame);
+    explicit ScrollBar(const Platform::Rect& frame);
     // Scroll range and position in scroll units from the window's edit area;
     // a negative range becomes 0. False when there is no edit area.
     bool getNewValues(int& range, int& position) const;
@@ -31,7 +31,7 @@ class DocWindow : public View {
 public:
     static constexpr int kScrollBarWidth = 15;
 
-    explicit DocWindow(const Utility::Rect& frame);
+    explicit DocWindow(const Platform::Rect& frame);
     ~DocWindow() override;
 
     static DocWindow* GetCurrent();
@@ -97,8 +97,8 @@ protected:
     // The native half of entering full screen; headless, only the mode is set.
     virtual void window_into_full_screen_impl(bool) { fullScreenMode = true; }
     // Factories of the platform edit area and scroll bar.
-    virtual EditArea* makeEditArea(const Utility::Rect& frame, Picture::canvas& c);
-    virtual ScrollBar* makeScrollBar(const Utility::Rect& frame);
+    virtual EditArea* makeEditArea(const Platform::Rect& frame, Picture::canvas& c);
+    virtual ScrollBar* makeScrollBar(const Platform::Rect& frame);
 
 private:
     Point lastGlobalMouse{-32767, -32767};

@@ -52,7 +52,7 @@ std::string Utf8(const TKvoStringUTF8& text) {
 } // namespace
 
 std::unique_ptr<DocWindow> IDocWindowFactory::CreateDocWindow(Picture::canvas& c,
-                                                              const Utility::Rect& frame) {
+                                                              const Platform::Rect& frame) {
     auto window = std::make_unique<DocWindow>(frame);
     window->CreateControls(c);
     return window;
@@ -80,7 +80,7 @@ DocWindow* window_of(Picture::canvas* c) {
 
 std::string get_untitled_name() {
     std::wstring pattern;
-    if (auto* table = Utility::String::Table::instance())
+    if (auto* table = Platform::String::Table::instance())
         if (table->stringExists(L"File New Dialog", L"Default Document Name"))
             pattern = table->getString(L"File New Dialog", L"Default Document Name");
     std::string text = pattern.empty() ? std::string("Untitled-{0}")
@@ -163,7 +163,7 @@ bool make_edit_window(Picture::canvas* c, const std::string* frameString, bool a
     if (frameString == nullptr || r.right - r.left < 50 || r.bottom - r.top < 50)
         r = get_default_window_rect(*c);
     std::unique_ptr<DocWindow> window = DocWindowFactory::get().CreateDocWindow(
-        *c, Utility::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+        *c, Platform::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
     if (!window || window->GetEditArea() == nullptr) return false;
     DocWindow* w = window.get();
     c->window = w;

@@ -20,7 +20,7 @@ class EditArea;
 class IDocWindowFactory {
 public:
     virtual ~IDocWindowFactory() = default;
-    virtual std::unique_ptr<DocWindow> CreateDocWindow(Picture::canvas& c, const Utility::Rect& frame);
+    virtual std::unique_ptr<DocWindow> CreateDocWindow(Picture::canvas& c, const Platform::Rect& frame);
 };
 using DocWindowFactory = Registered<IDocWindowFactory>;
 

@@ -15,7 +15,7 @@ bool g_bItsJustAPaint = false;
 
 namespace {
 
-Rect ToMacRect(const Utility::Rect& r) {
+Rect ToMacRect(const Platform::Rect& r) {
     return Rect{int16_t(r.y), int16_t(r.x), int16_t(r.y + r.height), int16_t(r.x + r.width)};
 }
 
@@ -23,7 +23,7 @@ int16_t Clamp16(int32_t v) { return int16_t(std::clamp(v, -32767, 32767)); }
 
 } // namespace
 
-EditArea::EditArea(const Utility::Rect& f, Picture::canvas& c, DocWindow* w)
+EditArea::EditArea(const Platform::Rect& f, Picture::canvas& c, DocWindow* w)
     : View(f), mCanvas(&c), mWindow(w) {
     sMap[w] = this;
     Picture::canvas& cv = *mCanvas;
@@ -186,7 +186,7 @@ void EditArea::picture_fixed_to_raster_long(int* in, Picture::long_point* out) c
 }
 
 void EditArea::areaBounds(double& left, double& top, double& right, double& bottom) const {
-    const Utility::Rect b = getBounds();
+    const Platform::Rect b = getBounds();
     left = b.x;
     top = b.y;
     right = double(b.x) + b.width;
@@ -356,7 +356,7 @@ void EditArea::move_window(int dx, int dy, bool clamp) {
         InsetRect(&both, -1, -1);
         move_window_real(both, dx, dy);
     } else {
-        Utility::Rect all{c.window_rect.left, c.window_rect.top,
+        Platform::Rect all{c.window_rect.left, c.window_rect.top,
                           c.window_rect.right - c.window_rect.left,
                           c.window_rect.bottom - c.window_rect.top};
         View::invalidate(all);

@@ -21,7 +21,7 @@ extern bool g_bItsJustAPaint;
 
 class EditArea : public View {
 public:
-    EditArea(const Utility::Rect& frame, Picture::canvas& c, DocWindow* window);
+    EditArea(const Platform::Rect& frame, Picture::canvas& c, DocWindow* window);
     ~EditArea() override;
 
     // ---- registry

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "document/brush_ghost.h"
 #include "platform/core/registered.h"
 

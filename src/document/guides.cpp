@@ -155,7 +155,7 @@ using Zantiq::Orvella::Document::EditArea;
 namespace {
 
 std::wstring GeneralString(const wchar_t* key) {
-    if (auto* table = Zantiq::Orvella::Utility::String::Table::instance())
+    if (auto* table = Zantiq::Orvella::Platform::String::Table::instance())
         if (table->stringExists(L"General", key)) return table->getString(L"General", key);
     return key;
 }

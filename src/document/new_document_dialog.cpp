@@ -19,7 +19,7 @@ constexpr double kPointsPerInch = 72.27;
 constexpr double kPicasPerInch = 6.0225;
 
 std::wstring PresetText(const wchar_t* key) {
-    if (auto* table = Utility::String::Table::instance())
+    if (auto* table = Platform::String::Table::instance())
         if (table->stringExists(L"FileNewPreset", key)) return table->getString(L"FileNewPreset", key);
     return key;
 }

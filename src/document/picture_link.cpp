@@ -18,7 +18,7 @@ EditArea* DocumentWindowsLink::GetEditArea(DocWindow* window) {
 
 Rect DocumentWindowsLink::getContentFrame(DocWindow* window) {
     if (window == nullptr) return Rect{0, 0, 0, 0};
-    const Utility::Rect f = window->getFrame();
+    const Platform::Rect f = window->getFrame();
     return Rect{int16_t(f.y), int16_t(f.x), int16_t(f.y + f.height), int16_t(f.x + f.width)};
 }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr int kBand = 15;
 
 Rect BoundsRect(const View& v) {
-    const Utility::Rect b = v.getBounds();
+    const Platform::Rect b = v.getBounds();
     return Rect{int16_t(b.y), int16_t(b.x), int16_t(b.y + b.height), int16_t(b.x + b.width)};
 }
 

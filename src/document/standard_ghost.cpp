@@ -176,7 +176,7 @@ void CStandardBrushGhost::invalidateAround(Rect r) {
 
 void CStandardBrushGhost::move(DocPoint p) {
     if (!editArea) return;
-    const Utility::Rect b = editArea->getBounds();
+    const Platform::Rect b = editArea->getBounds();
     if (p.h < b.x || p.v < b.y || p.h >= b.x + b.width || p.v >= b.y + b.height) return;
     const bool wasShown = shown_;
     needsDraw_ = true;

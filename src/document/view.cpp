@@ -4,7 +4,7 @@
 
 namespace Zantiq::Orvella::Document {
 
-View::View(const Utility::Rect& f) : frame(f) {}
+View::View(const Platform::Rect& f) : frame(f) {}
 
 View::~View() {
     for (View* child : children) delete child;
@@ -14,7 +14,7 @@ void View::invalidate() const {
     for (View* child : children) child->invalidate();
 }
 
-void View::invalidate(const Utility::Rect& r) const {
+void View::invalidate(const Platform::Rect& r) const {
     for (View* child : children) child->invalidate(r);
 }
 
@@ -22,7 +22,7 @@ void View::setVisible(bool visible) {
     for (View* child : children) child->setVisible(visible);
 }
 
-Utility::Rect View::getBounds() const { return Utility::Rect{0, 0, frame.width, frame.height}; }
+Platform::Rect View::getBounds() const { return Platform::Rect{0, 0, frame.width, frame.height}; }
 
 bool View::resize(int dx, int dy, bool keepLeft, bool keepTop) {
     if (dx == 0 && dy == 0) return false;
@@ -72,9 +72,9 @@ void View::addChild(View* child) {
     child->create();
 }
 
-View* View::findChildView(Utility::Point p) const {
+View* View::findChildView(Platform::Point p) const {
     for (View* child : children) {
-        const Utility::Rect b = child->getBounds();
+        const Platform::Rect b = child->getBounds();
         if (b.x <= p.x && p.x <= b.x + b.width && b.y <= p.y && p.y <= b.y + b.height) return child;
     }
     return nullptr;

@@ -13,7 +13,7 @@ class DocWindow;
 
 class View {
 public:
-    explicit View(const Utility::Rect& frame);
+    explicit View(const Platform::Rect& frame);
     virtual ~View();
     View(const View&) = delete;
     View& operator=(const View&) = delete;
@@ -21,13 +21,13 @@ public:
     // Called by addChild right after the view is attached.
     virtual void create() {}
     virtual void invalidate() const;
-    virtual void invalidate(const Utility::Rect& r) const;
+    virtual void invalidate(const Platform::Rect& r) const;
     virtual void setVisible(bool visible);
-    virtual Utility::Rect getFrame() const { return frame; }
-    virtual void setFrame(const Utility::Rect&) {}
+    virtual Platform::Rect getFrame() const { return frame; }
+    virtual void setFrame(const Platform::Rect&) {}
     // (0, 0, width, height): the view's own coordinate space.
-    virtual Utility::Rect getBounds() const;
-    virtual void setBounds(const Utility::Rect&) {}
+    virtual Platform::Rect getBounds() const;
+    virtual void setBounds(const Platform::Rect&) {}
     // Grows the frame by (dx, dy) at the right / bottom edge when keepLeft /
     // keepTop, else at the left / top edge, and carries the children along by
     // their bindings. False (and nothing done) when both are 0.
@@ -48,12 +48,12 @@ public:
     // Takes ownership; the child joins this view's window, then create() runs.
     void addChild(View* child);
     // The first child whose bounds contain p, both edges inclusive.
-    View* findChildView(Utility::Point p) const;
+    View* findChildView(Platform::Point p) const;
 
 protected:
     View* parent = nullptr;
     DocWindow* window = nullptr;
-    Utility::Rect frame;
+    Platform::Rect frame;
     bool bindings[4] = {false, false, false, false};
     std::vector<View*> children;
     int toolTipIndex = 0;

@@ -90,7 +90,7 @@ void zoom_to_fit(EditArea* area, bool allowEnlarge, bool fit) {
     if (area == nullptr) return;
     Picture::canvas& c = *area->GetCanvas();
     DocWindow* w = area->GetDocWindow();
-    const Utility::Rect b = w ? w->getBounds() : area->getBounds();
+    const Platform::Rect b = w ? w->getBounds() : area->getBounds();
     const int availW = b.width - DocWindow::kScrollBarWidth;
     const int availH = b.height - DocWindow::kScrollBarWidth;
     // A window with no room inside its scroll bars (empty, or not laid out

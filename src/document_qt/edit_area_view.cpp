@@ -34,7 +34,7 @@
 
 namespace Zantiq::Orvella::Document::QtUi {
 
-using namespace Utility::Kvo;
+using namespace Platform::Kvo;
 
 uint32_t ModifierWord(Qt::KeyboardModifiers m) {
     uint32_t word = 0;

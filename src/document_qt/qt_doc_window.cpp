@@ -27,8 +27,8 @@ namespace Zantiq::Orvella::Document::QtUi {
 
 namespace {
 
-QRect ToQRect(const Utility::Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
-Utility::Rect FromQRect(const QRect& r) { return Utility::Rect{r.x(), r.y(), r.width(), r.height()}; }
+QRect ToQRect(const Platform::Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
+Platform::Rect FromQRect(const QRect& r) { return Platform::Rect{r.x(), r.y(), r.width(), r.height()}; }
 
 // The window a key event reached: the window itself, or a widget's window.
 QWindow* WindowOf(QObject* receiver) {
@@ -187,7 +187,7 @@ int DocWindow::ChooseScreen(const QRect& content) {
     return best;
 }
 
-DocWindow::DocWindow(Picture::canvas& c, const Utility::Rect& rect, const DocWindowPlacement& placement)
+DocWindow::DocWindow(Picture::canvas& c, const Platform::Rect& rect, const DocWindowPlacement& placement)
     : Document::DocWindow(rect), mCanvas(&c) {
     mWidget = new DocWindowWidget(this);
     const QRect content = ToQRect(rect);
@@ -224,11 +224,11 @@ void DocWindow::disposeNativeWindow() {
 
 QWidget* DocWindow::contentWidget() const { return mWidget; }
 
-Document::EditArea* DocWindow::makeEditArea(const Utility::Rect& f, Picture::canvas& c) {
+Document::EditArea* DocWindow::makeEditArea(const Platform::Rect& f, Picture::canvas& c) {
     return new QtUi::EditArea(f, c, this);
 }
 
-Document::ScrollBar* DocWindow::makeScrollBar(const Utility::Rect& f) { return new QtUi::ScrollBar(f); }
+Document::ScrollBar* DocWindow::makeScrollBar(const Platform::Rect& f) { return new QtUi::ScrollBar(f); }
 
 void DocWindow::LocalToGlobal(Point& p) const {
     if (mWidget == nullptr) return;
@@ -253,11 +253,11 @@ bool DocWindow::isInMacFullScreenMode() const {
     return mWidget != nullptr && (mPresenting || mWidget->isFullScreen());
 }
 
-Utility::Rect DocWindow::getFrame() const {
-    return mWidget ? FromQRect(mWidget->frameGeometry()) : Utility::Rect{0, 0, 0, 0};
+Platform::Rect DocWindow::getFrame() const {
+    return mWidget ? FromQRect(mWidget->frameGeometry()) : Platform::Rect{0, 0, 0, 0};
 }
 
-void DocWindow::setFrame(const Utility::Rect& r) {
+void DocWindow::setFrame(const Platform::Rect& r) {
     if (mWidget != nullptr) mWidget->setGeometry(ToQRect(r));
 }
 
@@ -417,7 +417,7 @@ int DocWindow::FindWindowRef(const DocEvent& event, void*& window, Picture::canv
 
 // ---- factory
 
-std::unique_ptr<Document::DocWindow> QtDocWindowFactory::CreateDocWindow(Picture::canvas& c, const Utility::Rect& frame) {
+std::unique_ptr<Document::DocWindow> QtDocWindowFactory::CreateDocWindow(Picture::canvas& c, const Platform::Rect& frame) {
     return std::make_unique<DocWindow>(c, frame, mPlacement);
 }
 

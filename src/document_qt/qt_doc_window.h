@@ -81,7 +81,7 @@ class DocWindow : public Document::DocWindow {
 public:
     // rect: the content rectangle in screen coordinates; without a placement
     // the window stands alone there.
-    DocWindow(Picture::canvas& c, const Utility::Rect& rect, const DocWindowPlacement& placement = {});
+    DocWindow(Picture::canvas& c, const Platform::Rect& rect, const DocWindowPlacement& placement = {});
     ~DocWindow() override;
 
     DocWindowWidget* widget() const { return mWidget; }
@@ -95,8 +95,8 @@ public:
     void setTitle(const std::wstring& title) override;
     bool isInMacFullScreenMode() const override;
 
-    Utility::Rect getFrame() const override;
-    void setFrame(const Utility::Rect& r) override;
+    Platform::Rect getFrame() const override;
+    void setFrame(const Platform::Rect& r) override;
     void MoveWindow(int x, int y);
     void BringWindowToFront() override;
     void Activate(bool active);
@@ -129,8 +129,8 @@ public:
 
 protected:
     void window_into_full_screen_impl(bool system) override;
-    Document::EditArea* makeEditArea(const Utility::Rect& frame, Picture::canvas& c) override;
-    Document::ScrollBar* makeScrollBar(const Utility::Rect& frame) override;
+    Document::EditArea* makeEditArea(const Platform::Rect& frame, Picture::canvas& c) override;
+    Document::ScrollBar* makeScrollBar(const Platform::Rect& frame) override;
 
 private:
     friend class DocWindowWidget;
@@ -145,7 +145,7 @@ private:
 // cancel checks read), Uninstall takes it back.
 class QtDocWindowFactory : public IDocWindowFactory {
 public:
-    std::unique_ptr<Document::DocWindow> CreateDocWindow(Picture::canvas& c, const Utility::Rect& frame) override;
+    std::unique_ptr<Document::DocWindow> CreateDocWindow(Picture::canvas& c, const Platform::Rect& frame) override;
     static void Install(DocWindowPlacement placement = {});
     static void Uninstall();
 

@@ -27,7 +27,7 @@ QWidget* ContentOf(Document::DocWindow* w) {
 
 // ---- edit area
 
-EditArea::EditArea(const Utility::Rect& f, Picture::canvas& c, Document::DocWindow* w) : Document::EditArea(f, c, w) {
+EditArea::EditArea(const Platform::Rect& f, Picture::canvas& c, Document::DocWindow* w) : Document::EditArea(f, c, w) {
     mDisplayCache.SetEditArea(this);
 }
 
@@ -73,7 +73,7 @@ void EditArea::create() {
     mView->show();
     mView->setFocus();
     EditAreaIdle::Register(mView);
-    mLastBounds = Utility::Rect{0, 0, mView->width(), mView->height()};
+    mLastBounds = Platform::Rect{0, 0, mView->width(), mView->height()};
 }
 
 QRect EditArea::imageAreaRect() const { return FromMac(GetCanvas()->window_rect); }
@@ -81,11 +81,11 @@ QRect EditArea::imageAreaRect() const { return FromMac(GetCanvas()->window_rect)
 QRect EditArea::pictureWindowRect() const { return FromMac(GetCanvas()->edit_rect); }
 
 void EditArea::invalidate() const {
-    const Utility::Rect f = getFrame();
+    const Platform::Rect f = getFrame();
     invalidateWindowRect(QRect(f.x, f.y, f.width * displayScale(), f.height * displayScale()));
 }
 
-void EditArea::invalidate(const Utility::Rect& r) const { invalidateWindowRect(QRect(r.x, r.y, r.width, r.height)); }
+void EditArea::invalidate(const Platform::Rect& r) const { invalidateWindowRect(QRect(r.x, r.y, r.width, r.height)); }
 
 void EditArea::invalidateWindow() { invalidate(); }
 
@@ -144,7 +144,7 @@ void EditArea::onBoundsChanged() {
     if (mView == nullptr) return;
     const int dw = (mView->width() - mLastBounds.width) / displayScale();
     const int dh = (mView->height() - mLastBounds.height) / displayScale();
-    mLastBounds = Utility::Rect{0, 0, mView->width(), mView->height()};
+    mLastBounds = Platform::Rect{0, 0, mView->width(), mView->height()};
     if (Document::DocWindow* w = GetDocWindow()) w->resize(dw, dh, true, true);
 }
 
@@ -161,7 +161,7 @@ void EditArea::move_window_real(Rect r, int dx, int dy) {
 
 // ---- scroll bar
 
-ScrollBar::ScrollBar(const Utility::Rect& f) : Document::ScrollBar(f) {}
+ScrollBar::ScrollBar(const Platform::Rect& f) : Document::ScrollBar(f) {}
 
 ScrollBar::~ScrollBar() {
     if (mBar != nullptr) {
@@ -199,7 +199,7 @@ void ScrollBar::create() {
 
 void ScrollBar::boundsChanged() {
     if (mBar == nullptr) return;
-    const Utility::Rect f = getFrame();
+    const Platform::Rect f = getFrame();
     mBar->setGeometry(f.x, f.y, f.width, f.height);
 }
 

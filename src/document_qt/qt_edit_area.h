@@ -38,14 +38,14 @@ class EditAreaView;
 
 class EditArea : public Document::EditArea {
 public:
-    EditArea(const Utility::Rect& frame, Picture::canvas& c, Document::DocWindow* window);
+    EditArea(const Platform::Rect& frame, Picture::canvas& c, Document::DocWindow* window);
     ~EditArea() override;
 
     void create() override;
     EditAreaView* view() const { return mView; }
 
     void invalidate() const override;
-    void invalidate(const Utility::Rect& r) const override;
+    void invalidate(const Platform::Rect& r) const override;
     void setVisible(bool visible) override;
     void invalidateWindow() override;
     // Marks a window rectangle dirty in the cache and in the widget.
@@ -77,14 +77,14 @@ private:
     mutable Zantiq::Neutral::DisplayCache::CNDisplayCache mDisplayCache;
     EditAreaView* mView = nullptr;
     mutable QRegion mPending; // shown by the next forceDrawIfNeeded
-    Utility::Rect mLastBounds{0, 0, 0, 0};
+    Platform::Rect mLastBounds{0, 0, 0, 0};
     std::unique_ptr<CBrushGhost> mGhost;
     bool mGhostEnhanced = false;
 };
 
 class ScrollBar : public Document::ScrollBar {
 public:
-    explicit ScrollBar(const Utility::Rect& frame);
+    explicit ScrollBar(const Platform::Rect& frame);
     ~ScrollBar() override;
 
     void create() override;

@@ -13,7 +13,7 @@
 
 namespace Zantiq::Orvella::Document::QtUi {
 
-using namespace Utility::Kvo;
+using namespace Platform::Kvo;
 
 namespace {
 

@@ -19,7 +19,7 @@ namespace Zantiq::Orvella::Document::QtUi {
 
 // What the tablet reads from: Qt hands over each event as it comes, so there
 // is nothing to pump; the button is down between a press and its release.
-class QtTabletSource : public Utility::Kvo::ILNX_TabletEventSource {
+class QtTabletSource : public Platform::Kvo::ILNX_TabletEventSource {
 public:
     void DeliverPendingEvents() override {}
     bool IsButtonDown() override { return buttonDown; }
@@ -29,15 +29,15 @@ public:
 
 // One pen sample in the form the tablet layer stores, from Qt's values
 // (pressure 0..1, tilt in degrees, rotation in degrees, tangential -1..1).
-Utility::Kvo::TabletPointRec TabletPointFrom(double pressure, double xTiltDegrees, double yTiltDegrees,
+Platform::Kvo::TabletPointRec TabletPointFrom(double pressure, double xTiltDegrees, double yTiltDegrees,
                                              double rotationDegrees, double tangential, double z,
                                              bool buttonDown);
 // The proximity record of a pointing device entering or leaving.
-Utility::Kvo::TabletProximityRec ProximityFrom(const QPointingDevice* device, bool enter);
+Platform::Kvo::TabletProximityRec ProximityFrom(const QPointingDevice* device, bool enter);
 // The proximity change as the tools receive it: state 1 entering, 2 leaving;
 // the cursor kind from the device's kind, 7 when leaving; a tool identifier
 // only for an entering pen of vendor 0x056A.
-Utility::Kvo::TKvoTabletEventData ProximityEventData(const Utility::Kvo::TabletProximityRec& rec);
+Platform::Kvo::TKvoTabletEventData ProximityEventData(const Platform::Kvo::TabletProximityRec& rec);
 
 // Ticks of 1/60 s of an event time in seconds, rounded as the tablet layer
 // rounds the samples it buffers, so that a press finds its own sample.
@@ -51,7 +51,7 @@ public:
     static void Uninstall();
     static TabletBridge* Instance();
 
-    Utility::Kvo::TLNX_KvoTablet& tablet() { return *mTablet; }
+    Platform::Kvo::TLNX_KvoTablet& tablet() { return *mTablet; }
 
     // A mouse press (kEventMouseDown), drag, release or move at a global
     // point, `seconds` since start.
@@ -61,10 +61,10 @@ public:
     void postTablet(uint32_t kind, const QTabletEvent& event, double globalX, double globalY, double seconds);
     void postProximity(const QPointingDevice* device, bool enter);
     // The last proximity change the bridge announced.
-    const Utility::Kvo::TKvoTabletEventData& lastProximity() const { return mLastProximity; }
+    const Platform::Kvo::TKvoTabletEventData& lastProximity() const { return mLastProximity; }
 
     // ---- spooler host
-    Utility::Kvo::TKvoTablet* Tablet() override { return mTablet.get(); }
+    Platform::Kvo::TKvoTablet* Tablet() override { return mTablet.get(); }
 
     // ---- brush samples: read from the ring from the press's own sample on
     void Press(const DocEvent& event) override;
@@ -76,13 +76,13 @@ public:
 private:
     TabletBridge();
     void dispatch(uint32_t eventClass, uint32_t kind, double x, double y, double seconds,
-                  const Utility::Kvo::TabletPointRec* point);
+                  const Platform::Kvo::TabletPointRec* point);
     void drainUnread();
 
     QtTabletSource* mSource = nullptr;
-    std::unique_ptr<Utility::Kvo::TLNX_KvoTablet> mTablet;
+    std::unique_ptr<Platform::Kvo::TLNX_KvoTablet> mTablet;
     bool mPenInProximity = false;
-    Utility::Kvo::TKvoTabletEventData mLastProximity{};
+    Platform::Kvo::TKvoTabletEventData mLastProximity{};
 };
 
 } // namespace Zantiq::Orvella::Document::QtUi

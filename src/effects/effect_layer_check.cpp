@@ -17,7 +17,7 @@ namespace {
 
 std::wstring Text(const wchar_t* group, const wchar_t* key) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(group, key, found);
+    std::wstring text = Platform::String::Table::instance()->getString(group, key, found);
     // A missing string reads as its marked key: the caller's own words then.
     return found ? text : std::wstring();
 }

@@ -18,7 +18,7 @@ inline constexpr int kWoodcutColourTableSize = 256;
 // The text every new Woodcut record's colour options start from ("1").
 const std::wstring& woodcut_default_colour_options();
 
-struct WoodcutArguments : TypedEffectArguments<WoodcutArguments>, Utility::_NonCopyable {
+struct WoodcutArguments : TypedEffectArguments<WoodcutArguments>, Platform::_NonCopyable {
     static constexpr const char* kOutputBlackName = "woodcut-output-black";
     static constexpr const char* kOutputColorName = "woodcut-output-color";
     static constexpr const char* kColorOptionsName = "woodcut-color-options";
@@ -65,7 +65,7 @@ struct DepthOfFieldValues {
     int16_t usingSource = 2;
 };
 
-struct DepthOfFieldArguments : TypedEffectArguments<DepthOfFieldArguments>, DepthOfFieldValues, Utility::_NonCopyable {
+struct DepthOfFieldArguments : TypedEffectArguments<DepthOfFieldArguments>, DepthOfFieldValues, Platform::_NonCopyable {
     using DeclaredLine = DepthOfFieldValues;
     // The dialog binds the script's "maximum" to the source named "minsize"
     // and "minimum" to "maxsize"; the layout keeps these names.

@@ -30,7 +30,7 @@ void CommonFileDialog::addType(uint32_t code) {
 }
 
 void CommonFileDialog::setTitleFromXml(const std::string& key) {
-    mTitle = Utility::String::Table::instance()->getString(key);
+    mTitle = Platform::String::Table::instance()->getString(key);
 }
 
 bool CommonFileDialog::addCustomControl(uint8_t control, const Params& params, uint32_t filter) {
@@ -45,7 +45,7 @@ bool CommonFileDialog::addCustomControl(uint8_t control, const Params& params, c
 std::wstring CommonFileDialog::getLabelFromParams(const Params& params) {
     std::wstring label;
     const std::string key = param(params, "label");
-    if (!key.empty()) label = Utility::String::Table::instance()->getString(key);
+    if (!key.empty()) label = Platform::String::Table::instance()->getString(key);
     const std::string source = param(params, "label-data-source");
     if (!source.empty()) {
         DataBinding::IDataSource* found = DataBinding::DataSourceRegistry::instance()->find(source, false);

@@ -17,7 +17,7 @@ namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
-namespace XML = Zantiq::Orvella::Utility::XML;
+namespace XML = Zantiq::Orvella::Platform::XML;
 
 struct ReadState {
     std::vector<RecentDocuments::Entry>* entries;

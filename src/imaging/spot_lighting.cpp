@@ -39,7 +39,7 @@ float LightTextField(const std::vector<std::string>& fields, size_t index) {
 } // namespace
 
 std::shared_ptr<FireflyRecord> FireflyRecord::create(const std::string& text) {
-    Utility::String::Tokenizer<char> tokens(text, kLightFieldDelimiters);
+    Platform::String::Tokenizer<char> tokens(text, kLightFieldDelimiters);
     std::vector<std::string> fields;
     fields.reserve(kLightFields);
     tokens.getTokens(fields);
@@ -88,7 +88,7 @@ void FirefliesList::remove(size_t index) {
 }
 
 FirefliesList FirefliesList::create(const std::string& text) {
-    Utility::String::Tokenizer<char> tokens(text, kLightDelimiters);
+    Platform::String::Tokenizer<char> tokens(text, kLightDelimiters);
     std::vector<std::string> lightTexts;
     lightTexts.reserve(text.size() / 100);
     tokens.getTokens(lightTexts);
@@ -163,7 +163,7 @@ float lighting_rsqrt(float d2) {
     return r * 1.5f - 0.5f * d2 * r * r * r;
 }
 
-bool light_image(const Utility::ImageBuffer& source, Utility::ImageBuffer& destination, const FirefliesList& lights,
+bool light_image(const Platform::ImageBuffer& source, Platform::ImageBuffer& destination, const FirefliesList& lights,
                  float exposure, float ambientRed, float ambientGreen, float ambientBlue) {
     const unsigned long width = source.width, height = source.height;
     if (width == 0 || height == 0 || destination.width != width || destination.height != height ||

@@ -99,7 +99,7 @@ float lighting_rsqrt(float d2);
 // list's records are only read and runs may share them.
 // False, the destination untouched, when the sizes differ, either is empty
 // or the scratch cannot be had.
-bool light_image(const Utility::ImageBuffer& source, Utility::ImageBuffer& destination, const FirefliesList& lights,
+bool light_image(const Platform::ImageBuffer& source, Platform::ImageBuffer& destination, const FirefliesList& lights,
                  float exposure, float ambientRed, float ambientGreen, float ambientBlue);
 
 } // namespace Zantiq::Orvella::Imaging

@@ -13,8 +13,8 @@ public:
     virtual ~ILayerPreviews() = default;
     // The image of the layer, or of its layer mask, at that size (pixels of
     // the longer side); owned by the cache, or null.
-    virtual Utility::ImageBuffer* layerPreview(Picture::cruiser*, int /*size*/) { return nullptr; }
-    virtual Utility::ImageBuffer* maskPreview(Picture::cruiser*, int /*size*/) { return nullptr; }
+    virtual Platform::ImageBuffer* layerPreview(Picture::cruiser*, int /*size*/) { return nullptr; }
+    virtual Platform::ImageBuffer* maskPreview(Picture::cruiser*, int /*size*/) { return nullptr; }
 };
 using LayerPreviews = Registered<ILayerPreviews>;
 

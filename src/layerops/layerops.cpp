@@ -63,11 +63,11 @@ public:
 class RowServices final : public DataBinding::ILayerItemServices {
 public:
     int getCruiserType(Picture::cruiser* item) override { return GetCruiserType(item); }
-    Utility::ImageBuffer* getCruiserPreview(Picture::cruiser* item) override {
+    Platform::ImageBuffer* getCruiserPreview(Picture::cruiser* item) override {
         const int size = thumbnailSize();
         return item != nullptr && size > 0 ? LayerPreviews::get().layerPreview(item, size) : nullptr;
     }
-    Utility::ImageBuffer* getLayerMaskPreview(Picture::cruiser* item) override {
+    Platform::ImageBuffer* getLayerMaskPreview(Picture::cruiser* item) override {
         const int size = thumbnailSize();
         return item != nullptr && item->mask != nullptr && size > 0 ? LayerPreviews::get().maskPreview(item, size)
                                                                     : nullptr;

@@ -70,7 +70,7 @@ bool SetTransformDialog::run(const TransformDialogRunner& runDialog) {
     const standard_xform now = transform_to_standard_xform(l->reference_transform);
     bool found = false;
     std::wstring text =
-        Utility::String::Table::instance()->getString(L"Set-Transform", L"ReferenceImage", found);
+        Platform::String::Table::instance()->getString(L"Set-Transform", L"ReferenceImage", found);
     if (!found || text.empty()) text = L"Reference image: {1} x {2} pixels (height x width)";
     text = ReplaceInText(ReplaceInText(text, L"{1}", std::to_wstring(s.bottom - s.top)), L"{2}",
                          std::to_wstring(s.right - s.left));

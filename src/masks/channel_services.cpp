@@ -75,7 +75,7 @@ private:
         const Rect r = frisket_fetchWindowBounds(*area);
         if (r.right > r.left && r.bottom > r.top)
             static_cast<const Zantiq::Orvella::Document::View*>(area)->invalidate(
-                Zantiq::Orvella::Utility::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+                Zantiq::Orvella::Platform::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
     }
 };
 

@@ -269,7 +269,7 @@ bool selcm_rect(const ColourRangeTables& tables, Picture::canvas* c, Picture::pi
 // ---------------------------------------------------------------- preview
 
 bool draw_colour_range_preview(const ColourRangeTables& tables, Picture::picture* source, const Rect& area, bool on_layer,
-                               uint32_t mask_colour, bool plain, int box, Zantiq::Orvella::Utility::ImageBuffer& out) {
+                               uint32_t mask_colour, bool plain, int box, Zantiq::Orvella::Platform::ImageBuffer& out) {
     if (source == nullptr || !tables.has_tables() || box <= 0) return false;
     const int aw = area.right - area.left, ah = area.bottom - area.top;
     if (aw <= 0 || ah <= 0) return false;

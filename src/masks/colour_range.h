@@ -105,6 +105,6 @@ bool selcm_rect(const ColourRangeTables& tables, Picture::canvas* c, Picture::pi
 // each pixel tinted towards `mask_colour` by how selected it is (untinted
 // when `plain`), in the image buffer's layout. False without pixels.
 bool draw_colour_range_preview(const ColourRangeTables& tables, Picture::picture* source, const Rect& area, bool on_layer,
-                               uint32_t mask_colour, bool plain, int box, Zantiq::Orvella::Utility::ImageBuffer& out);
+                               uint32_t mask_colour, bool plain, int box, Zantiq::Orvella::Platform::ImageBuffer& out);
 
 } // namespace Zantiq::Orvella::Masks

@@ -54,7 +54,7 @@ std::wstring TitleOf(bool select) {
     bool found = false;
     const std::wstring key = select ? L"TitleColourSelect" : L"TitleNewFromColourRange";
     std::wstring text =
-        Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Colour Select Dialog", key, found);
+        Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Colour Select Dialog", key, found);
     if (!found) text = select ? L"Colour Select" : L"New From Colour Range";
     return text;
 }

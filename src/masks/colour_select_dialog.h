@@ -102,7 +102,7 @@ public:
 
     // For the program's tests and the window.
     ColourRangeTables tables;
-    const Zantiq::Orvella::Utility::ImageBuffer& preview_image() const { return mPreviewImage; }
+    const Zantiq::Orvella::Platform::ImageBuffer& preview_image() const { return mPreviewImage; }
     Picture::canvas* document() const { return mCanvas; }
     user_mask* new_channel() const { return mNewChannel; }
     int preview_draws() const { return mPreviewDraws; }
@@ -119,8 +119,8 @@ private:
         mVFeather;
     Zantiq::Orvella::DataBinding::ResettableDataSource<bool> mInverted;
     Zantiq::Orvella::DataBinding::DataSource<unsigned int> mColour;
-    Zantiq::Orvella::Utility::ImageBuffer mPreviewImage;
-    Zantiq::Orvella::DataBinding::DataSource<Zantiq::Orvella::Utility::ImageBuffer*> mPreviewSource;
+    Zantiq::Orvella::Platform::ImageBuffer mPreviewImage;
+    Zantiq::Orvella::DataBinding::DataSource<Zantiq::Orvella::Platform::ImageBuffer*> mPreviewSource;
     Zantiq::Orvella::DataBinding::DataSource<std::wstring> mTitle;
     std::unique_ptr<Zantiq::Orvella::DataBinding::EventHandler<ColourSelectDialog>> mResetHandler;
     Zantiq::Orvella::DataBinding::ReflectBinding<ColourSelectDialog> mListeners[8];

@@ -17,8 +17,8 @@ namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-using Zantiq::Orvella::Utility::ImageBuffer;
-using Zantiq::Orvella::Utility::PixelBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
+using Zantiq::Orvella::Platform::PixelBuffer;
 
 constexpr int32_t kThumbFrame = kThumbSize * 65536; // the frame's extent, 16.16
 

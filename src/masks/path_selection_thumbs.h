@@ -22,8 +22,8 @@ inline constexpr unsigned int kThumbInk = 0xFF000000u;
 // Draws the picture of stored path selections into `image` (128 x 128). An
 // outline of no width or no height covers nothing, so its picture is blank.
 // False, with the image blank, when the bytes are not readable path selections.
-bool render_frisket_bw(const uint8_t* bytes, size_t length, Zantiq::Orvella::Utility::ImageBuffer& image);
-bool render_frisket_bw(char** packed, Zantiq::Orvella::Utility::ImageBuffer& image);
+bool render_frisket_bw(const uint8_t* bytes, size_t length, Zantiq::Orvella::Platform::ImageBuffer& image);
+bool render_frisket_bw(char** packed, Zantiq::Orvella::Platform::ImageBuffer& image);
 
 // xmin, ymin, xmax, ymax (16.16) of stored path selections, or of a bare
 // array of (x, y) 16.16 pairs of 8 bytes each. False when there is nothing

@@ -40,7 +40,7 @@ mask_entry* EntryAt(int place) {
 TKvoStringUTF8 NewChannelLabel() {
     bool found = false;
     const std::wstring text =
-        Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Save-Selection-As-Channel", L"New", found);
+        Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Save-Selection-As-Channel", L"New", found);
     return TKvoStringUTF8(found ? text : std::wstring(L"New"));
 }
 

@@ -28,7 +28,7 @@ constexpr short kUndoNames[3] = {231, 280, 281};
 
 std::wstring table_text(const wchar_t* category, const std::wstring& key) {
     bool found = false;
-    std::wstring text = Zantiq::Orvella::Utility::String::Table::instance()->getString(category, key, found);
+    std::wstring text = Zantiq::Orvella::Platform::String::Table::instance()->getString(category, key, found);
     return found ? text : key;
 }
 

@@ -4,9 +4,9 @@
 #include <map>
 #include <memory>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_pictures.h"
 #include "brushparams/property_panels.h"

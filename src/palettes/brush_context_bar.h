@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "databinding/data_source.h"
 
 namespace Zantiq::Orvella::Palettes {

@@ -70,11 +70,11 @@ public:
 // The rows' images from the active document's cache.
 class CachedLayerPreviews final : public LayerOps::ILayerPreviews {
 public:
-    Utility::ImageBuffer* layerPreview(Picture::cruiser* layer, int size) override {
+    Platform::ImageBuffer* layerPreview(Picture::cruiser* layer, int size) override {
         CThumbnails* cache = activeCache();
         return cache && size <= 0x7FFF ? cache->Get(layer, short(size)) : nullptr;
     }
-    Utility::ImageBuffer* maskPreview(Picture::cruiser* layer, int size) override {
+    Platform::ImageBuffer* maskPreview(Picture::cruiser* layer, int size) override {
         CThumbnails* cache = activeCache();
         return cache && layer && layer->mask && size <= 0x7FFF ? cache->Get(layer->mask, short(size)) : nullptr;
     }

@@ -111,7 +111,7 @@ void ChannelItem::setSelected(bool) {
     });
 }
 
-Utility::ImageBuffer* ChannelItem::getIcon(unsigned long size) {
+Platform::ImageBuffer* ChannelItem::getIcon(unsigned long size) {
     Picture::canvas* c = ActiveCanvas();
     if (c == nullptr || c->thumbnails == nullptr) return nullptr;
     const short side = short(std::min<unsigned long>(size, std::numeric_limits<short>::max()));

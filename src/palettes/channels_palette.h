@@ -27,7 +27,7 @@ public:
     bool isSelected() const override;
     // Makes the entry the current channel, whatever the argument.
     void setSelected(bool selected) override;
-    Utility::ImageBuffer* getIcon(unsigned long size) override;
+    Platform::ImageBuffer* getIcon(unsigned long size) override;
 
     // The entry, when it is still in the active document's list; else null.
     mask_entry* entry() const;

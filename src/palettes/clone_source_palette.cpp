@@ -39,7 +39,7 @@ using DataBinding::IImageListItem;
 using DataBinding::NoSelection;
 using DataBinding::PropertyChangedEventArgs;
 using DataBinding::TypedDataSource;
-using Utility::ImageBuffer;
+using Platform::ImageBuffer;
 
 namespace {
 
@@ -59,7 +59,7 @@ float Clamp01(float v) {
 // The panel's localised text, or the fallback when the table lacks it.
 std::wstring LocalText(const wchar_t* key, const wchar_t* fallback) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(L"Clone-Source-Panel", key, found);
+    std::wstring text = Platform::String::Table::instance()->getString(L"Clone-Source-Panel", key, found);
     return found ? text : std::wstring(fallback);
 }
 

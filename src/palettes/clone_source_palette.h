@@ -34,7 +34,7 @@ public:
     bool isSelected() const override { return mSelected; }
     // Selecting makes the item's image the document's clone source.
     void setSelected(bool selected) override;
-    // The image's thumbnail: a Utility::ImageBuffer (not copied), or null.
+    // The image's thumbnail: a Platform::ImageBuffer (not copied), or null.
     const unsigned char* getIcon(unsigned long size) override;
 
     const TKvoStringUTF8& name() const { return mName; }

@@ -30,7 +30,7 @@ Content::Library* CurrentFlowMapLibrary() {
     return Content::FlowMapLibrary::Current();
 }
 
-bool RenderFlowMap(Content::LibraryItem& item, Utility::ImageBuffer& image) {
+bool RenderFlowMap(Content::LibraryItem& item, Platform::ImageBuffer& image) {
     auto* flowMap = dynamic_cast<Content::FlowMap*>(&item);
     return flowMap && flowMap->CreatePreviewPicture(image);
 }

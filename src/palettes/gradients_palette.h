@@ -78,8 +78,8 @@ public:
     DataBinding::ReflectBinding<GradientsPalette> mPositionBinding;
     DataBinding::ReflectBinding<GradientsPalette> mSignBinding;
     DataBinding::ReflectBinding<GradientsPalette> mTypeBinding;
-    Utility::ImageBuffer mPreviewImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mPreview;
+    Platform::ImageBuffer mPreviewImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mPreview;
 
 private:
     void findListId();

@@ -48,7 +48,7 @@ struct GrainPanelKind {
     Content::Library* (*currentLibrary)();
     // Draws the item's preview; false when it is no item of the kind or
     // cannot be drawn.
-    bool (*render)(Content::LibraryItem& item, Utility::ImageBuffer& image);
+    bool (*render)(Content::LibraryItem& item, Platform::ImageBuffer& image);
 };
 
 class GrainItemPanel {
@@ -75,8 +75,8 @@ public:
 
     DataBinding::DataSource<std::wstring>& selectedId() { return mSelectedId; }
     DataBinding::DataSource<std::wstring>& selectedName() { return mSelectedName; }
-    DataBinding::DataSource<Utility::ImageBuffer*>& rendered() { return mRendered; }
-    const Utility::ImageBuffer& preview() const { return mPreview; }
+    DataBinding::DataSource<Platform::ImageBuffer*>& rendered() { return mRendered; }
+    const Platform::ImageBuffer& preview() const { return mPreview; }
     // The parameter source of that name; null when the panel has none of
     // that name and type.
     DataBinding::RefDataSource<float>* number(const std::string& name);
@@ -99,9 +99,9 @@ private:
     DataBinding::ReflectBinding<GrainItemPanel> mIdBinding;
     DataBinding::DataSource<std::wstring> mSelectedName;
     DataBinding::VirtualReflectManyBindings mParameterBindings;
-    DataBinding::DataSource<Utility::ImageBuffer*> mRendered;
+    DataBinding::DataSource<Platform::ImageBuffer*> mRendered;
     std::vector<Parameter> mParameters;
-    Utility::ImageBuffer mPreview;
+    Platform::ImageBuffer mPreview;
     bool mLinking = false;
 };
 

@@ -32,9 +32,9 @@ public:
     void onInstallLookClick(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
 
     DataBinding::DataSource<std::wstring>& selectedId() { return mSelectedId; }
-    DataBinding::DataSource<Utility::ImageBuffer*>& rendered() { return mRendered; }
+    DataBinding::DataSource<Platform::ImageBuffer*>& rendered() { return mRendered; }
     DataBinding::DataSource<std::wstring>& name() { return mName; }
-    const Utility::ImageBuffer& preview() const { return mPreview; }
+    const Platform::ImageBuffer& preview() const { return mPreview; }
 
 private:
     friend class PanelInstance<LookPalette>;
@@ -44,9 +44,9 @@ private:
     DataBinding::EventHandler<LookPalette> mInstallHandler;
     ItemMirror* mList;
     DataBinding::EventHandler<LookPalette> mListHandler;
-    DataBinding::DataSource<Utility::ImageBuffer*> mRendered;
+    DataBinding::DataSource<Platform::ImageBuffer*> mRendered;
     DataBinding::DataSource<std::wstring> mName;
-    Utility::ImageBuffer mPreview;
+    Platform::ImageBuffer mPreview;
     DataBinding::ReflectBinding<LookPalette> mSelectorBinding;
 
 };

@@ -191,7 +191,7 @@ void RefreshFramework() {}
 
 namespace {
 
-void SetPixel(Utility::PixelBuffer& buffer, long x, long y, unsigned colour) {
+void SetPixel(Platform::PixelBuffer& buffer, long x, long y, unsigned colour) {
     if (x < 0 || y < 0 || x >= long(buffer.width) || y >= long(buffer.height) || buffer.pixels == nullptr) return;
     buffer.pixels[size_t(y) * buffer.width + size_t(x)] = colour;
 }
@@ -201,7 +201,7 @@ void SetPixel(Utility::PixelBuffer& buffer, long x, long y, unsigned colour) {
 // One routine for both directions: the run goes along columns (not steep)
 // or rows (steep), the three-pixel band across it.
 template <int Width, bool Steep>
-bool FastLine(Utility::PixelBuffer& buffer, Point a, Point b, unsigned colour) {
+bool FastLine(Platform::PixelBuffer& buffer, Point a, Point b, unsigned colour) {
     static_assert(Width == 1, "the frame is drawn three pixels wide");
     const auto run = [](Point p) { return long(Steep ? p.v : p.h); };
     const auto across = [](Point p) { return long(Steep ? p.h : p.v); };
@@ -232,8 +232,8 @@ bool FastLine(Utility::PixelBuffer& buffer, Point a, Point b, unsigned colour) {
     return true;
 }
 
-template bool FastLine<1, false>(Utility::PixelBuffer&, Point, Point, unsigned);
-template bool FastLine<1, true>(Utility::PixelBuffer&, Point, Point, unsigned);
+template bool FastLine<1, false>(Platform::PixelBuffer&, Point, Point, unsigned);
+template bool FastLine<1, true>(Platform::PixelBuffer&, Point, Point, unsigned);
 
 namespace {
 NavigatorData*& TheNavigator() {
@@ -386,7 +386,7 @@ void NavigatorData::onResetRotation(const IEventSender*, const IEventArguments*)
 // ---- the image
 
 void NavigatorData::onBareNavigatorChanged(const IDataSource* source) {
-    const auto* bare = dynamic_cast<const TypedDataSource<Utility::ImageBuffer*>*>(source);
+    const auto* bare = dynamic_cast<const TypedDataSource<Platform::ImageBuffer*>*>(source);
     if (bare != nullptr && bare->getValue() != nullptr) {
         mBareImage = *bare->getValue();
         if (mBareImage.pixels != nullptr) doRefreshPreviewFrame();
@@ -434,7 +434,7 @@ void NavigatorData::doRefreshPreviewFrame() {
         const std::array<Point, 4> c = CornersFor(mBareImage.width, mBareImage.height, ok);
         mPreviewImage = mBareImage;
         if (ok && mPreviewImage.pixels != nullptr) {
-            Utility::PixelBuffer view(&mPreviewImage);
+            Platform::PixelBuffer view(&mPreviewImage);
             Palettes::FastLine<1, false>(view, c[0], c[1], kFrameColour);
             Palettes::FastLine<1, false>(view, c[0], c[2], kFrameColour);
             Palettes::FastLine<1, false>(view, c[3], c[2], kFrameColour);

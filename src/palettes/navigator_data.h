@@ -95,9 +95,9 @@ public:
     DataBinding::DataSource<bool>& viewVisible() { return mViewVisible; }
     DataBinding::DataSource<bool>& infoVisible() { return mInfoVisible; }
     DataBinding::DataSource<bool>& documentOpened() { return mDocumentOpened; }
-    DataBinding::DataSource<Utility::ImageBuffer*>& preview() { return mPreview; }
-    const Utility::ImageBuffer& previewImage() const { return mPreviewImage; }
-    const Utility::ImageBuffer& bareImage() const { return mBareImage; }
+    DataBinding::DataSource<Platform::ImageBuffer*>& preview() { return mPreview; }
+    const Platform::ImageBuffer& previewImage() const { return mPreviewImage; }
+    const Platform::ImageBuffer& bareImage() const { return mBareImage; }
     bool dragging() const { return mDragging; }
     int dragX() const { return mDragX; }
     int dragY() const { return mDragY; }
@@ -128,9 +128,9 @@ private:
     DataBinding::DataSource<std::wstring> mWidth, mHeight, mResolution, mX, mY, mW, mH;
     DataBinding::DataSource<int> mZoom, mRotate;
     DataBinding::DataSource<bool> mFrameVisible, mViewVisible, mInfoVisible;
-    Utility::ImageBuffer mPreviewImage;
-    Utility::ImageBuffer mBareImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mPreview;
+    Platform::ImageBuffer mPreviewImage;
+    Platform::ImageBuffer mBareImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mPreview;
     DataBinding::DataSource<bool> mDocumentOpened;
     DataBinding::VirtualReflectManyBindings mTextBinding;
     DataBinding::ReflectBinding<NavigatorData> mZoomBinding, mRotateBinding, mBareBinding, mFrameVisibleBinding,
@@ -147,7 +147,7 @@ private:
 // `Steep` draws lines that run more down than across; each answers false for
 // a line it leaves to the other.
 template <int Width, bool Steep>
-bool FastLine(Utility::PixelBuffer& buffer, Point a, Point b, unsigned colour);
+bool FastLine(Platform::PixelBuffer& buffer, Point a, Point b, unsigned colour);
 
 // The panel as the framework presents it: the change callback of a panel
 // name (the navigator registers its own), and the third query of a panel

@@ -15,7 +15,7 @@ namespace {
 using NozzleItem = Content::NozzleLibrary::Item;
 
 std::wstring SizeText(const char* key, int number) {
-    const Utility::String::Table* table = Utility::String::Table::instance();
+    const Platform::String::Table* table = Platform::String::Table::instance();
     return Palettes::WithNumber(table ? table->getString(std::string(key)) : std::wstring(), number);
 }
 

@@ -27,11 +27,11 @@ public:
     void onSelectorChanged(const DataBinding::IDataSource* source);
 
     DataBinding::DataSource<std::wstring>& selectedId() { return mSelectedId; }
-    DataBinding::DataSource<Utility::ImageBuffer*>& rendered() { return mRendered; }
+    DataBinding::DataSource<Platform::ImageBuffer*>& rendered() { return mRendered; }
     DataBinding::DataSource<std::wstring>& name() { return mName; }
     DataBinding::DataSource<std::wstring>& widthText() { return mWidth; }
     DataBinding::DataSource<std::wstring>& heightText() { return mHeight; }
-    const Utility::ImageBuffer& preview() const { return mPreview; }
+    const Platform::ImageBuffer& preview() const { return mPreview; }
 
 private:
     friend class PanelInstance<NozzlePalette>;
@@ -40,8 +40,8 @@ private:
     DataBinding::DataSource<std::wstring> mSelectedId;
     ItemMirror* mList;
     DataBinding::EventHandler<NozzlePalette> mListHandler;
-    DataBinding::DataSource<Utility::ImageBuffer*> mRendered;
-    Utility::ImageBuffer mPreview;
+    DataBinding::DataSource<Platform::ImageBuffer*> mRendered;
+    Platform::ImageBuffer mPreview;
     DataBinding::DataSource<std::wstring> mName;
     DataBinding::DataSource<std::wstring> mWidth;
     DataBinding::DataSource<std::wstring> mHeight;

@@ -30,7 +30,7 @@ Content::Library* CurrentPaperLibrary() {
     return Content::PaperLibrary::Current();
 }
 
-bool RenderPaper(Content::LibraryItem& item, Utility::ImageBuffer& image) {
+bool RenderPaper(Content::LibraryItem& item, Platform::ImageBuffer& image) {
     auto* paper = dynamic_cast<Content::Paper*>(&item);
     return paper && paper->CreatePreviewPicture(image);
 }

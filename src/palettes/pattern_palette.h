@@ -62,8 +62,8 @@ public:
     DataBinding::ReflectBinding<PatternPalette> mIdBinding;
     DataBinding::DataSource<std::wstring> mSelectedName;
     DataBinding::VirtualReflectManyBindings mParameterBindings;
-    DataBinding::DataSource<Utility::ImageBuffer*> mPreview;
-    Utility::ImageBuffer mPreviewImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mPreview;
+    Platform::ImageBuffer mPreviewImage;
     DataBinding::DataSource<unsigned int> mWidth;
     DataBinding::DataSource<unsigned int> mHeight;
 };

@@ -33,8 +33,8 @@ constexpr short kSetToolCommand = 838, kClearCommand = 839, kOpenCommand = 840;
 // RefImage_Finalize, so that a later start in the same process registers
 // them anew.
 struct Sources {
-    DataSource<Utility::ImageBuffer*> image{"ref-image", nullptr, false};
-    DataSource<Utility::Rect> rect{"ref-image-rect", Utility::Rect{}, false};
+    DataSource<Platform::ImageBuffer*> image{"ref-image", nullptr, false};
+    DataSource<Platform::Rect> rect{"ref-image-rect", Platform::Rect{}, false};
     DataSource<std::wstring> title{"ref-image-title", L"", false};
     DataSource<int> cursor{"ref-image-cursor", 204, false};
     DataSource<bool> textVisible{"ref-image-text-visible", true, false};
@@ -59,13 +59,13 @@ std::unique_ptr<RefImageSettings>& ThePanel() {
 
 std::wstring RefTableText(const wchar_t* category, const wchar_t* key, const wchar_t* fallback) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(category, key, found);
+    std::wstring text = Platform::String::Table::instance()->getString(category, key, found);
     return found && !text.empty() ? text : std::wstring(fallback);
 }
 
 // Publishes the panel image (or none) and tells the listeners even when the
 // pointer stays, since the pixels behind it changed.
-void PublishRefImage(Utility::ImageBuffer* image) {
+void PublishRefImage(Platform::ImageBuffer* image) {
     Sources& s = sources();
     s.image.getValueDirect() = image;
     s.image.notify(nullptr);
@@ -81,8 +81,8 @@ std::wstring RefFileNameOf(const std::string& path) {
 
 void IRefImageShell::tell(const std::wstring& message) { Commands::CommandHost().Report(w_to_utf8(message)); }
 
-DataSource<Utility::ImageBuffer*>& RefImageSource() { return sources().image; }
-DataSource<Utility::Rect>& RefImageRectSource() { return sources().rect; }
+DataSource<Platform::ImageBuffer*>& RefImageSource() { return sources().image; }
+DataSource<Platform::Rect>& RefImageRectSource() { return sources().rect; }
 DataSource<std::wstring>& RefImageTitleSource() { return sources().title; }
 DataSource<int>& RefImageCursorSource() { return sources().cursor; }
 DataSource<bool>& RefImageTextVisibleSource() { return sources().textVisible; }
@@ -122,7 +122,7 @@ RefImageSettings::~RefImageSettings() {
 }
 
 void RefImageSettings::onRectChanged(const DataBinding::IDataSource*) {
-    const Utility::Rect& r = sources().rect.getValue();
+    const Platform::Rect& r = sources().rect.getValue();
     Resize(r.width, r.height);
     Redraw();
 }
@@ -180,7 +180,7 @@ void RefImageSettings::Redraw() {
 
 void RefImageSettings::ZoomToFit() {
     if (refPicture == nullptr) return;
-    const Utility::Rect& r = sources().rect.getValue();
+    const Platform::Rect& r = sources().rect.getValue();
     const double pw = double(uint16_t(refPicture->width)), ph = double(uint16_t(refPicture->height));
     // A panel laid out at no width or height has no fitting zoom: the zoom
     // stays until the panel has room.
@@ -213,7 +213,7 @@ Utility::Fixed2DVector RefImageSettings::DocToImage(Utility::Fixed2DVector pictu
 }
 
 Utility::Fixed2DVector RefImageSettings::GetCurrentImageSize() const {
-    const Utility::Rect& r = sources().rect.getValue();
+    const Platform::Rect& r = sources().rect.getValue();
     return Utility::Fixed2DVector(int32_t(int64_t(r.width) << 16), int32_t(int64_t(r.height) << 16));
 }
 
@@ -309,7 +309,7 @@ void RefImage_Finalize() {
 
 namespace {
 void ShowOpenedRefImage(RefImageSettings& panel) {
-    const Utility::Rect& r = sources().rect.getValue();
+    const Platform::Rect& r = sources().rect.getValue();
     panel.Resize(r.width, r.height);
     panel.ZoomToFit();
     panel.CenterImage();

@@ -99,7 +99,7 @@ public:
     Utility::Fixed2DVector viewCenter{0, 0};
     Picture::CanvasTransforms transforms;
     Picture::canvas* refPicture = nullptr;
-    Utility::ImageBuffer panelImage;
+    Platform::ImageBuffer panelImage;
 
 private:
     void onRectChanged(const DataBinding::IDataSource*);
@@ -113,8 +113,8 @@ private:
 };
 
 // The panel's data sources.
-DataBinding::DataSource<Utility::ImageBuffer*>& RefImageSource();          // "ref-image"
-DataBinding::DataSource<Utility::Rect>& RefImageRectSource();              // "ref-image-rect"
+DataBinding::DataSource<Platform::ImageBuffer*>& RefImageSource();          // "ref-image"
+DataBinding::DataSource<Platform::Rect>& RefImageRectSource();              // "ref-image-rect"
 DataBinding::DataSource<std::wstring>& RefImageTitleSource();              // "ref-image-title"
 DataBinding::DataSource<int>& RefImageCursorSource();                      // "ref-image-cursor"
 DataBinding::DataSource<bool>& RefImageTextVisibleSource();                // "ref-image-text-visible"

@@ -48,10 +48,10 @@ namespace {
 // The main window's document through its thumbnail cache.
 class DocumentPictures : public Content::IScriptPictureHost {
 public:
-    bool documentThumbnail(Utility::ImageBuffer& image, int size) override {
+    bool documentThumbnail(Platform::ImageBuffer& image, int size) override {
         Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         if (!document || !document->thumbnails || size <= 0) return false;
-        const Utility::ImageBuffer* thumbnail = document->thumbnails->Get(document, short(size));
+        const Platform::ImageBuffer* thumbnail = document->thumbnails->Get(document, short(size));
         if (!thumbnail || !thumbnail->pixels) return false;
         image = *thumbnail;
         return image.pixels != nullptr;

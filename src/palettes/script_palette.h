@@ -25,9 +25,9 @@ public:
     void onPropertyChanged(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
 
     DataBinding::DataSource<std::wstring>& selectedId() { return mSelectedId; }
-    DataBinding::DataSource<Utility::ImageBuffer*>& rendered() { return mRendered; }
+    DataBinding::DataSource<Platform::ImageBuffer*>& rendered() { return mRendered; }
     DataBinding::DataSource<std::wstring>& name() { return mName; }
-    const Utility::ImageBuffer& preview() const { return mPreview; }
+    const Platform::ImageBuffer& preview() const { return mPreview; }
 
 private:
     friend class PanelInstance<ScriptPalette>;
@@ -36,8 +36,8 @@ private:
     DataBinding::DataSource<std::wstring> mSelectedId;
     ItemMirror* mList;
     DataBinding::EventHandler<ScriptPalette> mListHandler;
-    DataBinding::DataSource<Utility::ImageBuffer*> mRendered;
-    Utility::ImageBuffer mPreview;
+    DataBinding::DataSource<Platform::ImageBuffer*> mRendered;
+    Platform::ImageBuffer mPreview;
     DataBinding::DataSource<std::wstring> mName;
 
 };

@@ -29,10 +29,10 @@ public:
     // The image at that size (pixels of the longer side) rendered against the
     // document (which gives the width, height and colour management); the
     // same image object on every call. Null when it cannot be rendered.
-    Zantiq::Orvella::Utility::ImageBuffer* Get(short size, Zantiq::Orvella::Picture::canvas* document);
+    Zantiq::Orvella::Platform::ImageBuffer* Get(short size, Zantiq::Orvella::Picture::canvas* document);
     // The image with shared ownership: whoever keeps it keeps it alive after
     // this thumbnail is deleted.
-    std::shared_ptr<Zantiq::Orvella::Utility::ImageBuffer> SharedImage() const { return mImage; }
+    std::shared_ptr<Zantiq::Orvella::Platform::ImageBuffer> SharedImage() const { return mImage; }
     int RenderedSize() const { return mRenderedSize; }
 
     // Writes the checkerboard shown behind transparent pixels into the
@@ -45,7 +45,7 @@ public:
     virtual void CompositeLine(int row, int x0, int count, uint32_t* line) = 0;
 
 protected:
-    std::shared_ptr<Zantiq::Orvella::Utility::ImageBuffer> mImage;
+    std::shared_ptr<Zantiq::Orvella::Platform::ImageBuffer> mImage;
     int mRenderedSize = 0;
 };
 

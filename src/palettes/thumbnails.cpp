@@ -19,7 +19,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 
 using Zantiq::Orvella::DataBinding::DataSource;
 using Zantiq::Orvella::DataBinding::IDataSource;
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 namespace Palettes = Zantiq::Orvella::Palettes;
 namespace DataBinding = Zantiq::Orvella::DataBinding;
 namespace LayerOps = Zantiq::Orvella::LayerOps;
@@ -41,7 +41,7 @@ struct ThumbnailState {
     bool forceRedraw = false;
     std::set<CThumbnails*> live;
     std::unique_ptr<DataSource<ImageBuffer*>> preview;
-    std::unique_ptr<DataSource<Zantiq::Orvella::Utility::Rect>> rect;
+    std::unique_ptr<DataSource<Zantiq::Orvella::Platform::Rect>> rect;
     std::unique_ptr<NavigatorPreviewRectListener> rectListener;
     // Keeps the published navigator image alive until it is replaced.
     std::shared_ptr<ImageBuffer> published;
@@ -62,7 +62,7 @@ bool NavigatorPanelShowing() {
 }
 
 // The navigator's size for a document and a preview area.
-int NavigatorSize(const Picture::canvas& c, const Zantiq::Orvella::Utility::Rect& area) {
+int NavigatorSize(const Picture::canvas& c, const Zantiq::Orvella::Platform::Rect& area) {
     const float W = float(c.width), H = float(c.height);
     if (W <= 0 || H <= 0) return 0;
     const float s = std::min(std::min(float(area.width) / W, float(area.height) / H), 1.0f);
@@ -364,7 +364,7 @@ void InitializeThumbnailSources() {
     ThumbnailState& state = State();
     if (!state.preview) state.preview = std::make_unique<DataSource<ImageBuffer*>>("navigator-preview-bare", nullptr, false);
     if (!state.rect) {
-        state.rect = std::make_unique<DataSource<Utility::Rect>>("navigator-preview-rect", Utility::Rect{}, false);
+        state.rect = std::make_unique<DataSource<Platform::Rect>>("navigator-preview-rect", Platform::Rect{}, false);
         state.rectListener = std::make_unique<NavigatorPreviewRectListener>();
         state.rect->registerForChangeNotifications(state.rectListener.get(), false);
     }
@@ -380,12 +380,12 @@ void FinalizeThumbnailSources() {
     state.needUpdates = state.forceRedraw = false;
 }
 
-DataBinding::DataSource<Utility::ImageBuffer*>& NavigatorPreviewSource() {
+DataBinding::DataSource<Platform::ImageBuffer*>& NavigatorPreviewSource() {
     InitializeThumbnailSources();
     return *State().preview;
 }
 
-DataBinding::DataSource<Utility::Rect>& NavigatorPreviewRectSource() {
+DataBinding::DataSource<Platform::Rect>& NavigatorPreviewRectSource() {
     InitializeThumbnailSources();
     return *State().rect;
 }

@@ -37,11 +37,11 @@ public:
 
     // The owner's image at that size (pixels of the longer side), rendered on
     // first request; null for a null owner, a group, or a failed rendering.
-    Zantiq::Orvella::Utility::ImageBuffer* Get(Zantiq::Orvella::Picture::cruiser* layer, short size);
-    Zantiq::Orvella::Utility::ImageBuffer* Get(user_mask* channel, short size);
-    Zantiq::Orvella::Utility::ImageBuffer* Get(layer_mask* mask, short size);
+    Zantiq::Orvella::Platform::ImageBuffer* Get(Zantiq::Orvella::Picture::cruiser* layer, short size);
+    Zantiq::Orvella::Platform::ImageBuffer* Get(user_mask* channel, short size);
+    Zantiq::Orvella::Platform::ImageBuffer* Get(layer_mask* mask, short size);
     // The whole composited document.
-    Zantiq::Orvella::Utility::ImageBuffer* Get(Zantiq::Orvella::Picture::canvas* document, short size);
+    Zantiq::Orvella::Platform::ImageBuffer* Get(Zantiq::Orvella::Picture::canvas* document, short size);
 
     CThumbnail* Retrieve(Zantiq::Orvella::Picture::base_cruiser* owner, short size) const;
     // The combined thumbnail at that size, or null; never creates.
@@ -122,10 +122,10 @@ namespace Zantiq::Orvella::Palettes {
 
 // "navigator-preview-bare": the navigator image of the active document
 // (null for none). The image it holds stays alive until it is replaced.
-DataBinding::DataSource<Utility::ImageBuffer*>& NavigatorPreviewSource();
+DataBinding::DataSource<Platform::ImageBuffer*>& NavigatorPreviewSource();
 // "navigator-preview-rect": the navigator panel's preview area (its width
 // and height size the navigator image).
-DataBinding::DataSource<Utility::Rect>& NavigatorPreviewRectSource();
+DataBinding::DataSource<Platform::Rect>& NavigatorPreviewRectSource();
 // Makes and registers both navigator sources (done on first use too).
 void InitializeThumbnailSources();
 // Stops the timer and lets both sources and the published image go.

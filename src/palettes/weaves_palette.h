@@ -60,8 +60,8 @@ public:
     DataBinding::DataSource<unsigned int> mDisplayWidth;
     DataBinding::ReflectBinding<WeavesPalette> mIdBinding;
     DataBinding::ReflectBinding<WeavesPalette> mFiberBinding;
-    Utility::ImageBuffer mPreviewImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mPreview;
+    Platform::ImageBuffer mPreviewImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mPreview;
 };
 
 // Makes the weave code's panel calls (preview, repeat size, fibre switch,

@@ -219,9 +219,9 @@ public:
     canvas* getPreview(int size);
     // The centre of the composited document, at most width x height; null
     // when it can't be made.
-    Zantiq::Orvella::Utility::NativePicture* CreateNativePicture(int width, int height);
+    Zantiq::Orvella::Platform::NativePicture* CreateNativePicture(int width, int height);
     // A width x height icon sampled from the selected area; null without a selection.
-    Zantiq::Orvella::Utility::NativePicture* makeIconFromSelection(int width, int height);
+    Zantiq::Orvella::Platform::NativePicture* makeIconFromSelection(int width, int height);
 
     // ---- document guides and their stored records
     bool SaveGoldenGridSettings(RIFF_Golden_Grid* record);

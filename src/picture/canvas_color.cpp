@@ -23,7 +23,7 @@ namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Zantiq::Orvella::Picture {
 
-using Zantiq::Orvella::Utility::NativePicture;
+using Zantiq::Orvella::Platform::NativePicture;
 
 ICMTransform* g_pTransform = nullptr;
 

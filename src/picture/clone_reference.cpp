@@ -161,7 +161,7 @@ int CloneSourceReferenceHandleModifiedDialog(canvas& c) {
     const TKvoStringUTF8& file =
         IsCloneReferenceCanvas(c) ? c.file_name : c.clone_prefs.current_name;
     const std::wstring shown = std::wstring(file);
-    auto* table = Zantiq::Orvella::Utility::String::Table::instance();
+    auto* table = Zantiq::Orvella::Platform::String::Table::instance();
     const std::wstring question = WithFile(table->getString(L"CommitCloneRef", L"Question"), shown);
     const std::wstring hint = WithFile(table->getString(L"CommitCloneRef", L"HelpfulHint"), shown);
     const int choice = RefWindows().commit_dialog(question, hint);

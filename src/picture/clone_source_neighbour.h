@@ -27,10 +27,10 @@ public:
     virtual void set_panel_flag(const std::string& /*name*/, bool) {}
     // The auto-painting panel and its preview.
     virtual void autopaint_updateUI() {}
-    virtual void set_autopaint_preview(const Zantiq::Orvella::Utility::ImageBuffer&) {}
+    virtual void set_autopaint_preview(const Zantiq::Orvella::Platform::ImageBuffer&) {}
     // A new thumbnail (owned by the caller) of at most `size` pixels of a
     // canvas, taken afresh from its thumbnail cache; null when none.
-    virtual Zantiq::Orvella::Utility::ImageBuffer* thumbnail(canvas*, int /*size*/) {
+    virtual Zantiq::Orvella::Platform::ImageBuffer* thumbnail(canvas*, int /*size*/) {
         return nullptr;
     }
     // Scales a document in place.
@@ -61,10 +61,10 @@ public:
     void setImageSourceUI(bool b) override { next().setImageSourceUI(b); }
     void set_panel_flag(const std::string& name, bool b) override { next().set_panel_flag(name, b); }
     void autopaint_updateUI() override { next().autopaint_updateUI(); }
-    void set_autopaint_preview(const Zantiq::Orvella::Utility::ImageBuffer& image) override {
+    void set_autopaint_preview(const Zantiq::Orvella::Platform::ImageBuffer& image) override {
         next().set_autopaint_preview(image);
     }
-    Zantiq::Orvella::Utility::ImageBuffer* thumbnail(canvas* c, int size) override { return next().thumbnail(c, size); }
+    Zantiq::Orvella::Platform::ImageBuffer* thumbnail(canvas* c, int size) override { return next().thumbnail(c, size); }
     void resize_image(canvas* c, float scale, bool b) override { next().resize_image(c, scale, b); }
     void fill_document(canvas* c, uint32_t colour) override { next().fill_document(c, colour); }
     TKvoStringUTF8 get_untitled_name() override { return next().get_untitled_name(); }

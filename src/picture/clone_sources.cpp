@@ -28,7 +28,7 @@ namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Zantiq::Orvella::Picture {
 
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 
 namespace {
 

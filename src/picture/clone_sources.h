@@ -31,8 +31,8 @@ public:
     int16_t height;
     int16_t width;
     picture_database pixels;
-    Zantiq::Orvella::Utility::ImageBuffer* icon = nullptr;    // 128-pixel thumbnail
-    Zantiq::Orvella::Utility::ImageBuffer* preview = nullptr; // 256-pixel preview
+    Zantiq::Orvella::Platform::ImageBuffer* icon = nullptr;    // 128-pixel thumbnail
+    Zantiq::Orvella::Platform::ImageBuffer* preview = nullptr; // 256-pixel preview
     canvas* owner;
 };
 
@@ -130,10 +130,10 @@ void LoadCloneSourceList(canvas& c);
 void UpdateEmbeddedCloneSource(canvas& c);
 // New thumbnails (owned by the caller) of the clone picture or of a canvas;
 // null when it can't be had.
-Zantiq::Orvella::Utility::ImageBuffer* MakeEmbeddedCloneSourceIcon(canvas& c);
-Zantiq::Orvella::Utility::ImageBuffer* MakeEmbeddedCloneSourceIcon(canvas& c, canvas* of);
-Zantiq::Orvella::Utility::ImageBuffer* MakeEmbeddedCloneSourcePreview(canvas& c);
-Zantiq::Orvella::Utility::ImageBuffer* MakeEmbeddedCloneSourcePreview(canvas& c, canvas* of);
+Zantiq::Orvella::Platform::ImageBuffer* MakeEmbeddedCloneSourceIcon(canvas& c);
+Zantiq::Orvella::Platform::ImageBuffer* MakeEmbeddedCloneSourceIcon(canvas& c, canvas* of);
+Zantiq::Orvella::Platform::ImageBuffer* MakeEmbeddedCloneSourcePreview(canvas& c);
+Zantiq::Orvella::Platform::ImageBuffer* MakeEmbeddedCloneSourcePreview(canvas& c, canvas* of);
 void SaveCloneSourcePrefs(canvas& c, RIFF_Clone_Source_Prefs* record);
 void RestoreCloneSourcePrefs(canvas& c, const RIFF_Clone_Source_Prefs* record);
 

@@ -221,7 +221,7 @@ canvas::CMetaUndo::~CMetaUndo() {
         // Without a text of its own the members keep the names of their codes.
         if (!GetIndexString(name, 17, name_index)) return;
     } else
-        name = Zantiq::Orvella::Utility::String::Table::instance()->getString(name_category,
+        name = Zantiq::Orvella::Platform::String::Table::instance()->getString(name_category,
                                                                                 name_key);
     if (name.size() >= 512) return;
     for (Utility::queue* q = group->members.next; q != &group->members; q = q->next)

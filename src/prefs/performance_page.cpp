@@ -78,7 +78,7 @@ void PerformanceDataSources::buildScratchList() {
 void PerformanceDataSources::onMemorySettingChanged(const IDataSource*) {
     CalculatePlatformSpecificTotalMemory();
     std::wstring text =
-        Zantiq::Orvella::Utility::String::Table::instance()->getString(std::string(kMemoryTextKey));
+        Zantiq::Orvella::Platform::String::Table::instance()->getString(std::string(kMemoryTextKey));
     // The product is formed in single precision and truncated toward zero.
     const float allowed = static_cast<float>(mTotalMemoryMB) * mMemoryUse.getValue();
     replaceAll(text, L"{1}", std::to_wstring(truncateTo<int>(allowed)));

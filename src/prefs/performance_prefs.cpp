@@ -84,13 +84,13 @@ template <class T> bool readStoredValue(DataSource<T>& source) {
     DataSourceSerializer* serializer = getConfigFolderDataSourceSerializer();
     if (!serializer) return false;
     const std::string name = source.getName();
-    const Zantiq::Orvella::Utility::XML::Node* node = serializer->entry(name, false);
+    const Zantiq::Orvella::Platform::XML::Node* node = serializer->entry(name, false);
     if (!node) return false;
     try {
         source = node->getValue<T>();
     } catch (const QzvPref::Detail::BadConversion&) {
         failedRestores().push_back(name);
-        Zantiq::Orvella::Utility::dbg_printf(
+        Zantiq::Orvella::Platform::dbg_printf(
             "performance setting \"%s\": stored value unreadable, kept %s\n", name.c_str(),
             w_to_utf8(QzvPref::ToString<T>(source.getValue())).c_str());
         return false;
@@ -101,7 +101,7 @@ template <class T> bool readStoredValue(DataSource<T>& source) {
 template <class T> void writeStoredValue(DataSource<T>& source) {
     DataSourceSerializer* serializer = getConfigFolderDataSourceSerializer();
     if (!serializer) return;
-    if (Zantiq::Orvella::Utility::XML::Node* node = serializer->entry(source.getName(), true))
+    if (Zantiq::Orvella::Platform::XML::Node* node = serializer->entry(source.getName(), true))
         node->setValue<T>(source.getValue());
 }
 

@@ -35,7 +35,7 @@ public:
         mAttribute = attribute;
         std::string name = nameOrDeclaration;
         if (name.find("data-source:") != std::string::npos)
-            Utility::String::Tokenizer<char>::getToken(nameOrDeclaration, "data-source:", ';',
+            Platform::String::Tokenizer<char>::getToken(nameOrDeclaration, "data-source:", ';',
                                                        name);
         IDataSource* source = BindingServices()->findDataSource(name, false);
         if (!source) return false;

@@ -64,7 +64,7 @@ bool read_hints_map(const std::string& text, const HintIdOf& idOf, HintsMap& map
         error = "the hints map is longer than " + std::to_string(kMaxHintsMapBytes) + " bytes";
         return false;
     }
-    Utility::XML::Document document;
+    Platform::XML::Document document;
     if (!document.loadFromMemory(text) || document.root == nullptr) {
         error = "the hints map is not well-formed XML";
         return false;
@@ -72,7 +72,7 @@ bool read_hints_map(const std::string& text, const HintIdOf& idOf, HintsMap& map
     std::string ids[kContextCount];
     for (int c = 0; c < kContextCount; ++c) ids[c] = idOf ? idOf(Context(c)) : std::string();
     size_t entries = 0;
-    for (const Utility::XML::Node* node : document.root->children) {
+    for (const Platform::XML::Node* node : document.root->children) {
         if (node->name != "Hint") continue;
         if (++entries > kMaxHintEntries) {
             problems.push_back("the hints map has more than " + std::to_string(kMaxHintEntries) +
@@ -194,7 +194,7 @@ HintsPanelController* HintsPanelController::Instance() {
         }
         auto* controller = new HintsPanelController(folder, [](Context context) {
             bool found = false;
-            const std::wstring id = Utility::String::Table::instance()->getString(
+            const std::wstring id = Platform::String::Table::instance()->getString(
                 L"BrushHints", utf8_to_w(context_key(context)), found);
             return found ? w_to_utf8(id) : std::string();
         });

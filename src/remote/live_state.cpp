@@ -43,10 +43,10 @@ template <class Traits> ApiState::ContentType contentOf(const char* type) {
 
 } // namespace
 
-std::string icon_png(const Utility::ImageBuffer& icon) {
+std::string icon_png(const Platform::ImageBuffer& icon) {
     if (!icon.pixels || icon.width == 0 || icon.height == 0) return {};
-    Utility::ImageBuffer small;
-    const Utility::ImageBuffer* sent = &icon;
+    Platform::ImageBuffer small;
+    const Platform::ImageBuffer* sent = &icon;
     const unsigned long larger = std::max(icon.width, icon.height);
     if (larger > 256) {
         const unsigned long w = std::max(1ul, icon.width * 128 / larger), h = std::max(1ul, icon.height * 128 / larger);
@@ -76,7 +76,7 @@ void copyCustomPalettes(ApiState& state) {
         Workspace::CustomPalettes::WriteCustomPaletteData(*palette, xml, true);
         state.palettes.push_back({w_to_utf8(palette->title), palette->id, xml.str()});
         for (const std::string& id : palette->items)
-            if (Utility::ImageBuffer* icon = palettes.getIcon(id))
+            if (Platform::ImageBuffer* icon = palettes.getIcon(id))
                 if (std::string png = icon_png(*icon); !png.empty()) state.iconPngs[id] = std::move(png);
     }
 }

@@ -13,7 +13,7 @@ namespace Zantiq::Orvella::Remote {
 
 // The icon as PNG; one whose larger side is above 256 pixels is sent with a
 // larger side of 128 (nearest pixel). Empty when it cannot be encoded.
-std::string icon_png(const Utility::ImageBuffer& icon);
+std::string icon_png(const Platform::ImageBuffer& icon);
 
 // Main thread only.
 std::shared_ptr<const ApiState> copy_program_state();

@@ -375,7 +375,7 @@ std::wstring CanvasResizeDlg::calculateFileSize(float w, float h) {
     // Four bytes a pixel, in 32-bit arithmetic as the label always counted.
     const int32_t kilobytes = int32_t(int64_t(int32_t(w)) * 4 * int32_t(h) / 1024);
     const int32_t n = kilobytes + 1;
-    const Utility::String::Table* table = Utility::String::Table::instance();
+    const Platform::String::Table* table = Platform::String::Table::instance();
     if (n < 1024) return replaceSizeMarker(table->getString(L"CanvasResizeDialog", L"KBUnit"), n);
     return replaceSizeMarker(table->getString(L"CanvasResizeDialog", L"MBUnit"), n / 1024 + 1);
 }

@@ -110,14 +110,14 @@ short ImageBufferResampleGetProc(ImageBufferIterator* it, unsigned int* row) {
 }
 
 short ImageBufferResampleStoreProc(ImageBufferIterator* it, unsigned int* row) {
-    Zantiq::Orvella::Utility::PixelBuffer view = it->image->accessPixels();
+    Zantiq::Orvella::Platform::PixelBuffer view = it->image->accessPixels();
     if (it->row_count < view.height && view.pixels != nullptr)
         std::memcpy(view.pixels + it->row_count * view.width, row, view.width * sizeof(unsigned int));
     ++it->row_count;
     return 0;
 }
 
-bool Resample(Zantiq::Orvella::Utility::ImageBuffer& image, unsigned long longest) {
+bool Resample(Zantiq::Orvella::Platform::ImageBuffer& image, unsigned long longest) {
     const unsigned long m = std::max(image.width, image.height);
     if (longest >= m) return true;
     if (longest == 0) return false; // no image is zero pixels long
@@ -129,12 +129,12 @@ bool Resample(Zantiq::Orvella::Utility::ImageBuffer& image, unsigned long longes
     return Resample(image, side(image.width), side(image.height));
 }
 
-bool Resample(Zantiq::Orvella::Utility::ImageBuffer& image, unsigned long width,
+bool Resample(Zantiq::Orvella::Platform::ImageBuffer& image, unsigned long width,
               unsigned long height) {
     if (image.getPixels() == nullptr || !fits_resampler(image.width) ||
         !fits_resampler(image.height) || !fits_resampler(width) || !fits_resampler(height))
         return false;
-    Zantiq::Orvella::Utility::ImageBuffer resized;
+    Zantiq::Orvella::Platform::ImageBuffer resized;
     resized.makeBlankPicture(width, height);
     if (resized.getPixels() == nullptr) return false;
     ImageBufferIterator from{&image, 0};

@@ -38,7 +38,7 @@ struct resize_rec {
 
 // Rows of an image buffer, top to bottom.
 struct ImageBufferIterator {
-    Zantiq::Orvella::Utility::ImageBuffer* image = nullptr;
+    Zantiq::Orvella::Platform::ImageBuffer* image = nullptr;
     uint64_t row_count = 0;
 };
 
@@ -57,10 +57,10 @@ short ImageBufferResampleStoreProc(ImageBufferIterator* it, unsigned int* row);
 // Scales the image so that its longer side becomes `longest`, keeping the
 // aspect, when it is longer than that; true when it was small enough or was
 // resampled, false (image unchanged) when it could not be or `longest` is 0.
-bool Resample(Zantiq::Orvella::Utility::ImageBuffer& image, unsigned long longest);
+bool Resample(Zantiq::Orvella::Platform::ImageBuffer& image, unsigned long longest);
 // Resamples the image to exactly width by height; false (image unchanged)
 // when it could not be.
-bool Resample(Zantiq::Orvella::Utility::ImageBuffer& image, unsigned long width,
+bool Resample(Zantiq::Orvella::Platform::ImageBuffer& image, unsigned long width,
               unsigned long height);
 
 // The update hook of a resize dialog: nothing to do.

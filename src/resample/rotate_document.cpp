@@ -302,7 +302,7 @@ void rotate_document(const RotateDialogRunner& run) {
         }
         bool found = false;
         std::wstring warning =
-            Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Rotate-Selection", L"Warning", found);
+            Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Rotate-Selection", L"Warning", found);
         if (!found || warning.empty()) warning = L"The angle must lie within a whole turn either way.";
         (void)caution_alert(1, 0, TKvoStringUTF8(warning), 0);
     }

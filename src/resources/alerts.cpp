@@ -24,7 +24,7 @@ TKvoStringUTF8 gAlertLogPathName;
 namespace {
 
 using Zantiq::Orvella::Framework::AlertPresenterSlot;
-using Zantiq::Orvella::Utility::String::Table;
+using Zantiq::Orvella::Platform::String::Table;
 
 TKvoStringUTF8 fromUTF8(const char* text) {
     TKvoStringUTF8 s;

@@ -89,7 +89,7 @@ UInt32 UtlGetDblTime();
 
 namespace Zantiq::Orvella::Resources {
 // Angle conversions with pi at double precision, each answer rounded to float
-// once. Not Utility::Math's deg2rad and rad2deg, which take pi at single
+// once. Not Platform::Math's deg2rad and rad2deg, which take pi at single
 // precision and differ from these in the last bit for many angles.
 float deg2rad_double_pi(float degrees);
 float rad2deg_double_pi(float radians);

@@ -99,7 +99,7 @@ Handle Resource::createHandle() const {
 }
 
 XmlMenu::XmlMenu(const TKvoStringUTF8& path) {
-    Utility::XML::parseXML(nullptr, path, &XmlMenu::XMLTagStart, nullptr, nullptr, this);
+    Platform::XML::parseXML(nullptr, path, &XmlMenu::XMLTagStart, nullptr, nullptr, this);
 }
 
 XmlMenu::~XmlMenu() = default;
@@ -111,7 +111,7 @@ void XmlMenu::XMLTagStart(void* userData, const char* element, const char** attr
     const std::wstring name = utf8_to_w(element);
     std::map<std::wstring, std::wstring> attrs;
     if (attributes != nullptr)
-        Utility::XML::NodeAttributes::getAttributes(attributes, &attrs);
+        Platform::XML::NodeAttributes::getAttributes(attributes, &attrs);
     const auto title = attrs.find(L"title");
     const std::wstring text = title != attrs.end() ? title->second : std::wstring();
     if (name == L"menu")
@@ -130,7 +130,7 @@ TKvoStringUTF8 XmlMenu::getMenuFilePath(const TKvoStringUTF8& menuName) {
     static std::once_flag once;
     static TKvoStringUTF8 pattern;
     std::call_once(once, [] {
-        pattern = TKvoStringUTF8(Utility::String::Table::instance()->getString(L"NTS_General",
+        pattern = TKvoStringUTF8(Platform::String::Table::instance()->getString(L"NTS_General",
                                                                                L"XML menu path"));
     });
     TKvoStringUTF8 name(pattern);

@@ -114,7 +114,7 @@ bool get_resource_name(short dialog, TKvoStringUTF8& name) {
             name = answer;
             return true;
         }
-        const std::wstring warning = Zantiq::Orvella::Utility::String::Table::instance()->getString(
+        const std::wstring warning = Zantiq::Orvella::Platform::String::Table::instance()->getString(
             L"Save-Stroke-Preset-Name", L"WarningChar");
         if (auto* box = fw::AlertPresenter())
             box->showMessage(warning, 1);

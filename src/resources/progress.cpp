@@ -170,7 +170,7 @@ void wk_start(const std::wstring& title) {
 
 void wk_start(const std::string& key) {
     g_lastOperationWasAborted = false;
-    startReport(Zantiq::Orvella::Utility::String::Table::instance()->getString(key), true, true);
+    startReport(Zantiq::Orvella::Platform::String::Table::instance()->getString(key), true, true);
 }
 
 void wk_start_heap(unsigned char* title, bool deferred) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Zantiq::Orvella::Utility::String::Table;
+using Zantiq::Orvella::Platform::String::Table;
 
 const std::wstring kCategory = L"Str#";
 

@@ -26,7 +26,7 @@
 
 namespace {
 
-using Zantiq::Orvella::Utility::String::Table;
+using Zantiq::Orvella::Platform::String::Table;
 
 const char kTagOpening[] = "<str t=";
 const char kTagFormat[] = "<str t=%05hd i=%03hd>";
@@ -340,7 +340,7 @@ bool CStringSubstitution::getSubstitutionIndex(const TKvoStringUTF8& path, short
     // Handed to the parser whole, as one final piece, so that a long
     // attribute is scanned once: numbers found in a file that then turns out
     // malformed are stored, and the result is false.
-    const bool parsed = Zantiq::Orvella::Utility::XML::parseWhole(parser.get(), text);
+    const bool parsed = Zantiq::Orvella::Platform::XML::parseWhole(parser.get(), text);
     if (state.list == -1 || state.index == -1) return false;
     list = state.list;
     index = state.index;

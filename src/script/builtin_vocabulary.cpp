@@ -2,7 +2,7 @@
 // operations whose subsystem has not attached an implementation.
 #include "script/builtin_vocabulary.h"
 
-#include "brush/definition/brush_settings_table.h"
+#include "brushdef/brush_settings_table.h"
 #include "platform/core/registered.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"

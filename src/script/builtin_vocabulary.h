@@ -9,7 +9,7 @@
 // subsystem attaches its implementation by the handler's name.
 #pragma once
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "script/vocabulary.h"
 
 #include <cstddef>

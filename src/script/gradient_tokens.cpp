@@ -82,7 +82,7 @@ std::wstring DefaultGradientFileName() {
 }
 
 std::wstring GeneralString(const wchar_t* key) {
-    return Zantiq::Orvella::Utility::String::Table::instance()->getString(L"NTS_General", key);
+    return Zantiq::Orvella::Platform::String::Table::instance()->getString(L"NTS_General", key);
 }
 
 // The common-to-platform rule of recorded library names.
@@ -217,7 +217,7 @@ void RecordCurrentSelection() {
 void PointSelectorAt(GradientLibrary& library, const std::wstring& key) {
     CCompIntfGradSelector& selector = CCompIntfGradSelector::getInstance(true);
     if (selector.SelectByKey(key)) return;
-    std::wstring text = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Str#", L"1_341");
+    std::wstring text = Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Str#", L"1_341");
     std::wstring shown;
     if (!CStringSubstitution::getInstance()->getDisplayString(w_to_utf8(key), shown)) shown = key;
     for (const auto& [marker, value] : {std::pair<std::wstring, std::wstring>{L"^1", shown},

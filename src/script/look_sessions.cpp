@@ -100,7 +100,7 @@ bool StoredLookBytes(LibraryItem& look, std::vector<unsigned char>& bytes, std::
 // cover the whole canvas.
 void TakeSelectionIcon(LibraryItem& look, Picture::canvas* document) {
     if (!document || !Registered<Picture::ISelections>::get().is_selection_effect(document)) return;
-    std::unique_ptr<Utility::NativePicture> picture(document->makeIconFromSelection(64, 64));
+    std::unique_ptr<Platform::NativePicture> picture(document->makeIconFromSelection(64, 64));
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     if (picture && picture->SaveToJPG(&jpeg, &size) && jpeg) look.SetIcon(jpeg, size);

@@ -2,6 +2,7 @@
 #include "script/meta_tokens.h"
 #include "script/pascal_text.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/active_brush.h"
 #include "content/types/script_item.h"
 #include "platform/classic/fix_math.h"
@@ -284,8 +285,8 @@ bool PlayRandomSeed(const RandomSeedLine& l) {
     Utility::seed = l.seed;
     Utility::random_going = true;
     Zantiq::Orvella::Script::ScriptRandomSources::get().restart(l.seed);
-    // A played token arrives with no stroke: the brush owner reseeds its engine.
-    Brush::ActiveBrushOwner::get().restart_random_streams();
+    // A played token arrives with no stroke: the chosen brush's engine is reseeded.
+    Brush::ChosenBrush::get().restart_random_streams();
     if (l.form == 0) BrushSeed().set_new_brush_seed(l.brush);
     if (!script_sessions().broadcasting_suspended) {
         RandomSeedLine recorded = l;

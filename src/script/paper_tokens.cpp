@@ -460,7 +460,7 @@ bool PlayLibraryItem(const playback_state* playback, const std::string& itemName
         aborted = true;
         return false;
     }
-    const std::wstring what = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Str#", L"400_36");
+    const std::wstring what = Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Str#", L"400_36");
     unsigned char pascal[256];
     Zantiq::Orvella::Script::paper_lines::ToPascal(itemName, pascal);
     if (handle_lost_lib_item(what, pascal, 0)) {

@@ -55,7 +55,7 @@ std::wstring RecordedPatternLibraryName(const std::wstring& key) {
 // The name a script gives the default pattern library of the earlier
 // generation becomes the current default library's (compared exactly).
 std::wstring CurrentFormOfLibraryName(const std::wstring& name) {
-    const Utility::String::Table* table = Utility::String::Table::instance();
+    const Platform::String::Table* table = Platform::String::Table::instance();
     const std::wstring legacy = table ? table->getString(L"NTS_General", L"LegacyV11DefaultPatternFileName") : L"";
     if (!legacy.empty() && name == legacy)
         return Content::ContentsManager::GetDefaultFileName(Content::PatternLibraryTraits::kDefaultContentType);

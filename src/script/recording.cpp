@@ -3,6 +3,7 @@
 #include "script/script_state.h"
 #include "script/recording.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/active_brush.h"
 
 #include "databinding/data_source.h"
@@ -99,7 +100,7 @@ always_recording_switch& background_switch() {
 void nameBackgroundSession(session_channel* c) {
     const unsigned int stamp = store::GetScriptTimestamp(c->script_number);
     unsigned char date[256] = {}, time[256] = {};
-    using Zantiq::Orvella::Utility::DateTime;
+    using Zantiq::Orvella::Platform::DateTime;
     DateTime::DateString(int(stamp), 0, date, nullptr);
     DateTime::TimeString(int(stamp), 0, time, nullptr);
     std::string name = std::string(reinterpret_cast<char*>(date + 1), date[0]) + " " +
@@ -200,9 +201,9 @@ session_channel* start_recording_session(bool full) {
     Utility::start_rnd();
     // The strokes to come draw their random values from the recorded seed
     // on, as the replay will. A session starts from a command, with no
-    // stroke: the brush owner reseeds its engine.
+    // stroke: the chosen brush's engine is reseeded.
     Zantiq::Orvella::Script::ScriptRandomSources::get().restart(Utility::seed);
-    Brush::ActiveBrushOwner::get().restart_random_streams();
+    Brush::ChosenBrush::get().restart_random_streams();
     const int seeds[2] = {Utility::seed, Zantiq::Orvella::Script::BrushSeed().get_new_brush_seed()};
     putChannelHeader(c, 105, 16);
     token_put_inner(c, reinterpret_cast<const char*>(seeds), 8, 3);
@@ -226,7 +227,7 @@ bool ask_script_name(std::wstring& name, bool ask) {
             return true;
         }
         RecordingHost().ShowMessage(
-            Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Script-Name", L"characterWarning"));
+            Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Script-Name", L"characterWarning"));
     }
 }
 

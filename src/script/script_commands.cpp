@@ -137,7 +137,7 @@ bool get_session_info() {
     session_dispose(c);
     if (!haveArtist || !haveTime) return false;
 
-    using Zantiq::Orvella::Utility::DateTime;
+    using Zantiq::Orvella::Platform::DateTime;
     unsigned int seconds = 0;
     DateTime::DateToSeconds(&started, &seconds);
     unsigned char date[256] = {}, time[256] = {};
@@ -266,7 +266,7 @@ bool convert_and_open(const std::string& path) {
 bool open_session_file(const std::string& path) { return convert_and_open(path); }
 
 void import_legacy_script_library() {
-    using Zantiq::Orvella::Utility::String::Table;
+    using Zantiq::Orvella::Platform::String::Table;
     const std::wstring title =
         Table::instance()->getString(std::string("Open Library Dialog|Title-Import-Old-Script"));
     const std::string path = ScriptCommandHost().AskOpenFileTitled(title, "KWXM");

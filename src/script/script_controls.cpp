@@ -213,7 +213,7 @@ void new_script_btn_proc() {
 bool sessions_library_btn_proc() {
     stop_playback();
     IScriptCommandHost& host = ScriptCommandHost();
-    const std::wstring title = Zantiq::Orvella::Utility::String::Table::instance()->getString(
+    const std::wstring title = Zantiq::Orvella::Platform::String::Table::instance()->getString(
         std::string("Open Library Dialog|Title-Open-Scripts"));
     const std::string path = host.AskOpenFileTitled(title, "ZK7W");
     if (path.empty()) return false;
@@ -251,7 +251,7 @@ bool handle_lost_lib_item(short type, unsigned char* name, short mode) {
 }
 
 bool handle_lost_lib_item(const std::wstring& type_name, unsigned char* name, short) {
-    using Zantiq::Orvella::Utility::String::Table;
+    using Zantiq::Orvella::Platform::String::Table;
     Table* table = Table::instance();
     std::wstring instruction = table->getString(L"Handle-Lost-Library-Items", L"LostLibraryInstruction");
     DataSource<std::wstring> continueButton(

@@ -49,7 +49,7 @@ TKvoStringUTF8 listLabel(short list, short id) {
 TKvoStringUTF8 keyLabel(const std::string& key) {
     TKvoStringUTF8 k;
     k.FromUTF8(key.c_str());
-    return TKvoStringUTF8(Zantiq::Orvella::Utility::String::Table::instance()->getString(
+    return TKvoStringUTF8(Zantiq::Orvella::Platform::String::Table::instance()->getString(
         L"Script List", static_cast<std::wstring>(k)));
 }
 

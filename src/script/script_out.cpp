@@ -97,7 +97,7 @@ void output_hex_lines(const std::string& bytes, std::size_t per_line) {
 }
 
 void DTR2string(const DateTimeRec* record, unsigned char* out) {
-    using Zantiq::Orvella::Utility::DateTime;
+    using Zantiq::Orvella::Platform::DateTime;
     unsigned int seconds = 0;
     DateTime::DateToSeconds(record, &seconds);
     unsigned char date[256] = {}, time[256] = {};

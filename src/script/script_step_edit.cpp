@@ -45,7 +45,7 @@ void replace_all(std::wstring& text, const std::wstring& what, const std::wstrin
 
 std::wstring set_number_note(double min, double max) {
     std::wstring note =
-        Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Set-Number", L"Note");
+        Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Set-Number", L"Note");
     replace_all(note, L"^0", print_double(min));
     replace_all(note, L"^1", print_double(max));
     return note;

@@ -16,8 +16,8 @@ namespace Utility = Zantiq::Orvella::Utility;
 
 using Zantiq::Orvella::Script::ISpoolerHost;
 using Zantiq::Orvella::Script::SpoolerHost;
-using Zantiq::Orvella::Utility::Kvo::TKvoScaledTabletPacket;
-using Zantiq::Orvella::Utility::Kvo::TKvoTablet;
+using Zantiq::Orvella::Platform::Kvo::TKvoScaledTabletPacket;
+using Zantiq::Orvella::Platform::Kvo::TKvoTablet;
 
 namespace Zantiq::Orvella::Script {
 ISpoolerHost& SpoolerHost() { return Registered<ISpoolerHost>::get(); }
@@ -110,8 +110,8 @@ void CSpooler::convertPacket(const TKvoScaledTabletPacket& packet, int32_t* x, i
                              int32_t* time, double* when, int32_t* tilt, int32_t* bearing, int32_t* wheel,
                              int32_t* rotation) {
     ISpoolerHost& host = SpoolerHost();
-    *x = Zantiq::Orvella::Utility::Math::Double2Fixed(packet.scaledX);
-    *y = Zantiq::Orvella::Utility::Math::Double2Fixed(packet.scaledY);
+    *x = Zantiq::Orvella::Platform::Math::Double2Fixed(packet.scaledX);
+    *y = Zantiq::Orvella::Platform::Math::Double2Fixed(packet.scaledY);
     // The raw level indexes the response table; a level past its end (a
     // device reporting more levels than it announced) takes the last entry.
     *pressure = packet.pressureValid ? pressureAt(packet.pressure) : host.MousePressure();
@@ -192,8 +192,8 @@ bool CSpooler::GetPoint(EditArea* area, Point* where, int n) {
         if (taken % n != 0) return false;
     }
     const Point origin = host.LocalOriginOf(area);
-    where->h = short(origin.h + ((Zantiq::Orvella::Utility::Math::Double2Fixed(packet.scaledX) + 0x8000) >> 16));
-    where->v = short(origin.v + ((Zantiq::Orvella::Utility::Math::Double2Fixed(packet.scaledY) + 0x8000) >> 16));
+    where->h = short(origin.h + ((Zantiq::Orvella::Platform::Math::Double2Fixed(packet.scaledX) + 0x8000) >> 16));
+    where->v = short(origin.v + ((Zantiq::Orvella::Platform::Math::Double2Fixed(packet.scaledY) + 0x8000) >> 16));
     return true;
 }
 

@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
-namespace Zantiq::Orvella::Utility::Kvo {
+namespace Zantiq::Orvella::Platform::Kvo {
 class TKvoTablet;
 struct TKvoScaledTabletPacket;
-} // namespace Zantiq::Orvella::Utility::Kvo
+} // namespace Zantiq::Orvella::Platform::Kvo
 
 namespace Zantiq::Orvella::Document {
 class EditArea;
@@ -30,7 +30,7 @@ using Document::EditArea;
 class ISpoolerHost {
 public:
     virtual ~ISpoolerHost() = default;
-    virtual Utility::Kvo::TKvoTablet* Tablet() { return nullptr; }
+    virtual Platform::Kvo::TKvoTablet* Tablet() { return nullptr; }
     // Brush tracking's pressure scale and power (16.16); by default the
     // program's global tracking values.
     virtual int32_t PressureScale();
@@ -80,7 +80,7 @@ public:
                    int32_t* wheel, int32_t* rotation);
     bool WacomMoveEvent(int32_t* x, int32_t* y, int32_t* pressure, int32_t* time, int32_t* tilt, int32_t* bearing,
                         int32_t* wheel, int32_t* rotation);
-    void convertPacket(const Zantiq::Orvella::Utility::Kvo::TKvoScaledTabletPacket& packet, int32_t* x, int32_t* y,
+    void convertPacket(const Zantiq::Orvella::Platform::Kvo::TKvoScaledTabletPacket& packet, int32_t* x, int32_t* y,
                        int32_t* pressure, int32_t* time, double* when, int32_t* tilt, int32_t* bearing, int32_t* wheel,
                        int32_t* rotation);
     static bool notDoneStroke();

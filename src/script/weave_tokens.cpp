@@ -67,7 +67,7 @@ std::wstring WeaveListEntry(short index) {
 
 std::wstring WeaveGeneralEntry(const wchar_t* key) {
     bool found = false;
-    std::wstring text = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"NTS_General", key, found);
+    std::wstring text = Zantiq::Orvella::Platform::String::Table::instance()->getString(L"NTS_General", key, found);
     return found ? text : std::wstring();
 }
 

@@ -192,7 +192,7 @@ void remove_marquee() {
 std::wstring reset_show_hide_sel_marquee() {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const bool shown = c == nullptr || c->marquee_state != 0;
-    return Zantiq::Orvella::Utility::String::Table::instance()->getString(L"General",
+    return Zantiq::Orvella::Platform::String::Table::instance()->getString(L"General",
                                                                          shown ? L"Hide Marquee" : L"Show Marquee");
 }
 

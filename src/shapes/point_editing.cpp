@@ -689,7 +689,7 @@ playback_view::playback_view() {
     std::copy(c->picture_centre, c->picture_centre + 2, picture_centre_);
     zoom_ = c->zoom;
     std::copy(c->rotation_matrix, c->rotation_matrix + 4, rotation_);
-    made_ = new EditArea(Zantiq::Orvella::Utility::Rect{0, 0, c->width, c->height}, *c, nullptr);
+    made_ = new EditArea(Zantiq::Orvella::Platform::Rect{0, 0, c->width, c->height}, *c, nullptr);
     EditArea::SetCurrent(made_);
 }
 

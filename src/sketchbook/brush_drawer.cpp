@@ -51,7 +51,7 @@ bool selectSketchPadVariant(const std::wstring& variant) {
 // The category the drawer's brush buttons pick from: the string table's
 // "BrushDefaults|BrushCategory", else the sketch-pad category.
 std::wstring drawerBrushCategory() {
-    if (auto* table = Utility::String::Table::instance()) {
+    if (auto* table = Platform::String::Table::instance()) {
         bool found = false;
         const std::wstring text = table->getString(L"BrushDefaults", L"BrushCategory", found);
         if (found && !text.empty()) return text;

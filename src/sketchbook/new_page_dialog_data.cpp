@@ -41,7 +41,7 @@ int gUntitledSketchbookIndex = 1;
 
 std::string getUntitledSketchbookName(bool advance) {
     std::wstring format = L"Sketchbook {0}";
-    if (auto* table = Utility::String::Table::instance()) {
+    if (auto* table = Platform::String::Table::instance()) {
         bool found = false;
         const std::wstring text = table->getString(L"Sketchbook Strings", L"Default_Sketchbook_Format", found);
         if (found && !text.empty()) format = text;

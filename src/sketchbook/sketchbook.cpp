@@ -480,7 +480,7 @@ void Sketchbook::finalize() {
 
 std::string Sketchbook::getReadableString(const std::string& pageName) const {
     std::wstring format = L"{0} - {1}";
-    if (auto* table = Utility::String::Table::instance()) {
+    if (auto* table = Platform::String::Table::instance()) {
         bool found = false;
         const std::wstring text = table->getString(L"Sketchbook Strings", L"Default_Pagename_Format", found);
         if (found && !text.empty()) format = text;

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
-#include "brushparams/current_brush.h"
 #include "brushparams/substitution_values.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -14,19 +14,15 @@ namespace {
 
 BrushSubstitutionHooks g_hooks;
 
-// Builds the dab of the brush now in the owner's definition unless the pen
-// at hand was built from it (the main brush's pen given back).
-void buildCurrent(Brush::IActiveBrushOwner& owner) {
+// Builds the dab of the chosen brush's definition unless the pen at hand
+// was built from it (the main brush's pen given back).
+void buildCurrent() {
     if (g_hooks.build_current_variant) {
         g_hooks.build_current_variant();
         return;
     }
-    const Brush::brush_def_record &b = owner.brush().bdef, &built = owner.brush().built_bdef;
-    if (owner.engine().pens.pen_vector != nullptr && b.radius == built.radius && b.dab_type == built.dab_type &&
-        b.profile == built.profile && b.min_radius_fraction == built.min_radius_fraction)
-        return;
-    build_brush(Brush::ActiveBrushOwner::get().engine(), BrushParams::active_brush(), nullptr,
-                nullptr);
+    Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+    if (!hand.built_for_variant()) (void)hand.build(nullptr);
 }
 
 void showSize(int32_t v) {
@@ -104,56 +100,45 @@ BrushDefinition* BrushSubstitution::getMainBrush() const {
 }
 
 void BrushSubstitution::StoreMainPen() {
-    storeMainPen(Brush::ActiveBrushOwner::get());
-}
-
-void BrushSubstitution::storeMainPen(Brush::IActiveBrushOwner& owner) {
-    Brush::built_pen_set& pens = owner.engine().pens;
-    savedPen_ = pens;
     // The buffer sizes stay until the tool's brush is built.
-    pens.pen_vector = nullptr;
-    pens.nvector = 0;
-    pens.n_rad_steps = 0;
-    pens.n_ang_steps = 0;
-    pens.n_squeeze_steps = 0;
-    owner.brush().built_bdef.radius = 0;
+    savedPen_ = Brush::ChosenBrush::get().take_built_pens();
 }
 
 bool BrushSubstitution::SwitchPenToMain() {
-    return switchPenToMain(Brush::ActiveBrushOwner::get());
-}
-
-bool BrushSubstitution::switchPenToMain(Brush::IActiveBrushOwner& owner) {
-    Brush::built_pen_set& pens = owner.engine().pens;
-    if (pens.pen_vector != nullptr) Brush::dispose_brush(pens);
-    pens = savedPen_;
+    const bool held = Brush::ChosenBrush::get().give_back_built_pens(savedPen_);
     savedPen_ = Brush::built_pen_set{};
-    return pens.pen_vector != nullptr;
+    return held;
 }
 
 void BrushSubstitution::switchToSubstitution() {
     if (active_ || substitution_ == nullptr || !allowed_) return;
     if (mainCopy_ == nullptr) mainCopy_ = new BrushDefinition();
-    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
-    copyBrush(*mainCopy_, owner.brush().bdef);
-    copyBrush(owner.brush().bdef, *substitution_);
-    storeMainPen(owner);
+    Brush::ChosenBrush::get().choose(
+        [this](BrushDefinition& current) {
+            copyBrush(*mainCopy_, current);
+            copyBrush(current, *substitution_);
+        },
+        false);
+    StoreMainPen();
     active_ = true;
-    buildCurrent(owner);
+    buildCurrent();
 }
 
 // Steps shared by every switch back: the tool's brush keeps what changed
 // while it was in, the main brush and its built dab return.
 void BrushSubstitution::swapOut() {
-    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
-    Brush::ActiveBrush& current = owner.brush();
-    if (substitution_ != nullptr) copyBrush(*substitution_, current.bdef);
-    copyBrush(current.bdef, *mainCopy_);
-    switchPenToMain(owner);
+    Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+    hand.choose(
+        [this](BrushDefinition& current) {
+            if (substitution_ != nullptr) copyBrush(*substitution_, current);
+            copyBrush(current, *mainCopy_);
+        },
+        false);
+    SwitchPenToMain();
     active_ = false;
-    current.built_bdef = current.bdef;
-    buildCurrent(owner);
-    Brush::allocate_brush_buffers(owner.engine());
+    hand.change([](Brush::ActiveBrush& current) { current.built_bdef = current.bdef; }, false);
+    buildCurrent();
+    (void)hand.allocate_buffers();
 }
 
 void BrushSubstitution::switchToMain() {
@@ -176,7 +161,7 @@ void BrushSubstitution::stopSubstitution() {
     if (active_ && allowed_) swapOut();
     substitution_ = nullptr;
     invalidateGhost();
-    showSize(brush_size_log(Brush::ActiveBrushOwner::get().brush().bdef.radius));
+    showSize(brush_size_log(Brush::ChosenBrush::get().definition().radius));
 }
 
 } // namespace Zantiq::Orvella::Tools

@@ -48,9 +48,6 @@ private:
     BrushSubstitution() = default;
     ~BrushSubstitution();
     void swapOut();
-    // The pen swaps on the engine of the owner of the current brush.
-    void storeMainPen(Brush::IActiveBrushOwner& owner);
-    bool switchPenToMain(Brush::IActiveBrushOwner& owner);
 
     BrushDefinition* substitution_ = nullptr;
     BrushDefinition* mainCopy_ = nullptr;

@@ -407,8 +407,7 @@ void CBrushTool::OnMouseDown(const DocEvent& event) {
         EraseGhost(event.GetArea(), false);
         // A one-point clone whose source was just placed clones to where
         // this press lands.
-        const Brush::clone_control_state& cs =
-            *Brush::ActiveBrushOwner::get().engine().clone_control;
+        const Brush::clone_control_state& cs = *Brush::ChosenBrush::get().clone_points();
         if (clonesFromSource() && cs.clone_max == 1 && cs.clone_awaiting > 0)
             CloningServices::get().clone_dest_down(event);
         if (!track_down(event)) return;
@@ -522,9 +521,9 @@ bool CBrushTool::track_down(const DocEvent& event) {
     IStrokeSamples& samples = StrokeSamples::get();
     const bool segmented = segmented_strokes().on;
     if (!segmented && !recorded_stroke().stroke_playback) samples.Press(event);
-    Brush::ChosenBrush::get().bind_methods();
-    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
-    if (!test_brush_buffers_allocated(owner.engine(), owner.brush())) {
+    Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+    hand.bind_methods();
+    if (!hand.buffers_allocated()) {
         if (!segmented && !recorded_stroke().stroke_playback) samples.Release();
         BrushSubstitution::instance()->switchToMain();
         refuse(kAlertNoBrushBuffers);

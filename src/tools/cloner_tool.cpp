@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_state.h"
 #include "document/edit_area.h"
@@ -14,9 +15,9 @@ using Document::EditArea;
 
 namespace {
 
-// The control points of the current brush's engine.
+// The control points of the chosen brush's engine.
 Brush::clone_control_state& current_clone_points() {
-    return *Brush::ActiveBrushOwner::get().engine().clone_control;
+    return *Brush::ChosenBrush::get().clone_points();
 }
 
 int sourceCount(const Brush::clone_control_state& cs) { return std::clamp<int>(cs.clone_cnt, 0, 4); }
@@ -212,11 +213,11 @@ void clone_marker_up(const DocEvent& event) {
     if (!source && m.mode != CloneEditMode::DragDestination) return;
     m.mode = source ? CloneEditMode::Sources : CloneEditMode::Destinations;
     invalidateCloneRects(event.GetArea(), true, true);
-    Brush::brush_engine& engine = Brush::ActiveBrushOwner::get().engine();
-    Brush::refigure_clone_mapping(engine);
+    Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+    hand.refigure_clone_mapping();
     ICloningServices& cloning = CloningServices::get();
     cloning.CloneMappingChanged();
-    const Brush::clone_control_state& cs = *engine.clone_control;
+    const Brush::clone_control_state& cs = *hand.clone_points();
     const int i = source ? m.activeSource : m.activeDest;
     const double x = source ? cs.clone_org_h[i] : cs.clone_dest_h[i];
     const double y = source ? cs.clone_org_v[i] : cs.clone_dest_v[i];

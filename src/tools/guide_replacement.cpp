@@ -19,7 +19,7 @@ Rect guideWindowRect(EditArea& area, const one_guide_rec& g, bool vertical) {
     int p[2] = {vertical ? g.position : 0, vertical ? 0 : g.position};
     Point w{};
     area.picture_fixed_to_window_point(p, &w);
-    const Utility::Rect b = area.getBounds();
+    const Platform::Rect b = area.getBounds();
     if (vertical) return Rect{0, int16_t(w.h - 1), int16_t(b.height), int16_t(w.h + 2)};
     return Rect{int16_t(w.v - 1), 0, int16_t(w.v + 2), int16_t(b.width)};
 }

@@ -11,7 +11,7 @@
 
 namespace Zantiq::Orvella::Tools {
 
-using namespace Utility::Kvo;
+using namespace Platform::Kvo;
 
 PenEnds& pen_ends() {
     static PenEnds ends;

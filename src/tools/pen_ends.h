@@ -56,7 +56,7 @@ public:
     static constexpr short kDefaultVariantList = 1029;
 
     // A pointer entered (1) or left (2) proximity.
-    void process(const Utility::Kvo::TKvoTabletEventData& data);
+    void process(const Platform::Kvo::TKvoTabletEventData& data);
     void save(PenEndState& state) const;
     void apply(const PenEndState& state);
     // A stroke under way ends before the switch and starts again after it.
@@ -75,6 +75,6 @@ private:
 };
 PenEnds& pen_ends();
 
-void process_KvoTablet_event(const Utility::Kvo::TKvoTabletEventData& data);
+void process_KvoTablet_event(const Platform::Kvo::TKvoTabletEventData& data);
 
 } // namespace Zantiq::Orvella::Tools

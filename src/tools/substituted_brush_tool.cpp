@@ -82,7 +82,7 @@ void CSubstitutedBrushTool::HandResponse(BrushDefinition& b) {
 }
 
 std::wstring CSubstitutedBrushTool::BrushString(const wchar_t* key) {
-    return Utility::String::Table::instance()->getString(L"Substituted Brushes", key);
+    return Platform::String::Table::instance()->getString(L"Substituted Brushes", key);
 }
 
 bool CSubstitutedBrushTool::GenerateBrushXMLPath(const std::wstring& name, ContentChoice folder, std::string& path) {

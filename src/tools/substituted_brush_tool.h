@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "platform/core/registered.h"
 #include "tools/brush_tool.h"
 

@@ -117,8 +117,8 @@ void GuidePresetAlert(const std::string& message) { ::error(message.c_str()); }
 
 } // namespace
 
-bool CheckPerspectiveGuidePreset(const Utility::XML::Document& file, const std::wstring& preset, std::string& error) {
-    const Utility::XML::Node* root = file.root;
+bool CheckPerspectiveGuidePreset(const Platform::XML::Document& file, const std::wstring& preset, std::string& error) {
+    const Platform::XML::Node* root = file.root;
     if (root == nullptr) {
         error = "the preset file cannot be read";
         return false;
@@ -130,19 +130,19 @@ bool CheckPerspectiveGuidePreset(const Utility::XML::Document& file, const std::
         error = "the preset file names \"" + id + "\" as its settings list, not its own";
         return false;
     }
-    for (const Utility::XML::Node* group : root->children) {
+    for (const Platform::XML::Node* group : root->children) {
         if (group->name != "preset-format") continue;
-        for (const Utility::XML::Node* source : group->children)
+        for (const Platform::XML::Node* source : group->children)
             if (source->name == "datasource" && FindGuidePresetSetting(source->attributes["name"]) == nullptr) {
                 error = "the preset file lists \"" + source->attributes["name"] + "\", not a setting of the guides";
                 return false;
             }
     }
     const std::string wanted = w_to_utf8(preset);
-    const Utility::XML::Node* found = nullptr;
-    for (const Utility::XML::Node* group : root->children) {
+    const Platform::XML::Node* found = nullptr;
+    for (const Platform::XML::Node* group : root->children) {
         if (group->name != "preset-list") continue;
-        for (const Utility::XML::Node* p : group->children)
+        for (const Platform::XML::Node* p : group->children)
             if (p->name == "preset" && p->attributes["name"] == wanted) {
                 found = p;
                 break;
@@ -153,7 +153,7 @@ bool CheckPerspectiveGuidePreset(const Utility::XML::Document& file, const std::
         error = "there is no preset \"" + wanted + "\"";
         return false;
     }
-    for (const Utility::XML::Node* value : found->children) {
+    for (const Platform::XML::Node* value : found->children) {
         if (value->name != "datasource") continue;
         const GuidePresetSetting* setting = FindGuidePresetSetting(value->attributes["name"]);
         if (setting == nullptr) continue; // not applied: the settings list names it not
@@ -225,7 +225,7 @@ void PerspectiveGuidesPresets::updateMenuContent() {
     mEntries.clear();
     (void)mEntries.setSelectedIndex(DataBinding::NoSelection);
     for (size_t k = 0; k < mPresetNames.size(); ++k)
-        mEntries.addBack(short(k), Utility::String::Table::instance()->getString(mPresetNames[k], '|'), true);
+        mEntries.addBack(short(k), Platform::String::Table::instance()->getString(mPresetNames[k], '|'), true);
     mEntries.batchChange(false);
     mRebuilding = false;
 }
@@ -242,7 +242,7 @@ bool PerspectiveGuidesPresets::hasUserPreset() {
 bool PerspectiveGuidesPresets::applyPreset(const std::wstring& name) {
     Framework::PresetsSerializer* presets = serializer();
     if (presets == nullptr) return false;
-    Utility::XML::Document file;
+    Platform::XML::Document file;
     (void)file.load(TKvoStringUTF8(presets->fileName()));
     std::string error;
     if (!CheckPerspectiveGuidePreset(file, name, error)) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Utility::XML {
+namespace Zantiq::Orvella::Platform::XML {
 class Document;
 }
 namespace Zantiq::Orvella::Framework {
@@ -28,7 +28,7 @@ inline constexpr const char* kPerspectiveGuidePresetFile = "PropertyBar-Perspect
 // Checks the preset file's settings list and the named preset's values:
 // false, with `error` saying what is wrong, when the list names a setting
 // that is not the guides' or a value is no number of its setting's range.
-bool CheckPerspectiveGuidePreset(const Utility::XML::Document& file, const std::wstring& preset, std::string& error);
+bool CheckPerspectiveGuidePreset(const Platform::XML::Document& file, const std::wstring& preset, std::string& error);
 
 class PerspectiveGuidesPresets {
 public:

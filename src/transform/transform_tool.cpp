@@ -63,7 +63,7 @@ int firstHandleHit(const CHandles::CNode* nodes, const Point& p) {
 short askCommitTransform() {
     bool found = false;
     std::wstring question =
-        Utility::String::Table::instance()->getString(L"Message Boxes", L"Commit Transformation Box", found);
+        Platform::String::Table::instance()->getString(L"Message Boxes", L"Commit Transformation Box", found);
     if (!found || question.empty()) question = L"Commit the transformation?";
     return caution_alert(1, 0, TKvoStringUTF8(question), 1);
 }

@@ -203,7 +203,7 @@ QString readText(IDataSource* source) {
 // A label's picture: an image its source holds (rows of red, green, blue and
 // alpha bytes), or the file its source names.
 QPixmap PictureOf(IDataSource* source) {
-    if (auto* image = typed<Utility::ImageBuffer*>(source)) {
+    if (auto* image = typed<Platform::ImageBuffer*>(source)) {
         const QImage picture = ImageOf(image->getValue());
         return picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
     }
@@ -302,12 +302,12 @@ private:
     // The room for the picture, written only when it changed.
     void writeArea() {
         if (mArea.empty()) return;
-        auto* source = typed<Utility::Rect>(DataBinding::DataSourceRegistry::instance()->find(mArea, false));
+        auto* source = typed<Platform::Rect>(DataBinding::DataSourceRegistry::instance()->find(mArea, false));
         if (source == nullptr) return;
         const QRect room = contentsRect();
-        const Utility::Rect& now = source->getValue();
+        const Platform::Rect& now = source->getValue();
         if (now.x == 0 && now.y == 0 && now.width == room.width() && now.height == room.height()) return;
-        source->setValue(Utility::Rect{0, 0, room.width(), room.height()}, nullptr);
+        source->setValue(Platform::Rect{0, 0, room.width(), room.height()}, nullptr);
     }
 
     std::string mDown, mDrag, mUp, mArea, mModifiers;

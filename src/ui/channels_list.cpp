@@ -36,7 +36,7 @@ QIcon EyeIcon(bool open) {
 }
 
 // The channel's icon.
-QIcon IconOf(const Utility::ImageBuffer* image) {
+QIcon IconOf(const Platform::ImageBuffer* image) {
     const QImage picture = ImageOf(image);
     return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }

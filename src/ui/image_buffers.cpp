@@ -4,7 +4,7 @@
 
 namespace Zantiq::Orvella::UI {
 
-QImage ImageOf(const Utility::ImageBuffer* image) {
+QImage ImageOf(const Platform::ImageBuffer* image) {
     if (image == nullptr || image->pixels == nullptr || image->width == 0 || image->height == 0 ||
         image->width > 16384 || image->height > 16384)
         return QImage();

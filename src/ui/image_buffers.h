@@ -1,4 +1,4 @@
-// The program's pictures (Utility::ImageBuffer: words with red in their low
+// The program's pictures (Platform::ImageBuffer: words with red in their low
 // byte and alpha in their top one) as Qt images for the controls that show them.
 #pragma once
 
@@ -10,6 +10,6 @@ namespace Zantiq::Orvella::UI {
 
 // A copy of the picture; a null image when there is none, it has no pixels or
 // a side is above 16,384 pixels.
-QImage ImageOf(const Utility::ImageBuffer* image);
+QImage ImageOf(const Platform::ImageBuffer* image);
 
 } // namespace Zantiq::Orvella::UI

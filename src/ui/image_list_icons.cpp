@@ -14,7 +14,7 @@ namespace Zantiq::Orvella::UI {
 QIcon ImageListIcon(DataBinding::IListDataSource* list, unsigned long row) {
     auto* items = dynamic_cast<DataBinding::ListDataSource<DataBinding::IImageListItem*>*>(list);
     DataBinding::IImageListItem* item = items ? items->getKeyAtIndex(row) : nullptr;
-    const auto* image = item ? reinterpret_cast<const Utility::ImageBuffer*>(item->getIcon(0)) : nullptr;
+    const auto* image = item ? reinterpret_cast<const Platform::ImageBuffer*>(item->getIcon(0)) : nullptr;
     const QImage picture = ImageOf(image);
     return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }

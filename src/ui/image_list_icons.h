@@ -11,7 +11,7 @@ class IListDataSource;
 
 namespace Zantiq::Orvella::UI {
 
-// The row's picture: the Utility::ImageBuffer its item's getIcon points at;
+// The row's picture: the Platform::ImageBuffer its item's getIcon points at;
 // an empty icon when the list is no image list or the row has no picture.
 QIcon ImageListIcon(DataBinding::IListDataSource* list, unsigned long row);
 // A row chosen in an image list: its item is told it is selected, the others

@@ -27,7 +27,7 @@ constexpr int kItemRole = Qt::UserRole + 1;
 // given colour, so that a thumbnail as white as the list (a blank canvas, an
 // empty layer) is still seen.
 QIcon ThumbnailOf(DataBinding::LayerListItem* item, const QColor& frame) {
-    const Utility::ImageBuffer* image = item->GetThumbnail(false);
+    const Platform::ImageBuffer* image = item->GetThumbnail(false);
     QImage picture = ImageOf(image);
     if (picture.isNull()) return {};
     const QRgb line = frame.rgb();

@@ -202,7 +202,7 @@ bool MixerPadView::renderRect(const QRect& wanted) {
 void MixerPadView::redrawUpdateRect() {
     Framework::IColorMixCanvas* pad = canvas();
     if (pad == nullptr) return;
-    Utility::Rect rect;
+    Platform::Rect rect;
     pad->GetUpdateRect(rect);
     if (mPicture.isNull()) return; // not shown yet: the first show renders it all
     const QRect area = QRect(rect.x, rect.y, std::max(0, rect.width), std::max(0, rect.height)).intersected(mPicture.rect());

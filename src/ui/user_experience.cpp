@@ -691,7 +691,7 @@ int QtUserExperience::ask(const std::wstring& text, int buttons) {
 }
 
 void QtUserExperience::keyed(const std::string& key, int kind) {
-    show(TKvoStringUTF8(Utility::String::Table::instance()->getString(key)));
+    show(TKvoStringUTF8(Platform::String::Table::instance()->getString(key)));
     (void)kind;
 }
 
@@ -732,7 +732,7 @@ signed char QtUserExperience::showKeyedMessage(const std::string& key, int style
                                                const std::string& button1,
                                                const std::string& button2,
                                                const std::string& button3) {
-    using Utility::String::Table;
+    using Platform::String::Table;
     const std::wstring text =
         Table::instance()->getString(L"Str#", QString::fromStdString(key).toStdWString());
     if (IsUnattended()) {

@@ -12,7 +12,7 @@
 
 #include <omp.h>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "platform/classic/mac_types.h"
 
 class RandomBuffer;

@@ -38,7 +38,7 @@ constexpr short kDryQuestionList = 222, kDryQuestionIndex = 146;
 
 std::wstring DigitalWetText(const wchar_t* key, const wchar_t* fallback) {
     bool found = false;
-    std::wstring text = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Str#", key, found);
+    std::wstring text = Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Str#", key, found);
     return found && !text.empty() ? text : std::wstring(fallback);
 }
 

@@ -20,7 +20,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 
 namespace {
 

@@ -19,7 +19,7 @@ public:
     class IPreviewDelegate {
     public:
         virtual ~IPreviewDelegate() = default;
-        virtual Zantiq::Orvella::Utility::ImageBuffer& getPreviewImageBufer() = 0;
+        virtual Zantiq::Orvella::Platform::ImageBuffer& getPreviewImageBufer() = 0;
         virtual Rect getPreviewRect() const = 0;
         virtual void notifyPreviewDraw(emap_impasto&) = 0;
         virtual void notifyCurrentIlluminantChanged(emap_impasto&) = 0;
@@ -66,7 +66,7 @@ public:
 
     void inval_the_preview();
     void draw_snap_locations();
-    void display_emap_preview(Zantiq::Orvella::Utility::ImageBuffer& image, const Zantiq::Orvella::Picture::emap_entry* map, short n,
+    void display_emap_preview(Zantiq::Orvella::Platform::ImageBuffer& image, const Zantiq::Orvella::Picture::emap_entry* map, short n,
                               short scale);
     void preview_clicked(const Point& p);
     short illuminant_index_at(const Point& p) const;

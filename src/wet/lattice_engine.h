@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "picture/database_handle.h"
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"

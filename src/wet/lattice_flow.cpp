@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo_entry.h"

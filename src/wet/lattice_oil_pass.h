@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "picture/tile_store.h"
 #include "picture/undo_entry.h"
 #include "script/script_state.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "picture/canvas.h"
 #include "wet/lattice_engine.h"
 #include "wet/water_color_layer.h"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/chosen_brush.h"
+#include "brushdef/brush_definition.h"
 #include "wet/lattice_engine.h"
 
 namespace Zantiq::Orvella::Wet {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "brush/definition/brushdef_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 

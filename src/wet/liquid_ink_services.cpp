@@ -2,8 +2,8 @@
 // fields, the maker that copies it, the native format's reader and writer of
 // its parameter block, the layer made for the menu item, a script line and an
 // ink brush's stroke, and the redraw of what a stroke changed.
-#include "brush/definition/brush_definition.h"
 #include "brush/media/liquid_ink.h"
+#include "brushdef/brush_definition.h"
 #include "fileio/native_content.h"
 #include "layers/layer_create.h"
 #include "picture/canvas.h"

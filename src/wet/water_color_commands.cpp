@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "commands/command_table.h"
 #include "commands/menu_operations.h"
 #include "commands/menu_update_rules.h"

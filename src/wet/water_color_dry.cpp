@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "picture/canvas.h"
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "brush/engine/color_converter.h"
 #include "layers/layer_create.h"
 #include "layers/layers_model.h"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "fileio/native_content.h"
 #include "layers/layer_create.h"
 #include "picture/canvas.h"

@@ -21,7 +21,7 @@ bool gWasModal = false;
 
 std::wstring DialogText(const wchar_t* key, const wchar_t* fallback) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(L"PaletteAddCommandDialog", key, found);
+    std::wstring text = Platform::String::Table::instance()->getString(L"PaletteAddCommandDialog", key, found);
     return found && !text.empty() ? text : std::wstring(fallback);
 }
 

@@ -24,7 +24,7 @@ TKvoStringUTF8 folded(TKvoStringUTF8 text) {
 
 std::wstring text(const wchar_t* key, const wchar_t* fallback) {
     bool found = false;
-    std::wstring value = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Workspaces", key, found);
+    std::wstring value = Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Workspaces", key, found);
     return found && !value.empty() ? value : std::wstring(fallback);
 }
 

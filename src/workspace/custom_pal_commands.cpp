@@ -202,8 +202,8 @@ ImageBuffer* CCustomPalCommand::GetIcon() {
 void CCustomPalCommand::Serialize(std::ostream& out) {
     CCommand::Serialize(out);
     serialize_pic(icon, out);
-    std::string tag = "<custom-item key=\"" + Utility::XML::toSafeXML(key) + "\" ";
-    if (hasCustomName()) tag += "name=\"" + Utility::XML::toSafeXML(caption) + "\" ";
+    std::string tag = "<custom-item key=\"" + Platform::XML::toSafeXML(key) + "\" ";
+    if (hasCustomName()) tag += "name=\"" + Platform::XML::toSafeXML(caption) + "\" ";
     WriteLine(out, tag + "/>");
     WriteLine(out, "<empty/>");
     WriteLine(out, std::to_string(gridCol) + "*" + std::to_string(gridRow) + "*" + std::to_string(colSpan) + "," +
@@ -249,10 +249,10 @@ bool CCustomPalCommand::Deserialize(std::istream& in) {
     const bool keyMatched = MatchLiteral(line, at, "<custom-item key=\"") && MatchQuoted(line, at, readKey);
     const bool captionMatched = keyMatched && MatchLiteral(line, at, " name=\"") && MatchQuoted(line, at, readCaption);
     if (captionMatched) {
-        key = Utility::XML::fromSafeXML(readKey);
-        caption = Utility::XML::fromSafeXML(readCaption);
+        key = Platform::XML::fromSafeXML(readKey);
+        caption = Platform::XML::fromSafeXML(readCaption);
     } else if (keyMatched) {
-        key = Utility::XML::fromSafeXML(readKey);
+        key = Platform::XML::fromSafeXML(readKey);
         caption = defaultCaption(key);
     } else {
         key = line;
@@ -301,7 +301,7 @@ template <const LibraryKind& Kind> bool CLibraryItemCommand<Kind>::Deserialize(s
     if (Kind.legacyDefaultKey) {
         // Looked up once per kind.
         static const std::wstring legacyName =
-            Utility::String::Table::instance()->getString(L"NTS_General", Kind.legacyDefaultKey);
+            Platform::String::Table::instance()->getString(L"NTS_General", Kind.legacyDefaultKey);
         if (!legacyName.empty() && W(library) == legacyName)
             library = w_to_utf8(Content::ContentsManager::GetDefaultFileName(Kind.contentType, 0));
     }

@@ -41,7 +41,7 @@ public:
 
 namespace Zantiq::Orvella::Commands {
 
-using Utility::ImageBuffer;
+using Platform::ImageBuffer;
 
 class CCommand {
 public:

@@ -128,7 +128,7 @@ CustomPalette* CustomPalettes::Create(const PaletteRect& rect, short id, const s
     palette->bounds = rect;
     palette->title = title;
     if (title.empty()) {
-        std::wstring text = Utility::String::Table::instance()->getString(L"Custom Palettes", L"Default Title");
+        std::wstring text = Platform::String::Table::instance()->getString(L"Custom Palettes", L"Default Title");
         if (text.empty()) text = L"Custom {0}";
         const size_t at = text.find(L"{0}");
         if (at != std::wstring::npos) text.replace(at, 3, std::to_wstring(id));
@@ -406,7 +406,7 @@ std::wstring CustomPalettes::GetDefaultFileName() {
 
 void CustomPalettes::WriteCustomPaletteData(const CustomPalette& palette, std::ostream& out, bool withId) {
     // Titles are escaped, so that a "<" in one does not end the card.
-    out << "<card>" << (withId ? palette.id : -1) << ",-1," << Utility::XML::toSafeXML(w_to_utf8(palette.title))
+    out << "<card>" << (withId ? palette.id : -1) << ",-1," << Platform::XML::toSafeXML(w_to_utf8(palette.title))
         << "</card><version>" << MajorVersion() << "</version>\r";
     CustomPalettes& self = instance();
     for (const std::string& id : palette.items)
@@ -452,7 +452,7 @@ struct PlacesRefused {
     std::string why;
 };
 
-int PlaceNumber(const Utility::XML::Node& node, const char* name, int low, int high) {
+int PlaceNumber(const Platform::XML::Node& node, const char* name, int low, int high) {
     const std::string& text = node.attributes[name];
     int value = 0;
     const char* end = text.data() + text.size();
@@ -473,10 +473,10 @@ std::wstring CustomPalettes::GetPlacesFileName() {
 }
 
 std::string CustomPalettes::placesText() const {
-    Utility::XML::Document document;
-    Utility::XML::Node* root = document.create(kPlacesRoot);
+    Platform::XML::Document document;
+    Platform::XML::Node* root = document.create(kPlacesRoot);
     for (const auto& palette : mPalettes) {
-        Utility::XML::Node* node = root->children.create(kPlace);
+        Platform::XML::Node* node = root->children.create(kPlace);
         node->attributes.set("id", std::to_string(palette->id));
         node->attributes.set("x", std::to_string(palette->bounds.x));
         node->attributes.set("y", std::to_string(palette->bounds.y));
@@ -498,12 +498,12 @@ bool CustomPalettes::applyPlaces(const std::string& text, std::string& why) {
     try {
         if (text.size() > kMostPlacesBytes)
             throw PlacesRefused{"it is larger than " + std::to_string(kMostPlacesBytes) + " bytes"};
-        Utility::XML::Document document;
+        Platform::XML::Document document;
         if (!document.loadFromMemory(text) || document.root == nullptr)
             throw PlacesRefused{"it is not well-formed XML"};
         if (document.root->name != kPlacesRoot)
             throw PlacesRefused{"it holds <" + document.root->name + ">, not <" + kPlacesRoot + ">"};
-        for (const Utility::XML::Node* node : document.root->children) {
+        for (const Platform::XML::Node* node : document.root->children) {
             if (node->name != kPlace) throw PlacesRefused{"<" + node->name + "> is not a <" + kPlace + ">"};
             const short id = short(PlaceNumber(*node, "id", 0, 0x7FFF));
             Place place;
@@ -566,7 +566,7 @@ void CustomPalettes::ReadCustomPalettes(std::istream& in) {
             std::memcpy(pascal + 1, title + 1, n);
             name = p2wstring(pascal);
         } else {
-            name = utf8_to_w(Utility::XML::fromSafeXML(title));
+            name = utf8_to_w(Platform::XML::fromSafeXML(title));
         }
         if (id < -1 || id > 0x7FFF) break;
         CustomPalette* palette = self.Create(rect, short(id), name);

@@ -23,7 +23,7 @@ class LibraryItem;
 
 namespace Zantiq::Orvella::Workspace {
 
-using Utility::ImageBuffer;
+using Platform::ImageBuffer;
 
 // What the screen shows of the palettes; it draws them again when told.
 // Default: nothing on screen.

@@ -67,7 +67,7 @@ std::shared_ptr<CustomizeKeysRow> FirstRow(const CustomizeKeysRows& rows, const 
 
 std::wstring CustomizeKeysText(const wchar_t* key, const wchar_t* fallback) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(L"Customize Keys Dialog", key, found);
+    std::wstring text = Platform::String::Table::instance()->getString(L"Customize Keys Dialog", key, found);
     return found && !text.empty() ? text : std::wstring(fallback);
 }
 

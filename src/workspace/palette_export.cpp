@@ -98,7 +98,7 @@ bool loadFolderContent(const std::string& folderPath, std::vector<std::string>& 
 std::wstring Text(const wchar_t* key, const wchar_t* fallback, const std::wstring& first,
                   const std::wstring& second) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(L"Custom Palettes", key, found);
+    std::wstring text = Platform::String::Table::instance()->getString(L"Custom Palettes", key, found);
     if (!found || text.empty()) text = fallback;
     for (const auto& [mark, value] : {std::pair{std::wstring(L"{1}"), first}, std::pair{std::wstring(L"{2}"), second}})
         for (size_t at = text.find(mark); at != std::wstring::npos; at = text.find(mark, at + value.size()))

@@ -39,7 +39,7 @@ Commands::CCustomPalCommand* ContextCommand() {
 // button's caption.
 std::wstring TextWithCaption(const wchar_t* key, const wchar_t* fallback, const std::string& caption) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(L"Custom Palettes", key, found);
+    std::wstring text = Platform::String::Table::instance()->getString(L"Custom Palettes", key, found);
     if (!found || text.empty()) text = fallback;
     const std::wstring value = utf8_to_w(caption);
     for (size_t at = text.find(L"{1}"); at != std::wstring::npos; at = text.find(L"{1}", at + value.size()))

@@ -13,7 +13,7 @@ using Commands::CCmdMenuCmd;
 using Commands::CCmdSetBrush;
 using Commands::CCustomPalCommand;
 using Commands::CCustomPalLibCommand;
-using Utility::XML::toSafeXML;
+using Platform::XML::toSafeXML;
 
 void Attribute(std::ostream& out, const char* name, const std::string& value) {
     out << name << "=\"" << value << "\" ";

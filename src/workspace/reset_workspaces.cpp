@@ -14,7 +14,7 @@ namespace {
 std::wstring resetText(const wchar_t* key, const wchar_t* fallback) {
     bool found = false;
     std::wstring value =
-        Zantiq::Orvella::Utility::String::Table::instance()->getString(L"ResetWorkspaces", key, found);
+        Zantiq::Orvella::Platform::String::Table::instance()->getString(L"ResetWorkspaces", key, found);
     return found && !value.empty() ? value : std::wstring(fallback);
 }
 

@@ -134,7 +134,7 @@ bool KeepsInterfaceState(const std::string& folder, const std::string& productVe
     if (::lstat(settings.c_str(), &info) != 0) return true;
     // A file that does not read, or whose root is not the framework's
     // document, is no interface state of this product either.
-    Zantiq::Orvella::Utility::XML::Document document;
+    Zantiq::Orvella::Platform::XML::Document document;
     if (!S_ISREG(info.st_mode) || !document.load(Platform::KvoStringFromUtf8(settings)) || document.root == nullptr) return false;
     const auto& attributes = document.root->attributes;
     return document.root->name == "document" && attributes["key"] == "Root" &&
@@ -235,7 +235,7 @@ bool CWorkspaceManager::ImportWorkspaceGetName(TKvoStringUTF8& outName, const TK
             if (Zantiq::Orvella::Framework::IUserExperience* shown = ux())
                 shown->messageBox().keyed("Error Messages|Workspace Version Mismatch 2", 1);
             else
-                (void)fail(Zantiq::Orvella::Utility::String::Table::instance()->getString(
+                (void)fail(Zantiq::Orvella::Platform::String::Table::instance()->getString(
                     L"Error Messages", L"Workspace Version Mismatch 2"));
             fs::remove_all(staging / kFrameworkFolderName, ignored);
             fs::remove(staging / kArchiveSettingsName, ignored);
@@ -301,7 +301,7 @@ void CWorkspaceManager::CMDDeleteWorkspace(const CMDParams&) {
     if (!dialogConfirmed(L"Delete Workspace")) return;
     const TKvoStringUTF8 victim = list.chosen();
     bool found = false;
-    std::wstring warning = Zantiq::Orvella::Utility::String::Table::instance()->getString(
+    std::wstring warning = Zantiq::Orvella::Platform::String::Table::instance()->getString(
         L"WorkspaceDialogs", L"DeleteWarning", found);
     if (!found || warning.empty())
         warning = L"The workspace \"{0}\" and everything in it will be deleted. Delete it?";

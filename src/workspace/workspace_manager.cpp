@@ -41,7 +41,7 @@ std::wstring wide(const std::string& bytes) { return wide(Platform::KvoStringFro
 std::wstring message(const wchar_t* key, const wchar_t* fallback, const std::wstring& first,
                      const std::wstring& second = std::wstring()) {
     bool found = false;
-    std::wstring text = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Workspaces", key, found);
+    std::wstring text = Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Workspaces", key, found);
     if (!found || text.empty()) text = fallback;
     for (const auto& [mark, value] : {std::pair{std::wstring(L"{1}"), first}, std::pair{std::wstring(L"{2}"), second}})
         for (std::size_t at = text.find(mark); at != std::wstring::npos; at = text.find(mark, at + value.size()))
@@ -170,8 +170,8 @@ bool CWorkspaceManager::SaveSelectedWorkspaceName() {
 std::vector<TKvoStringUTF8> CWorkspaceManager::GetWorkspaceNames() const {
     std::vector<TKvoStringUTF8> names;
     if (m_workspacesFolder.IsEmpty()) return names;
-    std::unique_ptr<Zantiq::Orvella::Utility::FileIterator> it(
-        Zantiq::Orvella::Utility::FileIterator::Create(m_workspacesFolder));
+    std::unique_ptr<Zantiq::Orvella::Platform::FileIterator> it(
+        Zantiq::Orvella::Platform::FileIterator::Create(m_workspacesFolder));
     if (!it) return names;
     for (TKvoStringUTF8 path = it->First(); it->More(); path = it->Next()) {
         if (path.IsEmpty()) continue;

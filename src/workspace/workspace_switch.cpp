@@ -31,7 +31,7 @@ constexpr short kTitleList = 400, kTitleIndex = 246;
 // A text of the "Workspaces" strings with {1}, {2} and {3} replaced.
 std::wstring switchMessage(const wchar_t* key, const wchar_t* fallback, std::initializer_list<std::wstring> values) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(L"Workspaces", key, found);
+    std::wstring text = Platform::String::Table::instance()->getString(L"Workspaces", key, found);
     if (!found || text.empty()) text = fallback;
     int n = 1;
     for (const std::wstring& value : values) {

@@ -73,17 +73,17 @@ TEST(AppServices, TheShellPartsKeepOneObjectPerArea) {
 TEST(AppServices, StringsAskedForBeforeInstallingAreReadAfterIt) {
     orvella_test::AtScopeExit unregister([] {
         Framework::AppServicesSlot::set(nullptr);
-        Utility::String::Table::finalize();
+        Platform::String::Table::finalize();
     });
     Framework::AppServicesSlot::set(nullptr);
-    Utility::String::Table::finalize();
+    Platform::String::Table::finalize();
     {
         orvella_test::ScopedEnv unknown("ORVELLA_RESOURCES", "/nonexistent-orvella-resources");
-        EXPECT_FALSE(Utility::String::Table::instance()->stringExists(L"Str#", L"pluginAlert"));
+        EXPECT_FALSE(Platform::String::Table::instance()->stringExists(L"Str#", L"pluginAlert"));
     }
     orvella_test::ScopedEnv resources("ORVELLA_RESOURCES", orvella_test::resources_dir());
     App::InstallAppServices();
-    EXPECT_TRUE(Utility::String::Table::instance()->stringExists(L"Str#", L"pluginAlert"));
+    EXPECT_TRUE(Platform::String::Table::instance()->stringExists(L"Str#", L"pluginAlert"));
 }
 
 TEST(AppServices, FeatureQuestionsReachTheFeatureSet) {
@@ -100,7 +100,7 @@ TEST(AppServices, FeatureQuestionsReachTheFeatureSet) {
 
 TEST(AppServices, ScrollBarsComeOffOnlyWhenShown) {
     App::AppServicesImpl* services = App::AppServicesImpl::instance();
-    Utility::Rect rect;
+    Platform::Rect rect;
     rect.width = 800;
     rect.height = 600;
     services->adjustRectForScrollBars(rect);

@@ -249,8 +249,8 @@ TEST_F(ColorThemes, TheThemeNamesItsSchemeThroughTheStringTable) {
     scratch.write("resources/en.lproj/StringData.xml",
                   "<strings><category key=\"ColorThemes\"><string key=\"Default\" value=\"Plain\" />"
                   "<string key=\"Sepia\" value=\"Old Paper\" /></category></strings>");
-    Utility::String::Table::finalize();
-    orvella_test::AtScopeExit table([] { Utility::String::Table::finalize(); });
+    Platform::String::Table::finalize();
+    orvella_test::AtScopeExit table([] { Platform::String::Table::finalize(); });
     const short before = theme.getValue();
     orvella_test::AtScopeExit restore([&theme, before] { theme.setValue(before, nullptr); });
     theme.setValue(0, nullptr);
@@ -275,18 +275,18 @@ TEST_F(ColorThemes, TheThemeNamesItsSchemeThroughTheStringTable) {
 // The shipped files: every theme's scheme exists and parses.
 TEST(ShippedColorSchemes, EveryThemeHasItsScheme) {
     orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
-    Utility::String::Table::finalize();
+    Platform::String::Table::finalize();
     ApplicationDefaults::Finalize();
     EXPECT_GT(ApplicationDefaults::Instance()->ValueForKey_Internal<float>("max-brush-radius", 0.0f), 0.0f);
     for (short value = 0; value < 4; ++value) {
         const std::wstring name = utf8_to_w(ColorThemesDispatcher::ThemeName(value));
         const std::string scheme =
-            w_to_utf8(Utility::String::Table::instance()->getString(L"ColorThemes", name));
+            w_to_utf8(Platform::String::Table::instance()->getString(L"ColorThemes", name));
         EXPECT_TRUE(ApplicationDefaults::LoadColorScheme(TKvoStringUTF8(scheme.c_str()))) << scheme;
         EXPECT_NE(ApplicationDefaults::Instance()->Find("highlight-color"), nullptr) << scheme;
     }
     ApplicationDefaults::Finalize();
-    Utility::String::Table::finalize();
+    Platform::String::Table::finalize();
 }
 
 } // namespace

@@ -35,7 +35,7 @@ public:
     void ShowDocument() {
         Zantiq::Orvella::Picture::canvas* c = Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer();
         if (Zantiq::Orvella::Document::EditArea::GetCurrent() != nullptr || c == nullptr) return;
-        mArea = std::make_unique<Zantiq::Orvella::Document::EditArea>(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200},
+        mArea = std::make_unique<Zantiq::Orvella::Document::EditArea>(Zantiq::Orvella::Platform::Rect{0, 0, 200, 200},
                                                                       *c, nullptr);
         Zantiq::Orvella::Document::EditArea::SetCurrent(mArea.get());
     }

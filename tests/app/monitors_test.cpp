@@ -109,10 +109,10 @@ TEST_F(MonitorsTest, FittingMovesWithoutResizing) {
 TEST_F(MonitorsTest, ChildFollowsTheParentsDisplay) {
     Use({MonitorScreen(0, 0, 1000, 800), MonitorScreen(1000, 0, 1000, 800)});
     const Monitors* m = Monitors::instance();
-    Zantiq::Orvella::Utility::Rect parent{1200, 100, 300, 300}, child{900, 100, 200, 100};
+    Zantiq::Orvella::Platform::Rect parent{1200, 100, 300, 300}, child{900, 100, 200, 100};
     const auto fitted = m->fitChildToParentScreen(parent, child);
     EXPECT_EQ(std::make_tuple(fitted.x, fitted.y, fitted.width, fitted.height), std::make_tuple(1000, 100, 200, 100));
-    Zantiq::Orvella::Utility::Rect inside{1100, 100, 200, 100};
+    Zantiq::Orvella::Platform::Rect inside{1100, 100, 200, 100};
     const auto kept = m->fitChildToParentScreen(parent, inside);
     EXPECT_EQ(std::make_tuple(kept.x, kept.y), std::make_tuple(1100, 100));
 }

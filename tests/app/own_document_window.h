@@ -16,7 +16,7 @@ namespace app_test {
 inline Zantiq::Orvella::Document::EditArea* ShowInOwnWindow(
     Zantiq::Orvella::Picture::canvas& doc, std::unique_ptr<Zantiq::Orvella::Document::DocWindow>& window) {
     namespace Doc = Zantiq::Orvella::Document;
-    window = std::make_unique<Doc::DocWindow>(Zantiq::Orvella::Utility::Rect{0, 0, 400, 400});
+    window = std::make_unique<Doc::DocWindow>(Zantiq::Orvella::Platform::Rect{0, 0, 400, 400});
     window->CreateControls(doc);
     window->resize_window();
     Doc::EditArea* area = window->GetEditArea();

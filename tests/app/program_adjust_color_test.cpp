@@ -42,7 +42,7 @@ protected:
         before = Orvella::Effects::SemiModalHost::set(&host);
         // The document's view, as its window gives it.
         area =
-            new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+            new Orvella::Document::EditArea(Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {

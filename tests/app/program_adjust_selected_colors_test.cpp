@@ -50,7 +50,7 @@ protected:
         DocumentProgramTest::SetUp();
         if (HasFatalFailure()) return;
         before = Orvella::Effects::SemiModalHost::set(&host);
-        area = new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area = new Orvella::Document::EditArea(Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         Orvella::Document::EditArea::SetCurrent(area);
         (void)Orvella::Effects::DialogMemoryOfProgram().adjustSelectedColors.lend(&memory);
         // The left half red, the right half blue.

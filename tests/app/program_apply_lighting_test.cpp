@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
         before = Orvella::Effects::SemiModalHost::set(&host);
-        area = new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area = new Orvella::Document::EditArea(Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {
@@ -69,10 +69,10 @@ protected:
     }
     // The published preview's pixels.
     static Pixels Preview() {
-        auto* source = Source<Orvella::Utility::ImageBuffer*>("lightning-preview");
+        auto* source = Source<Orvella::Platform::ImageBuffer*>("lightning-preview");
         EXPECT_NE(source, nullptr);
         if (source == nullptr || source->getValue() == nullptr || source->getValue()->pixels == nullptr) return {};
-        const Orvella::Utility::ImageBuffer& b = *source->getValue();
+        const Orvella::Platform::ImageBuffer& b = *source->getValue();
         return Pixels(b.pixels, b.pixels + b.width * b.height);
     }
     void Press(DB::IEventResponder* button) {

@@ -101,7 +101,7 @@ TEST_F(ProgramApplyMarbling, TheDialogPreviewsCancelsAppliesOneStepAndKeepsItsLi
     dialogs.work = [&] {
         EXPECT_NE(Slider(Fx::kMarblingSpacingName), nullptr) << "the sliders are registered while it shows";
         label = Text(Fx::kMarblingStepLabelName);
-        auto* picture = app_test::RegisteredSource<Zantiq::Orvella::Utility::ImageBuffer*>(
+        auto* picture = app_test::RegisteredSource<Zantiq::Orvella::Platform::ImageBuffer*>(
             Fx::kMarblingPreviewImageName);
         if (picture && picture->getValue()) {
             pictureWidth = int(picture->getValue()->width);

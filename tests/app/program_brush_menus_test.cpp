@@ -34,7 +34,7 @@
 #include "databinding/list_data_source.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/ui/keyboard_state.h"
-#include "brush/definition/brush_definition_neighbours.h"
+#include "brushdef/brush_definition_neighbours.h"
 #include "plugins/builtin/liquid_brush.h"
 #include "plugins/host/plugin_brushes.h"
 #include "plugins/host/plugin_registry.h"

@@ -80,7 +80,7 @@ protected:
         DocumentProgramTest::SetUp();
         before = Fx::SemiModalHost::set(&host);
         (void)Fx::DialogMemoryOfProgram().cameraPath.lend(&path);
-        area = new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area = new Orvella::Document::EditArea(Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {

@@ -166,7 +166,7 @@ protected:
         return false;
     }
     static std::string Text(const wchar_t* category, const wchar_t* key) {
-        return w_to_utf8(Orvella::Utility::String::Table::instance()->getString(category, key));
+        return w_to_utf8(Orvella::Platform::String::Table::instance()->getString(category, key));
     }
     std::size_t Count(const std::wstring& name) const {
         std::size_t n = 0;

@@ -107,7 +107,7 @@ struct PictureFacts {
     bool opaque = true;
     int others = 0;
 };
-PictureFacts FactsOf(const Utility::ImageBuffer& image) {
+PictureFacts FactsOf(const Platform::ImageBuffer& image) {
     PictureFacts facts;
     for (unsigned long i = 0; i < image.width * image.height; ++i) {
         facts.opaque = facts.opaque && (image.pixels[i] >> 24) == 0xFF;
@@ -125,14 +125,14 @@ std::string FileBytes(const std::wstring& path) {
 // A picture label bound to a picture source, as the panels bind theirs.
 class PictureLabel : public DataBinding::IDataListener {
 public:
-    explicit PictureLabel(DataBinding::DataSource<Utility::ImageBuffer*>& source) : mSource(source) {
+    explicit PictureLabel(DataBinding::DataSource<Platform::ImageBuffer*>& source) : mSource(source) {
         mSource.registerForChangeNotifications(this, false);
     }
     ~PictureLabel() override { mSource.unregisterForChangeNotifications(this); }
     void onSourceChanged(const DataBinding::IDataSource*) override {}
 
 private:
-    DataBinding::DataSource<Utility::ImageBuffer*>& mSource;
+    DataBinding::DataSource<Platform::ImageBuffer*>& mSource;
 };
 
 // The live stroke preview the panels show paints the current brush on the
@@ -141,7 +141,7 @@ private:
 TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChanges) {
     BrushVariantPreview& preview = VariantPreview();
     ASSERT_EQ(&Brushes::PreviewWriter(), &preview);
-    auto* source = dynamic_cast<DataBinding::DataSource<Utility::ImageBuffer*>*>(
+    auto* source = dynamic_cast<DataBinding::DataSource<Platform::ImageBuffer*>*>(
         DataBinding::BindingServices()->findDataSource("current-variant-stroke-preview", false));
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->getValue(), &preview.image());
@@ -228,7 +228,7 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
 // (as the colour panel chooses it) paints the preview again in that colour,
 // and choosing a colour again takes its picture from the cache.
 TEST_F(ProgramDabTypes, TheStrokePreviewPaintsInTheCurrentColour) {
-    auto* source = dynamic_cast<DataBinding::DataSource<Utility::ImageBuffer*>*>(
+    auto* source = dynamic_cast<DataBinding::DataSource<Platform::ImageBuffer*>*>(
         DataBinding::BindingServices()->findDataSource("current-variant-stroke-preview", false));
     ASSERT_NE(source, nullptr);
     PictureLabel label(*source);
@@ -370,7 +370,7 @@ TEST_F(ProgramDabTypes, AStrokePreviewRunWritesTheBrushsStrokePicture) {
     const app_test::ProgramRun run =
         app_test::RunProgramOutput("--play '" + choose + "' --stroke-preview '" + picture + "'", scratch.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
     std::string why;
     ASSERT_TRUE(read_variant_preview(utf8_to_w(picture), image, &why)) << why;
     ASSERT_EQ(image.width, 204u);
@@ -398,7 +398,7 @@ struct FailingStrokeOutput : IWetStrokeOutput {
 // brush, its dab and colours, the recorded stroke, the document) and the next
 // preview paints.
 TEST_F(ProgramDabTypes, AStrokePreviewThatFailsPartWayGivesEverythingBack) {
-    auto* source = dynamic_cast<DataBinding::DataSource<Utility::ImageBuffer*>*>(
+    auto* source = dynamic_cast<DataBinding::DataSource<Platform::ImageBuffer*>*>(
         DataBinding::BindingServices()->findDataSource("current-variant-stroke-preview", false));
     ASSERT_NE(source, nullptr);
     PictureLabel label(*source);
@@ -431,7 +431,7 @@ TEST_F(ProgramDabTypes, AStrokePreviewThatFailsPartWayGivesEverythingBack) {
 // Wet brushes paint their sample stroke too, on the empty grounds they get:
 // a digital wash, a lattice wash in its watercolour layer, ink in its layer.
 TEST_F(ProgramDabTypes, WetBrushesShowTheirStrokeInThePreview) {
-    auto* source = dynamic_cast<DataBinding::DataSource<Utility::ImageBuffer*>*>(
+    auto* source = dynamic_cast<DataBinding::DataSource<Platform::ImageBuffer*>*>(
         DataBinding::BindingServices()->findDataSource("current-variant-stroke-preview", false));
     ASSERT_NE(source, nullptr);
     PictureLabel label(*source);
@@ -470,7 +470,7 @@ TEST_F(ProgramDabTypes, ASavedVariantGetsItsPreviewPicturesShownOnHover) {
                                                           Brushes::kUserDomain));
     ASSERT_TRUE(Brushes::compute_library_variant_stroke_path(library, L"Basic Round", L"Preview Round", stroke,
                                                              Brushes::kUserDomain));
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
     std::string why;
     ASSERT_TRUE(read_variant_preview(nib, image, &why)) << why;
     EXPECT_EQ(image.width, 50u);

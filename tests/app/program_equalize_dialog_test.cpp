@@ -154,10 +154,10 @@ TEST_F(ProgramEqualizeDialog, TheWholePictureChoiceHasItsOwnSwitchThatTheHistogr
         auto* ignore = Source<bool>("equalize-ignore-selection");
         switchFound = ignore != nullptr;
         if (!ignore) return 0;
-        auto* image = Source<Zantiq::Orvella::Utility::ImageBuffer*>("equalize-diagram");
+        auto* image = Source<Zantiq::Orvella::Platform::ImageBuffer*>("equalize-diagram");
         const auto drawn = [&] {
             std::vector<uint32_t> out;
-            const Zantiq::Orvella::Utility::ImageBuffer* shown = image ? image->getValue() : nullptr;
+            const Zantiq::Orvella::Platform::ImageBuffer* shown = image ? image->getValue() : nullptr;
             if (shown == nullptr) return out;
             for (unsigned long y = 0; y < 92; ++y)
                 for (unsigned long x = 0; x < 280; ++x) out.push_back(shown->getSinglePixel(x, y));

@@ -451,7 +451,7 @@ TEST_F(ProgramExecutable, HeadlessPlayTellsTheAlertThatStoppedIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool found = false;
-        const std::string text = w_to_utf8(Utility::String::Table::instance()->getString(L"Str#", c.alert, found));
+        const std::string text = w_to_utf8(Platform::String::Table::instance()->getString(L"Str#", c.alert, found));
         ASSERT_TRUE(found);
         std::filesystem::remove(log);
         const std::string script = scratch.write("refused.txt", head + c.lines);

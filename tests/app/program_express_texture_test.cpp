@@ -39,7 +39,7 @@ protected:
         DocumentProgramTest::SetUp();
         before = Orvella::Effects::SemiModalHost::set(&host);
         // The semi-modal dialog works on the document of the current view.
-        area = new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area = new Orvella::Document::EditArea(Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {

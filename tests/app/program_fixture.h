@@ -124,7 +124,7 @@ protected:
         // The string table is made on first use from the resources folder of
         // that moment: the program reads the shipped one, whatever an earlier
         // test of the process left.
-        Zantiq::Orvella::Utility::String::Table::finalize();
+        Zantiq::Orvella::Platform::String::Table::finalize();
         std::set<std::string> names;
         staticFeaturesInitialize(names);
         Zantiq::Orvella::App::setFeaturesEnabled(names);
@@ -134,7 +134,7 @@ protected:
     static void TearDownProcess() {
         Zantiq::Orvella::App::setPlatformEnviroment({});
         Zantiq::Orvella::App::Feature::Finalize();
-        Zantiq::Orvella::Utility::String::Table::finalize();
+        Zantiq::Orvella::Platform::String::Table::finalize();
     }
     // What each test starts from: its reporter, and the quit and event state.
     void SetUpTest() {

@@ -46,7 +46,7 @@ template <class T> DB::TypedDataSource<T>* FractalSource(const char* name) {
 }
 
 Pixels PreviewShown() {
-    auto* preview = FractalSource<Orvella::Utility::ImageBuffer*>("fractal-preview");
+    auto* preview = FractalSource<Orvella::Platform::ImageBuffer*>("fractal-preview");
     if (preview == nullptr || preview->getValue() == nullptr ||
         preview->getValue()->getPixels() == nullptr)
         return {};

@@ -123,7 +123,7 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
     app_test::SemiModalAnswers answers;
     auto* before = Fx::SemiModalHost::set(&answers);
     // The window the dialog opens beside.
-    Zantiq::Orvella::Document::EditArea area(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+    Zantiq::Orvella::Document::EditArea area(Zantiq::Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
     Zantiq::Orvella::Document::EditArea::SetCurrent(&area);
     const int layers = countqueue(&doc->children), steps = Steps();
 

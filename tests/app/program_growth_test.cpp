@@ -46,7 +46,7 @@ protected:
         DocumentProgramTest::SetUp();
         if (HasFatalFailure()) return;
         before = Fx::SemiModalHost::set(&host);
-        area = new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area = new Orvella::Document::EditArea(Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         Orvella::Document::EditArea::SetCurrent(area);
         Pixels row(size_t(doc->width), 0x00F0F0F0u);
         for (int y = 0; y < doc->height; ++y)

@@ -74,7 +74,7 @@ protected:
         if (HasFatalFailure()) return;
         before = Fx::SemiModalHost::set(&host);
         area =
-            new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+            new Orvella::Document::EditArea(Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         Orvella::Document::EditArea::SetCurrent(area);
         Pixels row(size_t(doc->width), 0x00F0F0F0u);
         for (int y = 0; y < doc->height; ++y)
@@ -360,10 +360,10 @@ TEST_F(ProgramMakeMosaic, EachModeShowsItsOwnPictureAndPanel) {
                 EXPECT_EQ(shown->getValue(), row.panel != nullptr && std::string(row.panel) == panel)
                     << panel;
         }
-        auto* picture = Source<Orvella::Utility::ImageBuffer*>(Dlg::kPictureName);
+        auto* picture = Source<Orvella::Platform::ImageBuffer*>(Dlg::kPictureName);
         EXPECT_NE(picture, nullptr);
         if (picture != nullptr) EXPECT_EQ(picture->getValue(), &dialog->modePicture());
-        const Orvella::Utility::ImageBuffer& image = dialog->modePicture();
+        const Orvella::Platform::ImageBuffer& image = dialog->modePicture();
         EXPECT_NE(image.pixels, nullptr) << "the mode's picture is read";
         if (image.pixels == nullptr) return Pixels{};
         EXPECT_GT(image.width, 32u);

@@ -101,7 +101,7 @@ protected:
             auto* named = Source<std::wstring>(Orvella::App::kPatternNameSource);
             auto* wrapped = Source<std::wstring>(Orvella::App::kPatternWrapSource);
             auto* shifted = Source<float>(Orvella::App::kPatternShiftSource);
-            auto* preview = Source<Orvella::Utility::ImageBuffer*>(Orvella::App::kPatternPreviewSource);
+            auto* preview = Source<Orvella::Platform::ImageBuffer*>(Orvella::App::kPatternPreviewSource);
             EXPECT_TRUE(named && wrapped && shifted && preview) << "the dialog's sources live while it runs";
             if (!named || !wrapped || !shifted || !preview) return 0;
             EXPECT_NE(preview->getValue(), nullptr);
@@ -483,7 +483,7 @@ TEST_F(ProgramPatterns, MakePaperMakesTheChosenHalftoneScreen) {
         auto* angle = Source<float>("make-paper-angle");
         auto* pattern = Source<short>("make-paper-patterns");
         auto* name = Source<std::wstring>("make-paper-name");
-        auto* rendered = Source<Orvella::Utility::ImageBuffer*>("make-paper-rendered");
+        auto* rendered = Source<Orvella::Platform::ImageBuffer*>("make-paper-rendered");
         EXPECT_TRUE(spacing && angle && pattern && name && rendered);
         if (!spacing || !angle || !pattern || !name || !rendered) return 0;
         EXPECT_EQ(spacing->getValue(), 5.0f) << "the first opening";

@@ -206,7 +206,7 @@ TEST_F(ProgramPerspectiveGuidePresets, APresetIsCheckedWholeBeforeItIsApplied) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Orvella::Utility::XML::Document file;
+        Orvella::Platform::XML::Document file;
         ASSERT_TRUE(file.loadFromMemory(c.from.empty() ? ShippedWith("<presets", "<presets") : ShippedWith(c.from, c.to)));
         std::string error;
         const bool sound =
@@ -214,7 +214,7 @@ TEST_F(ProgramPerspectiveGuidePresets, APresetIsCheckedWholeBeforeItIsApplied) {
         EXPECT_EQ(sound, std::string(c.said).empty()) << error;
         if (!sound) EXPECT_NE(error.find(c.said), std::string::npos) << error;
     }
-    Orvella::Utility::XML::Document shipped;
+    Orvella::Platform::XML::Document shipped;
     ASSERT_TRUE(shipped.loadFromMemory(ShippedWith("<presets", "<presets")));
     std::string error;
     EXPECT_FALSE(Orvella::Transform::CheckPerspectiveGuidePreset(shipped, L"Missing", error));

@@ -312,7 +312,7 @@ protected:
     void SetUp() override {
         ProgramPlaceReference::SetUp();
         before = Zantiq::Orvella::Effects::SemiModalHost::set(&host);
-        area = new Zantiq::Orvella::Document::EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 600, 600},
+        area = new Zantiq::Orvella::Document::EditArea(Zantiq::Orvella::Platform::Rect{0, 0, 600, 600},
                                                        *doc, nullptr);
         Zantiq::Orvella::Document::EditArea::SetCurrent(area);
     }

@@ -296,7 +296,7 @@ TEST_F(ProgramReferenceLayers, AnIconIsCapturedFromTheSelectedAreaAsASquare) {
     std::vector<unsigned int> row(256);
     for (int x = 0; x < 256; ++x) row[std::size_t(x)] = x < 128 ? 0x00FF0000u : 0x000000FFu;
     for (int y = 0; y < 64; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), 100 + y, 50, 256, row.data()));
-    Zantiq::Orvella::Utility::ImageBuffer icon;
+    Zantiq::Orvella::Platform::ImageBuffer icon;
     icon.makeSolidPicture(2, 2, 0xFF00FF00u);
     const unsigned long size = 128;
     EXPECT_FALSE(App::CaptureIcon(&icon, size, false));
@@ -307,7 +307,7 @@ TEST_F(ProgramReferenceLayers, AnIconIsCapturedFromTheSelectedAreaAsASquare) {
     ASSERT_EQ(icon.height, 128u);
     // The picture's own pixel form of red and blue.
     const auto stored = [](unsigned int argb) {
-        Zantiq::Orvella::Utility::ImageBuffer one;
+        Zantiq::Orvella::Platform::ImageBuffer one;
         one.fromRawPixels(1, 1, &argb, 0u);
         return one.getPixels()[0];
     };

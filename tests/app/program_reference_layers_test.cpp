@@ -546,7 +546,7 @@ TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowP
     // The posterize dialog, shown semi-modally.
     app_test::SemiModalAnswers answers;
     auto* before = Zantiq::Orvella::Effects::SemiModalHost::set(&answers);
-    Zantiq::Orvella::Document::EditArea area(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+    Zantiq::Orvella::Document::EditArea area(Zantiq::Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
     Zantiq::Orvella::Document::EditArea::SetCurrent(&area);
     const int layers = countqueue(&doc->children), steps = Steps();
     ASSERT_EQ(Command("Plugins|Posterize"), "");
@@ -939,7 +939,7 @@ TEST_F(ProgramReferenceLayers, TheEqualizeLayerDialogPreviewsStoresOnOkAndKeepsT
     ASSERT_EQ(paper, 70u);
     ModalAnswers answers;
     auto* before = Fx::SemiModalHost::set(&answers);
-    Zantiq::Orvella::Document::EditArea area(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+    Zantiq::Orvella::Document::EditArea area(Zantiq::Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
     Zantiq::Orvella::Document::EditArea::SetCurrent(&area);
     const int steps = Steps();
     Picture::cruiser_plugin* lens = nullptr;
@@ -1628,7 +1628,7 @@ int32_t AnsweringRedo(void*, const uint8_t*, uint8_t) {
 int32_t NoProfile(const uint8_t*, int16_t, int16_t, uint32_t*) { return int32_t(kXqzBadParameter); }
 
 // The word at (x, y) of a 140 x 140 preview.
-uint32_t PreviewAt(const Zantiq::Orvella::Utility::ImageBuffer& image, int x, int y) {
+uint32_t PreviewAt(const Zantiq::Orvella::Platform::ImageBuffer& image, int x, int y) {
     return image.pixels[size_t(y) * image.width + size_t(x)];
 }
 
@@ -1696,13 +1696,13 @@ TEST_F(ProgramReferenceLayers, TheBevelDialogLightsAndShapesTheLayerLiveStoresOn
         EXPECT_TRUE(onOff("dovud-ivode-document-preview")->getValue());
         EXPECT_FALSE(onOff("dovud-ivode-off")->getValue());
         // Both previews are drawn, 140 x 140 and opaque.
-        auto* light = app_test::RegisteredSource<Zantiq::Orvella::Utility::ImageBuffer*>("dovud-ivode-light-preview");
+        auto* light = app_test::RegisteredSource<Zantiq::Orvella::Platform::ImageBuffer*>("dovud-ivode-light-preview");
         auto* profile =
-            app_test::RegisteredSource<Zantiq::Orvella::Utility::ImageBuffer*>("dovud-ivode-profile-preview");
+            app_test::RegisteredSource<Zantiq::Orvella::Platform::ImageBuffer*>("dovud-ivode-profile-preview");
         ASSERT_NE(light, nullptr);
         ASSERT_NE(profile, nullptr);
-        const Zantiq::Orvella::Utility::ImageBuffer& lit = *light->getValue();
-        const Zantiq::Orvella::Utility::ImageBuffer& cut = *profile->getValue();
+        const Zantiq::Orvella::Platform::ImageBuffer& lit = *light->getValue();
+        const Zantiq::Orvella::Platform::ImageBuffer& cut = *profile->getValue();
         ASSERT_EQ(lit.width, 140u);
         ASSERT_EQ(cut.height, 140u);
         EXPECT_EQ(PreviewAt(lit, 0, 0) >> 24, 0xFFu) << "opaque even outside the sphere";

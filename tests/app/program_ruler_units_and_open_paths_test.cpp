@@ -131,7 +131,7 @@ protected:
 TEST_F(ProgramRulerUnitsAndOpenPaths, RulerOptionsShowsAtOnceRemembersOnOKAndAnEmptyListChangesNothing) {
     ASSERT_NE(doc->ruler, nullptr);
     if (Orvella::Document::EditArea::GetCurrent() == nullptr) {
-        area = std::make_unique<Orvella::Document::EditArea>(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area = std::make_unique<Orvella::Document::EditArea>(Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         Orvella::Document::EditArea::SetCurrent(area.get());
     }
     doc->ruler->unit = 1;

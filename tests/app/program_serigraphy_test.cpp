@@ -386,9 +386,9 @@ TEST_F(ProgramSerigraphy, ThePaletteSetsTheFocusedColourAndThePaneSizesThePrevie
     EXPECT_EQ(dialog->arguments().fillColor, 0x00FF00u);
 
     // A smaller pane: the preview is made again at its size, every word opaque.
-    auto* pane = Source<Orvella::Utility::Rect>(Dlg::kPreviewRectName);
+    auto* pane = Source<Orvella::Platform::Rect>(Dlg::kPreviewRectName);
     ASSERT_NE(pane, nullptr);
-    pane->setValue(Orvella::Utility::Rect{0, 0, 24, 16}, nullptr);
+    pane->setValue(Orvella::Platform::Rect{0, 0, 24, 16}, nullptr);
     const auto& image = dialog->previewImage();
     ASSERT_NE(image.pixels, nullptr);
     EXPECT_EQ(image.width, 24u);

@@ -324,7 +324,7 @@ TEST_F(ProgramShippedVariants, AVariantOfEveryMediumShipsWithItsPreview) {
             << v.Key() << " has no preview";
         // The stroke picture the selector shows: the stroke preview's size, small.
         const fs::path stroke = Library() / v.category / (v.name + ".stk");
-        Zantiq::Orvella::Utility::ImageBuffer picture;
+        Zantiq::Orvella::Platform::ImageBuffer picture;
         std::string why;
         EXPECT_TRUE(Zantiq::Orvella::BrushPanels::read_variant_preview(stroke.wstring(), picture, &why))
             << v.Key() << " has no stroke picture: " << why;
@@ -356,7 +356,7 @@ TEST_F(ProgramShippedVariants, EveryPreviewShowsTheStrokeItsVariantPaints) {
     int previews = 0;
     for (const Variant& v : shipped_variants::ShippedVariants()) {
         const fs::path preview = Library() / v.category / (v.name + ".nib");
-        Zantiq::Orvella::Utility::ImageBuffer picture;
+        Zantiq::Orvella::Platform::ImageBuffer picture;
         std::string why;
         if (!Zantiq::Orvella::BrushPanels::read_variant_preview(preview.wstring(), picture, &why)) {
             ADD_FAILURE() << v.Key() << ": " << why;

@@ -54,7 +54,7 @@ protected:
         DocumentProgramTest::SetUp();
         before = Fx::SemiModalHost::set(&host);
         Fx::DialogMemoryOfProgram().surfaceTextureDialog.get().selectedUsing = 0;
-        area = new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area = new Orvella::Document::EditArea(Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {
@@ -109,9 +109,9 @@ protected:
         if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onColorSelectChanged();
     }
     static Pixels Sphere() {
-        auto* source = Source<Orvella::Utility::ImageBuffer*>(Dialog::kSphereName);
+        auto* source = Source<Orvella::Platform::ImageBuffer*>(Dialog::kSphereName);
         if (source == nullptr || source->getValue() == nullptr || source->getValue()->pixels == nullptr) return {};
-        const Orvella::Utility::ImageBuffer& b = *source->getValue();
+        const Orvella::Platform::ImageBuffer& b = *source->getValue();
         return Pixels(b.pixels, b.pixels + b.width * b.height);
     }
     // The pixels a played line gives, taken back afterwards.

@@ -635,15 +635,15 @@ struct InputSteps : IStartupSubsystems, Script::ISpoolerHost {
     void openTablet(int packetRate, int bufferPoints) override {
         tablets.push_back({packetRate, bufferPoints});
         tableBeforeOpen = CSpooler::getInstance()->tableLastIndex();
-        tablet.reset(Utility::Kvo::TKvoTablet::Create(packetRate, bufferPoints));
+        tablet.reset(Platform::Kvo::TKvoTablet::Create(packetRate, bufferPoints));
         Script::SpoolerHostSlot::set(this);
     }
-    Utility::Kvo::TKvoTablet* Tablet() override { return tablet.get(); }
+    Platform::Kvo::TKvoTablet* Tablet() override { return tablet.get(); }
     ~InputSteps() override { Script::SpoolerHostSlot::set(nullptr); }
     std::vector<bool> textureMapSSE2;
     std::vector<std::pair<int, int>> tablets;
     int tableBeforeOpen = 0;
-    std::unique_ptr<Utility::Kvo::TKvoTablet> tablet;
+    std::unique_ptr<Platform::Kvo::TKvoTablet> tablet;
 };
 
 TEST_F(Program, StartUpSelectsTheDisplayFormsAndOpensTheTabletBeforeThePressureTable) {
@@ -1677,7 +1677,7 @@ TEST_F(Program, TheSelectionIsCapturedAsAPaper) {
     EXPECT_EQ(papers->GetSelected(true), paper);
 
     // An item's captured icon is taken from the selection.
-    Utility::ImageBuffer icon;
+    Platform::ImageBuffer icon;
     ASSERT_TRUE(CaptureIconOfPicture(icon));
     EXPECT_EQ(icon.width, 100u);
     EXPECT_EQ(icon.height, 80u);
@@ -1690,7 +1690,7 @@ TEST_F(Program, TheSelectionIsCapturedAsAPaper) {
     EXPECT_EQ(shell->handle({"command", "MenuPapersPal|CaptureCustomIcon"}), "");
     const unsigned char* after = paper->GetIcon(iconSize);
     ASSERT_NE(after, nullptr);
-    Utility::ImageBuffer shown;
+    Platform::ImageBuffer shown;
     shown.fromJpegEncodedBuffer(after, iconSize);
     EXPECT_EQ(shown.width, 128u);
     EXPECT_EQ(shown.height, 128u);
@@ -1868,7 +1868,7 @@ TEST_F(Program, ANewPenEndStartsWithTheDefaultVariantOfItsKind) {
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     namespace Brushes = Zantiq::Orvella::BrushLib;
-    namespace Kvo = Zantiq::Orvella::Utility::Kvo;
+    namespace Kvo = Zantiq::Orvella::Platform::Kvo;
     Tools::pen_ends().reset();
     orvella_test::AtScopeExit forget([] { Tools::pen_ends().reset(); });
     const struct {

@@ -21,7 +21,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace {
 
 namespace DataBinding = Zantiq::Orvella::DataBinding;
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 
 class ProgramThumbnails : public app_test::DocumentProgramTest {
 protected:

@@ -2,8 +2,8 @@
 // script lines change the current variant through both panels, their data
 // sources follow, and the shipped well presets are listed and applied by
 // choosing one.
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushpanels/alpha_wells_ui.h"
 #include "brushpanels/stroke_attributes.h"
 #include "brushpanels/well_controls.h"

@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
         before = Orvella::Effects::SemiModalHost::set(&host);
-        area = new Orvella::Document::EditArea(Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area = new Orvella::Document::EditArea(Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {

@@ -131,7 +131,7 @@ TEST_F(ProgramWorkspace, OpeningEveryLibraryLeavesReadOnlyResourcesAsTheyWere) {
     orvella_test::SetTreeWritable(resources, false);
     orvella_test::AtScopeExit writable([&] { orvella_test::SetTreeWritable(resources, true); });
     orvella_test::ScopedEnv elsewhere{"ORVELLA_RESOURCES", resources};
-    Utility::String::Table::finalize();
+    Platform::String::Table::finalize();
     // User libraries of the types the program ships and of those it does not.
     WriteUserLibrary<PaperLibraryTraits>(scratch, "Papers", "My Papers");
     WriteUserLibrary<GradientLibraryTraits>(scratch, "Gradients", "My Gradients");
@@ -193,7 +193,7 @@ TEST_F(ProgramWorkspace, UnopenablePaperLibrariesEndStartUpNamingTheFolder) {
     std::filesystem::copy(orvella_test::resources_dir(), resources, std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(resources + "/Papers/Orvella Papers");
     orvella_test::ScopedEnv elsewhere{"ORVELLA_RESOURCES", resources};
-    Utility::String::Table::finalize();
+    Platform::String::Table::finalize();
     EXPECT_FALSE(shell->launch({}));
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts.front().find("paper"), std::string::npos) << alerts.texts.front();

@@ -105,7 +105,7 @@ TEST(TemplateNames, LongNamesLoseTheirMiddle) {
 
 TEST(TemplateNames, CharactersThatFitTheWidth) {
     const std::wstring name = L"A template with a rather long name";
-    if (Utility::Mac::TextMetrics::measureString(name).width == 0) GTEST_SKIP() << "no interface font";
+    if (Platform::Mac::TextMetrics::measureString(name).width == 0) GTEST_SKIP() << "no interface font";
     // A text that fits gives the most asked for, even when it is shorter.
     EXPECT_EQ(getMaxCharacters(name, 100000, 20), 20u);
     EXPECT_EQ(getMaxCharacters(L"", 10, 5), 5u);

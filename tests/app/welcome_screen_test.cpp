@@ -100,7 +100,7 @@ public:
 class WelcomeScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Utility::String::Table::finalize();
+        Platform::String::Table::finalize();
         Feature::Finalize();
         Feature::Enable("Welcome-Book");
         const std::vector<uint8_t> defaults = DefaultPrefsRecord();
@@ -112,7 +112,7 @@ protected:
         dispose_welcome_screen();
         Platform::RunLoop::current().advanceBy(std::chrono::milliseconds(10));
         Feature::Finalize();
-        Utility::String::Table::finalize();
+        Platform::String::Table::finalize();
     }
     // The left and right pages as loaded, as the views report them.
     void LoadPages() {

@@ -50,7 +50,7 @@ TEST(WelcomeUrls, TabNames) {
 }
 
 TEST(WelcomeUrls, LanguageMapMatchesWithoutRegardToCase) {
-    Zantiq::Orvella::Utility::XML::Document map;
+    Zantiq::Orvella::Platform::XML::Document map;
     ASSERT_TRUE(map.loadFromMemory("<map><other lproj=\"English.lproj\" folder=\"xx\"/>"
                                    "<language lproj=\"english.LPROJ\" folder=\"\"/>"
                                    "<language folder=\"zz\"/>"
@@ -58,7 +58,7 @@ TEST(WelcomeUrls, LanguageMapMatchesWithoutRegardToCase) {
                                    "<language lproj=\"English.lproj\" folder=\"uk\"/></map>"));
     EXPECT_EQ(LanguageCodeFromMap(map, "English.lproj"), "en");
     EXPECT_EQ(LanguageCodeFromMap(map, "German.lproj"), "");
-    Zantiq::Orvella::Utility::XML::Document empty;
+    Zantiq::Orvella::Platform::XML::Document empty;
     EXPECT_EQ(LanguageCodeFromMap(empty, "English.lproj"), "");
 }
 

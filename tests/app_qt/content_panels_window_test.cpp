@@ -56,7 +56,7 @@ TEST_F(ContentPanelsWindow, APaperPickedInThePanelShowsItsSettingsAndTheSliderSe
     ASSERT_NE(paper, nullptr);
     ASSERT_EQ(paper, papers->GetItem(std::size_t(row)));
     EXPECT_EQ(name->text().toStdWString(), paper->GetDisplayName());
-    const Zantiq::Orvella::Utility::ImageBuffer& shown = Zantiq::Orvella::Palettes::PaperPalette::Instance()->preview();
+    const Zantiq::Orvella::Platform::ImageBuffer& shown = Zantiq::Orvella::Palettes::PaperPalette::Instance()->preview();
     ASSERT_NE(shown.pixels, nullptr);
     const QImage image = preview->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
     ASSERT_EQ(image.size(), QSize(128, 128));

@@ -51,7 +51,7 @@ protected:
 
 TEST_F(NavigatorWindow, ShowsTheDocumentFramedAndDraggingScrollsTheView) {
     // The picture area's room reaches the thumbnails.
-    const Orvella::Utility::Rect room = Pal::NavigatorPreviewRectSource().getValue();
+    const Orvella::Platform::Rect room = Pal::NavigatorPreviewRectSource().getValue();
     EXPECT_EQ(room.width, image->contentsRect().width());
     EXPECT_EQ(room.height, image->contentsRect().height());
     ASSERT_GE(room.width, 160);

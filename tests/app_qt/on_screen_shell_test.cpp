@@ -236,7 +236,7 @@ TEST_F(OnScreenShell, TheTabInFrontIsWhatPaintingUndoAndSavingFollow) {
     // Saving writes the document in front.
     const std::string saved = scratch.path() + "/front.png";
     ASSERT_EQ(shell->handleRemote({"save", saved}), "");
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
     ASSERT_TRUE(image.fromFile(TKvoStringUTF8(saved)));
     EXPECT_EQ(image.width, unsigned(first->width));
     EXPECT_EQ(image.height, unsigned(first->height));

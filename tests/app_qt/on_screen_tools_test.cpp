@@ -461,7 +461,7 @@ TEST_F(OnScreenTools, LatticeWashPaintsVisibleWatercolourInTheWindow) {
     // The document holds the paint: the picture it saves has it there.
     const std::string saved = scratch.path() + "/wash.png";
     ASSERT_EQ(shell->handleRemote({"save", saved}), "");
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
     ASSERT_TRUE(image.fromFile(TKvoStringUTF8(saved)));
     const Point p = PictureAt(at);
     const unsigned int word = image.getSinglePixel(static_cast<unsigned long>(p.h), static_cast<unsigned long>(p.v));

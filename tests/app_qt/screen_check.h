@@ -511,7 +511,7 @@ inline QImage ShownThumbnail(QTreeWidgetItem* row) {
 // panel brings its own (the buffer's words hold red in their low byte, alpha
 // in their top one).
 inline QImage FreshThumbnail(Zantiq::Orvella::DataBinding::LayerListItem* item) {
-    const Zantiq::Orvella::Utility::ImageBuffer* image = item->GetThumbnail(false);
+    const Zantiq::Orvella::Platform::ImageBuffer* image = item->GetThumbnail(false);
     if (image == nullptr || image->pixels == nullptr || image->width == 0 || image->height == 0) return {};
     QImage picture(int(image->width), int(image->height), QImage::Format_ARGB32);
     for (int y = 0; y < picture.height(); ++y)

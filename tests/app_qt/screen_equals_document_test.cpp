@@ -215,7 +215,7 @@ TEST_F(ScreenEqualsDocument, PaintingGoesOnAfterADropIsUndoneAndRedone) {
 
     const std::string saved = scratch.path() + "/after.png";
     ASSERT_TRUE(SaveDocumentPicture(document, saved));
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
     ASSERT_TRUE(image.fromFile(TKvoStringUTF8(saved)));
     ASSERT_EQ(image.width, unsigned(document->width));
     const std::vector<uint32_t> composite = screen_check::Composite(document);

@@ -5,12 +5,15 @@
 // preview), an effect in a selection, a text layer, and
 // watercolour strokes whose wet layer runs on, on its timer, between and
 // after them; effects on a transformed layer and on a committed text layer;
-// the canvas lifted into a watercolour layer.
+// the canvas lifted into a watercolour layer; a colour from the wheel
+// painted with a brush whose colour varies in HSV.
 #include "window_fixture.h"
 
+#include "color/current_color.h"
 #include "script/recording.h"
 #include "tools/tool_numbers.h"
 #include "transform/transform_tool.h"
+#include "ui/color_widgets.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -255,6 +258,29 @@ TEST_F(SessionPixelsWindow, TheCanvasLiftedIntoAWatercolourLayerReplaysOnTop) {
     PictureDifference d;
     const std::string text = ReplayedDiffers(d);
     EXPECT_NE(text.find("\nload_background_into_water_color_layer\n"), std::string::npos) << text;
+    EXPECT_EQ(d.pixels, 0) << "pixels differ, by up to " << d.most << "/255; the recording:\n" << text;
+}
+
+// A colour picked on the colour wheel and painted with a brush whose colour
+// varies in HSV: the window paints from the HSV form the replay rebuilds
+// from the recorded colour line (the wheel's own word rounds otherwise).
+TEST_F(SessionPixelsWindow, AWheelColourPaintedInHSVVariabilityReplays) {
+    NewDocumentInView(240, 180);
+    Menu("MenuScriptsPal|Record_Script");
+    ChooseVariant(QStringLiteral("Watercolor Particles"), QStringLiteral("Watercolor Flow Particles"));
+    QDockWidget* colours = window().palette("Colors");
+    ASSERT_NE(colours, nullptr);
+    if (!colours->isVisible()) Menu("Panel|Color");
+    auto* wheel = colours->findChild<Orvella::UI::ColorWheel*>();
+    ASSERT_NE(wheel, nullptr);
+    screen_check::Settle();
+    const uint32_t before = Orvella::Color::CurrentColor::instance().foreRGB;
+    QTest::mouseClick(wheel, Qt::LeftButton, {}, QPoint(wheel->width() / 2 + 7, wheel->height() / 2 + 11));
+    ASSERT_NE(Orvella::Color::CurrentColor::instance().foreRGB, before) << "the wheel picked a colour";
+    Stroke({-90, -10}, {90, 25});
+    Pause();
+    PictureDifference d;
+    const std::string text = ReplayedDiffers(d);
     EXPECT_EQ(d.pixels, 0) << "pixels differ, by up to " << d.most << "/255; the recording:\n" << text;
 }
 

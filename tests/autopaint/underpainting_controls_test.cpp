@@ -98,7 +98,7 @@ struct CloneFeature final : Zantiq::Orvella::Document::IDocumentHost {
 };
 
 // The text the list shows for no preset.
-std::wstring None() { return Zantiq::Orvella::Utility::String::Table::instance()->getString(L"UnderpaintingPresets", L"None"); }
+std::wstring None() { return Zantiq::Orvella::Platform::String::Table::instance()->getString(L"UnderpaintingPresets", L"None"); }
 
 std::string PresetBytes(const Fx::PhotoEnhanceSettings& s) {
     uint8_t record[Fx::kPhotoEnhanceRecordBytes];

@@ -151,7 +151,7 @@ namespace {
 class UserFolderServices : public Zantiq::Orvella::Framework::ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return {}; }
-    void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Zantiq::Orvella::Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
     std::wstring getUserFolderPath() override { return folder; }
     std::wstring folder;

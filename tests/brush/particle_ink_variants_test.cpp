@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/media/liquid_ink.h"
 #include "brush/particles/flow_particles_brush.h"
 #include "brush/particles/orbit_particles_brush.h"
 #include "brush/particles/spring_particles_brush.h"
+#include "brushdef/brush_definition.h"
 #include "picture/picture_create.h"
 #include "spray_fixture.h"
 #include "support/current_brush.h"

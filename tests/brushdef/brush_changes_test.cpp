@@ -1,8 +1,8 @@
 // The script tokens of a brush change: which settings are sent, under which
 // parameter, in which form and order.
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_definition_neighbours.h"
-#include "brush/definition/brush_settings_table.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_definition_neighbours.h"
+#include "brushdef/brush_settings_table.h"
 
 #include <gtest/gtest.h>
 

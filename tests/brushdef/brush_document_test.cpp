@@ -1,9 +1,9 @@
 // The brush definition document: its exact text, a round trip of every
 // attribute, and documents from outside that are refused without touching
 // the caller's record.
-#include "brush/definition/attribute_table.h"
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_definition_neighbours.h"
+#include "brushdef/attribute_table.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_definition_neighbours.h"
 
 #include "support/expat_feeds.h"
 #include "support/test_support.h"

@@ -1,8 +1,8 @@
 // The brush definition record: comparison, predicates, the plug-in rules, the
 // attribute table's look-ups and the old packed record's entry.
-#include "brush/definition/attribute_table.h"
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_definition_neighbours.h"
+#include "brushdef/attribute_table.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_definition_neighbours.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // their fields' codecs, the jitter panel's rows are all there, a row's
 // offset reaches its field of the record, its palette controls are unique and
 // fit their fields, and a row's default is written in its field's form.
-#include "brush/definition/attribute_table.h"
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_settings_table.h"
+#include "brushdef/attribute_table.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_settings_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The brush value texts and the attribute value codecs: what each writes,
 // what each reads back, and the error numbers of refused texts.
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 
 #include <gtest/gtest.h>
 

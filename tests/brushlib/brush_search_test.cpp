@@ -22,7 +22,7 @@ namespace Brush = Zantiq::Orvella::Brush;
 namespace brushlib_test {
 
 using namespace Zantiq::Orvella::BrushLib::Search;
-using Zantiq::Orvella::Utility::String::Table;
+using Zantiq::Orvella::Platform::String::Table;
 
 namespace {
 
@@ -243,7 +243,7 @@ TEST_F(BrushSearch, ResultsOneItemPerVariantOrderedHiddenCategoriesLeftOut) {
     AppFile("Lib/acrylics/Dry.xml", VariantText(5));
     AppFile("Lib/Secret/Sly.xml", VariantText(5));
     for (const char* icon : {"Lib/Pens.jpg", "Lib/Secret.jpg"}) AppFile(icon, "not a picture");
-    Zantiq::Orvella::Utility::ImageBuffer picture;
+    Zantiq::Orvella::Platform::ImageBuffer picture;
     picture.makeSolidPicture(4, 4, 0xFF336699u);
     ASSERT_TRUE(picture.saveToJPG(TKvoStringUTF8(W(scratch.folder("app/Resources/Brushes/Lib") + "/acrylics.jpg"))));
     UserFile("Lib/Pens/c_Fine.xml", VariantText(6));

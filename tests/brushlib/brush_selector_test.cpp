@@ -207,7 +207,7 @@ namespace {
 class SelectorFeatures : public Zantiq::Orvella::Framework::ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return {}; }
-    void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Zantiq::Orvella::Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
     bool FeatureEnabled(const std::string& name) override { return enabled.count(name) > 0; }
     std::set<std::string> enabled;

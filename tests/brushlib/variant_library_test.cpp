@@ -571,7 +571,7 @@ namespace {
 class LinkedContentServices : public Zantiq::Orvella::Framework::ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return {}; }
-    void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Zantiq::Orvella::Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
     bool FeatureEnabled(const std::string& name) override { return name == "BrushLinkedToContent"; }
 };

@@ -1,7 +1,7 @@
 // The variant script lines: their bytes and text, the brush they select on
 // playback, the variant a body carries written only into the user's tree,
 // and the lines and tokens refused for names or lengths that could harm.
-#include "brush/definition/brush_definition_neighbours.h"
+#include "brushdef/brush_definition_neighbours.h"
 #include "brushlib/brush_methods.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_host.h"

@@ -7,8 +7,8 @@
 
 #include "../brushparams/brushparams_fixture.h"
 #include "../commands/quiet_palette_object.h"
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_settings_table.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_settings_table.h"
 #include "brushparams/shape_sliders.h"
 #include "commands/control_procs.h"
 #include "commands/palette_dispatch.h"

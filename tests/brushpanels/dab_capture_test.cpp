@@ -6,9 +6,9 @@
 #include "support/alert_recorder.h"
 #include "support/engine_reset.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/pen_picture.h"
 #include "commands/command_table.h"

@@ -4,11 +4,11 @@
 // and that damaged values and empty selections never reach a setter.
 #include "brushpanels/dab_techs_ui.h"
 
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_definition_neighbours.h"
 #include "brushlib/brush_methods.h"
 #include "brushlib/brush_services.h"
 #include "brushparams/brush_definition_sources.h"

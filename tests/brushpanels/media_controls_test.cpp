@@ -7,8 +7,8 @@
 #include "brushpanels/media_controls.h"
 
 #include "../brushparams/brushparams_fixture.h"
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushpanels/color_variability_ui.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"

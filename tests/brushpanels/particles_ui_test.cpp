@@ -4,8 +4,8 @@
 // the dab type.
 #include "brushpanels/particles_ui.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"

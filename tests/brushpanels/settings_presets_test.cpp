@@ -4,8 +4,8 @@
 #include "brushpanels/settings_presets.h"
 
 #include "../brushparams/brushparams_fixture.h"
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/brush_setting_panels.h"
 #include "platform/strings/string_conversions.h"
 #include "support/session_text.h"

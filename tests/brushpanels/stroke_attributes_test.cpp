@@ -4,7 +4,7 @@
 #include "brushpanels/stroke_attributes.h"
 
 #include "../brushparams/brushparams_fixture.h"
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brushpanels/brush_control_commands.h"
 #include "brushpanels/well_controls.h"

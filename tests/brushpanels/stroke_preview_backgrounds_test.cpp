@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "platform/image/image_buffer.h"
 
 #include <cstring>
@@ -109,8 +109,8 @@ TEST(StrokePreviewBackgrounds, ThePreviewModeListForcesAGroundByItsLowByte) {
     for (long selected : {0L, 256L, 200L, -1L}) EXPECT_EQ(StrokePreview::RequirementsFor(d, selected), 7) << selected;
 }
 
-Utility::ImageBuffer Solid(unsigned int word) {
-    Utility::ImageBuffer image;
+Platform::ImageBuffer Solid(unsigned int word) {
+    Platform::ImageBuffer image;
     image.makeSolidPicture(4, 2, word);
     return image;
 }
@@ -128,7 +128,7 @@ TEST(StrokePreviewCache, KeepsTheSixStoredLastAndRefreshesOnAStoreNotALookup) {
     StrokePreview::forget_cached_previews();
     for (int i = 1; i <= 7; ++i) StrokePreview::cache_preview(WithRadius(float(i)), kGrey, Solid(unsigned(i)));
     EXPECT_EQ(StrokePreview::cached_previews(), 6u);
-    Utility::ImageBuffer out = Solid(99);
+    Platform::ImageBuffer out = Solid(99);
     EXPECT_FALSE(StrokePreview::output_cached_preview(WithRadius(1), kGrey, out));
     EXPECT_EQ(out.getSinglePixel(0, 0), 99u); // a miss leaves the buffer
     ASSERT_TRUE(StrokePreview::output_cached_preview(WithRadius(2), kGrey, out));
@@ -155,7 +155,7 @@ TEST(StrokePreviewCache, ThePicturesOfOtherColoursAreOtherPictures) {
     StrokePreview::cache_preview(WithRadius(4), red, Solid(1));
     StrokePreview::cache_preview(WithRadius(4), blue, Solid(2));
     EXPECT_EQ(StrokePreview::cached_previews(), 2u);
-    Utility::ImageBuffer out = Solid(99);
+    Platform::ImageBuffer out = Solid(99);
     ASSERT_TRUE(StrokePreview::output_cached_preview(WithRadius(4), red, out));
     EXPECT_EQ(out.getSinglePixel(0, 0), 1u);
     ASSERT_TRUE(StrokePreview::output_cached_preview(WithRadius(4), blue, out));

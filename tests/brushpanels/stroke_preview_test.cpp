@@ -17,6 +17,7 @@
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace Utility = Zantiq::Orvella::Utility;
+namespace Platform = Zantiq::Orvella::Platform;
 
 namespace stroke_preview_test {
 
@@ -122,7 +123,7 @@ TEST(StrokePreviewSuppression, CountsItsRaisesAndLowers) {
 }
 
 std::string Jpeg(unsigned long width, unsigned long height) {
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
     image.makeSolidPicture(width, height, 0xFF2060A0u);
     unsigned char* bytes = nullptr;
     unsigned long length = 0;
@@ -165,7 +166,7 @@ TEST(VariantPreviewFile, IsDecodedOnlyWhenItsHeaderDeclaresAPreviewSize) {
         {"larger than a preview file", stroke + std::string(kMostPreviewFileBytes, '\0'), false},
     };
     for (const Case& c : cases) {
-        Utility::ImageBuffer image;
+        Platform::ImageBuffer image;
         image.makeSolidPicture(3, 3, 7);
         std::string why;
         const bool read = decode_variant_preview(reinterpret_cast<const unsigned char*>(c.bytes.data()),

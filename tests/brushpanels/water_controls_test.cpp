@@ -5,7 +5,7 @@
 #include "brushpanels/water_controls.h"
 
 #include "../brushparams/brushparams_fixture.h"
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_interface_reset.h"
 #include "../commands/quiet_palette_object.h"

@@ -7,8 +7,8 @@
 
 #include "../brushparams/brushparams_fixture.h"
 #include "../commands/quiet_palette_object.h"
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushpanels/alpha_wells_ui.h"
 #include "brushpanels/well_presets.h"
 #include "brushparams/brush_interface_reset.h"

@@ -3,8 +3,8 @@
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "script/script_fixture.h"
 #include "script/vocabulary.h"
 #include "support/engine_reset.h"

@@ -4,8 +4,8 @@
 #include "brushparams/brush_setting_panels.h"
 #include "brushparams/brush_parameters.h"
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "script/playback.h"
 #include "script/script_fixture.h"
 #include "script/vocabulary.h"

@@ -43,9 +43,9 @@ public:
     bool refuseHandles = false;
 
     ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 768, 1024}; }
-    void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Zantiq::Orvella::Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
-    Zantiq::Orvella::Utility::String::Table* stringTable() override { return nullptr; }
+    Zantiq::Orvella::Platform::String::Table* stringTable() override { return nullptr; }
 
     void** NewResourceHandle(const unsigned long& size) override {
         if (refuseHandles) return nullptr;
@@ -360,20 +360,20 @@ TEST_F(BrushTrackingTest, TheDialogSourcesApplyLiveInTheScopeTheSwitchHolds) {
 namespace {
 
 // A tablet of 1024 pressure levels, so that the pen's pressure table is built.
-class LevelsTablet : public Zantiq::Orvella::Utility::Kvo::TKvoTablet {
+class LevelsTablet : public Zantiq::Orvella::Platform::Kvo::TKvoTablet {
 public:
     LevelsTablet() {
         mPressureLevels = 1024;
         mAvailable = true;
     }
     bool SyncOSMouseDown(int, int, int) override { return true; }
-    bool ReadPacket(Zantiq::Orvella::Utility::Kvo::TKvoTabletPacket&) override { return false; }
-    bool ReadHoverPacket(Zantiq::Orvella::Utility::Kvo::TKvoTabletPacket&) override { return false; }
+    bool ReadPacket(Zantiq::Orvella::Platform::Kvo::TKvoTabletPacket&) override { return false; }
+    bool ReadHoverPacket(Zantiq::Orvella::Platform::Kvo::TKvoTabletPacket&) override { return false; }
 };
 
 class TabletHost : public Zantiq::Orvella::Script::ISpoolerHost {
 public:
-    Zantiq::Orvella::Utility::Kvo::TKvoTablet* Tablet() override { return &tablet; }
+    Zantiq::Orvella::Platform::Kvo::TKvoTablet* Tablet() override { return &tablet; }
     LevelsTablet tablet;
 };
 

@@ -6,8 +6,8 @@
 
 #include <map>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/brush_parameters.h"
 #include "support/current_brush.h"
 

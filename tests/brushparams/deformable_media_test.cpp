@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams_fixture.h"
 #include "support/current_brush.h"

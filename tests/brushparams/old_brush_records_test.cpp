@@ -2,7 +2,7 @@
 // revisions upgraded (methods remapped, defaults filled, bad values reset).
 #include "brushparams/old_brush_records.h"
 
-#include "brush/definition/brush_settings_table.h"
+#include "brushdef/brush_settings_table.h"
 #include "platform/core/registered.h"
 #include "support/test_support.h"
 

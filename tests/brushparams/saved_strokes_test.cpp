@@ -196,7 +196,7 @@ public:
 class SavedStrokes : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Zantiq::Orvella::Utility::String::Table::instance()->load(
+        ASSERT_TRUE(Zantiq::Orvella::Platform::String::Table::instance()->load(
             TKvoStringUTF8((std::string(orvella_test::resources_dir()) + "/en.lproj/StringData.xml").c_str()), false,
             false));
         Fw::PresetRecordStoreSlot::set(&store);

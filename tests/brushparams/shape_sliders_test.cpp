@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "brush/definition/attribute_table.h"
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_settings_table.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/attribute_table.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_settings_table.h"
 #include "brushparams/brush_parameters.h"
 #include "support/current_brush.h"
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"
 #include "support/current_brush.h"

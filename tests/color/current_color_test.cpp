@@ -75,12 +75,21 @@ TEST_F(CurrentColors, PanelSourcesSteerTheBrush) {
     EXPECT_EQ(c.foreRGB, 0x336699u);
     EXPECT_EQ(active_brush().BSR.cur_color, 0x336699u);
 
-    // An HSV edit keeps its word: a grey's hue stays as written.
-    const uint32_t grey = 0x40008000u;
-    Source<unsigned int>("current-color")->setValue(grey, nullptr);
-    EXPECT_EQ(c.foreHSV, grey);
-    EXPECT_EQ(c.foreRGB, Utility::hsv2rgb(grey) & 0xFFFFFFu);
-    EXPECT_EQ(active_brush().BSR.cur_color, c.foreRGB);
+    // A wheel edit (the HSV source) sets the RGB word; the HSV word the
+    // brush paints with is the one the same RGB word gets from a script's
+    // colour line, though the wheel's word does not survive the round trip
+    // (a grey's hue, a rounded channel). The source keeps the wheel's word.
+    for (const uint32_t wheel : {0x40008000u, 0x9A3D4700u}) {
+        const uint32_t rgb = Utility::hsv2rgb(wheel) & 0xFFFFFFu;
+        ASSERT_NE(Utility::rgb2hsv(rgb), wheel) << "a word that the round trip changes";
+        Source<unsigned int>("current-color")->setValue(wheel, nullptr);
+        EXPECT_EQ(c.foreRGB, rgb);
+        EXPECT_EQ(active_brush().BSR.cur_color, rgb);
+        EXPECT_EQ(Source<unsigned int>("current-color")->getValue(), wheel) << "the wheel stays put";
+        const uint32_t painted = c.foreHSV;
+        c.set_color_rgb(rgb, false);
+        EXPECT_EQ(painted, c.foreHSV) << std::hex << wheel;
+    }
 
     // With the background active, the main colour's source sets the main
     // colour and leaves the background active.

@@ -3,7 +3,7 @@
 // type (or the procedures bound to a slider's command number), or null.
 #include "commands/control_procs.h"
 
-#include "brush/definition/brush_settings_table.h"
+#include "brushdef/brush_settings_table.h"
 
 #include "support/test_support.h"
 

@@ -8,7 +8,7 @@
 #include "commands_fixture.h"
 #include "quiet_palette_object.h"
 #include "databinding/palette_object_proxy.h"
-#include "brush/definition/brush_settings_table.h"
+#include "brushdef/brush_settings_table.h"
 #include "tools/tool_selector.h"
 
 #include <fstream>

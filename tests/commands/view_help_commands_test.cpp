@@ -80,7 +80,7 @@ protected:
     }
     EditArea& Open(int height, int width) {
         Picture::canvas* doc = Document(height, width);
-        window = std::make_unique<DocWindow>(Zantiq::Orvella::Utility::Rect{0, 0, 415, 315});
+        window = std::make_unique<DocWindow>(Zantiq::Orvella::Platform::Rect{0, 0, 415, 315});
         window->CreateControls(*doc);
         window->resize_window();
         EditArea* area = window->GetEditArea();
@@ -208,7 +208,7 @@ public:
 TEST_F(ViewMenuTest, PresentationModeAndSingleDocumentViewShareTheFullScreen) {
     EXPECT_FALSE(is_command_enabled("MenuWindow|Presentation_Mode", "")) << "no document";
     Picture::canvas* doc = Document(100, 200);
-    auto own = std::make_unique<FullScreenWindow>(Zantiq::Orvella::Utility::Rect{0, 0, 415, 315});
+    auto own = std::make_unique<FullScreenWindow>(Zantiq::Orvella::Platform::Rect{0, 0, 415, 315});
     FullScreenWindow& w = *own;
     window = std::move(own);
     window->CreateControls(*doc);

@@ -545,7 +545,7 @@ TEST(ColorSetItems, IconIsOnePixelOfTheColourAndCmykJoinsTheId) {
     unsigned long size = 0;
     const unsigned char* icon = item.GetIcon(size);
     ASSERT_NE(icon, nullptr);
-    Zantiq::Orvella::Utility::ImageBuffer decoded;
+    Zantiq::Orvella::Platform::ImageBuffer decoded;
     decoded.fromJpegEncodedBuffer(icon, size);
     ASSERT_EQ(decoded.width, 1u);
     const uint32_t pixel = decoded.getPixels()[0];

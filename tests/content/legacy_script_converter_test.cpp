@@ -359,7 +359,7 @@ TEST_F(LegacyScripts, AThumbnailBecomesTheIconFromItsBigEndianPixels) {
     const std::vector<unsigned char> got(icon, icon + size);
     // The icon is the picture of the host-order words, not of the file's bytes.
     const auto jpeg = [](const std::vector<unsigned int>& pixels) {
-        Zantiq::Orvella::Utility::ImageBuffer image;
+        Zantiq::Orvella::Platform::ImageBuffer image;
         image.fromRawPixels(64, 64, pixels.data(), 0xFF000000u);
         unsigned char* bytes = nullptr;
         unsigned long length = 0;
@@ -370,7 +370,7 @@ TEST_F(LegacyScripts, AThumbnailBecomesTheIconFromItsBigEndianPixels) {
     };
     EXPECT_EQ(got, jpeg(host));
     EXPECT_NE(got, jpeg(swapped));
-    Zantiq::Orvella::Utility::ImageBuffer decoded;
+    Zantiq::Orvella::Platform::ImageBuffer decoded;
     decoded.fromJpegEncodedBuffer(icon, size);
     EXPECT_EQ(decoded.width, 64u);
     EXPECT_EQ(decoded.height, 64u);

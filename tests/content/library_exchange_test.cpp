@@ -144,7 +144,7 @@ public:
         return answer;
     }
     Framework::IFileDialogLocations* iconLocation() override { return icons; }
-    bool captureIcon(Zantiq::Orvella::Utility::ImageBuffer& icon, int size) override {
+    bool captureIcon(Zantiq::Orvella::Platform::ImageBuffer& icon, int size) override {
         if (captureSide == 0) return false;
         icon.makeSolidPicture(captureSide, captureSide / 2, 0xFF336699u);
         captureSize = size;
@@ -545,7 +545,7 @@ TEST(LibraryItemOperations, CustomIconsFromAFileOrThePicture) {
     EXPECT_FALSE(canvas->UpdateIconFromFile()) << "no icon location: no dialog";
     x.dialogs.icons = &x.locations;
     EXPECT_FALSE(canvas->UpdateIconFromFile()) << "cancelled";
-    Zantiq::Orvella::Utility::ImageBuffer big;
+    Zantiq::Orvella::Platform::ImageBuffer big;
     big.makeSolidPicture(400, 200, 0xFF808080u);
     const std::string png = x.scratch.path() + "/big.png";
     ASSERT_TRUE(big.saveToPNG(TKvoStringUTF8(png.c_str())));
@@ -554,7 +554,7 @@ TEST(LibraryItemOperations, CustomIconsFromAFileOrThePicture) {
     ASSERT_TRUE(canvas->UpdateIconFromFile());
     const unsigned char* icon = canvas->GetIcon(size);
     ASSERT_NE(icon, nullptr);
-    Zantiq::Orvella::Utility::ImageBuffer decoded;
+    Zantiq::Orvella::Platform::ImageBuffer decoded;
     decoded.fromJpegEncodedBuffer(icon, size);
     EXPECT_EQ(decoded.width, 128u);
     EXPECT_EQ(decoded.height, 64u);

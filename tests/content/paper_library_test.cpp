@@ -327,7 +327,7 @@ TEST_F(PaperLibraries, EachSettingRecordsUnderItsKindsParameter) {
 TEST(FlowMapItem, PreviewAndIconShowTheWholeGrainReduced) {
     std::vector<unsigned char> bytes;
     auto flow = GradedFlowMap(400, 300, bytes);
-    Zantiq::Orvella::Utility::ImageBuffer image;
+    Zantiq::Orvella::Platform::ImageBuffer image;
     image.makeBlankPicture(200, 100);
     ASSERT_TRUE(flow->CreatePreviewPicture(image));
     // Every 2nd value: pixel (5, 0) shows grain (10, 0), shown over white.
@@ -452,14 +452,14 @@ TEST(PaperItem, PreviewShowsTheGrainOverWhite) {
     Paper paper(L"preview");
     const std::vector<unsigned char> grain = {0, 128, 255, 0};
     ASSERT_TRUE(paper.AssignGrain(grain.data(), 4, 1));
-    Zantiq::Orvella::Utility::ImageBuffer image;
+    Zantiq::Orvella::Platform::ImageBuffer image;
     image.makeBlankPicture(16, 16);
     ASSERT_TRUE(paper.CreatePreviewPicture(image));
     EXPECT_EQ(image.getSinglePixel(0, 0) & 0xFFFFFF, 0u);
     EXPECT_EQ(image.getSinglePixel(1, 5) & 0xFF, 191u);
     EXPECT_EQ(image.getSinglePixel(6, 9) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(image.getSinglePixel(6, 9) >> 24, 0xFFu);
-    Zantiq::Orvella::Utility::ImageBuffer none;
+    Zantiq::Orvella::Platform::ImageBuffer none;
     EXPECT_FALSE(paper.CreatePreviewPicture(none));
 }
 
@@ -468,16 +468,16 @@ TEST(PaperItem, PreviewShowsTheGrainOverWhite) {
 TEST(PaperItem, BothKindsPreviewWhiteWithoutAGrainAndRefuseUnusableImages) {
     Paper paper(L"bare paper");
     FlowMap flow(L"bare flow map");
-    const std::function<bool(Zantiq::Orvella::Utility::ImageBuffer&)> previews[] = {
-        [&](Zantiq::Orvella::Utility::ImageBuffer& image) { return paper.CreatePreviewPicture(image); },
-        [&](Zantiq::Orvella::Utility::ImageBuffer& image) { return flow.CreatePreviewPicture(image); }};
+    const std::function<bool(Zantiq::Orvella::Platform::ImageBuffer&)> previews[] = {
+        [&](Zantiq::Orvella::Platform::ImageBuffer& image) { return paper.CreatePreviewPicture(image); },
+        [&](Zantiq::Orvella::Platform::ImageBuffer& image) { return flow.CreatePreviewPicture(image); }};
     for (std::size_t kind = 0; kind < 2; ++kind) {
-        Zantiq::Orvella::Utility::ImageBuffer image;
+        Zantiq::Orvella::Platform::ImageBuffer image;
         image.makeBlankPicture(5, 3);
         ASSERT_TRUE(previews[kind](image)) << kind;
         for (unsigned long y = 0; y < 3; ++y)
             for (unsigned long x = 0; x < 5; ++x) EXPECT_EQ(image.getSinglePixel(x, y), 0xFFFFFFFFu) << kind;
-        Zantiq::Orvella::Utility::ImageBuffer none, tooWide;
+        Zantiq::Orvella::Platform::ImageBuffer none, tooWide;
         EXPECT_FALSE(previews[kind](none)) << kind;
         tooWide.makeBlankPicture(32768, 1);
         EXPECT_FALSE(previews[kind](tooWide)) << kind;

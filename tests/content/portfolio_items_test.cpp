@@ -180,7 +180,7 @@ TEST_F(PortfolioLibraries, ItemsWithNonAsciiNamesSaveAndReopenExactly) {
 // icon come from the path selections' reader.
 struct MarkedSelections : IPackedSelections {
     bool measure(const unsigned char* bytes, std::size_t size, int16_t& width, int16_t& height,
-                 Zantiq::Orvella::Utility::ImageBuffer*) override {
+                 Zantiq::Orvella::Platform::ImageBuffer*) override {
         seen.emplace_back(reinterpret_cast<const char*>(bytes), size);
         if (size < 8 || std::memcmp(bytes, kPackedSelectionMark, 4) != 0) return false;
         width = int16_t(bytes[4]);

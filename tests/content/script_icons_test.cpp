@@ -20,7 +20,7 @@ namespace script_icons_test {
 namespace {
 
 using namespace Zantiq::Orvella::Content;
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 namespace DB = Zantiq::Orvella::DataBinding;
 using orvella_test::ScopedSlot;
 using orvella_test::ScratchFolder;

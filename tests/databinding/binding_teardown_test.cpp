@@ -47,7 +47,7 @@ TEST(ListItem, APairLeavesItsPointerKeyAlive) {
 
 class Teardown : public BindingTest {
 protected:
-    static Utility::XML::Node* stored(const std::string& name) {
+    static Platform::XML::Node* stored(const std::string& name) {
         return DataSourceSerializer::Instance(L"")->entry(name, false);
     }
 };

@@ -16,8 +16,8 @@ namespace {
 
 using Testing::BindingTest;
 using Testing::RecordingListener;
-using Utility::kUnsetSizeComponent;
-using Utility::Size;
+using Platform::kUnsetSizeComponent;
+using Platform::Size;
 
 class DataSourceFactoryTest : public BindingTest {
 protected:
@@ -92,8 +92,8 @@ TEST(SizeText, WrittenAndRead) {
     };
     for (const auto& c : written) {
         SCOPED_TRACE(std::string(c.text, c.text + wcslen(c.text)));
-        EXPECT_EQ(Utility::SizeToString(c.size), c.text);
-        const Size back = Utility::SizeFromString(c.text);
+        EXPECT_EQ(Platform::SizeToString(c.size), c.text);
+        const Size back = Platform::SizeFromString(c.text);
         EXPECT_EQ(back.width, c.size.width);
         EXPECT_EQ(back.height, c.size.height);
     }
@@ -111,7 +111,7 @@ TEST(SizeText, WrittenAndRead) {
     };
     for (const auto& c : read) {
         SCOPED_TRACE(std::string(c.text, c.text + wcslen(c.text)));
-        const Size size = Utility::SizeFromString(c.text);
+        const Size size = Platform::SizeFromString(c.text);
         EXPECT_EQ(size.width, c.width);
         EXPECT_EQ(size.height, c.height);
     }

@@ -14,7 +14,7 @@ namespace Zantiq::Orvella::DataBinding {
 namespace {
 
 using Testing::BindingTest;
-using Utility::XML::Node;
+using Platform::XML::Node;
 
 class Serializer : public BindingTest {
 protected:
@@ -191,7 +191,7 @@ TEST_F(Serializer, ARunEndingWithoutTheShutDownPassStillWritesItsFiles) {
 class CountingValidation : public Framework::ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return ::Rect{}; }
-    void adjustRectForScrollBars(Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
     bool validateUserPrefs() override {
         ++asked;

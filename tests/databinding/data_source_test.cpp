@@ -19,7 +19,7 @@ namespace {
 
 using Testing::BindingTest;
 using Testing::RecordingListener;
-using Utility::XML::Node;
+using Platform::XML::Node;
 
 class NamedDataSource : public BindingTest {
 protected:
@@ -142,7 +142,7 @@ TEST_F(NamedDataSource, DestructorStoresWhenNobodyFinalized) {
 TEST_F(NamedDataSource, NothingIsStoredWhileThePreferenceStoreIsUnusable) {
     struct Refusing : Framework::ICombinedServices {
         ::Rect getMainMonitorRect(bool) override { return ::Rect{}; }
-        void adjustRectForScrollBars(Utility::Rect&) const override {}
+        void adjustRectForScrollBars(Platform::Rect&) const override {}
         bool memoryPrepare(unsigned long) override { return true; }
         bool validateUserPrefs() override { return false; }
     } services;
@@ -160,21 +160,21 @@ TEST_F(NamedDataSource, ValuesSurviveARestart) {
     {
         DataSource<bool> flag("flag", false, true);
         DataSource<unsigned long> count("count", 0, true);
-        DataSource<Utility::Rect> frame("frame", Utility::Rect{}, true);
+        DataSource<Platform::Rect> frame("frame", Platform::Rect{}, true);
         DataSourceRegistry::instance()->initialize();
         flag = true;
         count = 5000000000ul;
-        frame = Utility::Rect{10, 20, 300, 400};
+        frame = Platform::Rect{10, 20, 300, 400};
         DataSourceRegistry::instance()->finalize(); // writes the file
     }
     DataSource<bool> flag("flag", false, true);
     DataSource<unsigned long> count("count", 0, true);
-    DataSource<Utility::Rect> frame("frame", Utility::Rect{}, true);
+    DataSource<Platform::Rect> frame("frame", Platform::Rect{}, true);
     DataSourceRegistry::instance()->initialize();
     EXPECT_TRUE(flag.getValue());
     EXPECT_EQ(count.getValue(), 5000000000ul);
     EXPECT_TRUE(
-        ValueEquals<Utility::Rect>::equal(frame.getValue(), Utility::Rect{10, 20, 300, 400}));
+        ValueEquals<Platform::Rect>::equal(frame.getValue(), Platform::Rect{10, 20, 300, 400}));
 }
 
 TEST_F(NamedDataSource, StringListsAreKeptAsListElements) {
@@ -349,7 +349,7 @@ TEST(DataSourceText, StringsAndLists) {
 }
 
 TEST(DataSourceText, RectanglesAndPoints) {
-    using Utility::Rect;
+    using Platform::Rect;
     expectRoundTrips<Rect>({{Rect{10, 20, 300, 400}, L"x: 10; y: 20; width: 300; height:400;"},
                             {Rect{0, 0, 1920, 1080}, L"x: 0; y: 0; width: 1920; height:1080;"},
                             {Rect{-1, 2, 300, 4000}, L"x: -1; y: 2; width: 300; height:4000;"}});

@@ -22,11 +22,11 @@ namespace Zantiq::Orvella::Framework::Testing {
 class FormatterServices final : public ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 768, 1024}; }
-    void adjustRectForScrollBars(Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
-    Utility::String::Table* stringTable() override { return &table; }
+    Platform::String::Table* stringTable() override { return &table; }
 
-    Utility::String::Table table;
+    Platform::String::Table table;
 };
 
 // A user number format with a chosen decimal separator.

@@ -123,10 +123,10 @@ public:
         if (!layer) return -1;
         return dynamic_cast<Picture::cruiser_group*>(layer) ? 2 : 1;
     }
-    Utility::ImageBuffer* getCruiserPreview(Picture::cruiser* layer) override {
+    Platform::ImageBuffer* getCruiserPreview(Picture::cruiser* layer) override {
         return layer ? &preview : nullptr;
     }
-    Utility::ImageBuffer* getLayerMaskPreview(Picture::cruiser* layer) override {
+    Platform::ImageBuffer* getLayerMaskPreview(Picture::cruiser* layer) override {
         return layer && layer->hasMask ? &maskPreview : nullptr;
     }
     bool isLayerMaskFocused(Picture::cruiser* layer) override {
@@ -138,8 +138,8 @@ public:
     }
     bool isFloatingPicture(Picture::cruiser* layer) override { return layer && layer == floating; }
 
-    Utility::ImageBuffer preview;
-    Utility::ImageBuffer maskPreview;
+    Platform::ImageBuffer preview;
+    Platform::ImageBuffer maskPreview;
     Picture::cruiser* focusedMask = nullptr;
     Picture::cruiser* floating = nullptr;
     std::vector<bool> focusCalls;

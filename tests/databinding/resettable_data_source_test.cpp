@@ -16,7 +16,7 @@ using Testing::RecordingListener;
 
 class Resettable : public BindingTest {
 protected:
-    static Utility::XML::Node* stored(const std::string& name) {
+    static Platform::XML::Node* stored(const std::string& name) {
         return DataSourceSerializer::Instance(L"")->entry(name, false);
     }
 };

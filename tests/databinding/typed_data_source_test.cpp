@@ -195,16 +195,16 @@ TEST(TypedDataSource, FloatingPointEquality) {
 TEST(TypedDataSource, PointersAndRectanglesCompareByValueHeld) {
     int object = 1;
     TypedDataSource<int*> pointer(&object);
-    TypedDataSource<Utility::Rect> rect(Utility::Rect{1, 2, 3, 4});
+    TypedDataSource<Platform::Rect> rect(Platform::Rect{1, 2, 3, 4});
     RecordingListener pointerListener, rectListener;
     pointer.registerForChangeNotifications(&pointerListener, false);
     rect.registerForChangeNotifications(&rectListener, false);
     object = 2;
     pointer = &object; // same pointer: the pointee is not compared
-    rect = Utility::Rect{1, 2, 3, 4};
+    rect = Platform::Rect{1, 2, 3, 4};
     EXPECT_EQ(pointerListener.calls, 0);
     EXPECT_EQ(rectListener.calls, 0);
-    rect = Utility::Rect{1, 2, 3, 5};
+    rect = Platform::Rect{1, 2, 3, 5};
     EXPECT_EQ(rectListener.calls, 1);
 }
 

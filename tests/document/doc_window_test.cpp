@@ -7,7 +7,7 @@ namespace doc_test {
 namespace {
 
 using DocWindowTest = DocumentTest;
-using URect = Zantiq::Orvella::Utility::Rect;
+using URect = Zantiq::Orvella::Platform::Rect;
 
 void ExpectFrame(const View* v, URect expected) {
     const URect f = v->getFrame();

@@ -65,7 +65,7 @@ public:
 // A window offset on the screen by (left, top), with recording edit areas.
 class TestWindow : public DocWindow {
 public:
-    TestWindow(const Zantiq::Orvella::Utility::Rect& frame, int left = 0, int top = 0)
+    TestWindow(const Zantiq::Orvella::Platform::Rect& frame, int left = 0, int top = 0)
         : DocWindow(frame), mLeft(left), mTop(top) {}
     void LocalToGlobal(Point& p) const override {
         p.h = int16_t(p.h + mLeft);
@@ -78,7 +78,7 @@ public:
     RecordingArea* area() const { return static_cast<RecordingArea*>(GetEditArea()); }
 
 protected:
-    EditArea* makeEditArea(const Zantiq::Orvella::Utility::Rect& f, Zantiq::Orvella::Picture::canvas& c) override {
+    EditArea* makeEditArea(const Zantiq::Orvella::Platform::Rect& f, Zantiq::Orvella::Picture::canvas& c) override {
         return new RecordingArea(f, c, this);
     }
 
@@ -110,7 +110,7 @@ protected:
     TestWindow* OpenWindow(Zantiq::Orvella::Picture::canvas& c, int width, int height, int left = 0, int top = 0) {
         const int s = DocWindow::kScrollBarWidth;
         auto w = std::make_unique<TestWindow>(
-            Zantiq::Orvella::Utility::Rect{0, 0, width + s, height + s}, left, top);
+            Zantiq::Orvella::Platform::Rect{0, 0, width + s, height + s}, left, top);
         w->CreateControls(c);
         w->resize_window();
         w->GetEditArea()->set_view_transform_canvas();

@@ -5,7 +5,7 @@
 namespace {
 
 using Zantiq::Orvella::Document::View;
-using URect = Zantiq::Orvella::Utility::Rect;
+using URect = Zantiq::Orvella::Platform::Rect;
 
 // A view that counts what its parent asks of it.
 class CountingView : public View {

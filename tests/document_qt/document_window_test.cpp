@@ -30,7 +30,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace qt_test {
 namespace {
 
-using namespace Zantiq::Orvella::Utility::Kvo;
+using namespace Zantiq::Orvella::Platform::Kvo;
 
 class DocumentWindow : public QtDocumentTest {
 protected:

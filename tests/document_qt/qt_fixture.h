@@ -54,7 +54,7 @@ protected:
         doc = MakeCanvas(width, height, tools_test::kBlank);
         ASSERT_NE(doc, nullptr);
         const int s = DocWindow::kScrollBarWidth;
-        qwin = std::make_unique<QtUi::DocWindow>(*doc, Zantiq::Orvella::Utility::Rect{40, 60, width + s, height + s});
+        qwin = std::make_unique<QtUi::DocWindow>(*doc, Zantiq::Orvella::Platform::Rect{40, 60, width + s, height + s});
         ASSERT_NE(qwin->GetEditArea(), nullptr);
         doc->window = qwin.get();
         qwin->resize_window();

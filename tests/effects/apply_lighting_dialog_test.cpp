@@ -31,7 +31,7 @@ TEST(ApplyLightingPreview, TheSizeFitsWithin400By300) {
 }
 
 TEST(ApplyLightingPreview, PublishedPixelsAreRedGreenBlueOpaqueFromTheLowestByte) {
-    Zantiq::Orvella::Utility::ImageBuffer lit;
+    Zantiq::Orvella::Platform::ImageBuffer lit;
     lit.makeSolidPicture(2, 1, 0x00112233u);
     lit.pixels[1] = 0x7F0000FFu;
     Fx::publish_lit_preview(lit);

@@ -19,7 +19,7 @@ namespace effects_test {
 namespace {
 
 namespace Im = Zantiq::Orvella::Imaging;
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 
 // A picture whose pixel at (x, y) holds x in red and y in green.
 Image Places(int width, int height) {

@@ -391,7 +391,7 @@ TEST_F(ColorCorrectionDialogTest, TheCurveControlReadsOnlyWholeLinesAndDrawsTheE
     for (int i = 0; i < 256; ++i) ASSERT_EQ(levels[size_t(i)], i);
 
     Dialog dialog;
-    const auto* picture = CorrectionSource<Zantiq::Orvella::Utility::ImageBuffer*>(Dialog::kCurveImageName);
+    const auto* picture = CorrectionSource<Zantiq::Orvella::Platform::ImageBuffer*>(Dialog::kCurveImageName);
     ASSERT_NE(picture, nullptr);
     ASSERT_TRUE(dialog.initialize());
     std::vector<unsigned int> pixels(256 * 256);

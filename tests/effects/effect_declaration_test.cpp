@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "brush/definition/brush_settings_table.h"
+#include "brushdef/brush_settings_table.h"
 #include "commands/item_names.h"
 #include "commands/menu_categories.h"
 #include "commands/menu_update_manager.h"

@@ -134,7 +134,7 @@ protected:
         doc = Shown(32, 40);
         original = Noise(40, 32, 11);
         Write(doc, original);
-        area = new Doc::EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area = new Doc::EditArea(Zantiq::Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         Doc::EditArea::SetCurrent(area);
         auto counting = std::make_unique<CountingBlur>();
         blur = counting.get();
@@ -698,7 +698,7 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         doc = Shown(16, 12);
-        area = new Doc::EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 100, 100}, *doc, nullptr);
+        area = new Doc::EditArea(Zantiq::Orvella::Platform::Rect{0, 0, 100, 100}, *doc, nullptr);
         Doc::EditArea::SetCurrent(area);
     }
     void TearDown() override {

@@ -165,7 +165,7 @@ TEST_F(FocusDialogsTest, ZoomBlurTakesTheClickAsItsCentreAndResetUnsetsIt) {
     auto counting = std::make_unique<ZoomPasses>();
     ZoomPasses* effect = counting.get();
     ASSERT_TRUE(manager->registerEffect(Fx::kZoomBlurName, std::move(counting)));
-    Zantiq::Orvella::Document::EditArea area(Zantiq::Orvella::Utility::Rect{0, 0, 100, 100}, *doc, nullptr);
+    Zantiq::Orvella::Document::EditArea area(Zantiq::Orvella::Platform::Rect{0, 0, 100, 100}, *doc, nullptr);
     Fx::ZoomBlurDialog dialog;
     Source<float>(Fx::ZoomBlurDialog::kAmountName)->setValue(0.3f, nullptr);
     ASSERT_TRUE(dialog.initialize());

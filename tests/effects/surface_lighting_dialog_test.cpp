@@ -122,7 +122,7 @@ protected:
         beforeColours = Zantiq::Orvella::Tools::DropperColors::set(&colours);
         Registered<Picture::IDocumentWindows>::set(&counting);
         doc = Shown(24, 32);
-        area = new Doc::EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area = new Doc::EditArea(Zantiq::Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         Doc::EditArea::SetCurrent(area);
     }
     void TearDown() override {
@@ -203,9 +203,9 @@ TEST_F(SurfaceLightingTest, OpeningMakesTheLightingAndStartsTheSourcesFromItWith
     EXPECT_FLOAT_EQ(e->exposure, 1.2f);
 
     // The preview: 200 x 200 opaque words in the window's byte order, drawn.
-    auto* preview = LightingSource<Zantiq::Orvella::Utility::ImageBuffer*>("surface-lighting-preview");
+    auto* preview = LightingSource<Zantiq::Orvella::Platform::ImageBuffer*>("surface-lighting-preview");
     ASSERT_NE(preview, nullptr);
-    const Zantiq::Orvella::Utility::ImageBuffer* image = preview->getValue();
+    const Zantiq::Orvella::Platform::ImageBuffer* image = preview->getValue();
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->width, 200u);
     ASSERT_EQ(image->height, 200u);
@@ -216,7 +216,7 @@ TEST_F(SurfaceLightingTest, OpeningMakesTheLightingAndStartsTheSourcesFromItWith
     }
     EXPECT_TRUE(opaque);
     EXPECT_TRUE(drawn);
-    const auto rect = LightingValue<Zantiq::Orvella::Utility::Rect>("surface-lighting-preview-rect");
+    const auto rect = LightingValue<Zantiq::Orvella::Platform::Rect>("surface-lighting-preview-rect");
     EXPECT_EQ(rect.x, 0);
     EXPECT_EQ(rect.y, 0);
     EXPECT_EQ(rect.width, 200);
@@ -229,11 +229,11 @@ TEST_F(SurfaceLightingTest, ThePreviewSwapsRedAndBlueAndTellsItsListeners) {
     LightingDialogHost* open = Open();
     ASSERT_NE(open, nullptr);
     emap_impasto* e = Lighting();
-    auto* preview = LightingSource<Zantiq::Orvella::Utility::ImageBuffer*>("surface-lighting-preview");
+    auto* preview = LightingSource<Zantiq::Orvella::Platform::ImageBuffer*>("surface-lighting-preview");
     PreviewNotices notices;
     preview->registerForChangeNotifications(&notices, false);
     ASSERT_NE(e->preview_delegate, nullptr);
-    Zantiq::Orvella::Utility::ImageBuffer& image = e->preview_delegate->getPreviewImageBufer();
+    Zantiq::Orvella::Platform::ImageBuffer& image = e->preview_delegate->getPreviewImageBufer();
     image.pixels[0] = 0x00123456u;
     image.pixels[1] = 0x00FF0000u;
     e->preview_delegate->notifyPreviewDraw(*e);
@@ -247,7 +247,7 @@ TEST_F(SurfaceLightingTest, SurfaceValuesAreStoredTruncatedAndRedrawOnlyWhileImp
     LightingDialogHost* open = Open();
     ASSERT_NE(open, nullptr);
     emap_impasto* e = Lighting();
-    auto* preview = LightingSource<Zantiq::Orvella::Utility::ImageBuffer*>("surface-lighting-preview");
+    auto* preview = LightingSource<Zantiq::Orvella::Platform::ImageBuffer*>("surface-lighting-preview");
     PreviewNotices notices;
     preview->registerForChangeNotifications(&notices, false);
     struct Case {

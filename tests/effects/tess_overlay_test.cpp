@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         doc = Shown(60, 80);
-        area = new Doc::EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area = new Doc::EditArea(Zantiq::Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         panel.init_data(80, 60);
         const Tess::TessPoint sites[] = {{10, 10}, {70, 12}, {40, 30}, {15, 50}, {66, 48}};
         for (Tess::TessPoint p : sites)

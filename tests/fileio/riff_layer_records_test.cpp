@@ -143,7 +143,7 @@ class EditionServices final : public Zantiq::Orvella::Framework::ICombinedServic
 public:
     bool FeatureEnabled(const std::string& name) override { return enabled.count(name) != 0; }
     ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 768, 1024}; }
-    void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Zantiq::Orvella::Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
     std::set<std::string> enabled;
 };

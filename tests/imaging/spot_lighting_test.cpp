@@ -18,7 +18,7 @@ namespace spot_lighting_test {
 namespace {
 
 namespace Im = Zantiq::Orvella::Imaging;
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 
 ImageBuffer Solid(unsigned long w, unsigned long h, uint32_t word) {
     ImageBuffer b;

@@ -258,7 +258,7 @@ TEST_F(ColourRangeApply, DialogPreviewFollowsValidValuesAndCancelTakesBackTheCha
         ASSERT_NE(colour, nullptr);
         colour->setValue(kBlue, nullptr);
         EXPECT_EQ(dialog.tables.params.colour, kBlue);
-        const Zantiq::Orvella::Utility::ImageBuffer& image = dialog.preview_image();
+        const Zantiq::Orvella::Platform::ImageBuffer& image = dialog.preview_image();
         ASSERT_NE(image.pixels, nullptr);
         ASSERT_EQ(image.width, unsigned(c->width));
         // In the image layout (red in the low byte): the selected blue half

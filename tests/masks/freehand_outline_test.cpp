@@ -28,10 +28,10 @@ public:
     std::vector<Rect> invalidated;
 
 private:
-    static Zantiq::Orvella::Utility::Rect Frame(Picture::canvas& c) {
+    static Zantiq::Orvella::Platform::Rect Frame(Picture::canvas& c) {
         c.width = 64;
         c.height = 64;
-        Zantiq::Orvella::Utility::Rect frame;
+        Zantiq::Orvella::Platform::Rect frame;
         frame.width = 64;
         frame.height = 64;
         return frame;

@@ -17,7 +17,7 @@ using masks_test::fx;
 using masks_test::outline;
 using masks_test::square;
 using masks_test::with_holes;
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 
 std::vector<uint8_t> thumb_packed(std::initializer_list<frisket*> list) {
     Utility::queue q;

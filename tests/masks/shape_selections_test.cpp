@@ -98,8 +98,8 @@ public:
     ~CurrentArea() override { EditArea::SetCurrent(nullptr); }
 
 private:
-    static Zantiq::Orvella::Utility::Rect Frame(Picture::canvas& c) {
-        Zantiq::Orvella::Utility::Rect frame;
+    static Zantiq::Orvella::Platform::Rect Frame(Picture::canvas& c) {
+        Zantiq::Orvella::Platform::Rect frame;
         frame.width = c.width;
         frame.height = c.height;
         return frame;

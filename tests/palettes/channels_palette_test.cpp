@@ -71,7 +71,7 @@ protected:
         Picture::canvas* c = Document();
         EXPECT_NE(new_user_mask(c, c, TKvoStringUTF8("Sky")), nullptr);
         EXPECT_NE(new_user_mask(c, c, TKvoStringUTF8("Sea")), nullptr);
-        areas.push_back(std::make_unique<Doc::EditArea>(Zantiq::Orvella::Utility::Rect{0, 0, 60, 40}, *c, nullptr));
+        areas.push_back(std::make_unique<Doc::EditArea>(Zantiq::Orvella::Platform::Rect{0, 0, 60, 40}, *c, nullptr));
         Doc::EditArea::SetCurrent(areas.back().get());
         mask_list_reset();
         return c;
@@ -240,8 +240,8 @@ TEST_F(ChannelsPaletteTest, IconsComeFromTheDocumentsCache) {
     c->thumbnails = nullptr;
     EXPECT_EQ(panel->itemAt(0)->getIcon(32), nullptr);
     c->thumbnails = cache != nullptr ? cache : CThumbnails::CreateThumbnailContainer();
-    Zantiq::Orvella::Utility::ImageBuffer* whole = panel->itemAt(0)->getIcon(32);
-    Zantiq::Orvella::Utility::ImageBuffer* sky = panel->itemAt(1)->getIcon(32);
+    Zantiq::Orvella::Platform::ImageBuffer* whole = panel->itemAt(0)->getIcon(32);
+    Zantiq::Orvella::Platform::ImageBuffer* sky = panel->itemAt(1)->getIcon(32);
     ASSERT_NE(whole, nullptr);
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(whole, c->thumbnails->Get(c, 32));

@@ -48,8 +48,8 @@ struct Cloning : Palettes::ICloneSourceCloning {
 // thumbnails stay its own.
 struct Earlier : Picture::ICloneSourceServices {
     void fill_document(Picture::canvas* c, uint32_t colour) override { fills.push_back({c, colour}); }
-    Utility::ImageBuffer* thumbnail(Picture::canvas*, int size) override {
-        auto* made = new Utility::ImageBuffer;
+    Platform::ImageBuffer* thumbnail(Picture::canvas*, int size) override {
+        auto* made = new Platform::ImageBuffer;
         made->makeSolidPicture(unsigned(size / 16), unsigned(size / 16), 0xFF0000FFu);
         return made;
     }
@@ -145,12 +145,12 @@ TEST_F(CloneSourcePanelTest, ForwardsWhatItDoesNotOwnAndGivesItBackAtTheEnd) {
     // A document without a thumbnail cache asks the services before.
     delete c->thumbnails;
     c->thumbnails = nullptr;
-    std::unique_ptr<Utility::ImageBuffer> icon(services.thumbnail(c, 128));
+    std::unique_ptr<Platform::ImageBuffer> icon(services.thumbnail(c, 128));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, 8u);
     // A document with a thumbnail cache gives a copy of its cached image.
     c->thumbnails = CThumbnails::CreateThumbnailContainer();
-    std::unique_ptr<Utility::ImageBuffer> cached(services.thumbnail(c, 64));
+    std::unique_ptr<Platform::ImageBuffer> cached(services.thumbnail(c, 64));
     ASSERT_NE(cached, nullptr);
     EXPECT_NE(cached->width, 8u);
     EXPECT_LE(std::max(cached->width, cached->height), 64u);

@@ -52,7 +52,7 @@ TEST_F(FlowMapPanel, ASetterMakesThePanelWithItsOwnValues) {
     ASSERT_NE(Named<bool>("toggle-flowmap-invert"), nullptr);
     EXPECT_FALSE(Named<bool>("toggle-flowmap-invert")->getValue());
     EXPECT_EQ(Named<std::wstring>("selected-flowmap-name")->getValue(), L"<no name>");
-    EXPECT_EQ(Named<Orvella::Utility::ImageBuffer*>("current-flowmap-rendered")->getValue(), nullptr);
+    EXPECT_EQ(Named<Orvella::Platform::ImageBuffer*>("current-flowmap-rendered")->getValue(), nullptr);
     EXPECT_EQ(DB::DataSourceRegistry::instance()->find(std::string("toggle-flowmap-direction"), false), nullptr);
     EXPECT_EQ(Palettes::FlowmapPalette::Instance()->preview().pixels, nullptr) << "not initialised";
 }

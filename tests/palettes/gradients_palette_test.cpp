@@ -91,7 +91,7 @@ TEST_F(GradientsPanel, BeforeInitializeItHoldsItsFirstValues) {
     EXPECT_EQ(registered_source<int>("selected-gradient-angle")->getValue(), 0);
     EXPECT_FALSE(registered_source<bool>("selected-gradient-spirality-negative")->getValue());
     EXPECT_EQ(registered_source<std::wstring>("selected-gradient-name")->getValue(), L"");
-    EXPECT_EQ(registered_source<Zantiq::Orvella::Utility::ImageBuffer*>("selected-gradient-preview")->getValue(),
+    EXPECT_EQ(registered_source<Zantiq::Orvella::Platform::ImageBuffer*>("selected-gradient-preview")->getValue(),
               &panel.mPreviewImage);
     Notices preview(&panel.mPreview);
     panel.needUpdatePreview();

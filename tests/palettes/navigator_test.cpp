@@ -36,8 +36,8 @@ namespace {
 using namespace doc_test;
 using Zantiq::Orvella::Palettes::NavigatorData;
 using Zantiq::Orvella::Framework::MouseEventArguments;
-using Zantiq::Orvella::Utility::ImageBuffer;
-using Zantiq::Orvella::Utility::PixelBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
+using Zantiq::Orvella::Platform::PixelBuffer;
 namespace Pal = Zantiq::Orvella::Palettes;
 namespace DB = Zantiq::Orvella::DataBinding;
 
@@ -100,7 +100,7 @@ class NavigatorTest : public DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        Zantiq::Orvella::Utility::String::Table::finalize();
+        Zantiq::Orvella::Platform::String::Table::finalize();
         UserPreferences::RegisterLegacyPrefsRecord(record.data());
         setUnits(1);
         // As at start-up: the thumbnails' sources first, then the navigator.
@@ -123,7 +123,7 @@ protected:
         NavigatorData::Finalize();
         Pal::NavigatorPreviewSource().setValue(nullptr, nullptr);
         UserPreferences::RegisterLegacyPrefsRecord(nullptr);
-        Zantiq::Orvella::Utility::String::Table::finalize();
+        Zantiq::Orvella::Platform::String::Table::finalize();
         DocumentTest::TearDown();
     }
     void setUnits(short units) {

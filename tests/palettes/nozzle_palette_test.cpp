@@ -40,7 +40,7 @@ protected:
             "strings.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><strings><category key=\"MenuNozzlesPal\">"
                            "<string key=\"Width\" value=\"Width: {1}\" /><string key=\"Height\" value=\"{1} high\" />"
                            "</category></strings>");
-        ASSERT_TRUE(Orvella::Utility::String::Table::instance()->load(TKvoStringUTF8(strings.c_str()), false, false));
+        ASSERT_TRUE(Orvella::Platform::String::Table::instance()->load(TKvoStringUTF8(strings.c_str()), false, false));
         WriteNozzles("Main", {{L"leaves", "120", "80", JpegOf(6, 4)},
                               {L"plain", nullptr, "-3", {}},
                               {L"broken", "10", "10", {0xFF, 0xD8, 0x00, 0x01}}});

@@ -25,7 +25,7 @@ public:
     Features(const Features&) = delete;
     Features& operator=(const Features&) = delete;
     ::Rect getMainMonitorRect(bool) override { return {}; }
-    void adjustRectForScrollBars(Orvella::Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Orvella::Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
     bool FeatureEnabled(const std::string& name) override { return on.count(name) > 0; }
     std::set<std::string> on;

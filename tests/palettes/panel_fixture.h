@@ -70,7 +70,7 @@ struct Reports : Content::IContentReporter {
 struct Features : Orvella::Framework::ICombinedServices {
     bool FeatureEnabled(const std::string& name) override { return on.count(name) != 0; }
     ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 1080, 1920}; }
-    void adjustRectForScrollBars(Orvella::Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Orvella::Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
     std::set<std::string> on;
 };
@@ -88,7 +88,7 @@ void WriteGrain(const std::wstring& folder, const wchar_t* key, int value, int w
 
 // JPEG bytes of a w x h picture of one colour.
 inline std::vector<unsigned char> JpegOf(unsigned long w, unsigned long h) {
-    Orvella::Utility::ImageBuffer picture;
+    Orvella::Platform::ImageBuffer picture;
     picture.makeSolidPicture(w, h, 0xFF336699u);
     unsigned char* bytes = nullptr;
     unsigned long length = 0;

@@ -39,13 +39,13 @@ protected:
     }
     // The preview the paper draws itself at the panel's size.
     static std::vector<unsigned int> PreviewOf(Content::Paper& paper) {
-        Orvella::Utility::ImageBuffer image;
+        Orvella::Platform::ImageBuffer image;
         image.makeBlankPicture(128, 128);
         EXPECT_TRUE(paper.CreatePreviewPicture(image));
         return std::vector<unsigned int>(image.pixels, image.pixels + 128 * 128);
     }
     std::vector<unsigned int> Shown() const {
-        const Orvella::Utility::ImageBuffer& image = panel->preview();
+        const Orvella::Platform::ImageBuffer& image = panel->preview();
         if (!image.pixels) return {};
         return std::vector<unsigned int>(image.pixels, image.pixels + image.width * image.height);
     }
@@ -74,7 +74,7 @@ TEST_F(PaperPanel, BeforeAPaperIsLinkedTheSourcesHoldTheirOwnValues) {
     }
     EXPECT_EQ(Named<std::wstring>("selected-paper-id")->getValue(), L"");
     EXPECT_EQ(Named<std::wstring>("selected-paper-name")->getValue(), L"<no name>");
-    EXPECT_EQ(Named<Orvella::Utility::ImageBuffer*>("current-paper-rendered")->getValue(), nullptr);
+    EXPECT_EQ(Named<Orvella::Platform::ImageBuffer*>("current-paper-rendered")->getValue(), nullptr);
     EXPECT_EQ(made->preview().pixels, nullptr);
 
     // Without a paper library start-up still makes the blank preview and

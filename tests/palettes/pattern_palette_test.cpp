@@ -67,7 +67,7 @@ TEST_F(PatternPanel, BeforeInitializeItHoldsItsFirstValuesAndFinalizeStartsItAfr
     EXPECT_EQ(registered_source<std::wstring>("selected-pattern-name")->getValue(), L"");
     EXPECT_EQ(registered_source<unsigned>("selected-pattern-width")->getValue(), 0u);
     EXPECT_EQ(registered_source<unsigned>("selected-pattern-height")->getValue(), 0u);
-    auto* preview = registered_source<Zantiq::Orvella::Utility::ImageBuffer*>("current-pattern-rendered");
+    auto* preview = registered_source<Zantiq::Orvella::Platform::ImageBuffer*>("current-pattern-rendered");
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->getValue(), &panel->mPreviewImage);
     EXPECT_EQ(panel->mPreviewImage.pixels, nullptr);

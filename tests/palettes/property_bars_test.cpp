@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 #include "document/grid.h"
 #include "palettes/brush_context_bar.h"
 #include "palettes/paint_bucket_bar.h"

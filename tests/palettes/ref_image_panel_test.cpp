@@ -59,7 +59,7 @@ protected:
     }
     RefImageSettings& panel() { return *Pal::RefImagePanel(); }
     void LayOut(int width, int height) {
-        Pal::RefImageRectSource().setValue(Zantiq::Orvella::Utility::Rect{0, 0, width, height}, nullptr);
+        Pal::RefImageRectSource().setValue(Zantiq::Orvella::Platform::Rect{0, 0, width, height}, nullptr);
     }
     // A PNG of width x height: the left half red, the right half blue.
     std::string Picture(const std::string& name, uint32_t width, uint32_t height) {

@@ -75,7 +75,7 @@ TEST_F(ScriptPanel, StartUpPublishesTheSelectedScriptAndAPickMakesAScriptCurrent
     EXPECT_EQ(panel->mirror().getReferencedList(), &main->List());
     EXPECT_EQ(panel->selectedId().getValue(), first->GetUniqueId());
     EXPECT_EQ(Named<std::wstring>("current-script-name"), &panel->name());
-    EXPECT_EQ(Named<Orvella::Utility::ImageBuffer*>("current-script-rendered"), &panel->rendered());
+    EXPECT_EQ(Named<Orvella::Platform::ImageBuffer*>("current-script-rendered"), &panel->rendered());
     const std::wstring publishedId = panel->selectedId().getValue();
 
     // A script with an icon shows it at its own size; one without shows

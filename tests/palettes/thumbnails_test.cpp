@@ -25,7 +25,7 @@ namespace thumbnails_test {
 namespace {
 
 using Zantiq::Orvella::Platform::RunLoop;
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 namespace Palettes = Zantiq::Orvella::Palettes;
 
 class ThumbnailsTest : public LayersTest {
@@ -157,7 +157,7 @@ TEST_F(ThumbnailsTest, DirtyQueuesOneNoticePerLayerAndChannelsNone) {
 TEST_F(ThumbnailsTest, NavigatorImageOutlivesTheCombinedThumbnailItCameFrom) {
     Picture::canvas* c = Doc(40, 80);
     Fill(c, 0x00336699u);
-    Palettes::NavigatorPreviewRectSource() = Zantiq::Orvella::Utility::Rect{0, 0, 40, 40};
+    Palettes::NavigatorPreviewRectSource() = Zantiq::Orvella::Platform::Rect{0, 0, 40, 40};
     CThumbnails::ForceRedrawNavigatorPaletteImage();
     CThumbnails::UpdateThumbnailUINow();
     ImageBuffer* shown = Palettes::NavigatorPreviewSource().getValue();

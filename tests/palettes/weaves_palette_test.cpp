@@ -63,7 +63,7 @@ TEST_F(WeavesPanel, BeforeInitializeItHoldsItsFirstValuesAndStillAnnouncesThePre
     EXPECT_EQ(registered_source<short>("weaving-fiber-type")->getValue(), 0);
     EXPECT_EQ(registered_source<unsigned>("selected-weave-width")->getValue(), 0u);
     EXPECT_EQ(registered_source<unsigned>("selected-weave-height")->getValue(), 0u);
-    auto* preview = registered_source<Zantiq::Orvella::Utility::ImageBuffer*>("selected-weave-preview");
+    auto* preview = registered_source<Zantiq::Orvella::Platform::ImageBuffer*>("selected-weave-preview");
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->getValue(), &panel.mPreviewImage);
     EXPECT_EQ(panel.mPreviewImage.pixels, nullptr);
@@ -127,7 +127,7 @@ protected:
         WeaveGlobals::instance() = WeaveGlobals{};
     }
     Weave* Item(const wchar_t* key) { return dynamic_cast<Weave*>(WeaveLibrary::Current()->GetItem(key)); }
-    static bool AllWhite(const Zantiq::Orvella::Utility::ImageBuffer& image) {
+    static bool AllWhite(const Zantiq::Orvella::Platform::ImageBuffer& image) {
         for (unsigned long i = 0; i < image.width * image.height; ++i)
             if (image.pixels[i] != 0xFFFFFFFFu) return false;
         return true;

@@ -17,7 +17,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Utility = Zantiq::Orvella::Utility;
 
-using Zantiq::Orvella::Utility::NativePicture;
+using Zantiq::Orvella::Platform::NativePicture;
 
 namespace {
 

@@ -22,10 +22,10 @@ protected:
         PictureTest::SetUp();
         SaveEnv("ORVELLA_RESOURCES", orvella_test::resources_dir());
         SaveEnv("LANG", "en_US.UTF-8");
-        Zantiq::Orvella::Utility::String::Table::finalize();
+        Zantiq::Orvella::Platform::String::Table::finalize();
     }
     void TearDown() override {
-        Zantiq::Orvella::Utility::String::Table::finalize();
+        Zantiq::Orvella::Platform::String::Table::finalize();
         PictureTest::TearDown();
     }
 };

@@ -82,7 +82,7 @@ TEST_F(PictureCreateTest, NewDocumentDefaults) {
 TEST_F(PictureCreateTest, NewDocumentGetsItsSelectionChannel) {
     SaveEnv("ORVELLA_RESOURCES", orvella_test::resources_dir());
     SaveEnv("LANG", "en_US.UTF-8");
-    Zantiq::Orvella::Utility::String::Table::finalize();
+    Zantiq::Orvella::Platform::String::Table::finalize();
     struct Masks : Picture::IMasks {
         mask_entry* new_mask(Picture::canvas*, Picture::picture*, int kind, const TKvoStringUTF8& name) override {
             kinds.push_back(kind);
@@ -109,7 +109,7 @@ TEST_F(PictureCreateTest, NewDocumentGetsItsSelectionChannel) {
     doc->current_mask = nullptr;
     Picture::dispose_picture(doc);
     Registered<Picture::IMasks>::set(nullptr);
-    Zantiq::Orvella::Utility::String::Table::finalize();
+    Zantiq::Orvella::Platform::String::Table::finalize();
 }
 
 TEST_F(PictureCreateTest, AGivenDatabaseIsSharedNotCopied) {

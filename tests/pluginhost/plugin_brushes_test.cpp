@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_suite.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_definition_neighbours.h"
 #include "plugins/host/brush_suite_host.h"
 #include "plugins/host/plugin_brushes.h"
 #include "plugins/host/plugin_registry.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "brush/definition/brush_definition_neighbours.h"
+#include "brushdef/brush_definition_neighbours.h"
 #include "brush/engine/engine_host.h"
 #include "fileio/native_content.h"
 #include "layers/duplicate_layers.h"

@@ -115,6 +115,44 @@ TEST(PropertyLists, MissingPropertiesAndDamagedListsAnswerFalse) {
     EXPECT_FALSE(get_pipl_info(nullptr, 100, info));
 }
 
+// The walk every reader of a list goes through: the keys it gives, and
+// whether it marks the list damaged, for lists cut at each kind of edge.
+TEST(PropertyLists, TheWalkGivesTheWholePropertiesAndMarksTheRestDamaged) {
+    const auto two = [] { return ListBuilder().add("kind", ListBuilder::word(1)).add("name", ListBuilder::text("Ab")); };
+    std::vector<unsigned char> header_cut = two().add("vers", ListBuilder::word(1)).done();
+    header_cut.resize(header_cut.size() - 4 - 8); // the last header's first 8 bytes stay
+    // The last data of 3 bytes ends the list without its padding byte.
+    std::vector<unsigned char> unpadded = two().done();
+    unpadded.pop_back();
+    std::vector<unsigned char> unpadded_more = two().done(3);
+    unpadded_more.pop_back();
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> list;
+        std::vector<std::string> keys;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"whole", two().done(), {"kind", "name"}, false},
+        {"count of one", two().done(1), {"kind"}, false},
+        {"count zero", two().done(0), {}, false},
+        {"negative count", two().done(-1), {}, false},
+        {"a header cut short", header_cut, {"kind", "name"}, true},
+        {"data past the end", two().add("catg", ListBuilder::text("x"), 9).done(), {"kind", "name"}, true},
+        {"the last padding past the end", unpadded, {"kind", "name"}, false},
+        {"one counted after the last padding", unpadded_more, {"kind", "name"}, true},
+    };
+    for (const Case& c : cases) {
+        PropertyWalk walk(c.list.data(), c.list.size());
+        ListProperty property;
+        std::vector<std::string> keys;
+        while (walk.next(property))
+            keys.push_back({char(property.key >> 24), char(property.key >> 16), char(property.key >> 8), char(property.key)});
+        EXPECT_EQ(keys, c.keys) << c.what;
+        EXPECT_EQ(walk.damaged(), c.damaged) << c.what;
+    }
+}
+
 // At the edge of the bytes a property has: a string's length byte counts
 // only the bytes after it, and a property's length only the bytes left after
 // its 16-byte header (the category is the list's last property, of 4 bytes

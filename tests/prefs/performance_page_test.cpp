@@ -13,7 +13,7 @@ namespace {
 
 using PerformancePageTest = PrefsDialogTest;
 using ShapesPageTest = PrefsDialogTest;
-using Zantiq::Orvella::Utility::String::Table;
+using Zantiq::Orvella::Platform::String::Table;
 
 constexpr std::uint64_t kMinimumFree = 20971520ull;
 

@@ -145,7 +145,7 @@ TEST_F(PerformancePrefsTest, DamagedFileFallsBackToDefaultsAndIsKeptAside) {
     // Saving writes a whole new file and leaves no temporary file behind.
     WritePerformanceDatasources();
     Zantiq::Orvella::DataBinding::DataSourceSerializer::FinalizeInstances();
-    Zantiq::Orvella::Utility::XML::Document reread;
+    Zantiq::Orvella::Platform::XML::Document reread;
     ASSERT_TRUE(reread.load(utf8(prefsPath())));
     EXPECT_EQ(reread.root->children.count("datasource"), 3u);
     std::vector<std::string> names;
@@ -222,7 +222,7 @@ TEST_F(PerformancePrefsTest, RefreshNotifiesTheThreeCountsWithoutChangingThem) {
 class ConfigFolderServices : public Zantiq::Orvella::Framework::ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 768, 1024}; }
-    void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Zantiq::Orvella::Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
     bool FeatureEnabled(const std::string& name) override {
         return name == "MemorySettingsInConfigFolder";

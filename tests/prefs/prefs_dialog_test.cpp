@@ -16,7 +16,7 @@ namespace TabletPrefs = Zantiq::Orvella::Prefs::TabletPrefs;
 namespace orvella_prefs_test {
 namespace {
 
-using Tokenizer = Zantiq::Orvella::Utility::String::Tokenizer<char>;
+using Tokenizer = Zantiq::Orvella::Platform::String::Tokenizer<char>;
 
 // The names of the main dialog's data sources, one per page group and the
 // selector.

@@ -37,7 +37,7 @@ protected:
         UserPreferences::RegisterLegacyPrefsRecord(mRecord);
 
         // Default library names come from the string list when first asked.
-        ASSERT_TRUE(Zantiq::Orvella::Utility::String::Table::instance()->load(
+        ASSERT_TRUE(Zantiq::Orvella::Platform::String::Table::instance()->load(
             utf8(orvella_test::test_data_path("user_prefs/library_names.xml")), false,
             false));
         EXPECT_EQ(text(UserPreferences::brush_file().defaultValue()), "Test Brushes");
@@ -80,7 +80,7 @@ protected:
         UserPreferences::finalize();
         TabletPrefs::finalize();
         registry->finalize();
-        Zantiq::Orvella::Utility::XML::Document written;
+        Zantiq::Orvella::Platform::XML::Document written;
         ASSERT_TRUE(written.load(utf8(prefsPath())));
         auto stored = [&](const std::string& name) {
             const auto* node = written.root->children.get("datasource", "name", name, false);

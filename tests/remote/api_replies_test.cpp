@@ -125,11 +125,11 @@ TEST(RemoteIcons, LargeIconsAreSentAt128AndOthersUnchanged) {
         unsigned w, h, sentW, sentH;
     } sizes[] = {{512, 300, 128, 75}, {256, 256, 256, 256}, {32, 32, 32, 32}};
     for (const Size& s : sizes) {
-        Zantiq::Orvella::Utility::ImageBuffer icon;
+        Zantiq::Orvella::Platform::ImageBuffer icon;
         icon.makeSolidPicture(s.w, s.h, 0xFF00FF00u);
         EXPECT_EQ(PngSize(icon_png(icon)), std::pair(s.sentW, s.sentH)) << s.w << "x" << s.h;
     }
-    EXPECT_TRUE(icon_png(Zantiq::Orvella::Utility::ImageBuffer()).empty());
+    EXPECT_TRUE(icon_png(Zantiq::Orvella::Platform::ImageBuffer()).empty());
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace Resample = Zantiq::Orvella::Resample;
 
 namespace {
 
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 
 class ResampleCallbacksTest : public SamplingTest {};
 

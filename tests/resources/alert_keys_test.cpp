@@ -20,7 +20,7 @@
 namespace {
 
 using namespace orvella_test;
-using Zantiq::Orvella::Utility::String::Table;
+using Zantiq::Orvella::Platform::String::Table;
 
 // One routine that shows an alert: its name, and which of its arguments give
 // the list and the index. A list argument of -1 means the fixed list

@@ -187,7 +187,7 @@ TEST_F(Alerts, GivenTextAndMissingKeys) {
 // each form, never its key; the alert log names the key.
 TEST_F(Alerts, AMissingTextShowsAMessageNeverItsKey) {
     const std::wstring missing =
-        Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Str#", L"alertTextMissing");
+        Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Str#", L"alertTextMissing");
     ASSERT_EQ(missing.find(L'?'), std::wstring::npos) << "the message itself is in the table";
     struct Case {
         const char* what;
@@ -270,7 +270,7 @@ TEST_F(Alerts, UnimplementedPatternIsNeverAFormatString) {
                              "<string key=\"27_3\" value=\" [%s|%d|%n|%%|%s]\"/>"
                              "</category></strings>");
     ASSERT_TRUE(
-        Zantiq::Orvella::Utility::String::Table::instance()->load(utf8(path), false, false));
+        Zantiq::Orvella::Platform::String::Table::instance()->load(utf8(path), false, false));
     char name[] = "Cb";
     unimplemented_msg(8, 0x41424344, name);
     std::string longName(400, 'n');

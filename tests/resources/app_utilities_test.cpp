@@ -75,8 +75,8 @@ TEST(AppUtilities, UnitConversions) {
 TEST(AppUtilities, TypedNumbers) {
     // The alerts' texts are the shipped ones, read afresh.
     orvella_test::ScopedEnv resources("ORVELLA_RESOURCES", orvella_test::resources_dir());
-    Zantiq::Orvella::Utility::String::Table::finalize();
-    orvella_test::AtScopeExit freshTable([] { Zantiq::Orvella::Utility::String::Table::finalize(); });
+    Zantiq::Orvella::Platform::String::Table::finalize();
+    orvella_test::AtScopeExit freshTable([] { Zantiq::Orvella::Platform::String::Table::finalize(); });
     RecordingBox box;
     SetNoAlerts(false);
     orvella_test::ScopedSlot<AlertPresenterSlot> restoreAlertPresenter(&box);
@@ -115,9 +115,9 @@ TEST(AppUtilities, TypedNumbers) {
     PBuf badNoRange("12a");
     EXPECT_FALSE(GetDoubleFromString(badNoRange.b, &out, 1, 0, true));  // no range: no alert
     ASSERT_EQ(2u, box.texts.size());
-    EXPECT_EQ(std::wstring(Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Str#", L"1_13")),
+    EXPECT_EQ(std::wstring(Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Str#", L"1_13")),
               box.texts[0]);
-    EXPECT_EQ(std::wstring(Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Str#", L"1_87")),
+    EXPECT_EQ(std::wstring(Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Str#", L"1_87")),
               box.texts[1]);
 
     // The buffer now holds the text NUL-terminated, the locale's decimal point made '.'.
@@ -182,8 +182,8 @@ TEST(AppUtilities, AnglesAndClock) {
     EXPECT_EQ(static_cast<float>(90.0 * 3.141592653589793 / 180.0), Resources::deg2rad_double_pi(90.0f));
     EXPECT_EQ(static_cast<float>(double(1.5f * 180.0f) / 3.141592653589793), Resources::rad2deg_double_pi(1.5f));
     EXPECT_EQ(180.0f, Resources::rad2deg_double_pi(Resources::deg2rad_double_pi(180.0f)));
-    // Not the single-precision pi of Utility::Math: the last bit differs.
-    namespace Math = Zantiq::Orvella::Utility::Math;
+    // Not the single-precision pi of Platform::Math: the last bit differs.
+    namespace Math = Zantiq::Orvella::Platform::Math;
     EXPECT_NE(Resources::deg2rad_double_pi(-359.8f), Math::deg2rad(-359.8f));
     EXPECT_NE(Resources::rad2deg_double_pi(-3.599f), Math::rad2deg(-3.599f));
 

@@ -37,7 +37,7 @@ protected:
                                "<string key=\"30901_2\" value=\"Pencils\"/>"
                                "<string key=\"30901_3\" value=\"Pencils\"/>"
                                "</category></strings>\n";
-        Zantiq::Orvella::Utility::String::Table::instance()->load(TKvoStringUTF8(file.string()), false, false);
+        Zantiq::Orvella::Platform::String::Table::instance()->load(TKvoStringUTF8(file.string()), false, false);
         fs::remove(file);
     }
     void SetUp() override {

@@ -145,7 +145,7 @@ TEST(CommonRoutinesBounds, SharedEdgeTouches) {
 class ChromelessServices : public ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 100, 100}; }
-    void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Zantiq::Orvella::Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
     bool FeatureEnabled(const std::string& name) override { return name == "Chromeless-Mode"; }
 };

@@ -44,13 +44,13 @@ protected:
 
     // Adds the test-only entries to the process-wide table.
     static void loadTestEntries() {
-        ASSERT_TRUE(Zantiq::Orvella::Utility::String::Table::instance()->load(
+        ASSERT_TRUE(Zantiq::Orvella::Platform::String::Table::instance()->load(
             utf8(dataPath("extra_entries.xml")), false, false));
     }
 
     static void reset() {
         CStringSubstitution::shutdown();
-        Zantiq::Orvella::Utility::String::Table::finalize();
+        Zantiq::Orvella::Platform::String::Table::finalize();
     }
 
     ScopedEnv mResources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};

@@ -144,7 +144,7 @@ TEST_F(LegacyFiles, MenuFilePathFillsThePattern) {
         "strings.xml",
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings><category key=\"NTS_General\">"
         "<string key=\"XML menu path\" value=\"Menus/{Menu Name}.xml\"/></category></strings>\n");
-    ASSERT_TRUE(Zantiq::Orvella::Utility::String::Table::instance()->load(table, false, false));
+    ASSERT_TRUE(Zantiq::Orvella::Platform::String::Table::instance()->load(table, false, false));
 
     TKvoStringUTF8 expected;
     getNonLocalizedResource(TKvoStringUTF8("Menus/Window.xml"), expected);

@@ -303,7 +303,7 @@ TEST_F(ProgressTest, TitlesFromEveryForm) {
     wk_done();
     const std::string key = "NoSuchProgressCategory|NoSuchKey";
     wk_start(key);
-    EXPECT_EQ(Zantiq::Orvella::Utility::String::Table::instance()->getString(key), wk_string);
+    EXPECT_EQ(Zantiq::Orvella::Platform::String::Table::instance()->getString(key), wk_string);
     wk_done();
 }
 

@@ -4,8 +4,8 @@
 #include "script_text_fixture.h"
 #include "handler_rows.h"
 
+#include "brushdef/brush_settings_table.h"
 #include "platform/core/registered.h"
-#include "brush/definition/brush_settings_table.h"
 #include "script/builtin_vocabulary.h"
 #include "script/playback.h"
 #include "script/vocabulary_rows.h"

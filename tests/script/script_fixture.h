@@ -32,7 +32,7 @@ class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CStringSubstitution::shutdown();
-        Zantiq::Orvella::Utility::String::Table::finalize();
+        Zantiq::Orvella::Platform::String::Table::finalize();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         ResetAlertLogPathName();
         reset_session_channels();
@@ -47,7 +47,7 @@ protected:
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         ResetAlertLogPathName();
         CStringSubstitution::shutdown();
-        Zantiq::Orvella::Utility::String::Table::finalize();
+        Zantiq::Orvella::Platform::String::Table::finalize();
     }
 
     // Bytes written so far into a memory channel.

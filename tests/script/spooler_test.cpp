@@ -15,8 +15,8 @@ namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
 
-using Zantiq::Orvella::Utility::Kvo::TKvoTablet;
-using Zantiq::Orvella::Utility::Kvo::TKvoTabletPacket;
+using Zantiq::Orvella::Platform::Kvo::TKvoTablet;
+using Zantiq::Orvella::Platform::Kvo::TKvoTabletPacket;
 
 class ScriptedTablet : public TKvoTablet {
 public:
@@ -35,7 +35,7 @@ public:
     // A tablet sample at (x, y) with the button down, pressure and no tilt.
     void push(int x, int y, uint16_t pressure, bool down = true) {
         TKvoTabletPacket p{};
-        p.deviceKind = Zantiq::Orvella::Utility::Kvo::kKvoTabletDeviceTablet;
+        p.deviceKind = Zantiq::Orvella::Platform::Kvo::kKvoTabletDeviceTablet;
         p.buttonDown = down;
         p.pressureValid = true;
         p.pressure = pressure;

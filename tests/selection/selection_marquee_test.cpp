@@ -122,14 +122,14 @@ TEST_F(SelectionMarqueeTest, HidingTwiceRedrawsOnceAndTheFirstShowTracesTheMask)
     set_marquee_state(c, true);
     EXPECT_TRUE(SameRect(c->selection_bounds, Rect{5, 20, 8, 30}));
     EXPECT_TRUE(c->has_mask_selection);
-    EXPECT_EQ(reset_show_hide_sel_marquee(), Zantiq::Orvella::Utility::String::Table::instance()->getString(
+    EXPECT_EQ(reset_show_hide_sel_marquee(), Zantiq::Orvella::Platform::String::Table::instance()->getString(
                                                   L"General", L"Hide Marquee"));
     set_marquee_state(c, false);
     set_marquee_state(c, false);
     EXPECT_EQ(windows.redraws, 1);
     EXPECT_EQ(views.menus.size(), 3u);
     EXPECT_EQ(views.menus.back(), (std::pair<short, bool>{18, false}));
-    EXPECT_EQ(reset_show_hide_sel_marquee(), Zantiq::Orvella::Utility::String::Table::instance()->getString(
+    EXPECT_EQ(reset_show_hide_sel_marquee(), Zantiq::Orvella::Platform::String::Table::instance()->getString(
                                                   L"General", L"Show Marquee"));
     // With the path adjuster current, showing an active selection shows the
     // paths' hot spots.

@@ -69,7 +69,7 @@ protected:
         Shapes::install_pen_paths();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         document = Shown(200, 200);
-        area = new EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *document, nullptr);
+        area = new EditArea(Zantiq::Orvella::Platform::Rect{0, 0, 200, 200}, *document, nullptr);
         EditArea::SetCurrent(area);
     }
     void TearDown() override {

@@ -50,7 +50,7 @@ protected:
         document->width = 200;
         document->height = 200;
         Picture::canvas::SetCanvasMainBuffer(document);
-        area = new EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *document, nullptr);
+        area = new EditArea(Zantiq::Orvella::Platform::Rect{0, 0, 200, 200}, *document, nullptr);
         EditArea::SetCurrent(area);
     }
     void TearDown() override {

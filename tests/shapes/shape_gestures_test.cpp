@@ -52,7 +52,7 @@ protected:
         ShapeEditTest::SetUp();
         // A document window of its own, in which the gestures pick.
         stand_in = document->window;
-        window = std::make_unique<DocWindow>(Zantiq::Orvella::Utility::Rect{0, 0, 216, 216});
+        window = std::make_unique<DocWindow>(Zantiq::Orvella::Platform::Rect{0, 0, 216, 216});
         window->CreateControls(*document);
         window->resize_window();
         area = window->GetEditArea();

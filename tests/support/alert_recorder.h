@@ -28,7 +28,7 @@ public:
     // The text of the alert with that "Str#" key, as `shown` keeps it.
     static std::string textOf(const char* key) {
         const std::wstring text =
-            Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Str#", utf8_to_w(key));
+            Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Str#", utf8_to_w(key));
         return std::string(text.begin(), text.end());
     }
 
@@ -53,8 +53,8 @@ private:
 // next use after it reads the table again.
 class ShippedStrings {
 public:
-    ShippedStrings() { Zantiq::Orvella::Utility::String::Table::finalize(); }
-    ~ShippedStrings() { Zantiq::Orvella::Utility::String::Table::finalize(); }
+    ShippedStrings() { Zantiq::Orvella::Platform::String::Table::finalize(); }
+    ~ShippedStrings() { Zantiq::Orvella::Platform::String::Table::finalize(); }
     ShippedStrings(const ShippedStrings&) = delete;
     ShippedStrings& operator=(const ShippedStrings&) = delete;
 

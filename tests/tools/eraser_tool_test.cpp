@@ -217,9 +217,9 @@ public:
     bool touch = false;
 };
 
-Zantiq::Orvella::Utility::Kvo::TKvoTabletEventData Proximity(bool enter, uint8_t type, uint64_t id) {
-    Zantiq::Orvella::Utility::Kvo::TKvoTabletEventData d{};
-    d.proximity = enter ? Zantiq::Orvella::Utility::Kvo::kKvoProximityEnter : Zantiq::Orvella::Utility::Kvo::kKvoProximityLeave;
+Zantiq::Orvella::Platform::Kvo::TKvoTabletEventData Proximity(bool enter, uint8_t type, uint64_t id) {
+    Zantiq::Orvella::Platform::Kvo::TKvoTabletEventData d{};
+    d.proximity = enter ? Zantiq::Orvella::Platform::Kvo::kKvoProximityEnter : Zantiq::Orvella::Platform::Kvo::kKvoProximityLeave;
     d.cursorType = type;
     d.cursorId = id;
     return d;
@@ -236,7 +236,7 @@ TEST_F(Eraser, EachPenEndKeepsItsToolAndAFlipMidStrokeGoesOnWithTheEraser) {
         PenEndServices::set(nullptr);
         pen_ends().reset();
     });
-    using namespace Zantiq::Orvella::Utility::Kvo;
+    using namespace Zantiq::Orvella::Platform::Kvo;
     const uint64_t id = 0x90200000017ull;
 
     // The pen's tip comes near: it starts with the default variant of its

@@ -9,7 +9,7 @@
 namespace {
 
 using namespace Zantiq::Neutral;
-namespace U = Zantiq::Orvella::Utility;
+namespace U = Zantiq::Orvella::Platform;
 
 void ExpectRect(const CNRect& r, float x, float y, float w, float h) {
     EXPECT_FLOAT_EQ(r.x, x);

@@ -17,8 +17,8 @@ namespace {
 
 using Zantiq::Orvella::Document::DocEvent;
 using Zantiq::Orvella::Tools::IStrokeSamples;
-using Zantiq::Orvella::Utility::Kvo::TKvoTablet;
-using Zantiq::Orvella::Utility::Kvo::TKvoTabletPacket;
+using Zantiq::Orvella::Platform::Kvo::TKvoTablet;
+using Zantiq::Orvella::Platform::Kvo::TKvoTabletPacket;
 
 class HeldPenTablet : public TKvoTablet {
 public:
@@ -38,7 +38,7 @@ public:
     bool ReadHoverPacket(TKvoTabletPacket&) override { return false; }
     void push(int x, int y, uint16_t pressure, uint32_t ticks) {
         TKvoTabletPacket p{};
-        p.deviceKind = Zantiq::Orvella::Utility::Kvo::kKvoTabletDeviceTablet;
+        p.deviceKind = Zantiq::Orvella::Platform::Kvo::kKvoTabletDeviceTablet;
         p.buttonDown = true;
         p.pressureValid = true;
         p.pressure = pressure;

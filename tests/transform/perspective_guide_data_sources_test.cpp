@@ -44,7 +44,7 @@ protected:
     }
     // The document shown in the current edit area.
     void Show() {
-        area = std::make_unique<EditArea>(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *doc, nullptr);
+        area = std::make_unique<EditArea>(Zantiq::Orvella::Platform::Rect{0, 0, 200, 200}, *doc, nullptr);
         EditArea::SetCurrent(area.get());
     }
     Picture::PerspectiveGuidesData& guides() { return doc->perspective_guides; }

@@ -170,14 +170,14 @@ TEST_F(LayersPanelTest, TheNameHasRoomInANarrowPanel) {
 
 // Each layer's image in one colour the test chooses.
 struct ColourPreviews : DataBinding::ILayerItemServices {
-    Utility::ImageBuffer* getCruiserPreview(Picture::cruiser* item) override {
+    Platform::ImageBuffer* getCruiserPreview(Picture::cruiser* item) override {
         auto& image = images[item];
         const std::vector<unsigned int> words(16, colours[item]);
         image.fromRawPixels(4, 4, words.data(), 0xFF000000u);
         return &image;
     }
     std::map<Picture::cruiser*, unsigned int> colours;
-    std::map<Picture::cruiser*, Utility::ImageBuffer> images;
+    std::map<Picture::cruiser*, Platform::ImageBuffer> images;
 };
 
 // A layer operation that only reports a change.

@@ -235,9 +235,9 @@ TEST_F(ListControls, APictureLabelShowsItsImageAndTellsThePointerInItsPixels) {
     folder.write("Palettes/Pointed.xml",
                  "<palette name=\"Pointed\"><label source=\"test-image\" picture=\"true\" mouse=\"test-pad\"/>"
                  "<label text=\"Plain\" source=\"test-image\" picture=\"true\"/></palette>");
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
     image.makeSolidPicture(40, 30, 0xFF0000FFu); // red, opaque
-    DataBinding::DataSource<Utility::ImageBuffer*> source("test-image", &image, false);
+    DataBinding::DataSource<Platform::ImageBuffer*> source("test-image", &image, false);
     std::vector<std::string> log;
     PointerResponder down("test-pad-onMouseDown", log), drag("test-pad-onDrag", log), up("test-pad-onMouseUp", log);
     QtUserExperience& ux = start(folder.path());

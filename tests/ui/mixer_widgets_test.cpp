@@ -51,7 +51,7 @@ public:
         return 1;
     }
     void Initialize() override { ++initialized; }
-    void GetUpdateRect(Utility::Rect& out) override {
+    void GetUpdateRect(Platform::Rect& out) override {
         out = update;
         ++updateRectCalls;
         mNeeds.setValue(false, nullptr);
@@ -83,7 +83,7 @@ public:
     int updateRectCalls = 0;
     int generation = 1;
     int cursor = 206;
-    Utility::Rect update;
+    Platform::Rect update;
     std::vector<QRect> requests;
     QSize view;
     std::vector<std::string> events;
@@ -184,7 +184,7 @@ TEST_F(MixerWidgets, ARaisedUpdateFlagRedrawsOnlyThePadsRectangle) {
 
     struct Case {
         const char* what;
-        Utility::Rect update;
+        Platform::Rect update;
         QRect drawn; // what the view asks for, limited to the view
     } const cases[] = {
         {"inside", {10, 20, 30, 15}, QRect(10, 20, 30, 15)},

@@ -12,7 +12,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brushdef/brush_definition.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"

@@ -6,8 +6,8 @@
 // engine's own stand-ins answer.
 #pragma once
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/brush_state.h"
+#include "brushdef/brush_definition.h"
 #include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::Brush {

@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/active_brush.h"
 #include "brush/engine/brush_forward.h"
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/brush_tracking.h"
+#include "brushdef/brush_definition.h"
 #include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "utility/rects.h"

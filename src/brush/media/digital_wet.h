@@ -23,8 +23,8 @@
 
 #include <cstdint>
 
-#include "brush/definition/brushdef_forward.h"
 #include "brush/engine/brush_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <vector>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/cbrush.h"
@@ -20,6 +19,7 @@
 #include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/media/soften_layers.h"
+#include "brushdef/brush_definition.h"
 #include "picture/canvas.h"
 #include "picture/paint_surface.h"
 #include "picture/picture.h"

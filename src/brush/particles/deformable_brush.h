@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/engine/brush_forward.h"
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/brush_tracking.h"
+#include "brushdef/brush_definition.h"
 #include "utility/rects.h"
 
 namespace Zantiq::Orvella::Brush {

@@ -27,6 +27,7 @@
 #include <new>
 
 namespace Utility = Zantiq::Orvella::Utility;
+namespace Platform = Zantiq::Orvella::Platform;
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
 using namespace Zantiq::Orvella;
@@ -240,7 +241,7 @@ MixerStatus CColorMixCanvas::UpdateRect(gCRect rect) {
     return out;
 }
 
-void CColorMixCanvas::GetUpdateRect(Utility::Rect& out) {
+void CColorMixCanvas::GetUpdateRect(Platform::Rect& out) {
     const ::Rect mapped = MapRect(m_updateRect);
     out.x = mapped.left;
     out.y = mapped.top;

@@ -51,7 +51,7 @@ public:
     int MouseUp(int x, int y, int pointer) override;
     int MouseEnter() override;
     void Initialize() override;
-    void GetUpdateRect(Zantiq::Orvella::Utility::Rect& out) override;
+    void GetUpdateRect(Zantiq::Orvella::Platform::Rect& out) override;
     bool HasCanvas() const override { return m_pad != nullptr; }
     int GetCurrentCursor() override;
     bool ToggleBrushLoading() override;

@@ -64,7 +64,7 @@ TKvoStringUTF8 DefaultColoursFileName() { return IndexText(3, 69); }
 TKvoStringUTF8 DefaultPadFileName() { return IndexText(3, 71); }
 
 void ReportError(const wchar_t* key, const std::string& detail) {
-    std::wstring text = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Error Messages", key);
+    std::wstring text = Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Error Messages", key);
     const std::wstring with = utf8_to_w(detail);
     for (size_t at = text.find(L"{1}"); at != std::wstring::npos; at = text.find(L"{1}", at + with.size()))
         text.replace(at, 3, with);

@@ -222,7 +222,7 @@ bool save_mixer_scratch_file_to_png(const TKvoStringUTF8& path, std::string* rea
         for (int x = 0; x < pad->width; ++x) words[size_t(y) * size_t(pad->width) + size_t(x)] = row[x].value;
     }
     // The coverage byte becomes the alpha; the background is not laid in.
-    Zantiq::Orvella::Utility::ImageBuffer image;
+    Zantiq::Orvella::Platform::ImageBuffer image;
     image.fromRawPixels((unsigned long)pad->width, (unsigned long)pad->height, words.data(), 0u);
     unsigned char* bytes = nullptr;
     unsigned long length = 0;

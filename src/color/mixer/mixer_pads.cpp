@@ -74,7 +74,7 @@ void ListPadFolder(std::vector<TKvoStringUTF8>& files) {
     if (base.empty()) return;
     TKvoStringUTF8 folder(base + Content::ContentsManager::GetDefaultFileName(32) + L"/");
     const TKvoStringUTF8 extension = GetExtFromFileType(MixerFiles::kPadFileType, false);
-    std::unique_ptr<Utility::FileIterator> it(Utility::FileIterator::Create(folder));
+    std::unique_ptr<Platform::FileIterator> it(Platform::FileIterator::Create(folder));
     if (!it) return;
     for (TKvoStringUTF8 path = it->First(); it->More(); path = it->Next()) {
         if (path.IsEmpty() || path.IsDirectory()) continue;

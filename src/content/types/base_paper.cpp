@@ -161,7 +161,7 @@ void BasePaper::CreateIcon() {
     for (int r = 0; r < 64; ++r)
         for (int c = 0; c < 64; ++c)
             icon.State().GetGrainExpanded(short(r * step), short(c * step), 1, &words[std::size_t(r * 64 + c)]);
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
     image.fromRawPixels(64, 64, words.data(), 0xFF000000u);
     unsigned char* jpeg = nullptr;
     unsigned long length = 0;
@@ -174,7 +174,7 @@ bool BasePaper::SaveDataToPNG(const std::wstring& path) {
     if (!grain) return false;
     std::vector<unsigned int> words(std::size_t(mWidth) * std::size_t(mHeight));
     for (std::size_t i = 0; i < words.size(); ++i) words[i] = 0xFF000000u | unsigned(grain[i]) * 0x010101u;
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
     image.fromRawPixels(static_cast<unsigned long>(mWidth), static_cast<unsigned long>(mHeight), words.data(), 0xFF000000u);
     return image.saveToPNG(TKvoStringUTF8(w_to_utf8(path).c_str()));
 }

@@ -123,7 +123,7 @@ std::wstring ColorSetItem::GetUniqueId() const {
 
 bool ColorSetItem::generate_icon(unsigned long size) {
     if (size == 0) return false;
-    Utility::ImageBuffer picture;
+    Platform::ImageBuffer picture;
     // Bytes red, green, blue, alpha: an opaque pixel of the colour.
     const uint32_t word = 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
     picture.makeSolidPicture(size, size, word);
@@ -321,7 +321,7 @@ int ColorSetLibrary::OpenAllInFolder(const std::wstring& folder, bool isDefault)
             // in its file); otherwise the program's name for it is shown.
             if (!library->NameChanged())
                 library->SetLibraryName(
-                    Utility::String::Table::instance()->getString(kDefaultNames, key + L"." + kExtension));
+                    Platform::String::Table::instance()->getString(kDefaultNames, key + L"." + kExtension));
             library->SetDefault(true);
         }
     }

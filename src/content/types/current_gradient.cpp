@@ -318,7 +318,7 @@ void build_ramp_icons() {
         std::vector<uint32_t> square;
         test_update_ramp();
         if (sample_ramp() != nullptr && render_gradient_icon(*item, square)) {
-            Utility::ImageBuffer image;
+            Platform::ImageBuffer image;
             image.makeBlankPicture(64, 64);
             if (image.pixels != nullptr) {
                 for (std::size_t k = 0; k < square.size(); ++k) image.pixels[k] = 0xFF000000u | square[k];

@@ -140,7 +140,7 @@ std::vector<unsigned char> LegacyIconJpeg(const unsigned char* record, std::size
     if (width <= 0 || height <= 0) return {};
     const unsigned long long bytes = (unsigned long long)width * (unsigned long long)height * 4ull;
     if (bytes > size - 8 || bytes > 0x7FFFFFFFull) return {};
-    std::unique_ptr<Utility::NativePicture> picture(Utility::NativePicture::Load(
+    std::unique_ptr<Platform::NativePicture> picture(Platform::NativePicture::Load(
         record + 8, int(bytes), int(width), int(height), int(width), false, false, false));
     if (!picture) return {};
     unsigned char* jpeg = nullptr;
@@ -370,7 +370,7 @@ bool LegacyPortfolioSelectionConverter::GetData(const std::vector<unsigned char>
     if (bytes.size() % 4 == 0 && bytes.size() >= 4 && std::memcmp(bytes.data(), "FSKT", 4) == 0)
         for (std::size_t at = 0; at < bytes.size(); at += 4) std::reverse(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
     int16_t width = 0, height = 0;
-    Utility::ImageBuffer icon;
+    Platform::ImageBuffer icon;
     if (!mPacked.measure(bytes.data(), bytes.size(), width, height, &icon)) return false;
     item.width = width;
     item.height = height;

@@ -213,7 +213,7 @@ public:
     virtual ~IPackedSelections() = default;
     // False when the bytes are no path selections that unpack.
     virtual bool measure(const unsigned char* bytes, std::size_t size, int16_t& width, int16_t& height,
-                         Utility::ImageBuffer* icon) = 0;
+                         Platform::ImageBuffer* icon) = 0;
 };
 
 // A selection-portfolio file of an older release ('FSPF', a classic

@@ -150,7 +150,7 @@ bool LegacyPaperConverter::GetData(const unsigned char* record, std::size_t size
 bool LegacyPaperConverter::GetIcon(const unsigned char* record, std::size_t size, Paper& paper) {
     if (!record || size < PaperIconRecord::kPixelsAt + PaperIconRecord::kPixelBytes) return false;
     const int side = PaperIconRecord::kSide;
-    std::unique_ptr<Utility::NativePicture> picture(Utility::NativePicture::Load(
+    std::unique_ptr<Platform::NativePicture> picture(Platform::NativePicture::Load(
         record + PaperIconRecord::kPixelsAt, int(PaperIconRecord::kPixelBytes), side, side, side, false, false,
         false));
     if (!picture) return false;

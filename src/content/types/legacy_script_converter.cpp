@@ -508,7 +508,7 @@ Script* LegacyScriptConverter::MakeScript(int index) {
         if (width > 0 && height > 0 && width * height <= 64 * 64) {
             std::vector<unsigned int> pixels(std::size_t(width * height));
             std::memcpy(pixels.data(), thumbnail.data() + 8, pixels.size() * 4);
-            Utility::ImageBuffer image;
+            Platform::ImageBuffer image;
             image.fromRawPixels((unsigned long)width, (unsigned long)height, pixels.data(), 0xFF000000u);
             unsigned char* jpeg = nullptr;
             unsigned long length = 0;

@@ -34,7 +34,7 @@ unsigned int ShownOverWhite(unsigned int word) {
 // grain of its own the preview shows white rather than read a body it does
 // not have. False for an image with no pixels or wider than a grain row.
 template <class Draw>
-bool DrawGrainPreview(BasePaper& item, const GrainStorage& like, Utility::ImageBuffer& image, Draw&& draw) {
+bool DrawGrainPreview(BasePaper& item, const GrainStorage& like, Platform::ImageBuffer& image, Draw&& draw) {
     if (image.width == 0 || image.height == 0 || image.width > 32767) return false;
     StandAlonePaperState preview(like);
     preview.State().CreateGrainBody(&item, item.mScale.value(), item.mRotation.value());
@@ -129,7 +129,7 @@ bool Paper::GetDirectionalGrain() {
     return paper && paper->mDirection.value();
 }
 
-bool Paper::CreatePreviewPicture(Utility::ImageBuffer& image) {
+bool Paper::CreatePreviewPicture(Platform::ImageBuffer& image) {
     return DrawGrainPreview(*this, Grains().paper, image, [&image](PaperState& grain, unsigned int* pixels) {
         for (unsigned long y = 0; y < image.height; ++y) {
             unsigned int* row = pixels + y * image.width;
@@ -159,7 +159,7 @@ LibraryItem* FlowMap::Clone() {
 }
 
 
-bool FlowMap::CreatePreviewPicture(Utility::ImageBuffer& image) {
+bool FlowMap::CreatePreviewPicture(Platform::ImageBuffer& image) {
     const auto draw = [this, &image](PaperState& grain, unsigned int* pixels) {
         // The whole grain reduced: every step-th value along its longer side.
         unsigned long step = Width() < Height() ? static_cast<unsigned long>(Height()) / image.height

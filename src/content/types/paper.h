@@ -77,7 +77,7 @@ public:
 
     // The grain at full size from its origin, tiled and turned as the paper
     // is, shown over white; false for an image without pixels or too wide.
-    bool CreatePreviewPicture(Utility::ImageBuffer& image);
+    bool CreatePreviewPicture(Platform::ImageBuffer& image);
 
     // The process-wide paper grain.
     static void GetGrain(short v, short h, short count, unsigned char* out, bool interpolate) {
@@ -123,7 +123,7 @@ public:
     }
 
     // The whole grain reduced by a whole-number step to fit the image.
-    bool CreatePreviewPicture(Utility::ImageBuffer& image);
+    bool CreatePreviewPicture(Platform::ImageBuffer& image);
     // A new flow map of the paper's grain and settings, named after the
     // paper, added to the current flow map library, selected and saved there;
     // null without a paper, its grain, or a current flow map library.

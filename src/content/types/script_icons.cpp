@@ -25,7 +25,7 @@ constexpr int kCapturedSide = 128;
 constexpr unsigned long kLargestDefaultIcon = 1024;
 
 // The image encoded as JPEG, handed to the item; false when nothing encoded.
-bool AssignJpegOf(LibraryItem& item, const Utility::ImageBuffer& image) {
+bool AssignJpegOf(LibraryItem& item, const Platform::ImageBuffer& image) {
     unsigned char* jpeg = nullptr;
     unsigned long length = 0;
     if (!image.pixels || !image.saveToJPG(&jpeg, &length) || !jpeg || length == 0) {
@@ -38,25 +38,25 @@ bool AssignJpegOf(LibraryItem& item, const Utility::ImageBuffer& image) {
 
 // The program's default script icon; an empty buffer when it is missing or
 // does not read.
-Utility::ImageBuffer DefaultIcon() {
-    Utility::ImageBuffer image;
+Platform::ImageBuffer DefaultIcon() {
+    Platform::ImageBuffer image;
     TKvoStringUTF8 path;
     if (!getNonLocalizedResource(TKvoStringUTF8(kDefaultScriptIconResource), path)) return image;
     const auto accept = [](unsigned long width, unsigned long height) {
         return width <= kLargestDefaultIcon && height <= kLargestDefaultIcon;
     };
-    if (image.fromFileAccepting(path, accept) != Utility::ImageBuffer::FileRead::Read) image.releaseMemory();
+    if (image.fromFileAccepting(path, accept) != Platform::ImageBuffer::FileRead::Read) image.releaseMemory();
     return image;
 }
 
 // The picture fitted into side x side by nearest-neighbour sampling, the
 // same picture when it fits already.
-void FitInto(Utility::ImageBuffer& image, unsigned long side) {
+void FitInto(Platform::ImageBuffer& image, unsigned long side) {
     if (!image.pixels || (image.width <= side && image.height <= side)) return;
     const unsigned long longer = std::max(image.width, image.height);
     const unsigned long width = std::max(1ul, image.width * side / longer);
     const unsigned long height = std::max(1ul, image.height * side / longer);
-    Utility::ImageBuffer fitted;
+    Platform::ImageBuffer fitted;
     fitted.makeBlankPicture(width, height);
     if (!fitted.pixels) {
         image.releaseMemory();
@@ -86,7 +86,7 @@ std::wstring ProposedName(const LibraryCollection& collection, const std::wstrin
 }
 
 std::wstring NameTemplate() {
-    const Utility::String::Table* table = Utility::String::Table::instance();
+    const Platform::String::Table* table = Platform::String::Table::instance();
     bool found = false;
     std::wstring text = table ? table->getString(L"LibraryNames", L"NewScriptLibrary", found) : std::wstring();
     return found && !text.empty() ? text : L"Scripts {1}";
@@ -115,14 +115,14 @@ const unsigned char* Script::GetIcon(unsigned long& size) const {
     // script is made as a changeable object; only the icon changes here.
     auto& self = const_cast<Script&>(*this);
     if (!AssignJpegOf(self, DefaultIcon())) {
-        Utility::ImageBuffer blank;
+        Platform::ImageBuffer blank;
         blank.makeBlankPicture(kExchangeSide, kExchangeSide);
         (void)AssignJpegOf(self, blank);
     }
     return LibraryItem::GetIcon(size);
 }
 
-bool Script::AddScriptThumbnail(const Utility::ImageBuffer* image) {
+bool Script::AddScriptThumbnail(const Platform::ImageBuffer* image) {
     if (!image || !AssignJpegOf(*this, *image)) return false;
     StoredScriptHeader* header = Header();
     if (!header) return false;
@@ -136,7 +136,7 @@ bool Script::LoadScriptThumbnail(unsigned char* buffer, unsigned long size) {
     std::memcpy(buffer, rect, sizeof rect);
     unsigned long length = 0;
     const unsigned char* icon = GetIcon(length);
-    Utility::ImageBuffer image;
+    Platform::ImageBuffer image;
     image.fromJpegEncodedBuffer(icon, icon ? length : 0);
     FitInto(image, kExchangeSide);
     std::vector<unsigned int> pixels(kExchangeSide * kExchangeSide, 0xFFFFFFFFu);
@@ -147,7 +147,7 @@ bool Script::LoadScriptThumbnail(unsigned char* buffer, unsigned long size) {
 
 bool Script::CaptureThumbnail() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    Utility::ImageBuffer thumbnail;
+    Platform::ImageBuffer thumbnail;
     if (!ScriptPictureHost().documentThumbnail(thumbnail, kCapturedSide) || !thumbnail.pixels) return false;
     if (!AssignJpegOf(*this, thumbnail)) return false;
     if (StoredScriptHeader* header = Header()) header->thumbnail = 1;

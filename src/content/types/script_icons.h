@@ -22,7 +22,7 @@ public:
     virtual ~IScriptPictureHost() = default;
     // The document as a thumbnail `size` pixels on its longer side; false
     // without a document or thumbnail.
-    virtual bool documentThumbnail(Utility::ImageBuffer& /*image*/, int /*size*/) { return false; }
+    virtual bool documentThumbnail(Platform::ImageBuffer& /*image*/, int /*size*/) { return false; }
 };
 inline IScriptPictureHost& ScriptPictureHost() { return Registered<IScriptPictureHost>::get(); }
 

@@ -159,7 +159,7 @@ public:
     const unsigned char* GetIcon(unsigned long& size) const override;
     // The picture becomes the icon; true when it did and the script's header
     // now says it carries a thumbnail (false without data: icon set anyway).
-    bool AddScriptThumbnail(const Utility::ImageBuffer* image);
+    bool AddScriptThumbnail(const Platform::ImageBuffer* image);
     // Writes the exchange form of the icon into `buffer` (kThumbnailSize
     // bytes): a Rect of 0, 0, 64, 64 and the picture fitted into 64 x 64.
     bool LoadScriptThumbnail(unsigned char* buffer, unsigned long size);

@@ -6,7 +6,7 @@
 namespace Zantiq::Orvella::Content {
 
 template <> std::wstring StartupDefaultKey<LightingLibraryTraits>() {
-    return Utility::String::Table::instance()->getString(L"NTS_General", L"DefaultLightingLibrary");
+    return Platform::String::Table::instance()->getString(L"NTS_General", L"DefaultLightingLibrary");
 }
 
 } // namespace Zantiq::Orvella::Content

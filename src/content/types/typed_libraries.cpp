@@ -33,7 +33,7 @@ std::vector<std::wstring> SubFolders(const std::wstring& folder) {
 }
 
 std::wstring StringTableText(const std::wstring& category, const std::wstring& key) {
-    return Utility::String::Table::instance()->getString(category, key);
+    return Platform::String::Table::instance()->getString(category, key);
 }
 
 // The departures of a type from the family, off unless its traits say so.

@@ -300,7 +300,7 @@ void StoreWeaving(Weave& weave, weaving& w) {
     weave.FromWeaving(&w);
     std::vector<uint32_t> pixels(64 * 64);
     render_weaving_preview(pixels.data(), 64, 64, &w);
-    Utility::ImageBuffer icon;
+    Platform::ImageBuffer icon;
     icon.fromRawPixels(64, 64, pixels.data(), 0xFF000000u);
     (void)weave.SetIconFromImage(icon, 64);
     weave.Save();

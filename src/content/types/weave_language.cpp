@@ -141,7 +141,7 @@ struct WeavePatternLanguage::Impl {
 
     // One note: the name of the text, two line breaks, then the problem.
     void note_alert3(int16_t error, unsigned char offending) {
-        auto* table = Utility::String::Table::instance();
+        auto* table = Platform::String::Table::instance();
         std::wstring head = table->getString(L"Str#", L"note_alert3_1");
         std::wstring context;
         GetIndexString(context, 1, contextstring);

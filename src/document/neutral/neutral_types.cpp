@@ -18,14 +18,14 @@ const CNSize CNSize::ZeroSize{0.0f, 0.0f};
 const CNRect CNRect::ZeroRect{0.0f, 0.0f, 0.0f, 0.0f};
 const CNCurve CNCurve::ZeroCurve{CNPoint::ZeroPoint, CNPoint::ZeroPoint, CNPoint::ZeroPoint, CNPoint::ZeroPoint};
 
-CNPoint::operator Orvella::Utility::Point() const { return {int32_t(x), int32_t(y)}; }
+CNPoint::operator Orvella::Platform::Point() const { return {int32_t(x), int32_t(y)}; }
 CNPoint::operator ::Point() const { return ::Point{low16(y), low16(x)}; }
 
 bool CNPoint::operator==(const CNPoint& o) const {
     return std::fabs(x - o.x) < kTolerance && std::fabs(y - o.y) < kTolerance;
 }
 
-CNSize::operator Orvella::Utility::Size() const { return {int32_t(width), int32_t(height)}; }
+CNSize::operator Orvella::Platform::Size() const { return {int32_t(width), int32_t(height)}; }
 
 bool CNSize::operator==(const CNSize& o) const {
     return std::fabs(width - o.width) <= kTolerance && std::fabs(height - o.height) <= kTolerance;
@@ -45,7 +45,7 @@ CNRect::CNRect(const ::Rect& r)
     : x(float(r.left)), y(float(r.top)), width(float(int32_t(r.right) - int32_t(r.left))),
       height(float(int32_t(r.bottom) - int32_t(r.top))) {}
 
-CNRect::operator Orvella::Utility::Rect() const {
+CNRect::operator Orvella::Platform::Rect() const {
     return {int32_t(x), int32_t(y), int32_t(width), int32_t(height)};
 }
 

@@ -24,11 +24,11 @@ struct CNPoint {
 
     CNPoint() = default; // fields left unset, as for the platform's own points
     constexpr CNPoint(float px, float py) : x(px), y(py) {}
-    CNPoint(const Orvella::Utility::Point& p) : x(float(p.x)), y(float(p.y)) {}
+    CNPoint(const Orvella::Platform::Point& p) : x(float(p.x)), y(float(p.y)) {}
     CNPoint(const ::Point& p) : x(float(p.h)), y(float(p.v)) {}
-    CNPoint& operator=(const Orvella::Utility::Point& p) { return *this = CNPoint(p); }
+    CNPoint& operator=(const Orvella::Platform::Point& p) { return *this = CNPoint(p); }
     CNPoint& operator=(const ::Point& p) { return *this = CNPoint(p); }
-    operator Orvella::Utility::Point() const;
+    operator Orvella::Platform::Point() const;
     operator ::Point() const;
 
     bool operator==(const CNPoint& o) const;
@@ -44,9 +44,9 @@ struct CNSize {
 
     CNSize() = default;
     constexpr CNSize(float w, float h) : width(w), height(h) {}
-    CNSize(const Orvella::Utility::Size& s) : width(float(s.width)), height(float(s.height)) {}
-    CNSize& operator=(const Orvella::Utility::Size& s) { return *this = CNSize(s); }
-    operator Orvella::Utility::Size() const;
+    CNSize(const Orvella::Platform::Size& s) : width(float(s.width)), height(float(s.height)) {}
+    CNSize& operator=(const Orvella::Platform::Size& s) { return *this = CNSize(s); }
+    operator Orvella::Platform::Size() const;
 
     bool operator==(const CNSize& o) const;
     bool operator!=(const CNSize& o) const { return !(*this == o); }
@@ -67,12 +67,12 @@ struct CNRect {
         : x(origin.x), y(origin.y), width(size.width), height(size.height) {}
     // Centred: `p` becomes the centre pixel of the rectangle.
     CNRect(const CNPoint& p, const CNSize& size, bool centred);
-    CNRect(const Orvella::Utility::Rect& r)
+    CNRect(const Orvella::Platform::Rect& r)
         : x(float(r.x)), y(float(r.y)), width(float(r.width)), height(float(r.height)) {}
     CNRect(const ::Rect& r);
-    CNRect& operator=(const Orvella::Utility::Rect& r) { return *this = CNRect(r); }
+    CNRect& operator=(const Orvella::Platform::Rect& r) { return *this = CNRect(r); }
     CNRect& operator=(const ::Rect& r) { return *this = CNRect(r); }
-    operator Orvella::Utility::Rect() const;
+    operator Orvella::Platform::Rect() const;
     // The far edges come from the float sums, each truncated by itself.
     operator ::Rect() const;
 

@@ -57,12 +57,10 @@ const EffectDeclaration<BlobsLine> kBlobs{{
                    BlobsNumber("subsample", &BlobsLine::subsample, kBlobsMostSubsample, 11,
                                EsotericaBlobsDialog::kSubsampleName, kBlobsFirstSubsample)
                        .showsEnds(1, 20, 1, 0),
-                   BlobsOptional({"usingCurrent",
-                                  &BlobsLine::usingCurrent,
-                                  {0, 2},
-                                  {0, 2},
-                                  "%d",
-                                  Script::ShortValue(520, 0, 2)}),
+                   BlobsOptional(
+                       BlobsParameter("usingCurrent", &BlobsLine::usingCurrent, {0, 2}, "%d")
+                           .listedAsShort(520)
+                           .field),
                    BlobsOptional({"blobSeed",
                                   &BlobsLine::blobSeed,
                                   {1, 0},

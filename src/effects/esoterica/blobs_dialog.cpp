@@ -66,7 +66,7 @@ EsotericaBlobsDialog::~EsotericaBlobsDialog() {
 }
 
 void EsotericaBlobsDialog::fillFillList() {
-    const auto* table = Utility::String::Table::instance();
+    const auto* table = Platform::String::Table::instance();
     fills.clear();
     fills.addBack(short(kBlobOwnColour), table->getString(kBlobsStrings, L"OwnColours"), true);
     fills.addBack(short(kBlobClipboard), table->getString(kBlobsStrings, L"Clipboard"), true);

@@ -254,13 +254,18 @@ ORVELLA_TARGET_AVX512 void BlobWalkAvx512(const std::vector<Blob>& blobs, const 
     // trunc(x * 65536 + 0.5), the multiply and the add rounded apart, as the scalar walk does.
     const __m512d unit = _mm512_set1_pd(65536.0), half = _mm512_set1_pd(0.5);
     const __m256i outside = _mm256_set1_epi32(-1);
+    // Every lane converted; the zero-masked form names no undefined source
+    // register, which the plain form's header leaves for the compiler to warn on.
+    constexpr __mmask8 kAllLanes = 0xFF;
     for (int c = 0; c < chunks; ++c) {
         const int n = std::min(kLanes, count - kLanes * c);
         const __mmask8 mine = __mmask8(_mm256_cmpeq_epi32_mask(
                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + kLanes * c)), outside) &
                               ((1u << n) - 1u));
-        const __m256i vx = _mm512_cvttpd_epi32(_mm512_add_pd(_mm512_mul_pd(_mm512_load_pd(px + kLanes * c), unit), half));
-        const __m256i vy = _mm512_cvttpd_epi32(_mm512_add_pd(_mm512_mul_pd(_mm512_load_pd(py + kLanes * c), unit), half));
+        const __m256i vx =
+            _mm512_maskz_cvttpd_epi32(kAllLanes, _mm512_add_pd(_mm512_mul_pd(_mm512_load_pd(px + kLanes * c), unit), half));
+        const __m256i vy =
+            _mm512_maskz_cvttpd_epi32(kAllLanes, _mm512_add_pd(_mm512_mul_pd(_mm512_load_pd(py + kLanes * c), unit), half));
         _mm256_mask_storeu_epi32(fx + kLanes * c, mine, vx);
         _mm256_mask_storeu_epi32(fy + kLanes * c, mine, vy);
     }

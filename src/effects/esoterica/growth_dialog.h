@@ -68,7 +68,7 @@ public:
     void onSemiModalOverlayDraw(Document::IOverlayContext& context, Document::EditArea* area) override;
 
     const GrowthSettings& settings() const { return mSettings; }
-    const Utility::ImageBuffer& previewImage() const { return mPreviewImage; }
+    const Platform::ImageBuffer& previewImage() const { return mPreviewImage; }
     // How many times the preview was drawn.
     int previewsDrawn() const { return mPreviewsDrawn; }
 
@@ -80,8 +80,8 @@ private:
     GrowthSettings mSettings;
     DataBinding::ResettableDataSource<float> flatness, thinout, random, thickness, branch, maxLevel, fork, forkRatio;
     DataBinding::ResettableDataSource<bool> hardEdges, fractal;
-    Utility::ImageBuffer mPreviewImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mPreview;
+    Platform::ImageBuffer mPreviewImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mPreview;
     DataBinding::EventHandler<EsotericaGrowthDialog> mResetHandler;
     // The drag under way: its circle, and the press in 16.16 picture pixels.
     std::unique_ptr<ImageWarpEventDelegate> mTracking;

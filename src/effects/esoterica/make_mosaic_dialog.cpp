@@ -368,7 +368,7 @@ void EsotericaMakeMosaicDialog::showMode() {
     // The string table names the mode's picture file among the resources.
     mPicture.releaseMemory();
     bool found = false;
-    const std::wstring name = Utility::String::Table::instance()->getString(
+    const std::wstring name = Platform::String::Table::instance()->getString(
         kPicturesCategory, std::to_wstring(int(m)), found);
     TKvoStringUTF8 path;
     if (found && !name.empty() &&
@@ -376,7 +376,7 @@ void EsotericaMakeMosaicDialog::showMode() {
         const auto accept = [](unsigned long width, unsigned long height) {
             return width <= kMakeMosaicLargestPicture && height <= kMakeMosaicLargestPicture;
         };
-        if (mPicture.fromFileAccepting(path, accept) != Utility::ImageBuffer::FileRead::Read)
+        if (mPicture.fromFileAccepting(path, accept) != Platform::ImageBuffer::FileRead::Read)
             mPicture.releaseMemory();
     }
     mPictureSource.notify(nullptr);

@@ -134,7 +134,7 @@ public:
     Picture::canvas* target() const { return mCanvas; }
     Tessellation::TessellationPanel& tessellation() { return mTess; }
     // The picture shown for the mode (empty when its file is missing).
-    const Utility::ImageBuffer& modePicture() const { return mPicture; }
+    const Platform::ImageBuffer& modePicture() const { return mPicture; }
 
     void onClear(const DataBinding::IEventSender* sender,
                  const DataBinding::IEventArguments* arguments);
@@ -199,8 +199,8 @@ private:
     bool mShowingColours = false;
     DataBinding::ResettableDataSource<bool> mCloneColour, mTracingPaper, mTriangles, mRespectEdges;
     bool mShowingBoxes = false;
-    Utility::ImageBuffer mPicture;
-    DataBinding::DataSource<Utility::ImageBuffer*> mPictureSource;
+    Platform::ImageBuffer mPicture;
+    DataBinding::DataSource<Platform::ImageBuffer*> mPictureSource;
     DataBinding::DataSource<bool> mApplyPanel, mSelectPanel, mColourPanel, mStrokeFillPanel,
         mRenderPanel, mTessPanel;
     DataBinding::EventHandler<EsotericaMakeMosaicDialog> mClear, mRebuild;

@@ -197,7 +197,7 @@ int16_t EsotericaApplyMarblingDlg::get_converted_quality() {
 
 void EsotericaApplyMarblingDlg::update_steps_label(int32_t step, int32_t quantity) {
     bool found = false;
-    std::wstring text = Utility::String::Table::instance()->getString(kMarblingStrings, L"StepsLabel", found);
+    std::wstring text = Platform::String::Table::instance()->getString(kMarblingStrings, L"StepsLabel", found);
     MarblingReplace(text, L"{step}", std::to_wstring(step));
     MarblingReplace(text, L"{quantity}", std::to_wstring(quantity));
     if (stepLabel.getValue() != text) stepLabel.setValue(text, nullptr);

@@ -102,7 +102,7 @@ public:
     const MarbleStep& currentStep() const { return current_step; }
     int32_t stepIndex() const { return step_index; }
     int32_t stepCount() const { return step_count; }
-    const Utility::ImageBuffer& previewImage() const { return preview_image; }
+    const Platform::ImageBuffer& previewImage() const { return preview_image; }
 
     // The quality slider rounded half away from zero; the slider is set to
     // it when it differs.
@@ -127,8 +127,8 @@ private:
     DataBinding::ResettableDataSource<float> spacing, offset, waviness, wavelength, phase, pull, quality;
     DataBinding::DataSource<bool> previewCheck;
     DataBinding::ResettableDataSource<std::wstring> direction;
-    Utility::ImageBuffer preview_image;
-    DataBinding::DataSource<Utility::ImageBuffer*> previewImageSource;
+    Platform::ImageBuffer preview_image;
+    DataBinding::DataSource<Platform::ImageBuffer*> previewImageSource;
 
     DataBinding::ReflectBinding<EsotericaApplyMarblingDlg> spacingListener, offsetListener, wavinessListener,
         wavelengthListener, phaseListener, pullListener, qualityListener, previewCheckListener, directionListener;

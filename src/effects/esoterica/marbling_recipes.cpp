@@ -30,7 +30,7 @@ Framework::IPresetRecordStore& RecipeStore() { return Framework::PresetRecordSto
 
 std::wstring RecipeText(const wchar_t* category, const wchar_t* key) {
     bool found = false;
-    return Utility::String::Table::instance()->getString(category, key, found);
+    return Platform::String::Table::instance()->getString(category, key, found);
 }
 
 // The text of an alert of list 222 with the recipe's name in place of "^1".

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/effects.h"
+#include "effects/line_fields.h"
 #include "picture/canvas.h"
 #include "picture/picture_fill.h"
 #include "picture/undo.h"
@@ -44,6 +45,11 @@ constexpr FieldRange kMosaicCoordinateStored{-double(Imaging::kTileCoordinateLim
 // The least above the most: a whole number read as it stands.
 constexpr FieldRange kMosaicNoRange{1, 0};
 constexpr int32_t kMosaicMostTiles = 1000000;
+// A line's count of tiles, and of the lines that follow it.
+constexpr FieldRange kMosaicTileCounts{0, double(kMosaicMostTiles)};
+// An outline's count of points: at least 3, and no more than one can hold;
+// the script list offers up to 100.
+constexpr FieldRange kMosaicOutlinePoints{3, double(Imaging::kTileOutlineMaxPoints)};
 
 // A laid tile's values, then its outline's points and its grout outline's,
 // as many as the two counts hold (each outline as yet unclosed).
@@ -81,6 +87,12 @@ TokenField<Record> MosaicColour(uint32_t Record::*member, const char* group, sho
     return f;
 }
 
+// The field of a line's count of tiles.
+template <class Record> TokenField<Record> MosaicTileCount() {
+    return LineField<Record>("tiles", &Record::tiles, kMosaicTileCounts, "%d")
+               .listedAs(Script::LongValue(321, 1, 0));
+}
+
 TokenDescriptor<TilePoint> MosaicBoundaryPointLine() {
     TokenDescriptor<TilePoint> d{
         0, "mosaic_tile_boundary_point",
@@ -105,10 +117,9 @@ TokenDescriptor<MosaicTileHead> MosaicTileHeadLine() {
         f.fixed_point = true;
         return f;
     };
-    // An outline has at least 3 points and no more than one can hold.
     const auto points = [](const char* name, int16_t H::*m, short label) {
-        const FieldRange counts{3, double(Imaging::kTileOutlineMaxPoints)};
-        TokenField<H> f{name, m, counts, counts, "%d", Script::ShortValue(label, 3, 100)};
+        TokenField<H> f = LineField<H>(name, m, kMosaicOutlinePoints, "%d")
+                              .listedAs(Script::ShortValue(label, 3, 100));
         f.refuses_outside = true;
         return f;
     };
@@ -125,7 +136,7 @@ TokenDescriptor<MosaicTileHead> MosaicTileHeadLine() {
                           points("n_out_pts", &H::groutPoints, 330)}};
     d.lists_checked = true;
     // Each outline's points, a line each, follow the tile's line.
-    const Script::RepeatedForm pointLines{.counts = {3, double(Imaging::kTileOutlineMaxPoints)}, .indent = "    "};
+    const Script::RepeatedForm pointLines{.counts = kMosaicOutlinePoints, .indent = "    "};
     d.repeated = Script::RepeatedInTurn<H>(
         {Script::RepeatedLines(&H::outline, &H::points, MosaicBoundaryPointLine(), pointLines),
          Script::RepeatedLines(&H::grout_outline, &H::groutPoints, MosaicBoundaryPointLine(), pointLines)});
@@ -148,10 +159,9 @@ uint64_t MosaicLaidLength(const MosaicLaying& l) {
 // range.
 TokenDescriptor<MosaicLaying> LayTilesLine() {
     using L = MosaicLaying;
-    const FieldRange counts{0, double(kMosaicMostTiles)};
     TokenDescriptor<L> d{kLayTilesToken,
                          "lay_tiles",
-                         {{"tiles", &L::tiles, counts, counts, "%d", Script::LongValue(321, 1, 0)},
+                         {MosaicTileCount<L>(),
                           {"length", &L::length, kMosaicNoRange, kMosaicNoRange, "%d"}}};
     d.fields[1].line_only = true;
     d.values_fill = true;
@@ -163,8 +173,9 @@ TokenDescriptor<MosaicLaying> LayTilesLine() {
         l.length = int32_t(uint32_t(MosaicLaidLength(l)));
         return true;
     };
-    d.repeated = Script::RepeatedLines(&L::laid, &L::tiles, kMosaicTileLine,
-                                       {.closing = "end_lay_tiles", .counts = counts, .indent = "  "});
+    d.repeated = Script::RepeatedLines(
+        &L::laid, &L::tiles, kMosaicTileLine,
+        {.closing = "end_lay_tiles", .counts = kMosaicTileCounts, .indent = "  "});
     return d;
 }
 
@@ -179,13 +190,13 @@ template <class Item>
 TokenDescriptor<MosaicCountedLine<Item>> MosaicCountedLines(short token, const char* keyword, const char* closing,
                                                             TokenDescriptor<Item> place) {
     using L = MosaicCountedLine<Item>;
-    const FieldRange counts{0, double(kMosaicMostTiles)};
-    TokenDescriptor<L> d{token, keyword, {{"tiles", &L::tiles, counts, counts, "%d", Script::LongValue(321, 1, 0)}}};
+    TokenDescriptor<L> d{token, keyword, {MosaicTileCount<L>()}};
     d.values_fill = true;
     d.lists_checked = true;
     place.lists_checked = true;
-    d.repeated = Script::RepeatedLines(&L::places, &L::tiles, std::move(place),
-                                       {.closing = closing, .counts = counts, .indent = "  "});
+    d.repeated =
+        Script::RepeatedLines(&L::places, &L::tiles, std::move(place),
+                              {.closing = closing, .counts = kMosaicTileCounts, .indent = "  "});
     return d;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/esoterica/place_elements_effect.h"
+#include "effects/line_fields.h"
 #include "imaging/sphere_elements.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_parsers.h"
@@ -48,22 +49,26 @@ constexpr const char* kPlaceElementsTabs = " \t\t\t\t\t\t\t\t\t\t";
 
 const TokenDescriptor<PlaceElementsLine> kPlaceElementsLine = [] {
     using L = PlaceElementsLine;
+    using F = LineField<L>;
     TokenDescriptor<L> d{
         kPlaceElementsToken,
         "place_elements",
         {
-            {"niterations", &L::iterations, {0, 1000}, {0, 1000}, "%d", Script::SliderShort(392, 0, 1000, 0)},
-            {"npoints", &L::points, {4, 1000}, {4, 1000}, "%d", Script::SliderShort(393, 4, 1000, 0)},
-            {"nlevels", &L::levels, {1, 3}, {1, 3}, "%d", Script::SliderShort(394, 1, 3, 0)},
-            {"radius_fraction", &L::radiusFraction, {0, 2}, {0, 2}, "%8.5f",
-             Script::SliderDouble(395, 0, 2, 0.01, 2)},
-            {"win_oversizing", &L::oversizing, {0, 10}, {0, 10}, "%8.5f", Script::SliderDouble(396, 0, 10, 0.01, 2)},
-            {"ambient_amt", &L::ambient, {0, 2}, {0, 2}, "%8.5f", Script::SliderDouble(397, 0, 2, 0.01, 2)},
-            {"dot_power", &L::dotPower, {0, 10}, {0, 10}, "%d", Script::SliderShort(398, 0, 10, 0)},
-            {"display_iterations", &L::displayIterations, {0, 1}, {0, 1}, "%d", Script::CheckBox(399)},
-            {"delay_time", &L::delayTime, {0, 30}, {0, 30}, "%d", Script::SliderShort(400, 0, 30, 0)},
-            {"cull_interiors", &L::cullInteriors, {0, 1}, {0, 1}, "%d", Script::CheckBox(401)},
-            {"size", &L::size, {0, kMostPlaceElementsBytes}, {0, kMostPlaceElementsBytes}, "%d"},
+            F("niterations", &L::iterations, {0, 1000}, "%d").listedAs(Script::SliderShort, 392, 0),
+            F("npoints", &L::points, {4, 1000}, "%d").listedAs(Script::SliderShort, 393, 0),
+            F("nlevels", &L::levels, {1, 3}, "%d").listedAs(Script::SliderShort, 394, 0),
+            F("radius_fraction", &L::radiusFraction, {0, 2}, "%8.5f")
+                .listedAs(Script::SliderDouble, 395, 0.01, 2),
+            F("win_oversizing", &L::oversizing, {0, 10}, "%8.5f")
+                .listedAs(Script::SliderDouble, 396, 0.01, 2),
+            F("ambient_amt", &L::ambient, {0, 2}, "%8.5f")
+                .listedAs(Script::SliderDouble, 397, 0.01, 2),
+            F("dot_power", &L::dotPower, {0, 10}, "%d").listedAs(Script::SliderShort, 398, 0),
+            F("display_iterations", &L::displayIterations, {0, 1}, "%d")
+                .listedAs(Script::CheckBox(399)),
+            F("delay_time", &L::delayTime, {0, 30}, "%d").listedAs(Script::SliderShort, 400, 0),
+            F("cull_interiors", &L::cullInteriors, {0, 1}, "%d").listedAs(Script::CheckBox(401)),
+            F("size", &L::size, {0, kMostPlaceElementsBytes}, "%d"),
         }};
     d.length_check = Script::LengthCheck::kAtLeast;
     return d;

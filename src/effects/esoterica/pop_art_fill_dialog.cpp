@@ -62,7 +62,7 @@ void EsotericaPopArtFillDlg::initLastStates() {
 }
 
 void EsotericaPopArtFillDlg::fillSourceList() {
-    const auto* table = Utility::String::Table::instance();
+    const auto* table = Platform::String::Table::instance();
     sources.clear();
     sources.addBack(short(kPopArtImage), table->getString(kPopArtStrings, L"Image"), true);
     sources.addBack(short(kPopArtGradient), table->getString(kPopArtStrings, L"Gradient"), true);

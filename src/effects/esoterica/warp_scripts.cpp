@@ -8,6 +8,7 @@
 
 #include "effects/effects.h"
 #include "effects/esoterica/marbling_effect.h"
+#include "effects/line_fields.h"
 #include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_out.h"
@@ -25,11 +26,18 @@ using Script::TokenField;
 
 // ---- apply_marbling ----
 
+// The sampling quality, 1 to 4; a line's value outside them is refused.
+template <class Record> TokenField<Record> MarblingQuality() {
+    TokenField<Record> f =
+        LineField<Record>("quality", &Record::quality, {1, 4}, "%d").listedAs(Script::ShortValue, 213);
+    f.refuses_outside = true;
+    return f;
+}
+
 TokenDescriptor<MarblingValues> MarblingDescriptor() {
     using M = MarblingValues;
     TokenField<M> horizontal = Script::FlagWord("horizontal", &M::horizontal);
     horizontal.list = Script::RadioButtons(kWarpButtonsLabel, 2);
-    TokenField<M> quality = WarpShortField("quality", &M::quality, 1, 4, Script::ShortValue(213, 1, 4));
     TokenDescriptor<M> d{kMarblingToken,
                          "apply_marbling",
                          {WarpFixedField("spacing", &M::spacing, 0.001, 1.0,
@@ -43,7 +51,7 @@ TokenDescriptor<MarblingValues> MarblingDescriptor() {
                           WarpFixedField("wavelength", &M::wavelength, 0.0, 1.0,
                                          Script::SliderFixed(211, 0, kWarpOne16, 0, 0)),
                           WarpFixedField("phase", &M::phase, 0.0, 1.0, Script::SliderFixed(212, 0, kWarpOne16, 0, 0)),
-                          quality}};
+                          MarblingQuality<M>()}};
     // The direction's word ends the line.
     d.text_order = {0, 1, 3, 4, 5, 6, 7, 2};
     d.length_check = Script::LengthCheck::kExact;
@@ -81,6 +89,8 @@ TokenDescriptor<MarblingRunValues> MarblingRunDescriptor() {
     using R = MarblingRunValues;
     using S = MarblingStepValues;
     // Each value is kept exactly: nine digits give a float back as it was.
+    // A run's passes, each a line after its own.
+    constexpr FieldRange steps{1, kMostMarblingRunSteps};
     constexpr Script::FieldRange kFinite{-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
     const auto real = [](const char* name, float S::*member, Script::FieldRange range, short label) {
         return TokenField<S>{name, member, range, range, "%.9g",
@@ -88,17 +98,17 @@ TokenDescriptor<MarblingRunValues> MarblingRunDescriptor() {
     };
     TokenDescriptor<S> step{0,
                             "marbling_step",
-                            {{"horizontal", &S::horizontal, {0, 1}, {0, 1}, "%d", Script::RadioButtons(kWarpButtonsLabel, 2)},
+                            {LineField<S>("horizontal", &S::horizontal, {0, 1}, "%d")
+                                 .listedAs(Script::RadioButtons(kWarpButtonsLabel, 2)),
                              real("spacing", &S::spacing, {0, 1}, kWarpFirstSliderLabel),
                              real("offset", &S::offset, {0, 1}, kWarpSecondSliderLabel),
                              real("pull", &S::pull, {-10, 10}, 209), real("waviness", &S::waviness, {0, 10}, 210),
                              real("wavelength", &S::wavelength, {0, 1}, 211), real("phase", &S::phase, kFinite, 212)}};
     TokenDescriptor<R> d{kMarblingRunToken,
                          "marbling",
-                         {WarpShortField("quality", &R::quality, 1, 4, Script::ShortValue(213, 1, 4)),
-                          {"steps", &R::count, {1, kMostMarblingRunSteps}, {1, kMostMarblingRunSteps}}}};
+                         {MarblingQuality<R>(), LineField<R>("steps", &R::count, steps, "%d")}};
     d.repeated = Script::RepeatedLines(&R::steps, &R::count, std::move(step),
-                                       {.closing = "end_marbling", .counts = {1, kMostMarblingRunSteps}, .indent = "  "});
+                                       {.closing = "end_marbling", .counts = steps, .indent = "  "});
     // A stored token holds its passes exactly.
     d.values_fill = true;
     return d;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "effects/focus/camera_motion_blur_effect.h"
+#include "effects/line_fields.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_in.h"
 #include "script/script_out.h"
@@ -36,8 +37,9 @@ const TokenDescriptor<CameraLine> kCameraLine = [] {
         kCameraMotionBlurToken,
         "path_blur",
         {
-            {"bias", &CameraLine::bias, {0, 1}, {0, 1}, "%8.5f", Script::SliderDouble(134, 0, 1, 0.01, 0)},
-            {"size", &CameraLine::size, {0, kMostCameraBytes}, {0, kMostCameraBytes}, "%d"},
+            LineField<CameraLine>("bias", &CameraLine::bias, {0, 1}, "%8.5f")
+                .listedAs(Script::SliderDouble, 134, 0.01, 0),
+            LineField<CameraLine>("size", &CameraLine::size, {0, kMostCameraBytes}, "%d"),
         }};
     d.length_check = Script::LengthCheck::kAtLeast;
     return d;

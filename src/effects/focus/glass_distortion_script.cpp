@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "effects/focus/glass_distortion_effect.h"
+#include "effects/line_fields.h"
 #include "imaging/glass_distortion_rows.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_out.h"
@@ -48,6 +49,7 @@ TokenField<GlassLine> GlassFixedField(const char* name, int32_t GlassLine::*memb
 // the effect refuses what it cannot run, and a stored normaliser must be a
 // number a float holds.
 std::vector<TokenField<GlassLine>> GlassFields(size_t count) {
+    using F = LineField<GlassLine>;
     std::vector<TokenField<GlassLine>> fields = {
         {"scale",
          &GlassLine::amount,
@@ -62,24 +64,17 @@ std::vector<TokenField<GlassLine>> GlassFields(size_t count) {
          "%d",
          Script::ShortValue(556, 1, 4)},
         {"normalize", &GlassLine::normaliser, kNormaliserRange, kNormaliserRange, "%10.5f"},
-        {"nsamples",
-         &GlassLine::variance,
-         {1, 20},
-         Script::kAnyValue,
-         "%d",
-         Script::SliderShort(4, 1, 20, 0)},
+        F("nsamples", &GlassLine::variance, {1, 20}, "%d").stored(Script::kAnyValue)
+            .listedAs(Script::SliderShort, 4, 0),
         {"inv", &GlassLine::inverted, {0, 1}, Script::kAnyValue, "%d", Script::CheckBox(319)},
         GlassFixedField("direc", &GlassLine::direction, kTwoPi, "%7.4f",
                         Script::SliderFixed(320, 0, Imaging::kGlassFullTurn, 655, 2)),
-        {"quality",
-         &GlassLine::quality,
-         {1, 2},
-         Script::kAnyValue,
-         "%d",
-         Script::ShortValue(558, 1, 2)},
+        F("quality", &GlassLine::quality, {1, 2}, "%d").stored(Script::kAnyValue)
+            .listedAs(Script::ShortValue, 558),
         GlassFixedField("soften", &GlassLine::softness, 50, "%8.2f",
                         Script::SliderFixed(318, 0, 50 * 65536, 6554, 1)),
-        {"map", &GlassLine::map, {1, 3}, Script::kAnyValue, "%d", Script::ShortValue(557, 1, 3)},
+        F("map", &GlassLine::map, {1, 3}, "%d").stored(Script::kAnyValue)
+            .listedAs(Script::ShortValue, 557),
         {"behind", &GlassLine::behind, {0, 1}, Script::kAnyValue, "%d", Script::CheckBox(402)},
     };
     // A line may end after "nsamples": the later values keep their defaults.

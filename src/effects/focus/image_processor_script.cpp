@@ -6,6 +6,7 @@
 
 #include "effects/effects.h"
 #include "effects/focus/image_processing_effects.h"
+#include "effects/line_fields.h"
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
@@ -30,20 +31,21 @@ int16_t EffectAperture(int16_t line) { return line == 1 ? Imaging::kDiscAperture
 // checked when it is played.
 const Script::TokenDescriptor<ImageProcessorValues> kImageProcessorLine = [] {
     using P = ImageProcessorValues;
-    Script::TokenField<P> aperture{"aperture_type", &P::aperture_type, {0, 1}, {0, 1}, "%d",
-                                   Script::SliderShort(472, 0, 1, 0)};
+    using F = LineField<P>;
+    Script::TokenField<P> aperture = F("aperture_type", &P::aperture_type, {0, 1}, "%d")
+                                         .listedAs(Script::SliderShort, 472, 0);
     aperture.held = Script::HeldAs<int16_t, int16_t, LineAperture, EffectAperture>();
     return Script::TokenDescriptor<P>{
         kImageProcessorToken,
         "image_processor",
-        {{"operation", &P::operation, {0, 2}, {0, 2}, "%d", Script::SliderShort(460, 0, 2, 0)},
+        {F("operation", &P::operation, {0, 2}, "%d").listedAs(Script::SliderShort, 460, 0),
          aperture,
-         {"amount", &P::amount, {0, 100}, {0, 100}, "%8.5f", Script::SliderFloat(459, 0, 100, 0.1, 1)},
-         {"highlight", &P::highlight, {0, 1}, {0, 1}, "%8.5f", Script::SliderFloat(466, 0, 1, 0.01, 2)},
-         {"shadow", &P::shadow, {0, 1}, {0, 1}, "%8.5f", Script::SliderFloat(467, 0, 1, 0.01, 2)},
-         {"sharpen_red", &P::red, {0, 1}, {0, 1}, "%d", Script::CheckBox(473)},
-         {"sharpen_green", &P::green, {0, 1}, {0, 1}, "%d", Script::CheckBox(474)},
-         {"sharpen_blue", &P::blue, {0, 1}, {0, 1}, "%d", Script::CheckBox(475)}}};
+         F("amount", &P::amount, {0, 100}, "%8.5f").listedAs(Script::SliderFloat, 459, 0.1, 1),
+         F("highlight", &P::highlight, {0, 1}, "%8.5f").listedAs(Script::SliderFloat, 466, 0.01, 2),
+         F("shadow", &P::shadow, {0, 1}, "%8.5f").listedAs(Script::SliderFloat, 467, 0.01, 2),
+         F("sharpen_red", &P::red, {0, 1}, "%d").listedAs(Script::CheckBox(473)),
+         F("sharpen_green", &P::green, {0, 1}, "%d").listedAs(Script::CheckBox(474)),
+         F("sharpen_blue", &P::blue, {0, 1}, "%d").listedAs(Script::CheckBox(475))}};
 }();
 
 // Operations other than sharpen change nothing and the playback goes on.

@@ -83,8 +83,8 @@ private:
     void refreshPreview();
     void sizeButtonsByMemory(bool& any);
 
-    Utility::ImageBuffer mPreviewImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mPreview;
+    Platform::ImageBuffer mPreviewImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mPreview;
     DataBinding::DataSource<std::wstring> mSize;
     DataBinding::DataSource<float> mPower, mFeatureSize, mSoftness, mAngle, mThinness;
     DataBinding::DataSource<short> mKind;

@@ -1,6 +1,7 @@
 // The script line "make_fractal_texture" (token 146): the edge, the power,
 // feature size and softness, then the angle in radians and the thinness,
 // which an older token lacks; its playback makes the pattern it names.
+#include "effects/line_fields.h"
 #include "effects/patterns/fractal_pattern_dialog.h"
 
 #include "imaging/fractal_pattern.h"
@@ -25,17 +26,17 @@ bool FractalEdgeMade(int32_t edge) {
     return edge >= 128 && edge <= 2048 && (edge & (edge - 1)) == 0;
 }
 
-TokenField<FractalLine> FractalDouble(const char* name, double FractalLine::*member, double least,
-                                      double most, Script::FieldListing list) {
-    TokenField<FractalLine> f{name, member, {least, most}, {least, most}, "%.9g", list};
-    return f;
+// A real a line gives and a stored token holds in `range`.
+LineField<FractalLine> FractalDouble(const char* name, double FractalLine::*member,
+                                     Script::FieldRange range) {
+    return LineField<FractalLine>(name, member, range, "%.9g");
 }
 
 // The whole line, or (`whole` false) the four values of an older token.
 TokenDescriptor<FractalLine> FractalLineOf(bool whole) {
-    TokenField<FractalLine> edge{"edge",     &FractalLine::edge,
-                                 {64, 2048}, {64, 2048},
-                                 "%d",       Script::ShortValue(125, 64, 2048)};
+    TokenField<FractalLine> edge =
+        LineField<FractalLine>("edge", &FractalLine::edge, {64, 2048}, "%d")
+            .listedAs(Script::ShortValue, 125);
     edge.valid = FractalEdgeMade;
     edge.refuses_outside = true;
     TokenDescriptor<FractalLine> d{kFractalTextureToken, "make_fractal_texture", {}};
@@ -43,25 +44,28 @@ TokenDescriptor<FractalLine> FractalLineOf(bool whole) {
     // The power reaches the dialog slider's range, so every recorded line
     // reads back as it was made.
     d.fields = {edge,
-                FractalDouble("power", &FractalLine::power, -3, 1,
-                              Script::SliderDouble(126, -3, 1, 1.0 / 256, 0)),
-                FractalDouble("feature_size", &FractalLine::featureSize, 0, 1,
-                              Script::SliderDouble(127, 0.001, 1, 0.001, 0)),
-                FractalDouble("softness", &FractalLine::softness, 0, 1,
-                              Script::SliderDouble(128, 0, 1, 1.0 / 256, 0))};
+                FractalDouble("power", &FractalLine::power, {-3, 1})
+                    .listedAs(Script::SliderDouble, 126, 1.0 / 256, 0),
+                // The feature size's slider starts above the line's least.
+                FractalDouble("feature_size", &FractalLine::featureSize, {0, 1})
+                    .listedAs(Script::SliderDouble(127, 0.001, 1, 0.001, 0)),
+                FractalDouble("softness", &FractalLine::softness, {0, 1})
+                    .listedAs(Script::SliderDouble, 128, 1.0 / 256, 0)};
     if (whole) {
-        // The angle reads and prints as radians; the token keeps 16.16.
+        // The angle reads and prints as radians; the token keeps 16.16, to
+        // a whole turn.
+        constexpr int kTurn = 411776;
         TokenField<FractalLine> angle{"angle",
                                       &FractalLine::angle,
                                       {0, 6.283185307179586},
-                                      {0, 411776},
+                                      {0, kTurn},
                                       "%.8f",
-                                      Script::SliderFixed(186, 0, 411776, 1143, 5)};
+                                      Script::SliderFixed(186, 0, kTurn, 1143, 5)};
         angle.fixed_point = true;
         angle.real_held = true;
         angle.optional = true;
-        TokenField<FractalLine> thinness = FractalDouble("thinness", &FractalLine::thinness, 0, 1,
-                                                         Script::SliderDouble(187, 0, 1, 0.01, 0));
+        TokenField<FractalLine> thinness = FractalDouble("thinness", &FractalLine::thinness, {0, 1})
+                                               .listedAs(Script::SliderDouble, 187, 0.01, 0);
         thinness.optional = true;
         d.fields.push_back(angle);
         d.fields.push_back(thinness);

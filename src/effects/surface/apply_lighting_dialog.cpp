@@ -35,7 +35,7 @@ std::string LightsCountText(size_t count) {
 
 } // namespace
 
-Utility::Point apply_lighting_preview_size(int w, int h) {
+Platform::Point apply_lighting_preview_size(int w, int h) {
     if (w <= 0 || h <= 0) return {0, 0};
     if (w >= ApplyLightingDialog::kPreviewWidth || h >= ApplyLightingDialog::kPreviewHeight) {
         const double s = std::max(double(w) / ApplyLightingDialog::kPreviewWidth,
@@ -47,7 +47,7 @@ Utility::Point apply_lighting_preview_size(int w, int h) {
     return {w, h};
 }
 
-void publish_lit_preview(Utility::ImageBuffer& lit) {
+void publish_lit_preview(Platform::ImageBuffer& lit) {
     if (lit.pixels == nullptr) return;
     const size_t count = size_t(lit.width) * size_t(lit.height);
     for (size_t i = 0; i < count; ++i) {
@@ -142,7 +142,7 @@ bool ApplyLightingDialog::setupCustomPreview() {
     if (ownsEffect() && manager->targetsLayer())
         if (const auto* l = dynamic_cast<const Picture::layer*>(manager->currentTarget()))
             rect = Rect{l->v, l->h, short(l->v + l->height), short(l->h + l->width)};
-    const Utility::Point size = apply_lighting_preview_size(rect.right - rect.left, rect.bottom - rect.top);
+    const Platform::Point size = apply_lighting_preview_size(rect.right - rect.left, rect.bottom - rect.top);
     mSampled.releaseMemory();
     mLit.releaseMemory();
     if (size.x > 0 && size.y > 0) {

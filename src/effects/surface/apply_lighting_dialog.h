@@ -25,11 +25,11 @@ inline constexpr const wchar_t* kApplyLightingLayout = L"EffectsManager/FX Apply
 
 // The preview's size for a target of w x h: within 400 x 300, the proportions
 // kept (each side truncated); a side that comes out as 0 gives 0 x 0.
-Utility::Point apply_lighting_preview_size(int w, int h);
+Platform::Point apply_lighting_preview_size(int w, int h);
 
 // Turns the lit words (red in bits 16 to 23) into the window's bytes red,
 // green, blue, 255 from the lowest, in place.
-void publish_lit_preview(Utility::ImageBuffer& lit);
+void publish_lit_preview(Platform::ImageBuffer& lit);
 
 class ApplyLightingDialog : public EffectsDialog {
 public:
@@ -102,7 +102,7 @@ public:
     void onRemoveLight(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
 
     const ApplyLightingArguments& arguments() const { return params; }
-    const Utility::ImageBuffer& previewImage() const { return mLit; }
+    const Platform::ImageBuffer& previewImage() const { return mLit; }
     int pickedLight() const { return mPicked; }
 
 private:
@@ -116,8 +116,8 @@ private:
     void tellBadLights(const std::string& why);
 
     ApplyLightingArguments params;
-    Utility::ImageBuffer mSampled, mLit;
-    DataBinding::DataSource<Utility::ImageBuffer*> mPreviewImage;
+    Platform::ImageBuffer mSampled, mLit;
+    DataBinding::DataSource<Platform::ImageBuffer*> mPreviewImage;
     DataBinding::ResettableDataSource<float> mBrightness, mDistance, mElevation, mSpread, mExposure, mAmbient;
     DataBinding::ResettableDataSource<unsigned int> mDirectional;
     DataBinding::ResettableDataSource<std::string> mLights;

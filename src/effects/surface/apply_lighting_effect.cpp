@@ -10,6 +10,7 @@
 
 #include "canvasedit/edit_shared.h"
 #include "effects/effect_utils.h"
+#include "effects/line_fields.h"
 #include "effects/tonal/transfer_correction.h"
 #include "effects/preview_writer.h"
 #include "picture/canvas.h"
@@ -63,16 +64,18 @@ TokenField<R> LightingField(const char* name, T R::*member, FieldRange range, Sc
 }
 
 TokenDescriptor<LightingHead> LightingHeadLine() {
-    const FieldRange ambient{0, 1};
+    const FieldRange ambient{0, 1}, exposure{0, 2};
     return {kApplyLightingToken,
             "apply_lighting",
-            {LightingField("exposure", &LightingHead::exposure, {0, 2}, Script::SliderFloat(191, 0, 2, 0.01, 2)),
+            {LightingField("exposure", &LightingHead::exposure, exposure,
+                           Script::SliderFloat(191, exposure.least, exposure.most, 0.01, 2)),
              LightingField("red", &LightingHead::red, ambient, Script::SliderFloat(192, 0, 2, 0.01, 2), "ambient"),
              LightingField("green", &LightingHead::green, ambient, Script::SliderFloat(193, 0, 2, 0.01, 2),
                            "ambient"),
              LightingField("blue", &LightingHead::blue, ambient, Script::SliderFloat(194, 0, 2, 0.01, 2), "ambient"),
-             {"lights", &LightingHead::lights, {0, kMostLightingLights}, {0, kMostLightingLights}, "%d",
-              Script::ShortValue(195, 1, 0)}}};
+             LineField<LightingHead>("lights", &LightingHead::lights, {0, kMostLightingLights},
+                                     "%d")
+                 .listedAs(Script::ShortValue(195, 1, 0))}};
 }
 
 // The light's colour after the word "color"; a line's values are held to 0..255.
@@ -86,7 +89,7 @@ TokenField<LightingLight> LightingColourField() {
 // Places and directions are held to +-1000 (a line may give any number; a
 // stored token's must be finite and within reach of the picture).
 TokenDescriptor<LightingLight> LightingLightLine() {
-    const FieldRange place{-1000, 1000};
+    const FieldRange place{-1000, 1000}, brightness{0, 2};
     using L = LightingLight;
     return {0,
             "light",
@@ -98,7 +101,8 @@ TokenDescriptor<LightingLight> LightingLightLine() {
              LightingField("vz", &L::vz, place, Script::SliderFloat(201, -1, 1, 0.001, 3)),
              LightingField("spread", &L::spread, {0.000999, 3.142592653589793},
                            Script::SliderFloat(202, 0.000999, 3.1425927, 0.001, 3)),
-             LightingField("brightness", &L::brightness, {0, 2}, Script::SliderFloat(203, 0, 2, 0.001, 3)),
+             LightingField("brightness", &L::brightness, brightness,
+                           Script::SliderFloat(203, brightness.least, brightness.most, 0.001, 3)),
              LightingColourField()}};
 }
 
@@ -268,7 +272,7 @@ bool ApplyLightingEffect::execute(IEffectArguments* args, Rect* rect, bool, bool
     RIP::IPictureDatabase* db = a->targetDatabase();
     const int width = rect->right - rect->left, height = rect->bottom - rect->top;
     if (db == nullptr || width <= 0 || height <= 0) return false;
-    Utility::ImageBuffer source, lit;
+    Platform::ImageBuffer source, lit;
     source.makeBlankPicture(static_cast<unsigned long>(width), static_cast<unsigned long>(height));
     lit.makeBlankPicture(source.width, source.height);
     if (source.pixels == nullptr || lit.pixels == nullptr) return false;
@@ -292,7 +296,7 @@ bool ApplyLightingEffect::execute(IEffectArguments* args, Rect* rect, bool, bool
     return true;
 }
 
-void cl_sample_pixmap(Picture::picture* source, const Rect& rect, Utility::ImageBuffer& buffer) {
+void cl_sample_pixmap(Picture::picture* source, const Rect& rect, Platform::ImageBuffer& buffer) {
     const int w = int(buffer.width), h = int(buffer.height);
     const int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
     if (source == nullptr || buffer.pixels == nullptr || w <= 0 || h <= 0 || rw <= 0 || rh <= 0) return;
@@ -308,7 +312,7 @@ void cl_sample_pixmap(Picture::picture* source, const Rect& rect, Utility::Image
     }
 }
 
-void cl_compute_lighting(const Utility::ImageBuffer& source, Utility::ImageBuffer& destination,
+void cl_compute_lighting(const Platform::ImageBuffer& source, Platform::ImageBuffer& destination,
                          const FirefliesList& lights, float exposure, float ambientRed, float ambientGreen,
                          float ambientBlue, bool masked) {
     if (!Imaging::light_image(source, destination, lights, exposure, ambientRed, ambientGreen, ambientBlue) ||

@@ -64,12 +64,12 @@ bool apply_lighting_light_accepted(const FireflyRecord& light);
 // Fills `buffer` (its size set) with the nearest pixels of `rect` of
 // `source`, the paper under a floating item. A buffer of one row or column
 // takes the rectangle's middle row or column.
-void cl_sample_pixmap(Picture::picture* source, const Rect& rect, Utility::ImageBuffer& buffer);
+void cl_sample_pixmap(Picture::picture* source, const Rect& rect, Platform::ImageBuffer& buffer);
 
 // Lights `source` into `destination` (the same size); with `masked` each row
 // is blended with the source's through the selection at the preview's place.
 // The destination stays as it was when the sizes differ or memory runs out.
-void cl_compute_lighting(const Utility::ImageBuffer& source, Utility::ImageBuffer& destination,
+void cl_compute_lighting(const Platform::ImageBuffer& source, Platform::ImageBuffer& destination,
                          const FirefliesList& lights, float exposure, float ambientRed, float ambientGreen,
                          float ambientBlue, bool masked);
 

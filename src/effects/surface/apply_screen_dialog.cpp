@@ -36,7 +36,7 @@ uint32_t ScreenCurrentColour() {
 
 // A list item's text, through the string table when it has the text.
 std::wstring ScreenItemText(const wchar_t* categoryAndKey) {
-    const std::wstring text = Utility::String::Table::instance()->getString(categoryAndKey, '|');
+    const std::wstring text = Platform::String::Table::instance()->getString(categoryAndKey, '|');
     return text.empty() ? std::wstring(categoryAndKey) : text;
 }
 

@@ -109,7 +109,7 @@ public:
     void onPreviewMouseDown(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments);
     void onPreviewDrag(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments);
 
-    const Utility::ImageBuffer& sphereImage() const { return mSphere.image(); }
+    const Platform::ImageBuffer& sphereImage() const { return mSphere.image(); }
 
 private:
     // The lighting's preview host: the sphere, and the news of the lights
@@ -117,7 +117,7 @@ private:
     class PreviewDelegate : public emap_impasto::IPreviewDelegate {
     public:
         explicit PreviewDelegate(ApplySurfaceTextureDialog& dialog) : mDialog(dialog) {}
-        Utility::ImageBuffer& getPreviewImageBufer() override { return mDialog.mSphere.image(); }
+        Platform::ImageBuffer& getPreviewImageBufer() override { return mDialog.mSphere.image(); }
         Rect getPreviewRect() const override { return mDialog.mSphere.rect(); }
         void notifyPreviewDraw(emap_impasto&) override { mDialog.mSphere.publish(); }
         void notifyCurrentIlluminantChanged(emap_impasto& lighting) override;

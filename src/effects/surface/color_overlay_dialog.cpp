@@ -40,7 +40,7 @@ ColorOverlayDialog::ColorOverlayDialog()
       opacitySlider(declaration<ColorOverlayArguments>().line, declaration<ColorOverlayArguments>().dialog),
       modelSource(kModelName, kColorOverlayDyeModel, true),
       usingSource(kUsingName, std::string(), short(0), false) {
-    const auto* table = Utility::String::Table::instance();
+    const auto* table = Platform::String::Table::instance();
     usingSource.clear();
     short key = 0;
     for (const wchar_t* entry : kColorOverlayFixedEntries) {

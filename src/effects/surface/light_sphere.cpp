@@ -10,12 +10,12 @@
 namespace Zantiq::Orvella::Effects {
 
 LightSphere::LightSphere(const std::string& imageName, const std::string& rectName)
-    : mImageSource(imageName, &mImage, false), mRectSource(rectName, Utility::Rect{0, 0, kSide, kSide}, false) {
+    : mImageSource(imageName, &mImage, false), mRectSource(rectName, Platform::Rect{0, 0, kSide, kSide}, false) {
     mImage.makeBlankPicture(kSide, kSide);
 }
 
 Rect LightSphere::rect() const {
-    const Utility::Rect& r = mRectSource.getValue();
+    const Platform::Rect& r = mRectSource.getValue();
     return Rect{int16_t(r.y), int16_t(r.x), int16_t(r.y + r.height), int16_t(r.x + r.width)};
 }
 

@@ -24,8 +24,8 @@ public:
     LightSphere(const LightSphere&) = delete;
     LightSphere& operator=(const LightSphere&) = delete;
 
-    Utility::ImageBuffer& image() { return mImage; }
-    const Utility::ImageBuffer& image() const { return mImage; }
+    Platform::ImageBuffer& image() { return mImage; }
+    const Platform::ImageBuffer& image() const { return mImage; }
     // The rectangle source's value as the lighting reads it: top y, left x,
     // bottom y + height, right x + width.
     Rect rect() const;
@@ -37,9 +37,9 @@ public:
     static bool pointOf(const DataBinding::IEventArguments* arguments, Point& point);
 
 private:
-    Utility::ImageBuffer mImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mImageSource;
-    DataBinding::DataSource<Utility::Rect> mRectSource;
+    Platform::ImageBuffer mImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mImageSource;
+    DataBinding::DataSource<Platform::Rect> mRectSource;
 };
 
 } // namespace Zantiq::Orvella::Effects

@@ -166,7 +166,7 @@ SerigraphyDialog::SerigraphyDialog(const std::wstring& name, const EffectArea& a
       mResetHandler(kResetName, this, &SerigraphyDialog::onReset),
       mMatchFocusHandler(kMatchFocusName, this, &SerigraphyDialog::onMatchGotFocus),
       mFillFocusHandler(kFillFocusName, this, &SerigraphyDialog::onFillGotFocus),
-      mPreviewSource(kPreviewName, &mPreviewImage, false), mPreviewRect(kPreviewRectName, Utility::Rect{}, false),
+      mPreviewSource(kPreviewName, &mPreviewImage, false), mPreviewRect(kPreviewRectName, Platform::Rect{}, false),
       mPreviewRectListener(std::make_unique<SerigraphyRectListener>(
           mPreviewRect, [this](const DataBinding::IDataSource* source) { onPreviewRectChanged(source); })),
       mMiniPreview(kPreviewPrefix, this), mArea(area) {
@@ -189,7 +189,7 @@ void SerigraphyDialog::resetSliders() {
 }
 
 bool SerigraphyDialog::startPreview() {
-    const Utility::Rect& pane = mPreviewRect.getValue();
+    const Platform::Rect& pane = mPreviewRect.getValue();
     const short width = pane.width > 0 ? short(std::min<int32_t>(pane.width, 8191)) : kDefaultPreviewWidth;
     const short height = pane.height > 0 ? short(std::min<int32_t>(pane.height, 8191)) : kDefaultPreviewHeight;
     const Rect frame{0, 0, height, width};

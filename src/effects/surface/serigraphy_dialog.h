@@ -126,7 +126,7 @@ public:
     }
 
     const SerigraphyArguments& arguments() const { return mArguments; }
-    const Utility::ImageBuffer& previewImage() const { return mPreviewImage; }
+    const Platform::ImageBuffer& previewImage() const { return mPreviewImage; }
     const EffectArea& area() const { return mArea; }
     bool changed() const { return mChanged; }
     bool undoOpened() const { return mUndoOpened; }
@@ -162,9 +162,9 @@ private:
     DataBinding::EventHandler<SerigraphyDialog> mResetHandler;
     DataBinding::EventHandler<SerigraphyDialog> mMatchFocusHandler;
     DataBinding::EventHandler<SerigraphyDialog> mFillFocusHandler;
-    Utility::ImageBuffer mPreviewImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mPreviewSource;
-    DataBinding::DataSource<Utility::Rect> mPreviewRect;
+    Platform::ImageBuffer mPreviewImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mPreviewSource;
+    DataBinding::DataSource<Platform::Rect> mPreviewRect;
     std::unique_ptr<DataBinding::IDataListener> mPreviewRectListener;
     MiniPreviewController mMiniPreview;
     bool mActive = false;

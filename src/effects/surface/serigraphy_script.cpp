@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "effects/line_fields.h"
 #include "effects/surface/serigraphy_dialog.h"
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
@@ -15,21 +16,22 @@ namespace {
 
 const Script::TokenDescriptor<SerigraphyArguments>& SpotColorLine() {
     using Script::SliderFloat;
+    using F = LineField<SerigraphyArguments>;
     static const Script::TokenDescriptor<SerigraphyArguments> line{
         kSpotColorToken,
         "spot_color",
-        {{"edge", &SerigraphyArguments::smoothing, {0, 100}, {0, 100}, "%8.5f",
-          SliderFloat(461, 0, 100, double(0.1f), 3)},
-         {"threshold", &SerigraphyArguments::threshold, {0, 3}, {0, 3}, "%8.5f",
-          SliderFloat(463, 0, 3, double(0.001f), 0)},
-         {"dist_weighting", &SerigraphyArguments::distanceWeighting, {0, 1}, {0, 1}, "%8.5f",
-          SliderFloat(469, 0, 1, double(0.01f), 0)},
-         {"hue_weighting", &SerigraphyArguments::hueWeighting, {0, 1}, {0, 1}, "%8.5f",
-          SliderFloat(468, 0, 1, double(0.01f), 0)},
-         {"sat_weighting", &SerigraphyArguments::satWeighting, {0, 1}, {0, 1}, "%8.5f",
-          SliderFloat(470, 0, 1, double(0.01f), 0)},
-         {"lum_weighting", &SerigraphyArguments::lumWeighting, {0, 1}, {0, 1}, "%8.5f",
-          SliderFloat(471, 0, 1, double(0.01f), 0)},
+        {F("edge", &SerigraphyArguments::smoothing, {0, 100}, "%8.5f")
+             .listedAs(SliderFloat, 461, double(0.1f), 3),
+         F("threshold", &SerigraphyArguments::threshold, {0, 3}, "%8.5f")
+             .listedAs(SliderFloat, 463, double(0.001f), 0),
+         F("dist_weighting", &SerigraphyArguments::distanceWeighting, {0, 1}, "%8.5f")
+             .listedAs(SliderFloat, 469, double(0.01f), 0),
+         F("hue_weighting", &SerigraphyArguments::hueWeighting, {0, 1}, "%8.5f")
+             .listedAs(SliderFloat, 468, double(0.01f), 0),
+         F("sat_weighting", &SerigraphyArguments::satWeighting, {0, 1}, "%8.5f")
+             .listedAs(SliderFloat, 470, double(0.01f), 0),
+         F("lum_weighting", &SerigraphyArguments::lumWeighting, {0, 1}, "%8.5f")
+             .listedAs(SliderFloat, 471, double(0.01f), 0),
          {"red1 green1 blue1", &SerigraphyArguments::matchColor, Script::kAnyValue, Script::kAnyValue, "%d",
           Script::Pixel(481)},
          {"red2 green2 blue2", &SerigraphyArguments::fillColor, Script::kAnyValue, Script::kAnyValue, "%d",

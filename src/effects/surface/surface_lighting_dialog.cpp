@@ -82,7 +82,7 @@ bool ShowsImpasto(const Picture::canvas* c) { return c != nullptr && c->impasto_
 
 // The preview host.
 
-Utility::ImageBuffer& CanvasSurfaceLightingDialog::PreviewDelegate::getPreviewImageBufer() {
+Platform::ImageBuffer& CanvasSurfaceLightingDialog::PreviewDelegate::getPreviewImageBufer() {
     return mDialog.mSphere.image();
 }
 
@@ -128,7 +128,7 @@ CanvasSurfaceLightingDialog::CanvasSurfaceLightingDialog(Picture::canvas* c)
     // Opened through canvas_surface_lighting the lighting is there already
     // (a failure was told there); made here for a dialog made otherwise.
     (void)AssureLighting(c);
-    if (Utility::ImageBuffer& image = mSphere.image(); image.pixels != nullptr)
+    if (Platform::ImageBuffer& image = mSphere.image(); image.pixels != nullptr)
         std::fill_n(image.pixels, size_t(kPreviewSide) * kPreviewSide, 0xFFFFFFFFu);
     emap_impasto* e = Wet::impasto_lighting_of(c);
     if (e != nullptr) e->set_preview_delegate(&mDelegate);

@@ -48,7 +48,7 @@ public:
     class PreviewDelegate : public emap_impasto::IPreviewDelegate {
     public:
         explicit PreviewDelegate(CanvasSurfaceLightingDialog& dialog) : mDialog(dialog) {}
-        Utility::ImageBuffer& getPreviewImageBufer() override;
+        Platform::ImageBuffer& getPreviewImageBufer() override;
         Rect getPreviewRect() const override;
         // Turns the 0x00RRGGBB words into the window's red, green, blue,
         // alpha bytes (alpha 255) and tells the preview's listeners.
@@ -113,7 +113,7 @@ public:
     // The window shown (not owned): set on opening, cleared on closing.
     IDialog* window = nullptr;
     bool impastoShownAtOpening() const { return mImpastoShownAtOpening; }
-    const Utility::ImageBuffer& previewImage() const { return mSphere.image(); }
+    const Platform::ImageBuffer& previewImage() const { return mSphere.image(); }
 
 private:
     // Stores trunc(v x scale) into one of the lighting's surface values and

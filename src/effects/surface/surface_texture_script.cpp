@@ -13,6 +13,7 @@
 
 #include "effects/dialog_memory.h"
 #include "effects/effects.h"
+#include "effects/line_fields.h"
 #include "effects/surface/surface_texture_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_in.h"
@@ -50,19 +51,22 @@ constexpr size_t kSurfaceShortFields = 7;
 // at most the environment's twenty.
 std::vector<TokenField<SurfaceHead>> SurfaceHeadFields() {
     using H = SurfaceHead;
+    using F = LineField<H>;
     const FieldRange share{0, 4096}, source{1, 127};
     std::vector<TokenField<H>> f = {
         {"using", &H::usingCode, source, source, "%d", Script::ShortValue(560, 1, 4)},
-        {"amount", &H::amount, {0, kMostReliefAmount}, {0, kMostReliefAmount}, "%d",
-         Script::SliderShort(303, 0, 100, 1)},
-        {"picture", &H::picture, share, share, "%d", Script::SliderShort(304, 0, 4096, 1)},
-        {"shine", &H::shine, share, share, "%d", Script::SliderShort(305, 0, 4096, 1)},
-        {"zscale", &H::zscale, {0, kMostSlopeNormalizer}, {0, kMostSlopeNormalizer}, "%8.5f"},
-        {"exposure", &H::exposure, {0, 2}, {0, 2}, "%6.3f", Script::SliderFloat(306, 0, 2, 0.01, 2)},
-        {"nlights", &H::lights, {1, Picture::kEmapSlots}, {1, Picture::kEmapSlots}, "%d"},
-        {"refl", &H::refl, share, share, "%d", Script::SliderShort(317, 0, 4096, 1)},
-        {"soften", &H::soften, {0, 50}, {0, kMostReliefSoftness}, "%4.1f", Script::FixedValue(318, 0, 50)},
-        {"inv", &H::inv, {0, 1}, {0, 1}, "%d", Script::ShortValue(319, 0, 1)}};
+        // The amount's slider lists fewer than the line takes (to 100).
+        F("amount", &H::amount, {0, kMostReliefAmount}, "%d")
+            .listedAs(Script::SliderShort(303, 0, 100, 1)),
+        F("picture", &H::picture, share, "%d").listedAs(Script::SliderShort, 304, 1),
+        F("shine", &H::shine, share, "%d").listedAs(Script::SliderShort, 305, 1),
+        F("zscale", &H::zscale, {0, kMostSlopeNormalizer}, "%8.5f"),
+        F("exposure", &H::exposure, {0, 2}, "%6.3f").listedAs(Script::SliderFloat, 306, 0.01, 2),
+        F("nlights", &H::lights, {1, Picture::kEmapSlots}, "%d"),
+        F("refl", &H::refl, share, "%d").listedAs(Script::SliderShort, 317, 1),
+        F("soften", &H::soften, {0, 50}, "%4.1f").stored({0, kMostReliefSoftness})
+            .listedAs(Script::FixedValue, 318),
+        F("inv", &H::inv, {0, 1}, "%d").listedAs(Script::ShortValue, 319)};
     // An older line ends after its light count.
     for (size_t i = kSurfaceShortFields; i < f.size(); ++i) f[i].optional = true;
     f[8].fixed_point = true;
@@ -79,15 +83,21 @@ TokenDescriptor<SurfaceLight> SurfaceLightLine() {
     using L = SurfaceLight;
     const FieldRange direction{-1, 1}, colour{0, 1};
     const auto dir = [&](const char* name, float L::*m, short label) {
-        return TokenField<L>{name, m, direction, direction, "%6.3f", Script::SliderFloat(label, -1, 1, 0.001, 3)};
+        return TokenField<L>(LineField<L>(name, m, direction, "%6.3f")
+                   .listedAs(Script::SliderFloat, label, 0.001, 3));
     };
     const auto col = [&](const char* name, float L::*m, short label) {
-        return TokenField<L>{name, m, colour, colour, "%6.3f", Script::SliderFloat(label, 0, 1, 0.001, 3)};
+        return TokenField<L>(LineField<L>(name, m, colour, "%6.3f")
+                   .listedAs(Script::SliderFloat, label, 0.001, 3));
     };
     return {0,
             "light",
-            {{"brightness", &L::brightness, {-1, 2}, {-1, 2}, "%6.3f", Script::SliderFloat(308, 0, 2, 0.01, 2)},
-             {"conc", &L::conc, {0, 255}, {0, 255}, "%d", Script::SliderShort(309, 1, 100, 1)},
+            // The brightness's and the concentration's sliders list other
+            // ends than the line takes.
+            {LineField<L>("brightness", &L::brightness, {-1, 2}, "%6.3f")
+                 .listedAs(Script::SliderFloat(308, 0, 2, 0.01, 2)),
+             LineField<L>("conc", &L::conc, {0, 255}, "%d")
+                 .listedAs(Script::SliderShort(309, 1, 100, 1)),
              dir("dir_x", &L::dirX, 310), dir("dir_y", &L::dirY, 311), dir("dir_z", &L::dirZ, 312),
              col("red", &L::red, 313), col("green", &L::green, 314), col("blue", &L::blue, 315)}};
 }
@@ -230,13 +240,16 @@ struct OlderSurfaceLine {
 TokenDescriptor<OlderSurfaceLine> OlderSurfaceDescriptor() {
     using O = OlderSurfaceLine;
     const FieldRange whole{-32768, 32767};
-    TokenField<O> shiny{"shiny", &O::shiny, {0, 1}, {0, 1}, "%d", Script::CheckBox(316)};
+    TokenField<O> shiny = LineField<O>("shiny", &O::shiny, {0, 1}, "%d")
+                              .listedAs(Script::CheckBox(316));
     shiny.flag_word = true;
     TokenDescriptor<O> d{kOlderSurfaceTextureToken,
                          "apply_surface_texture",
                          {{"amount", &O::amount, whole, whole, "%d", Script::SliderShort(303, 1, 100, 1)},
                           {"light_direction", &O::direction, whole, whole, "%d", Script::RadioButtons(289, 8)},
-                          {"using", &O::usingCode, {1, 8}, {1, 8}, "%d", Script::ShortValue(560, 1, 4)},
+                          // The list offers the first four sources.
+                          LineField<O>("using", &O::usingCode, {1, 8}, "%d")
+                              .listedAs(Script::ShortValue(560, 1, 4)),
                           shiny}};
     d.length_check = Script::LengthCheck::kExact;
     return d;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "canvasedit/edit_shared.h"
+#include "effects/line_fields.h"
 #include "script/script_in.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -38,17 +39,22 @@ constexpr short kScriptLineRoom = 260;
 // The woodcut head's fields by name; the stream and the line take them in
 // different orders.
 TokenField<WoodcutHead> WoodcutField(const char* name) {
+    using F = LineField<WoodcutHead>;
     const TokenField<WoodcutHead> fields[] = {
-        {"black_edge", &WoodcutHead::black_edge, {0, 100}, {0, 100}, "%8.5f", SliderFloat(450, 0, 100, double(0.1f), 3)},
-        {"erosion_edge", &WoodcutHead::erosion_edge, {0, 100}, {0, 100}, "%8.5f",
-         SliderFloat(451, 0, 100, double(0.1f), 3)},
-        {"heaviness", &WoodcutHead::heaviness, {0, 1}, {0, 1}, "%8.5f", SliderFloat(452, 0, 1, double(0.001f), 0)},
-        {"color_edge", &WoodcutHead::color_edge, {0, 100}, {0, 100}, "%8.5f", SliderFloat(454, 0, 100, double(0.1f), 3)},
-        {"erosion_time", &WoodcutHead::erosion_time, {0, 20}, {0, 20}, "%d", SliderShort(455, 0, 20, 1)},
+        F("black_edge", &WoodcutHead::black_edge, {0, 100}, "%8.5f")
+            .listedAs(SliderFloat, 450, double(0.1f), 3),
+        F("erosion_edge", &WoodcutHead::erosion_edge, {0, 100}, "%8.5f")
+            .listedAs(SliderFloat, 451, double(0.1f), 3),
+        F("heaviness", &WoodcutHead::heaviness, {0, 1}, "%8.5f")
+            .listedAs(SliderFloat, 452, double(0.001f), 0),
+        F("color_edge", &WoodcutHead::color_edge, {0, 100}, "%8.5f")
+            .listedAs(SliderFloat, 454, double(0.1f), 3),
+        F("erosion_time", &WoodcutHead::erosion_time, {0, 20}, "%d").listedAs(SliderShort, 455, 1),
         // A stored token may carry no colours; its length is checked against the count.
-        {"n_colors", &WoodcutHead::n_colors, {1, kWoodcutColourTableSize}, {0, kWoodcutColourTableSize}, "%d",
-         SliderShort(456, 1, kWoodcutColourTableSize, 1)},
-        {"color_source", &WoodcutHead::color_source, {0, 2}, {0, 2}, "%d", RadioButtons(478, 3)},
+        F("n_colors", &WoodcutHead::n_colors, {1, kWoodcutColourTableSize}, "%d")
+            .stored({0, kWoodcutColourTableSize})
+            .listedAs(SliderShort, 456, 1),
+        F("color_source", &WoodcutHead::color_source, {0, 2}, "%d").listedAs(RadioButtons(478, 3)),
         {"output_black", &WoodcutHead::output_black, {0, 1}, kAnyValue, "%d", CheckBox(464)},
         {"output_color", &WoodcutHead::output_color, {0, 1}, kAnyValue, "%d", CheckBox(465)}};
     for (TokenField<WoodcutHead> f : fields) {

@@ -34,7 +34,7 @@ constexpr FloatSliderFamily<AdjustColorArguments, 3>::Rows kAdjustColorSliders{{
 
 AdjustColorDialog::AdjustColorDialog()
     : sliders(kAdjustColorSliders), usingSource(kUsingName, std::string(), short(0), false) {
-    const auto* table = Utility::String::Table::instance();
+    const auto* table = Platform::String::Table::instance();
     usingSource.clear();
     short key = 0;
     for (const wchar_t* entry : kAdjustColorFixedEntries) {

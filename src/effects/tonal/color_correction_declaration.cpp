@@ -31,10 +31,11 @@ std::string L::*const kTables[] = {&L::red, &L::green, &L::blue, &L::alpha};
 // stored; a bad pair fails with the bad-pair code, a missing line fails.
 bool ParseCorrectionTables(L& line) {
     for (std::string L::*table : kTables) {
-        std::string bytes;
+        // Read into the line's own table: a line that fails is dropped whole.
+        std::string& bytes = line.*table;
+        bytes.clear();
         // Bounded by the table: extra pairs on its last line never reach the next.
         if (!parse_hex_lines(bytes, kTableBytes) || bytes.size() != kTableBytes) return false;
-        line.*table = std::move(bytes);
     }
     return true;
 }

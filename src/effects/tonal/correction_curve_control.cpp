@@ -28,7 +28,7 @@ size_t EditedCurveIndex(const std::string& name) {
     return 3;
 }
 
-void DrawCurveLevels(Utility::PixelBuffer& view, const std::array<int16_t, 256>& levels, uint32_t word) {
+void DrawCurveLevels(Platform::PixelBuffer& view, const std::array<int16_t, 256>& levels, uint32_t word) {
     // Each column joins its level to the one before, so that steep parts stay unbroken.
     int previous = levels[0];
     for (int x = 0; x < CorrectionCurveControl::kSide; ++x) {
@@ -88,7 +88,7 @@ void CorrectionCurveControl::onReleased(const DataBinding::IEventSender*, const 
 
 void CorrectionCurveControl::draw() {
     {
-        Utility::PixelBuffer view = mImage.accessPixels();
+        Platform::PixelBuffer view = mImage.accessPixels();
         view.fill(kCurvePaper);
         for (short q = 64; q < kSide; q = short(q + 64)) {
             view.drawVLine(q, 0, 255, kCurveGrid);

@@ -37,7 +37,7 @@ public:
     CorrectionCurveControl(const CorrectionCurveControl&) = delete;
     CorrectionCurveControl& operator=(const CorrectionCurveControl&) = delete;
 
-    const Utility::ImageBuffer& image() const { return mImage; }
+    const Platform::ImageBuffer& image() const { return mImage; }
 
 private:
     void onLineChanged(const DataBinding::IDataSource*);
@@ -47,8 +47,8 @@ private:
     std::array<DataBinding::DataSource<std::string>*, 4> mLines;
     DataBinding::DataSource<std::string>& mColour;
     std::function<void()> mReleased;
-    Utility::ImageBuffer mImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mImageSource;
+    Platform::ImageBuffer mImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mImageSource;
     std::array<DataBinding::ReflectBinding<CorrectionCurveControl>, 5> mListeners;
     DataBinding::EventHandler<CorrectionCurveControl> mUp;
 };

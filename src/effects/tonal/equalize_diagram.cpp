@@ -30,7 +30,7 @@ short BarTop(float frequency) {
     return short(std::trunc(std::clamp(y, -32768.0f, 32767.0f)));
 }
 
-Utility::Rect MarkerRegion(int at, int shift) { return Utility::Rect{at + shift, kMarkerTop, kMarkerSide, kMarkerSide}; }
+Platform::Rect MarkerRegion(int at, int shift) { return Platform::Rect{at + shift, kMarkerTop, kMarkerSide, kMarkerSide}; }
 
 // Saves the flag, sets it for the scope and puts it back.
 class SuppressDrawing {
@@ -50,7 +50,7 @@ private:
 EqualizeDiagram::EqualizeDiagram(const std::string& name, DataBinding::TypedDataSource<float>& blackSource,
                                  DataBinding::TypedDataSource<float>& whiteSource)
     : mImageSource(name, &mImage, false),
-      mRectSource(name.empty() ? std::string() : name + "-rect", Utility::Rect{0, 0, 0, 0}, false),
+      mRectSource(name.empty() ? std::string() : name + "-rect", Platform::Rect{0, 0, 0, 0}, false),
       mTracker(name, *this),
       mBlackSource(blackSource),
       mWhiteSource(whiteSource),
@@ -91,7 +91,7 @@ void EqualizeDiagram::placeRegions() {
 void EqualizeDiagram::draw() {
     const int b = DiagramByte(mBlack), w = DiagramByte(mWhite);
     {
-        Utility::PixelBuffer view = mImage.accessPixels();
+        Platform::PixelBuffer view = mImage.accessPixels();
         view.fill(kDiagramBackground);
         view.fillRect(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, kDiagramPaper);
         if (mTable != nullptr)
@@ -153,7 +153,7 @@ void EqualizeDiagram::onWhiteChange(float value) {
     redraw();
 }
 
-void EqualizeDiagram::dragMarker(const Utility::Point& where, const Utility::MouseTracker::RegionRef& region) {
+void EqualizeDiagram::dragMarker(const Platform::Point& where, const Platform::MouseTracker::RegionRef& region) {
     if (region.index == kBlackRegion) {
         const int x = std::clamp(where.x - region.offset.x - kBlackRegionShift, 0, kBins - 1);
         mBlack = std::min(std::max(0.0f, DiagramFloat(x)), mWhiteSource.getValue());
@@ -166,15 +166,15 @@ void EqualizeDiagram::dragMarker(const Utility::Point& where, const Utility::Mou
     redraw();
 }
 
-void EqualizeDiagram::onMouseDown(const Utility::Point& where, Utility::MouseTracker::RegionRef* region) {
+void EqualizeDiagram::onMouseDown(const Platform::Point& where, Platform::MouseTracker::RegionRef* region) {
     if (region != nullptr) dragMarker(where, *region);
 }
 
-void EqualizeDiagram::onMouseDrag(const Utility::Point& where, Utility::MouseTracker::RegionRef* region) {
+void EqualizeDiagram::onMouseDrag(const Platform::Point& where, Platform::MouseTracker::RegionRef* region) {
     if (region != nullptr) dragMarker(where, *region);
 }
 
-void EqualizeDiagram::onMouseUp(const Utility::Point& where, Utility::MouseTracker::RegionRef* region) {
+void EqualizeDiagram::onMouseUp(const Platform::Point& where, Platform::MouseTracker::RegionRef* region) {
     if (region == nullptr) return;
     dragMarker(where, *region);
     const float black = mBlack, white = mWhite;

@@ -17,7 +17,7 @@
 
 namespace Zantiq::Orvella::Effects {
 
-class EqualizeDiagram : public Utility::MouseTracker::IListener {
+class EqualizeDiagram : public Platform::MouseTracker::IListener {
 public:
     static constexpr int kWidth = 280, kHeight = 92;
     static constexpr int kBins = 256;
@@ -49,9 +49,9 @@ public:
 
     // The tracker's calls: a drag moves the grabbed marker (the sources keep
     // their values until the mouse goes up); nothing without a region.
-    void onMouseDown(const Utility::Point& where, Utility::MouseTracker::RegionRef* region) override;
-    void onMouseDrag(const Utility::Point& where, Utility::MouseTracker::RegionRef* region) override;
-    void onMouseUp(const Utility::Point& where, Utility::MouseTracker::RegionRef* region) override;
+    void onMouseDown(const Platform::Point& where, Platform::MouseTracker::RegionRef* region) override;
+    void onMouseDrag(const Platform::Point& where, Platform::MouseTracker::RegionRef* region) override;
+    void onMouseUp(const Platform::Point& where, Platform::MouseTracker::RegionRef* region) override;
 
     // counters / total, then scaled so that the tallest bin is 1; a total of
     // 0 (an empty rectangle) gives every bin 0.
@@ -78,8 +78,8 @@ public:
 
     float black() const { return mBlack; }
     float white() const { return mWhite; }
-    const Utility::ImageBuffer& image() const { return mImage; }
-    const Utility::MouseTracker& tracker() const { return mTracker; }
+    const Platform::ImageBuffer& image() const { return mImage; }
+    const Platform::MouseTracker& tracker() const { return mTracker; }
     void setDrawSuppressed(bool suppressed) { mDrawSuppressed = suppressed; }
     bool drawSuppressed() const { return mDrawSuppressed; }
 
@@ -101,13 +101,13 @@ private:
     void redraw();
     void draw();
     // Moves the grabbed marker to the pointer, held to 0..1 and the other marker.
-    void dragMarker(const Utility::Point& where, const Utility::MouseTracker::RegionRef& region);
+    void dragMarker(const Platform::Point& where, const Platform::MouseTracker::RegionRef& region);
     void placeRegions();
 
-    Utility::ImageBuffer mImage;
-    DataBinding::DataSource<Utility::ImageBuffer*> mImageSource;
-    DataBinding::DataSource<Utility::Rect> mRectSource;
-    Utility::MouseTracker mTracker;
+    Platform::ImageBuffer mImage;
+    DataBinding::DataSource<Platform::ImageBuffer*> mImageSource;
+    DataBinding::DataSource<Platform::Rect> mRectSource;
+    Platform::MouseTracker mTracker;
     DataBinding::TypedDataSource<float>& mBlackSource;
     DataBinding::TypedDataSource<float>& mWhiteSource;
     MarkerListener mBlackListener;

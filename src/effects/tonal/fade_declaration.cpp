@@ -4,6 +4,7 @@
 // Fade opens modally. The item and its command row stay in the menu bar's
 // Edit menu: the declared effects add items to submenus only.
 #include "effects/effect_declaration.h"
+#include "effects/line_fields.h"
 #include "effects/tonal/fade_command.h"
 #include "effects/tonal/fade_dialog.h"
 #include "picture/canvas.h"
@@ -13,8 +14,8 @@ namespace Zantiq::Orvella::Effects {
 namespace {
 
 Script::TokenField<FadeLine> FadePercentage() {
-    Script::TokenField<FadeLine> f{"", &FadeLine::percentage, {0, 100}, {0, 100}, "%d",
-                                   Script::ShortValue(104, 1, 0)};
+    Script::TokenField<FadeLine> f =
+        LineField<FadeLine>("", &FadeLine::percentage, {0, 100}, "%d").listedAs(Script::ShortValue(104, 1, 0));
     f.refuses_outside = true;
     return f;
 }

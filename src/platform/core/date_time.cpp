@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 namespace {
 
@@ -164,4 +164,4 @@ void DateTime::TimeString(int seconds, unsigned char withSeconds, unsigned char*
     FormatClassic(seconds, withSeconds != 0 ? "h:mm:ss a" : "h:mm a", out);
 }
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

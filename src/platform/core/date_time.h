@@ -5,7 +5,7 @@
 
 #include "platform/classic/date_time_rec.h"
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 class DateTime {
 public:
@@ -26,4 +26,4 @@ public:
     static void TimeString(int seconds, unsigned char withSeconds, unsigned char* out, char** unused);
 };
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

@@ -1,7 +1,7 @@
 // A base class that makes its derived classes impossible to copy or assign.
 #pragma once
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 class _NonCopyable {
 protected:
@@ -13,4 +13,4 @@ public:
     _NonCopyable& operator=(const _NonCopyable&) = delete;
 };
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

@@ -12,7 +12,7 @@
 
 #include "platform/linux/lnx_file_ops.h"
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 namespace {
 
@@ -106,7 +106,7 @@ TKvoStringUTF8 FileIterator::SkipNonMatching() {
     return answer;
 }
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform
 
 namespace NSFileManagerInterface {
 

@@ -9,7 +9,7 @@
 
 #include "platform/strings/kvo_string.h"
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 // Walks the direct entries of a folder (files, sub-folders and invisible
 // entries, never "." or ".."): the path from First, then while More answers
@@ -46,7 +46,7 @@ private:
     std::vector<std::string> mEntries; // entry names in listing order
 };
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform
 
 // The platform file manager's whole-item operations; true on success.
 namespace NSFileManagerInterface {

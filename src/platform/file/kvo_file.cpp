@@ -330,7 +330,7 @@ UInt32 TKvoFile::CopyRecursive(IKvoFile& destination) {
     TKvoFile* childDestination = nullptr;
     Create(&childSource);
     Create(&childDestination);
-    auto* iterator = Zantiq::Orvella::Utility::FileIterator::Create(mPathName);
+    auto* iterator = Zantiq::Orvella::Platform::FileIterator::Create(mPathName);
     if (childSource != nullptr && childDestination != nullptr && iterator != nullptr) {
         TKvoStringUTF8 entry = iterator->First();
         while (iterator->More()) {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::Utility::Mac {
+namespace Zantiq::Orvella::Platform::Mac {
 
 class TextMetrics {
 public:
@@ -20,4 +20,4 @@ public:
     static Size measureString(const std::wstring& text);
 };
 
-} // namespace Zantiq::Orvella::Utility::Mac
+} // namespace Zantiq::Orvella::Platform::Mac

@@ -9,7 +9,7 @@
 
 #include <cwctype>
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 namespace {
 
@@ -107,4 +107,4 @@ Color Color::FromString(const std::wstring& text) {
 
 Color Color::FromString(const std::string& text) { return FromString(mb_to_w(text)); }
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

@@ -12,7 +12,7 @@ struct CPixel; // the drawing core's 32-bit pixel word (platform/core/pixel_word
 struct CGContext;
 struct NSColor;
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 // Word forms: the pixel word keeps 255 - alpha in bits 24-31 (0 is opaque);
 // the direct-alpha word ("value") keeps alpha itself there. Both hold red in
@@ -67,4 +67,4 @@ public:
     bool operator==(const Color& o) const = default;
 };
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 namespace {
 
@@ -341,4 +341,4 @@ void PixelBuffer::drawRect(short x1, short y1, short x2, short y2, unsigned int 
 
 void PixelBuffer::drawRect(const ::Rect& r, unsigned int word) { drawRect(r.left, r.top, r.right, r.bottom, word); }
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

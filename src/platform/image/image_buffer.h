@@ -15,7 +15,7 @@
 class TKvoStringUTF8;
 struct CGImage;
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 // Releases an array made with new[] when the last shared owner lets go.
 template <class T>
@@ -161,4 +161,4 @@ public:
     void drawRect(const ::Rect& r, unsigned int word);
 };
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 namespace {
 
@@ -275,4 +275,4 @@ bool ImageBuffer::rotate(float angle) {
     return true;
 }
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

@@ -2,9 +2,9 @@
 // names only by pointer or reference.
 #pragma once
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 class ImageBuffer;
 class NativePicture;
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

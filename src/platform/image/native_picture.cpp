@@ -24,7 +24,7 @@ void myCGDataProviderReleaseDataCallback(void*, const void* data, size_t) {
     if (data) DisposePtr(static_cast<Ptr>(const_cast<void*>(data)));
 }
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 namespace {
 
@@ -342,4 +342,4 @@ bool NativePicture::SaveToJPG(unsigned char** output, unsigned long* length) con
     return SaveToBuffer(L"image/jpeg", output, length);
 }
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

@@ -13,7 +13,7 @@
 struct CGContext;
 struct CGImage;
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 class NativePicture {
 public:
@@ -102,4 +102,4 @@ private:
     mutable int32_t mRawSize = -1;
 };
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

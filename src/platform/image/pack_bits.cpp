@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Zantiq::Orvella::Utility::rle {
+namespace Zantiq::Orvella::Platform::rle {
 
 bool UnpackBits(char** source, long sourceLength, char** destination, short count) {
     if (count <= 0) return true;
@@ -46,4 +46,4 @@ bool UnpackBits(char** source, long sourceLength, char** destination, short coun
     return true;
 }
 
-} // namespace Zantiq::Orvella::Utility::rle
+} // namespace Zantiq::Orvella::Platform::rle

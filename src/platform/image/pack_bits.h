@@ -2,7 +2,7 @@
 // several foreign image formats.
 #pragma once
 
-namespace Zantiq::Orvella::Utility::rle {
+namespace Zantiq::Orvella::Platform::rle {
 
 // Decodes PackBits data from *source (sourceLength bytes available) into
 // *destination until count bytes have been written, and advances both
@@ -13,4 +13,4 @@ namespace Zantiq::Orvella::Utility::rle {
 // or below decodes nothing and succeeds.
 bool UnpackBits(char** source, long sourceLength, char** destination, short count);
 
-} // namespace Zantiq::Orvella::Utility::rle
+} // namespace Zantiq::Orvella::Platform::rle

@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
-using Zantiq::Orvella::Utility::Color;
-namespace UI = Zantiq::Orvella::Utility;
+using Zantiq::Orvella::Platform::Color;
+namespace UI = Zantiq::Orvella::Platform;
 
 CGGradient* CreateGradient(const Color& first, const Color& second) {
     const CGFloat components[8] = {first.red / 255.0f,  first.green / 255.0f,  first.blue / 255.0f,

@@ -14,16 +14,16 @@ class NSImage;
 class NSBitmapImageRep;
 
 // Device-RGB gradient: first colour at 0, second at 1.
-CGGradient* CreateGradient(const Zantiq::Orvella::Utility::Color& first,
-                           const Zantiq::Orvella::Utility::Color& second);
+CGGradient* CreateGradient(const Zantiq::Orvella::Platform::Color& first,
+                           const Zantiq::Orvella::Platform::Color& second);
 // Linear gradient from start to end, not extended beyond either end.
-void DrawGradient(CGContext* context, const Zantiq::Orvella::Utility::Color& first,
-                  const Zantiq::Orvella::Utility::Color& second, const Zantiq::Orvella::Utility::Point& start,
-                  const Zantiq::Orvella::Utility::Point& end);
+void DrawGradient(CGContext* context, const Zantiq::Orvella::Platform::Color& first,
+                  const Zantiq::Orvella::Platform::Color& second, const Zantiq::Orvella::Platform::Point& start,
+                  const Zantiq::Orvella::Platform::Point& end);
 // Fills area with its part of a vertical gradient laid over extent.
-void DrawGradient(CGContext* context, const Zantiq::Orvella::Utility::Color& first,
-                  const Zantiq::Orvella::Utility::Color& second, const Zantiq::Orvella::Utility::Rect& area,
-                  const Zantiq::Orvella::Utility::Rect& extent);
+void DrawGradient(CGContext* context, const Zantiq::Orvella::Platform::Color& first,
+                  const Zantiq::Orvella::Platform::Color& second, const Zantiq::Orvella::Platform::Rect& area,
+                  const Zantiq::Orvella::Platform::Rect& extent);
 // Adds a rectangle with corners of the given horizontal and vertical radii.
 void addRoundedRectToPath(CGContext* context, CGRect rect, float ovalWidth, float ovalHeight);
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Zantiq::Orvella::Utility::Kvo {
+namespace Zantiq::Orvella::Platform::Kvo {
 
 bool TLNX_KvoTablet::mTabletInstalled = false;
 bool TLNX_KvoTablet::mWacom = false;
@@ -367,4 +367,4 @@ OSStatus TLNX_KvoTablet::AppActivatedEventHandler(const TLNX_InputEvent&, void*)
     return eventNotHandledErr;
 }
 
-} // namespace Zantiq::Orvella::Utility::Kvo
+} // namespace Zantiq::Orvella::Platform::Kvo

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace Zantiq::Orvella::Utility::Kvo {
+namespace Zantiq::Orvella::Platform::Kvo {
 
 // Flag bits of a buffered sample.
 enum : uint16_t {
@@ -147,4 +147,4 @@ private:
     static bool mFloatingPointMouse;
 };
 
-} // namespace Zantiq::Orvella::Utility::Kvo
+} // namespace Zantiq::Orvella::Platform::Kvo

@@ -25,7 +25,7 @@ public:
     std::shared_ptr<Platform::RunLoopTimer> timer;
 };
 
-class NativeTimerLinux : public NativeTimer, public Utility::_NonCopyable {
+class NativeTimerLinux : public NativeTimer, public Platform::_NonCopyable {
 public:
     NativeTimerLinux(unsigned int intervalMs, const std::function<void()>& function);
     ~NativeTimerLinux() override;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace Zantiq::Orvella::Utility::Kvo {
+namespace Zantiq::Orvella::Platform::Kvo {
 
 TLNX_EventTarget& TLNX_EventTarget::Application() {
     static TLNX_EventTarget target;
@@ -49,4 +49,4 @@ OSStatus TLNX_EventTarget::Dispatch(const TLNX_InputEvent& event) {
     return eventNotHandledErr;
 }
 
-} // namespace Zantiq::Orvella::Utility::Kvo
+} // namespace Zantiq::Orvella::Platform::Kvo

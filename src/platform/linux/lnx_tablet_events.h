@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-namespace Zantiq::Orvella::Utility::Kvo {
+namespace Zantiq::Orvella::Platform::Kvo {
 
 // Event classes and kinds.
 constexpr UInt32 kEventClassMouse = FourCC("mous");
@@ -156,4 +156,4 @@ public:
     void SetMouseCoalescingEnabled(bool) override {}
 };
 
-} // namespace Zantiq::Orvella::Utility::Kvo
+} // namespace Zantiq::Orvella::Platform::Kvo

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace Zantiq::Orvella::Utility::Mac {
+namespace Zantiq::Orvella::Platform::Mac {
 
 Size TextMetrics::measureString(const std::wstring& text) {
     const TKvoStringUTF8* systemName = TKvoFont::GetSystemFontName();
@@ -52,4 +52,4 @@ Size TextMetrics::measureString(const std::wstring& text) {
     return size;
 }
 
-} // namespace Zantiq::Orvella::Utility::Mac
+} // namespace Zantiq::Orvella::Platform::Mac

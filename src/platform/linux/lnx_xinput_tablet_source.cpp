@@ -15,7 +15,7 @@
 #include <X11/keysym.h>
 #endif
 
-namespace Zantiq::Orvella::Utility::Kvo {
+namespace Zantiq::Orvella::Platform::Kvo {
 
 namespace {
 
@@ -422,4 +422,4 @@ bool CancelKeysHeld() { return false; }
 
 #endif
 
-} // namespace Zantiq::Orvella::Utility::Kvo
+} // namespace Zantiq::Orvella::Platform::Kvo

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Utility::Kvo {
+namespace Zantiq::Orvella::Platform::Kvo {
 
 // What a device valuator measures, named by its X axis label.
 enum class TLNX_AxisRole { kNone, kX, kY, kPressure, kTiltX, kTiltY, kWheel, kRotation, kHeight };
@@ -72,4 +72,4 @@ std::unique_ptr<ILNX_TabletEventSource> MakeXInputTabletSource();
 bool PointerButtonHeld();
 bool CancelKeysHeld();
 
-} // namespace Zantiq::Orvella::Utility::Kvo
+} // namespace Zantiq::Orvella::Platform::Kvo

@@ -14,8 +14,8 @@ namespace {
 using Zantiq::Orvella::DataBinding::BrushTrackingPoint;
 using Zantiq::Orvella::DataBinding::GoodPoint;
 using Zantiq::Orvella::DataBinding::WString;
-using Zantiq::Orvella::Utility::Rect;
-using Zantiq::Orvella::Utility::Units;
+using Zantiq::Orvella::Platform::Rect;
+using Zantiq::Orvella::Platform::Units;
 
 // The value text of a rectangle label: from just after the first occurrence
 // of the label up to the next ";" (or the end). False when the label is absent.

@@ -17,7 +17,7 @@ namespace QzvPref::Detail {
 // and never throws; missing members read as x 0, y 0, width and height
 // -2147483648.
 template <>
-class ConversionPolicy<Zantiq::Orvella::Utility::Rect> : public IConversionPolicy {
+class ConversionPolicy<Zantiq::Orvella::Platform::Rect> : public IConversionPolicy {
 public:
     std::wstring ToString(const ObjectHolder& holder) const override;
     ObjectHolder FromString(const std::wstring& text) const override;

@@ -2,7 +2,7 @@
 
 #include "platform/ui/ui_units.h"
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 namespace {
 
 // The length written after a label, up to the first ";" after it.
@@ -34,17 +34,17 @@ Size SizeFromString(const std::wstring& text) {
             y == std::wstring::npos ? kUnsetSizeComponent : componentAfter(text, y)};
 }
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform
 
 namespace QzvPref::Detail {
 
-using Zantiq::Orvella::Utility::Size;
+using Zantiq::Orvella::Platform::Size;
 
 std::wstring ConversionPolicy<Size>::ToString(const ObjectHolder& holder) const {
-    return Zantiq::Orvella::Utility::SizeToString(holder.Get<Size>());
+    return Zantiq::Orvella::Platform::SizeToString(holder.Get<Size>());
 }
 ObjectHolder ConversionPolicy<Size>::FromString(const std::wstring& text) const {
-    return ObjectHolder(Zantiq::Orvella::Utility::SizeFromString(text));
+    return ObjectHolder(Zantiq::Orvella::Platform::SizeFromString(text));
 }
 IConversionPolicy* ConversionPolicy<Size>::Clone() const { return new ConversionPolicy<Size>(); }
 

@@ -1,4 +1,4 @@
-// Text form of a size value (Utility::Size, width and height) for the
+// Text form of a size value (Platform::Size, width and height) for the
 // preference values and data sources: "20" when both components are equal,
 // otherwise "x: 300px; y: 200px;" with an unset component (-2147483648) left
 // out. Read back, each component takes the length after its label up to the
@@ -13,7 +13,7 @@
 #include <limits>
 #include <string>
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 // A component of a size that is not set.
 inline constexpr int32_t kUnsetSizeComponent = std::numeric_limits<int32_t>::min();
@@ -23,12 +23,12 @@ std::wstring SizeToString(const Size& size);
 // unset value, an unreadable one 0.
 Size SizeFromString(const std::wstring& text);
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform
 
 namespace QzvPref::Detail {
 
 template <>
-class ConversionPolicy<Zantiq::Orvella::Utility::Size> : public IConversionPolicy {
+class ConversionPolicy<Zantiq::Orvella::Platform::Size> : public IConversionPolicy {
 public:
     std::wstring ToString(const ObjectHolder& holder) const override;
     ObjectHolder FromString(const std::wstring& text) const override;

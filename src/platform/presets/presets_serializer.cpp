@@ -10,8 +10,8 @@
 
 namespace Zantiq::Orvella::Framework {
 
-using Utility::XML::Document;
-using Utility::XML::Node;
+using Platform::XML::Document;
+using Platform::XML::Node;
 
 std::map<std::wstring, std::unique_ptr<PresetsSerializer>> PresetsSerializer::m_Instances;
 std::map<std::string, std::unique_ptr<PresetObjectList>> PresetObjectList::m_Instances;
@@ -83,7 +83,7 @@ bool PresetsSerializer::IsPlainName(const std::string& name) {
 
 PresetsSerializer* PresetsSerializer::Instance(std::string name) {
     if (!IsPlainName(name)) {
-        Utility::dbg_printf("presets \"%s\" refused: not a plain name\n", name.c_str());
+        Platform::dbg_printf("presets \"%s\" refused: not a plain name\n", name.c_str());
         return nullptr;
     }
     TKvoStringUTF8 file;
@@ -91,7 +91,7 @@ PresetsSerializer* PresetsSerializer::Instance(std::string name) {
     std::wstring path = file;
     _InitFileName(path);
     if (path.empty()) {
-        Utility::dbg_printf("presets \"%s\" refused: no presets folder\n", name.c_str());
+        Platform::dbg_printf("presets \"%s\" refused: no presets folder\n", name.c_str());
         return nullptr;
     }
     const auto found = m_Instances.find(path);
@@ -130,7 +130,7 @@ PresetsSerializer::PresetsSerializer(const std::wstring& path) : m_FileName(path
     if (IsPlainName(id))
         m_ID = id;
     else if (!id.empty())
-        Utility::dbg_printf("presets file \"%s\": ID \"%s\" refused: not a plain name\n",
+        Platform::dbg_printf("presets file \"%s\": ID \"%s\" refused: not a plain name\n",
                             TKvoStringUTF8(path).GetUTF8(), id.c_str());
 }
 

@@ -88,7 +88,7 @@ private:
     bool write();
 
     bool m_InUse = false;
-    Utility::XML::Document m_Document;
+    Platform::XML::Document m_Document;
     std::wstring m_FileName;
     std::wstring m_CurrentPreset;
     std::string m_ID;

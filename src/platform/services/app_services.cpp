@@ -24,7 +24,7 @@ namespace {
 class HeadlessServices final : public ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 1080, 1920}; }
-    void adjustRectForScrollBars(Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
 };
 
@@ -162,8 +162,8 @@ bool ICombinedServices::getLocalizedResource(const TKvoStringUTF8& name, TKvoStr
     return false;
 }
 
-Utility::String::Table* ICombinedServices::stringTable() {
-    return Utility::String::Table::instance();
+Platform::String::Table* ICombinedServices::stringTable() {
+    return Platform::String::Table::instance();
 }
 
 // ---- brand ----

@@ -14,12 +14,12 @@
 
 class TKvoStringUTF8;
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 struct Rect;
 namespace String {
 class Table;
 }
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform
 
 namespace Zantiq::Orvella::DataBinding {
 class IDataSource;
@@ -75,7 +75,7 @@ public:
     // Classic rectangle of the main monitor; cached uses the stored rectangle.
     virtual ::Rect getMainMonitorRect(bool cached) = 0;
     // Takes the scroll-bar width off width and height when scroll bars are shown.
-    virtual void adjustRectForScrollBars(Utility::Rect& rect) const = 0;
+    virtual void adjustRectForScrollBars(Platform::Rect& rect) const = 0;
     // Dots per inch of the monitor with the given index, -1 when there is no
     // such monitor. Default: one monitor of 72 dots per inch.
     virtual float getDPI(int index) { return index == 0 ? 72.0f : -1.0f; }
@@ -123,7 +123,7 @@ public:
     // the program's localised resources; sets path to its full path.
     virtual bool getLocalizedResource(const TKvoStringUTF8& name, TKvoStringUTF8& path, bool) = 0;
     // The process-wide string table.
-    virtual Utility::String::Table* stringTable() = 0;
+    virtual Platform::String::Table* stringTable() = 0;
     // Classic handles for record data.
     virtual void** NewResourceHandle(const unsigned long& size) = 0;
     virtual void DisposeResourceHandle(void** handle) = 0;
@@ -283,7 +283,7 @@ public:
     TKvoStringUTF8 GetRecordName(unsigned int type, short id) override;
 
     bool getLocalizedResource(const TKvoStringUTF8& name, TKvoStringUTF8& path, bool) override;
-    Utility::String::Table* stringTable() override;
+    Platform::String::Table* stringTable() override;
 
     std::wstring getShortProductName() const override;
     std::wstring getSimpleProductName() const override;

@@ -6,7 +6,7 @@
 
 #include "platform/core/registered.h"
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 struct Rect;
 }
 
@@ -27,7 +27,7 @@ public:
     // Makes the pad (and restores the saved one the first time).
     virtual void Initialize() = 0;
     // The view rectangle to redraw next; lowers "mixer-needs-update".
-    virtual void GetUpdateRect(Utility::Rect& out) = 0;
+    virtual void GetUpdateRect(Platform::Rect& out) = 0;
     virtual bool HasCanvas() const = 0;
     virtual int GetCurrentCursor() = 0;
     virtual bool ToggleBrushLoading() = 0;

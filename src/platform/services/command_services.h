@@ -76,8 +76,8 @@ public:
     virtual ~ILayerServices() = default;
     virtual int getCruiserType(Picture::cruiser*) { return 0; }
     // Thumbnails owned by the document's thumbnail cache, or null.
-    virtual Utility::ImageBuffer* getCruiserPreview(Picture::cruiser*) { return nullptr; }
-    virtual Utility::ImageBuffer* getLayerMaskPreview(Picture::cruiser*) { return nullptr; }
+    virtual Platform::ImageBuffer* getCruiserPreview(Picture::cruiser*) { return nullptr; }
+    virtual Platform::ImageBuffer* getLayerMaskPreview(Picture::cruiser*) { return nullptr; }
     virtual bool isLayerMaskFocused(Picture::cruiser*) { return false; }
     virtual bool isLayerMaskDisabled(Picture::cruiser*) { return true; }
     virtual bool isFloatingPicture(Picture::cruiser*) { return false; }

@@ -60,7 +60,7 @@ IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::
     return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createDataSource(name, value, persistent); });
 }
 
-IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, const Utility::Size& value, bool persistent) {
+IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, const Platform::Size& value, bool persistent) {
     return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createDataSource(name, value, persistent); });
 }
 

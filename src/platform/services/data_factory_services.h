@@ -13,7 +13,7 @@
 
 class TKvoStringUTF8;
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 struct Size;
 }
 namespace Zantiq::Orvella::Framework {
@@ -44,7 +44,7 @@ public:
     virtual Source* createDataSource(const std::string& name, const TKvoStringUTF8& value, bool persistent);
     virtual Source* createDataSource(const std::string& name, const bool& value, bool persistent);
     virtual Source* createDataSource(const std::string& name, IDataFormatter* value, bool persistent);
-    virtual Source* createDataSource(const std::string& name, const Utility::Size& value, bool persistent);
+    virtual Source* createDataSource(const std::string& name, const Platform::Size& value, bool persistent);
 
     // The live shared source of the name and type, made from the value when
     // there is none; empty while a live shared source of another type holds

@@ -9,7 +9,7 @@
 
 #include "platform/strings/string_conversions.h"
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 namespace {
 
@@ -63,4 +63,4 @@ void dbg_wprintf(const wchar_t* format, ...) {
     va_end(args);
 }
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

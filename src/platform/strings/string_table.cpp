@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace Zantiq::Orvella::Utility::String {
+namespace Zantiq::Orvella::Platform::String {
 
 Table* Table::mpInstance = nullptr;
 
@@ -372,4 +372,4 @@ void Table::getNTSCategory(const std::string& category, std::vector<std::string>
         list.push_back(w_to_mb(item.second.value));
 }
 
-} // namespace Zantiq::Orvella::Utility::String
+} // namespace Zantiq::Orvella::Platform::String

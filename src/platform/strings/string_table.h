@@ -14,7 +14,7 @@
 
 class TKvoStringUTF8;
 
-namespace Zantiq::Orvella::Utility::String {
+namespace Zantiq::Orvella::Platform::String {
 
 class Table {
 public:
@@ -107,4 +107,4 @@ private:
     static FilledTable& lastFill();
 };
 
-} // namespace Zantiq::Orvella::Utility::String
+} // namespace Zantiq::Orvella::Platform::String

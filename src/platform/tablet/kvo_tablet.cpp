@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Zantiq::Orvella::Utility::Kvo {
+namespace Zantiq::Orvella::Platform::Kvo {
 
 namespace {
 
@@ -152,4 +152,4 @@ void TKvoTablet::ScalePacket(TKvoScaledTabletPacket& packet) {
     packet.scaledRotation = packet.rotationValid ? std::min(1.0, packet.rotation / 23040.0) : 0;
 }
 
-} // namespace Zantiq::Orvella::Utility::Kvo
+} // namespace Zantiq::Orvella::Platform::Kvo

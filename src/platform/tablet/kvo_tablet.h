@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace Zantiq::Orvella::Utility::Kvo {
+namespace Zantiq::Orvella::Platform::Kvo {
 
 // Device kinds of a raw packet.
 enum : uint8_t {
@@ -129,4 +129,4 @@ private:
     uint16_t mTiltFraction[kTiltTableSize];   // fraction of v between grid lines, 16.16
 };
 
-} // namespace Zantiq::Orvella::Utility::Kvo
+} // namespace Zantiq::Orvella::Platform::Kvo

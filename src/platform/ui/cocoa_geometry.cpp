@@ -20,8 +20,8 @@ NSPoint FlipPoint(int x, int y, CGFloat height) {
     return NSPoint{double(x), height - double(y)};
 }
 
-Utility::Point FlipNSPoint(NSPoint p, CGFloat height) {
-    return Utility::Point{TruncateToInt32(p.x), TruncateToInt32(height - p.y)};
+Platform::Point FlipNSPoint(NSPoint p, CGFloat height) {
+    return Platform::Point{TruncateToInt32(p.x), TruncateToInt32(height - p.y)};
 }
 
 NSRect FlipRect(int x, int y, int width, int height, CGFloat reference) {
@@ -29,8 +29,8 @@ NSRect FlipRect(int x, int y, int width, int height, CGFloat reference) {
                   NSSize{double(width), double(height)}};
 }
 
-Utility::Rect FlipNSRect(NSRect r, CGFloat reference) {
-    return Utility::Rect{TruncateToInt32(r.origin.x),
+Platform::Rect FlipNSRect(NSRect r, CGFloat reference) {
+    return Platform::Rect{TruncateToInt32(r.origin.x),
                          TruncateToInt32(reference - r.size.height - r.origin.y),
                          TruncateToInt32(r.size.width), TruncateToInt32(r.size.height)};
 }
@@ -42,9 +42,9 @@ NSPoint ZantiqOrvellaGeometry::translatedPointWithXY(int x, int y) const {
     return referenceHeight(height) ? FlipPoint(x, y, height) : NSPoint{0, 0};
 }
 
-Utility::Point ZantiqOrvellaGeometry::translatedPoint(NSPoint p) const {
+Platform::Point ZantiqOrvellaGeometry::translatedPoint(NSPoint p) const {
     CGFloat height = 0;
-    return referenceHeight(height) ? FlipNSPoint(p, height) : Utility::Point{};
+    return referenceHeight(height) ? FlipNSPoint(p, height) : Platform::Point{};
 }
 
 NSRect ZantiqOrvellaGeometry::translatedRectWithXYWidthHeight(int x, int y, int width,
@@ -53,12 +53,12 @@ NSRect ZantiqOrvellaGeometry::translatedRectWithXYWidthHeight(int x, int y, int 
     return referenceHeight(reference) ? FlipRect(x, y, width, height, reference) : NSRect{};
 }
 
-Utility::Rect ZantiqOrvellaGeometry::translatedRect(NSRect r) const {
+Platform::Rect ZantiqOrvellaGeometry::translatedRect(NSRect r) const {
     CGFloat reference = 0;
-    return referenceHeight(reference) ? FlipNSRect(r, reference) : Utility::Rect{};
+    return referenceHeight(reference) ? FlipNSRect(r, reference) : Platform::Rect{};
 }
 
-NSRect ZantiqOrvellaGeometry::translatedRectFromZantiqRect(const Utility::Rect& r) const {
+NSRect ZantiqOrvellaGeometry::translatedRectFromZantiqRect(const Platform::Rect& r) const {
     return translatedRectWithXYWidthHeight(r.x, r.y, r.width, r.height);
 }
 
@@ -80,7 +80,7 @@ bool NSScreen::referenceHeight(CGFloat& height) const {
     return true;
 }
 
-Utility::Point NSScreen::translatedPointRelativeToFrame(NSPoint p) const {
+Platform::Point NSScreen::translatedPointRelativeToFrame(NSPoint p) const {
     return FlipNSPoint(p, visibleFrame.origin.y + visibleFrame.size.height);
 }
 
@@ -106,9 +106,9 @@ bool NSWindow::referenceHeight(CGFloat& height) const {
     return true;
 }
 
-Utility::Point NSWindow::translatedPointRelativeToFrame(NSPoint p) const {
+Platform::Point NSWindow::translatedPointRelativeToFrame(NSPoint p) const {
     const NSScreen* target = _screen_safe();
-    return target != nullptr ? target->translatedPointRelativeToFrame(p) : Utility::Point{};
+    return target != nullptr ? target->translatedPointRelativeToFrame(p) : Platform::Point{};
 }
 
 } // namespace Zantiq::Orvella::Platform
@@ -120,7 +120,7 @@ NSPoint ZantiqMakeNSPoint(int x, int y, CGRect frame) {
     return Platform::FlipPoint(x, y, frame.size.height);
 }
 
-Utility::Point ZantiqPointFromNSPoint(CGPoint p, CGRect frame) {
+Platform::Point ZantiqPointFromNSPoint(CGPoint p, CGRect frame) {
     return Platform::FlipNSPoint(p, frame.size.height);
 }
 
@@ -128,7 +128,7 @@ NSRect ZantiqMakeNSRect(int x, int y, int width, int height, CGRect frame) {
     return Platform::FlipRect(x, y, width, height, frame.size.height);
 }
 
-Utility::Rect ZantiqRectFromNSRect(CGRect r, CGRect frame) {
+Platform::Rect ZantiqRectFromNSRect(CGRect r, CGRect frame) {
     return Platform::FlipNSRect(r, frame.size.height);
 }
 
@@ -162,7 +162,7 @@ NSRect ZantiqMakeNSRect(int x, int y, int width, int height, const Platform::NSO
                                : NSRect{};
 }
 
-Utility::Point ZantiqPointFromNSPoint(CGPoint p) {
+Platform::Point ZantiqPointFromNSPoint(CGPoint p) {
     CGFloat height = 0;
     for (const NSScreen& screen : NSScreen::screens()) {
         const NSRect& visible = screen.visibleFrame;

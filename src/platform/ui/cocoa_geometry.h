@@ -36,13 +36,13 @@ public:
     // (x, H - y).
     NSPoint translatedPointWithXY(int x, int y) const;
     // (trunc x, trunc(H - y)).
-    Utility::Point translatedPoint(NSPoint p) const;
+    Platform::Point translatedPoint(NSPoint p) const;
     // Origin (x, H - height - y), the same size.
     NSRect translatedRectWithXYWidthHeight(int x, int y, int width, int height) const;
     // (trunc x, trunc(H - height - y), trunc width, trunc height).
-    Utility::Rect translatedRect(NSRect r) const;
+    Platform::Rect translatedRect(NSRect r) const;
     // As translatedRectWithXYWidthHeight.
-    NSRect translatedRectFromZantiqRect(const Utility::Rect& r) const;
+    NSRect translatedRectFromZantiqRect(const Platform::Rect& r) const;
 
 protected:
     // The reference height H; false when there is nothing to measure against,
@@ -64,7 +64,7 @@ public:
     static const NSScreen* firstScreen();
 
     // (trunc x, trunc(visible origin y + visible height - y)).
-    Utility::Point translatedPointRelativeToFrame(NSPoint p) const;
+    Platform::Point translatedPointRelativeToFrame(NSPoint p) const;
     // (x, H - y) with H the first screen's full height (0 without screens),
     // each coordinate rounded half away from zero, whatever the receiver.
     NSPoint translatedPointRelativeToPrimaryScreenWithXY(double x, double y) const;
@@ -98,7 +98,7 @@ public:
     // The window's screen, or the first screen when it has none.
     const NSScreen* _screen_safe() const;
     // As the screen's; zero when there is no screen.
-    Utility::Point translatedPointRelativeToFrame(NSPoint p) const;
+    Platform::Point translatedPointRelativeToFrame(NSPoint p) const;
 
     const NSScreen* screen = nullptr;
 
@@ -110,9 +110,9 @@ protected:
 
 // Conversions within an explicit reference frame (H = the frame's height).
 NSPoint ZantiqMakeNSPoint(int x, int y, CGRect frame);
-Zantiq::Orvella::Utility::Point ZantiqPointFromNSPoint(CGPoint p, CGRect frame);
+Zantiq::Orvella::Platform::Point ZantiqPointFromNSPoint(CGPoint p, CGRect frame);
 NSRect ZantiqMakeNSRect(int x, int y, int width, int height, CGRect frame);
-Zantiq::Orvella::Utility::Rect ZantiqRectFromNSRect(CGRect r, CGRect frame);
+Zantiq::Orvella::Platform::Rect ZantiqRectFromNSRect(CGRect r, CGRect frame);
 
 // Conversions through an object: a screen, view or window converts itself;
 // any other object (or null) goes through the first screen, and with no
@@ -124,4 +124,4 @@ NSRect ZantiqMakeNSRect(int x, int y, int width, int height,
 // A point of the system's screen space to the program's global space: H is
 // the visible top (origin y + height) of the first screen whose test rectangle
 // (visible x, y, width and a height of origin y + height) holds p, else 0.
-Zantiq::Orvella::Utility::Point ZantiqPointFromNSPoint(CGPoint p);
+Zantiq::Orvella::Platform::Point ZantiqPointFromNSPoint(CGPoint p);

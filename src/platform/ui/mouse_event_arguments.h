@@ -11,10 +11,10 @@ namespace Zantiq::Orvella::Framework {
 class MouseEventArguments : public DataBinding::IEventArguments {
 public:
     MouseEventArguments() = default;
-    explicit MouseEventArguments(const Utility::Point& where) : point(where) {}
+    explicit MouseEventArguments(const Platform::Point& where) : point(where) {}
     MouseEventArguments(int32_t x, int32_t y) : point{x, y} {}
 
-    Utility::Point point;
+    Platform::Point point;
 };
 
 } // namespace Zantiq::Orvella::Framework

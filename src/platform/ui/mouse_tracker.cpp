@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 namespace {
 
 std::string responderName(const std::string& tracker, const char* suffix) {
@@ -81,4 +81,4 @@ void MouseTracker::report(Call call, const Point& where) {
     }
 }
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

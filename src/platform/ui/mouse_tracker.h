@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 class MouseTracker {
 public:
@@ -72,4 +72,4 @@ private:
     Point mGrab;
 };
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

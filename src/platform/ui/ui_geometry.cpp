@@ -5,7 +5,7 @@
 #include "platform/services/app_services.h"
 #include "platform/core/float_to_int.h"
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 Point& Point::operator+=(const Size& s) {
     x = int32_t(uint32_t(x) + uint32_t(s.width));
@@ -78,7 +78,7 @@ float Clamp2Fixed(float x) { return Fixed2Float(Float2Fixed(x)); }
 
 } // namespace Math
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform
 
 namespace util {
 

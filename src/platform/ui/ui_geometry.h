@@ -5,7 +5,7 @@
 
 #include "platform/classic/mac_types.h"
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 struct Size {
     int32_t width = 0;
@@ -57,7 +57,7 @@ float Clamp2Fixed(float x);
 
 } // namespace Math
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform
 
 namespace util {
 

@@ -8,7 +8,7 @@
 
 #include <sstream>
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 namespace {
 
@@ -96,4 +96,4 @@ int Units<int>::toPixels(const std::wstring& text) {
     return TruncateToInt32(value);
 }
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

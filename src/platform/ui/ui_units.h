@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::Utility {
+namespace Zantiq::Orvella::Platform {
 
 template <typename T>
 class Units;
@@ -21,4 +21,4 @@ public:
     static int toPixels(const std::wstring& text);
 };
 
-} // namespace Zantiq::Orvella::Utility
+} // namespace Zantiq::Orvella::Platform

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace Zantiq::Orvella::Utility::XML {
+namespace Zantiq::Orvella::Platform::XML {
 
 const std::string& EmptyString() {
     static const std::string empty;
@@ -178,4 +178,4 @@ Node* Document::create(const std::string& name) {
     return root;
 }
 
-} // namespace Zantiq::Orvella::Utility::XML
+} // namespace Zantiq::Orvella::Platform::XML

@@ -19,7 +19,7 @@
 
 class TKvoStringUTF8;
 
-namespace Zantiq::Orvella::Utility::XML {
+namespace Zantiq::Orvella::Platform::XML {
 
 class Node;
 
@@ -233,4 +233,4 @@ bool percentDecodeBytes(std::string_view text, std::string& bytes);
 std::string toSafeXML(const std::string& text);
 std::string fromSafeXML(const std::string& text);
 
-} // namespace Zantiq::Orvella::Utility::XML
+} // namespace Zantiq::Orvella::Platform::XML

@@ -26,7 +26,7 @@
 #include <sstream>
 #include <string_view>
 
-namespace Zantiq::Orvella::Utility::XML {
+namespace Zantiq::Orvella::Platform::XML {
 
 // The five special characters and their entities; "&" first so that the
 // ampersands of later entities are not escaped again.
@@ -526,4 +526,4 @@ void Document::saveToMemory(std::string& out) const {
     out = stream.str();
 }
 
-} // namespace Zantiq::Orvella::Utility::XML
+} // namespace Zantiq::Orvella::Platform::XML

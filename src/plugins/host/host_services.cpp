@@ -1,8 +1,8 @@
 // The plug-in host's services.
 #include "plugins/host/host_services.h"
 
-#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/engine_host.h"
+#include "brushdef/brush_definition_neighbours.h"
 #include "fileio/native_content.h"
 #include "layers/duplicate_layers.h"
 #include "layers/vector_layers.h"

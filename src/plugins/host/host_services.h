@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "brush/definition/brushdef_forward.h"
 #include "brush/engine/brush_forward.h"
+#include "brushdef/brushdef_forward.h"
 #include "picture/picture_forward.h"
 #include "plugins/host/suite_table.h"
 

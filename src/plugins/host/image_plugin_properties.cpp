@@ -6,11 +6,10 @@
 #include <cstring>
 
 #include "plugins/host/image_plugin_registry.h"
+#include "plugins/host/property_lists.h"
 
 namespace Zantiq::Orvella::Plugins::Host {
 namespace {
-
-constexpr size_t kListHeaderSize = 8;
 
 uint32_t load_u32(const uint8_t* p) {
     uint32_t value;
@@ -22,16 +21,8 @@ int32_t load_i32(const uint8_t* p) { return int32_t(load_u32(p)); }
 
 size_t padded(size_t length) { return (length + 3) & ~size_t(3); }
 
-// The data of a property at `offset`, when its header and its data fit in
-// the `size` bytes: the only walk rule, shared by the conversion and the
-// readers so both see the same properties.
-bool property_fits(size_t offset, size_t size, int32_t length) {
-    if (offset > size || size - offset < OIP_PROPERTY_HEADER_SIZE) return false;
-    return length >= 0 && size_t(length) <= size - offset - OIP_PROPERTY_HEADER_SIZE;
-}
-
 bool header_valid(const PIPropertyList& list) {
-    return list.bytes != nullptr && list.size >= kListHeaderSize && load_i32(list.bytes) == 0 &&
+    return list.bytes != nullptr && list.size >= kPropertyListHeaderSize && load_i32(list.bytes) == 0 &&
            load_i32(list.bytes + 4) > 0;
 }
 
@@ -43,20 +34,13 @@ struct Found {
 // The first property of `key`, or nothing.
 bool find_property(const PIPropertyList& list, uint32_t key, Found& found) {
     if (!header_valid(list)) return false;
-    const int32_t count = load_i32(list.bytes + 4);
-    size_t offset = kListHeaderSize;
-    for (int32_t i = 0; i < count; ++i) {
-        if (list.size - offset < OIP_PROPERTY_HEADER_SIZE) return false;
-        const uint8_t* property = list.bytes + offset;
-        const int32_t length = load_i32(property + 12);
-        if (!property_fits(offset, list.size, length)) return false;
-        if (load_u32(property + 4) == key) {
-            found = {property + OIP_PROPERTY_HEADER_SIZE, size_t(length)};
+    PropertyWalk walk(list.bytes, list.size);
+    ListProperty property;
+    while (walk.next(property))
+        if (property.key == key) {
+            found = {property.data, property.length};
             return true;
         }
-        offset += OIP_PROPERTY_HEADER_SIZE + padded(size_t(length));
-        if (offset > list.size) return false;
-    }
     return false;
 }
 
@@ -104,22 +88,23 @@ void append_u32_be(std::vector<uint8_t>& out, uint32_t value) {
 }
 
 void convert_property_list_to_host(uint8_t* bytes, size_t size) {
-    if (bytes == nullptr || size < kListHeaderSize) return;
+    if (bytes == nullptr || size < kPropertyListHeaderSize) return;
     const int32_t version = int32_t(read_u32_be(bytes));
     const int32_t count = int32_t(read_u32_be(bytes + 4));
     store_u32(bytes, uint32_t(version));
     store_u32(bytes + 4, uint32_t(count));
     if (version != 0 || count <= 0) return;
-    size_t offset = kListHeaderSize;
-    for (int32_t i = 0; i < count && size - offset >= OIP_PROPERTY_HEADER_SIZE; ++i) {
-        uint8_t* property = bytes + offset;
-        for (size_t word = 0; word < OIP_PROPERTY_HEADER_SIZE; word += 4)
+    PropertyWalk walk(bytes, size);
+    // Each header is turned before the walk reads its key and length.
+    while (walk.header() != nullptr) {
+        uint8_t* property = bytes + walk.offset();
+        for (size_t word = 0; word < kPropertyHeaderSize; word += 4)
             store_u32(property + word, read_u32_be(property + word));
-        const int32_t length = load_i32(property + 12);
-        if (!property_fits(offset, size, length)) return;
-        uint8_t* data = property + OIP_PROPERTY_HEADER_SIZE;
-        const size_t n = size_t(length);
-        const uint32_t key = load_u32(property + 4);
+        ListProperty read;
+        if (!walk.next(read)) return;
+        uint8_t* data = property + kPropertyHeaderSize;
+        const size_t n = read.length;
+        const uint32_t key = read.key;
         auto words32 = [&](size_t words) {
             for (size_t w = 0; w < words && (w + 1) * 4 <= n; ++w) store_u32(data + 4 * w, read_u32_be(data + 4 * w));
         };
@@ -140,8 +125,6 @@ void convert_property_list_to_host(uint8_t* bytes, size_t size) {
                 std::memcpy(data + e, &value, 2);
             }
         }
-        offset += OIP_PROPERTY_HEADER_SIZE + padded(n);
-        if (offset > size) return;
     }
 }
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_suite.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_definition_neighbours.h"
 #include "commands/palette_dispatch.h"
 #include "plugins/host/host_services.h"
 #include "plugins/host/plugin_registry.h"

@@ -4,8 +4,8 @@
 // variants (and those a variant keeps for a plug-in layer kind).
 #pragma once
 
-#include "brush/definition/brushdef_forward.h"
 #include "brush/engine/brush_forward.h"
+#include "brushdef/brushdef_forward.h"
 
 #include <string_view>
 

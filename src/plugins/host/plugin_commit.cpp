@@ -198,7 +198,7 @@ void CatchUpSelection(Picture::canvas* c) {
 bool Ask(Picture::cruiser* target, bool& dont_show, const std::wstring& instruction) {
     bool found = false;
     std::wstring question =
-        Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Commit", L"CommitInstruction", found);
+        Zantiq::Orvella::Platform::String::Table::instance()->getString(L"Commit", L"CommitInstruction", found);
     if (!found || question.empty()) question = L"The {-} is turned into an image layer first. Commit it?";
     const std::wstring kind = instruction.empty() ? KindText(target) : instruction;
     if (const size_t at = question.find(L"{-}"); at != std::wstring::npos) question.replace(at, 3, kind);

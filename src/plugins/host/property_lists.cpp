@@ -28,22 +28,46 @@ bool read_string(const unsigned char* data, size_t length, unsigned char (&out)[
 
 } // namespace
 
+PropertyWalk::PropertyWalk(const unsigned char* list, size_t size)
+    : mList(list), mSize(size), mLeft(read32(list + 4)) {}
+
+const unsigned char* PropertyWalk::header() {
+    if (mLeft <= 0 || mDamaged) return nullptr;
+    if (mSize - mAt < kPropertyHeaderSize) {
+        mDamaged = true;
+        return nullptr;
+    }
+    return mList + mAt;
+}
+
+bool PropertyWalk::next(ListProperty& property) {
+    const unsigned char* at = header();
+    if (at == nullptr) return false;
+    const int32_t length = read32(at + 12);
+    if (length < 0 || size_t(length) > mSize - mAt - kPropertyHeaderSize) {
+        mDamaged = true;
+        return false;
+    }
+    property = {uint32_t(read32(at + 4)), at + kPropertyHeaderSize, size_t(length)};
+    // The data is padded to a multiple of 4; the padding may end the list.
+    const size_t padded = (property.length + 3) & ~size_t(3);
+    mAt = padded > mSize - mAt - kPropertyHeaderSize ? mSize : mAt + kPropertyHeaderSize + padded;
+    --mLeft;
+    return true;
+}
+
 bool get_pipl_info(const unsigned char* list, size_t size, PlugInInfo& info) {
     info.name[0] = 0;
     info.category[0] = 0;
     info.version = 0;
-    if (list == nullptr || size < 8) return false;
+    if (list == nullptr || size < kPropertyListHeaderSize) return false;
     bool kind = false, name = false, category = false, version = false;
-    const int32_t count = read32(list + 4);
-    size_t at = 8;
-    for (int32_t i = 0; i < count; ++i) {
-        if (size - at < 16) return false;
-        const auto key = uint32_t(read32(list + at + 4));
-        const int32_t length = read32(list + at + 12);
-        if (length < 0 || size_t(length) > size - at - 16) return false;
-        const unsigned char* data = list + at + 16;
-        const auto bytes = size_t(length);
-        switch (key) {
+    PropertyWalk walk(list, size);
+    ListProperty property;
+    while (walk.next(property)) {
+        const unsigned char* data = property.data;
+        const size_t bytes = property.length;
+        switch (property.key) {
         case code('k', 'i', 'n', 'd'):
             if (bytes < 4) return false;
             info.kind = uint32_t(read32(data));
@@ -73,15 +97,8 @@ bool get_pipl_info(const unsigned char* list, size_t size, PlugInInfo& info) {
             break;
         default: break; // 'host' and the rest
         }
-        // The data is padded to a multiple of 4; the padding may end the list.
-        const size_t padded = (bytes + 3) & ~size_t(3);
-        if (padded > size - at - 16) {
-            at = size;
-        } else {
-            at += 16 + padded;
-        }
     }
-    return kind && name && category && version;
+    return !walk.damaged() && kind && name && category && version;
 }
 
 bool getfixed(const char*& cursor, Fixed& value) {

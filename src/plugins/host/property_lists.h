@@ -1,4 +1,5 @@
-// Reading a plug-in's property list (its kind, name, category, version and
+// Reading a plug-in's property list (the walk over its properties that every
+// reader of a list goes through, and its kind, name, category, version and
 // code) and the bounding box of a PostScript file from its "%%BoundingBox:"
 // line. Both take outside bytes: every length is checked against the bytes
 // left before it is read.
@@ -10,6 +11,45 @@
 #include <string>
 
 namespace Zantiq::Orvella::Plugins::Host {
+
+// A list starts with its version and its count of properties (8 bytes); each
+// property with its vendor, key, number and data length (16 bytes), then its
+// data padded to a multiple of 4.
+inline constexpr size_t kPropertyListHeaderSize = 8;
+inline constexpr size_t kPropertyHeaderSize = 16;
+
+// One property of a list: its key and its data.
+struct ListProperty {
+    uint32_t key = 0;
+    const unsigned char* data = nullptr;
+    size_t length = 0;
+};
+
+// The walk over the properties of a list of `size` bytes whose header has
+// been checked to hold 8 bytes, as many as its count says (none for a count of
+// 0 or less); fields are read in native order. A property's header and data
+// are checked against the bytes left before they are read: one that does not
+// fit ends the walk and marks the list damaged. The padding of the last data
+// may end the list; a property counted after it is damaged.
+class PropertyWalk {
+public:
+    PropertyWalk(const unsigned char* list, size_t size);
+    // The header of the next property when one more is counted and its 16
+    // bytes fit (marking the list damaged when they do not), else null.
+    const unsigned char* header();
+    // The next property, moving past it; false at the end of the walk.
+    bool next(ListProperty& property);
+    bool damaged() const { return mDamaged; }
+    // Where the next property starts.
+    size_t offset() const { return mAt; }
+
+private:
+    const unsigned char* mList;
+    size_t mSize;
+    int32_t mLeft;
+    size_t mAt = kPropertyListHeaderSize;
+    bool mDamaged = false;
+};
 
 // What a property list says of its plug-in. Strings are length-prefixed.
 struct PlugInInfo {

@@ -88,7 +88,7 @@ static_assert(sizeof(XqzSideDialog) == 24);
 std::wstring side_label(float side) {
     const long whole = std::isfinite(side) && std::fabs(side) < 1e9f ? long(side) : 0;
     std::wstring text =
-        Utility::String::Table::instance()->getString(L"Kaleidoscope Plugins Dialog", L"ByPixels");
+        Platform::String::Table::instance()->getString(L"Kaleidoscope Plugins Dialog", L"ByPixels");
     const std::wstring placeholder = L"{quantity}";
     const std::wstring digits = std::to_wstring(whole);
     size_t at = text.find(placeholder);

@@ -11,7 +11,7 @@ namespace {
 using mixer_test::CategoryRecorder;
 using mixer_test::MixerPadTest;
 using mixer_test::SourceWatch;
-using MixerViewRect = Zantiq::Orvella::Utility::Rect;
+using MixerViewRect = Zantiq::Orvella::Platform::Rect;
 
 TEST_F(MixerPadTest, SetUpMakesABarePadWithNoPaintedRows) {
     CColorMixCanvas& p = pad();

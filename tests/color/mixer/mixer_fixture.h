@@ -90,7 +90,7 @@ protected:
         CColorMixCanvas::SetMixerBrushSize(24.0f);
         CColorMixCanvas::SetFlatWellsFromMixerBrush(false);
         CColorMixCanvas::Set2DWellsFromMixerBrush(false);
-        Zantiq::Orvella::Utility::Rect r;
+        Zantiq::Orvella::Platform::Rect r;
         pad.GetUpdateRect(r);
         Zantiq::Orvella::Color::Mixer::State().somethingChanged = false;
     }

@@ -136,7 +136,7 @@ TEST_F(MixerPadFileTest, ThePngExportCarriesCoverageAsAlpha) {
     At(0, 0) = 0x80FF0000u;
     const std::string path = scratch / "pad.png";
     ASSERT_TRUE(save_mixer_scratch_file_to_png(TKvoStringUTF8(path.c_str()), nullptr));
-    Zantiq::Orvella::Utility::ImageBuffer back;
+    Zantiq::Orvella::Platform::ImageBuffer back;
     ASSERT_TRUE(back.fromFile(TKvoStringUTF8(path.c_str())));
     EXPECT_EQ(back.width, 1600u);
     EXPECT_EQ(back.getSinglePixel(0, 0) >> 24, 0x80u);
@@ -144,7 +144,7 @@ TEST_F(MixerPadFileTest, ThePngExportCarriesCoverageAsAlpha) {
 }
 
 void WritePng(const std::string& path, unsigned long w, unsigned long h, uint32_t argb) {
-    Zantiq::Orvella::Utility::ImageBuffer image;
+    Zantiq::Orvella::Platform::ImageBuffer image;
     image.makeSolidPicture(w, h, argb);
     ASSERT_TRUE(image.saveToPNG(TKvoStringUTF8(path.c_str())));
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Zantiq::Orvella::Utility::DateTime;
+using Zantiq::Orvella::Platform::DateTime;
 
 constexpr unsigned int k2001 = 3061152000u;  // 2001-01-01 00:00:00 UTC, a Monday
 

@@ -14,7 +14,7 @@
 #include "platform/linux/lnx_file_ops.h"
 
 using namespace file_test;
-using Zantiq::Orvella::Utility::FileIterator;
+using Zantiq::Orvella::Platform::FileIterator;
 
 namespace {
 

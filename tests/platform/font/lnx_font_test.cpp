@@ -389,7 +389,7 @@ TEST(LnxKerningWidth, ScalesTo4096thsAndStaysClearOfTheSignAndMagnitudeForm) {
 
 // ---- text measuring ----
 
-using Zantiq::Orvella::Utility::Mac::TextMetrics;
+using Zantiq::Orvella::Platform::Mac::TextMetrics;
 
 TEST_F(LnxFontTest, MeasureStringGivesTheWidestLineAndOneLineHeightPerLine) {
     const auto empty = TextMetrics::measureString(L"");

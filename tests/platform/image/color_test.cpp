@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using Zantiq::Orvella::Utility::Color;
+using Zantiq::Orvella::Platform::Color;
 
 namespace {
 

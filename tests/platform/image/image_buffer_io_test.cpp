@@ -17,8 +17,8 @@
 
 #include <sys/resource.h>
 
-using Zantiq::Orvella::Utility::ImageBuffer;
-namespace UI = Zantiq::Orvella::Utility;
+using Zantiq::Orvella::Platform::ImageBuffer;
+namespace UI = Zantiq::Orvella::Platform;
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 #include "support/test_support.h"
 
-using Zantiq::Orvella::Utility::ImageBuffer;
-using Zantiq::Orvella::Utility::PixelBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
+using Zantiq::Orvella::Platform::PixelBuffer;
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace {
 class RecordingServices final : public Zantiq::Orvella::Framework::ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 100, 100}; }
-    void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Zantiq::Orvella::Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long bytes) override {
         requests.push_back(bytes);
         return true;

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-using Zantiq::Orvella::Utility::ImageBuffer;
+using Zantiq::Orvella::Platform::ImageBuffer;
 using orvella_test::PngContent;
 
 namespace {

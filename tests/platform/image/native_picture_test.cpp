@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-using Zantiq::Orvella::Utility::ImageBuffer;
-using Zantiq::Orvella::Utility::NativePicture;
+using Zantiq::Orvella::Platform::ImageBuffer;
+using Zantiq::Orvella::Platform::NativePicture;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Zantiq::Orvella::Utility::rle::UnpackBits;
+using Zantiq::Orvella::Platform::rle::UnpackBits;
 
 struct Decoded {
     bool ok;

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
-using Zantiq::Orvella::Utility::Color;
-namespace UI = Zantiq::Orvella::Utility;
+using Zantiq::Orvella::Platform::Color;
+namespace UI = Zantiq::Orvella::Platform;
 
 namespace {
 

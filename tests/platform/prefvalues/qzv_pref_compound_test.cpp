@@ -22,8 +22,8 @@ using QzvPref::Detail::BadConversion;
 using Zantiq::Orvella::DataBinding::BrushTrackingPoint;
 using Zantiq::Orvella::DataBinding::GoodPoint;
 using Zantiq::Orvella::DataBinding::WString;
-using Zantiq::Orvella::Utility::Rect;
-using Zantiq::Orvella::Utility::Units;
+using Zantiq::Orvella::Platform::Rect;
+using Zantiq::Orvella::Platform::Units;
 
 // A main monitor of 1000 by 800 pixels at 72 dots per inch, at 100, 50, and a
 // base unit of 16 pixels.

@@ -34,7 +34,7 @@ template <typename T>
 bool Same(const T& a, const T& b) {
     return a == b;
 }
-bool Same(const Utility::Rect& a, const Utility::Rect& b) {
+bool Same(const Platform::Rect& a, const Platform::Rect& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
@@ -55,8 +55,8 @@ TEST(QzvPrefHolder, HoldsAValueOfEveryTypeOfTheSystem) {
         short(-7), int(-123456), 4000000000u, 18446744073709551615ul, 0.25f, 3.5e100, true,
         std::wstring(L"wide \u00e9"), std::string("narrow"), TKvoStringUTF8(std::wstring(L"utf8 \u00e9")),
         DataBinding::WString(L"ws"), std::vector<DataBinding::WString>{L"a", L"", L"c"}, locations,
-        Utility::Rect{1, -2, 300, 400}, DataBinding::BrushTrackingPoint{1.5, 2.5, 3.5, 0xFF00FFu},
-        DataBinding::GoodPoint{0.618, 0.382}, FakePointer<Utility::ImageBuffer>(),
+        Platform::Rect{1, -2, 300, 400}, DataBinding::BrushTrackingPoint{1.5, 2.5, 3.5, 0xFF00FFu},
+        DataBinding::GoodPoint{0.618, 0.382}, FakePointer<Platform::ImageBuffer>(),
         FakePointer<DataBinding::IImageListItem>(), FakePointer<DataBinding::ILibrary>(),
         FakePointer<DataBinding::ILibraryItem>(), FakePointer<DataBinding::ITreeData>(),
         FakePointer<DataBinding::IChannel>(), FakePointer<Framework::IDataFormatter>(),
@@ -65,8 +65,8 @@ TEST(QzvPrefHolder, HoldsAValueOfEveryTypeOfTheSystem) {
 }
 
 TEST(QzvPrefHolder, RectangleCopiesItsFourMembers) {
-    const ObjectHolder holder(Utility::Rect{10, 20, 30, 40});
-    const Utility::Rect& r = holder.Get<Utility::Rect>();
+    const ObjectHolder holder(Platform::Rect{10, 20, 30, 40});
+    const Platform::Rect& r = holder.Get<Platform::Rect>();
     EXPECT_EQ(std::make_tuple(r.x, r.y, r.width, r.height), std::make_tuple(10, 20, 30, 40));
 }
 
@@ -157,7 +157,7 @@ void ExpectCloneAnswersAlike() {
     EXPECT_EQ(clone->GetSize(), sizeof(T));
     for (const std::type_info* t : {&typeid(short), &typeid(int), &typeid(unsigned long), &typeid(float),
                                     &typeid(std::wstring), &typeid(DataBinding::WString),
-                                    &typeid(Utility::Rect), &typeid(Utility::ImageBuffer*)})
+                                    &typeid(Platform::Rect), &typeid(Platform::ImageBuffer*)})
         EXPECT_EQ(clone->AssertType(*t), info.AssertType(*t)) << typeid(T).name() << " vs " << t->name();
     EXPECT_TRUE(clone->AssertType(typeid(T)));
 }
@@ -167,8 +167,8 @@ TEST(QzvPrefHolder, ClonedTypeInformationAnswersAsTheOriginal) {
     ExpectCloneAnswersAlike<unsigned long>();
     ExpectCloneAnswersAlike<std::wstring>();
     ExpectCloneAnswersAlike<DataBinding::WString>();
-    ExpectCloneAnswersAlike<Utility::Rect>();
-    ExpectCloneAnswersAlike<Utility::ImageBuffer*>();
+    ExpectCloneAnswersAlike<Platform::Rect>();
+    ExpectCloneAnswersAlike<Platform::ImageBuffer*>();
     ExpectCloneAnswersAlike<std::vector<DataBinding::WString>>();
 }
 

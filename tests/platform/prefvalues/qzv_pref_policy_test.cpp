@@ -79,7 +79,7 @@ void ExpectUnsupported() {
 }
 
 TEST(QzvPrefPolicy, PointersHaveNoTextForm) {
-    ExpectUnsupported<Utility::ImageBuffer>();
+    ExpectUnsupported<Platform::ImageBuffer>();
     ExpectUnsupported<DataBinding::IImageListItem>();
     ExpectUnsupported<DataBinding::ILibrary>();
     ExpectUnsupported<DataBinding::ILibraryItem>();
@@ -117,7 +117,7 @@ std::vector<Sample> Samples() {
         MakeSample(DataBinding::WString(L"ws"), L"ws"),
         MakeSample(std::vector<DataBinding::WString>{L"ab"}, L"<2>ab"),
         MakeSample(map, L"<4>path<4>/tmp"),
-        MakeSample(Utility::Rect{1, 2, 3, 4}, L"x: 1; y: 2; width: 3; height:4;"),
+        MakeSample(Platform::Rect{1, 2, 3, 4}, L"x: 1; y: 2; width: 3; height:4;"),
         MakeSample(DataBinding::BrushTrackingPoint{1, 2, 3, 4}, L"1 2 3 4"),
         MakeSample(DataBinding::GoodPoint{1, 2}, L"1 2"),
         MakeSample(kDots, L"gk_dots"),
@@ -198,7 +198,7 @@ TEST(QzvPrefPolicy, RandomTextsNeverFailOtherwise) {
         ReadQuietly<std::wstring>(text);
         ReadQuietly<std::string>(text);
         ReadQuietly<TKvoStringUTF8>(text);
-        ReadQuietly<Utility::Rect>(text);
+        ReadQuietly<Platform::Rect>(text);
         ReadQuietly<DataBinding::BrushTrackingPoint>(text);
         ReadQuietly<DataBinding::GoodPoint>(text);
         ReadQuietly<std::vector<DataBinding::WString>>(text);

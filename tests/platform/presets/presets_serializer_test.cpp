@@ -72,7 +72,7 @@ public:
 class TestServices : public Framework::ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return {}; }
-    void adjustRectForScrollBars(Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
     std::wstring getUserPresetsPath() override { return utf8_to_w(presets); }
     DataBinding::IDataSource* findDataSource(const std::string& name, bool) override {
@@ -337,9 +337,9 @@ TEST_F(Presets, AddUpdatesInPlaceAndWrites) {
     guides->AddNamedPreset(L"Mine");
     EXPECT_EQ(guides->currentPreset(), L"Mine");
 
-    Utility::XML::Document doc;
+    Platform::XML::Document doc;
     ASSERT_TRUE(doc.load(TKvoStringUTF8(utf8_to_w(file))));
-    Utility::XML::Node* mine = doc.root->children.at(3)->children.at(0);
+    Platform::XML::Node* mine = doc.root->children.at(3)->children.at(0);
     ASSERT_EQ(mine->attributes["name"], "Mine");
     EXPECT_EQ(mine->attributes["default"], "true");
     const auto names = mine->children.getAll_string("datasource", "name");
@@ -422,7 +422,7 @@ TEST_F(Presets, FinalizeWritesTheFixedLayout) {
     ::chmod(file.c_str(), 0640);
     PresetsSerializer::Instance("Guides");
     PresetsSerializer::FinalizeInstances();
-    Utility::XML::Document doc;
+    Platform::XML::Document doc;
     ASSERT_TRUE(doc.loadFromMemory(kGuides));
     std::string expected;
     doc.saveToMemory(expected);

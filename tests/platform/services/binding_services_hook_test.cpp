@@ -76,7 +76,7 @@ TEST(BindingServicesHook, EarlierRespondersMoveOverAndCallsAreForwarded) {
 class SmallMonitorServices final : public Framework::ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 600, 800}; }
-    void adjustRectForScrollBars(Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return false; }
 };
 

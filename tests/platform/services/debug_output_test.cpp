@@ -9,8 +9,8 @@
 
 namespace {
 
-using Zantiq::Orvella::Utility::dbg_printf;
-using Zantiq::Orvella::Utility::dbg_wprintf;
+using Zantiq::Orvella::Platform::dbg_printf;
+using Zantiq::Orvella::Platform::dbg_wprintf;
 
 void ForwardNarrow(const char* format, ...) {
     va_list args;

@@ -19,7 +19,7 @@ namespace {
 
 using orvella_test::ScopedEnv;
 using orvella_test::ScratchFolder;
-using Zantiq::Orvella::Utility::String::Table;
+using Zantiq::Orvella::Platform::String::Table;
 
 const std::string kHead = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings>\n";
 const std::string kTail = "</strings>\n";
@@ -35,7 +35,7 @@ TKvoStringUTF8 utf8Path(const std::string& path) {
 class StringTableServices : public Zantiq::Orvella::Framework::ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return {}; }
-    void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+    void adjustRectForScrollBars(Zantiq::Orvella::Platform::Rect&) const override {}
     bool memoryPrepare(unsigned long) override { return true; }
 
     std::wstring getShortProductName() const override {

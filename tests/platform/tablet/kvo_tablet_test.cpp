@@ -6,7 +6,7 @@
 
 #include <deque>
 
-using namespace Zantiq::Orvella::Utility::Kvo;
+using namespace Zantiq::Orvella::Platform::Kvo;
 
 namespace {
 

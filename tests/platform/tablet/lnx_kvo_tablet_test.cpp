@@ -9,7 +9,7 @@
 #include <deque>
 #include <functional>
 
-using namespace Zantiq::Orvella::Utility::Kvo;
+using namespace Zantiq::Orvella::Platform::Kvo;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-using namespace Zantiq::Orvella::Utility::Kvo;
+using namespace Zantiq::Orvella::Platform::Kvo;
 
 TEST(XInputTabletSource, NoDisplayNoSource) {
     if (std::getenv("DISPLAY") != nullptr) GTEST_SKIP() << "a display is present";

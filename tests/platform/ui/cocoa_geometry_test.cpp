@@ -17,7 +17,7 @@ using Platform::NSWindow;
 
 namespace {
 
-void ExpectRect(const Utility::Rect& r, int x, int y, int w, int h) {
+void ExpectRect(const Platform::Rect& r, int x, int y, int w, int h) {
     EXPECT_EQ(r.x, x);
     EXPECT_EQ(r.y, y);
     EXPECT_EQ(r.width, w);
@@ -48,7 +48,7 @@ protected:
 TEST_F(CocoaGeometryTest, ViewConversionsFlipWithinTheFrameHeight) {
     NSView view(NSMakeRect(5, 5, 300, 800));
     ExpectRect(view.translatedRect(NSMakeRect(10, 20, 100, 50)), 10, 730, 100, 50);
-    ExpectNSRect(view.translatedRectFromZantiqRect(Utility::Rect{10, 730, 100, 50}), 10, 20, 100,
+    ExpectNSRect(view.translatedRectFromZantiqRect(Platform::Rect{10, 730, 100, 50}), 10, 20, 100,
                  50);
     ExpectNSRect(view.translatedRectWithXYWidthHeight(10, 730, 100, 50), 10, 20, 100, 50);
     NSPoint p = view.translatedPointWithXY(3, 100);
@@ -56,7 +56,7 @@ TEST_F(CocoaGeometryTest, ViewConversionsFlipWithinTheFrameHeight) {
     EXPECT_DOUBLE_EQ(p.y, 700);
 
     NSView small(NSMakeRect(0, 0, 50, 100));
-    Utility::Point q = small.translatedPoint(NSMakePoint(10.9, 0.2));
+    Platform::Point q = small.translatedPoint(NSMakePoint(10.9, 0.2));
     EXPECT_EQ(q.x, 10);
     EXPECT_EQ(q.y, 99);
     // Truncation goes towards zero on the negative side as well.
@@ -79,7 +79,7 @@ TEST_F(CocoaGeometryTest, ScreensMeasureAgainstTheirVisibleFrame) {
     NSPoint p = primary.translatedPointWithXY(0, 0);
     EXPECT_DOUBLE_EQ(p.y, 800);
     // Relative to the frame: the visible top is origin y + height = 875.
-    Utility::Point q = primary.translatedPointRelativeToFrame(NSMakePoint(7.5, 75));
+    Platform::Point q = primary.translatedPointRelativeToFrame(NSMakePoint(7.5, 75));
     EXPECT_EQ(q.x, 7);
     EXPECT_EQ(q.y, 800);
 }
@@ -115,14 +115,14 @@ TEST_F(CocoaGeometryTest, WindowsConvertThroughTheirScreenOrTheFirst) {
     EXPECT_EQ(offScreen._screen_safe(), &NSScreen::screens()[0]);
     ExpectRect(onSecond.translatedRect(NSMakeRect(10, 20, 100, 50)), 10, 1107, 100, 50);
     ExpectRect(offScreen.translatedRect(NSMakeRect(10, 20, 100, 50)), 10, 730, 100, 50);
-    Utility::Point q = offScreen.translatedPointRelativeToFrame(NSMakePoint(1, 75));
+    Platform::Point q = offScreen.translatedPointRelativeToFrame(NSMakePoint(1, 75));
     EXPECT_EQ(q.y, 800);
 
     // Without any screen every conversion of a window answers zero.
     NSScreen::setScreens({});
     ExpectRect(offScreen.translatedRect(NSMakeRect(10, 20, 100, 50)), 0, 0, 0, 0);
     ExpectNSRect(offScreen.translatedRectWithXYWidthHeight(1, 2, 3, 4), 0, 0, 0, 0);
-    ExpectNSRect(offScreen.translatedRectFromZantiqRect(Utility::Rect{1, 2, 3, 4}), 0, 0, 0, 0);
+    ExpectNSRect(offScreen.translatedRectFromZantiqRect(Platform::Rect{1, 2, 3, 4}), 0, 0, 0, 0);
     NSPoint p = offScreen.translatedPointWithXY(5, 6);
     EXPECT_DOUBLE_EQ(p.x, 0);
     EXPECT_DOUBLE_EQ(p.y, 0);
@@ -139,7 +139,7 @@ TEST_F(CocoaGeometryTest, FreeFunctionsWithAFrame) {
     NSPoint p = ZantiqMakeNSPoint(10, 20, frame);
     EXPECT_DOUBLE_EQ(p.x, 10);
     EXPECT_DOUBLE_EQ(p.y, 460);
-    Utility::Point q = ZantiqPointFromNSPoint(CGPointMake(10.7, 459.9), frame);
+    Platform::Point q = ZantiqPointFromNSPoint(CGPointMake(10.7, 459.9), frame);
     EXPECT_EQ(q.x, 10);
     EXPECT_EQ(q.y, 20);
     ExpectNSRect(ZantiqMakeNSRect(10, 20, 100, 50, frame), 10, 410, 100, 50);
@@ -186,12 +186,12 @@ TEST_F(CocoaGeometryTest, GlobalPointsChooseTheScreenByItsTestRectangle) {
         {5000, 100, 5000, -100}, // on no screen: H = 0
     };
     for (const Case& c : cases) {
-        Utility::Point q = ZantiqPointFromNSPoint(CGPointMake(c.x, c.y));
+        Platform::Point q = ZantiqPointFromNSPoint(CGPointMake(c.x, c.y));
         EXPECT_EQ(q.x, c.ex) << c.x << "," << c.y;
         EXPECT_EQ(q.y, c.ey) << c.x << "," << c.y;
     }
     NSScreen::setScreens({});
-    Utility::Point q = ZantiqPointFromNSPoint(CGPointMake(3, 4));
+    Platform::Point q = ZantiqPointFromNSPoint(CGPointMake(3, 4));
     EXPECT_EQ(q.y, -4);
 }
 

@@ -14,9 +14,9 @@
 namespace {
 
 using namespace Zantiq::Orvella;
-using Utility::MouseTracker;
-using Utility::Point;
-using Utility::Rect;
+using Platform::MouseTracker;
+using Platform::Point;
+using Platform::Rect;
 
 // What the listener was told in one call.
 struct Call {

@@ -10,10 +10,10 @@
 
 namespace {
 
-using Zantiq::Orvella::Utility::Point;
-using Zantiq::Orvella::Utility::Rect;
-using Zantiq::Orvella::Utility::Size;
-namespace Math = Zantiq::Orvella::Utility::Math;
+using Zantiq::Orvella::Platform::Point;
+using Zantiq::Orvella::Platform::Rect;
+using Zantiq::Orvella::Platform::Size;
+namespace Math = Zantiq::Orvella::Platform::Math;
 
 TEST(UiGeometry, PointArithmetic) {
     Point p{1, 2};

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::Utility::XML;
+using namespace Zantiq::Orvella::Platform::XML;
 
 // A root whose children are named by the given names, in order.
 struct Tree {

@@ -23,7 +23,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::Utility::XML;
+using namespace Zantiq::Orvella::Platform::XML;
 
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
@@ -542,7 +542,7 @@ TEST_F(XmlFiles, FailedSaveKeepsThePreviousFile) {
 TEST_F(XmlFiles, FileExistsOfTheServicesDecides) {
     struct NoFiles final : Zantiq::Orvella::Framework::ICombinedServices {
         ::Rect getMainMonitorRect(bool) override { return {}; }
-        void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+        void adjustRectForScrollBars(Zantiq::Orvella::Platform::Rect&) const override {}
         bool memoryPrepare(unsigned long) override { return true; }
         bool FileExists(const TKvoStringUTF8&) override { return false; }
     } noFiles;

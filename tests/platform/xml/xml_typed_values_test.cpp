@@ -22,12 +22,12 @@ class IDataFormatter;
 
 namespace {
 
-using namespace Zantiq::Orvella::Utility::XML;
+using namespace Zantiq::Orvella::Platform::XML;
 using QzvPref::Detail::BadConversion;
 using Zantiq::Orvella::DataBinding::WString;
 using Zantiq::Orvella::Framework::IDataFormatter;
-using Zantiq::Orvella::Utility::ImageBuffer;
-using Zantiq::Orvella::Utility::Rect;
+using Zantiq::Orvella::Platform::ImageBuffer;
+using Zantiq::Orvella::Platform::Rect;
 
 
 TEST(XmlTypedValues, StoresThePreferenceText) {

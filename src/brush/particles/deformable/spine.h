@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "brush/definition/brush_definition.h"
 #include "brush/particles/deformable/sqp.h"
+#include "brushdef/brush_definition.h"
 
 namespace Zantiq::Orvella::Brush {
 

@@ -2,9 +2,9 @@
 // and attribute in a fixed order, and the reader, which hands a whole document
 // to expat, reads it into a copy of the record and keeps it only when the
 // whole document was good.
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 
-#include "brush/definition/attribute_table.h"
+#include "brushdef/attribute_table.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/xml/xml_document.h"
 
@@ -297,7 +297,7 @@ bool BrushDefinition::open_from_XML(std::istream& in, const std::wstring& path) 
         work.error(kBrushErrorTooLarge);
         ok = false;
     }
-    if (ok && !Zantiq::Orvella::Utility::XML::parseWhole(parser, text)) {
+    if (ok && !Zantiq::Orvella::Platform::XML::parseWhole(parser, text)) {
         if (!state.failed) {
             work.error(kBrushErrorNotWellFormed);
             std::snprintf(work.error_name_, sizeof work.error_name_, "line %lu",

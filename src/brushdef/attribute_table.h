@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/brush_settings_table.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/brush_settings_table.h"
 
 namespace Zantiq::Orvella::Brush {
 

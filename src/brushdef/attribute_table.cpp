@@ -1,7 +1,7 @@
 // The brush definition document's group elements and the look-ups of its
 // attributes (the rows of the brush settings table) by number and by group
 // and name.
-#include "brush/definition/attribute_table.h"
+#include "brushdef/attribute_table.h"
 
 #include <algorithm>
 #include <array>

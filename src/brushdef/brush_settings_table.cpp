@@ -1,8 +1,8 @@
 // The rows of the brush settings table (see brush_settings_table.h): the
 // document's attributes in document order, each with what else it has.
-#include "brush/definition/brush_settings_table.h"
+#include "brushdef/brush_settings_table.h"
 
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 
 #include <array>
 #include <cstddef>

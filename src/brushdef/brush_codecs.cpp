@@ -2,8 +2,8 @@
 // strings, four-character codes, opaque bytes, and the enumerations and flag
 // sets named by tables. A reader changes its field only when the whole text
 // is valid; a success clears `last_error`, a failure stores its number.
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/value_text.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/value_text.h"
 
 #include "platform/strings/string_conversions.h"
 

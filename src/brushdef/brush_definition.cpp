@@ -1,9 +1,9 @@
 // The brush definition record: comparison, predicates, the plug-in block
 // rules, the attribute table's operations and the old packed record's entry.
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 
-#include "brush/definition/attribute_table.h"
-#include "brush/definition/brush_definition_neighbours.h"
+#include "brushdef/attribute_table.h"
+#include "brushdef/brush_definition_neighbours.h"
 #include "utility/fixed.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // The script tokens of a brush change: every recorded setting in which the
 // definition differs from an earlier state becomes one parameter-change
 // token, in a fixed order, through the registered recorder.
-#include "brush/definition/brush_definition.h"
+#include "brushdef/brush_definition.h"
 
-#include "brush/definition/brush_definition_neighbours.h"
-#include "brush/definition/brush_settings_table.h"
-#include "brush/definition/value_text.h"
+#include "brushdef/brush_definition_neighbours.h"
+#include "brushdef/brush_settings_table.h"
+#include "brushdef/value_text.h"
 
 #include <bitset>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Brush values as text: flags, trimmed reals, length-prefixed and wide
 // strings, and the real-number reader shared by the size controls and the
 // brush document's codecs.
-#include "brush/definition/brush_definition.h"
-#include "brush/definition/value_text.h"
+#include "brushdef/brush_definition.h"
+#include "brushdef/value_text.h"
 
 #include "platform/strings/string_conversions.h"
 
