@@ -4,7 +4,10 @@ place in the sources: the vocabulary's own rows (src/script/vocabulary_rows.h)
 whose token or parameter number is a bare number that a named constant
 elsewhere also declares, and the token, parameter, label, command and undo
 numbers that two or more named constants declare (the same number under two
-names, in one area or in two).
+names, in one area or in two); and the command numbers written bare in two or
+three of the command layer's tables (the command rows, the item names, the
+palette dispatcher's rows), where a later table could take the number by the
+command's item name (command_number).
 
     python3 scripts/count-repeated-numbers.py [-v]
 """
@@ -94,6 +97,26 @@ print(f"area constants that take their number from a row by name: {taken}")
 print(f"numbers declared under two or more names: {len(twice)}")
 for space in SPACES:
     print(f"  {space}: {sum(1 for k in twice if k[0] == space)}")
+# The command layer's three tables of command numbers.
+COMMAND_TABLES = {
+    "command rows": (os.path.join("src", "commands", "command_rows.cpp"), r'\{"[^"]*", (\d+),'),
+    "item names": (os.path.join("src", "commands", "item_name_rows.h"), r'\{"(?:[^"\\]|\\.)*", (\d+)\}'),
+    "palette rows": (os.path.join("src", "commands", "palette_dispatch.cpp"), r'\{(\d+), K::\w+\}'),
+}
+written = collections.defaultdict(set)  # number -> the tables writing it
+for table, (rel, pattern) in COMMAND_TABLES.items():
+    path = os.path.join(ROOT, rel)
+    if not os.path.exists(path):  # the item names' rows in their table's source, in older trees
+        path = os.path.join(ROOT, "src", "commands", "item_name_tables.cpp")
+    text = open(path).read()
+    if table == "item names":
+        text = text.split("kCategoryNames")[0]
+    for number in re.findall(pattern, text):
+        if number != "7777":  # none
+            written[int(number)].add(table)
+print(f"command numbers written in the command tables: {len(written)}")
+print(f"  in two tables: {sum(1 for t in written.values() if len(t) == 2)}")
+print(f"  in three tables: {sum(1 for t in written.values() if len(t) == 3)}")
 if verbose:
     for name, key, users in repeated_rows:
         print("row", name, key[0], key[1], *[f"{f}:{n}" for f, n in users])

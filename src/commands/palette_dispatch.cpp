@@ -6,6 +6,7 @@
 #include "commands/palette_dispatch.h"
 
 #include "brushdef/brush_settings_table.h"
+#include "commands/item_name_rows.h"
 #include "commands/item_names.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_object_proxy.h"
@@ -22,205 +23,206 @@
 namespace Zantiq::Orvella::Commands {
 namespace {
 
+using ItemNames::command_number;
 using K = PaletteValue;
-// The command layer's own rows, by number; one row per command number with
-// an action of its own.
+// The command layer's own rows, by number, each taking its number by the
+// command's item name; one row per command number with an action of its own.
 // clang-format off
 constexpr PaletteActionRow kPaletteActionRows[] = {
-    {53, K::Call}, // Clear Path
-    {58, K::Call}, // Close Selection
-    {76, K::Call}, // Copy To Floater Mask
-    {111, K::Call}, // Drop Floaters
-    {163, K::RefreshOnly}, // Interface Prefs
-    {166, K::RefreshOnly}, // Invoke Acquire Plugin
-    {167, K::RefreshOnly}, // Invoke AI Filter Plugin
-    {168, K::Call}, // Invoke AI Plugin Floater
-    {170, K::RefreshOnly}, // Invoke Export Plugin
-    {171, K::Call}, // Invoke Filter Plugin
-    {190, K::Call}, // Make Selection
-    {207, K::Call}, // Move Plugin Floater Back One Layer
-    {208, K::Call}, // Move Plugin Floater Forwards One Layer
-    {209, K::Call}, // Move Plugin Floater To Back
-    {210, K::Call}, // Move Plugin Floater To Front
-    {244, K::Call}, // Pause Script
-    {248, K::Bool}, // Play Script
-    {250, K::Call}, // Plugin Brush Options
-    {275, K::Call}, // Reset Grid Position
-    {316, K::Short}, // Set Brush Draw Style
-    {323, K::RefreshOnly}, // Set Brush Look
-    {337, K::Short}, // Set Brush Submethod
-    {339, K::RefreshOnly}, // Set Brush Variant
-    {342, K::Fixed}, // Set Bucket Color Feather
-    {343, K::Fixed}, // Set Bucket Tolerance
-    {356, K::Fixed}, // Set Crop Ratio Width
-    {357, K::Fixed}, // Set Crop Ratio Height
-    {392, K::Short}, // Set Fill With
-    {393, K::Short}, // Set Floater Composite Depth
-    {394, K::Short}, // Set Floater Composite Method
-    {395, K::Fixed}, // Set Floater Feather
-    {396, K::Short}, // Set Floater Mask View Mode
-    {397, K::Fixed}, // Set Floater Opacity
-    {399, K::Short}, // Set Grad
-    {400, K::Short}, // Set Grad Order
-    {401, K::Short}, // Set Grad Type
-    {411, K::Short}, // Set Mask Mode
-    {413, K::Fixed}, // Set Min Spread
-    {435, K::RefreshOnly}, // Set Palette Layout
-    {441, K::RefreshOnly}, // Set Pattern
-    {442, K::Fixed}, // Set Pattern Offset
-    {443, K::Fixed}, // Set Pattern Scale
-    {444, K::Short}, // Set Pattern Type
-    {445, K::RefreshOnly}, // Set Plugin Floater
-    {446, K::Short}, // Set Plugin Floater Composite Method
-    {447, K::Fixed}, // Set Plugin Floater Opacity
-    {453, K::Short}, // Set Selection Style
-    {455, K::Call}, // Set Def Shape Attributes
-    {456, K::Call}, // Set Cur Shape Attributes
-    {459, K::Fixed}, // Set Shape Stroke Width
-    {462, K::Short}, // Set Text Align
-    {463, K::Fixed}, // Set Text Blur
-    {464, K::Fixed}, // Set Text Blur Direction
-    {465, K::RefreshOnly}, // Set Text Composite Method
-    {466, K::Fixed}, // Set Text Curve Centering
-    {467, K::Short}, // Set Text Curve Style
-    {468, K::Short}, // Set Text Font
-    {469, K::Fixed}, // Set Text Leading
-    {470, K::Fixed}, // Set Text Opacity
-    {471, K::Fixed}, // Set Text Point Size
-    {472, K::Short}, // Set Text Settings For
-    {473, K::Short}, // Set Text Shadow State
-    {474, K::Fixed}, // Set Text Tracking
-    {475, K::Own}, // Set Tool
-    {477, K::Fixed}, // Set Wand Color Feather
-    {479, K::Fixed}, // Set Wand Tolerance
-    {480, K::RefreshOnly}, // Set Weave
-    {481, K::Fixed}, // Set Weave H Scale
-    {482, K::Fixed}, // Set Weave H Thickness
-    {483, K::Fixed}, // Set Weave V Scale
-    {484, K::Fixed}, // Set Weave V Thickness
-    {487, K::Short}, // Set What To Fill
-    {488, K::Short}, // Set Zoom Factor
-    {489, K::Fixed}, // Set Scale Factor
-    {499, K::Bool}, // Single Step Script
-    {504, K::Call}, // Stop Script
-    {510, K::Bool}, // Toggle 4-Point Tiling
-    {512, K::Bool}, // Toggle Auto Select Layer
-    {515, K::Bool}, // Toggle Bucket Antialias
-    {522, K::Bool}, // Toggle Copy Source Selection
-    {523, K::Bool}, // Toggle Crop Aspect Ratio
-    {528, K::Call}, // Toggle Display Floater Marquee
-    {531, K::Call}, // Toggle Drop Floater With Mask
-    {556, K::Bool}, // Toggle Nozzle Use Brush Grid
-    {557, K::Bool}, // Toggle Obey Source Selection
-    {560, K::RefreshOnly}, // Toggle Palette Closed State
-    {563, K::Bool}, // Toggle Pick Up Underlying Color
-    {565, K::Bool}, // Toggle Preserve Transparency
-    {569, K::Bool}, // Toggle Mask Antialias
-    {571, K::Call}, // Toggle Script Recording
-    {573, K::Bool}, // Toggle Shape Fill
-    {580, K::Bool}, // Toggle Text Directional Blur
-    {587, K::Bool}, // Toggle Wand Antialias
-    {588, K::Bool}, // Toggle Wand Contiguous
-    {589, K::UncheckedShort}, // Toggle Weaving Fiber Type
-    {599, K::Call}, // Unlock Floater
-    {613, K::Call}, // Zoom Actual Pixels
-    {614, K::Call}, // Reset Zoom
-    {615, K::Call}, // Center Image
-    {617, K::RefreshOnly}, // Grid Perspective Options
-    {621, K::Bool}, // Toggle Show Vertical Grid
-    {622, K::Bool}, // Toggle Show Horizontal Grid
-    {623, K::RefreshOnly}, // Perspective Grid Options
-    {624, K::Call}, // Reset Rotate
-    {625, K::Fixed}, // Set Rotation Angle
-    {626, K::Own}, // Set Shape Edit Tool
-    {627, K::Own}, // Reset Selection Tool
-    {628, K::Own}, // Set Selection Tool
-    {629, K::Short}, // Set Selection Mode
-    {630, K::Own}, // Reset Layer Adjuster
-    {661, K::Bool}, // Toggle PB Shape Stroke
-    {662, K::Bool}, // Toggle PB Shape Fill
-    {663, K::Bool}, // Toggle PB Default Shape Stroke
-    {664, K::Bool}, // Toggle PB Default Shape Fill
-    {665, K::Own}, // Set Shape Design Tool
-    {667, K::Own}, // Reset Grabber
-    {668, K::Short}, // Set Wand Selection Mode
-    {686, K::Call}, // Reset Perspective Grid
-    {687, K::Call}, // Reset Paint Bucket
-    {688, K::Own}, // Reset Magic Wand
-    {689, K::Own}, // Reset Crop
-    {690, K::Call}, // Reset Shape Tool
-    {691, K::Call}, // Reset Text Tool
-    {692, K::Own}, // Set BL Tool
-    {704, K::Call}, // Use Command
-    {714, K::Short}, // Set Clone Tool
-    {715, K::Short}, // Set Rubber Stamp Mode
-    {716, K::Short}, // Set Eraser Mode
-    {717, K::Own}, // Reset Rubber Stamp
-    {718, K::Own}, // Reset Eraser
-    {719, K::Own}, // Reset Dodge
-    {720, K::Own}, // Reset Burn
-    {721, K::Own}, // Reset Golden
-    {722, K::Own}, // Reset Proportional Grid
-    {733, K::Fixed}, // Set Smart Blur
-    {738, K::Call}, // AP Play Script
-    {739, K::Call}, // AP Stop Script
-    {740, K::Short}, // AutoPaint Stroke
-    {741, K::Fixed}, // AutoPaint Randomness
-    {742, K::Bool}, // AutoPaint Pres Rnd
-    {743, K::Fixed}, // AutoPaint Pressure
-    {744, K::Bool}, // AutoPaint Length Rnd
-    {745, K::Fixed}, // AutoPaint Length
-    {746, K::Bool}, // AutoPaint Direction Rnd
-    {747, K::Fixed}, // AutoPaint Direction
-    {748, K::Fixed}, // AutoPaint Size
-    {749, K::Bool}, // AP Enable Smart Stroke
-    {750, K::Bool}, // AP Enable Smart Settings
-    {751, K::Fixed}, // AP Speed
-    {752, K::Bool}, // AP Random Strokes
-    {754, K::Fixed}, // Set Edge Amount
-    {755, K::Short}, // Edge Effect Type
-    {756, K::StringShort}, // Underpainting Style
-    {757, K::Call}, // UP Add Preset
-    {758, K::Call}, // UP Delete Preset
-    {759, K::Fixed}, // UP Set Hue
-    {760, K::Fixed}, // UP Set Saturation
-    {761, K::Fixed}, // UP Set Value
-    {762, K::Fixed}, // UP Set Contrast
-    {763, K::Fixed}, // UP Set Brightness
-    {764, K::Short}, // UP Color Scheme
-    {765, K::Bool}, // Toggle deformable brush
-    {776, K::Bool}, // Enable Golden Section
-    {777, K::Short}, // Golden Orientation
-    {778, K::Fixed}, // Set Golden Size
-    {779, K::Fixed}, // Set Golden Angle
-    {780, K::Short}, // Golden Grid
-    {781, K::Bool}, // Enable Golden Grid
-    {782, K::Short}, // Golden Spiral
-    {783, K::Bool}, // Enable Golden Spiral
-    {784, K::Short}, // Golden Axis
-    {785, K::Bool}, // Enable Golden Axis
-    {786, K::Fixed}, // Set Golden Opacity
-    {787, K::Fixed}, // Set Golden Levels
-    {788, K::Bool}, // Enable Layout Grid
-    {789, K::Fixed}, // Set Layout Grid Vertical
-    {790, K::Fixed}, // Set Layout Grid Horizontal
-    {791, K::RefreshOnly}, // Layout Grid Vertical Color
-    {792, K::Bool}, // Enable Layout Grid Vertical
-    {793, K::RefreshOnly}, // Layout Grid Horizontal Color
-    {794, K::Bool}, // Enable Layout Grid Horizontal
-    {795, K::Fixed}, // Set Layout Grid Opacity
-    {796, K::Bool}, // Layout Grid Sync
-    {797, K::Fixed}, // Set Layout Grid Angle
-    {798, K::Fixed}, // Set Layout Grid Size Vertical
-    {799, K::Fixed}, // Set Layout Grid Size Horizontal
-    {800, K::Bool}, // Layout Grid Size Sync
-    {805, K::StringShort}, // Auto Painting Style
-    {806, K::StringShort}, // Auto Painting Color
-    {819, K::Short}, // Set Transformation State
-    {823, K::Own}, // Reset Transform Tool
-    {838, K::Short}, // Set ReferenceImage Tool
-    {839, K::Call}, // Clear reference image
-    {840, K::Call}, // Open reference image
+    {command_number("Clear Path"), K::Call},
+    {command_number("Close Selection"), K::Call},
+    {command_number("Copy To Floater Mask"), K::Call},
+    {command_number("Drop Floaters"), K::Call},
+    {command_number("Interface Prefs"), K::RefreshOnly},
+    {command_number("Invoke Acquire Plugin"), K::RefreshOnly},
+    {command_number("Invoke AI Filter Plugin"), K::RefreshOnly},
+    {command_number("Invoke AI Plugin Floater"), K::Call},
+    {command_number("Invoke Export Plugin"), K::RefreshOnly},
+    {command_number("Invoke Filter Plugin"), K::Call},
+    {command_number("Make Selection"), K::Call},
+    {command_number("Move Plugin Floater Back One Layer"), K::Call},
+    {command_number("Move Plugin Floater Forwards One Layer"), K::Call},
+    {command_number("Move Plugin Floater To Back"), K::Call},
+    {command_number("Move Plugin Floater To Front"), K::Call},
+    {command_number("Pause Script"), K::Call},
+    {command_number("Play Script"), K::Bool},
+    {command_number("Plugin Brush Options"), K::Call},
+    {command_number("Reset Grid Position"), K::Call},
+    {command_number("Set Brush Draw Style"), K::Short},
+    {command_number("Set Brush Look"), K::RefreshOnly},
+    {command_number("Set Brush Submethod"), K::Short},
+    {command_number("Set Brush Variant"), K::RefreshOnly},
+    {command_number("Set Bucket Color Feather"), K::Fixed},
+    {command_number("Set Bucket Tolerance"), K::Fixed},
+    {command_number("Set Crop Ratio Width"), K::Fixed},
+    {command_number("Set Crop Ratio Height"), K::Fixed},
+    {command_number("Set Fill With"), K::Short},
+    {command_number("Set Floater Composite Depth"), K::Short},
+    {command_number("Set Floater Composite Method"), K::Short},
+    {command_number("Set Floater Feather"), K::Fixed},
+    {command_number("Set Floater Mask View Mode"), K::Short},
+    {command_number("Set Floater Opacity"), K::Fixed},
+    {command_number("Set Grad"), K::Short},
+    {command_number("Set Grad Order"), K::Short},
+    {command_number("Set Grad Type"), K::Short},
+    {command_number("Set Mask Mode"), K::Short},
+    {command_number("Set Min Spread"), K::Fixed},
+    {command_number("Set Palette Layout"), K::RefreshOnly},
+    {command_number("Set Pattern"), K::RefreshOnly},
+    {command_number("Set Pattern Offset"), K::Fixed},
+    {command_number("Set Pattern Scale"), K::Fixed},
+    {command_number("Set Pattern Type"), K::Short},
+    {command_number("Set Plugin Floater"), K::RefreshOnly},
+    {command_number("Set Plugin Floater Composite Method"), K::Short},
+    {command_number("Set Plugin Floater Opacity"), K::Fixed},
+    {command_number("Set Selection Style"), K::Short},
+    {command_number("Set Def Shape Attributes"), K::Call},
+    {command_number("Set Cur Shape Attributes"), K::Call},
+    {command_number("Set Shape Stroke Width"), K::Fixed},
+    {command_number("Set Text Align"), K::Short},
+    {command_number("Set Text Blur"), K::Fixed},
+    {command_number("Set Text Blur Direction"), K::Fixed},
+    {command_number("Set Text Composite Method"), K::RefreshOnly},
+    {command_number("Set Text Curve Centering"), K::Fixed},
+    {command_number("Set Text Curve Style"), K::Short},
+    {command_number("Set Text Font"), K::Short},
+    {command_number("Set Text Leading"), K::Fixed},
+    {command_number("Set Text Opacity"), K::Fixed},
+    {command_number("Set Text Point Size"), K::Fixed},
+    {command_number("Set Text Settings For"), K::Short},
+    {command_number("Set Text Shadow State"), K::Short},
+    {command_number("Set Text Tracking"), K::Fixed},
+    {command_number("Set Tool"), K::Own},
+    {command_number("Set Wand Color Feather"), K::Fixed},
+    {command_number("Set Wand Tolerance"), K::Fixed},
+    {command_number("Set Weave"), K::RefreshOnly},
+    {command_number("Set Weave H Scale"), K::Fixed},
+    {command_number("Set Weave H Thickness"), K::Fixed},
+    {command_number("Set Weave V Scale"), K::Fixed},
+    {command_number("Set Weave V Thickness"), K::Fixed},
+    {command_number("Set What To Fill"), K::Short},
+    {command_number("Set Zoom Factor"), K::Short},
+    {command_number("Set Scale Factor"), K::Fixed},
+    {command_number("Single Step Script"), K::Bool},
+    {command_number("Stop Script"), K::Call},
+    {command_number("Toggle 4-Point Tiling"), K::Bool},
+    {command_number("Toggle Auto Select Layer"), K::Bool},
+    {command_number("Toggle Bucket Antialias"), K::Bool},
+    {command_number("Toggle Copy Source Selection"), K::Bool},
+    {command_number("Toggle Crop Aspect Ratio"), K::Bool},
+    {command_number("Toggle Display Floater Marquee"), K::Call},
+    {command_number("Toggle Drop Floater With Mask"), K::Call},
+    {command_number("Toggle Nozzle Use Brush Grid"), K::Bool},
+    {command_number("Toggle Obey Source Selection"), K::Bool},
+    {command_number("Toggle Palette Closed State"), K::RefreshOnly},
+    {command_number("Toggle Pick Up Underlying Color"), K::Bool},
+    {command_number("Toggle Preserve Transparency"), K::Bool},
+    {command_number("Toggle Mask Antialias"), K::Bool},
+    {command_number("Toggle Script Recording"), K::Call},
+    {command_number("Toggle Shape Fill"), K::Bool},
+    {command_number("Toggle Text Directional Blur"), K::Bool},
+    {command_number("Toggle Wand Antialias"), K::Bool},
+    {command_number("Toggle Wand Contiguous"), K::Bool},
+    {command_number("Toggle Weaving Fiber Type"), K::UncheckedShort},
+    {command_number("Unlock Floater"), K::Call},
+    {command_number("Zoom Actual Pixels"), K::Call},
+    {command_number("Reset Zoom"), K::Call},
+    {command_number("Center Image"), K::Call},
+    {command_number("Grid Perspective Options"), K::RefreshOnly},
+    {command_number("Toggle Show Vertical Grid"), K::Bool},
+    {command_number("Toggle Show Horizontal Grid"), K::Bool},
+    {command_number("Perspective Grid Options"), K::RefreshOnly},
+    {command_number("Reset Rotate"), K::Call},
+    {command_number("Set Rotation Angle"), K::Fixed},
+    {command_number("Set Shape Edit Tool"), K::Own},
+    {command_number("Reset Selection Tool"), K::Own},
+    {command_number("Set Selection Tool"), K::Own},
+    {command_number("Set Selection Mode"), K::Short},
+    {command_number("Reset Layer Adjuster"), K::Own},
+    {command_number("Toggle PB Shape Stroke"), K::Bool},
+    {command_number("Toggle PB Shape Fill"), K::Bool},
+    {command_number("Toggle PB Default Shape Stroke"), K::Bool},
+    {command_number("Toggle PB Default Shape Fill"), K::Bool},
+    {command_number("Set Shape Design Tool"), K::Own},
+    {command_number("Reset Grabber"), K::Own},
+    {command_number("Set Wand Selection Mode"), K::Short},
+    {command_number("Reset Perspective Grid"), K::Call},
+    {command_number("Reset Paint Bucket"), K::Call},
+    {command_number("Reset Magic Wand"), K::Own},
+    {command_number("Reset Crop"), K::Own},
+    {command_number("Reset Shape Tool"), K::Call},
+    {command_number("Reset Text Tool"), K::Call},
+    {command_number("Set BL Tool"), K::Own},
+    {command_number("Use Command"), K::Call},
+    {command_number("Set Clone Tool"), K::Short},
+    {command_number("Set Rubber Stamp Mode"), K::Short},
+    {command_number("Set Eraser Mode"), K::Short},
+    {command_number("Reset Rubber Stamp"), K::Own},
+    {command_number("Reset Eraser"), K::Own},
+    {command_number("Reset Dodge"), K::Own},
+    {command_number("Reset Burn"), K::Own},
+    {command_number("Reset Golden"), K::Own},
+    {command_number("Reset Proportional Grid"), K::Own},
+    {command_number("Set Smart Blur"), K::Fixed},
+    {command_number("AP Play Script"), K::Call},
+    {command_number("AP Stop Script"), K::Call},
+    {command_number("AutoPaint Stroke"), K::Short},
+    {command_number("AutoPaint Randomness"), K::Fixed},
+    {command_number("AutoPaint Pres Rnd"), K::Bool},
+    {command_number("AutoPaint Pressure"), K::Fixed},
+    {command_number("AutoPaint Length Rnd"), K::Bool},
+    {command_number("AutoPaint Length"), K::Fixed},
+    {command_number("AutoPaint Direction Rnd"), K::Bool},
+    {command_number("AutoPaint Direction"), K::Fixed},
+    {command_number("AutoPaint Size"), K::Fixed},
+    {command_number("AP Enable Smart Stroke"), K::Bool},
+    {command_number("AP Enable Smart Settings"), K::Bool},
+    {command_number("AP Speed"), K::Fixed},
+    {command_number("AP Random Strokes"), K::Bool},
+    {command_number("Set Edge Amount"), K::Fixed},
+    {command_number("Edge Effect Type"), K::Short},
+    {command_number("Underpainting Style"), K::StringShort},
+    {command_number("UP Add Preset"), K::Call},
+    {command_number("UP Delete Preset"), K::Call},
+    {command_number("UP Set Hue"), K::Fixed},
+    {command_number("UP Set Saturation"), K::Fixed},
+    {command_number("UP Set Value"), K::Fixed},
+    {command_number("UP Set Contrast"), K::Fixed},
+    {command_number("UP Set Brightness"), K::Fixed},
+    {command_number("UP Color Scheme"), K::Short},
+    {command_number("Toggle deformable brush"), K::Bool},
+    {command_number("Enable Golden Section"), K::Bool},
+    {command_number("Golden Orientation"), K::Short},
+    {command_number("Set Golden Size"), K::Fixed},
+    {command_number("Set Golden Angle"), K::Fixed},
+    {command_number("Golden Grid"), K::Short},
+    {command_number("Enable Golden Grid"), K::Bool},
+    {command_number("Golden Spiral"), K::Short},
+    {command_number("Enable Golden Spiral"), K::Bool},
+    {command_number("Golden Axis"), K::Short},
+    {command_number("Enable Golden Axis"), K::Bool},
+    {command_number("Set Golden Opacity"), K::Fixed},
+    {command_number("Set Golden Levels"), K::Fixed},
+    {command_number("Enable Layout Grid"), K::Bool},
+    {command_number("Set Layout Grid Vertical"), K::Fixed},
+    {command_number("Set Layout Grid Horizontal"), K::Fixed},
+    {command_number("Layout Grid Vertical Color"), K::RefreshOnly},
+    {command_number("Enable Layout Grid Vertical"), K::Bool},
+    {command_number("Layout Grid Horizontal Color"), K::RefreshOnly},
+    {command_number("Enable Layout Grid Horizontal"), K::Bool},
+    {command_number("Set Layout Grid Opacity"), K::Fixed},
+    {command_number("Layout Grid Sync"), K::Bool},
+    {command_number("Set Layout Grid Angle"), K::Fixed},
+    {command_number("Set Layout Grid Size Vertical"), K::Fixed},
+    {command_number("Set Layout Grid Size Horizontal"), K::Fixed},
+    {command_number("Layout Grid Size Sync"), K::Bool},
+    {command_number("Auto Painting Style"), K::StringShort},
+    {command_number("Auto Painting Color"), K::StringShort},
+    {command_number("Set Transformation State"), K::Short},
+    {command_number("Reset Transform Tool"), K::Own},
+    {command_number("Set ReferenceImage Tool"), K::Short},
+    {command_number("Clear reference image"), K::Call},
+    {command_number("Open reference image"), K::Call},
 };
 // clang-format on
 
@@ -306,7 +308,7 @@ constexpr short kCropAspectRatio = 125;      // "Crop Aspect Ratio"
 constexpr short kCropRatioHeight = 126;      // "Crop Ratio Height"
 constexpr short kCropRatioWidth = 127;       // "Crop Ratio Width"
 constexpr short kTransformationState = 483;  // "Transformation State"
-constexpr unsigned int kZoomToFitCommand = 612;
+constexpr unsigned int kZoomToFitCommand = command_number("Zoom To Fit Screen");
 constexpr unsigned int kGeneralStateChange = 842;
 constexpr int kFixedOne = 0x10000;
 
@@ -357,49 +359,49 @@ void setTool(DataBinding::IPaletteObject* object) {
 void runOwn(short number, const PaletteCall& call) {
     DataBinding::IPaletteObject* object = call.object;
     switch (number) {
-    case 475: // Set Tool
-    case 692: // Set BL Tool
+    case command_number("Set Tool"):
+    case command_number("Set BL Tool"):
         setTool(object);
         break;
-    case 626: // Set Shape Edit Tool
+    case command_number("Set Shape Edit Tool"):
         if (object) selectToolOfValue(kShapeEditTools, object->GetShort());
         break;
-    case 628: // Set Selection Tool
+    case command_number("Set Selection Tool"):
         if (object) selectToolOfValue(kSelectionTools, object->GetShort());
         break;
-    case 665: // Set Shape Design Tool
+    case command_number("Set Shape Design Tool"):
         if (object) selectToolOfValue(kShapeDesignTools, object->GetShort());
         break;
-    case 627: // Reset Selection Tool: the selection mode and the selection are the owner's
+    case command_number("Reset Selection Tool"): // the selection mode and the selection are the owner's
         runAttached(number, call);
         update_short_dispatcher(kSelectionModeUpdate, 2, false);
         break;
-    case 630: // Reset Layer Adjuster
+    case command_number("Reset Layer Adjuster"):
         runAttached(number, call);
         update_bool_dispatcher(kAutoSelectLayer, false, false);
         break;
-    case 667: // Reset Grabber: zoom to fit
+    case command_number("Reset Grabber"): // zoom to fit
         execute_command(kZoomToFitCommand, CMDParams(0, 0, std::string(), std::string(), std::string()));
         break;
-    case 688: // Reset Magic Wand
+    case command_number("Reset Magic Wand"):
         runAttached(number, call);
         update_short_dispatcher(kWandSelectionMode, 2, false);
         break;
-    case 689: // Reset Crop
+    case command_number("Reset Crop"):
         runAttached(number, call);
         update_fixed_dispatcher(kCropRatioHeight, kFixedOne, false);
         update_fixed_dispatcher(kCropRatioWidth, kFixedOne, false);
         update_bool_dispatcher(kCropAspectRatio, false, false);
         break;
-    case 717: // Reset Rubber Stamp
-    case 718: // Reset Eraser
-    case 719: // Reset Dodge
-    case 720: // Reset Burn
-    case 721: // Reset Golden
-    case 722: // Reset Proportional Grid
+    case command_number("Reset Rubber Stamp"):
+    case command_number("Reset Eraser"):
+    case command_number("Reset Dodge"):
+    case command_number("Reset Burn"):
+    case command_number("Reset Golden"):
+    case command_number("Reset Proportional Grid"):
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->ResetTool();
         break;
-    case 823: // Reset Transform Tool
+    case command_number("Reset Transform Tool"):
         update_short_dispatcher(kTransformationState, 5, false);
         runAttached(number, call);
         break;
@@ -411,11 +413,11 @@ void runOwn(short number, const PaletteCall& call) {
 // Own rows whose owner's share is attached like any other action.
 bool ownRowTakesAction(short number) {
     switch (number) {
-    case 627:
-    case 630:
-    case 688:
-    case 689:
-    case 823:
+    case command_number("Reset Selection Tool"):
+    case command_number("Reset Layer Adjuster"):
+    case command_number("Reset Magic Wand"):
+    case command_number("Reset Crop"):
+    case command_number("Reset Transform Tool"):
         return true;
     default:
         return false;
@@ -425,10 +427,10 @@ bool ownRowTakesAction(short number) {
 // The 16-bit value an action receives, after the number's own adjustment.
 short adjustedShort(short number, short value) {
     switch (number) {
-    case 462: // Set Text Align
-    case 473: // Set Text Shadow State
+    case command_number("Set Text Align"):
+    case command_number("Set Text Shadow State"):
         return short(2 - value);
-    case 472: // Set Text Settings For
+    case command_number("Set Text Settings For"):
         return short(1 - value);
     default:
         return value;
@@ -439,7 +441,7 @@ short adjustedShort(short number, short value) {
 // tool's consent before their owner runs.
 bool guardAllows(short number, const CMDParams& params) {
     switch (number) {
-    case 168: { // Invoke AI Plugin Floater
+    case command_number("Invoke AI Plugin Floater"): {
         if (!_AppServices()->FeatureEnabled("PluginsCode")) return false;
         CommandStateScope scope;
         if (!scope.AcceptStateChange(kGeneralStateChange) || !Picture::canvas::GetCanvasMainBuffer())
@@ -447,7 +449,7 @@ bool guardAllows(short number, const CMDParams& params) {
         Tools::set_tool(2);
         return true;
     }
-    case 171: // Invoke Filter Plugin
+    case command_number("Invoke Filter Plugin"):
         return params.menuId != 0 && params.itemIndex != 0 && Picture::canvas::GetCanvasMainBuffer();
     default:
         return true;

@@ -4,7 +4,9 @@
 // numbers, the menu update registrations, the menu items added at start, the
 // item names' command numbers, the palette actions and the effects' undo
 // codes; and the script list's label numbers and the undo codes the sources
-// declare as named constants. A clash names both users.
+// declare as named constants. A clash names both users. The command layer's
+// tables take a number its item names give by the item name, never write it
+// again.
 //
 // ORVELLA_FREE_NUMBERS=1 prints the numbers each space leaves free: tokens,
 // parameter numbers (simple parameters among them), command numbers (used by
@@ -95,11 +97,14 @@ struct SourceNumber {
     std::string user; // "kFeatherLabel (src/selection/bucket_scripts.h)"
 };
 
+namespace fs = std::filesystem;
+
+fs::path SourceFolder() { return fs::weakly_canonical(fs::path(orvella_test::test_data_dir()) / ".." / ".." / "src"); }
+
 std::vector<SourceNumber> SourceDeclaredNumbers() {
-    namespace fs = std::filesystem;
     static const std::regex constant(R"(\b(k\w+)\s*=\s*(\d+)\b)");
     static const std::regex notANumber("Bytes|Length|Head|Count|Fixed|Alert|Levels|Max|Size|Error|Err");
-    const fs::path src = fs::weakly_canonical(fs::path(orvella_test::test_data_dir()) / ".." / ".." / "src");
+    const fs::path src = SourceFolder();
     std::vector<fs::path> files;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(src)) {
         const std::string ext = e.path().extension().string();
@@ -296,6 +301,45 @@ TEST_F(DeclaredNumbers, EachNumberTheProgramRegistersHasOneUser) {
             std::printf("free %s numbers%s: %s\n", s->name,
                         s == &labels || s == &undoCodes ? " (of the named ones; a call's bare number is not seen)" : "",
                         s->free().c_str());
+}
+
+// The command table's rows and the palette dispatcher's rows and cases take a
+// number the command layer's item names give by the item name
+// (command_number), so it is written once; a bare one is named with the item
+// name to take it from.
+TEST(DeclaredCommandNumbers, CommandRowsTakeTheItemNamesNumbersByName) {
+    std::map<long, std::string> named;
+    for (const Zantiq::Orvella::Commands::ItemNames::NameNumber& row :
+         Zantiq::Orvella::Commands::ItemNames::CommandLayerNames())
+        named.emplace(row.number, std::string(row.name));
+    ASSERT_FALSE(named.empty());
+    struct Table {
+        const char* file;
+        std::regex row; // the row's key (empty for a palette row) and its number
+    };
+    const Table tables[] = {
+        {"commands/command_rows.cpp", std::regex(R"re(\{"([^"]*)", (\d+),)re")},
+        {"commands/palette_dispatch.cpp", std::regex(R"(()\{(\d+), K::|()case (\d+):)")},
+    };
+    int rows = 0;
+    for (const Table& t : tables) {
+        std::ifstream in(SourceFolder() / t.file);
+        ASSERT_TRUE(in) << t.file;
+        for (std::string line; std::getline(in, line);) {
+            std::smatch m;
+            if (!std::regex_search(line, m, t.row)) continue;
+            ++rows;
+            const std::string number = m[2].matched ? m[2].str() : m[4].str();
+            const auto name = named.find(std::stol(number));
+            if (name != named.end())
+                ADD_FAILURE() << t.file << ": " << (m[1].length() ? m[1].str() + " " : "") << "writes command "
+                              << number << ", the number of item name \"" << name->second
+                              << "\": take it with command_number(\"" << name->second << "\")";
+        }
+    }
+    // The rows the command table writes with a number of their own (and
+    // with none) are still read.
+    EXPECT_GT(rows, 500);
 }
 
 } // namespace
