@@ -5,9 +5,12 @@ whose token or parameter number is a bare number that a named constant
 elsewhere also declares, and the token, parameter, label, command and undo
 numbers that two or more named constants declare (the same number under two
 names, in one area or in two); and the command numbers written bare in two or
-three of the command layer's tables (the command rows, the item names, the
-palette dispatcher's rows), where a later table could take the number by the
-command's item name (command_number).
+three of the command tables (the command layer's command rows, item names
+and palette dispatcher's rows, and the areas' own tables of item names and
+palette rows), where a later table could take the number by the command's
+item name (command_number), with the command numbers still written bare in
+the menu update registrations and in the areas' attaching of palette
+actions.
 
     python3 scripts/count-repeated-numbers.py [-v]
 """
@@ -97,12 +100,18 @@ print(f"area constants that take their number from a row by name: {taken}")
 print(f"numbers declared under two or more names: {len(twice)}")
 for space in SPACES:
     print(f"  {space}: {sum(1 for k in twice if k[0] == space)}")
-# The command layer's three tables of command numbers.
+# The tables of command numbers: the command layer's (the command rows, the
+# item names, the palette dispatcher's rows, the menu update registrations)
+# and the areas' own tables of item names and palette rows, wherever they
+# are (arrays of NameNumber or PaletteActionRow; the category names are
+# another space); and the palette actions the areas attach by number.
+ITEM_NAMES = os.path.join("src", "commands", "item_name_rows.h")
 COMMAND_TABLES = {
     "command rows": (os.path.join("src", "commands", "command_rows.cpp"), r'\{"[^"]*", (\d+),'),
-    "item names": (os.path.join("src", "commands", "item_name_rows.h"), r'\{"(?:[^"\\]|\\.)*", (\d+)\}'),
+    "item names": (ITEM_NAMES, r'\{"(?:[^"\\]|\\.)*", (\d+)\}'),
     "palette rows": (os.path.join("src", "commands", "palette_dispatch.cpp"), r'\{(\d+), K::\w+\}'),
 }
+REGISTRATIONS = os.path.join("src", "commands", "menu_update_registrations.cpp")
 written = collections.defaultdict(set)  # number -> the tables writing it
 for table, (rel, pattern) in COMMAND_TABLES.items():
     path = os.path.join(ROOT, rel)
@@ -114,9 +123,58 @@ for table, (rel, pattern) in COMMAND_TABLES.items():
     for number in re.findall(pattern, text):
         if number != "7777":  # none
             written[int(number)].add(table)
-print(f"command numbers written in the command tables: {len(written)}")
+
+
+def constant(text, word):
+    """The number a word stands for in a file: itself, or the bare value of a
+    constant of that name; None otherwise."""
+    if word.isdigit():
+        return int(word)
+    m = re.search(r"\b" + word + r"\s*=\s*(\d+)\b", text)
+    return int(m.group(1)) if m else None
+
+
+areas = collections.defaultdict(list)  # "file:table" -> the numbers its rows write
+attached = collections.defaultdict(list)  # file -> the numbers its palette actions are attached by
+for path in files():
+    rel = os.path.relpath(path, ROOT)
+    if rel in (ITEM_NAMES, COMMAND_TABLES["palette rows"][0]):
+        continue
+    text = open(path, errors="ignore").read()
+    for m in re.finditer(r"(NameNumber|PaletteActionRow)\s+(\w+)\[\]\s*=\s*\{", text):
+        if m.group(2) == "kCategoryNames":
+            continue
+        body = text[m.end():text.index("};", m.end())]
+        by_name = r'command_number\("(?:[^"\\]|\\.)*"\)|\w+'
+        row = (r'\{"(?:[^"\\]|\\.)*",\s*(' + by_name + r')\}' if m.group(1) == "NameNumber"
+               else r"\{(" + by_name + r"),\s*[\w:]+\}")
+        # A row that takes its number by name is counted as None.
+        areas[f"{rel}:{m.group(2)}"] += [constant(text, word) for word in re.findall(row, body)]
+    for word in re.findall(r"\battach\((\w+),", text):
+        if (n := constant(text, word)) is not None:
+            attached[rel].append(n)
+registered = [int(n) for group in re.findall(r"\{\{([^}]*)\}, Rule::", open(os.path.join(ROOT, REGISTRATIONS)).read())
+              for n in re.findall(r"(?<![\w\"])(\d+)\b", group)]
+for table, numbers in areas.items():
+    for n in numbers:
+        if n is not None:
+            written[n].add(table)
+named = {n for n, t in written.items() if "item names" in t}
+print(f"command numbers written in the command tables and the areas' tables: {len(written)}")
 print(f"  in two tables: {sum(1 for t in written.values() if len(t) == 2)}")
 print(f"  in three tables: {sum(1 for t in written.values() if len(t) == 3)}")
+again = {n for numbers in areas.values() for n in numbers if n is not None and len(written[n]) > 1}
+print(f"command numbers the areas' tables write that another table writes too: {len(again)} "
+      f"({sum(1 for numbers in areas.values() for n in numbers if n in again)} rows)")
+for table, numbers in sorted(areas.items()):
+    if numbers:
+        print(f"  {table}: {sum(1 for n in numbers if n in again)} of {len(numbers)} rows "
+              f"({sum(1 for n in numbers if n is None)} take it by name)")
+print(f"menu update registrations' numbers written bare: {len(registered)} "
+      f"({sum(1 for n in registered if n in named)} of them an item name's)")
+print(f"palette actions attached by a bare number an item name gives: "
+      f"{sum(1 for numbers in attached.values() for n in numbers if n in named)} in "
+      f"{sum(1 for numbers in attached.values() if any(n in named for n in numbers))} files")
 if verbose:
     for name, key, users in repeated_rows:
         print("row", name, key[0], key[1], *[f"{f}:{n}" for f, n in users])

@@ -5,7 +5,8 @@
 // item names' command numbers, the palette actions and the effects' undo
 // codes; and the script list's label numbers and the undo codes the sources
 // declare as named constants. A clash names both users. The command layer's
-// tables take a number its item names give by the item name, never write it
+// tables, and the areas' tables of item names and palette rows, take a number
+// the command layer's item names give by the item name, never write it
 // again.
 //
 // ORVELLA_FREE_NUMBERS=1 prints the numbers each space leaves free: tokens,
@@ -13,6 +14,7 @@
 // none of the four tables), label numbers and undo codes
 // (scripts/free-numbers.sh runs it).
 #include "app/shell.h"
+#include "color/color_area.h"
 #include "commands/command_table.h"
 #include "commands/item_names.h"
 #include "commands/menu_update_manager.h"
@@ -26,11 +28,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -235,6 +239,10 @@ const std::set<std::string> kMeantToShare = {
     "item name command 130: Find Color and Find Swatch...",
     "item name command 196: Clear Scratch Pad and Mixer Palette Clear",
     "item name command 200: Mixer Palette Reset and Restore Mixer Factory",
+    "item name command 182: Make Image Color Set and New Swatch Set from Image",
+    "item name command 183: Make Layer Color Set and New Swatch Set from Layer",
+    "item name command 191: Make Selection Color Set and New Swatch Set from Selection",
+    "item name command 213: New Color Set and New Empty Swatch Set",
     "item name command 222: Open Color Set and Open Swatch Set...",
     "item name command 536: Toggle Expression Feature Invert and Toggle Expression Feature Size Invert",
     "item name command 573: Toggle Shape Fill and Toggle Shape Stroke",
@@ -270,6 +278,9 @@ const std::set<std::string> kMeantToShare = {
 };
 
 TEST_F(DeclaredNumbers, EachNumberTheProgramRegistersHasOneUser) {
+    // The colour area, which the program registers before it starts (headless
+    // too), adds its palette rows and commands.
+    Zantiq::Orvella::Color::RegisterColorArea();
     ASSERT_TRUE(shell->launch({}));
     Gather();
     // The program registers in each space.
@@ -340,6 +351,64 @@ TEST(DeclaredCommandNumbers, CommandRowsTakeTheItemNamesNumbersByName) {
     // The rows the command table writes with a number of their own (and
     // with none) are still read.
     EXPECT_GT(rows, 500);
+}
+
+// The areas' own tables of item names and palette rows take a number the
+// command layer's item names give by the item name too: a row of a name table
+// (NameNumber) or of a palette row table (PaletteActionRow, its number bare or
+// a constant of the file with a bare value) anywhere in the sources that
+// writes such a number is named, with the item name that gives it. The
+// category names, another space, are not read.
+TEST(DeclaredCommandNumbers, AreasTablesTakeTheItemNamesNumbersByName) {
+    std::map<long, std::string> named;
+    for (const Zantiq::Orvella::Commands::ItemNames::NameNumber& row :
+         Zantiq::Orvella::Commands::ItemNames::CommandLayerNames())
+        named.emplace(row.number, std::string(row.name));
+    ASSERT_FALSE(named.empty());
+    static const std::regex table(R"((NameNumber|PaletteActionRow)\s+(\w+)\[\]\s*=\s*\{)");
+    static const std::regex nameRow(R"re(\{"((?:[^"\\]|\\.)*)",\s*(\w+)\})re");
+    static const std::regex paletteRow(R"(\{(\w+),\s*[\w:]+\})");
+    const fs::path src = SourceFolder();
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(src)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".inc")) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    int tables = 0;
+    for (const fs::path& path : files) {
+        const std::string rel = fs::relative(path, src).generic_string();
+        if (rel == "commands/item_name_rows.h") continue;
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("NameNumber") == std::string::npos && text.find("PaletteActionRow") == std::string::npos) continue;
+        // The value of a constant of the file ("kTrimFloater = 594"), or -1.
+        const auto value = [&text](const std::string& word) -> long {
+            if (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0]))) return std::stol(word);
+            std::smatch m;
+            if (std::regex_search(text, m, std::regex("\\b" + word + R"(\s*=\s*(\d+)\b)"))) return std::stol(m[1]);
+            return -1;
+        };
+        for (std::sregex_iterator t(text.begin(), text.end(), table), end; t != end; ++t) {
+            if ((*t)[2] == "kCategoryNames") continue;
+            ++tables;
+            const size_t from = size_t(t->position() + t->length());
+            const std::string body = text.substr(from, text.find("};", from) - from);
+            const bool names = (*t)[1] == "NameNumber";
+            for (std::sregex_iterator r(body.begin(), body.end(), names ? nameRow : paletteRow); r != end; ++r) {
+                const std::string word = names ? (*r)[2] : (*r)[1];
+                const auto name = named.find(value(word));
+                if (name == named.end()) continue;
+                ADD_FAILURE() << rel << ": " << (*t)[2] << " row " << (names ? "\"" + (*r)[1].str() + "\" " : "")
+                              << "writes command " << name->first << ", which item name \"" << name->second
+                              << "\" gives (commands/item_name_rows.h): take it with command_number(\""
+                              << name->second << "\")";
+            }
+        }
+    }
+    // The command layer's palette rows, the colour area's and the shell's are
+    // among the tables read.
+    EXPECT_GE(tables, 3);
 }
 
 } // namespace
