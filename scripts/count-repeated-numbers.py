@@ -153,8 +153,9 @@ for path in files():
     for word in re.findall(r"\battach\((\w+),", text):
         if (n := constant(text, word)) is not None:
             attached[rel].append(n)
-registered = [int(n) for group in re.findall(r"\{\{([^}]*)\}, Rule::", open(os.path.join(ROOT, REGISTRATIONS)).read())
-              for n in re.findall(r"(?<![\w\"])(\d+)\b", group)]
+registrations = re.findall(r"\{\{([^}]*)\},\s*Rule::", open(os.path.join(ROOT, REGISTRATIONS)).read())
+registered = [int(n) for group in registrations for n in re.findall(r"\b\d+\b", re.sub(r'"[^"]*"', "", group))]
+by_name = sum(group.count("command_number(") for group in registrations)
 for table, numbers in areas.items():
     for n in numbers:
         if n is not None:
@@ -171,7 +172,7 @@ for table, numbers in sorted(areas.items()):
         print(f"  {table}: {sum(1 for n in numbers if n in again)} of {len(numbers)} rows "
               f"({sum(1 for n in numbers if n is None)} take it by name)")
 print(f"menu update registrations' numbers written bare: {len(registered)} "
-      f"({sum(1 for n in registered if n in named)} of them an item name's)")
+      f"({sum(1 for n in registered if n in named)} of them an item name's; {by_name} taken by name)")
 print(f"palette actions attached by a bare number an item name gives: "
       f"{sum(1 for numbers in attached.values() for n in numbers if n in named)} in "
       f"{sum(1 for numbers in attached.values() if any(n in named for n in numbers))} files")

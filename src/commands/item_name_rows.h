@@ -1,9 +1,9 @@
 // The command layer's own item names (those of every command whose row the
 // command table writes, the shell's and the colour area's among them), each
 // with the command number it stands for: every such command's number is
-// written here once, and the command table's rows, the palette dispatcher's
-// rows and the areas' palette rows take it by the item name (command_number,
-// given when compiling). The names are stored in files (custom palettes,
+// written here once, and the command table's rows, the menu update
+// registrations, the palette dispatcher's rows and the areas' palette rows
+// take it by the item name (command_number, given when compiling). The names are stored in files (custom palettes,
 // proxy source names), so every one is kept exactly as written, misspellings
 // and odd capitalisation included. The rows are sorted by the names' bytes so
 // that a lookup is a binary search.

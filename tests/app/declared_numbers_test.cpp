@@ -314,10 +314,10 @@ TEST_F(DeclaredNumbers, EachNumberTheProgramRegistersHasOneUser) {
                         s->free().c_str());
 }
 
-// The command table's rows and the palette dispatcher's rows and cases take a
-// number the command layer's item names give by the item name
-// (command_number), so it is written once; a bare one is named with the item
-// name to take it from.
+// The command table's rows, the palette dispatcher's rows and cases and the
+// menu update registrations take a number the command layer's item names
+// give by the item name (command_number), so it is written once; a bare one
+// is named with the item name to take it from.
 TEST(DeclaredCommandNumbers, CommandRowsTakeTheItemNamesNumbersByName) {
     std::map<long, std::string> named;
     for (const Zantiq::Orvella::Commands::ItemNames::NameNumber& row :
@@ -351,6 +351,28 @@ TEST(DeclaredCommandNumbers, CommandRowsTakeTheItemNamesNumbersByName) {
     // The rows the command table writes with a number of their own (and
     // with none) are still read.
     EXPECT_GT(rows, 500);
+
+    // The menu update registrations' commands ("{{a, b}, Rule::..."), the
+    // item names' texts left out.
+    std::ifstream in(SourceFolder() / "commands/menu_update_registrations.cpp");
+    ASSERT_TRUE(in);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text = std::regex_replace(text, std::regex(R"re("[^"]*")re"), "\"\"");
+    static const std::regex registration(R"(\{\{([^}]*)\},\s*Rule::)");
+    static const std::regex number(R"(\b\d+\b)");
+    int registrations = 0;
+    for (std::sregex_iterator r(text.begin(), text.end(), registration), end; r != end; ++r) {
+        ++registrations;
+        const std::string commands = (*r)[1];
+        for (std::sregex_iterator n(commands.begin(), commands.end(), number); n != end; ++n) {
+            const auto name = named.find(std::stol(n->str()));
+            if (name != named.end())
+                ADD_FAILURE() << "commands/menu_update_registrations.cpp: a registration writes command "
+                              << name->first << ", the number of item name \"" << name->second
+                              << "\": take it with command_number(\"" << name->second << "\")";
+        }
+    }
+    EXPECT_GT(registrations, 100);
 }
 
 // The areas' own tables of item names and palette rows take a number the
