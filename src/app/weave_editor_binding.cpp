@@ -9,6 +9,7 @@
 #include "app/ux_bridge.h"
 #include "commands/command_table.h"
 #include "commands/control_procs.h"
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "content/types/weave_editor.h"
@@ -213,7 +214,8 @@ const WeaveFibreFunction kWeaveFibreFunctions[] = {
     {483, set_fiber_v_scale, fiber_v_respond_proc},
     {484, set_fiber_v_thickness, fiber_v_thick_respond_proc},
 };
-constexpr short kToggleWeaveFiberType = 589;
+using Zantiq::Orvella::Commands::ItemNames::command_number;
+constexpr short kToggleWeaveFiberType = command_number("Toggle Weaving Fiber Type");
 
 } // namespace
 

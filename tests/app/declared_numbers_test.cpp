@@ -375,11 +375,16 @@ TEST(DeclaredCommandNumbers, CommandRowsTakeTheItemNamesNumbersByName) {
     EXPECT_GT(registrations, 100);
 }
 
-// The areas' own tables of item names and palette rows take a number the
-// command layer's item names give by the item name too: a row of a name table
-// (NameNumber) or of a palette row table (PaletteActionRow, its number bare or
-// a constant of the file with a bare value) anywhere in the sources that
-// writes such a number is named, with the item name that gives it. The
+// The folders whose palette actions are still attached by a bare number (or
+// a constant with a bare value): the brush areas being reworked now.
+const std::set<std::string> kAttachedByNumber = {"autopaint/", "plugins/"};
+
+// The areas' own tables of item names and palette rows, and the palette
+// actions they attach, take a number the command layer's item names give by
+// the item name too: a row of a name table (NameNumber) or of a palette row
+// table (PaletteActionRow), or an attached action (attach), anywhere in the
+// sources, whose number is bare or a constant of the file with a bare value
+// and is such a number, is named with the item name that gives it. The
 // category names, another space, are not read.
 TEST(DeclaredCommandNumbers, AreasTablesTakeTheItemNamesNumbersByName) {
     std::map<long, std::string> named;
@@ -390,6 +395,7 @@ TEST(DeclaredCommandNumbers, AreasTablesTakeTheItemNamesNumbersByName) {
     static const std::regex table(R"((NameNumber|PaletteActionRow)\s+(\w+)\[\]\s*=\s*\{)");
     static const std::regex nameRow(R"re(\{"((?:[^"\\]|\\.)*)",\s*(\w+)\})re");
     static const std::regex paletteRow(R"(\{(\w+),\s*[\w:]+\})");
+    static const std::regex attached(R"(\battach\((\w+),)");
     const fs::path src = SourceFolder();
     std::vector<fs::path> files;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(src)) {
@@ -403,7 +409,9 @@ TEST(DeclaredCommandNumbers, AreasTablesTakeTheItemNamesNumbersByName) {
         if (rel == "commands/item_name_rows.h") continue;
         std::ifstream in(path);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text.find("NameNumber") == std::string::npos && text.find("PaletteActionRow") == std::string::npos) continue;
+        if (text.find("NameNumber") == std::string::npos && text.find("PaletteActionRow") == std::string::npos &&
+            text.find("attach(") == std::string::npos)
+            continue;
         // The value of a constant of the file ("kTrimFloater = 594"), or -1.
         const auto value = [&text](const std::string& word) -> long {
             if (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0]))) return std::stol(word);
@@ -411,6 +419,16 @@ TEST(DeclaredCommandNumbers, AreasTablesTakeTheItemNamesNumbersByName) {
             if (std::regex_search(text, m, std::regex("\\b" + word + R"(\s*=\s*(\d+)\b)"))) return std::stol(m[1]);
             return -1;
         };
+        // A palette action attached by number: attach(N, ...) or attach(kName, ...).
+        if (!kAttachedByNumber.count(rel.substr(0, rel.find('/') + 1)))
+            for (std::sregex_iterator a(text.begin(), text.end(), attached), end; a != end; ++a) {
+                const auto name = named.find(value((*a)[1]));
+                if (name == named.end()) continue;
+                ADD_FAILURE() << rel << ": a palette action attached by " << (*a)[1] << " writes command "
+                              << name->first << ", which item name \"" << name->second
+                              << "\" gives (commands/item_name_rows.h): take it with command_number(\""
+                              << name->second << "\")";
+            }
         for (std::sregex_iterator t(text.begin(), text.end(), table), end; t != end; ++t) {
             if ((*t)[2] == "kCategoryNames") continue;
             ++tables;
