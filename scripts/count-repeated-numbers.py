@@ -102,9 +102,10 @@ for space in SPACES:
     print(f"  {space}: {sum(1 for k in twice if k[0] == space)}")
 # The tables of command numbers: the command layer's (the command rows, the
 # item names, the palette dispatcher's rows, the menu update registrations)
-# and the areas' own tables of item names and palette rows, wherever they
-# are (arrays of NameNumber or PaletteActionRow; the category names are
-# another space); and the palette actions the areas attach by number.
+# and the areas' own tables of item names, palette rows and slider
+# procedures, wherever they are (arrays of NameNumber, PaletteActionRow,
+# SliderRow, and NamedProc by command number; the category names are another
+# space); and the palette actions the areas attach by number.
 ITEM_NAMES = os.path.join("src", "commands", "item_name_rows.h")
 COMMAND_TABLES = {
     "command rows": (os.path.join("src", "commands", "command_rows.cpp"), r'\{"[^"]*", (\d+),'),
@@ -112,6 +113,9 @@ COMMAND_TABLES = {
     "palette rows": (os.path.join("src", "commands", "palette_dispatch.cpp"), r'\{(\d+), K::\w+\}'),
 }
 REGISTRATIONS = os.path.join("src", "commands", "menu_update_registrations.cpp")
+# The tables of procedures by name whose numbers are command numbers (the
+# others are by update category).
+PROCEDURES_BY_COMMAND = {"kColorDoubleClickProcs"}
 written = collections.defaultdict(set)  # number -> the tables writing it
 for table, (rel, pattern) in COMMAND_TABLES.items():
     path = os.path.join(ROOT, rel)
@@ -141,13 +145,14 @@ for path in files():
     if rel in (ITEM_NAMES, COMMAND_TABLES["palette rows"][0]):
         continue
     text = open(path, errors="ignore").read()
-    for m in re.finditer(r"(NameNumber|PaletteActionRow)\s+(\w+)\[\]\s*=\s*\{", text):
-        if m.group(2) == "kCategoryNames":
+    for m in re.finditer(r"(NameNumber|PaletteActionRow|SliderRow|NamedProc)\s+(\w+)\[\]\s*=\s*\{", text):
+        if m.group(2) == "kCategoryNames" or (m.group(1) == "NamedProc" and m.group(2) not in PROCEDURES_BY_COMMAND):
             continue
         body = text[m.end():text.index("};", m.end())]
         by_name = r'command_number\("(?:[^"\\]|\\.)*"\)|\w+'
         row = (r'\{"(?:[^"\\]|\\.)*",\s*(' + by_name + r')\}' if m.group(1) == "NameNumber"
-               else r"\{(" + by_name + r"),\s*[\w:]+\}")
+               else r"\{(" + by_name + r"),\s*[\w:]+\}" if m.group(1) == "PaletteActionRow"
+               else r"\{(" + by_name + r'),\s*"')
         # A row that takes its number by name is counted as None.
         areas[f"{rel}:{m.group(2)}"] += [constant(text, word) for word in re.findall(row, body)]
     for word in re.findall(r"\battach\((\w+),", text):

@@ -379,10 +379,15 @@ TEST(DeclaredCommandNumbers, CommandRowsTakeTheItemNamesNumbersByName) {
 // a constant with a bare value): the brush areas being reworked now.
 const std::set<std::string> kAttachedByNumber = {"autopaint/", "plugins/"};
 
-// The areas' own tables of item names and palette rows, and the palette
-// actions they attach, take a number the command layer's item names give by
-// the item name too: a row of a name table (NameNumber) or of a palette row
-// table (PaletteActionRow), or an attached action (attach), anywhere in the
+// The tables of procedures by name whose numbers are command numbers (the
+// others are by update category, another space).
+const std::set<std::string> kProceduresByCommand = {"kColorDoubleClickProcs"};
+
+// The areas' own tables of item names, palette rows and slider procedures,
+// and the palette actions they attach, take a number the command layer's item
+// names give by the item name too: a row of a name table (NameNumber), a
+// palette row table (PaletteActionRow) or a procedure table by command number
+// (SliderRow, NamedProc), or an attached action (attach), anywhere in the
 // sources, whose number is bare or a constant of the file with a bare value
 // and is such a number, is named with the item name that gives it. The
 // category names, another space, are not read.
@@ -392,9 +397,10 @@ TEST(DeclaredCommandNumbers, AreasTablesTakeTheItemNamesNumbersByName) {
          Zantiq::Orvella::Commands::ItemNames::CommandLayerNames())
         named.emplace(row.number, std::string(row.name));
     ASSERT_FALSE(named.empty());
-    static const std::regex table(R"((NameNumber|PaletteActionRow)\s+(\w+)\[\]\s*=\s*\{)");
+    static const std::regex table(R"((NameNumber|PaletteActionRow|SliderRow|NamedProc)\s+(\w+)\[\]\s*=\s*\{)");
     static const std::regex nameRow(R"re(\{"((?:[^"\\]|\\.)*)",\s*(\w+)\})re");
     static const std::regex paletteRow(R"(\{(\w+),\s*[\w:]+\})");
+    static const std::regex procedureRow(R"(\{(\w+),\s*")");
     static const std::regex attached(R"(\battach\((\w+),)");
     const fs::path src = SourceFolder();
     std::vector<fs::path> files;
@@ -410,7 +416,7 @@ TEST(DeclaredCommandNumbers, AreasTablesTakeTheItemNamesNumbersByName) {
         std::ifstream in(path);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (text.find("NameNumber") == std::string::npos && text.find("PaletteActionRow") == std::string::npos &&
-            text.find("attach(") == std::string::npos)
+            text.find("SliderRow") == std::string::npos && text.find("attach(") == std::string::npos)
             continue;
         // The value of a constant of the file ("kTrimFloater = 594"), or -1.
         const auto value = [&text](const std::string& word) -> long {
@@ -430,12 +436,14 @@ TEST(DeclaredCommandNumbers, AreasTablesTakeTheItemNamesNumbersByName) {
                               << name->second << "\")";
             }
         for (std::sregex_iterator t(text.begin(), text.end(), table), end; t != end; ++t) {
-            if ((*t)[2] == "kCategoryNames") continue;
+            const std::string kind = (*t)[1];
+            if ((*t)[2] == "kCategoryNames" || (kind == "NamedProc" && !kProceduresByCommand.count((*t)[2]))) continue;
             ++tables;
             const size_t from = size_t(t->position() + t->length());
             const std::string body = text.substr(from, text.find("};", from) - from);
-            const bool names = (*t)[1] == "NameNumber";
-            for (std::sregex_iterator r(body.begin(), body.end(), names ? nameRow : paletteRow); r != end; ++r) {
+            const bool names = kind == "NameNumber";
+            const std::regex& row = names ? nameRow : kind == "PaletteActionRow" ? paletteRow : procedureRow;
+            for (std::sregex_iterator r(body.begin(), body.end(), row); r != end; ++r) {
                 const std::string word = names ? (*r)[2] : (*r)[1];
                 const auto name = named.find(value(word));
                 if (name == named.end()) continue;
