@@ -10,7 +10,7 @@ and palette dispatcher's rows, and the areas' own tables of item names and
 palette rows), where a later table could take the number by the command's
 item name (command_number), with the command numbers still written bare in
 the menu update registrations and in the areas' attaching of palette
-actions.
+actions; and the label numbers the field listings write bare.
 
     python3 scripts/count-repeated-numbers.py [-v]
 """
@@ -181,6 +181,32 @@ print(f"menu update registrations' numbers written bare: {len(registered)} "
 print(f"palette actions attached by a bare number an item name gives: "
       f"{sum(1 for numbers in attached.values() for n in numbers if n in named)} in "
       f"{sum(1 for numbers in attached.values() if any(n in named for n in numbers))} files")
+# The label numbers the field listings write bare (Script::PascalString(93),
+# listedAs(Script::ShortValue, 213)), and those a named label constant of the
+# same area also declares.
+MAKES = ("(?:RadioButtons|SliderShort|SliderFloat|SliderDouble|SliderFixed|SliderUnsignedShort|CheckBox|"
+         "CharCheckBox|Pixel|DoubleValue|FloatValue|FixedValue|ShortValue|LongValue|PascalString|StringBlocks|"
+         "WordString)")
+LISTINGS = [re.compile(r"\b" + MAKES + r"\(\s*(\w+)\s*[,)]"),
+            re.compile(r"\.listedAs(?:Slider)?\(\s*&?(?:Script::)?" + MAKES + r"\s*,\s*(\w+)\s*[,)]")]
+listed_bare, listed_named = [], 0
+for path in files():
+    rel = os.path.relpath(path, SRC)
+    if rel.startswith(os.path.join("script", "token_descriptor")):
+        continue
+    text = open(path, errors="ignore").read()
+    for listing in LISTINGS:
+        for word in listing.findall(text):
+            if word.isdigit():
+                listed_bare.append((rel, int(word)))
+            else:
+                listed_named += 1
+labels = {n: users for (space, n), users in declared.items() if space == "label"}
+also_named = [(rel, n) for rel, n in listed_bare
+              if any(f.split(os.sep)[1] == rel.split(os.sep)[0] for f, _ in labels.get(n, ()))]
+print(f"label numbers written bare in field listings: {len(listed_bare)} in {len({r for r, _ in listed_bare})} files "
+      f"({len({n for _, n in listed_bare})} numbers; {listed_named} listings name theirs); "
+      f"{len(also_named)} a named label of the same area declares")
 if verbose:
     for name, key, users in repeated_rows:
         print("row", name, key[0], key[1], *[f"{f}:{n}" for f, n in users])

@@ -11,8 +11,8 @@
 //
 // ORVELLA_FREE_NUMBERS=1 prints the numbers each space leaves free: tokens,
 // parameter numbers (simple parameters among them), command numbers (used by
-// none of the four tables), label numbers and undo codes
-// (scripts/free-numbers.sh runs it).
+// none of the four tables), label numbers (named, or written bare in a field
+// listing) and undo codes (scripts/free-numbers.sh runs it).
 #include "app/shell.h"
 #include "color/color_area.h"
 #include "commands/command_table.h"
@@ -139,6 +139,31 @@ std::vector<SourceNumber> SourceDeclaredNumbers() {
                 out.push_back({found == "Label", std::stol((*m)[2]), name + " (" + rel + ")"});
             }
         }
+    }
+    return out;
+}
+
+// The label numbers the field listings write bare: the first argument of a
+// listing's make (Script::PascalString(93), SliderFixed(186, ...)) or the
+// second of listedAs(Script::ShortValue, 213). They are texts any number of
+// fields may show, so they take no part in the clashes; no named label may
+// be told it is free when a listing shows it.
+std::set<long> ListedLabelNumbers() {
+    static const std::string makes = "(?:RadioButtons|SliderShort|SliderFloat|SliderDouble|SliderFixed|"
+                                     "SliderUnsignedShort|CheckBox|CharCheckBox|Pixel|DoubleValue|FloatValue|"
+                                     "FixedValue|ShortValue|LongValue|PascalString|StringBlocks|WordString)";
+    static const std::regex made("\\b" + makes + R"(\(\s*(\d+)\s*[,)])");
+    static const std::regex listed(R"(\.listedAs(?:Slider)?\(\s*&?(?:Script::)?)" + makes + R"(\s*,\s*(\d+)\s*[,)])");
+    const fs::path src = SourceFolder();
+    std::set<long> out;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(src)) {
+        const std::string ext = e.path().extension().string();
+        if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".inc")) continue;
+        std::ifstream in(e.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("Script::") == std::string::npos && text.find("listedAs") == std::string::npos) continue;
+        for (const std::regex* r : {&made, &listed})
+            for (std::sregex_iterator m(text.begin(), text.end(), *r), end; m != end; ++m) out.insert(std::stol((*m)[1]));
     }
     return out;
 }
@@ -307,11 +332,19 @@ TEST_F(DeclaredNumbers, EachNumberTheProgramRegistersHasOneUser) {
     // A number meant to share that no longer does leaves its note behind.
     for (const std::string& s : kMeantToShare) EXPECT_TRUE(shared.count(s)) << "no longer shared: " << s;
 
-    if (const char* wanted = std::getenv("ORVELLA_FREE_NUMBERS"); wanted && std::strcmp(wanted, "1") == 0)
-        for (const NumberSpace* s : {&tokens, &parameters, &anyCommand, &labels, &undoCodes})
+    if (const char* wanted = std::getenv("ORVELLA_FREE_NUMBERS"); wanted && std::strcmp(wanted, "1") == 0) {
+        // A label is free when neither a named one nor a field listing's
+        // bare one takes it.
+        NumberSpace anyLabel = labels;
+        for (long n : ListedLabelNumbers()) anyLabel.use(n, "a field listing");
+        for (const NumberSpace* s : {&tokens, &parameters, &anyCommand, &anyLabel, &undoCodes})
             std::printf("free %s numbers%s: %s\n", s->name,
-                        s == &labels || s == &undoCodes ? " (of the named ones; a call's bare number is not seen)" : "",
+                        s == &anyLabel    ? " (of the named ones and the field listings' bare ones; another call's "
+                                            "bare number is not seen)"
+                        : s == &undoCodes ? " (of the named ones; a call's bare number is not seen)"
+                                          : "",
                         s->free().c_str());
+    }
 }
 
 // The command table's rows, the palette dispatcher's rows and cases and the
