@@ -105,18 +105,28 @@ namespace fs = std::filesystem;
 
 fs::path SourceFolder() { return fs::weakly_canonical(fs::path(orvella_test::test_data_dir()) / ".." / ".." / "src"); }
 
-std::vector<SourceNumber> SourceDeclaredNumbers() {
-    static const std::regex constant(R"(\b(k\w+)\s*=\s*(\d+)\b)");
-    static const std::regex notANumber("Bytes|Length|Head|Count|Fixed|Alert|Levels|Max|Size|Error|Err");
-    const fs::path src = SourceFolder();
+// The source files (.h, .cpp, .inc) under the source folder, in name order.
+std::vector<fs::path> SourceFiles() {
     std::vector<fs::path> files;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(src)) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(SourceFolder())) {
         const std::string ext = e.path().extension().string();
         if (e.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".inc")) files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<SourceNumber> SourceDeclaredNumbers() {
+    static const std::regex constant(R"(\b(k\w+)\s*=\s*(\d+)\b)");
+    static const std::regex notANumber("Bytes|Length|Head|Count|Fixed|Alert|Levels|Max|Size|Error|Err");
+    const fs::path src = SourceFolder();
     std::vector<SourceNumber> out;
-    for (const fs::path& path : files) {
+    for (const fs::path& path : SourceFiles()) {
         const std::string rel = "src/" + fs::relative(path, src).generic_string();
         const bool effect = rel.rfind("src/effects/", 0) == 0;
         std::ifstream in(path);
@@ -154,13 +164,9 @@ std::set<long> ListedLabelNumbers() {
                                      "FixedValue|ShortValue|LongValue|PascalString|StringBlocks|WordString)";
     static const std::regex made("\\b" + makes + R"(\(\s*(\d+)\s*[,)])");
     static const std::regex listed(R"(\.listedAs(?:Slider)?\(\s*&?(?:Script::)?)" + makes + R"(\s*,\s*(\d+)\s*[,)])");
-    const fs::path src = SourceFolder();
     std::set<long> out;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(src)) {
-        const std::string ext = e.path().extension().string();
-        if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".inc")) continue;
-        std::ifstream in(e.path());
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const fs::path& path : SourceFiles()) {
+        const std::string text = FileText(path);
         if (text.find("Script::") == std::string::npos && text.find("listedAs") == std::string::npos) continue;
         for (const std::regex* r : {&made, &listed})
             for (std::sregex_iterator m(text.begin(), text.end(), *r), end; m != end; ++m) out.insert(std::stol((*m)[1]));
@@ -387,10 +393,9 @@ TEST(DeclaredCommandNumbers, CommandRowsTakeTheItemNamesNumbersByName) {
 
     // The menu update registrations' commands ("{{a, b}, Rule::..."), the
     // item names' texts left out.
-    std::ifstream in(SourceFolder() / "commands/menu_update_registrations.cpp");
-    ASSERT_TRUE(in);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text = std::regex_replace(text, std::regex(R"re("[^"]*")re"), "\"\"");
+    const std::string text = std::regex_replace(FileText(SourceFolder() / "commands/menu_update_registrations.cpp"),
+                                                std::regex(R"re("[^"]*")re"), "\"\"");
+    ASSERT_FALSE(text.empty());
     static const std::regex registration(R"(\{\{([^}]*)\},\s*Rule::)");
     static const std::regex number(R"(\b\d+\b)");
     int registrations = 0;
@@ -410,7 +415,7 @@ TEST(DeclaredCommandNumbers, CommandRowsTakeTheItemNamesNumbersByName) {
 
 // The folders whose palette actions are still attached by a bare number (or
 // a constant with a bare value): the brush areas being reworked now.
-const std::set<std::string> kAttachedByNumber = {"autopaint/", "plugins/"};
+const std::set<std::string> kAttachedByNumber = {"autopaint/", "plugins/host/"};
 
 // The tables of procedures by name whose numbers are command numbers (the
 // others are by update category, another space).
@@ -436,18 +441,17 @@ TEST(DeclaredCommandNumbers, AreasTablesTakeTheItemNamesNumbersByName) {
     static const std::regex procedureRow(R"(\{(\w+),\s*")");
     static const std::regex attached(R"(\battach\((\w+),)");
     const fs::path src = SourceFolder();
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(src)) {
-        const std::string ext = e.path().extension().string();
-        if (e.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".inc")) files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
+    // A number written bare where the item name gives it.
+    const auto written = [](const std::string& where, const std::pair<const long, std::string>& name) {
+        ADD_FAILURE() << where << " writes command " << name.first << ", which item name \"" << name.second
+                      << "\" gives (commands/item_name_rows.h): take it with command_number(\"" << name.second
+                      << "\")";
+    };
     int tables = 0;
-    for (const fs::path& path : files) {
+    for (const fs::path& path : SourceFiles()) {
         const std::string rel = fs::relative(path, src).generic_string();
         if (rel == "commands/item_name_rows.h") continue;
-        std::ifstream in(path);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = FileText(path);
         if (text.find("NameNumber") == std::string::npos && text.find("PaletteActionRow") == std::string::npos &&
             text.find("SliderRow") == std::string::npos && text.find("attach(") == std::string::npos)
             continue;
@@ -459,15 +463,11 @@ TEST(DeclaredCommandNumbers, AreasTablesTakeTheItemNamesNumbersByName) {
             return -1;
         };
         // A palette action attached by number: attach(N, ...) or attach(kName, ...).
-        if (!kAttachedByNumber.count(rel.substr(0, rel.find('/') + 1)))
-            for (std::sregex_iterator a(text.begin(), text.end(), attached), end; a != end; ++a) {
-                const auto name = named.find(value((*a)[1]));
-                if (name == named.end()) continue;
-                ADD_FAILURE() << rel << ": a palette action attached by " << (*a)[1] << " writes command "
-                              << name->first << ", which item name \"" << name->second
-                              << "\" gives (commands/item_name_rows.h): take it with command_number(\""
-                              << name->second << "\")";
-            }
+        if (std::none_of(kAttachedByNumber.begin(), kAttachedByNumber.end(),
+                         [&rel](const std::string& folder) { return rel.rfind(folder, 0) == 0; }))
+            for (std::sregex_iterator a(text.begin(), text.end(), attached), end; a != end; ++a)
+                if (const auto name = named.find(value((*a)[1])); name != named.end())
+                    written(rel + ": a palette action attached by " + (*a)[1].str(), *name);
         for (std::sregex_iterator t(text.begin(), text.end(), table), end; t != end; ++t) {
             const std::string kind = (*t)[1];
             if ((*t)[2] == "kCategoryNames" || (kind == "NamedProc" && !kProceduresByCommand.count((*t)[2]))) continue;
@@ -476,15 +476,9 @@ TEST(DeclaredCommandNumbers, AreasTablesTakeTheItemNamesNumbersByName) {
             const std::string body = text.substr(from, text.find("};", from) - from);
             const bool names = kind == "NameNumber";
             const std::regex& row = names ? nameRow : kind == "PaletteActionRow" ? paletteRow : procedureRow;
-            for (std::sregex_iterator r(body.begin(), body.end(), row); r != end; ++r) {
-                const std::string word = names ? (*r)[2] : (*r)[1];
-                const auto name = named.find(value(word));
-                if (name == named.end()) continue;
-                ADD_FAILURE() << rel << ": " << (*t)[2] << " row " << (names ? "\"" + (*r)[1].str() + "\" " : "")
-                              << "writes command " << name->first << ", which item name \"" << name->second
-                              << "\" gives (commands/item_name_rows.h): take it with command_number(\""
-                              << name->second << "\")";
-            }
+            for (std::sregex_iterator r(body.begin(), body.end(), row); r != end; ++r)
+                if (const auto name = named.find(value(names ? (*r)[2] : (*r)[1])); name != named.end())
+                    written(rel + ": " + (*t)[2].str() + " row" + (names ? " \"" + (*r)[1].str() + "\"" : ""), *name);
         }
     }
     // The command layer's palette rows, the colour area's and the shell's are
