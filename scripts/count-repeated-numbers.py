@@ -5,9 +5,12 @@ whose token or parameter number is a bare number that a named constant
 elsewhere also declares, and the token, parameter, label, command and undo
 numbers that two or more named constants declare (the same number under two
 names, in one area or in two); and the command numbers written bare in two or
-three of the command layer's tables (the command rows, the item names, the
-palette dispatcher's rows), where a later table could take the number by the
-command's item name (command_number).
+three of the command tables (the command layer's command rows, item names
+and palette dispatcher's rows, and the areas' own tables of item names and
+palette rows), where a later table could take the number by the command's
+item name (command_number), with the command numbers still written bare in
+the menu update registrations and in the areas' attaching of palette
+actions; and the label numbers the field listings write bare.
 
     python3 scripts/count-repeated-numbers.py [-v]
 """
@@ -97,12 +100,22 @@ print(f"area constants that take their number from a row by name: {taken}")
 print(f"numbers declared under two or more names: {len(twice)}")
 for space in SPACES:
     print(f"  {space}: {sum(1 for k in twice if k[0] == space)}")
-# The command layer's three tables of command numbers.
+# The tables of command numbers: the command layer's (the command rows, the
+# item names, the palette dispatcher's rows, the menu update registrations)
+# and the areas' own tables of item names, palette rows and slider
+# procedures, wherever they are (arrays of NameNumber, PaletteActionRow,
+# SliderRow, and NamedProc by command number; the category names are another
+# space); and the palette actions the areas attach by number.
+ITEM_NAMES = os.path.join("src", "commands", "item_name_rows.h")
 COMMAND_TABLES = {
     "command rows": (os.path.join("src", "commands", "command_rows.cpp"), r'\{"[^"]*", (\d+),'),
-    "item names": (os.path.join("src", "commands", "item_name_rows.h"), r'\{"(?:[^"\\]|\\.)*", (\d+)\}'),
+    "item names": (ITEM_NAMES, r'\{"(?:[^"\\]|\\.)*", (\d+)\}'),
     "palette rows": (os.path.join("src", "commands", "palette_dispatch.cpp"), r'\{(\d+), K::\w+\}'),
 }
+REGISTRATIONS = os.path.join("src", "commands", "menu_update_registrations.cpp")
+# The tables of procedures by name whose numbers are command numbers (the
+# others are by update category).
+PROCEDURES_BY_COMMAND = {"kColorDoubleClickProcs"}
 written = collections.defaultdict(set)  # number -> the tables writing it
 for table, (rel, pattern) in COMMAND_TABLES.items():
     path = os.path.join(ROOT, rel)
@@ -114,9 +127,86 @@ for table, (rel, pattern) in COMMAND_TABLES.items():
     for number in re.findall(pattern, text):
         if number != "7777":  # none
             written[int(number)].add(table)
-print(f"command numbers written in the command tables: {len(written)}")
+
+
+def constant(text, word):
+    """The number a word stands for in a file: itself, or the bare value of a
+    constant of that name; None otherwise."""
+    if word.isdigit():
+        return int(word)
+    m = re.search(r"\b" + word + r"\s*=\s*(\d+)\b", text)
+    return int(m.group(1)) if m else None
+
+
+areas = collections.defaultdict(list)  # "file:table" -> the numbers its rows write
+attached = collections.defaultdict(list)  # file -> the numbers its palette actions are attached by
+for path in files():
+    rel = os.path.relpath(path, ROOT)
+    if rel in (ITEM_NAMES, COMMAND_TABLES["palette rows"][0]):
+        continue
+    text = open(path, errors="ignore").read()
+    for m in re.finditer(r"(NameNumber|PaletteActionRow|SliderRow|NamedProc)\s+(\w+)\[\]\s*=\s*\{", text):
+        if m.group(2) == "kCategoryNames" or (m.group(1) == "NamedProc" and m.group(2) not in PROCEDURES_BY_COMMAND):
+            continue
+        body = text[m.end():text.index("};", m.end())]
+        by_name = r'command_number\("(?:[^"\\]|\\.)*"\)|\w+'
+        row = (r'\{"(?:[^"\\]|\\.)*",\s*(' + by_name + r')\}' if m.group(1) == "NameNumber"
+               else r"\{(" + by_name + r"),\s*[\w:]+\}" if m.group(1) == "PaletteActionRow"
+               else r"\{(" + by_name + r'),\s*"')
+        # A row that takes its number by name is counted as None.
+        areas[f"{rel}:{m.group(2)}"] += [constant(text, word) for word in re.findall(row, body)]
+    for word in re.findall(r"\battach\((\w+),", text):
+        if (n := constant(text, word)) is not None:
+            attached[rel].append(n)
+registrations = re.findall(r"\{\{([^}]*)\},\s*Rule::", open(os.path.join(ROOT, REGISTRATIONS)).read())
+registered = [int(n) for group in registrations for n in re.findall(r"\b\d+\b", re.sub(r'"[^"]*"', "", group))]
+by_name = sum(group.count("command_number(") for group in registrations)
+for table, numbers in areas.items():
+    for n in numbers:
+        if n is not None:
+            written[n].add(table)
+named = {n for n, t in written.items() if "item names" in t}
+print(f"command numbers written in the command tables and the areas' tables: {len(written)}")
 print(f"  in two tables: {sum(1 for t in written.values() if len(t) == 2)}")
 print(f"  in three tables: {sum(1 for t in written.values() if len(t) == 3)}")
+again = {n for numbers in areas.values() for n in numbers if n is not None and len(written[n]) > 1}
+print(f"command numbers the areas' tables write that another table writes too: {len(again)} "
+      f"({sum(1 for numbers in areas.values() for n in numbers if n in again)} rows)")
+for table, numbers in sorted(areas.items()):
+    if numbers:
+        print(f"  {table}: {sum(1 for n in numbers if n in again)} of {len(numbers)} rows "
+              f"({sum(1 for n in numbers if n is None)} take it by name)")
+print(f"menu update registrations' numbers written bare: {len(registered)} "
+      f"({sum(1 for n in registered if n in named)} of them an item name's; {by_name} taken by name)")
+print(f"palette actions attached by a bare number an item name gives: "
+      f"{sum(1 for numbers in attached.values() for n in numbers if n in named)} in "
+      f"{sum(1 for numbers in attached.values() if any(n in named for n in numbers))} files")
+# The label numbers the field listings write bare (Script::PascalString(93),
+# listedAs(Script::ShortValue, 213)), and those a named label constant of the
+# same area also declares.
+MAKES = ("(?:RadioButtons|SliderShort|SliderFloat|SliderDouble|SliderFixed|SliderUnsignedShort|CheckBox|"
+         "CharCheckBox|Pixel|DoubleValue|FloatValue|FixedValue|ShortValue|LongValue|PascalString|StringBlocks|"
+         "WordString)")
+LISTINGS = [re.compile(r"\b" + MAKES + r"\(\s*(\w+)\s*[,)]"),
+            re.compile(r"\.listedAs(?:Slider)?\(\s*&?(?:Script::)?" + MAKES + r"\s*,\s*(\w+)\s*[,)]")]
+listed_bare, listed_named = [], 0
+for path in files():
+    rel = os.path.relpath(path, SRC)
+    if rel.startswith(os.path.join("script", "token_descriptor")):
+        continue
+    text = open(path, errors="ignore").read()
+    for listing in LISTINGS:
+        for word in listing.findall(text):
+            if word.isdigit():
+                listed_bare.append((rel, int(word)))
+            else:
+                listed_named += 1
+labels = {n: users for (space, n), users in declared.items() if space == "label"}
+also_named = [(rel, n) for rel, n in listed_bare
+              if any(f.split(os.sep)[1] == rel.split(os.sep)[0] for f, _ in labels.get(n, ()))]
+print(f"label numbers written bare in field listings: {len(listed_bare)} in {len({r for r, _ in listed_bare})} files "
+      f"({len({n for _, n in listed_bare})} numbers; {listed_named} listings name theirs); "
+      f"{len(also_named)} a named label of the same area declares")
 if verbose:
     for name, key, users in repeated_rows:
         print("row", name, key[0], key[1], *[f"{f}:{n}" for f, n in users])

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Prints the numbers the started program leaves free in each space (script
 # tokens, parameter numbers with the simple parameters, command numbers, the
-# script list's label numbers and the undo codes, those two of the named
-# constants the sources declare), from the test that checks each number has
-# one user.
+# script list's label numbers of the named constants the sources declare and
+# of the field listings' bare ones, and the undo codes of the named
+# constants), from the test that checks each number has one user.
 # Builds the shell's test program first.
 #   scripts/free-numbers.sh [build folder, default build/test]
 set -euo pipefail

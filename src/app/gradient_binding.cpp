@@ -8,6 +8,7 @@
 
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_rebuild.h"
+#include "commands/item_name_rows.h"
 #include "commands/menu_update_manager.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
@@ -151,7 +152,10 @@ private:
 };
 
 // The palette functions of the gradient controls.
-enum : short { kSetGrad = 399, kSetGradOrder = 400, kSetGradType = 401 };
+using Zantiq::Orvella::Commands::ItemNames::command_number;
+enum : short { kSetGrad = command_number("Set Grad"),
+               kSetGradOrder = command_number("Set Grad Order"),
+               kSetGradType = command_number("Set Grad Type") };
 
 void AttachGradientFunctions() {
     Commands::PaletteActions& actions = Commands::PaletteActions::instance();

@@ -13,6 +13,7 @@
 #include "brushparams/brush_parameters.h"
 #include "commands/brush_keys.h"
 #include "commands/command_table.h"
+#include "commands/item_name_rows.h"
 #include "commands/menu_categories.h"
 #include "content/types/weave_item.h"
 #include "commands/menu_operations.h"
@@ -337,7 +338,9 @@ void attachShellMenuCommands() {
 // The layer commands the palettes and the command table reach by item number:
 // their rows in the palette dispatch table, then their actions.
 void attachLayerPaletteActions() {
-    constexpr short kExpandFloater = 123, kTrimFloater = 594;
+    using Commands::ItemNames::command_number;
+    constexpr short kExpandFloater = command_number("Expand Floater");
+    constexpr short kTrimFloater = command_number("Trim Floater");
     constexpr Commands::PaletteActionRow kRows[] = {
         {kExpandFloater, Commands::PaletteValue::Call},
         {kTrimFloater, Commands::PaletteValue::Call},

@@ -16,6 +16,7 @@
 #include "brush/engine/engine_state.h"
 #include "brush/engine/nozzle_note.h"
 #include "commands/command_table.h"
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "content/content_services.h"
@@ -67,7 +68,9 @@ constexpr short kNozzleGridCategory = 235;
 constexpr short kNoNozzleChosenAlert = 333, kNotANozzleAlert = 334;
 // The hose's grid check box (a palette function) and the script parameter
 // it records.
-constexpr short kToggleUseBrushGrid = 556, kUseBrushGridParameter = 55;
+using Zantiq::Orvella::Commands::ItemNames::command_number;
+constexpr short kToggleUseBrushGrid = command_number("Toggle Nozzle Use Brush Grid"),
+                kUseBrushGridParameter = 55;
 // Stop alert of Make Nozzle From Group: a group among the group's members.
 constexpr short kGroupInNozzleGroupAlert = 352;
 // The native document's four-character code.

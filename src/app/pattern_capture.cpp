@@ -11,6 +11,7 @@
 #include "brush/engine/engine_state.h"
 #include "canvasedit/flip_operations.h"
 #include "commands/command_table.h"
+#include "commands/item_name_rows.h"
 #include "commands/menu_update_rules.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
@@ -769,7 +770,10 @@ void InstallPatternMediaState() {
 // The pattern functions of the Patterns palette: the wrap type (0 rectangular,
 // 1 rows shifted, 2 columns shifted) and the shift as a 16.16 fraction of the
 // tile's width or height, on the current pattern picture.
-constexpr short kSetPatternOffset = 442, kSetPatternScale = 443, kSetPatternType = 444;
+using Zantiq::Orvella::Commands::ItemNames::command_number;
+constexpr short kSetPatternOffset = command_number("Set Pattern Offset"),
+                kSetPatternScale = command_number("Set Pattern Scale"),
+                kSetPatternType = command_number("Set Pattern Type");
 constexpr short kPatternScaleCategory = 275;
 constexpr short kPatternScaleParameter = 76;
 

@@ -10,6 +10,7 @@
 #include "canvasedit/canvas_size.h"
 #include "canvasedit/flip_operations.h"
 #include "commands/command_table.h"
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "databinding/list_data_source.h"
 #include "layerops/layer_controls.h"
@@ -28,9 +29,10 @@ extern "C" int32_t orvella_builtin_sample_main(const char* selector, void* messa
 namespace Zantiq::Orvella::App {
 namespace {
 
-constexpr short kInvokePluginLayer = 168;
-constexpr short kSetPluginLayerCompositeMethod = 446;
-constexpr short kSetPluginLayerOpacity = 447;
+using Zantiq::Orvella::Commands::ItemNames::command_number;
+constexpr short kInvokePluginLayer = command_number("Invoke AI Plugin Floater");
+constexpr short kSetPluginLayerCompositeMethod = command_number("Set Plugin Floater Composite Method");
+constexpr short kSetPluginLayerOpacity = command_number("Set Plugin Floater Opacity");
 
 struct PluginLayerKinds {
     DataBinding::ListDataSource<short> list{kPluginLayerKindsList, short(0), false};

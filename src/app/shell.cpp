@@ -6,7 +6,6 @@
 #include "effects/effects_manager.h"
 #include "app/file_commands.h"
 
-#include "app/app_command_names.h"
 #include "app/app_object.h"
 #include "app/auto_playback_host.h"
 #include "app/feature.h"
@@ -203,7 +202,6 @@ Shell::Shell(std::function<void()> terminate)
     AttachShellCommands();
     AttachFileCommands();
     InstallSketchbook();
-    AddAppCommandNames();
     mDelegate.setFullScreen(Feature::Enabled("FullScreenMode"));
     mDelegate.setAppStarted(false);
 }

@@ -9,6 +9,7 @@
 #include "app/ux_bridge.h"
 #include "commands/command_table.h"
 #include "commands/control_procs.h"
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "content/types/weave_editor.h"
@@ -207,13 +208,14 @@ struct WeaveFibreFunction {
     void (*set)(int32_t);
     void (*respond)();
 };
+using Zantiq::Orvella::Commands::ItemNames::command_number;
 const WeaveFibreFunction kWeaveFibreFunctions[] = {
-    {481, set_fiber_h_scale, fiber_h_respond_proc},
-    {482, set_fiber_h_thickness, fiber_h_thick_respond_proc},
-    {483, set_fiber_v_scale, fiber_v_respond_proc},
-    {484, set_fiber_v_thickness, fiber_v_thick_respond_proc},
+    {command_number("Set Weave H Scale"), set_fiber_h_scale, fiber_h_respond_proc},
+    {command_number("Set Weave H Thickness"), set_fiber_h_thickness, fiber_h_thick_respond_proc},
+    {command_number("Set Weave V Scale"), set_fiber_v_scale, fiber_v_respond_proc},
+    {command_number("Set Weave V Thickness"), set_fiber_v_thickness, fiber_v_thick_respond_proc},
 };
-constexpr short kToggleWeaveFiberType = 589;
+constexpr short kToggleWeaveFiberType = command_number("Toggle Weaving Fiber Type");
 
 } // namespace
 

@@ -9,7 +9,7 @@
 #include "color/shell_colors.h"
 
 #include "brush/engine/engine_context.h"
-#include "color/color_command_names.h"
+#include "color/color_palette_rows.h"
 #include "color/color_neighbours.h"
 #include "color/color_controls.h"
 #include "color/mixer/mixer_palette.h"
@@ -174,7 +174,6 @@ void RegisterColorArea() {
     attach_find_color_command();
     attach_posterize_color_set_command();
     attach_color_set_script_handlers();
-    AddColorCommandNames();
     AddColorPaletteActionRows();
     attach_printable_color_check();
     RegisterProgramColorSetSources();

@@ -4,6 +4,7 @@
 // that have a procedure, each naming the procedure its owner registers.
 #include "commands/control_procs.h"
 
+#include "commands/item_name_rows.h"
 #include "commands/item_names.h"
 
 #include <algorithm>
@@ -13,65 +14,67 @@
 namespace Zantiq::Orvella::Commands {
 namespace {
 
+using ItemNames::command_number;
+
 struct SliderRow {
     short command;
     const char* change;
     const char* stuffing; // null: the slider has no stuffing procedure
 };
 
-// By command number.
+// By command number, each taken by the command's item name.
 // clang-format off
 constexpr SliderRow kSliderRows[] = {
-    {297, "blue_changeproc", "b_stuffer"}, // Set Blue
-    {342, "bucket_color_feather_changeproc", "bucket_color_feather_stuffer"}, // Set Bucket Color Feather
-    {343, "bucket_tolerance_changeproc", "bucket_tolerance_stuffer"}, // Set Bucket Tolerance
-    {395, "feather_floating_changeproc", "feather_floating_stuffer"}, // Set Floater Feather
-    {397, "opacity_floating_changeproc", nullptr}, // Set Floater Opacity
-    {403, "green_changeproc", "g_stuffer"}, // Set Green
-    {413, "min_spread_changeproc", "min_spread_stuffer"}, // Set Min Spread
-    {414, "MixerBrushSize_changeproc", "MixerBrushSize_stuffer"}, // Set Mixer Brush Size
-    {442, "pat_offset_changeproc", "pat_offset_stuffer"}, // Set Pattern Offset
-    {443, "pat_scale_changeproc", "pat_scale_stuffer"}, // Set Pattern Scale
-    {451, "red_changeproc", "r_stuffer"}, // Set Red
-    {459, "linewidth_shape_changeproc", "linewidth_shape_stuffer"}, // Set Shape Stroke Width
-    {463, "text_blur_change_proc", "text_blur_stuffer"}, // Set Text Blur
-    {464, "text_blur_direction_change_proc", "text_blur_direction_stuffer"}, // Set Text Blur Direction
-    {466, "text_curve_centering_change_proc", "text_curve_centering_stuffer"}, // Set Text Curve Centering
-    {469, "leading_change_proc", "leading_stuffer"}, // Set Text Leading
-    {470, "text_opacity_change_proc", "text_opacity_stuffer"}, // Set Text Opacity
-    {471, "point_size_change_proc", "point_size_stuffer"}, // Set Text Point Size
-    {474, "tracking_change_proc", "tracking_stuffer"}, // Set Text Tracking
-    {477, "wand_feather_changeproc", "wand_color_feather_stuffer"}, // Set Wand Color Feather
-    {479, "wand_tolerance_changeproc", "wand_tolerance_stuffer"}, // Set Wand Tolerance
-    {481, "fiber_h_changeproc", "fiber_h_stuffer"}, // Set Weave H Scale
-    {482, "fiber_h_thick_changeproc", "fiber_h_thick_stuffer"}, // Set Weave H Thickness
-    {483, "fiber_v_changeproc", "fiber_v_stuffer"}, // Set Weave V Scale
-    {484, "fiber_v_thick_changeproc", "fiber_v_thick_stuffer"}, // Set Weave V Thickness
-    {625, "rotation_changeproc", "rotation_stuffer"}, // Set Rotation Angle
-    {666, "grid_spacing_changeproc", "grid_spacing_stuffer"}, // Perspective Grid Spacing
-    {733, "UnderpaintingUI::SmartBlur_changeproc", "UnderpaintingUI::SmartBlur_stuffer"}, // Set Smart Blur
-    {741, "AutoPainting::Randomness_changeproc", "AutoPainting::Randomness_stuffer"}, // AutoPaint Randomness
-    {743, "AutoPainting::Pressure_changeproc", "AutoPainting::Pressure_stuffer"}, // AutoPaint Pressure
-    {745, "AutoPainting::Length_changeproc", "AutoPainting::Length_stuffer"}, // AutoPaint Length
-    {747, "AutoPainting::Direction_changeproc", "AutoPainting::Direction_stuffer"}, // AutoPaint Direction
-    {748, "AutoPainting::Size_changeproc", "AutoPainting::Size_stuffer"}, // AutoPaint Size
-    {751, "AutoPainting::Speed_changeproc", "AutoPainting::Speed_stuffer"}, // AP Speed
-    {754, "UnderpaintingUI::EdgeAmount_changeproc", "UnderpaintingUI::EdgeAmount_stuffer"}, // Set Edge Amount
-    {759, "UnderpaintingUI::Hue_changeproc", "UnderpaintingUI::Hue_stuffer"}, // UP Set Hue
-    {760, "UnderpaintingUI::Saturation_changeproc", "UnderpaintingUI::Saturation_stuffer"}, // UP Set Saturation
-    {761, "UnderpaintingUI::Value_changeproc", "UnderpaintingUI::Value_stuffer"}, // UP Set Value
-    {762, "UnderpaintingUI::Contrast_changeproc", "UnderpaintingUI::Contrast_stuffer"}, // UP Set Contrast
-    {763, "UnderpaintingUI::Brightness_changeproc", "UnderpaintingUI::Brightness_stuffer"}, // UP Set Brightness
-    {778, "golden_grid_size_changeproc", "golden_grid_size_stuffingproc"}, // Set Golden Size
-    {779, "golden_grid_angle_changeproc", "golden_grid_angle_stuffingproc"}, // Set Golden Angle
-    {786, "golden_grid_opacity_changeproc", "golden_grid_opacity_stuffingproc"}, // Set Golden Opacity
-    {787, "golden_grid_levels_changeproc", "golden_grid_levels_stuffingproc"}, // Set Golden Levels
-    {789, "layout_grid_vertdiv_changeproc", "layout_grid_vertdiv_stuffingproc"}, // Set Layout Grid Vertical
-    {790, "layout_grid_horzdiv_changeproc", "layout_grid_horzdiv_stuffingproc"}, // Set Layout Grid Horizontal
-    {795, "layout_grid_opacity_changeproc", "layout_grid_opacity_stuffingproc"}, // Set Layout Grid Opacity
-    {797, "layout_grid_angle_changeproc", "layout_grid_angle_stuffingproc"}, // Set Layout Grid Angle
-    {798, "layout_grid_vert_size_changeproc", "layout_grid_vert_size_stuffingproc"}, // Set Layout Grid Size Vertical
-    {799, "layout_grid_horz_size_changeproc", "layout_grid_horz_size_stuffingproc"}, // Set Layout Grid Size Horizontal
+    {command_number("Set Blue"), "blue_changeproc", "b_stuffer"},
+    {command_number("Set Bucket Color Feather"), "bucket_color_feather_changeproc", "bucket_color_feather_stuffer"},
+    {command_number("Set Bucket Tolerance"), "bucket_tolerance_changeproc", "bucket_tolerance_stuffer"},
+    {command_number("Set Floater Feather"), "feather_floating_changeproc", "feather_floating_stuffer"},
+    {command_number("Set Floater Opacity"), "opacity_floating_changeproc", nullptr},
+    {command_number("Set Green"), "green_changeproc", "g_stuffer"},
+    {command_number("Set Min Spread"), "min_spread_changeproc", "min_spread_stuffer"},
+    {command_number("Set Mixer Brush Size"), "MixerBrushSize_changeproc", "MixerBrushSize_stuffer"},
+    {command_number("Set Pattern Offset"), "pat_offset_changeproc", "pat_offset_stuffer"},
+    {command_number("Set Pattern Scale"), "pat_scale_changeproc", "pat_scale_stuffer"},
+    {command_number("Set Red"), "red_changeproc", "r_stuffer"},
+    {command_number("Set Shape Stroke Width"), "linewidth_shape_changeproc", "linewidth_shape_stuffer"},
+    {command_number("Set Text Blur"), "text_blur_change_proc", "text_blur_stuffer"},
+    {command_number("Set Text Blur Direction"), "text_blur_direction_change_proc", "text_blur_direction_stuffer"},
+    {command_number("Set Text Curve Centering"), "text_curve_centering_change_proc", "text_curve_centering_stuffer"},
+    {command_number("Set Text Leading"), "leading_change_proc", "leading_stuffer"},
+    {command_number("Set Text Opacity"), "text_opacity_change_proc", "text_opacity_stuffer"},
+    {command_number("Set Text Point Size"), "point_size_change_proc", "point_size_stuffer"},
+    {command_number("Set Text Tracking"), "tracking_change_proc", "tracking_stuffer"},
+    {command_number("Set Wand Color Feather"), "wand_feather_changeproc", "wand_color_feather_stuffer"},
+    {command_number("Set Wand Tolerance"), "wand_tolerance_changeproc", "wand_tolerance_stuffer"},
+    {command_number("Set Weave H Scale"), "fiber_h_changeproc", "fiber_h_stuffer"},
+    {command_number("Set Weave H Thickness"), "fiber_h_thick_changeproc", "fiber_h_thick_stuffer"},
+    {command_number("Set Weave V Scale"), "fiber_v_changeproc", "fiber_v_stuffer"},
+    {command_number("Set Weave V Thickness"), "fiber_v_thick_changeproc", "fiber_v_thick_stuffer"},
+    {command_number("Set Rotation Angle"), "rotation_changeproc", "rotation_stuffer"},
+    {command_number("Perspective Grid Spacing"), "grid_spacing_changeproc", "grid_spacing_stuffer"},
+    {command_number("Set Smart Blur"), "UnderpaintingUI::SmartBlur_changeproc", "UnderpaintingUI::SmartBlur_stuffer"},
+    {command_number("AutoPaint Randomness"), "AutoPainting::Randomness_changeproc", "AutoPainting::Randomness_stuffer"},
+    {command_number("AutoPaint Pressure"), "AutoPainting::Pressure_changeproc", "AutoPainting::Pressure_stuffer"},
+    {command_number("AutoPaint Length"), "AutoPainting::Length_changeproc", "AutoPainting::Length_stuffer"},
+    {command_number("AutoPaint Direction"), "AutoPainting::Direction_changeproc", "AutoPainting::Direction_stuffer"},
+    {command_number("AutoPaint Size"), "AutoPainting::Size_changeproc", "AutoPainting::Size_stuffer"},
+    {command_number("AP Speed"), "AutoPainting::Speed_changeproc", "AutoPainting::Speed_stuffer"},
+    {command_number("Set Edge Amount"), "UnderpaintingUI::EdgeAmount_changeproc", "UnderpaintingUI::EdgeAmount_stuffer"},
+    {command_number("UP Set Hue"), "UnderpaintingUI::Hue_changeproc", "UnderpaintingUI::Hue_stuffer"},
+    {command_number("UP Set Saturation"), "UnderpaintingUI::Saturation_changeproc", "UnderpaintingUI::Saturation_stuffer"},
+    {command_number("UP Set Value"), "UnderpaintingUI::Value_changeproc", "UnderpaintingUI::Value_stuffer"},
+    {command_number("UP Set Contrast"), "UnderpaintingUI::Contrast_changeproc", "UnderpaintingUI::Contrast_stuffer"},
+    {command_number("UP Set Brightness"), "UnderpaintingUI::Brightness_changeproc", "UnderpaintingUI::Brightness_stuffer"},
+    {command_number("Set Golden Size"), "golden_grid_size_changeproc", "golden_grid_size_stuffingproc"},
+    {command_number("Set Golden Angle"), "golden_grid_angle_changeproc", "golden_grid_angle_stuffingproc"},
+    {command_number("Set Golden Opacity"), "golden_grid_opacity_changeproc", "golden_grid_opacity_stuffingproc"},
+    {command_number("Set Golden Levels"), "golden_grid_levels_changeproc", "golden_grid_levels_stuffingproc"},
+    {command_number("Set Layout Grid Vertical"), "layout_grid_vertdiv_changeproc", "layout_grid_vertdiv_stuffingproc"},
+    {command_number("Set Layout Grid Horizontal"), "layout_grid_horzdiv_changeproc", "layout_grid_horzdiv_stuffingproc"},
+    {command_number("Set Layout Grid Opacity"), "layout_grid_opacity_changeproc", "layout_grid_opacity_stuffingproc"},
+    {command_number("Set Layout Grid Angle"), "layout_grid_angle_changeproc", "layout_grid_angle_stuffingproc"},
+    {command_number("Set Layout Grid Size Vertical"), "layout_grid_vert_size_changeproc", "layout_grid_vert_size_stuffingproc"},
+    {command_number("Set Layout Grid Size Horizontal"), "layout_grid_horz_size_changeproc", "layout_grid_horz_size_stuffingproc"},
 };
 // clang-format on
 
@@ -101,10 +104,10 @@ constexpr NamedProc kIndicatorProcs[] = {
     {204, "grad_ring_ind_proc"},  // Grad Angle Ring
     {212, "hue_picker_ind_proc"}, // Horizontal Hue Picker
 };
-// By command number of the rectangle's name.
+// By command number of the rectangle's name (taken by that name).
 constexpr NamedProc kColorDoubleClickProcs[] = {
-    {296, "bkg_color_dblclick"}, // Set Background Color
-    {358, "cur_color_dblclick"}, // Set Current Color
+    {command_number("Set Background Color"), "bkg_color_dblclick"},
+    {command_number("Set Current Color"), "cur_color_dblclick"},
 };
 // By update category of the scroll bar's name.
 constexpr NamedProc kScrollMetricsProcs[] = {

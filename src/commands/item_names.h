@@ -4,9 +4,10 @@
 // of the command table's ids) and, separately, its update category. Lookups
 // match the whole name exactly, case included; a name that is not in a table
 // answers -1. The category table is fixed at build time; the command table
-// holds the command layer's own rows and the brush settings' controls (from
-// the brush settings table) from the start, and each area above it adds the
-// names of the commands it runs from its own folder at start-up.
+// holds the command layer's own rows (every command whose row the command
+// table writes) and the brush settings' controls (from the brush settings
+// table) from the start, and an area above it that makes a command's row
+// itself (an effect's declaration) adds that command's name at start-up.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +33,7 @@ std::span<const NameNumber> CategoryNames();
 // number, or a name repeated in rows with two numbers, refuses the whole call:
 // false, nothing added, and the command host is told which name.
 bool AddCommandNames(std::span<const NameNumber> rows);
-// The command layer's own rows (item_name_tables.cpp), which the command
+// The command layer's own rows (item_name_rows.h), which the command
 // table starts with, together with the brush settings' controls.
 std::span<const NameNumber> CommandLayerNames();
 // The command layer's own category names (item_name_tables.cpp); the

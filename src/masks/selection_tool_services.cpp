@@ -8,6 +8,7 @@
 #include <cmath>
 #include <new>
 
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "document/edit_area.h"
@@ -33,7 +34,10 @@ namespace Zantiq::Orvella::Masks {
 namespace {
 
 // The property bar's control functions and update categories.
-constexpr short kSelToolToggleAntialias = 569, kSelToolSetMode = 629, kSelToolReset = 627;
+using Zantiq::Orvella::Commands::ItemNames::command_number;
+constexpr short kSelToolToggleAntialias = command_number("Toggle Mask Antialias"),
+                kSelToolSetMode = command_number("Set Selection Mode"),
+                kSelToolReset = command_number("Reset Selection Tool");
 constexpr short kSelToolToolUpdate = 296, kSelToolModeUpdate = 391, kSelToolAntialiasUpdate = 295;
 // The new-selection mode (2 - mode gives combination style 0).
 constexpr short kSelToolNewMode = 2;

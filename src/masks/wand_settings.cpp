@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "document/edit_commands.h"
@@ -20,8 +21,13 @@ namespace Zantiq::Orvella::Masks {
 namespace {
 
 constexpr int32_t kWandSettingMax = 255 << 16;
-constexpr short kSetFeather = 477, kSetTolerance = 479, kToggleAntialias = 587, kToggleContiguous = 588,
-                kSetSelectionMode = 668, kResetMagicWand = 688;
+using Zantiq::Orvella::Commands::ItemNames::command_number;
+constexpr short kSetFeather = command_number("Set Wand Color Feather"),
+                kSetTolerance = command_number("Set Wand Tolerance"),
+                kToggleAntialias = command_number("Toggle Wand Antialias"),
+                kToggleContiguous = command_number("Toggle Wand Contiguous"),
+                kSetSelectionMode = command_number("Set Wand Selection Mode"),
+                kResetMagicWand = command_number("Reset Magic Wand");
 
 // R(x): a 16.16 value wand_rounded to a whole number.
 int32_t wand_rounded(int32_t fixed) { return int32_t((int64_t(fixed) + 32768) >> 16); }

@@ -8,6 +8,7 @@
 
 #include "commands/command_table.h"
 #include "commands/control_procs.h"
+#include "commands/item_name_rows.h"
 #include "commands/menu_categories.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
@@ -792,35 +793,36 @@ void AttachCompositionGrids() {
     Registered<Picture::ICompositionGrids>::set(&compositionGridsModule());
     using Commands::PaletteCall;
     Commands::PaletteActions& a = Commands::PaletteActions::instance();
-    a.attach(776, [](const PaletteCall& call) {
+    using Zantiq::Orvella::Commands::ItemNames::command_number;
+    a.attach(command_number("Enable Golden Section"), [](const PaletteCall& call) {
         if (call.object != nullptr && call.object->HasBool()) set_enable_golden_grid(call.on);
         else toggle_enable_golden_grid();
     });
-    a.attach(777, [](const PaletteCall& call) { set_golden_grid_orientation(call.value); });
-    a.attach(778, [](const PaletteCall& call) { set_golden_grid_size(call.fixed); });
-    a.attach(779, [](const PaletteCall& call) { set_golden_grid_angle(call.fixed); });
-    a.attach(780, [](const PaletteCall& call) { set_golden_grid_color(uint32_t(int32_t(call.value))); });
-    a.attach(781, [](const PaletteCall& call) { set_enable_golden_grid_color(call.on); });
-    a.attach(782, [](const PaletteCall& call) { set_golden_spiral_color(uint32_t(int32_t(call.value))); });
-    a.attach(783, [](const PaletteCall& call) { set_enable_golden_spiral_color(call.on); });
-    a.attach(784, [](const PaletteCall& call) { set_golden_axis_color(uint32_t(int32_t(call.value))); });
-    a.attach(785, [](const PaletteCall& call) { set_enable_golden_axis_color(call.on); });
-    a.attach(786, [](const PaletteCall& call) { set_golden_grid_opacity(call.fixed); });
-    a.attach(787, [](const PaletteCall& call) { set_golden_grid_levels(call.fixed); });
-    a.attach(788, [](const PaletteCall& call) {
+    a.attach(command_number("Golden Orientation"), [](const PaletteCall& call) { set_golden_grid_orientation(call.value); });
+    a.attach(command_number("Set Golden Size"), [](const PaletteCall& call) { set_golden_grid_size(call.fixed); });
+    a.attach(command_number("Set Golden Angle"), [](const PaletteCall& call) { set_golden_grid_angle(call.fixed); });
+    a.attach(command_number("Golden Grid"), [](const PaletteCall& call) { set_golden_grid_color(uint32_t(int32_t(call.value))); });
+    a.attach(command_number("Enable Golden Grid"), [](const PaletteCall& call) { set_enable_golden_grid_color(call.on); });
+    a.attach(command_number("Golden Spiral"), [](const PaletteCall& call) { set_golden_spiral_color(uint32_t(int32_t(call.value))); });
+    a.attach(command_number("Enable Golden Spiral"), [](const PaletteCall& call) { set_enable_golden_spiral_color(call.on); });
+    a.attach(command_number("Golden Axis"), [](const PaletteCall& call) { set_golden_axis_color(uint32_t(int32_t(call.value))); });
+    a.attach(command_number("Enable Golden Axis"), [](const PaletteCall& call) { set_enable_golden_axis_color(call.on); });
+    a.attach(command_number("Set Golden Opacity"), [](const PaletteCall& call) { set_golden_grid_opacity(call.fixed); });
+    a.attach(command_number("Set Golden Levels"), [](const PaletteCall& call) { set_golden_grid_levels(call.fixed); });
+    a.attach(command_number("Enable Layout Grid"), [](const PaletteCall& call) {
         if (call.object != nullptr && call.object->HasBool()) set_enable_layout_grid(call.on);
         else toggle_enable_layout_grid();
     });
-    a.attach(789, [](const PaletteCall& call) { set_layout_grid_vertdiv(call.fixed); });
-    a.attach(790, [](const PaletteCall& call) { set_layout_grid_horzdiv(call.fixed); });
-    a.attach(792, [](const PaletteCall& call) { set_enable_layout_vert_color(call.on); });
-    a.attach(794, [](const PaletteCall& call) { set_enable_layout_horz_color(call.on); });
-    a.attach(795, [](const PaletteCall& call) { set_layout_grid_opacity(call.fixed); });
-    a.attach(796, [](const PaletteCall& call) { set_enable_layout_div_sync(call.on); });
-    a.attach(797, [](const PaletteCall& call) { set_layout_grid_angle(call.fixed); });
-    a.attach(798, [](const PaletteCall& call) { set_layout_grid_vert_size(call.fixed); });
-    a.attach(799, [](const PaletteCall& call) { set_layout_grid_horz_size(call.fixed); });
-    a.attach(800, [](const PaletteCall& call) { set_enable_layout_size_sync(call.on); });
+    a.attach(command_number("Set Layout Grid Vertical"), [](const PaletteCall& call) { set_layout_grid_vertdiv(call.fixed); });
+    a.attach(command_number("Set Layout Grid Horizontal"), [](const PaletteCall& call) { set_layout_grid_horzdiv(call.fixed); });
+    a.attach(command_number("Enable Layout Grid Vertical"), [](const PaletteCall& call) { set_enable_layout_vert_color(call.on); });
+    a.attach(command_number("Enable Layout Grid Horizontal"), [](const PaletteCall& call) { set_enable_layout_horz_color(call.on); });
+    a.attach(command_number("Set Layout Grid Opacity"), [](const PaletteCall& call) { set_layout_grid_opacity(call.fixed); });
+    a.attach(command_number("Layout Grid Sync"), [](const PaletteCall& call) { set_enable_layout_div_sync(call.on); });
+    a.attach(command_number("Set Layout Grid Angle"), [](const PaletteCall& call) { set_layout_grid_angle(call.fixed); });
+    a.attach(command_number("Set Layout Grid Size Vertical"), [](const PaletteCall& call) { set_layout_grid_vert_size(call.fixed); });
+    a.attach(command_number("Set Layout Grid Size Horizontal"), [](const PaletteCall& call) { set_layout_grid_horz_size(call.fixed); });
+    a.attach(command_number("Layout Grid Size Sync"), [](const PaletteCall& call) { set_enable_layout_size_sync(call.on); });
     (void)attach_command("MenuCompositionLayouts|SHDivProp", &GridMenuGolden, nullptr);
     (void)attach_command("MenuCompositionLayouts|SHLayout_Grid", &GridMenuLayout, nullptr);
     using Sliders = GridSliderValues;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "fileio/common_file_dialog.h"
 #include "fileio/dialog_locations.h"
@@ -27,7 +28,10 @@ using DataBinding::DataSource;
 
 namespace {
 
-constexpr short kSetToolCommand = 838, kClearCommand = 839, kOpenCommand = 840;
+using Zantiq::Orvella::Commands::ItemNames::command_number;
+constexpr short kSetToolCommand = command_number("Set ReferenceImage Tool"),
+                kClearCommand = command_number("Clear reference image"),
+                kOpenCommand = command_number("Open reference image");
 
 // The panel's sources, alive from RefImage_Init (or first use) to
 // RefImage_Finalize, so that a later start in the same process registers

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "commands/control_procs.h"
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "databinding/data_source.h"
@@ -43,8 +44,13 @@ namespace {
 using Zantiq::Orvella::Document::DocEvent;
 using Zantiq::Orvella::Document::EditArea;
 
-constexpr short kSetFeather = 342, kSetTolerance = 343, kSetFillWith = 392, kSetWhatToFill = 487,
-                kToggleAntialias = 515, kResetPaintBucket = 687;
+using Zantiq::Orvella::Commands::ItemNames::command_number;
+constexpr short kSetFeather = command_number("Set Bucket Color Feather"),
+                kSetTolerance = command_number("Set Bucket Tolerance"),
+                kSetFillWith = command_number("Set Fill With"),
+                kSetWhatToFill = command_number("Set What To Fill"),
+                kToggleAntialias = command_number("Toggle Bucket Antialias"),
+                kResetPaintBucket = command_number("Reset Paint Bucket");
 constexpr int kPlainCursor = 0, kTrackingCursor = 2, kFillCursor = 4, kBusyCursor = 200;
 constexpr int32_t kSettingMax = 255 << 16;
 constexpr int kLimitSlack = 15; // a drag at most this wide and high fills without a limit

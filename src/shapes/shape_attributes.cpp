@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "layers/layer_tree.h"
@@ -34,8 +35,11 @@ namespace Zantiq::Orvella::Shapes {
 namespace {
 
 constexpr short kShapeAttributesUndoCode = 214;
-constexpr short kTogglePBShapeStroke = 661, kTogglePBShapeFill = 662, kTogglePBDefaultStroke = 663,
-                kTogglePBDefaultFill = 664;
+using Zantiq::Orvella::Commands::ItemNames::command_number;
+constexpr short kTogglePBShapeStroke = command_number("Toggle PB Shape Stroke"),
+                kTogglePBShapeFill = command_number("Toggle PB Shape Fill"),
+                kTogglePBDefaultStroke = command_number("Toggle PB Default Shape Stroke"),
+                kTogglePBDefaultFill = command_number("Toggle PB Default Shape Fill");
 
 Picture::shape* as_shape(Picture::cruiser* item) {
     return item != nullptr && item->kind == Picture::kCruiserShape ? static_cast<Picture::shape*>(item) : nullptr;

@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <string>
 
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "databinding/data_source_names.h"
@@ -524,20 +525,21 @@ void install_text_controls() {
     PaletteActions& actions = PaletteActions::instance();
     TextToolControls& c = TextToolControls::instance();
     c.mMenu = &menu;
-    actions.attach(462, [&c](const PaletteCall& call) { c.set_text_align(call.value); });
-    actions.attach(463, [&c](const PaletteCall& call) { c.set_blur(call.fixed); });
-    actions.attach(464, [&c](const PaletteCall& call) { c.set_blur_direction(call.fixed); });
-    actions.attach(466, [&c](const PaletteCall& call) { c.set_curve_centering(call.fixed); });
-    actions.attach(467, [&c](const PaletteCall& call) { c.set_text_curve_style(call.value); });
-    actions.attach(468, [&c](const PaletteCall& call) { c.choose_font(call.value); });
-    actions.attach(469, [&c](const PaletteCall& call) { c.set_leading(call.fixed); });
-    actions.attach(470, [&c](const PaletteCall& call) { c.set_opacity(call.fixed); });
-    actions.attach(471, [&c](const PaletteCall& call) { c.set_point_size(call.fixed); });
-    actions.attach(472, [&c](const PaletteCall& call) { c.set_settings_for(call.value); });
-    actions.attach(473, [&c](const PaletteCall& call) { c.set_text_shadow_state(call.value); });
-    actions.attach(474, [&c](const PaletteCall& call) { c.set_tracking(call.fixed); });
-    actions.attach(580, [&c](const PaletteCall& call) { c.set_directional_blur(call.on); });
-    actions.attach(691, [&c](const PaletteCall&) { c.reset(); });
+    using Zantiq::Orvella::Commands::ItemNames::command_number;
+    actions.attach(command_number("Set Text Align"), [&c](const PaletteCall& call) { c.set_text_align(call.value); });
+    actions.attach(command_number("Set Text Blur"), [&c](const PaletteCall& call) { c.set_blur(call.fixed); });
+    actions.attach(command_number("Set Text Blur Direction"), [&c](const PaletteCall& call) { c.set_blur_direction(call.fixed); });
+    actions.attach(command_number("Set Text Curve Centering"), [&c](const PaletteCall& call) { c.set_curve_centering(call.fixed); });
+    actions.attach(command_number("Set Text Curve Style"), [&c](const PaletteCall& call) { c.set_text_curve_style(call.value); });
+    actions.attach(command_number("Set Text Font"), [&c](const PaletteCall& call) { c.choose_font(call.value); });
+    actions.attach(command_number("Set Text Leading"), [&c](const PaletteCall& call) { c.set_leading(call.fixed); });
+    actions.attach(command_number("Set Text Opacity"), [&c](const PaletteCall& call) { c.set_opacity(call.fixed); });
+    actions.attach(command_number("Set Text Point Size"), [&c](const PaletteCall& call) { c.set_point_size(call.fixed); });
+    actions.attach(command_number("Set Text Settings For"), [&c](const PaletteCall& call) { c.set_settings_for(call.value); });
+    actions.attach(command_number("Set Text Shadow State"), [&c](const PaletteCall& call) { c.set_text_shadow_state(call.value); });
+    actions.attach(command_number("Set Text Tracking"), [&c](const PaletteCall& call) { c.set_tracking(call.fixed); });
+    actions.attach(command_number("Toggle Text Directional Blur"), [&c](const PaletteCall& call) { c.set_directional_blur(call.on); });
+    actions.attach(command_number("Reset Text Tool"), [&c](const PaletteCall&) { c.reset(); });
     c.fonts();
     c.show_all();
 }

@@ -5,14 +5,16 @@
 // item names' command numbers, the palette actions and the effects' undo
 // codes; and the script list's label numbers and the undo codes the sources
 // declare as named constants. A clash names both users. The command layer's
-// tables take a number its item names give by the item name, never write it
+// tables, and the areas' tables of item names and palette rows, take a number
+// the command layer's item names give by the item name, never write it
 // again.
 //
 // ORVELLA_FREE_NUMBERS=1 prints the numbers each space leaves free: tokens,
 // parameter numbers (simple parameters among them), command numbers (used by
-// none of the four tables), label numbers and undo codes
-// (scripts/free-numbers.sh runs it).
+// none of the four tables), label numbers (named, or written bare in a field
+// listing) and undo codes (scripts/free-numbers.sh runs it).
 #include "app/shell.h"
+#include "color/color_area.h"
 #include "commands/command_table.h"
 #include "commands/item_names.h"
 #include "commands/menu_update_manager.h"
@@ -26,11 +28,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -101,18 +105,28 @@ namespace fs = std::filesystem;
 
 fs::path SourceFolder() { return fs::weakly_canonical(fs::path(orvella_test::test_data_dir()) / ".." / ".." / "src"); }
 
-std::vector<SourceNumber> SourceDeclaredNumbers() {
-    static const std::regex constant(R"(\b(k\w+)\s*=\s*(\d+)\b)");
-    static const std::regex notANumber("Bytes|Length|Head|Count|Fixed|Alert|Levels|Max|Size|Error|Err");
-    const fs::path src = SourceFolder();
+// The source files (.h, .cpp, .inc) under the source folder, in name order.
+std::vector<fs::path> SourceFiles() {
     std::vector<fs::path> files;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(src)) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(SourceFolder())) {
         const std::string ext = e.path().extension().string();
         if (e.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".inc")) files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<SourceNumber> SourceDeclaredNumbers() {
+    static const std::regex constant(R"(\b(k\w+)\s*=\s*(\d+)\b)");
+    static const std::regex notANumber("Bytes|Length|Head|Count|Fixed|Alert|Levels|Max|Size|Error|Err");
+    const fs::path src = SourceFolder();
     std::vector<SourceNumber> out;
-    for (const fs::path& path : files) {
+    for (const fs::path& path : SourceFiles()) {
         const std::string rel = "src/" + fs::relative(path, src).generic_string();
         const bool effect = rel.rfind("src/effects/", 0) == 0;
         std::ifstream in(path);
@@ -135,6 +149,27 @@ std::vector<SourceNumber> SourceDeclaredNumbers() {
                 out.push_back({found == "Label", std::stol((*m)[2]), name + " (" + rel + ")"});
             }
         }
+    }
+    return out;
+}
+
+// The label numbers the field listings write bare: the first argument of a
+// listing's make (Script::PascalString(93), SliderFixed(186, ...)) or the
+// second of listedAs(Script::ShortValue, 213). They are texts any number of
+// fields may show, so they take no part in the clashes; no named label may
+// be told it is free when a listing shows it.
+std::set<long> ListedLabelNumbers() {
+    static const std::string makes = "(?:RadioButtons|SliderShort|SliderFloat|SliderDouble|SliderFixed|"
+                                     "SliderUnsignedShort|CheckBox|CharCheckBox|Pixel|DoubleValue|FloatValue|"
+                                     "FixedValue|ShortValue|LongValue|PascalString|StringBlocks|WordString)";
+    static const std::regex made("\\b" + makes + R"(\(\s*(\d+)\s*[,)])");
+    static const std::regex listed(R"(\.listedAs(?:Slider)?\(\s*&?(?:Script::)?)" + makes + R"(\s*,\s*(\d+)\s*[,)])");
+    std::set<long> out;
+    for (const fs::path& path : SourceFiles()) {
+        const std::string text = FileText(path);
+        if (text.find("Script::") == std::string::npos && text.find("listedAs") == std::string::npos) continue;
+        for (const std::regex* r : {&made, &listed})
+            for (std::sregex_iterator m(text.begin(), text.end(), *r), end; m != end; ++m) out.insert(std::stol((*m)[1]));
     }
     return out;
 }
@@ -235,6 +270,10 @@ const std::set<std::string> kMeantToShare = {
     "item name command 130: Find Color and Find Swatch...",
     "item name command 196: Clear Scratch Pad and Mixer Palette Clear",
     "item name command 200: Mixer Palette Reset and Restore Mixer Factory",
+    "item name command 182: Make Image Color Set and New Swatch Set from Image",
+    "item name command 183: Make Layer Color Set and New Swatch Set from Layer",
+    "item name command 191: Make Selection Color Set and New Swatch Set from Selection",
+    "item name command 213: New Color Set and New Empty Swatch Set",
     "item name command 222: Open Color Set and Open Swatch Set...",
     "item name command 536: Toggle Expression Feature Invert and Toggle Expression Feature Size Invert",
     "item name command 573: Toggle Shape Fill and Toggle Shape Stroke",
@@ -270,6 +309,9 @@ const std::set<std::string> kMeantToShare = {
 };
 
 TEST_F(DeclaredNumbers, EachNumberTheProgramRegistersHasOneUser) {
+    // The colour area, which the program registers before it starts (headless
+    // too), adds its palette rows and commands.
+    Zantiq::Orvella::Color::RegisterColorArea();
     ASSERT_TRUE(shell->launch({}));
     Gather();
     // The program registers in each space.
@@ -296,17 +338,25 @@ TEST_F(DeclaredNumbers, EachNumberTheProgramRegistersHasOneUser) {
     // A number meant to share that no longer does leaves its note behind.
     for (const std::string& s : kMeantToShare) EXPECT_TRUE(shared.count(s)) << "no longer shared: " << s;
 
-    if (const char* wanted = std::getenv("ORVELLA_FREE_NUMBERS"); wanted && std::strcmp(wanted, "1") == 0)
-        for (const NumberSpace* s : {&tokens, &parameters, &anyCommand, &labels, &undoCodes})
+    if (const char* wanted = std::getenv("ORVELLA_FREE_NUMBERS"); wanted && std::strcmp(wanted, "1") == 0) {
+        // A label is free when neither a named one nor a field listing's
+        // bare one takes it.
+        NumberSpace anyLabel = labels;
+        for (long n : ListedLabelNumbers()) anyLabel.use(n, "a field listing");
+        for (const NumberSpace* s : {&tokens, &parameters, &anyCommand, &anyLabel, &undoCodes})
             std::printf("free %s numbers%s: %s\n", s->name,
-                        s == &labels || s == &undoCodes ? " (of the named ones; a call's bare number is not seen)" : "",
+                        s == &anyLabel    ? " (of the named ones and the field listings' bare ones; another call's "
+                                            "bare number is not seen)"
+                        : s == &undoCodes ? " (of the named ones; a call's bare number is not seen)"
+                                          : "",
                         s->free().c_str());
+    }
 }
 
-// The command table's rows and the palette dispatcher's rows and cases take a
-// number the command layer's item names give by the item name
-// (command_number), so it is written once; a bare one is named with the item
-// name to take it from.
+// The command table's rows, the palette dispatcher's rows and cases and the
+// menu update registrations take a number the command layer's item names
+// give by the item name (command_number), so it is written once; a bare one
+// is named with the item name to take it from.
 TEST(DeclaredCommandNumbers, CommandRowsTakeTheItemNamesNumbersByName) {
     std::map<long, std::string> named;
     for (const Zantiq::Orvella::Commands::ItemNames::NameNumber& row :
@@ -340,6 +390,100 @@ TEST(DeclaredCommandNumbers, CommandRowsTakeTheItemNamesNumbersByName) {
     // The rows the command table writes with a number of their own (and
     // with none) are still read.
     EXPECT_GT(rows, 500);
+
+    // The menu update registrations' commands ("{{a, b}, Rule::..."), the
+    // item names' texts left out.
+    const std::string text = std::regex_replace(FileText(SourceFolder() / "commands/menu_update_registrations.cpp"),
+                                                std::regex(R"re("[^"]*")re"), "\"\"");
+    ASSERT_FALSE(text.empty());
+    static const std::regex registration(R"(\{\{([^}]*)\},\s*Rule::)");
+    static const std::regex number(R"(\b\d+\b)");
+    int registrations = 0;
+    for (std::sregex_iterator r(text.begin(), text.end(), registration), end; r != end; ++r) {
+        ++registrations;
+        const std::string commands = (*r)[1];
+        for (std::sregex_iterator n(commands.begin(), commands.end(), number); n != end; ++n) {
+            const auto name = named.find(std::stol(n->str()));
+            if (name != named.end())
+                ADD_FAILURE() << "commands/menu_update_registrations.cpp: a registration writes command "
+                              << name->first << ", the number of item name \"" << name->second
+                              << "\": take it with command_number(\"" << name->second << "\")";
+        }
+    }
+    EXPECT_GT(registrations, 100);
+}
+
+// The folders whose palette actions are still attached by a bare number (or
+// a constant with a bare value): the brush areas being reworked now.
+const std::set<std::string> kAttachedByNumber = {"autopaint/", "plugins/host/"};
+
+// The tables of procedures by name whose numbers are command numbers (the
+// others are by update category, another space).
+const std::set<std::string> kProceduresByCommand = {"kColorDoubleClickProcs"};
+
+// The areas' own tables of item names, palette rows and slider procedures,
+// and the palette actions they attach, take a number the command layer's item
+// names give by the item name too: a row of a name table (NameNumber), a
+// palette row table (PaletteActionRow) or a procedure table by command number
+// (SliderRow, NamedProc), or an attached action (attach), anywhere in the
+// sources, whose number is bare or a constant of the file with a bare value
+// and is such a number, is named with the item name that gives it. The
+// category names, another space, are not read.
+TEST(DeclaredCommandNumbers, AreasTablesTakeTheItemNamesNumbersByName) {
+    std::map<long, std::string> named;
+    for (const Zantiq::Orvella::Commands::ItemNames::NameNumber& row :
+         Zantiq::Orvella::Commands::ItemNames::CommandLayerNames())
+        named.emplace(row.number, std::string(row.name));
+    ASSERT_FALSE(named.empty());
+    static const std::regex table(R"((NameNumber|PaletteActionRow|SliderRow|NamedProc)\s+(\w+)\[\]\s*=\s*\{)");
+    static const std::regex nameRow(R"re(\{"((?:[^"\\]|\\.)*)",\s*(\w+)\})re");
+    static const std::regex paletteRow(R"(\{(\w+),\s*[\w:]+\})");
+    static const std::regex procedureRow(R"(\{(\w+),\s*")");
+    static const std::regex attached(R"(\battach\((\w+),)");
+    const fs::path src = SourceFolder();
+    // A number written bare where the item name gives it.
+    const auto written = [](const std::string& where, const std::pair<const long, std::string>& name) {
+        ADD_FAILURE() << where << " writes command " << name.first << ", which item name \"" << name.second
+                      << "\" gives (commands/item_name_rows.h): take it with command_number(\"" << name.second
+                      << "\")";
+    };
+    int tables = 0;
+    for (const fs::path& path : SourceFiles()) {
+        const std::string rel = fs::relative(path, src).generic_string();
+        if (rel == "commands/item_name_rows.h") continue;
+        const std::string text = FileText(path);
+        if (text.find("NameNumber") == std::string::npos && text.find("PaletteActionRow") == std::string::npos &&
+            text.find("SliderRow") == std::string::npos && text.find("attach(") == std::string::npos)
+            continue;
+        // The value of a constant of the file ("kTrimFloater = 594"), or -1.
+        const auto value = [&text](const std::string& word) -> long {
+            if (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0]))) return std::stol(word);
+            std::smatch m;
+            if (std::regex_search(text, m, std::regex("\\b" + word + R"(\s*=\s*(\d+)\b)"))) return std::stol(m[1]);
+            return -1;
+        };
+        // A palette action attached by number: attach(N, ...) or attach(kName, ...).
+        if (std::none_of(kAttachedByNumber.begin(), kAttachedByNumber.end(),
+                         [&rel](const std::string& folder) { return rel.rfind(folder, 0) == 0; }))
+            for (std::sregex_iterator a(text.begin(), text.end(), attached), end; a != end; ++a)
+                if (const auto name = named.find(value((*a)[1])); name != named.end())
+                    written(rel + ": a palette action attached by " + (*a)[1].str(), *name);
+        for (std::sregex_iterator t(text.begin(), text.end(), table), end; t != end; ++t) {
+            const std::string kind = (*t)[1];
+            if ((*t)[2] == "kCategoryNames" || (kind == "NamedProc" && !kProceduresByCommand.count((*t)[2]))) continue;
+            ++tables;
+            const size_t from = size_t(t->position() + t->length());
+            const std::string body = text.substr(from, text.find("};", from) - from);
+            const bool names = kind == "NameNumber";
+            const std::regex& row = names ? nameRow : kind == "PaletteActionRow" ? paletteRow : procedureRow;
+            for (std::sregex_iterator r(body.begin(), body.end(), row); r != end; ++r)
+                if (const auto name = named.find(value(names ? (*r)[2] : (*r)[1])); name != named.end())
+                    written(rel + ": " + (*t)[2].str() + " row" + (names ? " \"" + (*r)[1].str() + "\"" : ""), *name);
+        }
+    }
+    // The command layer's palette rows, the colour area's and the shell's are
+    // among the tables read.
+    EXPECT_GE(tables, 3);
 }
 
 } // namespace

@@ -163,8 +163,8 @@ protected:
 };
 
 // Once the program has started, the command-name table its areas built
-// (the command layer's rows and those the shell and the colour area add) is
-// exactly the table of tests/data/commands/command_names.tsv.
+// (the command layer's rows, the brush settings' and those the effects add)
+// is exactly the table of tests/data/commands/command_names.tsv.
 TEST_F(OnScreenShell, TheAreasCommandNamesMakeTheWholeTable) {
     std::ifstream in(orvella_test::test_data_path("commands/command_names.tsv"));
     std::set<std::pair<std::string, int>> expected;

@@ -8,6 +8,7 @@
 #include "color/mixer/mixer_swatches.h"
 #include "commands/command_table.h"
 #include "commands/control_procs.h"
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "databinding/data_source_registry.h"
@@ -39,11 +40,12 @@ constexpr float kMixerFixedToFloat = 1.52587890625e-05f;
 // largest number); a recorded token beyond it, or below 0, is refused.
 constexpr int32_t kLargestMixerBrushSize = int32_t(32767 / 100.0 * 65536.0 + 0.5);
 
-// The command numbers of the palette's control functions.
-constexpr short kMixerZoomInFunction = 197;
-constexpr short kMixerZoomOutFunction = 198;
-constexpr short kMixerSetBrushSizeFunction = 414;
-constexpr short kMixerSetToolFunction = 415;
+// The command numbers of the palette's control functions, by their item names.
+using Zantiq::Orvella::Commands::ItemNames::command_number;
+constexpr short kMixerZoomInFunction = command_number("Mixer Palette Zoom In");
+constexpr short kMixerZoomOutFunction = command_number("Mixer Palette Zoom Out");
+constexpr short kMixerSetBrushSizeFunction = command_number("Set Mixer Brush Size");
+constexpr short kMixerSetToolFunction = command_number("Set Mixer Tool");
 
 // The strings of the background picker's prompt and of the script list's
 // slider line.
