@@ -344,11 +344,13 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
         return total;
     }
 
-    // The passes switch the owner's current brush in place: `current` is
-    // that brush throughout.
-    Brush::ActiveBrush& current = Brush::ActiveBrushOwner::get().brush();
+    // The passes switch the chosen brush in place, through its hand.
+    Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+    const auto setCloneSample = [&hand](uint8_t on) {
+        hand.choose([on](Brush::BrushDefinition& b) { b.clone_sample = on; }, false);
+    };
     const double s0 =
-        SmartStrokeBaseSize(run.cols(), run.rows(), sampleCount, current.bdef.thinness);
+        SmartStrokeBaseSize(run.cols(), run.rows(), sampleCount, hand.definition().thinness);
     double automatic = 0;
     int automaticPasses = 0;
     const int passCount = std::clamp<int>(style.passCount, 0, kMaxSmartStrokePasses);
@@ -358,8 +360,8 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
         // The clone option and the deformable brush's state come back after
         // the pass's brush and size, whichever way the pass ends.
         BrushLib::CurrentBrushScope passState;
-        (void)passState.keep(current.bdef.clone_sample);
-        const bool deformableBefore = current.bdef.is_deformable_brush();
+        passState.atEnd([setCloneSample, before = hand.definition().clone_sample] { setCloneSample(before); });
+        const bool deformableBefore = hand.definition().is_deformable_brush();
         passState.atEnd([deformableBefore] {
             if (deformableBefore) deformable_brush_changeproc(0, true);
         });
@@ -373,7 +375,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
             bool switched = false;
             if (!category.empty() && !variant.empty())
                 switched = passBrush.switchVariant(category, variant);
-            const bool deformableNow = switched && current.bdef.is_deformable_brush();
+            const bool deformableNow = switched && hand.definition().is_deformable_brush();
             if (deformableBefore || deformableNow) deformable_brush_changeproc(0, false);
             passBrush.atEnd([deformableNow] {
                 if (deformableNow) deformable_brush_changeproc(0, true);
@@ -383,12 +385,12 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
             const bool fixedColour = rule.fromClone == 0;
             if (rule.fromClone == 1) {
                 if (rule.value == 1)
-                    current.bdef.clone_sample = 1;
+                    setCloneSample(1);
                 else if (rule.value == 0)
-                    current.bdef.clone_sample = 0;
+                    setCloneSample(0);
             } else if (fixedColour) {
                 colour.SetRGB(rule.value & 0x00FFFFFFu, 0);
-                current.bdef.clone_sample = 0;
+                setCloneSample(0);
             }
             passBrush.atEnd([fixedColour, &colour, colourBefore] {
                 if (fixedColour) colour.SetRGB(colourBefore, 0);

@@ -57,9 +57,12 @@ public:
         BrushSubstitution* s = BrushSubstitution::existing();
         return s && s->hasSubstitution();
     }
+    // The size, opacity and grain controls write the tool's brush through
+    // this record: while the tool's brush is in, it is the chosen brush's
+    // definition, edited in place, not through the chosen brush's door.
     ::Zantiq::Orvella::Brush::BrushDefinition* substitution_brush() override {
         BrushSubstitution* s = BrushSubstitution::existing();
-        return s ? s->getSubstitution() : nullptr;
+        return s ? const_cast<BrushDefinition*>(s->getSubstitution()) : nullptr;
     }
 };
 
@@ -86,17 +89,17 @@ void BrushSubstitution::finalize() {
 
 BrushSubstitution::~BrushSubstitution() { delete mainCopy_; }
 
-BrushDefinition* BrushSubstitution::getSubstitution() const {
-    return active_ ? &Brush::ActiveBrushOwner::get().brush().bdef : substitution_;
+const BrushDefinition* BrushSubstitution::getSubstitution() const {
+    return active_ ? &Brush::ChosenBrush::get().definition() : substitution_;
 }
 
-BrushDefinition* BrushSubstitution::getCurrentBrush() const {
+const BrushDefinition* BrushSubstitution::getCurrentBrush() const {
     if (!active_ && substitution_ != nullptr) return substitution_;
-    return &Brush::ActiveBrushOwner::get().brush().bdef;
+    return &Brush::ChosenBrush::get().definition();
 }
 
-BrushDefinition* BrushSubstitution::getMainBrush() const {
-    return active_ ? mainCopy_ : &Brush::ActiveBrushOwner::get().brush().bdef;
+const BrushDefinition* BrushSubstitution::getMainBrush() const {
+    return active_ ? mainCopy_ : &Brush::ChosenBrush::get().definition();
 }
 
 void BrushSubstitution::StoreMainPen() {

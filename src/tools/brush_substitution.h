@@ -32,9 +32,12 @@ public:
 
     void substitutionAllowed(bool allowed) { allowed_ = allowed; }
     bool hasSubstitution() const { return substitution_ != nullptr; }
-    BrushDefinition* getSubstitution() const;
-    BrushDefinition* getCurrentBrush() const;
-    BrushDefinition* getMainBrush() const;
+    // The tool's brush, the brush in effect and the main brush, to read:
+    // while the tool's brush is in, it is the chosen brush's definition and
+    // the main brush the copy kept aside.
+    const BrushDefinition* getSubstitution() const;
+    const BrushDefinition* getCurrentBrush() const;
+    const BrushDefinition* getMainBrush() const;
     void setSubstitution(BrushDefinition* brush);
     void stopSubstitution();
     void switchToSubstitution();

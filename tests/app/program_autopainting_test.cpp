@@ -6,6 +6,7 @@
 #include "app/missing_services.h"
 #include "app/shell.h"
 #include "autopaint/autopainting.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,50 @@ TEST_F(ProgramAutoPainting, SmartStrokesPaintTheirPassesNotRandomStrokesTheSameO
     EXPECT_GT(painted, 0);
     EXPECT_GT(sourceColours, 0) << "the strokes take the clone source's colours";
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The program's hand over the chosen brush, the changes that pass its door
+// counted, each with the clone option it leaves.
+struct CountingHand : Zantiq::Orvella::Brush::IChosenBrush {
+    explicit CountingHand(IChosenBrush& program) : program(program) {}
+    const Zantiq::Orvella::Brush::ActiveBrush& brush() override { return program.brush(); }
+    void change(const std::function<void(Zantiq::Orvella::Brush::ActiveBrush&)>& edit, bool bind) override {
+        program.change(edit, bind);
+        clone_options.push_back(program.definition().clone_sample);
+    }
+    Zantiq::Orvella::Brush::stroke_context& start_stroke() override { return program.start_stroke(); }
+    IChosenBrush& program;
+    std::vector<int> clone_options;
+};
+
+// A smart pass that takes its colours from the clone changes the brush's
+// clone option through the chosen brush's door, and gives it back there.
+TEST_F(ProgramAutoPainting, SmartPassesChangeTheCloneOptionThroughTheChosenBrushsDoor) {
+    namespace Brush = Zantiq::Orvella::Brush;
+    AP::AutoPaintingSettings& s = AP::AutoPainting::instance()->settings();
+    s.smartStrokes = s.smartSettings = true;
+    AP::SmartStrokesStyle& style = s.smartStrokesStyle;
+    style = AP::SmartStrokesStyle{};
+    style.passCount = 1;
+    style.loops[0] = 0x10000;
+    style.brushSize[0] = 4 << 16;
+    style.avgStrokeLength[0] = 5 << 16;
+    style.minStrokeLength[0] = 2 << 16;
+    style.maxStrokeLength[0] = 8 << 16;
+    style.strokeSampling[0] = 0x4000;
+    style.gradientThreshold[0] = 15 << 16;
+    style.detailsThreshold[0] = 0x10000;
+    style.color[0].fromClone = 1;
+    style.color[0].value = 1;
+    Brush::ChosenBrush::get().choose([](Brush::BrushDefinition& b) { b.clone_sample = 0; }, false);
+    CountingHand hand(Brush::ChosenBrush::get());
+    Brush::IChosenBrush* const program = Brush::ChosenBrush::set(&hand);
+    (void)Run(21);
+    Brush::ChosenBrush::set(program);
+    ASSERT_GE(hand.clone_options.size(), 2u);
+    EXPECT_EQ(hand.clone_options.front(), 1) << "the pass takes the clone's colours";
+    EXPECT_EQ(hand.clone_options.back(), 0) << "the option given back";
+    EXPECT_EQ(Brush::ChosenBrush::get().definition().clone_sample, 0);
 }
 
 TEST_F(ProgramAutoPainting, TheStopButtonDuringNoRunOnlyOffersPlayAgain) {

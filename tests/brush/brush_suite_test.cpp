@@ -19,11 +19,13 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_suite.h"
 #include "brush/engine/cbrush.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/color_variability.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/engine_state.h"
+#include "brush/engine/store_procs.h"
 #include "brush/engine/stroke_dynamics.h"
 #include "picture/picture.h"
 #include "support/engine_reset.h"
@@ -793,6 +795,42 @@ TEST_F(BrushSuiteTest, WithNothingBoundTheSuiteAnswersTheStandInAndBindingsNest)
         EXPECT_EQ(&Brush::state_engine(nullptr), &owner->own_engine);
     }
     EXPECT_EQ(answered(), kernel_a);
+    Brush::ActiveBrushOwner::set(before);
+}
+
+// The chosen brush's hand serves the plug-in host on the engine over the
+// chosen brush, never the stand-in's: the suite bound to it for one call,
+// a plug-in brush's stroke procedures removed, whether a clone source is
+// there and whether its strokes store into the wet layer.
+TEST_F(BrushSuiteTest, TheChosenBrushsHandServesThePluginHostOnItsEngine) {
+    const auto owner = std::make_unique<OwnEngineOwner>();
+    Brush::brush_engine& own = owner->own_engine;
+    Brush::IActiveBrushOwner* const before = Brush::ActiveBrushOwner::set(owner.get());
+    Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+
+    const Brush::brush_engine* bound = nullptr;
+    hand.call_with_suite_bound([&bound] { bound = &Brush::suite_engine(); });
+    EXPECT_EQ(bound, &own);
+    EXPECT_EQ(&Brush::suite_engine(), &Brush::headless_engine()) << "the binding ends with the call";
+
+    own.stroke.plugin.end = [] {};
+    Brush::headless_engine().stroke.plugin.end = [] {};
+    hand.drop_plugin_procs();
+    EXPECT_EQ(own.stroke.plugin.end, nullptr);
+    EXPECT_NE(Brush::headless_engine().stroke.plugin.end, nullptr);
+    Brush::headless_engine().stroke.plugin.end = nullptr;
+
+    Picture::picture source;
+    Picture::picture* own_source = nullptr;
+    own.context.clone_source = &own_source;
+    EXPECT_FALSE(hand.has_clone_source());
+    own_source = &source;
+    EXPECT_TRUE(hand.has_clone_source());
+
+    own.stroke.binding.store = Brush::wet_store;
+    EXPECT_TRUE(hand.stores_wet());
+    own.stroke.binding.store = nullptr;
+    EXPECT_FALSE(hand.stores_wet());
     Brush::ActiveBrushOwner::set(before);
 }
 

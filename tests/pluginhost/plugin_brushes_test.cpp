@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_suite.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushdef/brush_definition.h"
 #include "brushdef/brush_definition_neighbours.h"
@@ -213,6 +215,35 @@ TEST_F(PluginBrushesTest, TheLockInstallsIntoTheEngineOfTheOwnerItIsMadeActiveFo
     owner->own_brush.bdef.pen_type = 2;
     update_plugin_brushes(*owner);
     EXPECT_EQ(owner->own_engine.stroke.plugin.first_point, nullptr);
+}
+
+// The chosen brush's hand, its changes counted on their way through its door.
+struct CountingHand : Brush::IChosenBrush {
+    void change(const std::function<void(Brush::ActiveBrush&)>& edit, bool bind) override {
+        ++changes;
+        IChosenBrush::change(edit, bind);
+    }
+    int changes = 0;
+};
+
+// The registered plug-in brushes change the chosen brush only through its
+// hand: a method chosen by identifier, and the types a failed lock gives back.
+TEST_F(PluginBrushesTest, TheRegisteredBrushesChangeTheChosenBrushThroughItsHand) {
+    start(two_methods_and_a_stroke);
+    Brush::IPluginBrushes& brushes = Registered<Brush::IPluginBrushes>::get();
+    CountingHand hand;
+    Brush::IChosenBrush* const before = Brush::ChosenBrush::set(&hand);
+    ASSERT_TRUE(brushes.set_plugin_brush_by_identifier(bytes(pascal("Brush A"))));
+    EXPECT_EQ(active_brush().bdef.pen_type, 100);
+    EXPECT_EQ(hand.changes, 1);
+    brushes.update_plugin_brushes();
+    EXPECT_EQ(hand.changes, 1) << "the brush it selects already, nothing changed";
+    failing_lock = &ref_b;
+    active_brush().bdef.pen_type = 101;
+    brushes.update_plugin_brushes();
+    EXPECT_EQ(active_brush().bdef.pen_type, 100);
+    EXPECT_EQ(hand.changes, 2);
+    Brush::ChosenBrush::set(before);
 }
 
 TEST_F(PluginBrushesTest, IdentifiersSelectMethodBrushesAndRebindMovedMenuNumbers) {

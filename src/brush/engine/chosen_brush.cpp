@@ -7,11 +7,13 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_previews.h"
 #include "brush/engine/brush_registry.h"
+#include "brush/engine/brush_suite.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/speckles.h"
+#include "brush/engine/store_procs.h"
 
 namespace Zantiq::Orvella::Brush {
 
@@ -163,6 +165,17 @@ void IChosenBrush::update_transform() {
 }
 
 void IChosenBrush::restart_random_streams() { owner_of_chosen().restart_random_streams(); }
+
+void IChosenBrush::call_with_suite_bound(const std::function<void()>& call) {
+    const SuiteBinding bound(chosen_engine());
+    call();
+}
+
+void IChosenBrush::drop_plugin_procs() { chosen_engine().stroke.plugin = {}; }
+
+bool IChosenBrush::has_clone_source() { return *chosen_engine().context.clone_source != nullptr; }
+
+bool IChosenBrush::stores_wet() { return chosen_engine().stroke.binding.store == wet_store; }
 
 int IChosenBrush::display_dab(const BrushDefinition& brush, Handle* captured, int32_t radius, int32_t angle,
                               uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes, bool preview) {

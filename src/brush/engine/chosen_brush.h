@@ -97,6 +97,15 @@ public:
     // The engine's random streams started again (a recording's start, a
     // played seed).
     void restart_random_streams();
+    // For the plug-in host: `call` runs with the brush suite bound to the
+    // engine, so that a plug-in's calls into the suite from it work there;
+    // the stroke procedures a plug-in brush installed removed (its unlock);
+    // whether the engine has a clone source, and whether its strokes store
+    // into the wet layer.
+    void call_with_suite_bound(const std::function<void()>& call);
+    void drop_plugin_procs();
+    bool has_clone_source();
+    bool stores_wet();
     // The dab at `radius` and `angle` drawn into `out` (display_brush_dab).
     int display_dab(const BrushDefinition& brush, Handle* captured, int32_t radius, int32_t angle,
                     uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes, bool preview);

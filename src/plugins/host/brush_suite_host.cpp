@@ -8,6 +8,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_suite.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brush/engine/method_table.h"
@@ -93,9 +94,8 @@ int16_t rounded(int32_t fixed) { return int16_t((int64_t(fixed) + 0x8000) >> 16)
 int32_t quarter_sum(int32_t a, int32_t b, int32_t c) { return int32_t((int64_t(a) + 2 * int64_t(b) + c) >> 2); }
 
 // A refusal before the stroke: the alert, and 'STOP'.
-int32_t refused_by_precheck(Brush::IActiveBrushOwner& owner) {
-    const Brush::BrushDefinition& b = owner.brush().bdef;
-    Brush::brush_engine& engine = owner.engine();
+int32_t refused_by_precheck(Brush::IChosenBrush& hand) {
+    const Brush::BrushDefinition& b = hand.definition();
     if (pdef_modified()) {
         // The dab needs rebuilding: build it when asked; either way no stroke.
         if (caution_alert(222, 3, TKvoStringUTF8(""), 4) == 1) (void)standard_build_test(true, true);
@@ -103,15 +103,15 @@ int32_t refused_by_precheck(Brush::IActiveBrushOwner& owner) {
     }
     const bool clones = b.pen_type == 11 || b.pen_type == 12 || b.pen_type == 13 || b.pen_type == 14 ||
                         b.pen_type == 18 || b.clone_sample != 0;
-    if (clones && *engine.context.clone_source == nullptr) {
+    if (clones && !hand.has_clone_source()) {
         (void)stop_alert(111, 30, TKvoStringUTF8(""), 0);
         return kXqzUserCancelled;
     }
-    if (engine.stroke.binding.store == Brush::wet_store) {
+    if (hand.stores_wet()) {
         (void)stop_alert(111, 130, TKvoStringUTF8(""), 0);
         return kXqzUserCancelled;
     }
-    if (!test_brush_buffers_allocated(engine, owner.brush())) {
+    if (!hand.buffers_allocated()) {
         (void)stop_alert(kOutOfMemoryAlert);
         return kXqzUserCancelled;
     }
@@ -246,18 +246,13 @@ int32_t xqzSetBrushEnables(void*, uint32_t) {
     return kXqzNoError;
 }
 
-int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc first, XqzTrackNextProc next,
-              XqzTrackEndProc end) {
-    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
-    // Only the active document's canvas, shown in an edit area, is painted.
-    if (handle == nullptr || handle != c || c->GetEditArea() == nullptr) return kXqzNoDocument;
-    if (event == nullptr) return kXqzBadParameter;
-    // A plug-in's stroke paints with the owner's current brush; its
-    // procedures called from here work with the owner's engine.
-    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
-    const Brush::SuiteBinding bound(owner.engine());
+namespace {
+
+// The plug-in's stroke on the document's canvas `c`, the brush suite bound.
+int32_t track_bound(Brush::IChosenBrush& hand, Picture::canvas* c, const XqzEventRecord* event,
+                    XqzTrackFirstProc first, XqzTrackNextProc next, XqzTrackEndProc end) {
     if (first == nullptr) {
-        const int32_t refused = refused_by_precheck(owner);
+        const int32_t refused = refused_by_precheck(hand);
         if (refused != kXqzNoError) return refused;
     }
     Script::ISpoolerHost& host = Script::SpoolerHost();
@@ -265,7 +260,7 @@ int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc 
     CSpooler* spooler = CSpooler::getInstance();
     spooler->mouseDown(Point{int16_t(event->where.v - origin.v), int16_t(event->where.h - origin.h)},
                        int(event->when));
-    set_pen_type(owner.engine(), owner.brush());
+    hand.bind_methods();
 
     Utility::BrushSavePnt s;
     if (!next_sample(s, origin)) {
@@ -302,6 +297,22 @@ int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc 
         draw_end();
     spooler->mouseUp();
     return kXqzNoError;
+}
+
+} // namespace
+
+int32_t track(const XqzEventRecord* event, XqzPicture handle, XqzTrackFirstProc first, XqzTrackNextProc next,
+              XqzTrackEndProc end) {
+    Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+    // Only the active document's canvas, shown in an edit area, is painted.
+    if (handle == nullptr || handle != c || c->GetEditArea() == nullptr) return kXqzNoDocument;
+    if (event == nullptr) return kXqzBadParameter;
+    // A plug-in's stroke paints with the chosen brush; its procedures
+    // called from here work with the engine over it.
+    Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+    int32_t result = kXqzNoError;
+    hand.call_with_suite_bound([&] { result = track_bound(hand, c, event, first, next, end); });
+    return result;
 }
 
 int32_t trackCFM(const XqzEventRecord* event, XqzPicture canvas, XqzTrackFirstProc first, XqzTrackNextProc next,

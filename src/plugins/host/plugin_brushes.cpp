@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_suite.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brushdef/brush_definition.h"
@@ -59,10 +61,8 @@ AI_plugin_instance* find_brush(std::string_view identifier) {
 }
 
 // A call whose error result is shown to the user; nothing else changes. The
-// plug-in's calls into the brush suite work with `engine`.
-int32_t send_shown(Brush::brush_engine& engine, AI_plugin_instance* record, const char* selector,
-                   XqzPluginMessage* message) {
-    const Brush::SuiteBinding bound(engine);
+// caller has bound the brush suite for the plug-in's calls into it.
+int32_t send_shown(AI_plugin_instance* record, const char* selector, XqzPluginMessage* message) {
     const int32_t result = call_AIplugin(record, selector, message);
     if (result != kXqzNoError && result != kXqzUserCancelled) {
         std::string text = "The plug-in \"" + utf8_of(record->name) + "\" failed \"" + selector + "\".";
@@ -71,11 +71,56 @@ int32_t send_shown(Brush::brush_engine& engine, AI_plugin_instance* record, cons
     return result;
 }
 
-// A call made for the owner's current brush outside any stroke: the
-// plug-in's suite calls work with the owner's engine.
-int32_t send_for_owner(AI_plugin_instance* record, const char* selector,
-                       XqzPluginMessage* message) {
-    return send_shown(Brush::ActiveBrushOwner::get().engine(), record, selector, message);
+// The brush the plug-in brushes work for: the definition that selects the
+// active plug-in brush (read, and corrected when a lock fails), and the
+// engine the plug-in's calls and the stroke procedures it installs go to.
+class BrushServed {
+public:
+    virtual ~BrushServed() = default;
+    virtual const Brush::BrushDefinition& definition() = 0;
+    virtual void choose(const std::function<void(Brush::BrushDefinition&)>& change) = 0;
+    // A call shown as send_shown shows it, the suite bound to the engine.
+    virtual int32_t send(AI_plugin_instance* record, const char* selector, XqzPluginMessage* message) = 0;
+    // The stroke procedures the plug-in brush put into the engine removed.
+    virtual void drop_plugin_procs() = 0;
+};
+
+// An owner its caller hands: its brush and its engine.
+class OwnerServed final : public BrushServed {
+public:
+    explicit OwnerServed(Brush::IActiveBrushOwner& owner) : owner_(owner) {}
+    const Brush::BrushDefinition& definition() override { return owner_.brush().bdef; }
+    void choose(const std::function<void(Brush::BrushDefinition&)>& change) override { change(owner_.brush().bdef); }
+    int32_t send(AI_plugin_instance* record, const char* selector, XqzPluginMessage* message) override {
+        const Brush::SuiteBinding bound(owner_.engine());
+        return send_shown(record, selector, message);
+    }
+    void drop_plugin_procs() override { owner_.engine().stroke.plugin = {}; }
+
+private:
+    Brush::IActiveBrushOwner& owner_;
+};
+
+// The program's chosen brush, changed through its hand's door.
+class ChosenServed final : public BrushServed {
+public:
+    const Brush::BrushDefinition& definition() override { return hand_.definition(); }
+    void choose(const std::function<void(Brush::BrushDefinition&)>& change) override { hand_.choose(change, false); }
+    int32_t send(AI_plugin_instance* record, const char* selector, XqzPluginMessage* message) override {
+        int32_t result = kXqzNoError;
+        hand_.call_with_suite_bound([&] { result = send_shown(record, selector, message); });
+        return result;
+    }
+    void drop_plugin_procs() override { hand_.drop_plugin_procs(); }
+
+private:
+    Brush::IChosenBrush& hand_ = Brush::ChosenBrush::get();
+};
+
+// A call made for the chosen brush outside any stroke: the plug-in's suite
+// calls work with the engine over it.
+int32_t send_for_chosen(AI_plugin_instance* record, const char* selector, XqzPluginMessage* message) {
+    return ChosenServed().send(record, selector, message);
 }
 
 // The record the definition selects: a method brush by its method type,
@@ -113,13 +158,13 @@ void mark_active(AI_plugin_instance* record) {
     std::memcpy(active_identifier + 1, record->identifier.data(), record->identifier.size());
 }
 
-// Moves the lock to `wanted` for the owner's brush. The stroke procedures
-// the old brush put into the owner's engine go with it, so the next brush
-// paints with its own. A brush whose lock fails (its error shown) does not
-// become current: the brush before it comes back, locked again, with its
-// method and stroke types.
-void make_active(Brush::IActiveBrushOwner& owner, AI_plugin_instance* wanted) {
-    Brush::BrushDefinition& b = owner.brush().bdef;
+// Moves the lock to `wanted` for the brush served. The stroke procedures
+// the old brush put into its engine go with it, so the next brush paints
+// with its own. A brush whose lock fails (its error shown) does not become
+// current: the brush before it comes back, locked again, with its method
+// and stroke types.
+void make_active(BrushServed& served, AI_plugin_instance* wanted) {
+    const Brush::BrushDefinition& b = served.definition();
     AI_plugin_instance* old = live_active();
     if (wanted == old) {
         keep_types(b);
@@ -127,8 +172,8 @@ void make_active(Brush::IActiveBrushOwner& owner, AI_plugin_instance* wanted) {
     }
     if (old != nullptr) {
         XqzPluginMessage bare{};
-        (void)send_shown(owner.engine(), old, kXqzUnlockSelector, &bare);
-        owner.engine().stroke.plugin = {};
+        (void)served.send(old, kXqzUnlockSelector, &bare);
+        served.drop_plugin_procs();
     }
     mark_active(wanted);
     if (wanted == nullptr) {
@@ -136,21 +181,35 @@ void make_active(Brush::IActiveBrushOwner& owner, AI_plugin_instance* wanted) {
         return;
     }
     XqzPluginMessage bare{};
-    if (send_shown(owner.engine(), wanted, kXqzLockSelector, &bare) == kXqzNoError) {
+    if (served.send(wanted, kXqzLockSelector, &bare) == kXqzNoError) {
         keep_types(b);
         return;
     }
-    owner.engine().stroke.plugin = {};
+    served.drop_plugin_procs();
     mark_active(nullptr);
     if (good_types.kept) {
-        b.pen_type = good_types.pen_type;
-        b.stroke_type = good_types.stroke_type;
+        served.choose([](Brush::BrushDefinition& kept) {
+            kept.pen_type = good_types.pen_type;
+            kept.stroke_type = good_types.stroke_type;
+        });
     }
     if (old != nullptr) {
         mark_active(old);
         XqzPluginMessage again{};
-        (void)send_shown(owner.engine(), old, kXqzLockSelector, &again);
+        (void)served.send(old, kXqzLockSelector, &again);
     }
+}
+
+// The active plug-in brush becomes the one the served brush selects.
+void update_for(BrushServed& served) { make_active(served, wanted_by(served.definition())); }
+
+// The method brush of that identifier becomes the served brush's method.
+bool set_by_identifier(BrushServed& served, std::string_view identifier) {
+    AI_plugin_instance* r = find_brush(identifier);
+    if (r == nullptr || !(r->flags & kMethodBrush)) return false;
+    served.choose([r](Brush::BrushDefinition& b) { b.pen_type = r->menu_index; });
+    update_for(served);
+    return true;
 }
 
 // Copies length-prefixed settings into a definition field; false (the field
@@ -163,11 +222,12 @@ bool store_settings(const uint8_t* settings, unsigned char (&field)[44]) {
 }
 
 // The brush library and the brush changes ask for the current brush: each
-// call reaches the registered owner once and hands its brush and engine on.
+// call works for the chosen brush its hand gives.
 class PluginBrushes final : public Brush::IPluginBrushes {
 public:
     void update_plugin_brushes() override {
-        Plugins::Host::update_plugin_brushes(Brush::ActiveBrushOwner::get());
+        ChosenServed chosen;
+        update_for(chosen);
     }
     const unsigned char* current_plugin_brush_name() const override {
         return live_active() ? active_identifier : nullptr;
@@ -176,19 +236,20 @@ public:
         return identifier && Plugins::Host::set_brush_type(pascal_view(identifier, 256), definition);
     }
     bool set_plugin_brush_by_identifier(const unsigned char* identifier) override {
-        return identifier && Plugins::Host::set_plugin_brush_by_identifier(
-                                 Brush::ActiveBrushOwner::get(), pascal_view(identifier, 256));
+        if (identifier == nullptr) return false;
+        ChosenServed chosen;
+        return set_by_identifier(chosen, pascal_view(identifier, 256));
     }
     bool plugin_brush_is_active() const override {
-        return Plugins::Host::plugin_brush_is_active(Brush::ActiveBrushOwner::get().brush());
+        return Plugins::Host::plugin_brush_is_active(Brush::ChosenBrush::get().brush());
     }
     bool plugin_brush_options() override { return Plugins::Host::plugin_brush_options(); }
     bool plugin_brush_has_options() const override { return Plugins::Host::plugin_brush_has_options(); }
     void plugin_brush_variant_save(Brush::BrushDefinition& d) override {
-        Plugins::Host::plugin_brush_variant_save(Brush::ActiveBrushOwner::get().brush(), d);
+        Plugins::Host::plugin_brush_variant_save(Brush::ChosenBrush::get().brush(), d);
     }
     void plugin_brush_variant_load(const Brush::BrushDefinition& d) override {
-        Plugins::Host::plugin_brush_variant_load(Brush::ActiveBrushOwner::get().brush(), d);
+        Plugins::Host::plugin_brush_variant_load(Brush::ChosenBrush::get().brush(), d);
     }
     void pf_variant_load(const Brush::BrushDefinition& d) override { Plugins::Host::pf_variant_load(d); }
     std::vector<std::pair<int16_t, std::wstring>> plugin_method_names() const override {
@@ -207,15 +268,13 @@ public:
 AI_plugin_instance* plugin_brush_pcp() { return live_active(); }
 
 void update_plugin_brushes(Brush::IActiveBrushOwner& owner) {
-    make_active(owner, wanted_by(owner.brush().bdef));
+    OwnerServed served(owner);
+    update_for(served);
 }
 
 bool set_plugin_brush_by_identifier(Brush::IActiveBrushOwner& owner, std::string_view identifier) {
-    AI_plugin_instance* r = find_brush(identifier);
-    if (r == nullptr || !(r->flags & kMethodBrush)) return false;
-    owner.brush().bdef.pen_type = r->menu_index;
-    update_plugin_brushes(owner);
-    return true;
+    OwnerServed served(owner);
+    return set_by_identifier(served, identifier);
 }
 
 bool plugin_brush_is_active(const Brush::ActiveBrush& brush) {
@@ -228,7 +287,7 @@ bool plugin_brush_options() {
     AI_plugin_instance* r = live_active();
     if (r == nullptr) return false;
     XqzPluginMessage bare{};
-    (void)send_for_owner(r, kXqzBrushOptionsSelector, &bare);
+    (void)send_for_chosen(r, kXqzBrushOptionsSelector, &bare);
     return true;
 }
 
@@ -263,7 +322,7 @@ void plugin_brush_variant_save(const Brush::ActiveBrush& brush, Brush::BrushDefi
     if (!(r->flags & kXqzBrushKeepsSettings)) return;
     XqzBrushPackMessage message{};
     // A failed pack leaves the variant's settings as they were.
-    if (send_for_owner(r, kXqzBrushPackSelector, &message.header) != kXqzNoError) return;
+    if (send_for_chosen(r, kXqzBrushPackSelector, &message.header) != kXqzNoError) return;
     (void)store_settings(message.settings, definition.private_data);
 }
 
@@ -273,7 +332,7 @@ void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const Brush::Bru
     if (definition.private_data[0] > kXqzBrushSettingsLength) return;
     XqzBrushUnpackMessage message{};
     std::memcpy(message.settings, definition.private_data, size_t(definition.private_data[0]) + 1);
-    (void)send_for_owner(r, kXqzBrushUnpackSelector, &message.header);
+    (void)send_for_chosen(r, kXqzBrushUnpackSelector, &message.header);
 }
 
 void pf_variant_load(const Brush::BrushDefinition& definition) {
@@ -284,7 +343,7 @@ void pf_variant_load(const Brush::BrushDefinition& definition) {
         if (definition.pf_private_data[0] > kXqzBrushSettingsLength) return;
         XqzBrushUnpackMessage message{};
         std::memcpy(message.settings, definition.pf_private_data, size_t(definition.pf_private_data[0]) + 1);
-        (void)send_for_owner(kind, kXqzFloaterUnpackSelector, &message.header);
+        (void)send_for_chosen(kind, kXqzFloaterUnpackSelector, &message.header);
         return;
     }
 }
