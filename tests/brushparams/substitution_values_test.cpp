@@ -131,7 +131,7 @@ TEST_F(SubstitutionControls, RefreshingTheBrushGlobalsLoadsTheSubstitutionBrush)
     active_brush().bdef.radius = 5.0f;
     update_brush_globals();
     auto& v = substitution_values();
-    EXPECT_EQ(v.subst_max_radius_log.get(), int32_t(std::log(10.0) * 65536.0 + 0.5));
+    EXPECT_EQ(state.size_log(), int32_t(std::log(10.0) * 65536.0 + 0.5));
     EXPECT_EQ(v.subst_grain.get(), 16384);
     EXPECT_EQ(v.subst_opacity.get(), 49152);
     // The setters then applied the values to the substitution brush.
@@ -140,7 +140,7 @@ TEST_F(SubstitutionControls, RefreshingTheBrushGlobalsLoadsTheSubstitutionBrush)
     // A substitution brush without a size counts as the smallest.
     sub.radius = 0.0f;
     update_brush_globals();
-    EXPECT_EQ(v.subst_max_radius_log.get(), 0);
+    EXPECT_EQ(state.size_log(), 0);
 }
 
 } // namespace substitution_values_test
