@@ -126,7 +126,7 @@ BrushParameterValues& brush_parameter_values();
 // A change of the current brush's definition: `edit` is applied through the
 // chosen brush's door (the engine's methods are not bound again).
 void change_definition(const std::function<void(Zantiq::Orvella::Brush::BrushDefinition&)>& edit);
-// One field of it set to `value` so.
+// The same for one field of the definition, set to `value`.
 template <class T, class Record>
 void change_definition_field(T Record::*field, std::type_identity_t<T> value) {
     change_definition([field, value](Zantiq::Orvella::Brush::BrushDefinition& b) { b.*field = value; });
