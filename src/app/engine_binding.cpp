@@ -14,7 +14,6 @@
 #include "brush/engine/engine_state.h"
 #include "brush/engine/store_procs.h"
 #include "brushpanels/tilt_mapper.h"
-#include "brushparams/current_brush.h"
 #include "content/types/gradient_ramp.h"
 #include "document/edit_area.h"
 #include "document/enhanced_ghost.h"

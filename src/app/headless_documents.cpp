@@ -88,7 +88,6 @@
 #include <optional>
 #include <vector>
 
-#include "brushparams/current_brush.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -255,8 +254,8 @@ void setUpDefaultBrush() {
             brush.pen_type = 2;
         },
         true);
-    build_brush(Brush::ActiveBrushOwner::get().engine(), BrushParams::active_brush(), nullptr,
-                nullptr);
+    Brush::IActiveBrushOwner& owner = Brush::ActiveBrushOwner::get();
+    build_brush(owner.engine(), owner.brush(), nullptr, nullptr);
 }
 
 // A step of the window's script each time the run loop comes round, so

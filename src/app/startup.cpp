@@ -661,6 +661,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     if (BrushLib::IBrushLibraryHost* before = Registered<BrushLib::IBrushLibraryHost>::set(&host))
         Registered<BrushLib::IBrushLibraryHost>::set(before);
     ShellBrushControls& controls = App::TheShellParts().held<ShellBrushControls>();
+    // The size slider stands where the controls answering until now put it.
+    controls.size_position() = Registered<IBrushControls>::get().size_position();
     if (IBrushControls* before = Registered<IBrushControls>::set(&controls)) Registered<IBrushControls>::set(before);
     // The search index files follow the brushes from the library's opening on.
     Search::InstallBrushSearch();

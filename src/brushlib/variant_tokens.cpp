@@ -105,9 +105,9 @@ bool ContinueWithoutBrush(short kind, const std::string& what) {
 // A brush recorded into a script played scaled into a selection is scaled with it.
 void ScaleBrushWithPlayback(const playback_state* playback) {
     if (!playback || !playback->mapped || playback->scale_h <= 0 || playback->scale_h == 65536) return;
-    BrushParameterValues& g = brush_parameter_values();
+    const int32_t position = Registered<IBrushControls>::get().size_position();
     const double log = std::log(double(playback->scale_h) / 65536.0);
-    set_max_radius_log(int32_t(std::lround(double(g.pdw_max_radius_log) + log * 65536.0)));
+    set_max_radius_log(int32_t(std::lround(double(position) + log * 65536.0)));
     change_radius();
     (void)standard_build_test(false, false);
 }

@@ -8,7 +8,7 @@
 #include "brushparams/brush_rebuild.h"
 #include "platform/core/main_thread.h"
 
-#include "brushparams/current_brush.h"
+#include "brush/engine/chosen_brush.h"
 #include <algorithm>
 #include <initializer_list>
 
@@ -16,9 +16,7 @@ namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
-Brush::BrushDefinition& aw_CurrentVariant() {
-    return BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& aw_CurrentVariant() { return Brush::ChosenBrush::get().definition(); }
 
 constexpr int32_t aw_kTwoDimensionalWellBit = 0x40;
 
@@ -106,11 +104,12 @@ void AlphaWellsUI::EnableDisableUI() {
 void AlphaWellsUI::OnAlphaWellsParametersChanged(const DataBinding::IDataSource*) {
     if (m_updating) return;
     ORVELLA_ASSERT_MAIN_THREAD();
-    Brush::BrushDefinition& b = aw_CurrentVariant();
-    const Brush::BrushDefinition before = b;
-    b.use_alpha_wells = m_useAlphaWells.getValue() ? 1 : 0;
-    b.use_alpha_dryout = m_useAlphaDryout.getValue() ? 1 : 0;
-    b.encode_modified_fields(before, nullptr);
+    const Brush::BrushDefinition before = aw_CurrentVariant();
+    change_definition([this](Brush::BrushDefinition& b) {
+        b.use_alpha_wells = m_useAlphaWells.getValue() ? 1 : 0;
+        b.use_alpha_dryout = m_useAlphaDryout.getValue() ? 1 : 0;
+    });
+    aw_CurrentVariant().encode_modified_fields(before, nullptr);
     set_up_new_brushes();
     Registered<IBrushControls>::get().update_variant_preview();
 }

@@ -19,7 +19,7 @@
 #include "platform/core/main_thread.h"
 #include "script/session.h"
 
-#include "brushparams/current_brush.h"
+#include "brush/engine/chosen_brush.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -65,9 +65,7 @@ bool left_out(int16_t command) {
 }
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
-Brush::BrushDefinition& brush() {
-    return BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& brush() { return Brush::ChosenBrush::get().definition(); }
 
 // ---- sliders ------------------------------------------------------------------
 
@@ -90,7 +88,7 @@ template <int32_t BrushParameterValues::*Global> int32_t* stuff_value(slider_obj
 // the value the slider wrote, the controls show it as a live value.
 void opacity_changeproc() {
     const BrushParameterValues& g = brush_parameter_values();
-    brush().opacity = fixed_to_float(g.global_opacity);
+    change_definition_field(&Brush::BrushDefinition::opacity, fixed_to_float(g.global_opacity));
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (Brush::BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
         sub->opacity = fixed_to_float(Zantiq::Orvella::BrushParams::substitution_values().subst_opacity.get());
@@ -98,23 +96,25 @@ void opacity_changeproc() {
 }
 void grain_changeproc() {
     const BrushParameterValues& g = brush_parameter_values();
-    brush().grain = fixed_to_float(g.global_grain);
+    change_definition_field(&Brush::BrushDefinition::grain, fixed_to_float(g.global_grain));
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (Brush::BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
         sub->grain = fixed_to_float(Zantiq::Orvella::BrushParams::substitution_values().subst_grain.get());
     controls().update_fixed(kCategoryBrushGrain, g.global_grain, true);
 }
+// The size slider moves its own position, from which the size changes.
+int32_t* size_stuffer(slider_object*) { return &controls().size_position(); }
 void size_changeproc() { change_radius(); }
 void plus_minus_size_changeproc() {
     const BrushParameterValues& g = brush_parameter_values();
-    brush().min_radius_fraction = fixed_to_float(g.global_min_radius_fraction);
+    change_definition_field(&Brush::BrushDefinition::min_radius_fraction, fixed_to_float(g.global_min_radius_fraction));
     controls().invalidate_brush_preview();
     controls().update_fixed(kCategoryBrushSizePlusMinus, g.global_min_radius_fraction, true);
     controls().invalidate_brush_ghost();
 }
 void size_delta_changeproc() {
     const BrushParameterValues& g = brush_parameter_values();
-    brush().radius_log = fixed_to_float(g.global_radius_log);
+    change_definition_field(&Brush::BrushDefinition::radius_log, fixed_to_float(g.global_radius_log));
     change_radius();
     controls().update_fixed(kCategoryBrushSizeStep, g.global_radius_log, true);
 }
@@ -148,7 +148,7 @@ const SliderProcs kSliders[] = {
     // opacity, grain, size
     {26, set_brush_opacity, opacity_respond_proc, opacity_changeproc, stuff_value<&V::global_opacity>},
     {27, set_brush_grain, grain_respond_proc, grain_changeproc, stuff_value<&V::global_grain>},
-    {10, set_max_radius_log, size_respond, size_changeproc, stuff_value<&V::pdw_max_radius_log>},
+    {10, set_max_radius_log, size_respond, size_changeproc, size_stuffer},
     {11, set_min_radius_fraction, plus_minus_size_respond, plus_minus_size_changeproc,
      stuff_value<&V::global_min_radius_fraction>},
     {12, set_radius_log, size_delta_respond, size_delta_changeproc, stuff_value<&V::global_radius_log>},
@@ -206,8 +206,10 @@ void plain_check_box_change(const Brush::BrushFlagControl& f, bool on) {
     const bool behaviour = row.codec == Brush::BrushCodec::kBehaviorFlags;
     const int32_t flags = behaviour ? brush().behavior_flags : brush_setting_integer(brush(), row);
     const int32_t changed = on ? (flags | f.bit) : (flags & ~f.bit);
-    if (behaviour) brush().behavior_flags = changed;
-    else brush_setting_set_integer(brush(), row, changed);
+    change_definition([behaviour, &row, changed](Brush::BrushDefinition& b) {
+        if (behaviour) b.behavior_flags = changed;
+        else brush_setting_set_integer(b, row, changed);
+    });
     const bool stored = ((behaviour ? brush().behavior_flags : brush_setting_integer(brush(), row)) & f.bit) != 0;
     rec_short_parameter_change(f.parameter, on ? 1 : 0);
     controls().update_bool(f.category, stored, false);
@@ -269,7 +271,7 @@ void plain_popup_choose(const PlainPopup& p, int16_t item) {
     const Brush::BrushScriptFace& face = row.control.script;
     if (face.keyword && (stored < face.minimum || stored > face.maximum)) return;
     if (item < 0) return;
-    brush_setting_set_integer(brush(), row, stored);
+    change_definition([&row, stored](Brush::BrushDefinition& b) { brush_setting_set_integer(b, row, stored); });
     rec_short_parameter_change(p.parameter >= 0 ? p.parameter : face.token, int16_t(stored));
     controls().update_short(row.control.category, item, false);
     // The stroke attributes' opacity direction applies under the angle

@@ -7,7 +7,6 @@
 #include "brushlib/variant_files.h"
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"
-#include "brushparams/current_brush.h"
 #include "brushparams/dab_capture.h"
 #include "brushparams/pen_picture.h"
 #include "commands/command_table.h"

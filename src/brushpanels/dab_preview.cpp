@@ -10,7 +10,6 @@
 #include "brush/engine/engine_context.h"
 #include "brushpanels/brush_panels_state.h"
 #include "brushparams/brush_parameters.h"
-#include "brushparams/current_brush.h"
 #include "brushparams/pen_picture.h"
 #include "platform/classic/memory.h"
 #include "platform/core/main_thread.h"

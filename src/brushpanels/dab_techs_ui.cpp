@@ -20,7 +20,7 @@
 #include "databinding/binding_services.h"
 #include "platform/core/main_thread.h"
 
-#include "brushparams/current_brush.h"
+#include "brush/engine/chosen_brush.h"
 #include <algorithm>
 #include <initializer_list>
 
@@ -53,9 +53,7 @@ bool UnusedDabType(unsigned long t) { return OneOf(long(t), {5, 7, 12, 17, 19, 2
 
 bool WatercolourDab(int32_t dab) { return (dab >= 26 && dab <= 30) || (dab >= 44 && dab <= 46); }
 
-const Brush::BrushDefinition& Variant() {
-    return BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& Variant() { return Brush::ChosenBrush::get().definition(); }
 
 unsigned long Category() { return static_cast<unsigned long>(static_cast<long>(BrushLib::get_methods_category())); }
 

@@ -4,7 +4,6 @@
 #include "brush/engine/engine_context.h"
 #include "brushpanels/brush_control_commands.h"
 #include "brushpanels/chained_panels.h"
-#include "brushparams/current_brush.h"
 #include "databinding/events.h"
 #include "platform/core/main_thread.h"
 

@@ -18,7 +18,6 @@
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 
-#include "brushparams/current_brush.h"
 #include <cmath>
 #include <utility>
 
@@ -36,9 +35,7 @@ using Zantiq::Orvella::BrushPanels::Scripts::SliderScriptFace;
 IBrushControls& mc_controls() {
     return Registered<IBrushControls>::get();
 }
-Brush::BrushDefinition& mc_brush() {
-    return Zantiq::Orvella::BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& mc_brush() { return Brush::ChosenBrush::get().definition(); }
 
 // How a slider's value and its field convert: as a plain 16.16 number, or
 // the mouse tilt's and bearing's fractions of an angle shown as radians.
@@ -206,16 +203,20 @@ void mc_show(int k, int32_t v, bool dragging) {
 // field.
 void mc_store_field(int k) {
     if (!mc_row(k).field) return;
-    mc_brush().*mc_row(k).field = mc_field_of(k, mc_global(k));
-    Brush::brush_state_record& state = Zantiq::Orvella::BrushParams::active_brush().BSR;
-    if (mc_has(k, mc_kDepthCopies)) {
-        state.depth = float_to_fixed(mc_brush().depth);
-        state.depth_88 = uint16_t(state.depth >> 8);
-    }
-    if (mc_has(k, mc_kSmoothingCopies)) {
-        state.smoothing = float_to_fixed(mc_brush().smoothing);
-        state.smoothing_88 = uint16_t(state.smoothing >> 8);
-    }
+    Brush::ChosenBrush::get().change(
+        [k](Brush::ActiveBrush& brush) {
+            brush.bdef.*mc_row(k).field = mc_field_of(k, mc_global(k));
+            Brush::brush_state_record& state = brush.BSR;
+            if (mc_has(k, mc_kDepthCopies)) {
+                state.depth = float_to_fixed(brush.bdef.depth);
+                state.depth_88 = uint16_t(state.depth >> 8);
+            }
+            if (mc_has(k, mc_kSmoothingCopies)) {
+                state.smoothing = float_to_fixed(brush.bdef.smoothing);
+                state.smoothing_88 = uint16_t(state.smoothing >> 8);
+            }
+        },
+        false);
 }
 
 void mc_set_up_brushes(int k) {
@@ -233,12 +234,12 @@ void mc_order_transition(int k) {
     if (mc_has(k, mc_kTransitionStart) &&
         mc_brush().transition_start > mc_brush().transition_finish) {
         mc_global(mc_kFinish) = g.global_transition_start;
-        mc_brush().transition_finish = float(mc_global(mc_kFinish)) / 65536.0f;
+        change_definition_field(&Brush::BrushDefinition::transition_finish, float(mc_global(mc_kFinish)) / 65536.0f);
         mc_controls().update_fixed(mc_row(mc_kFinish).category, mc_global(mc_kFinish), true);
     } else if (mc_has(k, mc_kTransitionFinish) &&
                mc_brush().transition_finish < mc_brush().transition_start) {
         mc_global(mc_kStart) = g.global_transition_finish;
-        mc_brush().transition_start = float(mc_global(mc_kStart)) / 65536.0f;
+        change_definition_field(&Brush::BrushDefinition::transition_start, float(mc_global(mc_kStart)) / 65536.0f);
         mc_controls().update_fixed(mc_row(mc_kStart).category, mc_global(mc_kStart), true);
     }
 }
@@ -376,13 +377,12 @@ const mc_CheckBoxRow mc_kCheckBoxes[mc_kCheckBoxCount] = {
 
 // Stores the state and gives back what the field now holds.
 bool mc_store_check(const mc_CheckBoxRow& c, bool on) {
-    Brush::BrushDefinition& b = mc_brush();
-    if (c.byte) {
-        b.*c.byte = on ? 1 : 0;
-        return b.*c.byte != 0;
-    }
-    b.z_drawing_mask = int16_t(on ? (b.z_drawing_mask | c.bit) : (b.z_drawing_mask & ~c.bit));
-    return (b.z_drawing_mask & c.bit) != 0;
+    change_definition([&c, on](Brush::BrushDefinition& b) {
+        if (c.byte) b.*c.byte = on ? 1 : 0;
+        else b.z_drawing_mask = int16_t(on ? (b.z_drawing_mask | c.bit) : (b.z_drawing_mask & ~c.bit));
+    });
+    const Brush::BrushDefinition& b = mc_brush();
+    return c.byte ? b.*c.byte != 0 : (b.z_drawing_mask & c.bit) != 0;
 }
 
 void mc_check_change(int k, bool on) {
@@ -469,8 +469,10 @@ bool proc_draw_to_popup(short call, session_channel* channel, token_header* head
         line,
         [](const mc_PopupChoice& c, const playback_state*) {
             if (c.value < 0 || c.value > mc_kImpastoFlags) return false;
-            Brush::BrushDefinition& b = mc_brush();
-            b.z_drawing_mask = int16_t((b.z_drawing_mask & ~mc_kImpastoFlags) | c.value);
+            change_definition([value = c.value](Brush::BrushDefinition& b) {
+                b.z_drawing_mask = int16_t((b.z_drawing_mask & ~mc_kImpastoFlags) | value);
+            });
+            const Brush::BrushDefinition& b = mc_brush();
             Brush::ChosenBrush::get().bind_methods();
             mc_enable_depth_controls();
             mc_controls().update_short(mc_kDrawToCategory, draw_to_valueproc(), false);
@@ -494,7 +496,7 @@ bool proc_depth_method_popup(short call, session_channel* channel, token_header*
         line,
         [](const mc_PopupChoice& c, const playback_state*) {
             if (c.value < 1 || c.value > 5) return false;
-            mc_brush().z_drawing_type = c.value;
+            change_definition_field(&Brush::BrushDefinition::z_drawing_type, c.value);
             Brush::ChosenBrush::get().bind_methods();
             mc_controls().update_short(mc_kDepthMethodCategory, int16_t(c.value - 1), false);
             mc_controls().update_variant_preview();
@@ -647,23 +649,25 @@ float mouse_bearing_field(int32_t value) {
 
 void draw_to_changeproc(short choice) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    Brush::BrushDefinition& b = mc_brush();
-    switch (choice) {
-    case 0:
-        b.z_drawing_mask = int16_t((b.z_drawing_mask & ~mc_kDepthFlag) | mc_kColourFlag);
-        break;
-    case 1:
-        b.z_drawing_mask = int16_t((b.z_drawing_mask & ~mc_kColourFlag) | mc_kDepthFlag);
-        break;
-    case 2:
-        b.z_drawing_mask = int16_t(b.z_drawing_mask | mc_kColourFlag | mc_kDepthFlag);
-        break;
-    default:
-        break;
-    }
-    Brush::ChosenBrush::get().bind_methods();
+    Brush::ChosenBrush::get().choose(
+        [choice](Brush::BrushDefinition& b) {
+            switch (choice) {
+            case 0:
+                b.z_drawing_mask = int16_t((b.z_drawing_mask & ~mc_kDepthFlag) | mc_kColourFlag);
+                break;
+            case 1:
+                b.z_drawing_mask = int16_t((b.z_drawing_mask & ~mc_kColourFlag) | mc_kDepthFlag);
+                break;
+            case 2:
+                b.z_drawing_mask = int16_t(b.z_drawing_mask | mc_kColourFlag | mc_kDepthFlag);
+                break;
+            default:
+                break;
+            }
+        },
+        true);
     mc_enable_depth_controls();
-    rec_short_parameter_change(mc_kDrawToParameter, b.z_drawing_mask);
+    rec_short_parameter_change(mc_kDrawToParameter, mc_brush().z_drawing_mask);
 }
 
 short draw_to_valueproc() {
@@ -674,8 +678,8 @@ short draw_to_valueproc() {
 
 void depth_method_changeproc(short choice) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    mc_brush().z_drawing_type = int16_t(choice + 1);
-    Brush::ChosenBrush::get().bind_methods();
+    Brush::ChosenBrush::get().choose([choice](Brush::BrushDefinition& b) { b.z_drawing_type = int16_t(choice + 1); },
+                                     true);
     rec_short_parameter_change(mc_kDepthMethodParameter, mc_brush().z_drawing_type);
 }
 
@@ -797,8 +801,7 @@ void LiquidInkUI::OnLiquidInkTypeChanged(const IEventSender* sender,
     const auto* list = mc_selection_of(sender, arguments);
     if (!list) return;
     // A cleared selection stores 0, which the brush file writes as ink plus colour.
-    Brush::BrushDefinition& b = mc_brush();
-    b.liquid_ink_type = int16_t(list->getSelectedIndex() + 1);
+    change_definition_field(&Brush::BrushDefinition::liquid_ink_type, int16_t(list->getSelectedIndex() + 1));
     mc_controls().update_short(mc_kInkTypeCategory, get_liquid_ink_type_value(), false);
     mc_controls().method_update();
     rec_short_parameter_change(mc_kInkTypeParameter, get_liquid_ink_type_value());
@@ -811,8 +814,8 @@ void LiquidInkUI::OnLiquidInkExpressionChanged(const IEventSender* sender,
     if (!list) return;
     constexpr int16_t kExpressionVolume = 179, kDirectionVolume = 39,
                       kVolumeExpressionParameter = 135;
-    Brush::BrushDefinition& b = mc_brush();
-    b.volume_animator = int8_t(list->getSelectedIndex() + 1);
+    change_definition_field(&Brush::BrushDefinition::volume_animator, int8_t(list->getSelectedIndex() + 1));
+    const Brush::BrushDefinition& b = mc_brush();
     mc_controls().update_short(kExpressionVolume, int16_t(b.volume_animator - 1), false);
     mc_controls().enable_category(kDirectionVolume, b.volume_animator == 3);
     rec_short_parameter_change(kVolumeExpressionParameter, b.volume_animator);
@@ -853,8 +856,8 @@ void AirbrushPalette::onBrushExpressionTypeChanged(const IEventSender* sender,
     if (!list) return;
     constexpr int16_t kExpressionFlow = 167, kDirectionFlow = 32, kFlowExpressionParameter = 83;
     const short key = list->getSelectedKey();
-    Brush::BrushDefinition& b = mc_brush();
-    b.flow_animator = int8_t(key + 1);
+    change_definition_field(&Brush::BrushDefinition::flow_animator, int8_t(key + 1));
+    const Brush::BrushDefinition& b = mc_brush();
     mc_controls().update_short(kExpressionFlow, key, false);
     mc_controls().enable_category(kDirectionFlow, b.flow_animator == 3);
     rec_short_parameter_change(kFlowExpressionParameter, b.flow_animator);
@@ -887,7 +890,8 @@ void BrushMouseControlsUI::OnDataChanged(const DataBinding::IDataSource* source)
     if (mUpdating) return;
     const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
     if (!typed) return;
-    mc_brush().mouse_rotation = float(double(typed->getValue()) / mc_kFullTurnRadians);
+    change_definition_field(&Brush::BrushDefinition::mouse_rotation,
+                            float(double(typed->getValue()) / mc_kFullTurnRadians));
     rec_long_parameter_change(mc_kMouseRotationParameter,
                               int32_t(double(mc_brush().mouse_rotation) * 65536.0 + 0.5));
 }

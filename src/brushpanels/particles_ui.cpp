@@ -12,7 +12,7 @@
 #include "commands/command_table.h"
 #include "platform/core/main_thread.h"
 
-#include "brushparams/current_brush.h"
+#include "brush/engine/chosen_brush.h"
 #include <cmath>
 
 namespace Zantiq::Orvella::BrushPanels {
@@ -114,9 +114,7 @@ template <class T> void ShowValue(DataSource<T>& source, T value) {
     if (!same) source.setValue(value, nullptr);
 }
 
-Brush::BrushDefinition& CurrentVariant() {
-    return BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& CurrentVariant() { return Brush::ChosenBrush::get().definition(); }
 
 } // namespace
 
@@ -178,8 +176,7 @@ void ParticlesUI::EnableDisableUI() {
 void ParticlesUI::OnParticleParametersChanged(const IDataSource* changed) {
     if (m_updating) return;
     ORVELLA_ASSERT_MAIN_THREAD();
-    Brush::BrushDefinition& b = CurrentVariant();
-    const Brush::BrushDefinition before = b;
+    const Brush::BrushDefinition before = CurrentVariant();
     // Only the changed setting is written: a panel value that fell behind the
     // variant (a field written elsewhere since the last refresh) must not
     // overwrite the variant. An unknown source writes them all.
@@ -190,15 +187,17 @@ void ParticlesUI::OnParticleParametersChanged(const IDataSource* changed) {
     for (int i = 0; i < kExpressionCount; ++i) known = known || changed == m_inverts[size_t(i)].get();
     known = known || changed == m_geometry.get();
     if (!known) changed = nullptr;
-    for (int i = 0; i < kBoolCount; ++i)
-        if (store(m_bools[size_t(i)].get())) b.*kBools[i].field = m_bools[size_t(i)]->getValue() ? 1 : 0;
-    for (int i = 0; i < kFloatCount; ++i)
-        if (store(m_floats[size_t(i)].get())) b.*kFloats[i].field = m_floats[size_t(i)]->getValue();
-    if (store(m_geometry.get())) b.particle_spring_geometry = m_geometry->getValue();
-    for (int i = 0; i < kExpressionCount; ++i)
-        if (store(m_inverts[size_t(i)].get()))
-            b.*kExpressions[i].invertField = m_inverts[size_t(i)]->getValue() ? 1 : 0;
-    b.encode_modified_fields(before, nullptr);
+    change_definition([this, &store](Brush::BrushDefinition& b) {
+        for (int i = 0; i < kBoolCount; ++i)
+            if (store(m_bools[size_t(i)].get())) b.*kBools[i].field = m_bools[size_t(i)]->getValue() ? 1 : 0;
+        for (int i = 0; i < kFloatCount; ++i)
+            if (store(m_floats[size_t(i)].get())) b.*kFloats[i].field = m_floats[size_t(i)]->getValue();
+        if (store(m_geometry.get())) b.particle_spring_geometry = m_geometry->getValue();
+        for (int i = 0; i < kExpressionCount; ++i)
+            if (store(m_inverts[size_t(i)].get()))
+                b.*kExpressions[i].invertField = m_inverts[size_t(i)]->getValue() ? 1 : 0;
+    });
+    CurrentVariant().encode_modified_fields(before, nullptr);
     set_up_new_brushes();
     Registered<IBrushControls>::get().update_variant_preview();
 }
@@ -220,9 +219,8 @@ void ParticlesUI::OnExpressionChosen(const IDataSource* list) {
 
 void ParticlesUI::AnimatorChange(int expression, int16_t position) {
     if (expression < 0 || expression >= kExpressionCount || position < 0 || position > 126) return;
-    int8_t& animator = CurrentVariant().*kExpressions[expression].animator;
-    if (animator == position + 1) return;
-    animator = int8_t(position + 1);
+    if (CurrentVariant().*kExpressions[expression].animator == position + 1) return;
+    change_definition_field(kExpressions[expression].animator, int8_t(position + 1));
     Registered<IBrushControls>::get().update_variant_preview();
 }
 

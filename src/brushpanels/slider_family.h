@@ -13,7 +13,7 @@
 #include "brushdef/brush_definition.h"
 #include "brushpanels/slider_script_face.h"
 #include "brushparams/brush_parameters.h"
-#include "brushparams/current_brush.h"
+#include "brush/engine/chosen_brush.h"
 #include "commands/control_procs.h"
 #include "commands/palette_dispatch.h"
 #include "platform/core/main_thread.h"
@@ -40,14 +40,14 @@ struct FamilySlider {
 //     field was set while the slider moved: the settled step only records).
 template <class Family>
 struct SliderFamily {
-    static Brush::BrushDefinition& brush() { return BrushParams::active_brush().bdef; }
+    static const Brush::BrushDefinition& brush() { return Brush::ChosenBrush::get().definition(); }
     static IBrushControls& controls() { return Registered<IBrushControls>::get(); }
     static const auto& row(int k) { return Family::kSliders[k]; }
     static int32_t& global(int k) { return Family::values().*row(k).global; }
 
     // Global to field: a float in single precision, or the family's encoding.
     static void set_field(int k, int32_t v) {
-        if (row(k).field) brush().*row(k).field = float(v) * (1.0f / 65536.0f);
+        if (row(k).field) change_definition_field(row(k).field, float(v) * (1.0f / 65536.0f));
         else Family::set_encoded(k, v);
     }
     static void set(int k, int32_t v) {

@@ -8,7 +8,7 @@
 #include "platform/core/main_thread.h"
 #include "script/session.h"
 
-#include "brushparams/current_brush.h"
+#include "brush/engine/chosen_brush.h"
 #include <cmath>
 
 namespace Zantiq::Orvella::BrushPanels {
@@ -19,9 +19,7 @@ constexpr int8_t sa_kAngleExpression = 3;
 constexpr short sa_kUseParameter = 207, sa_kStrokeOpacityParameter = 209, sa_kDabOpacityParameter = 210,
                 sa_kHardnessParameter = 211;
 
-Brush::BrushDefinition& sa_CurrentVariant() {
-    return BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& sa_CurrentVariant() { return Brush::ChosenBrush::get().definition(); }
 IBrushControls& sa_Controls() { return Registered<IBrushControls>::get(); }
 
 // A source takes the variant's value, and tells its listeners, only when they
@@ -38,7 +36,7 @@ int32_t sa_Fixed(float value) { return float_to_fixed(value); }
 
 // A dab-shaping amount: stored, recorded, the dab rebuilt and both previews redrawn.
 void sa_DabAmountChanged(float Brush::BrushDefinition::*field, float value, short parameter) {
-    sa_CurrentVariant().*field = value;
+    change_definition_field(field, value);
     rec_long_parameter_change(parameter, sa_Fixed(value));
     standard_build_test(true, false);
     sa_Controls().invalidate_brush_preview();
@@ -80,7 +78,7 @@ void BrushDynamicSettingsPalette::EnableUseStrokeAttributes(bool enabled) { mUse
 void BrushDynamicSettingsPalette::OnUseStrokeAttributesChanged(const DataBinding::IDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
     const bool on = mUse.getValue();
-    sa_CurrentVariant().use_stroke_attributes = on ? 1 : 0;
+    change_definition_field(&Brush::BrushDefinition::use_stroke_attributes, on ? 1 : 0);
     rec_short_parameter_change(sa_kUseParameter, on ? 1 : 0);
     mEnabled.setValue(on, nullptr);
     UpdateOpacityExpressionDirectionState();
@@ -90,7 +88,7 @@ void BrushDynamicSettingsPalette::OnUseStrokeAttributesChanged(const DataBinding
 void BrushDynamicSettingsPalette::OnStrokeOpacityChanged(const DataBinding::IDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
     const float value = mStrokeOpacity.getValue();
-    sa_CurrentVariant().stroke_opacity = value;
+    change_definition_field(&Brush::BrushDefinition::stroke_opacity, value);
     rec_long_parameter_change(sa_kStrokeOpacityParameter, sa_Fixed(value));
     sa_Controls().update_variant_preview();
 }

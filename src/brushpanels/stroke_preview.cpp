@@ -4,6 +4,7 @@
 // the composited copy the panels and the preview files show.
 #include "brushpanels/stroke_preview.h"
 
+#include "brushparams/brush_parameters.h"
 #include "brushparams/saved_strokes.h"
 
 #include "brush/engine/chosen_brush.h"
@@ -38,7 +39,6 @@
 #include "wet/wet_buffers.h"
 #include "wet/wet_services.h"
 
-#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -378,7 +378,10 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     Brush::ChosenBrush::get().bind_methods();
     // The preview's stroke diffuses at once; the brush's own setting comes
     // back however the stroke ends.
-    borrowed.keep(BrushParams::active_brush().bdef.delayed_diffuse) = 0;
+    borrowed.atEnd([before = Brush::ChosenBrush::get().definition().delayed_diffuse] {
+        change_definition_field(&Brush::BrushDefinition::delayed_diffuse, before);
+    });
+    change_definition_field(&Brush::BrushDefinition::delayed_diffuse, 0);
     // The lattice holds one document's wet paint at a time: the user's is
     // committed before the preview's stroke takes it.
     const bool lattice = Brush::ChosenBrush::get().definition().is_LBM_watercolor();

@@ -11,7 +11,6 @@
 #include "platform/image/image_buffer.h"
 #include "platform/strings/string_table.h"
 
-#include "brushparams/current_brush.h"
 #include <cstring>
 #include <initializer_list>
 #include <list>

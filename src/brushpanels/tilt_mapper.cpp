@@ -7,7 +7,6 @@
 #include "brush/engine/engine_context.h"
 #include "brushdef/brush_definition.h"
 
-#include "brushparams/current_brush.h"
 #include <cmath>
 #include <new>
 

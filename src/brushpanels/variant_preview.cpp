@@ -17,6 +17,7 @@
 #include "brushpanels/brush_panels_state.h"
 #include "brushpanels/dab_preview.h"
 #include "brushpanels/stroke_preview.h"
+#include "brushparams/brush_parameters.h"
 #include "color/current_color.h"
 #include "databinding/data_source_registry.h"
 #include "picture/canvas.h"
@@ -26,7 +27,6 @@
 #include "tools/brush_tool.h"
 #include "wet/water_color_layer.h"
 
-#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -117,6 +117,14 @@ struct ColourWords {
     }
 };
 
+// The chosen brush's `part` (its definition, the definition its dab was built
+// from) as it is now comes back through the door when `scope` ends.
+template <class T> void keepChosen(Utility::ScopeSteps& scope, T Brush::ActiveBrush::*part) {
+    scope.atEnd([part, before = Brush::ChosenBrush::get().brush().*part] {
+        Brush::ChosenBrush::get().change([part, &before](Brush::ActiveBrush& b) { b.*part = before; }, false);
+    });
+}
+
 // The brush, its colours, the engine's built pens and method procedures
 // while a sample stroke borrows them; every path out puts them back as they
 // were, without building the user's dab again or touching the controls'
@@ -129,7 +137,7 @@ public:
         atEnd(
             [state = std::make_shared<Brush::brush_state_record>(Brush::ChosenBrush::get().brush().BSR)] {
                 // The brush state as it was, and what the engine derives from its colours.
-                BrushParams::active_brush().BSR = *state;
+                Brush::ChosenBrush::get().change([&state](Brush::ActiveBrush& b) { b.BSR = *state; }, false);
                 Brush::ChosenBrush::get().colour_changed();
             });
         atEnd([pens = Brush::ChosenBrush::get().built_pens()] {
@@ -139,8 +147,8 @@ public:
             if (hand.definition().dab_type >= kFirstMediaDabType) hand.set_up_first_media_brush();
             (void)hand.allocate_buffers();
         });
-        (void)keep(BrushParams::active_brush().built_bdef);
-        (void)keep(BrushParams::active_brush().bdef);
+        keepChosen(*this, &Brush::ActiveBrush::built_bdef);
+        keepChosen(*this, &Brush::ActiveBrush::bdef);
         atEnd([colours = ColourWords::of(Color::CurrentColor::instance())] {
             colours.putBack(Color::CurrentColor::instance());
             // The colour sources show the words as they are again.
@@ -265,15 +273,19 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
         // The brush is given back as the user's after the preview may paint
         // again, whichever way the stroke ends.
         borrowed.atEnd([this] { mDoing = false; });
-        SetupPreviewDefinition(BrushParams::active_brush().bdef, &AdjustedFeature);
+        change_definition([](Brush::BrushDefinition& b) { SetupPreviewDefinition(b, &AdjustedFeature); });
         if (lookInCache && StrokePreview::output_cached_preview(Brush::ChosenBrush::get().definition(),
                                                                 colours, mImage)) {
             painted = true;
         } else if (BorrowedBrush::buildPreviewDab() && Brush::ChosenBrush::get().allocate_buffers()) {
             // Without its buffers the sample stroke is not painted: the
             // preview stays as it was and is painted again next time.
-            BrushParams::active_brush().BSR.cur_color = colours.foreground;
-            BrushParams::active_brush().BSR.bkg_color = colours.background;
+            Brush::ChosenBrush::get().change(
+                [&colours](Brush::ActiveBrush& b) {
+                    b.BSR.cur_color = colours.foreground;
+                    b.BSR.bkg_color = colours.background;
+                },
+                false);
             Color::CurrentColor::instance().setForeRGBNoUIUpdate(colours.foreground);
             Color::CurrentColor::instance().setBackRGBNoUIUpdate(colours.background);
             Brush::ChosenBrush::get().colour_changed();

@@ -22,7 +22,6 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 
-#include "brushparams/current_brush.h"
 #include "script/vocabulary_rows.h"
 #include <cmath>
 #include <cstdio>
@@ -103,9 +102,7 @@ const WaterCheckBox kCheckBoxes[] = {
 };
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
-Brush::BrushDefinition& brush() {
-    return Zantiq::Orvella::BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& brush() { return Brush::ChosenBrush::get().definition(); }
 
 int32_t& global_of(int k) { return Sliders::global(k); }
 
@@ -115,7 +112,7 @@ int32_t fixed_of(float f) { return int32_t(double(f) * 65536.0 + 0.5); }
 void check_change(int k, bool on) {
     ORVELLA_ASSERT_MAIN_THREAD();
     const WaterCheckBox& c = kCheckBoxes[k];
-    brush().*c.field = on ? 1 : 0;
+    change_definition_field(c.field, on ? 1 : 0);
     rec_short_parameter_change(c.parameter, on ? 1 : 0);
     controls().update_bool(c.category, brush().*c.field != 0, false);
     controls().update_variant_preview();
@@ -125,7 +122,7 @@ bool check_proc(int k, short call, session_channel* channel, char** text) {
     const WaterCheckBox& c = kCheckBoxes[k];
     return Zantiq::Orvella::BrushPanels::Scripts::check_box_script_request(
         {c.keyword, c.parameter, c.list_entry, c.list_key}, call, channel, text, [&c](int16_t v) {
-            brush().*c.field = uint8_t(v & 0xFF);
+            change_definition_field(c.field, uint8_t(v & 0xFF));
             controls().update_bool(c.category, brush().*c.field != 0, false);
         });
 }
@@ -246,7 +243,7 @@ bool ReplayWind(const WindLine& line) {
     float angle = line.angle;
     if (!(angle >= 0.0f)) angle = 0.0f;
     if (angle > kTwoPi) angle = kTwoPi;
-    brush().diffuse_direction = angle;
+    change_definition_field(&Brush::BrushDefinition::diffuse_direction, angle);
     wind_direction_update_proc(true);
     return true;
 }
@@ -280,7 +277,7 @@ void WaterBrushSettingsPalette::OnWindAngleChanged(const DataBinding::IDataSourc
     if (!typed) return;
     const float angle = typed->getValue();
     if (!unequal(angle, brush().diffuse_direction)) return;
-    brush().diffuse_direction = angle;
+    change_definition_field(&Brush::BrushDefinition::diffuse_direction, angle);
     wind_direction_update_proc(false);
     rec_wind_direction_change();
     controls().update_variant_preview();

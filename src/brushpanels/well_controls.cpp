@@ -20,7 +20,6 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 
-#include "brushparams/current_brush.h"
 #include <cstring>
 
 namespace Brush = Zantiq::Orvella::Brush;
@@ -69,17 +68,16 @@ const WellCheckBox wc_kCheckBoxes[] = {
 };
 
 IBrushControls& wc_controls() { return Registered<IBrushControls>::get(); }
-Brush::BrushDefinition& wc_brush() {
-    return Zantiq::Orvella::BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& wc_brush() { return Brush::ChosenBrush::get().definition(); }
 
 void wc_check_change(int k, bool on) {
     ORVELLA_ASSERT_MAIN_THREAD();
     const WellCheckBox& c = wc_kCheckBoxes[k];
-    int32_t& flags = wc_brush().behavior_flags;
-    flags = on ? (flags | c.bit) : (flags & ~c.bit);
+    change_definition([&c, on](Brush::BrushDefinition& b) {
+        b.behavior_flags = on ? (b.behavior_flags | c.bit) : (b.behavior_flags & ~c.bit);
+    });
     rec_short_parameter_change(c.parameter, on ? 1 : 0);
-    wc_controls().update_bool(c.category, (flags & c.bit) != 0, false);
+    wc_controls().update_bool(c.category, (wc_brush().behavior_flags & c.bit) != 0, false);
     // Multi-colour loading applies only to a two-dimensional well.
     if (k == wc_kTwoDimensional) wc_controls().enable_category(wc_kCheckBoxes[wc_kMultiColor].category, on);
     // Either switch changes how the variant paints.
@@ -192,11 +190,11 @@ bool proc_multi_color_brush_check_box(short call, session_channel* channel, toke
 }
 
 void update_brush_well_globals() {
-    Brush::BrushDefinition& b = wc_brush();
+    const Brush::BrushDefinition& b = wc_brush();
     WellControlValues& g = well_control_values();
     g.global_resat = float_to_fixed(b.resat);
     g.global_bleed = float_to_fixed(b.bleed);
-    if (b.tapering_resat > 1) b.tapering_resat = 0;
+    if (b.tapering_resat > 1) change_definition_field(&Brush::BrushDefinition::tapering_resat, 0);
     g.global_resat_taper = dryout_slider_value(b);
 }
 

@@ -8,7 +8,7 @@
 #include "brushpanels/well_controls.h"
 #include "brushparams/brush_parameters.h"
 #include "brushparams/brush_setting_panels.h"
-#include "brushparams/current_brush.h"
+#include "brush/engine/chosen_brush.h"
 #include "brushparams/feature_sliders.h"
 #include "platform/core/main_thread.h"
 #include "script/playback.h"
@@ -17,19 +17,19 @@ namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset {
 
 namespace {
 
-Brush::BrushDefinition& wp_brush() {
-    return BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& wp_brush() { return Brush::ChosenBrush::get().definition(); }
 
 // An expression choice (the popup's item index, the code minus one) and its
 // invert switch set as their controls do: the field takes the code's low
 // eight bits, whatever changed is recorded and the controls show it.
 void wp_SetExpression(int8_t Brush::BrushDefinition::*animator, short choice, int16_t category, int32_t invertBit,
                       bool invert, int16_t invertCategory) {
-    Brush::BrushDefinition& b = wp_brush();
+    const Brush::BrushDefinition& b = wp_brush();
     const Brush::BrushDefinition before = b;
-    b.*animator = int8_t((choice + 1) & 0xFF);
-    b.behavior_flags = invert ? (b.behavior_flags | invertBit) : (b.behavior_flags & ~invertBit);
+    change_definition([animator, choice, invert, invertBit](Brush::BrushDefinition& brush) {
+        brush.*animator = int8_t((choice + 1) & 0xFF);
+        brush.behavior_flags = invert ? (brush.behavior_flags | invertBit) : (brush.behavior_flags & ~invertBit);
+    });
     b.encode_modified_fields(before, nullptr);
     IBrushControls& controls = Registered<IBrushControls>::get();
     controls.update_short(category, b.*animator, false);

@@ -9,7 +9,6 @@
 #include "platform/core/registered.h"
 #include "platform/timer/native_timer.h"
 
-#include "brushparams/current_brush.h"
 #include <cmath>
 #include <memory>
 #include <string>
@@ -109,7 +108,7 @@ AudioExpressionUI::AudioExpressionUI() : deviceChosen(std::string(), this, &Audi
     ORVELLA_ASSERT_MAIN_THREAD();
     for (int i = 0; i < kTargetCount; ++i)
         targets[size_t(i)] = std::make_unique<DataBinding::DataSource<bool>>(kAudioTargets[i].source, false, false);
-    loadBdefAudioExpressionImpactMultipliers(active_brush().bdef);
+    change_definition(loadBdefAudioExpressionImpactMultipliers);
     BrushParams::AudioExpression::initialize([this] { onDeviceListChanged(); });
     restoreSelectedDevice();
     updateDeviceListDataSource();
@@ -179,11 +178,11 @@ void AudioExpressionUI::switchAudioExpression() {
 
 void AudioExpressionUI::update() {
     RaisedFlag hold(updatingFromBrush);
-    Brush::BrushDefinition& b = active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     // A variant read from its file carries no multipliers: the settings' ones apply.
     for (int i = 0; i < kTargetCount; ++i)
         if (b.audio.entry(i).multiplier < 0.0f) {
-            loadBdefAudioExpressionImpactMultipliers(b);
+            change_definition(loadBdefAudioExpressionImpactMultipliers);
             break;
         }
     for (int i = 0; i < kTargetCount; ++i) show_value(*targets[size_t(i)], b.audio.entry(i).enabled);
@@ -191,14 +190,16 @@ void AudioExpressionUI::update() {
 
 void AudioExpressionUI::onImpactChanged(const DataBinding::IDataSource*) {
     if (updatingFromBrush) return;
-    Brush::BrushDefinition& b = active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     const Brush::BrushDefinition before = b;
     bool switchedOn = false;
-    for (int i = 0; i < kTargetCount; ++i) {
-        const bool now = targets[size_t(i)]->getValue();
-        if (now && !b.audio.entry(i).enabled) switchedOn = true;
-        b.audio.entry(i).enabled = now;
-    }
+    change_definition([this, &switchedOn](Brush::BrushDefinition& brush) {
+        for (int i = 0; i < kTargetCount; ++i) {
+            const bool now = targets[size_t(i)]->getValue();
+            if (now && !brush.audio.entry(i).enabled) switchedOn = true;
+            brush.audio.entry(i).enabled = now;
+        }
+    });
     const bool colourDriven = b.audio.entry(kColorVariabilityTarget).isOn();
     Registered<IBrushControls>::get().enable_category(kColorControlsCategory,
                                                       b.stroke_type != kImageHoseStroke && !colourDriven);

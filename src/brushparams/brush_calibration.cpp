@@ -5,7 +5,6 @@
 #include "brushparams/brush_tracking.h"
 #include "platform/core/main_thread.h"
 
-#include "brushparams/current_brush.h"
 #include <cmath>
 
 namespace Brush = Zantiq::Orvella::Brush;
@@ -43,14 +42,15 @@ void BrushCalibrationUI::Update() {
 
 void BrushCalibrationUI::OnDataChanged(const Zantiq::Orvella::DataBinding::IDataSource*) {
     if (m_updating) return;
-    Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
-    b.brush_tracking_vscale = 100.0f * vs.getValue();
-    b.brush_tracking_vpower = vp.getValue();
-    b.brush_tracking_pscale = ps.getValue();
-    b.brush_tracking_ppower = float(std::exp(double(pp.getValue())));
-    b.use_brush_tracking = use.getValue() ? 1 : 0;
+    change_definition([this](Brush::BrushDefinition& b) {
+        b.brush_tracking_vscale = 100.0f * vs.getValue();
+        b.brush_tracking_vpower = vp.getValue();
+        b.brush_tracking_pscale = ps.getValue();
+        b.brush_tracking_ppower = float(std::exp(double(pp.getValue())));
+        b.use_brush_tracking = use.getValue() ? 1 : 0;
+    });
     if (slidersEnabled.getValue() != use.getValue()) slidersEnabled.setValue(use.getValue(), nullptr);
-    Zantiq::Orvella::BrushParams::BrushTracking::rebuild_pressure_table(b);
+    Zantiq::Orvella::BrushParams::BrushTracking::rebuild_pressure_table(Brush::ChosenBrush::get().definition());
 }
 
 void BrushCalibrationUI::OnBrushCalibrationButtonClicked(const Zantiq::Orvella::DataBinding::IEventSender*,

@@ -6,17 +6,16 @@
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushdef/brush_definition.h"
-#include "brushparams/current_brush.h"
 #include "databinding/binding_services.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
 
 BrushDefinitionSources::BrushDefinitionSources()
-    : mMultiCore([]() -> uint8_t& {
-          return Zantiq::Orvella::BrushParams::active_brush().bdef.use_multicore;
+    : mMultiCore([](uint8_t value) {
+          change_definition([value](Brush::BrushDefinition& b) { b.use_multicore = value; });
       }),
-      mScaleFeature([]() -> uint8_t& {
-          return Zantiq::Orvella::BrushParams::active_brush().bdef.use_feature_scaling;
+      mScaleFeature([](uint8_t value) {
+          change_definition([value](Brush::BrushDefinition& b) { b.use_feature_scaling = value; });
       }) {
     mMultiCore.setDataSource(&multiCore);
     multiCore.registerForChangeNotifications(&mMultiCore, false);
@@ -26,7 +25,7 @@ BrushDefinitionSources::BrushDefinitionSources()
 
 void BrushDefinitionSources::WriteBack::onSourceChanged(const Zantiq::Orvella::DataBinding::IDataSource* source) {
     const auto* typed = dynamic_cast<const Zantiq::Orvella::DataBinding::TypedDataSource<bool>*>(source);
-    if (typed) mField() = typed->getValue() ? 1 : 0;
+    if (typed) mWrite(typed->getValue() ? 1 : 0);
 }
 
 void BrushDefinitionSources::Update() {

@@ -24,14 +24,15 @@ public:
     void Update();
 
 private:
-    // Copies its source's value into a field of the current brush.
+    // Hands its source's value to `write`, which sets a field of the current
+    // brush.
     class WriteBack : public Zantiq::Orvella::DataBinding::IDataListener {
     public:
-        explicit WriteBack(uint8_t& (*field)()) : mField(field) {}
+        explicit WriteBack(void (*write)(uint8_t value)) : mWrite(write) {}
         void onSourceChanged(const Zantiq::Orvella::DataBinding::IDataSource* source) override;
 
     private:
-        uint8_t& (*mField)();
+        void (*mWrite)(uint8_t value);
     };
     WriteBack mMultiCore;
     WriteBack mScaleFeature;

@@ -24,7 +24,6 @@
 #include "platform/services/app_services.h"
 #include "script/playback.h"
 
-#include "brushparams/current_brush.h"
 #include <cstddef>
 
 namespace Brush = Zantiq::Orvella::Brush;
@@ -116,7 +115,7 @@ const ControlRow kShapeRows[] = {
     {283, Shown::Fixed, VALUE(g.global_njitter), WHEN(b.stroke_type == 2)},
     {156, Shown::Short, VALUE(b.dab_type), nullptr},
     {85, Shown::Short, VALUE(b.brush_source), WHEN(b.uses_brush_source())},
-    {81, Shown::Fixed, VALUE(g.pdw_max_radius_log), WHEN(true)},
+    {81, Shown::Fixed, VALUE(Registered<IBrushControls>::get().size_position()), WHEN(true)},
     {82, Shown::Fixed, VALUE(g.global_min_radius_fraction), WHEN(!b.is_palette_knife())},
     {83, Shown::Fixed, VALUE(g.global_radius_log), WHEN(b.dab_type != 2 && !c.computed && !c.hose)},
     {9, Shown::Fixed, VALUE(g.global_base_angle), WHEN(c.angle && !c.deformable)},

@@ -6,7 +6,6 @@
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brushdef/brush_definition.h"
-#include "brushparams/current_brush.h"
 #include "script/session.h"
 #include "script/vocabulary_rows.h"
 

@@ -30,7 +30,6 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-#include "brushparams/current_brush.h"
 #include "script/vocabulary_rows.h"
 #include <array>
 #include <cassert>
@@ -328,9 +327,13 @@ template <size_t N> bool expression_proc(short request, session_channel* channel
             // A recorded token is taken as it stands: the field keeps its low
             // eight bits (the engine reads an unknown controller as none),
             // and the value is recorded again as it was read.
-            Brush::BrushDefinitionPacked& brush = Zantiq::Orvella::BrushParams::active_brush().bdef;
-            int8_t& field = *reinterpret_cast<int8_t*>(reinterpret_cast<unsigned char*>(&brush) + row.offset);
-            field = int8_t(uint8_t(uint16_t(v) & 0xFF));
+            change_definition([&row, v](Brush::BrushDefinitionPacked& brush) {
+                *reinterpret_cast<int8_t*>(reinterpret_cast<unsigned char*>(&brush) + row.offset) =
+                    int8_t(uint8_t(uint16_t(v) & 0xFF));
+            });
+            const Brush::BrushDefinitionPacked& brush = Brush::ChosenBrush::get().definition();
+            const int8_t field =
+                *reinterpret_cast<const int8_t*>(reinterpret_cast<const unsigned char*>(&brush) + row.offset);
             IBrushControls& shown = Registered<IBrushControls>::get();
             if (f.record_first) rec_short_parameter_change(row.control.script.token, v);
             if (f.enables_direction) shown.enable_category(expression_direction_category(f), field == 3);
@@ -362,8 +365,9 @@ Script::TokenDescriptor<CheckLine> check_line(const char* keyword, int16_t param
 // A replayed invert sets its bit and is recorded again as 0 or 1.
 template <int16_t Command> bool replay_invert(const CheckLine& line) {
     const Brush::BrushFlagControl& f = invert_flag<Command>();
-    int32_t& flags = Zantiq::Orvella::BrushParams::active_brush().bdef.behavior_flags;
-    flags = line.on ? (flags | f.bit) : (flags & ~f.bit);
+    change_definition([&f, on = line.on](Brush::BrushDefinition& b) {
+        b.behavior_flags = on ? (b.behavior_flags | f.bit) : (b.behavior_flags & ~f.bit);
+    });
     rec_short_parameter_change(f.parameter, line.on ? 1 : 0);
     return true;
 }
@@ -467,9 +471,8 @@ bool proc_deformable_brush_check_box(short r, session_channel* c, token_header* 
 // Replays of the tip (a profile, 1 to 13) and the oil tip (8 to 11): the
 // popups show the new values and the dab is rebuilt.
 void replay_tip(int16_t v) {
-    Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
     IBrushControls& controls = Registered<IBrushControls>::get();
-    b.profile = b.oil_profile = v;
+    change_definition([v](Brush::BrushDefinition& b) { b.profile = b.oil_profile = v; });
     controls.invalidate_brush_preview();
     controls.update_short(kCategoryBrushTip, get_profile_value(), false);
     controls.update_short(kCategoryOilBrushTip, get_oil_profile_value(), false);
@@ -627,9 +630,9 @@ ScriptRecorder& script_recorder() {
 class SizeControl : public Brush::IBrushSizeControl {
 public:
     const Brush::BrushDefinition* brush_in_effect() const override {
-        return &Zantiq::Orvella::BrushParams::active_brush().bdef;
+        return &Brush::ChosenBrush::get().definition();
     }
-    void set_size_log(int32_t log) override { brush_parameter_values().pdw_max_radius_log = log; }
+    void set_size_log(int32_t log) override { Registered<IBrushControls>::get().size_position() = log; }
 };
 
 SizeControl& size_control() {
@@ -640,11 +643,12 @@ SizeControl& size_control() {
 } // namespace
 
 void replay_plain_table_slider(const Brush::BrushSetting& row, int32_t v) {
-    Brush::BrushDefinition& brush = Zantiq::Orvella::BrushParams::active_brush().bdef;
-    if (row.codec == Brush::BrushCodec::kFloat || row.codec == Brush::BrushCodec::kAngle)
-        brush_setting_float(brush, row) = fixed_to_float(v);
-    else
-        brush_setting_set_integer(brush, row, int32_t((int64_t(v) + 0x8000) >> 16));
+    change_definition([&row, v](Brush::BrushDefinition& brush) {
+        if (row.codec == Brush::BrushCodec::kFloat || row.codec == Brush::BrushCodec::kAngle)
+            brush_setting_float(brush, row) = fixed_to_float(v);
+        else
+            brush_setting_set_integer(brush, row, int32_t((int64_t(v) + 0x8000) >> 16));
+    });
     IBrushControls& controls = Registered<IBrushControls>::get();
     if (row.control.category != 0) controls.update_fixed(row.control.category, v, false);
     controls.update_variant_preview();

@@ -25,7 +25,6 @@
 #include "script/session.h"
 #include "utility/fixed.h"
 
-#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -41,9 +40,7 @@ using Zantiq::Orvella::BrushParams::SubstitutionValue;
 
 namespace {
 
-Brush::BrushDefinition& current() {
-    return Zantiq::Orvella::BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& current() { return Brush::ChosenBrush::get().definition(); }
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
 
@@ -55,6 +52,10 @@ bool shaping_differs(float now, float built) { return double(std::fabs(now - bui
 BrushParameterValues& brush_parameter_values() {
     static BrushParameterValues values;
     return values;
+}
+
+void change_definition(const std::function<void(Brush::BrushDefinition&)>& edit) {
+    Brush::ChosenBrush::get().choose(edit, false);
 }
 
 int32_t float_to_fixed(float x) {
@@ -174,7 +175,7 @@ void update_brush_globals() {
     } else {
         g.mean_radius_log = g.radius_variance = int32_t(std::log(r) / 2.0 * 65536.0 + 0.5);
     }
-    g.pdw_max_radius_log = Utility::FixLog(float_to_fixed(float(r)));
+    controls().size_position() = Utility::FixLog(float_to_fixed(float(r)));
     Brush::ChosenBrush::get().bind_methods();
     select_media_tools();
     // The method pair follows the new brush before any panel shows it.
@@ -239,14 +240,14 @@ void set_brush_opacity(int32_t value) {
         }
     } else {
         brush_parameter_values().global_opacity = value;
-        current().opacity = fixed_to_float(value);
+        change_definition([value](Brush::BrushDefinition& b) { b.opacity = fixed_to_float(value); });
     }
     controls().update_fixed(kCategoryBrushOpacity, value, false);
 }
 
 void opacity_respond_proc() {
     int32_t v = brush_parameter_values().global_opacity;
-    current().opacity = fixed_to_float(v);
+    change_definition([v](Brush::BrushDefinition& b) { b.opacity = fixed_to_float(v); });
     if (Brush::BrushDefinition* sub = substitution_brush()) {
         v = substitution_values().subst_opacity.get();
         sub->opacity = fixed_to_float(v);
@@ -266,7 +267,7 @@ void set_brush_grain(int32_t value) {
         }
     } else {
         g.global_grain = value;
-        current().grain = fixed_to_float(value);
+        change_definition([value](Brush::BrushDefinition& b) { b.grain = fixed_to_float(value); });
     }
     // The grain controls show the main brush's grain, also during a substitution.
     controls().update_fixed(kCategoryBrushGrain, g.global_grain, false);
@@ -274,17 +275,18 @@ void set_brush_grain(int32_t value) {
 
 void grain_respond_proc() {
     const int32_t v = brush_parameter_values().global_grain;
-    current().grain = fixed_to_float(v);
+    change_definition([v](Brush::BrushDefinition& b) { b.grain = fixed_to_float(v); });
     rec_long_parameter_change(kParamGrain, v);
     Brush::ChosenBrush::get().change([v](Brush::ActiveBrush& b) { set_brush_state_grain(b, v); }, false);
 }
 
 // ---- size ---------------------------------------------------------------------
 
-// The size the controls show: the substitution's while one is set up.
+// The size the controls show: the substitution's while one is set up, else
+// the slider's own position.
 static int32_t shown_radius_log() {
-    return BrushSubstitutionState::get().has_substitution() ? substitution_values().subst_max_radius_log.get()
-                                                            : brush_parameter_values().pdw_max_radius_log;
+    IBrushSubstitutionState& state = BrushSubstitutionState::get();
+    return state.has_substitution() ? state.size_log() : controls().size_position();
 }
 
 void set_max_radius_log(int32_t log) {
@@ -293,9 +295,9 @@ void set_max_radius_log(int32_t log) {
     log = std::clamp(log, 0, Utility::FixLog(49148402));
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (state.has_substitution()) {
-        if (state.substitution_brush()) substitution_values().subst_max_radius_log.set(log);
+        if (state.substitution_brush()) state.size_log() = log;
     } else {
-        brush_parameter_values().pdw_max_radius_log = log;
+        controls().size_position() = log;
     }
     controls().update_fixed(kCategoryBrushSize, shown_radius_log(), false);
     change_radius();
@@ -304,19 +306,18 @@ void set_max_radius_log(int32_t log) {
 void set_max_radius(int32_t radius) { set_max_radius_log(Utility::FixLog(radius)); }
 
 void change_radius() {
-    BrushParameterValues& g = brush_parameter_values();
     // The main brush's size changes through the chosen brush's door.
     Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
     const Brush::BrushDefinition& main = hand.definition();
     float old, radius;
     if (Brush::BrushDefinition* sub = substitution_brush()) {
         old = sub->radius;
-        radius = float(Utility::FixExp(substitution_values().subst_max_radius_log.get())) / 65536.0f;
+        radius = float(Utility::FixExp(BrushSubstitutionState::get().size_log())) / 65536.0f;
         sub->radius = radius;
     } else {
         old = main.radius;
         // The radius the document keeps: two decimals, through the logarithm.
-        const float exact = float(Utility::FixExp(g.pdw_max_radius_log)) / 65536.0f;
+        const float exact = float(Utility::FixExp(controls().size_position())) / 65536.0f;
         char text[64];
         float parsed = 0.0f;
         radius = exact;
@@ -356,15 +357,15 @@ bool GetScaleFeatureWithSize() {
 void set_min_radius_fraction(int32_t fraction) {
     BrushParameterValues& g = brush_parameter_values();
     // Half the logarithm's span; a fraction of 0 spans half the largest size.
-    g.radius_variance = fraction != 0 ? -Utility::FixLog(fraction) / 2 : g.pdw_max_radius_log / 2;
+    g.radius_variance = fraction != 0 ? -Utility::FixLog(fraction) / 2 : controls().size_position() / 2;
     g.global_min_radius_fraction = fraction;
-    current().min_radius_fraction = fixed_to_float(fraction);
+    change_definition([fraction](Brush::BrushDefinition& b) { b.min_radius_fraction = fixed_to_float(fraction); });
     controls().update_fixed(kCategoryBrushSizePlusMinus, fraction, false);
 }
 
 int plus_minus_size_respond_proc() {
     const int32_t f = brush_parameter_values().global_min_radius_fraction;
-    current().min_radius_fraction = fixed_to_float(f);
+    change_definition([f](Brush::BrushDefinition& b) { b.min_radius_fraction = fixed_to_float(f); });
     rec_long_parameter_change(kParamMinRadiusFraction, f);
     return standard_build_test(true, false);
 }
@@ -372,10 +373,12 @@ int plus_minus_size_respond_proc() {
 void set_radius_variance(int32_t variance) {
     BrushParameterValues& g = brush_parameter_values();
     g.radius_variance = variance;
-    current().radius = fixed_to_float(Utility::FixExp(variance + g.mean_radius_log));
     g.global_min_radius_fraction = Utility::FixExp(-2 * variance);
-    current().min_radius_fraction = fixed_to_float(g.global_min_radius_fraction);
-    g.pdw_max_radius_log = g.mean_radius_log + variance;
+    change_definition([&g, variance](Brush::BrushDefinition& b) {
+        b.radius = fixed_to_float(Utility::FixExp(variance + g.mean_radius_log));
+        b.min_radius_fraction = fixed_to_float(g.global_min_radius_fraction);
+    });
+    controls().size_position() = g.mean_radius_log + variance;
     controls().update_fixed(kCategoryBrushSize, shown_radius_log(), false);
     controls().update_fixed(kCategoryBrushSizePlusMinus, g.global_min_radius_fraction, false);
     controls().invalidate_brush_ghost();
@@ -383,14 +386,14 @@ void set_radius_variance(int32_t variance) {
 
 void set_radius_log(int32_t step) {
     brush_parameter_values().global_radius_log = step;
-    current().radius_log = fixed_to_float(step);
+    change_definition([step](Brush::BrushDefinition& b) { b.radius_log = fixed_to_float(step); });
     controls().update_fixed(kCategoryBrushSizeStep, step, false);
     controls().invalidate_brush_ghost();
 }
 
 int size_delta_respond_proc() {
     const int32_t step = brush_parameter_values().global_radius_log;
-    current().radius_log = fixed_to_float(step);
+    change_definition([step](Brush::BrushDefinition& b) { b.radius_log = fixed_to_float(step); });
     rec_long_parameter_change(kParamSizeStep, step);
     return standard_build_test(true, false);
 }
@@ -403,7 +406,7 @@ int size_respond_proc() {
 // ---- dab type, stroke type, method -----------------------------------------------
 
 void set_brush_source(int16_t source) {
-    current().brush_source = source;
+    change_definition([source](Brush::BrushDefinition& b) { b.brush_source = source; });
     controls().update_short(kCategoryBrushSource, source, false);
     Brush::ChosenBrush::get().bind_methods();
     controls().method_update();
@@ -425,10 +428,9 @@ static void follow_brush_context() { Zantiq::Orvella::BrushParams::BrushDynamicP
 
 bool set_dab_type(int16_t type) {
     if (!valid_dab_type(type)) return false;
-    Brush::BrushDefinition& b = current();
-    if (type == b.dab_type) return true;
-    const int32_t previous = b.dab_type;
-    b.dab_type = type;
+    const int32_t previous = current().dab_type;
+    if (type == previous) return true;
+    change_definition([type](Brush::BrushDefinition& b) { b.dab_type = type; });
     controls().update_short(kCategoryDabType, type, false);
     Brush::ChosenBrush::get().bind_methods();
     select_media_tools();
@@ -440,7 +442,7 @@ bool set_dab_type(int16_t type) {
         return true;
     }
     // The dab could not be built: the previous type comes back.
-    b.dab_type = previous;
+    change_definition([previous](Brush::BrushDefinition& b) { b.dab_type = previous; });
     Brush::ChosenBrush::get().bind_methods();
     select_media_tools();
     controls().update_short(kCategoryDabType, int16_t(previous), false);
@@ -449,7 +451,7 @@ bool set_dab_type(int16_t type) {
 
 bool set_stroke_type(int16_t type) {
     if (!valid_stroke_type(type)) return false;
-    current().stroke_type = type;
+    change_definition([type](Brush::BrushDefinition& b) { b.stroke_type = type; });
     standard_build_test(true, false);
     rec_short_parameter_change(kParamStrokeType, type);
     controls().update_short(kCategoryStrokeType, type, true);
@@ -461,7 +463,7 @@ bool set_stroke_type(int16_t type) {
 
 bool set_method(int16_t method) {
     if (!valid_method(method)) return false;
-    current().pen_type = method;
+    change_definition([method](Brush::BrushDefinition& b) { b.pen_type = method; });
     Brush::ChosenBrush::get().bind_methods();
     rec_short_parameter_change(kParamMethod, method);
     controls().update_short(kCategoryMethod, method, false);

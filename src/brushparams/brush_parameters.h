@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <type_traits>
 
 #include "brushdef/brushdef_forward.h"
 #include "platform/core/registered.h"
@@ -43,6 +45,15 @@ public:
     // Switches a whole family of controls on or off at once.
     enum class Group { Bristle, Wet, Rake };
     virtual void enable_group(Group /*group*/, bool /*enabled*/) {}
+
+    // The size slider's own position: the 16.16 logarithm of the largest
+    // radius it was put at, unrounded. The brush keeps its radius to two
+    // decimals; the slider stays where it was put instead of following the
+    // rounded size, so it does not move after every step.
+    int32_t& size_position() { return m_size_position; }
+
+private:
+    int32_t m_size_position = 0;
 };
 
 // Update categories of the settings here.
@@ -79,7 +90,6 @@ enum : int16_t {
 struct BrushParameterValues {
     int32_t global_opacity = 65536;
     int32_t global_grain = 65536;
-    int32_t pdw_max_radius_log = 0;   // ln(largest radius)
     int32_t mean_radius_log = 0;      // ln of the mean of smallest and largest radius
     int32_t radius_variance = 0;      // half of ln(largest / smallest)
     int32_t global_min_radius_fraction = 65536;
@@ -112,6 +122,15 @@ struct BrushParameterValues {
 
 // The values of the running program.
 BrushParameterValues& brush_parameter_values();
+
+// A change of the current brush's definition: `edit` is applied through the
+// chosen brush's door (the engine's methods are not bound again).
+void change_definition(const std::function<void(Zantiq::Orvella::Brush::BrushDefinition&)>& edit);
+// The same for one field of the definition, set to `value`.
+template <class T, class Record>
+void change_definition_field(T Record::*field, std::type_identity_t<T> value) {
+    change_definition([field, value](Zantiq::Orvella::Brush::BrushDefinition& b) { b.*field = value; });
+}
 
 // A float as 16.16 (x * 65536 + 0.5, toward zero, in double) and back.
 int32_t float_to_fixed(float x);

@@ -4,7 +4,6 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
-#include "brushparams/current_brush.h"
 
 void set_up_new_brushes() {
     if (Brush::ChosenBrush::get().definition().dab_type >= 8)

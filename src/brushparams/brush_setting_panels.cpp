@@ -15,7 +15,6 @@
 #include "platform/core/registered.h"
 #include "script/builtin_vocabulary.h"
 
-#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -68,8 +67,7 @@ template <class Store> bool SetParticleSetting(short number, float value, Store 
     if (!(value >= row->parameter.minimum && value <= row->parameter.maximum)) return true;
     // The particles panel, where there is one, stores and records the change.
     if (BrushPanelsSlot::get().set_particle_setting(number, value)) return true;
-    Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
-    store(b, *row);
+    change_definition([&store, row](Brush::BrushDefinition& b) { store(b, *row); });
     Brush::ChosenBrush::get().set_up_media_brushes();
     Registered<IBrushControls>::get().update_variant_preview();
     return true;
@@ -149,9 +147,11 @@ bool JitterUI::SetByParameter(int16_t parameter, float value) {
 
 void JitterUI::OnJitterDataChanged(const Zantiq::Orvella::DataBinding::IDataSource*) {
     if (m_bUpdatingFromBrush) return;
-    Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     const Brush::BrushDefinition before = b;
-    for (int i = 0; i < kCount; ++i) brush_setting_float(b, jitter_row(i)) = m_sources[size_t(i)]->getValue();
+    change_definition([this](Brush::BrushDefinition& brush) {
+        for (int i = 0; i < kCount; ++i) brush_setting_float(brush, jitter_row(i)) = m_sources[size_t(i)]->getValue();
+    });
     UpdateUseJitter();
     Registered<IBrushControls>::get().update_variant_preview();
     b.encode_modified_fields(before, nullptr);
@@ -209,19 +209,21 @@ void DynamicStampUI::EnableDisableUI() {
 
 void DynamicStampUI::OnDynamicStampParametersChanged(const Zantiq::Orvella::DataBinding::IDataSource*) {
     if (m_bUpdatingFromBrush) return;
-    Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     const Brush::BrushDefinition before = b;
-    WriteSpeckleCount(b, count.getValue());
-    b.dynamic_stamp_speckle_thickness = thickness.getValue();
-    b.dynamic_stamp_speckle_min_thickness = minThickness.getValue();
-    b.dynamic_stamp_speckle_thickness_clumpiness = thicknessClumpiness.getValue();
-    b.dynamic_stamp_speckle_thickness_clumpiness_scale = thicknessClumpinessScale.getValue();
-    b.dynamic_stamp_speckle_opacity_clumpiness = opacityClumpiness.getValue();
-    b.dynamic_stamp_speckle_opacity_clumpiness_scale = opacityClumpinessScale.getValue();
-    b.dynamic_stamp_speckle_thickness_clumpiness_jitter = thicknessJitter.getValue() ? 1 : 0;
-    b.dynamic_stamp_speckle_opacity_clumpiness_jitter = opacityJitter.getValue() ? 1 : 0;
-    b.dynamic_stamp_speckle_hard_edge = hardEdge.getValue() ? 1 : 0;
-    b.dynamic_stamp_speckle_thickness_invert = thicknessInvert.getValue() ? 1 : 0;
+    change_definition([this](Brush::BrushDefinition& brush) {
+        WriteSpeckleCount(brush, count.getValue());
+        brush.dynamic_stamp_speckle_thickness = thickness.getValue();
+        brush.dynamic_stamp_speckle_min_thickness = minThickness.getValue();
+        brush.dynamic_stamp_speckle_thickness_clumpiness = thicknessClumpiness.getValue();
+        brush.dynamic_stamp_speckle_thickness_clumpiness_scale = thicknessClumpinessScale.getValue();
+        brush.dynamic_stamp_speckle_opacity_clumpiness = opacityClumpiness.getValue();
+        brush.dynamic_stamp_speckle_opacity_clumpiness_scale = opacityClumpinessScale.getValue();
+        brush.dynamic_stamp_speckle_thickness_clumpiness_jitter = thicknessJitter.getValue() ? 1 : 0;
+        brush.dynamic_stamp_speckle_opacity_clumpiness_jitter = opacityJitter.getValue() ? 1 : 0;
+        brush.dynamic_stamp_speckle_hard_edge = hardEdge.getValue() ? 1 : 0;
+        brush.dynamic_stamp_speckle_thickness_invert = thicknessInvert.getValue() ? 1 : 0;
+    });
     b.encode_modified_fields(before, nullptr);
     // A computed brush's dab follows its speckles at the next stroke.
     if (b.dab_type >= 8) (void)standard_build_test(false, false);
@@ -229,10 +231,12 @@ void DynamicStampUI::OnDynamicStampParametersChanged(const Zantiq::Orvella::Data
 }
 
 void DynamicStampUI::SetThicknessAnimator(int16_t position) {
-    Brush::BrushDefinition& b = Zantiq::Orvella::BrushParams::active_brush().bdef;
+    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     if (position == b.dynamic_stamp_speckle_thickness_animator - 1) return;
     const Brush::BrushDefinition before = b;
-    b.dynamic_stamp_speckle_thickness_animator = int8_t(position + 1);
+    change_definition([position](Brush::BrushDefinition& brush) {
+        brush.dynamic_stamp_speckle_thickness_animator = int8_t(position + 1);
+    });
     b.encode_modified_fields(before, nullptr);
     Registered<IBrushControls>::get().update_variant_preview();
 }

@@ -1,6 +1,7 @@
 #include "brushparams/brush_tracking.h"
 
 #include "brush/engine/chosen_brush.h"
+#include "brushparams/brush_parameters.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
 #include "brushparams/brush_calibration.h"
@@ -11,7 +12,6 @@
 #include "utility/fixed.h"
 #include "utility/hls.h"
 
-#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -206,12 +206,13 @@ void BrushTrackingSession::liveUpdate(Scope scope) {
         // A variant with its own values keeps its pressure response.
         rebuild_pressure_table(Brush::ChosenBrush::get().definition());
     } else if (scope == Scope::Variant) {
-        Brush::BrushDefinition& b = active_brush().bdef;
-        b.brush_tracking_pscale = float(round_fixed(s.pscale));
-        b.brush_tracking_ppower = float(round_fixed(std::exp(double(s.ppower))));
-        b.brush_tracking_vscale = float(round_fixed(100.0 * s.vscale));
-        b.brush_tracking_vpower = float(round_fixed(s.vpower));
-        b.use_brush_tracking = 1;
+        change_definition([&s](Brush::BrushDefinition& b) {
+            b.brush_tracking_pscale = float(round_fixed(s.pscale));
+            b.brush_tracking_ppower = float(round_fixed(std::exp(double(s.ppower))));
+            b.brush_tracking_vscale = float(round_fixed(100.0 * s.vscale));
+            b.brush_tracking_vpower = float(round_fixed(s.vpower));
+            b.use_brush_tracking = 1;
+        });
         CSpooler::getInstance()->tableCalc(true, to_fixed(s.pscale), to_fixed(std::exp(double(s.ppower))));
         brush_calibration_ui().Update();
     }
@@ -219,13 +220,14 @@ void BrushTrackingSession::liveUpdate(Scope scope) {
 
 void BrushTrackingSession::revert() {
     set_global_values(m_globalSnapshot);
-    Brush::BrushDefinition& b = active_brush().bdef;
-    b.use_brush_tracking = m_variantFlag;
-    b.brush_tracking_vscale = m_variantValues[0];
-    b.brush_tracking_vpower = m_variantValues[1];
-    b.brush_tracking_pscale = m_variantValues[2];
-    b.brush_tracking_ppower = m_variantValues[3];
-    rebuild_pressure_table(b);
+    change_definition([this](Brush::BrushDefinition& b) {
+        b.use_brush_tracking = m_variantFlag;
+        b.brush_tracking_vscale = m_variantValues[0];
+        b.brush_tracking_vpower = m_variantValues[1];
+        b.brush_tracking_pscale = m_variantValues[2];
+        b.brush_tracking_ppower = m_variantValues[3];
+    });
+    rebuild_pressure_table(Brush::ChosenBrush::get().definition());
     brush_calibration_ui().Update();
 }
 

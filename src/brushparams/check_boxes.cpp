@@ -5,7 +5,6 @@
 #include "brush/engine/method_table.h"
 #include "brushdef/brush_definition.h"
 #include "brushparams/brush_parameters.h"
-#include "brushparams/current_brush.h"
 #include "script/session.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
@@ -34,17 +33,13 @@ const brush_option kOptions[] = {
 };
 
 IBrushControls& cb_controls() { return Registered<IBrushControls>::get(); }
-Brush::BrushDefinition& cb_brush() {
-    return Zantiq::Orvella::BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& cb_brush() { return Brush::ChosenBrush::get().definition(); }
 
 void cb_store(const brush_option& o, bool on) {
-    if (o.byte) {
-        cb_brush().*o.byte = on ? 1 : 0;
-    } else {
-        int32_t& flags = cb_brush().behavior_flags;
-        flags = on ? (flags | o.bit) : (flags & ~o.bit);
-    }
+    change_definition([&o, on](Brush::BrushDefinition& b) {
+        if (o.byte) b.*o.byte = on ? 1 : 0;
+        else b.behavior_flags = on ? (b.behavior_flags | o.bit) : (b.behavior_flags & ~o.bit);
+    });
 }
 
 bool cb_stored(const brush_option& o) {
@@ -80,12 +75,12 @@ void cb_stroke_type_controls(bool rake_controls) {
 } // namespace
 
 void set_multi(int16_t on) {
-    cb_brush().stroke_type = on ? 1 : 0;
+    change_definition([on](Brush::BrushDefinition& b) { b.stroke_type = on ? 1 : 0; });
     cb_stroke_type_controls(false);
 }
 
 void set_bristle_model(int16_t on) {
-    cb_brush().stroke_type = on ? 2 : 0;
+    change_definition([on](Brush::BrushDefinition& b) { b.stroke_type = on ? 2 : 0; });
     cb_controls().update_short(kCategoryStrokeType, cb_brush().stroke_type, false);
     cb_stroke_type_controls(cb_brush().stroke_type == 2);
 }

@@ -9,7 +9,6 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brushparams/brush_parameters.h"
-#include "brushparams/current_brush.h"
 #include "resources/string_lists.h"
 #include "script/session.h"
 
@@ -44,9 +43,7 @@ const cvar_amount kCvarAmounts[3] = {
      2, 80, 315},
 };
 
-Brush::BrushDefinition& cvar_brush() {
-    return Zantiq::Orvella::BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& cvar_brush() { return Brush::ChosenBrush::get().definition(); }
 IBrushControls& cvar_controls() { return Registered<IBrushControls>::get(); }
 
 void cvar_set_up_media_brushes() {
@@ -62,7 +59,7 @@ void cvar_set(int k, int32_t v) {
     // changes nothing.
     if (std::abs(current - v) < 16 && v == g.*a.global) return;
     g.*a.global = v;
-    cvar_brush().*a.field = float(v) / 65536.0f;
+    change_definition_field(a.field, float(v) / 65536.0f);
     cvar_set_up_media_brushes();
     ColorVariabilityPanel::get().setSliderValue(k, v);
     cvar_controls().update_fixed(a.category, g.*a.global, false);
@@ -72,7 +69,7 @@ void cvar_set(int k, int32_t v) {
 void cvar_respond(int k) {
     const cvar_amount& a = kCvarAmounts[k];
     const int32_t v = brush_parameter_values().*a.global;
-    cvar_brush().*a.field = float(v) / 65536.0f;
+    change_definition_field(a.field, float(v) / 65536.0f);
     cvar_set_up_media_brushes();
     cvar_controls().update_fixed(a.category, v, true);
     cvar_controls().color_squares_update(true, true);
@@ -84,10 +81,9 @@ void cvar_respond(int k) {
 
 void set_color_variability_type(int16_t type) {
     BrushParameterValues& g = brush_parameter_values();
-    Brush::BrushDefinition& b = cvar_brush();
-    if (g.color_variability_type_set && b.color_variability_type == type) return;
+    if (g.color_variability_type_set && cvar_brush().color_variability_type == type) return;
     g.color_variability_type_set = true;
-    b.color_variability_type = type;
+    change_definition_field(&Brush::BrushDefinition::color_variability_type, type);
     ColorVariabilityPanel::get().setType(type);
     rec_short_parameter_change(kParamColorVariabilityType, type);
     rechoose_dab_variability();
@@ -136,7 +132,7 @@ void cvar_v_respond() { cvar_respond(2); }
 void replay_color_variability_amount(int amount, int32_t value) {
     const cvar_amount& a = kCvarAmounts[amount];
     brush_parameter_values().*a.global = value;
-    cvar_brush().*a.field = float(value) / 65536.0f;
+    change_definition_field(a.field, float(value) / 65536.0f);
     cvar_set_up_media_brushes();
     cvar_controls().update_fixed(a.category, value, false);
     rechoose_dab_variability();

@@ -6,7 +6,6 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
 #include "brushparams/brush_parameters.h"
-#include "brushparams/current_brush.h"
 #include "script/session.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
@@ -36,9 +35,7 @@ const dm_slider kDmSliders[] = {
     {&BrushParameterValues::global_boost, &Brush::BrushDefinition::boost, kCategoryBrushBoost, 175, false},
 };
 
-Brush::BrushDefinition& dm_brush() {
-    return Zantiq::Orvella::BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& dm_brush() { return Brush::ChosenBrush::get().definition(); }
 IBrushControls& dm_controls() { return Registered<IBrushControls>::get(); }
 float dm_field_value(int32_t v) { return float(v) * (1.0f / 65536.0f); }
 
@@ -51,7 +48,7 @@ bool dm_uses_deformable_media(const Brush::BrushDefinition& b) {
 void dm_set(int k, int32_t v) {
     const dm_slider& s = kDmSliders[k];
     brush_parameter_values().*s.global = v;
-    dm_brush().*s.field = dm_field_value(v);
+    change_definition_field(s.field, dm_field_value(v));
     if (s.head && dm_brush().is_deformable_brush())
         Brush::ChosenBrush::get().set_up_media_brushes();
     dm_controls().update_fixed(s.category, v, false);
@@ -62,7 +59,7 @@ void dm_set(int k, int32_t v) {
 void dm_respond(int k) {
     const dm_slider& s = kDmSliders[k];
     const int32_t v = brush_parameter_values().*s.global;
-    dm_brush().*s.field = dm_field_value(v);
+    change_definition_field(s.field, dm_field_value(v));
     rec_long_parameter_change(s.parameter, v);
     if (!s.head) dm_controls().update_fixed(s.category, v, false);
 }
@@ -70,7 +67,7 @@ void dm_respond(int k) {
 void dm_change(int k) {
     const dm_slider& s = kDmSliders[k];
     const int32_t v = brush_parameter_values().*s.global;
-    dm_brush().*s.field = dm_field_value(v);
+    change_definition_field(s.field, dm_field_value(v));
     if (s.head) Brush::ChosenBrush::get().update_transform();
     dm_controls().update_fixed(s.category, v, true);
 }
@@ -84,8 +81,11 @@ void dm_refresh_tip_popups() {
 } // namespace
 
 void deformable_brush_changeproc(short, bool on) {
-    Brush::BrushDefinition& b = dm_brush();
-    b.behavior_flags = on ? (b.behavior_flags | kDeformableFlag) : (b.behavior_flags & ~kDeformableFlag);
+    change_definition([on](Brush::BrushDefinition& brush) {
+        brush.behavior_flags =
+            on ? (brush.behavior_flags | kDeformableFlag) : (brush.behavior_flags & ~kDeformableFlag);
+    });
+    const Brush::BrushDefinition& b = dm_brush();
     if (b.dab_type >= 8)
         Brush::ChosenBrush::get().set_up_media_brushes();
     rec_short_parameter_change(179, on ? 1 : 0);
@@ -157,8 +157,7 @@ static void dm_after_tip_choice() {
 
 void external_set_profile(int16_t index) {
     if (index == get_profile_value()) return;
-    Brush::BrushDefinition& b = dm_brush();
-    b.profile = b.oil_profile = index + 1;
+    change_definition([index](Brush::BrushDefinition& b) { b.profile = b.oil_profile = index + 1; });
     rec_short_parameter_change(32, int16_t(index + 1));
     dm_controls().invalidate_brush_preview();
     dm_controls().invalidate_brush_ghost();
@@ -168,7 +167,7 @@ void external_set_profile(int16_t index) {
 
 void external_set_oil_profile(int16_t index) {
     if (index == get_oil_profile_value()) return;
-    dm_brush().oil_profile = index + 8;
+    change_definition([index](Brush::BrushDefinition& b) { b.oil_profile = index + 8; });
     rec_short_parameter_change(178, int16_t(index + 8));
     dm_controls().invalidate_brush_preview();
     dm_controls().invalidate_brush_ghost();

@@ -10,7 +10,6 @@
 #include "brushparams/brush_parameters.h"
 #include "script/session.h"
 
-#include "brushparams/current_brush.h"
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -63,13 +62,16 @@ int16_t fs_token(const feature_slider& s) { return fs_row(s).control.script.toke
 int16_t fs_category(const feature_slider& s) { return fs_row(s).control.category; }
 
 IBrushControls& fs_controls() { return Registered<IBrushControls>::get(); }
-Brush::BrushDefinition& fs_brush() {
-    return Zantiq::Orvella::BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& fs_brush() { return Brush::ChosenBrush::get().definition(); }
 
 void fs_rebuild_media_brushes() {
     if (fs_brush().dab_type >= 8)
         Brush::ChosenBrush::get().set_up_media_brushes();
+}
+
+// The slider's setting of the current brush takes a 16.16 value.
+void fs_store(const feature_slider& s, int32_t v) {
+    change_definition([&s, v](Brush::BrushDefinition& b) { brush_setting_float(b, fs_row(s)) = fixed_to_float(v); });
 }
 
 // The feature size shows in two categories.
@@ -85,12 +87,12 @@ void fs_set(int k, int32_t v) {
     const feature_slider& s = kFeatureSliders[k];
     brush_parameter_values().*s.global = v;
     if (s.kind == kCubic) {
-        fs_brush().ncubicintermediates = fs_count(v);
+        change_definition_field(&Brush::BrushDefinition::ncubicintermediates, fs_count(v));
         fs_controls().update_short(fs_category(s), fs_brush().ncubicintermediates, false);
         fs_controls().update_variant_preview();
         return;
     }
-    brush_setting_float(fs_brush(), fs_row(s)) = fixed_to_float(v);
+    fs_store(s, v);
     if (s.kind == kFeatureSize) fs_rebuild_media_brushes();
     fs_dispatch(s, v, false);
     if (s.kind != kNoPreview) fs_controls().update_variant_preview();
@@ -104,7 +106,7 @@ void fs_respond(int k) {
         fs_controls().update_short(fs_category(s), fs_brush().ncubicintermediates, false);
         return;
     }
-    brush_setting_float(fs_brush(), fs_row(s)) = fixed_to_float(g);
+    fs_store(s, g);
     if (s.kind == kFeatureSize) fs_rebuild_media_brushes();
     rec_long_parameter_change(fs_token(s), g);
     fs_dispatch(s, g, false);
@@ -114,11 +116,11 @@ void fs_change(int k) {
     const feature_slider& s = kFeatureSliders[k];
     const int32_t g = brush_parameter_values().*s.global;
     if (s.kind == kCubic) {
-        fs_brush().ncubicintermediates = fs_count(g);
+        change_definition_field(&Brush::BrushDefinition::ncubicintermediates, fs_count(g));
         fs_controls().update_short(fs_category(s), fs_brush().ncubicintermediates, true);
         return;
     }
-    brush_setting_float(fs_brush(), fs_row(s)) = fixed_to_float(g);
+    fs_store(s, g);
     fs_dispatch(s, g, true);
 }
 

@@ -8,7 +8,6 @@
 #include "brushdef/brush_definition.h"
 #include "platform/core/main_thread.h"
 
-#include "brushparams/current_brush.h"
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>

@@ -11,7 +11,6 @@
 #include "brushparams/color_variability.h"
 #include "script/session.h"
 
-#include "brushparams/current_brush.h"
 #include <array>
 #include <cstddef>
 
@@ -65,21 +64,24 @@ const Brush::BrushSetting& ss_row(const shape_slider& s) { return *ss_rows()[std
 bool ss_is_count(const shape_slider& s) { return ss_row(s).codec == Brush::BrushCodec::kShort; }
 
 IBrushControls& ss_controls() { return Registered<IBrushControls>::get(); }
-Brush::BrushDefinition& ss_brush() {
-    return Zantiq::Orvella::BrushParams::active_brush().bdef;
-}
+const Brush::BrushDefinition& ss_brush() { return Brush::ChosenBrush::get().definition(); }
 
 // The 16-bit field of a count.
-int16_t& ss_count(const shape_slider& s) {
-    Brush::BrushDefinitionPacked& d = ss_brush();
+int16_t& ss_count(Brush::BrushDefinitionPacked& d, const shape_slider& s) {
     return *reinterpret_cast<int16_t*>(reinterpret_cast<unsigned char*>(&d) + ss_row(s).offset);
+}
+int16_t ss_count(const shape_slider& s) {
+    const Brush::BrushDefinitionPacked& d = ss_brush();
+    return *reinterpret_cast<const int16_t*>(reinterpret_cast<const unsigned char*>(&d) + ss_row(s).offset);
 }
 
 // Copies the global into the field.
 void ss_copy(const shape_slider& s) {
     const int32_t g = brush_parameter_values().*s.global;
-    if (!ss_is_count(s)) brush_setting_float(ss_brush(), ss_row(s)) = fixed_to_float(g);
-    else ss_count(s) = int16_t((int64_t(g) + 32768) >> 16);
+    change_definition([&s, g](Brush::BrushDefinition& b) {
+        if (!ss_is_count(s)) brush_setting_float(b, ss_row(s)) = fixed_to_float(g);
+        else ss_count(b, s) = int16_t((int64_t(g) + 32768) >> 16);
+    });
 }
 
 // The value the controls are given: the rounded count in 16.16 for counts.

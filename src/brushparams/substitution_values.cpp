@@ -28,8 +28,7 @@ SubstitutionValues& substitution_values() {
     // Never destroyed: controls may stay bound to them until the process ends,
     // and their data sources must not be removed from a registry already gone.
     static SubstitutionValues* values = new SubstitutionValues{{"brush-substitution-opacity", set_brush_opacity},
-                                                               {"brush-substitution-grain", set_brush_grain},
-                                                               {"brush-substitution-radius", set_max_radius_log}};
+                                                               {"brush-substitution-grain", set_brush_grain}};
     return *values;
 }
 
@@ -41,7 +40,12 @@ void load_substitution_values() {
     SubstitutionValues& v = substitution_values();
     // 16.16, the product truncated after adding a half.
     // A radius of zero or less has no logarithm: it counts as the smallest.
-    v.subst_max_radius_log.set(b->radius > 0.0f ? int32_t(std::log(double(b->radius)) * 65536.0 + 0.5) : 0);
+    // A new size is set as the size control sets it.
+    const int32_t size = b->radius > 0.0f ? int32_t(std::log(double(b->radius)) * 65536.0 + 0.5) : 0;
+    if (size != state.size_log()) {
+        state.size_log() = size;
+        set_max_radius_log(size);
+    }
     v.subst_grain.set(int32_t(double(b->grain) * 65536.0 + 0.5));
     v.subst_opacity.set(int32_t(double(b->opacity) * 65536.0 + 0.5));
 }

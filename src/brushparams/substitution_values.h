@@ -1,9 +1,9 @@
 // The opacity, grain and size values of a substitution brush (an eraser or
 // blender standing in for the brush): while one is set up, the three
-// controls edit these instead of the main brush's. Each value is 16.16 and is
-// published under its own name as a data source the controls bind to; any
-// change of that source, from a control or from `set`, is handed to the
-// value's setter.
+// controls edit these instead of the main brush's. The opacity and grain are
+// 16.16 values each published under its own name as a data source the
+// controls bind to; any change of that source, from a control or from `set`,
+// is handed to the value's setter. The size is kept by the substitution.
 #pragma once
 
 #include <cstdint>
@@ -41,12 +41,12 @@ private:
     Setter m_setter;
 };
 
-// The three values: made on first use (the brush parameters' start-up makes
-// them, so their names can be bound from then on) and kept for the process.
+// The opacity and grain values: made on first use (the brush parameters'
+// start-up makes them, so their names can be bound from then on) and kept for
+// the process. The size is the substitution's own (size_log below).
 struct SubstitutionValues {
     SubstitutionValue subst_opacity;
     SubstitutionValue subst_grain;
-    SubstitutionValue subst_max_radius_log;
 };
 SubstitutionValues& substitution_values();
 
@@ -59,11 +59,18 @@ public:
     virtual bool has_substitution() { return false; }
     // The substitution brush, or null.
     virtual Brush::BrushDefinition* substitution_brush() { return nullptr; }
+    // The size the controls set the substitution brush to (the 16.16
+    // logarithm of its radius), kept with the substitution, so the main
+    // brush's size slider stays where it stands meanwhile.
+    int32_t& size_log() { return m_size_log; }
+
+private:
+    int32_t m_size_log = 0;
 };
 using BrushSubstitutionState = Registered<IBrushSubstitutionState>;
 
 // The last step of refreshing the brush globals: while a substitution brush
-// exists, the three values are loaded from it (size, grain, opacity).
+// exists, its size, grain and opacity are loaded from it.
 void load_substitution_values();
 
 } // namespace Zantiq::Orvella::BrushParams

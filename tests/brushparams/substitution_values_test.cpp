@@ -13,6 +13,7 @@
 #include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"
 #include "support/current_brush.h"
+#include "utility/fixed.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
 
@@ -131,7 +132,7 @@ TEST_F(SubstitutionControls, RefreshingTheBrushGlobalsLoadsTheSubstitutionBrush)
     active_brush().bdef.radius = 5.0f;
     update_brush_globals();
     auto& v = substitution_values();
-    EXPECT_EQ(v.subst_max_radius_log.get(), int32_t(std::log(10.0) * 65536.0 + 0.5));
+    EXPECT_EQ(state.size_log(), int32_t(std::log(10.0) * 65536.0 + 0.5));
     EXPECT_EQ(v.subst_grain.get(), 16384);
     EXPECT_EQ(v.subst_opacity.get(), 49152);
     // The setters then applied the values to the substitution brush.
@@ -140,7 +141,39 @@ TEST_F(SubstitutionControls, RefreshingTheBrushGlobalsLoadsTheSubstitutionBrush)
     // A substitution brush without a size counts as the smallest.
     sub.radius = 0.0f;
     update_brush_globals();
-    EXPECT_EQ(v.subst_max_radius_log.get(), 0);
+    EXPECT_EQ(state.size_log(), 0);
+}
+
+// The size slider shows where it was put, not the brush's size rounded to
+// two decimals, and stays there while a substitution's size changes.
+struct SizeShown : IBrushControls {
+    void update_fixed(int16_t category, int32_t value, bool) override {
+        if (category == kCategoryBrushSize) shown.push_back(value);
+    }
+    std::vector<int32_t> shown;
+};
+
+TEST_F(SubstitutionControls, TheSizeSliderKeepsItsPositionAndTheSubstitutionItsSize) {
+    SizeShown controls;
+    IBrushControls* before = Registered<IBrushControls>::set(&controls);
+    state.set_up = false;
+    const int32_t put = Zantiq::Orvella::Utility::FixLog(int32_t(10.456 * 65536));
+    set_max_radius_log(put);
+    EXPECT_NEAR(active_brush().bdef.radius, 10.46f, 1e-4f);
+    EXPECT_EQ(controls.size_position(), put);
+    EXPECT_EQ(controls.shown, (std::vector<int32_t>{put, put}));
+
+    state.set_up = true;
+    controls.shown.clear();
+    const int32_t sub_size = int32_t(std::log(20.0) * 65536);
+    set_max_radius_log(sub_size);
+    EXPECT_EQ(state.size_log(), sub_size);
+    EXPECT_NEAR(sub.radius, 20.0f, 0.01f);
+    EXPECT_EQ(controls.shown.back(), sub_size);
+    // The main brush and its slider's position are as they were.
+    EXPECT_EQ(controls.size_position(), put);
+    EXPECT_NEAR(active_brush().bdef.radius, 10.46f, 1e-4f);
+    Registered<IBrushControls>::set(before);
 }
 
 } // namespace substitution_values_test
