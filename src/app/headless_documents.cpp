@@ -246,7 +246,7 @@ void setUpDefaultBrush() {
     }
     choose_current_brush(
         [](Brush::ActiveBrush& chosen) {
-            Brush::BrushDefinition& brush = chosen.bdef;
+            BrushDef::BrushDefinition& brush = chosen.bdef;
             brush.profile = 2;
             brush.radius = 4.0f;
             brush.advance = 0.25f;

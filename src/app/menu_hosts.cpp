@@ -103,8 +103,8 @@ public:
     }
 
 private:
-    static const Brush::BrushDefinition& brush() {
-        const Brush::BrushDefinition* current = Tools::BrushSubstitution::instance()->getCurrentBrush();
+    static const BrushDef::BrushDefinition& brush() {
+        const BrushDef::BrushDefinition* current = Tools::BrushSubstitution::instance()->getCurrentBrush();
         return current ? *current : Brush::ActiveBrushOwner::get().brush().bdef;
     }
     int32_t mLayerOpacity = 0x10000;

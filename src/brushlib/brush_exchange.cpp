@@ -263,7 +263,7 @@ bool CopyVariantFiles(const std::wstring& category, const std::wstring& variant,
     bool definition = false;
     if (conditions.useCurrentBrush) {
         std::string text;
-        Brush::ChosenBrush::get().choose([&text](Brush::BrushDefinition& b) { text = variant_file_text(b, true); },
+        Brush::ChosenBrush::get().choose([&text](BrushDef::BrushDefinition& b) { text = variant_file_text(b, true); },
                                          false);
         definition = !text.empty() && WriteWholeFile(stem + L".xml", text);
     }
@@ -591,7 +591,7 @@ bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const
     undo.Add(folder + L".jpg");
     undo.Add(folder);
     // Every variant is written before the category joins the library.
-    Brush::BrushDefinition definition = Brush::ChosenBrush::get().definition();
+    BrushDef::BrushDefinition definition = Brush::ChosenBrush::get().definition();
     definition.dab_type = kCapturedDab;
     std::vector<std::wstring> variants;
     for (std::size_t i = 0; i < dabs.size(); ++i) {

@@ -80,7 +80,7 @@ CaptureOutcome CapturePenPicture(Picture::canvas* c) {
     }
     BrushParams::PenPicture::SetPenPicture(std::move(picture), side, side);
 
-    Brush::ChosenBrush::get().choose([](Brush::BrushDefinition& b) { b.dab_type = kCapturedDabType; }, false);
+    Brush::ChosenBrush::get().choose([](BrushDef::BrushDefinition& b) { b.dab_type = kCapturedDabType; }, false);
     Registered<IBrushControls>::get().invalidate_brush_ghost();
     Brush::ChosenBrush::get().change(
         [](Brush::ActiveBrush& b) { b.built_bdef.dab_flags &= ~kPenPictureDabFlag; }, false);

@@ -109,8 +109,8 @@ TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEnt
 TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     ASSERT_FALSE(Fx::declared_effects().empty());
     std::set<std::string> faceKeywords;
-    namespace Brush = Zantiq::Orvella::Brush;
-    for (const Brush::BrushSetting* s : Brush::brush_script_controls()) faceKeywords.insert(s->control.script.keyword);
+    namespace BrushDef = Zantiq::Orvella::BrushDef;
+    for (const BrushDef::BrushSetting* s : BrushDef::brush_script_controls()) faceKeywords.insert(s->control.script.keyword);
     std::map<std::string, std::string> recorded =
         script_test::RecordedHandlerLines("script/builtin_handlers.tsv", faceKeywords);
     const std::map<std::string, std::string> declared =
