@@ -34,7 +34,7 @@ void WarnLayerTargeted() {
     const std::wstring text =
         Platform::String::Table::instance()->getString(L"Capture Warning Dialog", L"warning");
     // Without a presenter the default logs the text.
-    (void)Framework::AlertPresenterSlot::get().showMessage(text, 1);
+    (void)Resources::AlertPresenterSlot::get().showMessage(text, 1);
 }
 
 // The rectangle a selection carries: the rectangle selection's own, or an

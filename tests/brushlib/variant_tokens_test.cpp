@@ -34,7 +34,7 @@ class VariantTokens : public BrushLibraryTest {
 protected:
     void SetUp() override {
         BrushLibraryTest::SetUp();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         reset_session_channels();
         script_sessions().session_storage_type = 0;
         ASSERT_TRUE(initialize_scripts());
@@ -59,7 +59,7 @@ protected:
         kill_all_sessions();
         terminate_script_tables();
         scripts.reset();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         aborted = false;
         BrushLibraryTest::TearDown();
     }

@@ -128,7 +128,7 @@ TEST_F(WaterControls, LinesReadBackAsTheyWereWritten) {
 TEST_F(WaterControls, ARefusedLineIsReportedEvenAsTheLastLine) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Resources::AlertPresenterSlot> presenter(&alerts);
     const struct {
         const char* line;
         const char* message; // a part of the alert's text, or null for any

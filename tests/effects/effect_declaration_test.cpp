@@ -789,7 +789,7 @@ TEST_F(EffectDeclarations, ARefusedValuesAlertNamesItsLineAndField) {
     Fx::attach_distress_effect();
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    auto* before = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    auto* before = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     const struct {
         const char* line;
         const char* says;
@@ -805,7 +805,7 @@ TEST_F(EffectDeclarations, ARefusedValuesAlertNamesItsLineAndField) {
         EXPECT_FALSE(record.forms.read) << c.line;
         EXPECT_NE(record.alert.find(c.says), std::string::npos) << c.line << ": " << record.alert;
     }
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(before);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(before);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ class WetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mStore.start();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&mAlerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&mAlerts);
         Zantiq::Orvella::Wet::wet_init();
         mSavedBrush = active_brush().bdef;
         LatticeBrush();
@@ -65,7 +65,7 @@ protected:
     void TearDown() override {
         DisposeDocument();
         active_brush().bdef = mSavedBrush;
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         mStore.end();
     }
 
