@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
 // 1,000 variants that differ in their sizes, methods and expressions.
-std::vector<Brush::BrushDefinition> variants() {
-    std::vector<Brush::BrushDefinition> v(1000);
+std::vector<BrushDef::BrushDefinition> variants() {
+    std::vector<BrushDef::BrushDefinition> v(1000);
     for (int i = 0; i < 1000; ++i) {
-        Brush::BrushDefinition& d = v[size_t(i)];
+        BrushDef::BrushDefinition& d = v[size_t(i)];
         d.radius = 1.0f + float(i % 200) * 0.5f;
         d.opacity = float(i % 100) / 100.0f;
         d.dab_type = i % 53;
@@ -29,11 +29,11 @@ std::vector<Brush::BrushDefinition> variants() {
 }
 
 void BM_WriteBrushDocuments(benchmark::State& state) {
-    std::vector<Brush::BrushDefinition> v = variants();
+    std::vector<BrushDef::BrushDefinition> v = variants();
     size_t bytes = 0;
     for (auto _ : state) {
         bytes = 0;
-        for (Brush::BrushDefinition& d : v) {
+        for (BrushDef::BrushDefinition& d : v) {
             std::ostringstream out;
             d.save_to_XML(out, false, true);
             bytes += out.str().size();
@@ -47,7 +47,7 @@ BENCHMARK(BM_WriteBrushDocuments)->Unit(benchmark::kMillisecond);
 
 void BM_ReadBrushDocuments(benchmark::State& state) {
     std::vector<std::string> documents;
-    for (Brush::BrushDefinition& d : variants()) {
+    for (BrushDef::BrushDefinition& d : variants()) {
         std::ostringstream out;
         d.save_to_XML(out, false, true);
         documents.push_back(out.str());
@@ -56,7 +56,7 @@ void BM_ReadBrushDocuments(benchmark::State& state) {
     for (const std::string& s : documents) bytes += s.size();
     for (auto _ : state) {
         for (const std::string& s : documents) {
-            Brush::BrushDefinition d;
+            BrushDef::BrushDefinition d;
             std::istringstream in(s);
             if (!d.open_from_XML(in, L"bench.xml")) state.SkipWithError("a document was refused");
             benchmark::DoNotOptimize(d.radius);

@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -63,7 +64,7 @@ const std::string& BrushBenchFolders() {
             fs::create_directories(category);
             std::ofstream(category + ".jpg") << "icon";
             for (int v = 0; v < kVariantsPerCategory; ++v) {
-                Brush::BrushDefinition b = Brush::engine_start_brush();
+                BrushDef::BrushDefinition b = Brush::engine_start_brush();
                 b.dab_type = v % 2 ? 13 : 0; // airbrushes and round bitmap dabs
                 b.radius = float(4 + v);
                 std::ofstream(category + "/Variant " + std::to_string(v) + ".xml")
@@ -78,7 +79,7 @@ const std::string& BrushBenchFolders() {
             fs::create_directories(category);
             std::ofstream(category + ".jpg") << picture;
             for (int v = 0; v < kExchangeVariantsPerCategory; ++v) {
-                Brush::BrushDefinition b = Brush::engine_start_brush();
+                BrushDef::BrushDefinition b = Brush::engine_start_brush();
                 b.radius = float(2 + v);
                 const std::string stem = category + "/Brush " + std::to_string(v);
                 std::ofstream(stem + ".xml") << BrushLib::variant_file_text(b, true);

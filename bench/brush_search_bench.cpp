@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Search = Zantiq::Orvella::BrushLib::Search;
 
 extern char** environ;
@@ -42,7 +42,7 @@ const std::string& SearchBenchFolder() {
             const std::string category = "Category " + std::to_string(c);
             fs::create_directories(base + "/" + category);
             for (int v = 0; v < kSearchVariants; ++v) {
-                Brush::BrushDefinition b;
+                BrushDef::BrushDefinition b;
                 b.radius = 5;
                 b.dab_type = v % 3 == 0 ? 13 : 0; // an airbrush every third variant
                 b.pen_type = int16_t(1 + v % 30);

@@ -26,6 +26,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace Wet = Zantiq::Orvella::Wet;
@@ -50,7 +51,7 @@ enum class Step { deposit, diffuse, diffuse_small };
 // the water barely evaporates, so that every step sees every cell wet.
 struct WetDocument {
     // The brush chosen before, chosen again at the end.
-    Brush::BrushDefinition before = active_brush().bdef;
+    BrushDef::BrushDefinition before = active_brush().bdef;
     Picture::canvas* c = nullptr;
     water_color_layer* l = nullptr;
     bool ready = false;
@@ -59,7 +60,7 @@ struct WetDocument {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         Brush::ColorConverter::Initialize();
         Wet::wet_init();
-        Brush::BrushDefinition& b = active_brush().bdef;
+        BrushDef::BrushDefinition& b = active_brush().bdef;
         b.dab_type = 0;
         b.pen_type = 22;
         b.pickup = 0.05f;

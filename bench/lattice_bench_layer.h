@@ -49,11 +49,11 @@ struct ThreadCount {
 // The tile store, the colour tables and the wet area ready, and the current
 // brush a wet brush of that method (accurate: the nine-velocity lattice),
 // with the settings every lattice benchmark shares.
-inline Zantiq::Orvella::Brush::BrushDefinition& LatticeBrush(int16_t method, bool accurate) {
+inline Zantiq::Orvella::BrushDef::BrushDefinition& LatticeBrush(int16_t method, bool accurate) {
     Zantiq::Orvella::RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     Zantiq::Orvella::Brush::ColorConverter::Initialize();
     Zantiq::Orvella::Wet::wet_init();
-    Zantiq::Orvella::Brush::BrushDefinition& b = active_brush().bdef;
+    Zantiq::Orvella::BrushDef::BrushDefinition& b = active_brush().bdef;
     b.dab_type = 0;
     b.pen_type = method;
     b.diffuse_accurate = accurate ? 1 : 0;

@@ -16,7 +16,7 @@
 #include "rip/tile_manager.h"
 #include "wet/wet_services.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace {
@@ -32,7 +32,7 @@ constexpr int64_t kOilBytesD2Q5 = kOilBytesD2Q9 - 8;
 void BM_LatticeOilPass(benchmark::State& state) {
     const bool nine = state.range(0) == 9;
     lattice_bench::ThreadCount one_thread(1);
-    Brush::BrushDefinition& b = lattice_bench::LatticeBrush(30, nine);
+    BrushDef::BrushDefinition& b = lattice_bench::LatticeBrush(30, nine);
     b.pickup_rate = 0.3f;
     b.blend_rate = 0.75f;
     const short side = 2048;

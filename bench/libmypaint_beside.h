@@ -73,7 +73,7 @@ public:
     Shell* shell() const { return mShell.get(); }
     // The brush the started program chose, which every side-by-side stroke
     // starts from whatever the benchmarks before it left chosen.
-    const Zantiq::Orvella::Brush::BrushDefinition& default_brush() const { return mDefaultBrush; }
+    const Zantiq::Orvella::BrushDef::BrushDefinition& default_brush() const { return mDefaultBrush; }
     // The whole brush as the started program had it (its state record too)
     // and the procedures it bound: a method binds only some of them and keeps
     // the rest from the brush before, so a watercolour brush an earlier
@@ -116,7 +116,7 @@ private:
     }
 
     unsigned int mProgramMxcsr = 0;
-    Zantiq::Orvella::Brush::BrushDefinition mDefaultBrush;
+    Zantiq::Orvella::BrushDef::BrushDefinition mDefaultBrush;
     Zantiq::Orvella::Brush::ActiveBrush mStartBrush;
     Zantiq::Orvella::Brush::method_binding mStartBinding;
     std::string mFolder;

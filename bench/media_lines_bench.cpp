@@ -31,6 +31,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -166,7 +167,7 @@ void BM_LiquidInkStroke(benchmark::State& state) {
     Picture::canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
     // The render calls read the ink settings from the current variant.
-    const Brush::BrushDefinition saved = active_brush().bdef;
+    const BrushDef::BrushDefinition saved = active_brush().bdef;
     active_brush().bdef.liquid_ink_type = int16_t(state.range(0));
     active_brush().bdef.smoothness = 0.5f;
     active_brush().bdef.volume = 1.0f;

@@ -34,6 +34,7 @@
 #include <vector>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace palette_exchange_bench {
 namespace {
@@ -73,7 +74,7 @@ const std::string& Root() {
         fs::create_directories(category);
         std::ofstream(category + ".jpg") << "icon";
         for (int v = 0; v < kVariants; ++v) {
-            Brush::BrushDefinition b = Brush::engine_start_brush();
+            BrushDef::BrushDefinition b = Brush::engine_start_brush();
             b.radius = float(4 + v % 40);
             std::ofstream(category + "/Variant " + std::to_string(v) + ".xml") << BrushLib::variant_file_text(b, true);
             std::ofstream(category + "/Variant " + std::to_string(v) + ".jpg") << std::string(2048, char(v));

@@ -8,13 +8,13 @@
 #include <sstream>
 #include <string>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     d.radius = 7.0f;
     d.opacity = 0.5f;
-    const Brush::BrushDefinition before = d;
+    const BrushDef::BrushDefinition before = d;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     if (!d.open_from_XML(in, L"fuzz.xml")) {
         if (d != before || d.radius != 7.0f) std::abort();
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::ostringstream out;
     if (!d.save_to_XML(out, false, false)) std::abort();
-    Brush::BrushDefinition again;
+    BrushDef::BrushDefinition again;
     std::istringstream back(out.str());
     if (!again.open_from_XML(back, L"again.xml")) std::abort();
     std::ostringstream rewritten;

@@ -16,6 +16,7 @@
 #include <string>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -33,7 +34,7 @@ const std::string& Workspace() {
     static const std::string* const workspace = [] {
         const std::string root = orvella_fuzz::ScratchFolder();
         const std::string brushes = root + "/app/Resources/Brushes/Lib/";
-        Brush::BrushDefinition airbrush = Brush::engine_start_brush();
+        BrushDef::BrushDefinition airbrush = Brush::engine_start_brush();
         airbrush.dab_type = 13; // computed while painting: no dab to build here
         const std::string text = BrushLib::variant_file_text(airbrush, true);
         for (const char* file : {"Cat/One.xml", "Cat/Two.xml", "Other/Three.xml", "Cat.jpg", "Other.jpg"})

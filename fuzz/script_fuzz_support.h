@@ -24,7 +24,7 @@
 
 namespace script_fuzz {
 
-class QuietAlerts : public Zantiq::Orvella::Framework::IAlertPresenter {
+class QuietAlerts : public Zantiq::Orvella::Resources::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring&, int) override { return 1; }
     signed char showKeyedMessage(const std::string&, int, const std::string&, const std::string&,
@@ -72,7 +72,7 @@ inline void setUpOnce() {
     // The script store and any script file live in the run's scratch folder.
     orvella_fuzz::ScratchFolder();
     static QuietAlerts quiet;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&quiet);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&quiet);
     static FuzzSimpleParams params;
     SimpleParamSet::set(&params);
     initialize_scripts();

@@ -25,7 +25,7 @@ namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
 
-struct QuietAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
+struct QuietAlerts : Zantiq::Orvella::Resources::IAlertPresenter {
     signed char showMessage(const std::wstring&, int) override { return 1; }
     signed char showKeyedMessage(const std::string&, int, const std::string&, const std::string&,
                                  const std::string&) override {
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     static QuietAlerts alerts;
     static CurrentLayerModel model;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     Registered<Picture::ILayersModel>::set(&model);
     {
         Document d;
@@ -185,6 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Picture::canvas::SetCanvasMainBuffer(nullptr);
     }
     Registered<Picture::ILayersModel>::set(nullptr);
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
     return 0;
 }

@@ -97,7 +97,7 @@ std::wstring AppServicesImpl::getBetaTag() const {
     return {};
 }
 
-Framework::IMonitors* AppServicesImpl::monitors() {
+App::IMonitors* AppServicesImpl::monitors() {
     return Monitors::instance();
 }
 

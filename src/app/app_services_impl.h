@@ -81,7 +81,7 @@ public:
     std::wstring getCopyrightYear() const override;
     std::string getFileVersionStr() const override;
     std::wstring getBetaTag() const override;
-    Framework::IMonitors* monitors() override;
+    App::IMonitors* monitors() override;
     void modal_menu_state(bool on) override;
     bool in_modal_menu_state() const override;
     const std::string& getEnvVariable(const std::string& key) override;

@@ -12,7 +12,7 @@ namespace {
 
 namespace BrushExchange = Zantiq::Orvella::BrushLib;
 
-Zantiq::Orvella::Framework::IFileDialogLocations& BrushExchangeFolder() {
+Zantiq::Orvella::Resources::IFileDialogLocations& BrushExchangeFolder() {
     return *FileIO::FileLocation(FileIO::DialogLocation::BrushLibrary);
 }
 

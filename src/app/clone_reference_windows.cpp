@@ -52,7 +52,7 @@ public:
     // Save keeps the edits as another clone source, Discard drops them,
     // Cancel keeps the reference open.
     int commit_dialog(const std::wstring& question, const std::wstring& hint) override {
-        Framework::IAlertPresenter* presenter = Framework::AlertPresenter();
+        Resources::IAlertPresenter* presenter = Resources::AlertPresenter();
         if (presenter == nullptr) return Picture::kCloneRefCancelled;
         std::wstring text = question;
         if (!hint.empty()) text += L"\n\n" + hint;

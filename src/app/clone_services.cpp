@@ -26,7 +26,7 @@ public:
     bool open_source_image(const std::wstring&) override {
         Picture::canvas* target = Picture::canvas::GetCanvasMainBuffer();
         if (target == nullptr) return false;
-        Framework::IFileDialogLocations* location = FileIO::FileLocation(FileIO::DialogLocation::CloneSources);
+        Resources::IFileDialogLocations* location = FileIO::FileLocation(FileIO::DialogLocation::CloneSources);
         const std::string path = FilePanels::get().chooseFileToOpen(w_to_utf8(location->get()));
         if (path.empty()) return false;
         const std::size_t slash = path.find_last_of('/');

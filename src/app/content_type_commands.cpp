@@ -67,7 +67,7 @@ constexpr short kLookStringList = 1, kLookDefaultNameEntry = 6, kLookImportPromp
 // The question before a saved selection replaces the library item of its name.
 constexpr short kSaveSelectionReplaceList = 222, kSaveSelectionReplaceEntry = 25;
 
-void TypeNotice(const std::wstring& text) { (void)Framework::AlertPresenterSlot::get().showMessage(text, 1); }
+void TypeNotice(const std::wstring& text) { (void)Resources::AlertPresenterSlot::get().showMessage(text, 1); }
 
 void TypeReport(const std::string& text) {
     Registered<IShellReporter>::get().report(text);

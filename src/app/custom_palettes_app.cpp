@@ -83,7 +83,7 @@ public:
         return CaptureIcon(&icon, (unsigned long)size, true);
     }
     std::wstring askIconFile(const std::wstring& title) override {
-        Framework::IFileDialogLocations* location = FileIO::FileLocation(FileIO::DialogLocation::CustomPaletteIcons);
+        Resources::IFileDialogLocations* location = FileIO::FileLocation(FileIO::DialogLocation::CustomPaletteIcons);
         if (location == nullptr) return {};
         const unsigned int types[] = {Utility::FileTypeCodeOf(FileIO::kJpegFileType),
                                       Utility::FileTypeCodeOf(FileIO::kPngFileType), FourCC("????")};

@@ -246,7 +246,7 @@ Picture::canvas* FileCommands::makeNewDocument(const NewDocumentSettings& settin
 // where the last file was opened from (at first the user's Documents folder).
 std::string FileCommands::chooseFileToOpen() {
     const std::string file = DocumentFilePath(Picture::canvas::GetCanvasMainBuffer());
-    Framework::IFileDialogLocations* remembered = FileIO::FileLocation(FileIO::DialogLocation::FileOpen);
+    Resources::IFileDialogLocations* remembered = FileIO::FileLocation(FileIO::DialogLocation::FileOpen);
     std::string start = !file.empty() ? folderOf(file) : remembered ? w_to_utf8(remembered->get()) : "";
     if (start.empty()) start = XdgFolder(XdgKind::Documents);
     const std::string path = FilePanels::get().chooseFileToOpen(start);

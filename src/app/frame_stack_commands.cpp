@@ -324,8 +324,8 @@ public:
 private:
     DataSource<float> mBlank{"Dlg-Add-Frame-Blank", 1.0f, false};
     DataSource<float> mTarget{"Dlg-Add-Frame-Target", 1.0f, false};
-    Framework::UnsignedIntegerDataFormatter mFormatter;
-    DataSource<Framework::IDataFormatter*> mMaxDecider{"Dlg-Add-Frame-Target-Max-Decider", &mFormatter, false};
+    DataBinding::UnsignedIntegerDataFormatter mFormatter;
+    DataSource<DataBinding::IDataFormatter*> mMaxDecider{"Dlg-Add-Frame-Target-Max-Decider", &mFormatter, false};
     DataSource<bool> mEnable{"Dlg-Add-Frame-Target-Enable", false, false};
     DataSource<std::wstring> mRadio{"Dlg-Add-Frame-Radio", L"3", false};
     DataBinding::ReflectBinding<AddFrameDialogData> mBinding;

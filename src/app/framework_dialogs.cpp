@@ -43,7 +43,7 @@ void TellUser(const std::wstring& text) {
 }
 
 int AskUser(const std::wstring& text, int buttons) {
-    if (!UXBridge::sInstance) return Framework::AlertPresenterSlot::get().showMessage(text, buttons);
+    if (!UXBridge::sInstance) return Resources::AlertPresenterSlot::get().showMessage(text, buttons);
     // A notice has one button: shown, it is acknowledged.
     if (buttons == 1) {
         Gantry<Framework::IMessageBox>()->show(TKvoStringUTF8(w_to_utf8(text).c_str()));

@@ -51,7 +51,7 @@ std::wstring TableString(const wchar_t* category, const wchar_t* key) {
 
 void Tell(const std::wstring& text) {
     // Without a presenter the default logs the text.
-    (void)Framework::AlertPresenterSlot::get().showMessage(text, 1);
+    (void)Resources::AlertPresenterSlot::get().showMessage(text, 1);
 }
 
 // Selects the gradient in the current library (installing it again when it

@@ -246,7 +246,7 @@ void setUpDefaultBrush() {
     }
     choose_current_brush(
         [](Brush::ActiveBrush& chosen) {
-            Brush::BrushDefinition& brush = chosen.bdef;
+            BrushDef::BrushDefinition& brush = chosen.bdef;
             brush.profile = 2;
             brush.radius = 4.0f;
             brush.advance = 0.25f;
@@ -557,13 +557,13 @@ namespace {
 // reported as well as logged, in the words a box would show: the alert log
 // alone would hide why a line was refused. An alert the log could not take
 // is already on standard error with the log's problem, and is not told again.
-class ReportedPlaybackAlerts : public Framework::IAlertPresenter {
+class ReportedPlaybackAlerts : public Resources::IAlertPresenter {
 public:
-    ReportedPlaybackAlerts() : mTelling(Framework::AlertPresenter() == nullptr) {
-        if (mTelling) Framework::AlertPresenterSlot::set(this);
+    ReportedPlaybackAlerts() : mTelling(Resources::AlertPresenter() == nullptr) {
+        if (mTelling) Resources::AlertPresenterSlot::set(this);
     }
     ~ReportedPlaybackAlerts() override {
-        if (mTelling && Framework::AlertPresenter() == this) Framework::AlertPresenterSlot::set(nullptr);
+        if (mTelling && Resources::AlertPresenter() == this) Resources::AlertPresenterSlot::set(nullptr);
     }
     ReportedPlaybackAlerts(const ReportedPlaybackAlerts&) = delete;
     ReportedPlaybackAlerts& operator=(const ReportedPlaybackAlerts&) = delete;

@@ -74,7 +74,7 @@ public:
         if (buttons == 3 && answer != 1) return 3;
         return answer;
     }
-    Framework::IFileDialogLocations* iconLocation() override {
+    Resources::IFileDialogLocations* iconLocation() override {
         return FileIO::FileLocation(FileIO::DialogLocation::LibraryItemCustomIcon);
     }
     // A selection gives a square icon of the size asked, laid onto white;
@@ -93,7 +93,7 @@ class ShellContentReporter : public Content::IContentReporter {
 public:
     void report(const std::string& message) override { Tell(message); }
     void alert(const std::string& message) override {
-        (void)Framework::AlertPresenterSlot::get().showMessage(utf8_to_w(message), 1);
+        (void)Resources::AlertPresenterSlot::get().showMessage(utf8_to_w(message), 1);
     }
 };
 

@@ -103,8 +103,8 @@ public:
     }
 
 private:
-    static const Brush::BrushDefinition& brush() {
-        const Brush::BrushDefinition* current = Tools::BrushSubstitution::instance()->getCurrentBrush();
+    static const BrushDef::BrushDefinition& brush() {
+        const BrushDef::BrushDefinition* current = Tools::BrushSubstitution::instance()->getCurrentBrush();
         return current ? *current : Brush::ActiveBrushOwner::get().brush().bdef;
     }
     int32_t mLayerOpacity = 0x10000;
@@ -249,7 +249,7 @@ public:
         case MenuOp::ClearImpasto:
             (void)Wet::clear_impasto(args.document ? args.document : Picture::canvas::GetCanvasMainBuffer(), true);
             break;
-        case MenuOp::SurfaceLighting: (void)Framework::canvas_surface_lighting(Picture::canvas::GetCanvasMainBuffer()); break;
+        case MenuOp::SurfaceLighting: (void)Effects::canvas_surface_lighting(Picture::canvas::GetCanvasMainBuffer()); break;
         case MenuOp::NewLiquidInkLayer:
             if (Wet::do_new_liquid_ink_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
             break;

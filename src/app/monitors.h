@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::App {
 
 // The displays as the user-interface framework sees them.
 class IMonitors {
@@ -31,7 +31,7 @@ public:
     virtual bool isHighDPI() const = 0;
 };
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::App
 
 namespace Zantiq::Orvella::App {
 
@@ -54,7 +54,7 @@ struct MonitorProperties {
     uint32_t displayId = 0xFFFFFFFFu;
 };
 
-class Monitors final : public Framework::IMonitors {
+class Monitors final : public App::IMonitors {
 public:
     static Monitors* instance();
     static void finalize();

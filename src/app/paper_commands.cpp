@@ -208,12 +208,12 @@ bool UsableFileName(const std::wstring& name) {
 
 bool ChooseToOpen(const std::string& titleKey, int location, bool pickFolder, const std::vector<uint32_t>& types,
                   ChosenFile& chosen, bool remember) {
-    Framework::FileOpenDialog dialog;
+    FileIO::FileOpenDialog dialog;
     dialog.mPickFolder = pickFolder;
     dialog.setTitleFromXml(titleKey);
     for (uint32_t type : types) dialog.addType(type);
     if (!types.empty()) dialog.setDefault(types.front());
-    Framework::IFileDialogLocations* folder = FileIO::FileLocation(FileIO::DialogLocation(location));
+    Resources::IFileDialogLocations* folder = FileIO::FileLocation(FileIO::DialogLocation(location));
     dialog.setLocation(folder->get());
     dialog.setDataSource(folder->dataSource());
     if (!dialog.doModal(nullptr)) return false;

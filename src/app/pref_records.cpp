@@ -324,7 +324,7 @@ void write_prefs_records() {
 void save_grid_settings_record() {
     // Without a preset store (a part of the program started on its own) there
     // is nowhere to keep them.
-    if (!Zantiq::Orvella::Framework::PresetRecordStoreSlot::isRegistered()) return;
+    if (!Zantiq::Orvella::Resources::PresetRecordStoreSlot::isRegistered()) return;
     if (!save_grid_settings())
         alertProblem("the grid settings cannot be saved in the presets file " +
                      std::string(OstBasedPresets::instance()->UserPresetsPath().StrGet()) +

@@ -20,7 +20,7 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-class WorkspacePresetRecords final : public Framework::IPresetRecordStore {
+class WorkspacePresetRecords final : public Resources::IPresetRecordStore {
 public:
     bool DoesPresetExist(unsigned int type, const TKvoStringUTF8& name) override {
         try {
@@ -79,7 +79,7 @@ private:
 
 // The framework's "Preset Name" dialog, the name offered in its source;
 // cancelled, or with nobody to ask, no name.
-class FrameworkPresetNames final : public Framework::INameDialog {
+class FrameworkPresetNames final : public Resources::INameDialog {
 public:
     std::wstring askName(const std::string&, const std::string&, const std::wstring& proposed) override {
         DataBinding::DataSource<std::wstring> name("Dialog-Preset-Name", proposed, false);
@@ -91,16 +91,16 @@ public:
 } // namespace
 
 void install_preset_record_store() {
-    Framework::NameDialogSlot::set(&TheShellParts().held<FrameworkPresetNames>());
+    Resources::NameDialogSlot::set(&TheShellParts().held<FrameworkPresetNames>());
     WorkspacePresetRecords& store = TheShellParts().held<WorkspacePresetRecords>();
     // The paths of an earlier start-up (another workspace folder) are not kept.
     OstBasedPresets::ForgetPaths();
-    Framework::PresetRecordStoreSlot::set(&store);
+    Resources::PresetRecordStoreSlot::set(&store);
 }
 
 void uninstall_preset_record_store() {
-    Framework::PresetRecordStoreSlot::set(nullptr);
-    Framework::NameDialogSlot::set(nullptr);
+    Resources::PresetRecordStoreSlot::set(nullptr);
+    Resources::NameDialogSlot::set(nullptr);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -57,8 +57,8 @@ struct ProgramServices::Held {
     HeldRegistration<IMailOutbox, PrivateMailOutbox> mailOutbox;
     // The system's tick count and number format, and paths shown as they are.
     HeldRegistration<Masks::IMarqueeClock> marqueeClock;
-    HeldRegistration<Framework::IUserNumberFormat> numberFormat;
-    HeldRegistration<Framework::IPathDisplayServices> pathDisplay;
+    HeldRegistration<DataBinding::IUserNumberFormat> numberFormat;
+    HeldRegistration<DataBinding::IPathDisplayServices> pathDisplay;
     // The stock drawing objects' marquee phase and shape colours.
     HeldRegistration<Neutral::INeutralDrawHost> neutralDrawing;
     // The engine: clone sampling, the hose's samples and spans, the moving

@@ -111,23 +111,23 @@ public:
 // the request raises are kept for its reply instead of going to the log or a
 // window, and nobody is asked anything. Once the reply has gone, the alerts
 // are shown as usual, the report lines logged.
-class RequestCapture : public IShellReporter, public Framework::IAlertPresenter {
+class RequestCapture : public IShellReporter, public Resources::IAlertPresenter {
 public:
     RequestCapture()
-        : mReporter(Registered<IShellReporter>::set(this)), mPresenter(Framework::AlertPresenter()) {
-        Framework::AlertPresenterSlot::set(this);
+        : mReporter(Registered<IShellReporter>::set(this)), mPresenter(Resources::AlertPresenter()) {
+        Resources::AlertPresenterSlot::set(this);
         Registered<IAttendance>::get().beginUnattended();
     }
     ~RequestCapture() override {
         Registered<IAttendance>::get().endUnattended();
-        Framework::AlertPresenterSlot::set(mPresenter);
+        Resources::AlertPresenterSlot::set(mPresenter);
         Registered<IShellReporter>::set(mReporter);
         for (const std::string& line : mLines)
             Registered<IShellReporter>::get().report(line);
         if (mAlerts.empty()) return;
         // Shown after the current event, when the reply has gone.
         Platform::RunLoop::current().scheduleTimer(0, false, [alerts = std::move(mAlerts)] {
-            Framework::IAlertPresenter* presenter = Framework::AlertPresenter();
+            Resources::IAlertPresenter* presenter = Resources::AlertPresenter();
             for (const Alert& alert : alerts) {
                 if (presenter == nullptr)
                     Registered<IShellReporter>::get().report(w_to_utf8(alert.text));
@@ -171,7 +171,7 @@ private:
         std::string key;
     };
     IShellReporter* mReporter;
-    Framework::IAlertPresenter* mPresenter;
+    Resources::IAlertPresenter* mPresenter;
     std::vector<std::string> mLines;
     std::vector<Alert> mAlerts;
 };

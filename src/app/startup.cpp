@@ -278,7 +278,7 @@ IStartupSubsystems& subsystems() {
 // reason, so the shell reports it as well.
 bool failWithAlert(short index) {
     stop_alert(kStartupFailedAlert, index, TKvoStringUTF8(), 0);
-    if (NoAlerts() || Framework::AlertPresenter() == nullptr) {
+    if (NoAlerts() || Resources::AlertPresenter() == nullptr) {
         bool found = false;
         const std::wstring key = std::to_wstring(kStartupFailedAlert) + L"_" + std::to_wstring(index);
         const std::wstring text = Platform::String::Table::instance()->getString(L"Str#", key, found);
@@ -336,7 +336,7 @@ public:
     void stepFailed(const std::string& text) override {
         _ParamText(TKvoStringUTF8(text.c_str()), TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
         stop_alert(kStartupFailedAlert, kWorkspaceStepFailedAlert, TKvoStringUTF8(), 0);
-        if (NoAlerts() || Framework::AlertPresenter() == nullptr)
+        if (NoAlerts() || Resources::AlertPresenter() == nullptr)
             Registered<IShellReporter>::get().report("the program could not start: " + text);
     }
     void report(const std::string& text) override {

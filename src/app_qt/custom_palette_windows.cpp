@@ -118,11 +118,11 @@ public:
             auto* button = new PaletteButton(this, id);
             button->setToolTip(QString::fromStdString(command->getCaption()));
             const auto mode = command->getButtonMode();
-            const QIcon icon = mode == Framework::kTextButton ? QIcon() : IconOf(Model().getIcon(id));
+            const QIcon icon = mode == Workspace::kTextButton ? QIcon() : IconOf(Model().getIcon(id));
             button->setIcon(icon);
             button->setIconSize(QSize(pitch - 4, pitch - 4));
             // An icon that holds no picture shows the caption instead.
-            const bool text = mode != Framework::kIconButton || icon.isNull();
+            const bool text = mode != Workspace::kIconButton || icon.isNull();
             // An "&" in a caption is shown, not taken as a shortcut mark.
             button->setText(QString::fromStdString(command->getCaption()).replace(QLatin1Char('&'), QStringLiteral("&&")));
             button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly

@@ -250,9 +250,9 @@ private:
 // The common open and save dialogs of the library, import and export
 // commands: the request's title and folder, one filter per offered file
 // type (its extensions; "????" any file), the default type's filter chosen.
-class OnScreenFileDialogPanel : public Framework::IFileDialogPanel {
+class OnScreenFileDialogPanel : public Resources::IFileDialogPanel {
 public:
-    bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+    bool run(const Resources::FileDialogRequest& request, Resources::FileDialogAnswer& answer) override {
         if (UI::IsUnattended()) return false;
         QFileDialog dialog(dialogParent(), QString::fromStdWString(request.title));
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -310,7 +310,7 @@ void RegisterOnScreenFilePanels() {
     static OnScreenScriptPanels scriptPanels;
     static OnScreenFileDialogPanel fileDialogs;
     FilePanels::set(&panels);
-    Framework::FileDialogPanel::set(&fileDialogs);
+    Resources::FileDialogPanel::set(&fileDialogs);
     Script::ScriptCommandHostSlot::set(&scriptPanels);
 }
 

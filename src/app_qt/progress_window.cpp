@@ -88,8 +88,8 @@ void ProgressWindow::letPaint() {
 
 void RegisterProgressWindow() {
     static ProgressWindow window;
-    Framework::ProgressPanel::set(&window);
-    Framework::ProgressHost::set(&window);
+    Resources::ProgressPanel::set(&window);
+    Resources::ProgressHost::set(&window);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -14,7 +14,7 @@ class QProgressBar;
 
 namespace Zantiq::Orvella::App {
 
-class ProgressWindow : public Framework::IProgressPanel, public Framework::IProgressHost {
+class ProgressWindow : public Resources::IProgressPanel, public Resources::IProgressHost {
 public:
     ProgressWindow();
     ~ProgressWindow() override;

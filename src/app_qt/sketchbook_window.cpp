@@ -76,7 +76,7 @@ public:
         // A click sends the page's name to the page-turning responder.
         QObject::connect(mPages, &QListWidget::itemClicked, mPages, [this](QListWidgetItem* item) {
             if (mFilling) return;
-            (void)Framework::ClickNamedResponder("onSketchbookNavigatePage",
+            (void)DataBinding::ClickNamedResponder("onSketchbookNavigatePage",
                                                  item->data(Qt::UserRole).toString().toStdWString());
         });
         // Pages dragged into another order: the page list source takes the
@@ -121,7 +121,7 @@ public:
                 auto* button = new QPushButton(text + unit);
                 button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
                 QObject::connect(button, &QPushButton::clicked, button, [responder, text] {
-                    (void)Framework::ClickNamedResponder(responder, text.toStdWString());
+                    (void)DataBinding::ClickNamedResponder(responder, text.toStdWString());
                 });
                 grid->addWidget(button, row + place / kDrawerColumns, place % kDrawerColumns);
                 ++place;
@@ -199,7 +199,7 @@ void ShowSketchbookImageBrowser(const std::vector<std::string>& pages) {
     }
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, [&dialog](QListWidgetItem* item) {
         dialog.accept();
-        (void)Framework::ClickNamedResponder("onSketchbookNavigatePage",
+        (void)DataBinding::ClickNamedResponder("onSketchbookNavigatePage",
                                              item->data(Qt::UserRole).toString().toStdWString());
     });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);

@@ -275,7 +275,7 @@ namespace {
 
 std::string fixedText(int32_t value) {
     char out[128];
-    return Brush::format_float(float(value) / 65536.0f, "%5.3f", out);
+    return BrushDef::format_float(float(value) / 65536.0f, "%5.3f", out);
 }
 
 std::string escaped(const std::string& text) {

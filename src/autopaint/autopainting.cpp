@@ -77,9 +77,9 @@ void showPlayControl(bool playOffered) {
 void enableCategory(short category, bool on) { enable_disable_objects_in_updt_cat(on, category, false); }
 
 // The brush a run paints with.
-const Brush::BrushDefinition& currentBrush() {
+const BrushDef::BrushDefinition& currentBrush() {
     if (BrushSubstitution* s = BrushSubstitution::instance())
-        if (const Brush::BrushDefinition* b = s->getCurrentBrush()) return *b;
+        if (const BrushDef::BrushDefinition* b = s->getCurrentBrush()) return *b;
     return Brush::ChosenBrush::get().definition();
 }
 
@@ -237,7 +237,7 @@ void AutoPainting::play() {
     }
     if (!HandleEmptyCanvas()) return;
 
-    const Brush::BrushDefinition& brush = currentBrush();
+    const BrushDef::BrushDefinition& brush = currentBrush();
     const bool lattice = brush.takes_pen_types() && brush.pen_type == 30;
     if (lattice) LBM_Watercolor::instance()->Finalize(true, false);
     const short kind = !lattice && (brush.is_water_color_brush() || brush.is_liquid_ink_brush()) ? 0 : 1;
@@ -284,7 +284,7 @@ void AutoPainting::play() {
         BrushLib::CurrentBrushScope brushBefore;
         const float R0 = brushBefore.radiusBefore();
         // A chosen variant replaces the owner's current brush in place.
-        const Brush::BrushDefinition& current = Brush::ChosenBrush::get().definition();
+        const BrushDef::BrushDefinition& current = Brush::ChosenBrush::get().definition();
         bool C = current.clone_sample != 0;
         bool S = false;
         const std::wstring category = utf8_to_w(textOf(settings().brushCategory));

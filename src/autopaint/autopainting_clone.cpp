@@ -288,12 +288,12 @@ void AutoPaintingCloneBehavior::FinalizeUnderPainting() {
 }
 
 void AutoPaintingCloneBehavior::SetCloneMode() {
-    Brush::ChosenBrush::get().choose([](Brush::BrushDefinition& b) { b.clone_sample = 1; }, false);
+    Brush::ChosenBrush::get().choose([](BrushDef::BrushDefinition& b) { b.clone_sample = 1; }, false);
 }
 
 void AutoPaintingCloneBehavior::RestoreCloneMode(bool useCloneColor) {
     const uint8_t sample = useCloneColor ? 1 : 0;
-    Brush::ChosenBrush::get().choose([sample](Brush::BrushDefinition& b) { b.clone_sample = sample; }, false);
+    Brush::ChosenBrush::get().choose([sample](BrushDef::BrushDefinition& b) { b.clone_sample = sample; }, false);
 }
 
 int AutoPaintingCloneBehavior::ApplyAutoPainting() {

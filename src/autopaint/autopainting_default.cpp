@@ -38,7 +38,7 @@ bool AutoPaintingDefaultBehavior::ValidateCanvas() {
 }
 
 void AutoPaintingDefaultBehavior::RestoreBrushRadius(float radius) {
-    Brush::ChosenBrush::get().choose([radius](Brush::BrushDefinition& b) { b.radius = radius; }, false);
+    Brush::ChosenBrush::get().choose([radius](BrushDef::BrushDefinition& b) { b.radius = radius; }, false);
 }
 
 int AutoPaintingDefaultBehavior::ApplyAutoPainting() {

@@ -133,7 +133,7 @@ void CornerReset() {
 
 void RefreshControls() {
     const Brush::clone_control_state& cs = State();
-    const Brush::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
     const uint8_t flags = brush.clone_flags;
     update_short_dispatcher(kCloneTypeCategory, cs.clone_type, false);
     update_bool_dispatcher(kObeySourceSelectionCategory, (flags & 1) != 0, false);
@@ -145,7 +145,7 @@ void RefreshControls() {
 }
 
 void StoreType(int type) {
-    Brush::ChosenBrush::get().choose([type](Brush::BrushDefinition& b) { b.clone_type = uint8_t(type); }, false);
+    Brush::ChosenBrush::get().choose([type](BrushDef::BrushDefinition& b) { b.clone_type = uint8_t(type); }, false);
     State().clone_type = int16_t(type);
 }
 
@@ -157,7 +157,7 @@ void PutPoint(short token, int16_t h, int16_t v) {
 
 void SetOption(uint8_t bit, short parameter, short category, bool on) {
     Brush::ChosenBrush::get().choose(
-        [bit, on](Brush::BrushDefinition& b) {
+        [bit, on](BrushDef::BrushDefinition& b) {
             b.clone_flags = on ? uint8_t(b.clone_flags | bit) : uint8_t(b.clone_flags & ~bit);
         },
         false);

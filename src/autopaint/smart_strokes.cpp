@@ -347,7 +347,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
     // The passes switch the chosen brush in place, through its hand.
     Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
     const auto setCloneSample = [&hand](uint8_t on) {
-        hand.choose([on](Brush::BrushDefinition& b) { b.clone_sample = on; }, false);
+        hand.choose([on](BrushDef::BrushDefinition& b) { b.clone_sample = on; }, false);
     };
     const double s0 =
         SmartStrokeBaseSize(run.cols(), run.rows(), sampleCount, hand.definition().thinness);

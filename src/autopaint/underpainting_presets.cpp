@@ -111,7 +111,7 @@ bool unpack_photo_enhance_record(const uint8_t* record, size_t length, PhotoEnha
 }
 
 void UnderpaintingUI::ReadPhotoEnhancePreset(const TKvoStringUTF8& name) {
-    Framework::IPresetRecordStore& store = Framework::PresetRecordStoreSlot::get();
+    Resources::IPresetRecordStore& store = Resources::PresetRecordStoreSlot::get();
     char** block = store.GetByOstAndName(kPhotoEnhancePresetType, PresetKeyOf(name));
     if (block == nullptr) return;
     PhotoEnhanceSettings read;
@@ -141,7 +141,7 @@ void UnderpaintingUI::BuildPhotoEnhancedPresetsList(const TKvoStringUTF8& select
     CReverseLookup& lookup = get_preset_lookup_table(kPhotoEnhancePresetType);
     lookup = CReverseLookup();
     short key = 1;
-    for (const TKvoStringUTF8& name : Framework::PresetRecordStoreSlot::get().GetAllOstNames(kPhotoEnhancePresetType)) {
+    for (const TKvoStringUTF8& name : Resources::PresetRecordStoreSlot::get().GetAllOstNames(kPhotoEnhancePresetType)) {
         unsigned char stored[256];
         if (!name.ToPPtr(stored)) continue;
         std::wstring shown;

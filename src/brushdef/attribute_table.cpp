@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Zantiq::Orvella::Brush {
+namespace Zantiq::Orvella::BrushDef {
 
 namespace {
 
@@ -81,4 +81,4 @@ const BrushAttribute* brush_attribute(int16_t group, const char* name) {
     return it->row;
 }
 
-} // namespace Zantiq::Orvella::Brush
+} // namespace Zantiq::Orvella::BrushDef

@@ -10,7 +10,7 @@
 #include "brushdef/brush_definition.h"
 #include "brushdef/brush_settings_table.h"
 
-namespace Zantiq::Orvella::Brush {
+namespace Zantiq::Orvella::BrushDef {
 
 // The attribute rows are the rows of the brush settings table.
 using BrushAttribute = BrushSetting;
@@ -36,4 +36,4 @@ struct BrushGroup {
 };
 std::span<const BrushGroup> brush_groups();
 
-} // namespace Zantiq::Orvella::Brush
+} // namespace Zantiq::Orvella::BrushDef

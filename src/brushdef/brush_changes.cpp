@@ -13,7 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace Zantiq::Orvella::Brush {
+namespace Zantiq::Orvella::BrushDef {
 
 namespace {
 
@@ -320,4 +320,4 @@ void BrushDefinition::encode_modified_fields(const BrushDefinition& old, session
     w.other_settings(*this, o);
 }
 
-} // namespace Zantiq::Orvella::Brush
+} // namespace Zantiq::Orvella::BrushDef

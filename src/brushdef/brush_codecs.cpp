@@ -11,7 +11,7 @@
 #include <cstring>
 #include <span>
 
-namespace Zantiq::Orvella::Brush {
+namespace Zantiq::Orvella::BrushDef {
 
 namespace {
 
@@ -634,4 +634,4 @@ void BrushDefinition::test_append_mask(char* out, int mask, int value, const cha
     std::strcat(out, name);
 }
 
-} // namespace Zantiq::Orvella::Brush
+} // namespace Zantiq::Orvella::BrushDef

@@ -12,7 +12,7 @@
 
 namespace Utility = Zantiq::Orvella::Utility;
 
-namespace Zantiq::Orvella::Brush {
+namespace Zantiq::Orvella::BrushDef {
 
 namespace {
 
@@ -488,4 +488,4 @@ const char* brush_error_text(int error) {
     }
 }
 
-} // namespace Zantiq::Orvella::Brush
+} // namespace Zantiq::Orvella::BrushDef

@@ -10,7 +10,7 @@
 
 struct session_channel;
 
-namespace Zantiq::Orvella::Brush {
+namespace Zantiq::Orvella::BrushDef {
 
 // The persistent part of a brush definition, in record order. Each field is
 // named by the XML attribute that stores it; angles marked radians are held
@@ -538,4 +538,4 @@ char* format_pascal_string(const unsigned char* text, char* out);
 std::string format_wstring(const std::wstring& text);
 bool string_to_float(float& value, const char* text);
 
-} // namespace Zantiq::Orvella::Brush
+} // namespace Zantiq::Orvella::BrushDef

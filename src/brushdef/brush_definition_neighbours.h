@@ -15,7 +15,7 @@
 
 struct session_channel;
 
-namespace Zantiq::Orvella::Brush {
+namespace Zantiq::Orvella::BrushDef {
 
 class BrushDefinition;
 
@@ -88,4 +88,4 @@ public:
 // The bytes of the old packed record that the definition trusts.
 inline constexpr size_t kOldBrushRecordSize = 452;
 
-} // namespace Zantiq::Orvella::Brush
+} // namespace Zantiq::Orvella::BrushDef

@@ -16,7 +16,7 @@
 #include <ostream>
 #include <string>
 
-namespace Zantiq::Orvella::Brush {
+namespace Zantiq::Orvella::BrushDef {
 
 namespace {
 
@@ -322,4 +322,4 @@ bool BrushDefinition::open_from_XML(std::istream& in, const std::wstring& path) 
     return true;
 }
 
-} // namespace Zantiq::Orvella::Brush
+} // namespace Zantiq::Orvella::BrushDef

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace Zantiq::Orvella::Brush {
+namespace Zantiq::Orvella::BrushDef {
 
 namespace {
 
@@ -893,4 +893,4 @@ float brush_setting_float(const BrushDefinitionPacked& d, const BrushSetting& s)
     return *reinterpret_cast<const float*>(reinterpret_cast<const unsigned char*>(&d) + s.offset);
 }
 
-} // namespace Zantiq::Orvella::Brush
+} // namespace Zantiq::Orvella::BrushDef

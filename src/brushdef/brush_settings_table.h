@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-namespace Zantiq::Orvella::Brush {
+namespace Zantiq::Orvella::BrushDef {
 
 struct BrushDefinitionPacked;
 class BrushDefinition;
@@ -210,4 +210,4 @@ void brush_setting_set_integer(BrushDefinitionPacked& d, const BrushSetting& s, 
 float& brush_setting_float(BrushDefinitionPacked& d, const BrushSetting& s);
 float brush_setting_float(const BrushDefinitionPacked& d, const BrushSetting& s);
 
-} // namespace Zantiq::Orvella::Brush
+} // namespace Zantiq::Orvella::BrushDef

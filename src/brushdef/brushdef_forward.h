@@ -2,10 +2,10 @@
 // names only by pointer or reference.
 #pragma once
 
-namespace Zantiq::Orvella::Brush {
+namespace Zantiq::Orvella::BrushDef {
 
 class BrushDefinition;
 struct BrushSetting;
 class IPluginBrushes;
 
-} // namespace Zantiq::Orvella::Brush
+} // namespace Zantiq::Orvella::BrushDef

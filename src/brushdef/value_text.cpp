@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace Zantiq::Orvella::Brush {
+namespace Zantiq::Orvella::BrushDef {
 
 char* format_bool(bool value, char* out) {
     std::strcpy(out, value ? "True" : "False");
@@ -106,4 +106,4 @@ float speckle_count_from_feature_size(float size) {
     return float(double(q) * double(q));
 }
 
-} // namespace Zantiq::Orvella::Brush
+} // namespace Zantiq::Orvella::BrushDef

@@ -2,7 +2,7 @@
 // count a dynamic stamp brush's feature size gives.
 #pragma once
 
-namespace Zantiq::Orvella::Brush {
+namespace Zantiq::Orvella::BrushDef {
 
 enum class RealParse { kOk, kMalformed, kOutOfRange };
 
@@ -15,4 +15,4 @@ RealParse parse_real(const char* text, float& value);
 // 99) squared; size 1 gives 1, 100 gives 0.
 float speckle_count_from_feature_size(float size);
 
-} // namespace Zantiq::Orvella::Brush
+} // namespace Zantiq::Orvella::BrushDef

@@ -263,7 +263,7 @@ bool CopyVariantFiles(const std::wstring& category, const std::wstring& variant,
     bool definition = false;
     if (conditions.useCurrentBrush) {
         std::string text;
-        Brush::ChosenBrush::get().choose([&text](Brush::BrushDefinition& b) { text = variant_file_text(b, true); },
+        Brush::ChosenBrush::get().choose([&text](BrushDef::BrushDefinition& b) { text = variant_file_text(b, true); },
                                          false);
         definition = !text.empty() && WriteWholeFile(stem + L".xml", text);
     }
@@ -591,7 +591,7 @@ bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const
     undo.Add(folder + L".jpg");
     undo.Add(folder);
     // Every variant is written before the category joins the library.
-    Brush::BrushDefinition definition = Brush::ChosenBrush::get().definition();
+    BrushDef::BrushDefinition definition = Brush::ChosenBrush::get().definition();
     definition.dab_type = kCapturedDab;
     std::vector<std::wstring> variants;
     for (std::size_t i = 0; i < dabs.size(); ++i) {
@@ -734,7 +734,7 @@ void TellFailure(bool import, const std::string& why) {
 
 // The save panel's path, with the type's extension when the name has none.
 bool ChooseExportPath(const char* titleKey, const std::wstring& proposed, unsigned type,
-                      Framework::IFileDialogLocations& where, std::wstring& path) {
+                      Resources::IFileDialogLocations& where, std::wstring& path) {
     TKvoStringUTF8 chosen;
     const TKvoStringUTF8 extension = GetExtFromFileType(type, true);
     if (!PSaveFileDialogEx(chosen, TKvoStringUTF8(DialogText("SaveOpen Dialog", titleKey, titleKey)),
@@ -746,7 +746,7 @@ bool ChooseExportPath(const char* titleKey, const std::wstring& proposed, unsign
     return !path.empty();
 }
 
-bool ChooseImportPath(const char* titleKey, unsigned type, Framework::IFileDialogLocations& where,
+bool ChooseImportPath(const char* titleKey, unsigned type, Resources::IFileDialogLocations& where,
                       std::wstring& path) {
     TKvoStringUTF8 chosen;
     unsigned int chosenType = type;
@@ -761,7 +761,7 @@ constexpr int kDialogOK = 1;
 
 } // namespace
 
-void ExportCurrentVariant(bool useCurrentBrush, Framework::IFileDialogLocations& where) {
+void ExportCurrentVariant(bool useCurrentBrush, Resources::IFileDialogLocations& where) {
     BrushVariantLibrary* variants = BrushVariantLibrary::Current(State());
     auto* item = variants ? dynamic_cast<BrushVariant*>(variants->GetSelected(false)) : nullptr;
     if (!item) return;
@@ -771,7 +771,7 @@ void ExportCurrentVariant(bool useCurrentBrush, Framework::IFileDialogLocations&
     if (!ExportBrushVariant(variants->GetKey(), item->GetKey(), useCurrentBrush, path, why)) TellFailure(false, why);
 }
 
-void ExportCategoryCommand(bool chooseCategory, Framework::IFileDialogLocations& where) {
+void ExportCategoryCommand(bool chooseCategory, Resources::IFileDialogLocations& where) {
     std::wstring name, key;
     if (chooseCategory) {
         Content::Library* chosen = nullptr;
@@ -795,7 +795,7 @@ void ExportCategoryCommand(bool chooseCategory, Framework::IFileDialogLocations&
     if (!ExportBrushCategory(key, path, why)) TellFailure(false, why);
 }
 
-void ExportLibraryCommand(Framework::IFileDialogLocations& where) {
+void ExportLibraryCommand(Resources::IFileDialogLocations& where) {
     DataBinding::ListDataSource<std::wstring>* libraries = BrushCategoryLibrary::SelectorLibraryList();
     if (!libraries) return;
     std::wstring key, shown;
@@ -824,21 +824,21 @@ void ExportLibraryCommand(Framework::IFileDialogLocations& where) {
     if (!ExportBrushLibrary(key, path, why)) TellFailure(false, why);
 }
 
-void ImportLibraryCommand(Framework::IFileDialogLocations& where) {
+void ImportLibraryCommand(Resources::IFileDialogLocations& where) {
     std::wstring path;
     if (!ChooseImportPath("ImportBrushLibrary", kLibraryExchangeType, where, path)) return;
     std::string why;
     if (!ImportBrushLibrary(path, why)) TellFailure(true, why);
 }
 
-void ImportCategoryCommand(Framework::IFileDialogLocations& where) {
+void ImportCategoryCommand(Resources::IFileDialogLocations& where) {
     std::wstring path;
     if (!ChooseImportPath("ImportBrushCategory", kCategoryExchangeType, where, path)) return;
     std::string why;
     if (!ImportBrushCategory(path, why)) TellFailure(true, why);
 }
 
-void ImportVariantCommand(Framework::IFileDialogLocations& where) {
+void ImportVariantCommand(Resources::IFileDialogLocations& where) {
     std::wstring path;
     if (!ChooseImportPath("ImportBrushVariant", kVariantExchangeType, where, path)) return;
     std::wstring category, name;
@@ -868,7 +868,7 @@ OpenedExchange OpenBrushExchangeFile(const std::wstring& path) {
     return OpenedExchange::Failed;
 }
 
-void ImportAbrDabsCommand(Framework::IFileDialogLocations& where) {
+void ImportAbrDabsCommand(Resources::IFileDialogLocations& where) {
     std::wstring path;
     if (!ChooseImportPath("ImportABRBrushDab", kAbrBrushType, where, path)) return;
     std::wstring key, name;

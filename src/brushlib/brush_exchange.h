@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Resources {
 class IFileDialogLocations;
 }
 
@@ -108,17 +108,17 @@ OpenedExchange OpenBrushExchangeFile(const std::wstring& path);
 // the remembered brush-library folder, the failures told)
 
 // Export Variant (false: the stored files) and Export Current Variant (true).
-void ExportCurrentVariant(bool useCurrentBrush, Framework::IFileDialogLocations& where);
+void ExportCurrentVariant(bool useCurrentBrush, Resources::IFileDialogLocations& where);
 // Export Category (the selected one) and Export Category... (chosen).
-void ExportCategoryCommand(bool chooseCategory, Framework::IFileDialogLocations& where);
+void ExportCategoryCommand(bool chooseCategory, Resources::IFileDialogLocations& where);
 // Export Library...: the library chosen in "Libraries/Select Library".
-void ExportLibraryCommand(Framework::IFileDialogLocations& where);
-void ImportLibraryCommand(Framework::IFileDialogLocations& where);
-void ImportCategoryCommand(Framework::IFileDialogLocations& where);
+void ExportLibraryCommand(Resources::IFileDialogLocations& where);
+void ImportLibraryCommand(Resources::IFileDialogLocations& where);
+void ImportCategoryCommand(Resources::IFileDialogLocations& where);
 // The save-variant dialog names the imported variant and its category.
-void ImportVariantCommand(Framework::IFileDialogLocations& where);
+void ImportVariantCommand(Resources::IFileDialogLocations& where);
 // Import Brush Dab...: an ABR file's sampled dabs as the variants of a new
 // category the save-category dialog names.
-void ImportAbrDabsCommand(Framework::IFileDialogLocations& where);
+void ImportAbrDabsCommand(Resources::IFileDialogLocations& where);
 
 } // namespace Zantiq::Orvella::BrushLib

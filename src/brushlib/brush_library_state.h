@@ -74,7 +74,7 @@ public:
     // Raised while the current variant or its category is being deleted.
     bool currentBrushIsBeingDeleted = false;
     // The definition last written as the installed variant's cached copy.
-    Brush::BrushDefinition lastSaved;
+    BrushDef::BrushDefinition lastSaved;
     // Whether loading a variant forgets the placed clone points; the rubber
     // stamp clears it while its brush is in.
     bool reset_clone_points_on_brush_build = true;

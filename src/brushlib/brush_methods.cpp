@@ -51,12 +51,12 @@ constexpr short kPluginMethodToken = vocabulary_token("proc_plugin_method");
 // Running recordings get the method: an engine method as the method
 // parameter, a plug-in method as the current plug-in brush's name, or as
 // the soft cover when no plug-in brush is current.
-void RecordMethod(const Brush::BrushDefinition& b) {
+void RecordMethod(const BrushDef::BrushDefinition& b) {
     if (b.pen_type < kFirstPluginType) {
         rec_short_parameter_change(kParamMethod, b.pen_type);
         return;
     }
-    Brush::IPluginBrushes& plugins = Registered<Brush::IPluginBrushes>::get();
+    BrushDef::IPluginBrushes& plugins = Registered<BrushDef::IPluginBrushes>::get();
     plugins.update_plugin_brushes();
     const unsigned char* name = plugins.current_plugin_brush_name();
     if (name && name[0] > 0) {
@@ -71,7 +71,7 @@ void RecordMethod(const Brush::BrushDefinition& b) {
 // The wet-media controls apply to the wet abrasive and wet buildup methods
 // of the wet dab types, and to the wet methods of the plain bitmap dabs
 // outside image-hose strokes.
-bool WetControlsApply(const Brush::BrushDefinition& b) {
+bool WetControlsApply(const BrushDef::BrushDefinition& b) {
     const int32_t dab = b.dab_type;
     const int16_t method = b.pen_type;
     const bool wetDab = (dab >= 26 && dab <= 30) || (dab >= 44 && dab <= 46);
@@ -83,12 +83,12 @@ bool WetControlsApply(const Brush::BrushDefinition& b) {
 // The pair becomes the method type and is made live; recorded when asked
 // (a popup's answer) or when the type changed, never for a preview stroke.
 void ApplyPair(bool record) {
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     const int16_t before = b.pen_type;
     int16_t type = b.pen_type;
     const bool paired = method_indexes_to_type(State().methods_category, State().methods_subcategory, type);
     Brush::ChosenBrush::get().choose(
-        [paired, type](Brush::BrushDefinition& chosen) {
+        [paired, type](BrushDef::BrushDefinition& chosen) {
             if (paired) chosen.pen_type = type;
         },
         true);
@@ -103,10 +103,10 @@ void ApplyPair(bool record) {
     controls.enable_category(kUpdateDirectionGrain, grain && b.grain_animator == kDirectionGrainAnimator);
     for (int16_t category : {kUpdateNozzleRank1Invert, kUpdateNozzleRank2Invert, kUpdateNozzleRank3Invert})
         controls.enable_category(category, b.stroke_type == kImageHoseStrokeType);
-    Brush::IPluginBrushes& plugins = Registered<Brush::IPluginBrushes>::get();
+    BrushDef::IPluginBrushes& plugins = Registered<BrushDef::IPluginBrushes>::get();
     plugins.update_plugin_brushes();
     Brush::ChosenBrush::get().choose(
-        [&plugins](Brush::BrushDefinition& chosen) { plugins.plugin_brush_variant_save(chosen); }, false);
+        [&plugins](BrushDef::BrushDefinition& chosen) { plugins.plugin_brush_variant_save(chosen); }, false);
     controls.brush_caution_icon();
 }
 

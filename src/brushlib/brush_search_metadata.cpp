@@ -155,14 +155,14 @@ std::wstring BrushMetadata::MetadataPathOf(const std::wstring& variantFile) {
     return bm_Names(variantFile).base + L".txt";
 }
 
-std::vector<std::string> BrushMetadata::getBrushExpressions(const Brush::BrushDefinition& d) {
+std::vector<std::string> BrushMetadata::getBrushExpressions(const BrushDef::BrushDefinition& d) {
     std::vector<std::string> list;
     for (int source = 2; source <= 11; ++source)
         if (d.using_animator(source)) list.push_back(bm_LookupKey(L"BrushExpression", kBmExpressionKeys[source - 2]));
     return list;
 }
 
-std::vector<std::string> BrushMetadata::getBrushBehaviors(const Brush::BrushDefinition& d) {
+std::vector<std::string> BrushMetadata::getBrushBehaviors(const BrushDef::BrushDefinition& d) {
     std::vector<std::string> list;
     auto add = [&list](const char* key) { list.push_back(bm_LookupKey(L"BrushBehaviorsMetadata", key)); };
     const int dab = d.dab_type, pen = d.pen_type;
@@ -184,7 +184,7 @@ std::vector<std::string> BrushMetadata::getBrushBehaviors(const Brush::BrushDefi
     return list;
 }
 
-std::string BrushMetadata::getPluginKey(const Brush::BrushDefinition& d) {
+std::string BrushMetadata::getPluginKey(const BrushDef::BrushDefinition& d) {
     const size_t length = std::min<size_t>(d.identifier[0], sizeof d.identifier - 1);
     const std::string id(reinterpret_cast<const char*>(d.identifier + 1), length);
     for (const bm_PluginName& name : kBmPluginKeys)
@@ -192,16 +192,16 @@ std::string BrushMetadata::getPluginKey(const Brush::BrushDefinition& d) {
     return std::string();
 }
 
-std::string BrushMetadata::getBrushSubMethodKey(const Brush::BrushDefinition& d) {
+std::string BrushMetadata::getBrushSubMethodKey(const BrushDef::BrushDefinition& d) {
     const int pen = d.pen_type;
     if (pen <= 0 || pen > 45) return std::string();
     return kBmSubMethodKeys[pen];
 }
 
 std::string BrushMetadata::metadataText(const std::wstring& categoryDisplay, const std::wstring& variantDisplay,
-                                        const Brush::BrushDefinition& d) {
+                                        const BrushDef::BrushDefinition& d) {
     char number[64];
-    const std::string version = Brush::format_float(d.version_number, "%5.1f", number);
+    const std::string version = BrushDef::format_float(d.version_number, "%5.1f", number);
     Table& table = *Table::instance();
     bool found = false;
     const std::wstring appName = table.getString(L"SearchMetadataKeyMap", utf8_to_w(version), found);
@@ -251,7 +251,7 @@ std::string BrushMetadata::metadataText(const std::wstring& categoryDisplay, con
 }
 
 bool BrushMetadata::writeBDefMetadataJSON(const std::wstring& categoryDisplay, const std::wstring& variantDisplay,
-                                          const Brush::BrushDefinition& definition, const std::wstring& output) {
+                                          const BrushDef::BrushDefinition& definition, const std::wstring& output) {
     std::ofstream out(Content::Paths::FsPath(output), std::ios::binary | std::ios::trunc);
     if (!out) return false;
     const std::string text = metadataText(categoryDisplay, variantDisplay, definition);
@@ -273,7 +273,7 @@ bool BrushMetadata::writeVariantMetadataJSON(const std::wstring& variantFile, co
     const std::wstring categoryDisplay = GetCategoryDisplayName(n.library, n.category);
     std::ifstream in(Content::Paths::FsPath(variantFile), std::ios::binary);
     if (!in) return false;
-    Brush::BrushDefinition definition;
+    BrushDef::BrushDefinition definition;
     if (!definition.open_from_XML(in, variantFile)) return false;
     return writeBDefMetadataJSON(categoryDisplay, variantDisplay, definition, target);
 }

@@ -16,11 +16,11 @@ class BrushMetadata {
 public:
     // The whole text of a variant's metadata file.
     static std::string metadataText(const std::wstring& categoryDisplay, const std::wstring& variantDisplay,
-                                    const Brush::BrushDefinition& definition);
+                                    const BrushDef::BrushDefinition& definition);
     // Writes that text to the output (created or truncated); false when the
     // file cannot be opened.
     static bool writeBDefMetadataJSON(const std::wstring& categoryDisplay, const std::wstring& variantDisplay,
-                                      const Brush::BrushDefinition& definition, const std::wstring& output);
+                                      const BrushDef::BrushDefinition& definition, const std::wstring& output);
     // The metadata of a variant file; an empty output is the variant file's
     // path with ".txt" for ".xml". A hidden variant's file holds only the
     // byte-order mark. False when the variant cannot be read or the output
@@ -50,13 +50,13 @@ public:
 
     // The localised names of the expression sources and behaviours the
     // definition uses, in their fixed order.
-    static std::vector<std::string> getBrushExpressions(const Brush::BrushDefinition& definition);
-    static std::vector<std::string> getBrushBehaviors(const Brush::BrushDefinition& definition);
+    static std::vector<std::string> getBrushExpressions(const BrushDef::BrushDefinition& definition);
+    static std::vector<std::string> getBrushBehaviors(const BrushDef::BrushDefinition& definition);
     // "Plugins|<name>" for a built-in plug-in brush, else empty.
-    static std::string getPluginKey(const Brush::BrushDefinition& definition);
+    static std::string getPluginKey(const BrushDef::BrushDefinition& definition);
     // The string-table key of the definition's submethod; empty for a method
     // type without one.
-    static std::string getBrushSubMethodKey(const Brush::BrushDefinition& definition);
+    static std::string getBrushSubMethodKey(const BrushDef::BrushDefinition& definition);
 
     // The metadata file of a variant file: its path with ".txt" for its extension.
     static std::wstring MetadataPathOf(const std::wstring& variantFile);

@@ -44,7 +44,7 @@ Content::LibraryItem* SelectedItem(Content::Library* library) {
 
 // The chosen variant at `radius`, through the brush's door.
 void SetChosenRadius(float radius) {
-    Brush::ChosenBrush::get().choose([radius](Brush::BrushDefinition& b) { b.radius = radius; }, false);
+    Brush::ChosenBrush::get().choose([radius](BrushDef::BrushDefinition& b) { b.radius = radius; }, false);
 }
 
 std::wstring SelectedKey(Content::Library* library) {
@@ -52,17 +52,17 @@ std::wstring SelectedKey(Content::Library* library) {
     return item ? item->GetKey() : std::wstring();
 }
 
-bool NeedsPlugin(const Brush::BrushDefinition& definition) {
+bool NeedsPlugin(const BrushDef::BrushDefinition& definition) {
     return definition.pen_type >= 100 || definition.stroke_type >= 10;
 }
 
-std::string PluginIdentifier(const Brush::BrushDefinition& definition) {
+std::string PluginIdentifier(const BrushDef::BrushDefinition& definition) {
     const unsigned length = std::min<unsigned>(definition.identifier[0], sizeof definition.identifier - 1);
     return std::string(reinterpret_cast<const char*>(definition.identifier + 1), length);
 }
 
 // True when the definition may be made live: its plug-in, if it needs one, is loaded.
-bool PluginAvailable(const Brush::BrushDefinition& definition, const std::wstring& variant) {
+bool PluginAvailable(const BrushDef::BrushDefinition& definition, const std::wstring& variant) {
     if (!NeedsPlugin(definition) || Host().pluginBrushIsLoaded(PluginIdentifier(definition))) return true;
     Host().report("The brush variant \"" + w_to_utf8(variant) + "\" needs the plug-in \"" +
                   PluginIdentifier(definition) + "\", which is not available.");
@@ -219,14 +219,14 @@ bool install_current_variant(const std::wstring& key) {
     BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
     if (!variants || !variants->GetItem(key)) return false;
     if (!state.variantKey.empty()) update_brush_cache(false);
-    Brush::BrushDefinition scratch = Brush::ChosenBrush::get().definition();
+    BrushDef::BrushDefinition scratch = Brush::ChosenBrush::get().definition();
     if (!open_variant_file(key, scratch)) {
         Host().report("The brush variant \"" + w_to_utf8(key) + "\" could not be read; the brush keeps its settings.");
         return false;
     }
-    if (scratch.last_error != Brush::kBrushErrorNone)
+    if (scratch.last_error != BrushDef::kBrushErrorNone)
         Host().report("The brush variant \"" + w_to_utf8(key) + "\" has an error in its file (" +
-                      Brush::brush_error_text(scratch.last_error) + "); the brush keeps its settings.");
+                      BrushDef::brush_error_text(scratch.last_error) + "); the brush keeps its settings.");
     // A variant whose plug-in is missing leaves the current variant as it
     // was, its key included, and the lists on it.
     if (!PluginAvailable(scratch, key)) {
@@ -332,14 +332,14 @@ void CurrentBrushScope::setRadius(float radius) {
 }
 
 int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepColors) {
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     if (!keepColors && (b.pen_control_flags & kSaveColorsFlag)) Host().setColors(b.foreground_color, b.background_color);
     if (!PluginAvailable(b, State().variantKey)) return kPluginMissing;
-    Brush::IPluginBrushes& plugins = Registered<Brush::IPluginBrushes>::get();
+    BrushDef::IPluginBrushes& plugins = Registered<BrushDef::IPluginBrushes>::get();
     // Menu numbers follow registration order; the identifier finds the brush.
     if (NeedsPlugin(b))
         Brush::ChosenBrush::get().choose(
-            [&plugins](Brush::BrushDefinition& chosen) { (void)plugins.set_brush_type(chosen.identifier, &chosen); },
+            [&plugins](BrushDef::BrushDefinition& chosen) { (void)plugins.set_brush_type(chosen.identifier, &chosen); },
             false);
     BrushParams::PenPicture::ZapPenPicture();
     if (b.dab_type == kCapturedDabType) try_reuse_dab_from_current_variant();
@@ -360,7 +360,7 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
     return result;
 }
 
-void pressure_response(const Brush::BrushDefinition& definition, int32_t& scale, int32_t& power) {
+void pressure_response(const BrushDef::BrushDefinition& definition, int32_t& scale, int32_t& power) {
     if (!definition.use_brush_tracking) {
         scale = Script::SpoolerHost().PressureScale();
         power = Script::SpoolerHost().PressurePower();
@@ -382,7 +382,7 @@ namespace {
 // Reads the selected variant with `open` into the brush and makes it live;
 // false when it could not be read or its plug-in is missing (the brush
 // stays as it was).
-bool restoreVariantFrom(bool (*open)(const std::wstring&, Brush::BrushDefinition&), bool forceRebuild,
+bool restoreVariantFrom(bool (*open)(const std::wstring&, BrushDef::BrushDefinition&), bool forceRebuild,
                         bool keepColors) {
     BrushLibraryState& state = State();
     BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
@@ -390,11 +390,11 @@ bool restoreVariantFrom(bool (*open)(const std::wstring&, Brush::BrushDefinition
     if (state.variantKey.empty()) state.variantKey = variants->GetItem(std::size_t(0))->GetKey();
     SelectQuietly(variants, variants->GetItem(state.variantKey));
     const std::wstring key = SelectedKey(variants);
-    Brush::BrushDefinition loaded = Brush::ChosenBrush::get().definition();
+    BrushDef::BrushDefinition loaded = Brush::ChosenBrush::get().definition();
     if (!open(key, loaded)) return false;
     // A variant whose plug-in is missing is not loaded over the current brush.
     if (!PluginAvailable(loaded, key)) return false;
-    Brush::ChosenBrush::get().choose([&loaded](Brush::BrushDefinition& b) { b = loaded; }, false);
+    Brush::ChosenBrush::get().choose([&loaded](BrushDef::BrushDefinition& b) { b = loaded; }, false);
     build_current_variant(true, forceRebuild, keepColors);
     // A variant read from its file starts its clone afresh, unless the
     // rubber stamp holds its points.

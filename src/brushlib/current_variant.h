@@ -126,7 +126,7 @@ private:
 // The pressure response the current variant's build sets: the variant's
 // own brush-tracking scale and power (16.16) when it uses brush tracking,
 // else the user's global ones.
-void pressure_response(const Brush::BrushDefinition& definition, int32_t& scale, int32_t& power);
+void pressure_response(const BrushDef::BrushDefinition& definition, int32_t& scale, int32_t& power);
 // Reloads the current variant's file into the brush and makes it live.
 void restore_current_variant(bool forceRebuild, bool keepColors);
 // The same from the variant's base file, as the library ships it or the

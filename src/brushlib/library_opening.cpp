@@ -213,7 +213,7 @@ void close_brush_libraries() {
     state.installed_category.clear();
     state.installed_variant.clear();
     state.baseReadPaths.clear();
-    state.lastSaved = Brush::BrushDefinition();
+    state.lastSaved = BrushDef::BrushDefinition();
     state.methods_category = 1;
     state.methods_subcategory = 0;
 }

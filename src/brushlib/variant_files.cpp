@@ -24,7 +24,7 @@ namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
-bool ReadVariantFile(const std::wstring& path, const std::wstring& variant, Brush::BrushDefinition& definition) {
+bool ReadVariantFile(const std::wstring& path, const std::wstring& variant, BrushDef::BrushDefinition& definition) {
     std::string bytes;
     if (!ReadBrushFile(path, bytes)) return false;
     std::istringstream stream(bytes);
@@ -52,7 +52,7 @@ std::wstring UserFile(const std::wstring& category, const std::wstring& variant,
 constexpr int32_t kCapturedDab = 4;
 
 // Writes the held captured dab picture of a "Captured" brush to path.
-void SaveCapturedPicture(const Brush::BrushDefinition& definition, const std::wstring& path) {
+void SaveCapturedPicture(const BrushDef::BrushDefinition& definition, const std::wstring& path) {
     const uint8_t* body = BrushParams::PenPicture::PenPictureBody();
     if (definition.dab_type != kCapturedDab || body == nullptr || path.empty()) return;
     save_JPEG_pen_picture_from_memory(BrushParams::PenPicture::PenPictureHeight(), BrushParams::PenPicture::PenPictureWidth(), body, path);
@@ -60,7 +60,7 @@ void SaveCapturedPicture(const Brush::BrushDefinition& definition, const std::ws
 
 } // namespace
 
-bool open_variant_file(const std::wstring& variant, Brush::BrushDefinition& definition) {
+bool open_variant_file(const std::wstring& variant, BrushDef::BrushDefinition& definition) {
     if (!IsSafeBrushName(variant)) return false;
     const std::wstring& library = GetCurrentBrushLibraryName();
     const std::wstring cached = UserFile(SelectedCategoryKey(), variant, L"c_", L".xml");
@@ -74,7 +74,7 @@ bool open_variant_file(const std::wstring& variant, Brush::BrushDefinition& defi
     return ReadVariantFile(relative, variant, definition);
 }
 
-bool open_base_variant_file(const std::wstring& variant, Brush::BrushDefinition& definition) {
+bool open_base_variant_file(const std::wstring& variant, BrushDef::BrushDefinition& definition) {
     const std::wstring category = SelectedCategoryKey();
     const std::wstring& library = GetCurrentBrushLibraryName();
     for (int domain : {int(kUserDomain), int(kApplicationDomain)}) {
@@ -86,13 +86,13 @@ bool open_base_variant_file(const std::wstring& variant, Brush::BrushDefinition&
     return false;
 }
 
-std::string variant_file_text(Brush::BrushDefinition& definition, bool stampVersion) {
+std::string variant_file_text(BrushDef::BrushDefinition& definition, bool stampVersion) {
     std::ostringstream text;
     if (!definition.save_to_XML(text, false, stampVersion)) return {};
     return text.str();
 }
 
-bool save_variant_file(Brush::BrushDefinition& definition, const std::wstring& path, bool stampVersion) {
+bool save_variant_file(BrushDef::BrushDefinition& definition, const std::wstring& path, bool stampVersion) {
     if (!InsideUserBrushTree(path)) return false;
     if (definition.pen_control_flags & kSaveColorsFlag) {
         uint32_t fg = 0, bg = 0;
@@ -129,7 +129,7 @@ void update_brush_cache(bool force) {
     // The new copy replaces the old one whole: a failed write keeps the old.
     bool written = false;
     Brush::ChosenBrush::get().choose(
-        [&written, &cached](Brush::BrushDefinition& b) { written = save_variant_file(b, cached, false); }, false);
+        [&written, &cached](BrushDef::BrushDefinition& b) { written = save_variant_file(b, cached, false); }, false);
     if (!written) return;
     if (!SearchIndex().writeVariantMetadata(cached, std::wstring())) return;
     SaveCapturedPicture(Brush::ChosenBrush::get().definition(),
@@ -149,7 +149,7 @@ bool save_variant(const std::wstring& category, const std::wstring& variant, boo
         return false;
     bool written = false;
     Brush::ChosenBrush::get().choose(
-        [&](Brush::BrushDefinition& current) {
+        [&](BrushDef::BrushDefinition& current) {
             if (detach) current.substitution_table = current.substitution_index = -1;
             const int32_t flags = current.pen_control_flags;
             current.pen_control_flags = saveColors ? (flags | kSaveColorsFlag) : (flags & ~kSaveColorsFlag);
@@ -157,7 +157,7 @@ bool save_variant(const std::wstring& category, const std::wstring& variant, boo
             current.pen_control_flags = flags;
         },
         false);
-    const Brush::BrushDefinition& current = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& current = Brush::ChosenBrush::get().definition();
     if (!written) {
         Host().report("The variant \"" + w_to_utf8(variant) + "\" could not be saved.");
         return false;
@@ -198,7 +198,7 @@ bool set_default_variant() {
     bool written = false;
     if (!base.empty())
         Brush::ChosenBrush::get().choose(
-            [&written, &base](Brush::BrushDefinition& b) { written = save_variant_file(b, base, true); }, false);
+            [&written, &base](BrushDef::BrushDefinition& b) { written = save_variant_file(b, base, true); }, false);
     if (!written) {
         Host().report("The variant's default could not be saved.");
         return false;

@@ -16,14 +16,14 @@ inline constexpr int kSaveColorsFlag = 0x0002;
 // Reads the variant of the current library into the definition: the cached
 // copy of the selected category, else the user's, else the application's
 // file. False when no file could be read (the definition is unchanged).
-bool open_variant_file(const std::wstring& variant, Brush::BrushDefinition& definition);
+bool open_variant_file(const std::wstring& variant, BrushDef::BrushDefinition& definition);
 // The same without the cached copy.
-bool open_base_variant_file(const std::wstring& variant, Brush::BrushDefinition& definition);
+bool open_base_variant_file(const std::wstring& variant, BrushDef::BrushDefinition& definition);
 // The text of a variant file; with the stamp the current format version.
-std::string variant_file_text(Brush::BrushDefinition& definition, bool stampVersion);
+std::string variant_file_text(BrushDef::BrushDefinition& definition, bool stampVersion);
 // Writes one variant file of the user's tree (taking the current colours
 // into a variant that saves them). False with the old file untouched.
-bool save_variant_file(Brush::BrushDefinition& definition, const std::wstring& path, bool stampVersion);
+bool save_variant_file(BrushDef::BrushDefinition& definition, const std::wstring& path, bool stampVersion);
 // Saves the current brush as a variant of the user's tree of the current
 // library, with its search metadata (and its previews where the program
 // keeps user content); false when refused, cancelled or not written.

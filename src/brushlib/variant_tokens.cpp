@@ -126,7 +126,7 @@ LibraryItem* ItemByName(Content::Library* library, const std::wstring& name) {
 // A brush that clones paints from the clone source: without one, playing on
 // would paint nothing the script meant.
 bool CloneSourceReady() {
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     int16_t category = 0, submethod = 0;
     type_to_method_indexes(int16_t(b.pen_type), category, submethod);
     if (category != kClonerMethodCategory && !b.clone_sample) return true;
@@ -267,10 +267,10 @@ bool PlayPluginMethod(const PluginMethodLine& line) {
     }
     unsigned char pascal[256];
     ToPascal(identifier, pascal);
-    Brush::IPluginBrushes& plugins = Registered<Brush::IPluginBrushes>::get();
+    BrushDef::IPluginBrushes& plugins = Registered<BrushDef::IPluginBrushes>::get();
     if (plugins.set_plugin_brush_by_identifier(pascal)) {
         Brush::ChosenBrush::get().bind_methods();
-        Brush::ChosenBrush::get().choose([&plugins](Brush::BrushDefinition& b) { plugins.plugin_brush_variant_save(b); },
+        Brush::ChosenBrush::get().choose([&plugins](BrushDef::BrushDefinition& b) { plugins.plugin_brush_variant_save(b); },
                                          false);
         Script::PutToken(kPluginMethodLine, nullptr, PluginMethodLine{identifier});
     } else if (!set_method(kFallbackMethod)) {
@@ -383,7 +383,7 @@ void rec_current_variant_complete_direct(session_channel* channel) {
     SyncVariantSelection(state, variants);
     const std::wstring selected = CurrentBrushSelection::getVariantKey();
     if (selected.empty()) return;
-    Brush::BrushDefinition base;
+    BrushDef::BrushDefinition base;
     if (open_base_variant_file(selected, base))
         Brush::ChosenBrush::get().definition().encode_modified_fields(base, channel);
 }
@@ -412,13 +412,13 @@ bool assure_variant(const std::wstring& library, const std::wstring& category, c
                       w_to_utf8(category) + "\", which the library \"" + w_to_utf8(library) + "\" does not have.");
         return false;
     }
-    Brush::BrushDefinition check;
+    BrushDef::BrushDefinition check;
     std::istringstream in(data);
     std::wstring path;
     if (!compute_library_base_variant_path(library, category, variant, path, kUserDomain)) return false;
     if (!check.open_from_XML(in, path)) {
         Host().report("A script carries the brush variant \"" + w_to_utf8(variant) + "\" in a form that cannot be read (" +
-                      Brush::brush_error_text(check.last_error) + ").");
+                      BrushDef::brush_error_text(check.last_error) + ").");
         return false;
     }
     if (!ReplaceBrushFile(path, data)) {

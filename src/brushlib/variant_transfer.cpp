@@ -81,7 +81,7 @@ bool ReadVariantFile(const std::wstring& category, const std::wstring& variant, 
 } // namespace
 
 void DetachSubstitution(std::string& bytes) {
-    Brush::BrushDefinition definition;
+    BrushDef::BrushDefinition definition;
     std::istringstream in(bytes);
     if (!definition.open_from_XML(in, std::wstring())) return;
     if (definition.substitution_table == -1 && definition.substitution_index == -1) return;

@@ -16,7 +16,7 @@ namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
-const Brush::BrushDefinition& aw_CurrentVariant() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& aw_CurrentVariant() { return Brush::ChosenBrush::get().definition(); }
 
 constexpr int32_t aw_kTwoDimensionalWellBit = 0x40;
 
@@ -31,7 +31,7 @@ void aw_ShowValue(DataBinding::DataSource<bool>& source, bool value) {
 
 } // namespace
 
-bool can_use_alpha_wells(const Brush::BrushDefinition& b) {
+bool can_use_alpha_wells(const BrushDef::BrushDefinition& b) {
     const int32_t dab = b.dab_type, method = b.pen_type, stroke = b.stroke_type;
     // Plug-in methods and stroke types decide for themselves.
     if (method >= 100 || stroke >= 10) return true;
@@ -42,7 +42,7 @@ bool can_use_alpha_wells(const Brush::BrushDefinition& b) {
     return plainDab && aw_OneOf(method, {1, 2, 4, 5, 8, 11, 12, 13, 14, 17, 18, 31, 32, 33, 46});
 }
 
-bool can_use_alpha_dryout(const Brush::BrushDefinition& b) {
+bool can_use_alpha_dryout(const BrushDef::BrushDefinition& b) {
     return can_use_alpha_wells(b) && b.use_alpha_wells != 0 && (b.behavior_flags & aw_kTwoDimensionalWellBit) == 0;
 }
 
@@ -88,7 +88,7 @@ AlphaWellsUI::~AlphaWellsUI() = default;
 
 void AlphaWellsUI::Update() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const Brush::BrushDefinition& b = aw_CurrentVariant();
+    const BrushDef::BrushDefinition& b = aw_CurrentVariant();
     m_updating = true;
     aw_ShowValue(m_useAlphaWells, b.use_alpha_wells != 0);
     aw_ShowValue(m_useAlphaDryout, b.use_alpha_dryout != 0);
@@ -104,8 +104,8 @@ void AlphaWellsUI::EnableDisableUI() {
 void AlphaWellsUI::OnAlphaWellsParametersChanged(const DataBinding::IDataSource*) {
     if (m_updating) return;
     ORVELLA_ASSERT_MAIN_THREAD();
-    const Brush::BrushDefinition before = aw_CurrentVariant();
-    change_definition([this](Brush::BrushDefinition& b) {
+    const BrushDef::BrushDefinition before = aw_CurrentVariant();
+    change_definition([this](BrushDef::BrushDefinition& b) {
         b.use_alpha_wells = m_useAlphaWells.getValue() ? 1 : 0;
         b.use_alpha_dryout = m_useAlphaDryout.getValue() ? 1 : 0;
     });

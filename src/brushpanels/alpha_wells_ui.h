@@ -16,9 +16,9 @@ namespace Zantiq::Orvella::BrushPanels {
 
 // Whether a brush can use alpha wells: a plug-in method or stroke type, a
 // dab type that always can, or a plain dab type with a method that can.
-bool can_use_alpha_wells(const Brush::BrushDefinition& brush);
+bool can_use_alpha_wells(const BrushDef::BrushDefinition& brush);
 // Alpha dryout also needs alpha wells on and the two-dimensional well off.
-bool can_use_alpha_dryout(const Brush::BrushDefinition& brush);
+bool can_use_alpha_dryout(const BrushDef::BrushDefinition& brush);
 
 // The presets of one kind behind a list source: one item per preset (key
 // its index, text its name); choosing an item applies that preset.

@@ -26,6 +26,7 @@
 #include <utility>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 using Zantiq::Orvella::Commands::ChangeProc;
 using Zantiq::Orvella::Commands::StuffingProc;
@@ -65,7 +66,7 @@ bool left_out(int16_t command) {
 }
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
-const Brush::BrushDefinition& brush() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& brush() { return Brush::ChosenBrush::get().definition(); }
 
 // ---- sliders ------------------------------------------------------------------
 
@@ -88,17 +89,17 @@ template <int32_t BrushParameterValues::*Global> int32_t* stuff_value(slider_obj
 // the value the slider wrote, the controls show it as a live value.
 void opacity_changeproc() {
     const BrushParameterValues& g = brush_parameter_values();
-    change_definition_field(&Brush::BrushDefinition::opacity, fixed_to_float(g.global_opacity));
+    change_definition_field(&BrushDef::BrushDefinition::opacity, fixed_to_float(g.global_opacity));
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
-    if (Brush::BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
+    if (BrushDef::BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
         sub->opacity = fixed_to_float(Zantiq::Orvella::BrushParams::substitution_values().subst_opacity.get());
     controls().update_fixed(kCategoryBrushOpacity, g.global_opacity, true);
 }
 void grain_changeproc() {
     const BrushParameterValues& g = brush_parameter_values();
-    change_definition_field(&Brush::BrushDefinition::grain, fixed_to_float(g.global_grain));
+    change_definition_field(&BrushDef::BrushDefinition::grain, fixed_to_float(g.global_grain));
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
-    if (Brush::BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
+    if (BrushDef::BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
         sub->grain = fixed_to_float(Zantiq::Orvella::BrushParams::substitution_values().subst_grain.get());
     controls().update_fixed(kCategoryBrushGrain, g.global_grain, true);
 }
@@ -107,14 +108,14 @@ int32_t* size_stuffer(slider_object*) { return &controls().size_position(); }
 void size_changeproc() { change_radius(); }
 void plus_minus_size_changeproc() {
     const BrushParameterValues& g = brush_parameter_values();
-    change_definition_field(&Brush::BrushDefinition::min_radius_fraction, fixed_to_float(g.global_min_radius_fraction));
+    change_definition_field(&BrushDef::BrushDefinition::min_radius_fraction, fixed_to_float(g.global_min_radius_fraction));
     controls().invalidate_brush_preview();
     controls().update_fixed(kCategoryBrushSizePlusMinus, g.global_min_radius_fraction, true);
     controls().invalidate_brush_ghost();
 }
 void size_delta_changeproc() {
     const BrushParameterValues& g = brush_parameter_values();
-    change_definition_field(&Brush::BrushDefinition::radius_log, fixed_to_float(g.global_radius_log));
+    change_definition_field(&BrushDef::BrushDefinition::radius_log, fixed_to_float(g.global_radius_log));
     change_radius();
     controls().update_fixed(kCategoryBrushSizeStep, g.global_radius_log, true);
 }
@@ -199,14 +200,14 @@ constexpr int16_t kUseCloneColorCommand = 585;
 
 // A settled click: the bit takes the state, the change is recorded, the
 // controls show the stored state and the variant's preview follows.
-void plain_check_box_change(const Brush::BrushFlagControl& f, bool on) {
+void plain_check_box_change(const BrushDef::BrushFlagControl& f, bool on) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const Brush::BrushSetting& row = *Brush::brush_attribute(f.setting);
+    const BrushDef::BrushSetting& row = *BrushDef::brush_attribute(f.setting);
     // The behaviour flags are a 32-bit field of their own codec.
-    const bool behaviour = row.codec == Brush::BrushCodec::kBehaviorFlags;
+    const bool behaviour = row.codec == BrushDef::BrushCodec::kBehaviorFlags;
     const int32_t flags = behaviour ? brush().behavior_flags : brush_setting_integer(brush(), row);
     const int32_t changed = on ? (flags | f.bit) : (flags & ~f.bit);
-    change_definition([behaviour, &row, changed](Brush::BrushDefinition& b) {
+    change_definition([behaviour, &row, changed](BrushDef::BrushDefinition& b) {
         if (behaviour) b.behavior_flags = changed;
         else brush_setting_set_integer(b, row, changed);
     });
@@ -262,16 +263,16 @@ constexpr PlainPopup kPlainPopups[] = {
 // outside the popup is refused.
 void plain_popup_choose(const PlainPopup& p, int16_t item) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const Brush::BrushSetting& row = *Brush::brush_attribute(p.setting);
+    const BrushDef::BrushSetting& row = *BrushDef::brush_attribute(p.setting);
     int32_t stored = item;
     switch (p.store) {
     case PopupStore::kItem: break;
     case PopupStore::kItemPlusOne: stored = item + 1; break;
     }
-    const Brush::BrushScriptFace& face = row.control.script;
+    const BrushDef::BrushScriptFace& face = row.control.script;
     if (face.keyword && (stored < face.minimum || stored > face.maximum)) return;
     if (item < 0) return;
-    change_definition([&row, stored](Brush::BrushDefinition& b) { brush_setting_set_integer(b, row, stored); });
+    change_definition([&row, stored](BrushDef::BrushDefinition& b) { brush_setting_set_integer(b, row, stored); });
     rec_short_parameter_change(p.parameter >= 0 ? p.parameter : face.token, int16_t(stored));
     controls().update_short(row.control.category, item, false);
     // The stroke attributes' opacity direction applies under the angle
@@ -304,8 +305,8 @@ void attach_brush_control_commands() {
 
     static const std::array feature_sliders = feature_slider_procs_of(std::make_index_sequence<kFeatureSliderCount>());
     auto attach_slider = [&](const SliderProcs& p) {
-        const Brush::BrushSetting* row = Brush::brush_attribute(p.setting);
-        if (!row || row->control.kind != Brush::BrushControlKind::kSlider || row->control.command < 0 ||
+        const BrushDef::BrushSetting* row = BrushDef::brush_attribute(p.setting);
+        if (!row || row->control.kind != BrushDef::BrushControlKind::kSlider || row->control.command < 0 ||
             left_out(row->control.command))
             return;
         actions.attach(row->control.command, [p](const PaletteCall& call) {
@@ -319,14 +320,14 @@ void attach_brush_control_commands() {
 
     for (const CheckBoxProcs& c : kCheckBoxes)
         actions.attach(c.command, [c](const PaletteCall& call) { c.change(0, call.on); });
-    for (const Brush::BrushFlagControl& f : Brush::brush_flag_controls())
+    for (const BrushDef::BrushFlagControl& f : BrushDef::brush_flag_controls())
         if (f.parameter >= 0)
             actions.attach(f.command, [&f](const PaletteCall& call) { plain_check_box_change(f, call.on); });
     actions.attach(kUseCloneColorCommand, [](const PaletteCall& call) { set_use_clone_color(call.on); });
 
     auto command_of = [](int16_t setting) {
-        const Brush::BrushSetting* row = Brush::brush_attribute(setting);
-        return row && row->control.kind == Brush::BrushControlKind::kPopup ? row->control.command : int16_t(-1);
+        const BrushDef::BrushSetting* row = BrushDef::brush_attribute(setting);
+        return row && row->control.kind == BrushDef::BrushControlKind::kPopup ? row->control.command : int16_t(-1);
     };
     for (const PopupProcs& p : kPopups)
         if (const int16_t command = command_of(p.setting); command >= 0)

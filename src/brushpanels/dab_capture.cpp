@@ -34,7 +34,7 @@ void WarnLayerTargeted() {
     const std::wstring text =
         Platform::String::Table::instance()->getString(L"Capture Warning Dialog", L"warning");
     // Without a presenter the default logs the text.
-    (void)Framework::AlertPresenterSlot::get().showMessage(text, 1);
+    (void)Resources::AlertPresenterSlot::get().showMessage(text, 1);
 }
 
 // The rectangle a selection carries: the rectangle selection's own, or an
@@ -80,7 +80,7 @@ CaptureOutcome CapturePenPicture(Picture::canvas* c) {
     }
     BrushParams::PenPicture::SetPenPicture(std::move(picture), side, side);
 
-    Brush::ChosenBrush::get().choose([](Brush::BrushDefinition& b) { b.dab_type = kCapturedDabType; }, false);
+    Brush::ChosenBrush::get().choose([](BrushDef::BrushDefinition& b) { b.dab_type = kCapturedDabType; }, false);
     Registered<IBrushControls>::get().invalidate_brush_ghost();
     Brush::ChosenBrush::get().change(
         [](Brush::ActiveBrush& b) { b.built_bdef.dab_flags &= ~kPenPictureDabFlag; }, false);

@@ -154,7 +154,7 @@ void BrushDabPreview::Render(const Rect& r, unsigned int* pixels, unsigned int c
     const float limit = float(std::min(w, h)) * 0.5f - 2.0f;
     const float used = std::min(radius, limit);
     std::fill(pixels, pixels + size_t(w) * size_t(h), colour);
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     if (mType == kPreviewDab || b.dab_type == 2 || force) {
         int32_t size = Fixed(used);
         if (IsFlatDab(b.dab_type)) size = int32_t(int64_t(Fixed(kFlatSizeCorrector)) * size / 65536);

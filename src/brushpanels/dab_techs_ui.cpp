@@ -53,7 +53,7 @@ bool UnusedDabType(unsigned long t) { return OneOf(long(t), {5, 7, 12, 17, 19, 2
 
 bool WatercolourDab(int32_t dab) { return (dab >= 26 && dab <= 30) || (dab >= 44 && dab <= 46); }
 
-const Brush::BrushDefinition& Variant() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& Variant() { return Brush::ChosenBrush::get().definition(); }
 
 unsigned long Category() { return static_cast<unsigned long>(static_cast<long>(BrushLib::get_methods_category())); }
 
@@ -140,7 +140,7 @@ BrushDabTechsUI::~BrushDabTechsUI() {
 
 bool BrushDabTechsUI::IsDabTypeEnabled(unsigned long t) const {
     if (t > kLastDabType || UnusedDabType(t)) return false;
-    const Brush::BrushDefinition& b = Variant();
+    const BrushDef::BrushDefinition& b = Variant();
     const unsigned long category = Category();
     bool enabled = false;
     if (t <= 4 || t == 6) enabled = true;
@@ -164,7 +164,7 @@ bool BrushDabTechsUI::IsSourceTypeEnabled(unsigned long i) const {
 }
 
 bool BrushDabTechsUI::IsMethodEnabled(unsigned long i) const {
-    const Brush::BrushDefinition& b = Variant();
+    const BrushDef::BrushDefinition& b = Variant();
     if (b.dab_type == 18) return !(i == kWetCategory && b.brush_source == kPatternOpacity);
     if (WatercolourDab(b.dab_type)) return i == kWetCategory;
     return true;
@@ -205,7 +205,7 @@ void BrushDabTechsUI::RepairSelection(IListDataSource& list, bool (BrushDabTechs
 }
 
 void BrushDabTechsUI::EnableDisableBrushControls() {
-    const Brush::BrushDefinition& b = Variant();
+    const BrushDef::BrushDefinition& b = Variant();
     const int32_t dab = b.dab_type;
     const int16_t method = b.pen_type;
     m_useDynamicDab.setValue(dab == 1, nullptr);
@@ -234,7 +234,7 @@ void BrushDabTechsUI::setSubMethodLink(unsigned long category) { LinkAndMark(cat
 
 void BrushDabTechsUI::FillPluginMethods() {
     ShortList& list = *m_subMethodLists[kPluginCategory];
-    const auto names = Registered<Brush::IPluginBrushes>::get().plugin_method_names();
+    const auto names = Registered<BrushDef::IPluginBrushes>::get().plugin_method_names();
     if (list.count() == names.size()) return;
     while (list.count() > 0) list.remove_at(list.count() - 1);
     for (const auto& [number, name] : names) list.addBack(number, name);
@@ -257,7 +257,7 @@ void BrushDabTechsUI::LinkAndMark(unsigned long category) {
 
 void BrushDabTechsUI::Update() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const Brush::BrushDefinition& b = Variant();
+    const BrushDef::BrushDefinition& b = Variant();
     const int32_t dab = b.dab_type;
     const int16_t stroke = b.stroke_type, source = b.brush_source;
     const int16_t category = BrushLib::get_methods_category();

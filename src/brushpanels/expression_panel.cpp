@@ -17,9 +17,9 @@ struct ExpressionSelector {
     const char* source;
     const char* items;
     int16_t setting;
-    int8_t Brush::BrushDefinition::*field;
+    int8_t BrushDef::BrushDefinition::*field;
 };
-#define EXPR_FIELD(f) &Brush::BrushDefinition::f
+#define EXPR_FIELD(f) &BrushDef::BrushDefinition::f
 const ExpressionSelector kExpressionSelectors[BrushExpressionUI::kSelectorCount] = {
     {"image-hose-rank1-expression", "image-hose-expression", 79, EXPR_FIELD(rank1_animator)},
     {"image-hose-rank2-expression", "image-hose-expression", 80, EXPR_FIELD(rank2_animator)},

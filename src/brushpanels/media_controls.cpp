@@ -22,20 +22,21 @@
 #include <utility>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 // The library's sources are also compiled together: the names of this file
 // carry its prefix.
 namespace {
 
 using mc_MV = MediaControlValues;
-using mc_MB = Brush::BrushDefinition;
+using mc_MB = BrushDef::BrushDefinition;
 using Zantiq::Orvella::BrushPanels::Scripts::CheckBoxScriptFace;
 using Zantiq::Orvella::BrushPanels::Scripts::SliderScriptFace;
 
 IBrushControls& mc_controls() {
     return Registered<IBrushControls>::get();
 }
-const Brush::BrushDefinition& mc_brush() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& mc_brush() { return Brush::ChosenBrush::get().definition(); }
 
 // How a slider's value and its field convert: as a plain 16.16 number, or
 // the mouse tilt's and bearing's fractions of an angle shown as radians.
@@ -234,12 +235,12 @@ void mc_order_transition(int k) {
     if (mc_has(k, mc_kTransitionStart) &&
         mc_brush().transition_start > mc_brush().transition_finish) {
         mc_global(mc_kFinish) = g.global_transition_start;
-        change_definition_field(&Brush::BrushDefinition::transition_finish, float(mc_global(mc_kFinish)) / 65536.0f);
+        change_definition_field(&BrushDef::BrushDefinition::transition_finish, float(mc_global(mc_kFinish)) / 65536.0f);
         mc_controls().update_fixed(mc_row(mc_kFinish).category, mc_global(mc_kFinish), true);
     } else if (mc_has(k, mc_kTransitionFinish) &&
                mc_brush().transition_finish < mc_brush().transition_start) {
         mc_global(mc_kStart) = g.global_transition_finish;
-        change_definition_field(&Brush::BrushDefinition::transition_start, float(mc_global(mc_kStart)) / 65536.0f);
+        change_definition_field(&BrushDef::BrushDefinition::transition_start, float(mc_global(mc_kStart)) / 65536.0f);
         mc_controls().update_fixed(mc_row(mc_kStart).category, mc_global(mc_kStart), true);
     }
 }
@@ -253,7 +254,7 @@ void mc_redraw_dab() {
 // static bristles) and the thick media dabs, and only while no hard-media
 // squeeze is in effect.
 constexpr int16_t mc_kCategoryAngleSqueeze = 11;
-bool mc_angle_squeeze_enabled(const Brush::BrushDefinition& b) {
+bool mc_angle_squeeze_enabled(const BrushDef::BrushDefinition& b) {
     const int32_t t = b.dab_type;
     const bool dab = (t < 8 && t != 2 && t != 3) || t == 48 || t == 49 || t == 50 || t == 52;
     return dab && b.min_x_squeeze >= 1.0f && b.min_y_squeeze >= 1.0f && b.max_x_squeeze >= 1.0f &&
@@ -265,7 +266,7 @@ bool mc_angle_squeeze_enabled(const Brush::BrushDefinition& b) {
 // a dab has no squeeze steps to build, and the build would fail as if out of
 // memory. It is built once the step allows it.
 void mc_squeeze_build_test() {
-    const Brush::BrushDefinition& b = mc_brush();
+    const BrushDef::BrushDefinition& b = mc_brush();
     const bool differ = b.min_x_squeeze != b.max_x_squeeze || b.min_y_squeeze != b.max_y_squeeze;
     if (differ && !(b.squeeze_log > 1.0f)) return;
     standard_build_test(true, false);
@@ -377,11 +378,11 @@ const mc_CheckBoxRow mc_kCheckBoxes[mc_kCheckBoxCount] = {
 
 // Stores the state and gives back what the field now holds.
 bool mc_store_check(const mc_CheckBoxRow& c, bool on) {
-    change_definition([&c, on](Brush::BrushDefinition& b) {
+    change_definition([&c, on](BrushDef::BrushDefinition& b) {
         if (c.byte) b.*c.byte = on ? 1 : 0;
         else b.z_drawing_mask = int16_t(on ? (b.z_drawing_mask | c.bit) : (b.z_drawing_mask & ~c.bit));
     });
-    const Brush::BrushDefinition& b = mc_brush();
+    const BrushDef::BrushDefinition& b = mc_brush();
     return c.byte ? b.*c.byte != 0 : (b.z_drawing_mask & c.bit) != 0;
 }
 
@@ -430,7 +431,7 @@ constexpr int16_t mc_kColourFlag = 1, mc_kDepthFlag = 2, mc_kImpastoFlags = 15;
 // The depth controls follow what a stroke draws to: they apply while it
 // draws depth, and most of them not to the blending and oil dabs.
 void mc_enable_depth_controls() {
-    const Brush::BrushDefinition& b = mc_brush();
+    const BrushDef::BrushDefinition& b = mc_brush();
     const bool depth = (b.z_drawing_mask & mc_kDepthFlag) != 0;
     const bool plain = b.dab_type != 32 && b.dab_type != 33 && b.dab_type != 34;
     struct Rule {
@@ -469,10 +470,10 @@ bool proc_draw_to_popup(short call, session_channel* channel, token_header* head
         line,
         [](const mc_PopupChoice& c, const playback_state*) {
             if (c.value < 0 || c.value > mc_kImpastoFlags) return false;
-            change_definition([value = c.value](Brush::BrushDefinition& b) {
+            change_definition([value = c.value](BrushDef::BrushDefinition& b) {
                 b.z_drawing_mask = int16_t((b.z_drawing_mask & ~mc_kImpastoFlags) | value);
             });
-            const Brush::BrushDefinition& b = mc_brush();
+            const BrushDef::BrushDefinition& b = mc_brush();
             Brush::ChosenBrush::get().bind_methods();
             mc_enable_depth_controls();
             mc_controls().update_short(mc_kDrawToCategory, draw_to_valueproc(), false);
@@ -496,7 +497,7 @@ bool proc_depth_method_popup(short call, session_channel* channel, token_header*
         line,
         [](const mc_PopupChoice& c, const playback_state*) {
             if (c.value < 1 || c.value > 5) return false;
-            change_definition_field(&Brush::BrushDefinition::z_drawing_type, c.value);
+            change_definition_field(&BrushDef::BrushDefinition::z_drawing_type, c.value);
             Brush::ChosenBrush::get().bind_methods();
             mc_controls().update_short(mc_kDepthMethodCategory, int16_t(c.value - 1), false);
             mc_controls().update_variant_preview();
@@ -650,7 +651,7 @@ float mouse_bearing_field(int32_t value) {
 void draw_to_changeproc(short choice) {
     ORVELLA_ASSERT_MAIN_THREAD();
     Brush::ChosenBrush::get().choose(
-        [choice](Brush::BrushDefinition& b) {
+        [choice](BrushDef::BrushDefinition& b) {
             switch (choice) {
             case 0:
                 b.z_drawing_mask = int16_t((b.z_drawing_mask & ~mc_kDepthFlag) | mc_kColourFlag);
@@ -678,7 +679,7 @@ short draw_to_valueproc() {
 
 void depth_method_changeproc(short choice) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    Brush::ChosenBrush::get().choose([choice](Brush::BrushDefinition& b) { b.z_drawing_type = int16_t(choice + 1); },
+    Brush::ChosenBrush::get().choose([choice](BrushDef::BrushDefinition& b) { b.z_drawing_type = int16_t(choice + 1); },
                                      true);
     rec_short_parameter_change(mc_kDepthMethodParameter, mc_brush().z_drawing_type);
 }
@@ -801,7 +802,7 @@ void LiquidInkUI::OnLiquidInkTypeChanged(const IEventSender* sender,
     const auto* list = mc_selection_of(sender, arguments);
     if (!list) return;
     // A cleared selection stores 0, which the brush file writes as ink plus colour.
-    change_definition_field(&Brush::BrushDefinition::liquid_ink_type, int16_t(list->getSelectedIndex() + 1));
+    change_definition_field(&BrushDef::BrushDefinition::liquid_ink_type, int16_t(list->getSelectedIndex() + 1));
     mc_controls().update_short(mc_kInkTypeCategory, get_liquid_ink_type_value(), false);
     mc_controls().method_update();
     rec_short_parameter_change(mc_kInkTypeParameter, get_liquid_ink_type_value());
@@ -814,8 +815,8 @@ void LiquidInkUI::OnLiquidInkExpressionChanged(const IEventSender* sender,
     if (!list) return;
     constexpr int16_t kExpressionVolume = 179, kDirectionVolume = 39,
                       kVolumeExpressionParameter = 135;
-    change_definition_field(&Brush::BrushDefinition::volume_animator, int8_t(list->getSelectedIndex() + 1));
-    const Brush::BrushDefinition& b = mc_brush();
+    change_definition_field(&BrushDef::BrushDefinition::volume_animator, int8_t(list->getSelectedIndex() + 1));
+    const BrushDef::BrushDefinition& b = mc_brush();
     mc_controls().update_short(kExpressionVolume, int16_t(b.volume_animator - 1), false);
     mc_controls().enable_category(kDirectionVolume, b.volume_animator == 3);
     rec_short_parameter_change(kVolumeExpressionParameter, b.volume_animator);
@@ -856,8 +857,8 @@ void AirbrushPalette::onBrushExpressionTypeChanged(const IEventSender* sender,
     if (!list) return;
     constexpr int16_t kExpressionFlow = 167, kDirectionFlow = 32, kFlowExpressionParameter = 83;
     const short key = list->getSelectedKey();
-    change_definition_field(&Brush::BrushDefinition::flow_animator, int8_t(key + 1));
-    const Brush::BrushDefinition& b = mc_brush();
+    change_definition_field(&BrushDef::BrushDefinition::flow_animator, int8_t(key + 1));
+    const BrushDef::BrushDefinition& b = mc_brush();
     mc_controls().update_short(kExpressionFlow, key, false);
     mc_controls().enable_category(kDirectionFlow, b.flow_animator == 3);
     rec_short_parameter_change(kFlowExpressionParameter, b.flow_animator);
@@ -890,7 +891,7 @@ void BrushMouseControlsUI::OnDataChanged(const DataBinding::IDataSource* source)
     if (mUpdating) return;
     const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
     if (!typed) return;
-    change_definition_field(&Brush::BrushDefinition::mouse_rotation,
+    change_definition_field(&BrushDef::BrushDefinition::mouse_rotation,
                             float(double(typed->getValue()) / mc_kFullTurnRadians));
     rec_long_parameter_change(mc_kMouseRotationParameter,
                               int32_t(double(mc_brush().mouse_rotation) * 65536.0 + 0.5));

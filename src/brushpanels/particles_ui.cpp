@@ -24,69 +24,69 @@ using DataBinding::IDataSource;
 
 struct BoolRow {
     const char* name;
-    uint8_t Brush::BrushDefinition::*field;
+    uint8_t BrushDef::BrushDefinition::*field;
 };
 struct FloatRow {
     const char* name;
     float initial;
-    float Brush::BrushDefinition::*field;
+    float BrushDef::BrushDefinition::*field;
 };
 struct ExpressionRow {
     const char* list;
-    int8_t Brush::BrushDefinition::*animator;
+    int8_t BrushDef::BrushDefinition::*animator;
     const char* invert;
-    uint8_t Brush::BrushDefinition::*invertField;
+    uint8_t BrushDef::BrushDefinition::*invertField;
 };
 
 constexpr BoolRow kBools[ParticlesUI::kBoolCount] = {
-    {"particle_use_glow", &Brush::BrushDefinition::particle_use_glow},
-    {"particle_flow_randomize_chaos", &Brush::BrushDefinition::particle_flow_randomize_chaos},
+    {"particle_use_glow", &BrushDef::BrushDefinition::particle_use_glow},
+    {"particle_flow_randomize_chaos", &BrushDef::BrushDefinition::particle_flow_randomize_chaos},
 };
 
 constexpr FloatRow kFloats[ParticlesUI::kFloatCount] = {
-    {"particle_count", 0.1f, &Brush::BrushDefinition::particle_count},
-    {"particle_weight", 1.0f, &Brush::BrushDefinition::particle_weight},
-    {"particle_weight_jitter", 0.0f, &Brush::BrushDefinition::particle_weight_jitter},
-    {"particle_damping", 0.1f, &Brush::BrushDefinition::particle_damping},
-    {"particle_damping_jitter", 0.0f, &Brush::BrushDefinition::particle_damping_jitter},
-    {"particle_global_noise", 0.1f, &Brush::BrushDefinition::particle_global_noise},
-    {"particle_local_noise", 0.1f, &Brush::BrushDefinition::particle_local_noise},
-    {"particle_global_noise_scale", 0.5f, &Brush::BrushDefinition::particle_global_noise_scale},
-    {"particle_local_noise_scale", 0.5f, &Brush::BrushDefinition::particle_local_noise_scale},
-    {"particle_wind_strength", 0.0f, &Brush::BrushDefinition::particle_wind_strength},
-    {"particle_wind_direction", 0.0f, &Brush::BrushDefinition::particle_wind_direction},
-    {"particle_flowmap", 0.0f, &Brush::BrushDefinition::particle_flowmap},
-    {"particle_orbit_velocity", 0.5f, &Brush::BrushDefinition::particle_orbit_velocity},
-    {"particle_orbit_acceleration", 0.5f, &Brush::BrushDefinition::particle_orbit_acceleration},
-    {"particle_orbit_gravity", 0.5f, &Brush::BrushDefinition::particle_orbit_gravity},
-    {"particle_emission_jitter", 1.0f, &Brush::BrushDefinition::particle_emission_jitter},
-    {"particle_emission_lum_sketch", 0.0f, &Brush::BrushDefinition::particle_emission_lum_sketch},
-    {"particle_emission_grad_sketch", 0.0f, &Brush::BrushDefinition::particle_emission_grad_sketch},
-    {"particle_spring_stiffness", 0.5f, &Brush::BrushDefinition::particle_spring_stiffness},
-    {"particle_spring_stiffness_jitter", 0.0f, &Brush::BrushDefinition::particle_spring_stiffness_jitter},
-    {"particle_spring_length_jitter", 0.0f, &Brush::BrushDefinition::particle_spring_length_jitter},
-    {"particle_spring_min_length", 0.25f, &Brush::BrushDefinition::particle_spring_min_length},
-    {"particle_spring_path_opacity", 1.0f, &Brush::BrushDefinition::particle_spring_path_opacity},
-    {"particle_spring_link_opacity", 1.0f, &Brush::BrushDefinition::particle_spring_link_opacity},
+    {"particle_count", 0.1f, &BrushDef::BrushDefinition::particle_count},
+    {"particle_weight", 1.0f, &BrushDef::BrushDefinition::particle_weight},
+    {"particle_weight_jitter", 0.0f, &BrushDef::BrushDefinition::particle_weight_jitter},
+    {"particle_damping", 0.1f, &BrushDef::BrushDefinition::particle_damping},
+    {"particle_damping_jitter", 0.0f, &BrushDef::BrushDefinition::particle_damping_jitter},
+    {"particle_global_noise", 0.1f, &BrushDef::BrushDefinition::particle_global_noise},
+    {"particle_local_noise", 0.1f, &BrushDef::BrushDefinition::particle_local_noise},
+    {"particle_global_noise_scale", 0.5f, &BrushDef::BrushDefinition::particle_global_noise_scale},
+    {"particle_local_noise_scale", 0.5f, &BrushDef::BrushDefinition::particle_local_noise_scale},
+    {"particle_wind_strength", 0.0f, &BrushDef::BrushDefinition::particle_wind_strength},
+    {"particle_wind_direction", 0.0f, &BrushDef::BrushDefinition::particle_wind_direction},
+    {"particle_flowmap", 0.0f, &BrushDef::BrushDefinition::particle_flowmap},
+    {"particle_orbit_velocity", 0.5f, &BrushDef::BrushDefinition::particle_orbit_velocity},
+    {"particle_orbit_acceleration", 0.5f, &BrushDef::BrushDefinition::particle_orbit_acceleration},
+    {"particle_orbit_gravity", 0.5f, &BrushDef::BrushDefinition::particle_orbit_gravity},
+    {"particle_emission_jitter", 1.0f, &BrushDef::BrushDefinition::particle_emission_jitter},
+    {"particle_emission_lum_sketch", 0.0f, &BrushDef::BrushDefinition::particle_emission_lum_sketch},
+    {"particle_emission_grad_sketch", 0.0f, &BrushDef::BrushDefinition::particle_emission_grad_sketch},
+    {"particle_spring_stiffness", 0.5f, &BrushDef::BrushDefinition::particle_spring_stiffness},
+    {"particle_spring_stiffness_jitter", 0.0f, &BrushDef::BrushDefinition::particle_spring_stiffness_jitter},
+    {"particle_spring_length_jitter", 0.0f, &BrushDef::BrushDefinition::particle_spring_length_jitter},
+    {"particle_spring_min_length", 0.25f, &BrushDef::BrushDefinition::particle_spring_min_length},
+    {"particle_spring_path_opacity", 1.0f, &BrushDef::BrushDefinition::particle_spring_path_opacity},
+    {"particle_spring_link_opacity", 1.0f, &BrushDef::BrushDefinition::particle_spring_link_opacity},
 };
 
 constexpr const char* kGeometryName = "particle_spring_geometry";
 
 constexpr ExpressionRow kExpressions[ParticlesUI::kExpressionCount] = {
-    {"particle_wind_strength_expression", &Brush::BrushDefinition::particle_wind_strength_animator,
-     "particle_wind_strength_invert", &Brush::BrushDefinition::particle_wind_strength_invert},
-    {"particle_wind_direction_expression", &Brush::BrushDefinition::particle_wind_direction_animator,
-     "particle_wind_direction_invert", &Brush::BrushDefinition::particle_wind_direction_invert},
-    {"particle_global_noise_expression", &Brush::BrushDefinition::particle_global_noise_animator,
-     "particle_global_noise_invert", &Brush::BrushDefinition::particle_global_noise_invert},
-    {"particle_local_noise_expression", &Brush::BrushDefinition::particle_local_noise_animator,
-     "particle_local_noise_invert", &Brush::BrushDefinition::particle_local_noise_invert},
-    {"particle_spring_stiffness_expression", &Brush::BrushDefinition::particle_spring_stiffness_animator,
-     "particle_spring_stiffness_invert", &Brush::BrushDefinition::particle_spring_stiffness_invert},
-    {"particle_orbit_gravity_expression", &Brush::BrushDefinition::particle_orbit_gravity_animator,
-     "particle_orbit_gravity_invert", &Brush::BrushDefinition::particle_orbit_gravity_invert},
-    {"particle_emission_jitter_expression", &Brush::BrushDefinition::particle_emission_jitter_animator,
-     "particle_emission_jitter_invert", &Brush::BrushDefinition::particle_emission_jitter_invert},
+    {"particle_wind_strength_expression", &BrushDef::BrushDefinition::particle_wind_strength_animator,
+     "particle_wind_strength_invert", &BrushDef::BrushDefinition::particle_wind_strength_invert},
+    {"particle_wind_direction_expression", &BrushDef::BrushDefinition::particle_wind_direction_animator,
+     "particle_wind_direction_invert", &BrushDef::BrushDefinition::particle_wind_direction_invert},
+    {"particle_global_noise_expression", &BrushDef::BrushDefinition::particle_global_noise_animator,
+     "particle_global_noise_invert", &BrushDef::BrushDefinition::particle_global_noise_invert},
+    {"particle_local_noise_expression", &BrushDef::BrushDefinition::particle_local_noise_animator,
+     "particle_local_noise_invert", &BrushDef::BrushDefinition::particle_local_noise_invert},
+    {"particle_spring_stiffness_expression", &BrushDef::BrushDefinition::particle_spring_stiffness_animator,
+     "particle_spring_stiffness_invert", &BrushDef::BrushDefinition::particle_spring_stiffness_invert},
+    {"particle_orbit_gravity_expression", &BrushDef::BrushDefinition::particle_orbit_gravity_animator,
+     "particle_orbit_gravity_invert", &BrushDef::BrushDefinition::particle_orbit_gravity_invert},
+    {"particle_emission_jitter_expression", &BrushDef::BrushDefinition::particle_emission_jitter_animator,
+     "particle_emission_jitter_invert", &BrushDef::BrushDefinition::particle_emission_jitter_invert},
 };
 
 // The brush-kind flags, each with the dab types it is true for.
@@ -114,7 +114,7 @@ template <class T> void ShowValue(DataSource<T>& source, T value) {
     if (!same) source.setValue(value, nullptr);
 }
 
-const Brush::BrushDefinition& CurrentVariant() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& CurrentVariant() { return Brush::ChosenBrush::get().definition(); }
 
 } // namespace
 
@@ -154,7 +154,7 @@ ParticlesUI::ParticlesUI()
 
 void ParticlesUI::Update() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const Brush::BrushDefinition& b = CurrentVariant();
+    const BrushDef::BrushDefinition& b = CurrentVariant();
     m_updating = true;
     for (int i = 0; i < kBoolCount; ++i) ShowValue(*m_bools[size_t(i)], b.*kBools[i].field != 0);
     for (int i = 0; i < kFloatCount; ++i) ShowValue(*m_floats[size_t(i)], b.*kFloats[i].field);
@@ -176,7 +176,7 @@ void ParticlesUI::EnableDisableUI() {
 void ParticlesUI::OnParticleParametersChanged(const IDataSource* changed) {
     if (m_updating) return;
     ORVELLA_ASSERT_MAIN_THREAD();
-    const Brush::BrushDefinition before = CurrentVariant();
+    const BrushDef::BrushDefinition before = CurrentVariant();
     // Only the changed setting is written: a panel value that fell behind the
     // variant (a field written elsewhere since the last refresh) must not
     // overwrite the variant. An unknown source writes them all.
@@ -187,7 +187,7 @@ void ParticlesUI::OnParticleParametersChanged(const IDataSource* changed) {
     for (int i = 0; i < kExpressionCount; ++i) known = known || changed == m_inverts[size_t(i)].get();
     known = known || changed == m_geometry.get();
     if (!known) changed = nullptr;
-    change_definition([this, &store](Brush::BrushDefinition& b) {
+    change_definition([this, &store](BrushDef::BrushDefinition& b) {
         for (int i = 0; i < kBoolCount; ++i)
             if (store(m_bools[size_t(i)].get())) b.*kBools[i].field = m_bools[size_t(i)]->getValue() ? 1 : 0;
         for (int i = 0; i < kFloatCount; ++i)

@@ -26,7 +26,7 @@ namespace Zantiq::Orvella::BrushPanels::Scripts {
 template <class Values>
 struct FamilySlider {
     int32_t Values::*global;
-    float Brush::BrushDefinition::*field; // null: the family's own encoding
+    float BrushDef::BrushDefinition::*field; // null: the family's own encoding
     SliderScriptFace face;
     short category;
     short command; // its procedures are bound to it
@@ -40,7 +40,7 @@ struct FamilySlider {
 //     field was set while the slider moved: the settled step only records).
 template <class Family>
 struct SliderFamily {
-    static const Brush::BrushDefinition& brush() { return Brush::ChosenBrush::get().definition(); }
+    static const BrushDef::BrushDefinition& brush() { return Brush::ChosenBrush::get().definition(); }
     static IBrushControls& controls() { return Registered<IBrushControls>::get(); }
     static const auto& row(int k) { return Family::kSliders[k]; }
     static int32_t& global(int k) { return Family::values().*row(k).global; }

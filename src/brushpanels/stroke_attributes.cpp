@@ -19,7 +19,7 @@ constexpr int8_t sa_kAngleExpression = 3;
 constexpr short sa_kUseParameter = 207, sa_kStrokeOpacityParameter = 209, sa_kDabOpacityParameter = 210,
                 sa_kHardnessParameter = 211;
 
-const Brush::BrushDefinition& sa_CurrentVariant() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& sa_CurrentVariant() { return Brush::ChosenBrush::get().definition(); }
 IBrushControls& sa_Controls() { return Registered<IBrushControls>::get(); }
 
 // A source takes the variant's value, and tells its listeners, only when they
@@ -35,7 +35,7 @@ void sa_ShowFloat(DataBinding::DataSource<float>& source, float value) {
 int32_t sa_Fixed(float value) { return float_to_fixed(value); }
 
 // A dab-shaping amount: stored, recorded, the dab rebuilt and both previews redrawn.
-void sa_DabAmountChanged(float Brush::BrushDefinition::*field, float value, short parameter) {
+void sa_DabAmountChanged(float BrushDef::BrushDefinition::*field, float value, short parameter) {
     change_definition_field(field, value);
     rec_long_parameter_change(parameter, sa_Fixed(value));
     standard_build_test(true, false);
@@ -60,7 +60,7 @@ BrushDynamicSettingsPalette::BrushDynamicSettingsPalette() {
 
 void BrushDynamicSettingsPalette::Update() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const Brush::BrushDefinition& b = sa_CurrentVariant();
+    const BrushDef::BrushDefinition& b = sa_CurrentVariant();
     const bool use = b.use_stroke_attributes != 0;
     if (mUse.getValue() != use) mUse.setValue(use, nullptr);
     sa_ShowFloat(mStrokeOpacity, b.stroke_opacity);
@@ -78,7 +78,7 @@ void BrushDynamicSettingsPalette::EnableUseStrokeAttributes(bool enabled) { mUse
 void BrushDynamicSettingsPalette::OnUseStrokeAttributesChanged(const DataBinding::IDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
     const bool on = mUse.getValue();
-    change_definition_field(&Brush::BrushDefinition::use_stroke_attributes, on ? 1 : 0);
+    change_definition_field(&BrushDef::BrushDefinition::use_stroke_attributes, on ? 1 : 0);
     rec_short_parameter_change(sa_kUseParameter, on ? 1 : 0);
     mEnabled.setValue(on, nullptr);
     UpdateOpacityExpressionDirectionState();
@@ -88,19 +88,19 @@ void BrushDynamicSettingsPalette::OnUseStrokeAttributesChanged(const DataBinding
 void BrushDynamicSettingsPalette::OnStrokeOpacityChanged(const DataBinding::IDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
     const float value = mStrokeOpacity.getValue();
-    change_definition_field(&Brush::BrushDefinition::stroke_opacity, value);
+    change_definition_field(&BrushDef::BrushDefinition::stroke_opacity, value);
     rec_long_parameter_change(sa_kStrokeOpacityParameter, sa_Fixed(value));
     sa_Controls().update_variant_preview();
 }
 
 void BrushDynamicSettingsPalette::OnDabOpacityChanged(const DataBinding::IDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    sa_DabAmountChanged(&Brush::BrushDefinition::dab_opacity, mDabOpacity.getValue(), sa_kDabOpacityParameter);
+    sa_DabAmountChanged(&BrushDef::BrushDefinition::dab_opacity, mDabOpacity.getValue(), sa_kDabOpacityParameter);
 }
 
 void BrushDynamicSettingsPalette::OnHardnessChanged(const DataBinding::IDataSource*) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    sa_DabAmountChanged(&Brush::BrushDefinition::hardness, mHardness.getValue(), sa_kHardnessParameter);
+    sa_DabAmountChanged(&BrushDef::BrushDefinition::hardness, mHardness.getValue(), sa_kHardnessParameter);
 }
 
 void BrushDynamicSettingsPalette::SetUseStrokeAttributes(bool on) { instance().mUse.setValue(on, nullptr); }

@@ -298,7 +298,7 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
 void StrokePreview::fill_background() {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
-    const Brush::BrushDefinition& d = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& d = Brush::ChosenBrush::get().definition();
     Picture::cruiser* water = Layers::find_layer(c, Picture::kCruiserWaterColor);
     Picture::cruiser* ink = Layers::find_layer(c, Picture::kCruiserLiquidInk);
     const uint32_t a = uint32_t(mCheckerA), b = uint32_t(mCheckerB);
@@ -329,7 +329,7 @@ bool StrokePreview::SetupCanvasContentForPreview() {
     if (mContentPrepared) return true;
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    const Brush::BrushDefinition& d = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& d = Brush::ChosenBrush::get().definition();
     Picture::cruiser* made = nullptr;
     if (d.is_water_color_brush())
         made = water_color_layer::Create(c, false, false, nullptr);
@@ -379,9 +379,9 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     // The preview's stroke diffuses at once; the brush's own setting comes
     // back however the stroke ends.
     borrowed.atEnd([before = Brush::ChosenBrush::get().definition().delayed_diffuse] {
-        change_definition_field(&Brush::BrushDefinition::delayed_diffuse, before);
+        change_definition_field(&BrushDef::BrushDefinition::delayed_diffuse, before);
     });
-    change_definition_field(&Brush::BrushDefinition::delayed_diffuse, 0);
+    change_definition_field(&BrushDef::BrushDefinition::delayed_diffuse, 0);
     // The lattice holds one document's wet paint at a time: the user's is
     // committed before the preview's stroke takes it.
     const bool lattice = Brush::ChosenBrush::get().definition().is_LBM_watercolor();

@@ -67,25 +67,25 @@ public:
     std::wstring GetFilenameForBdefStrokePreview() const;
     // The code for a definition and a preview-mode list index (index 0, or
     // one whose low byte is not 1 to 127, leaves it to the rules).
-    static int8_t RequirementsFor(const Brush::BrushDefinition& definition, long selectedMode);
+    static int8_t RequirementsFor(const BrushDef::BrushDefinition& definition, long selectedMode);
     // The file name the string table holds for a code (any code outside 1
     // to 51 as code 1).
     static std::wstring FilenameForCode(int code);
-    static int8_t GetPreviewMode(const Brush::BrushDefinition& definition);
-    static int8_t GetBleedOnlyPreviewMode(const Brush::BrushDefinition& definition);
-    static int8_t GetGelLayerPreviewMode(const Brush::BrushDefinition& definition);
-    static int8_t GetDigitalOilPreviewMode(const Brush::BrushDefinition& definition);
-    static int8_t GetImpastoDepthOnlyPreviewMode(const Brush::BrushDefinition& definition);
-    static int8_t GetPluginPreviewMode(const Brush::BrushDefinition& definition);
+    static int8_t GetPreviewMode(const BrushDef::BrushDefinition& definition);
+    static int8_t GetBleedOnlyPreviewMode(const BrushDef::BrushDefinition& definition);
+    static int8_t GetGelLayerPreviewMode(const BrushDef::BrushDefinition& definition);
+    static int8_t GetDigitalOilPreviewMode(const BrushDef::BrushDefinition& definition);
+    static int8_t GetImpastoDepthOnlyPreviewMode(const BrushDef::BrushDefinition& definition);
+    static int8_t GetPluginPreviewMode(const BrushDef::BrushDefinition& definition);
 
     // ---- finished previews kept in memory (the last six stored), each with
     // the definition and the colours it was painted in
-    static void cache_preview(const Brush::BrushDefinition& definition, const SampleColours& colours,
+    static void cache_preview(const BrushDef::BrushDefinition& definition, const SampleColours& colours,
                               const Platform::ImageBuffer& image);
     // True, the stored picture copied into image, when a preview of an equal
     // definition in the same colours is stored; false with image unchanged
     // otherwise.
-    static bool output_cached_preview(const Brush::BrushDefinition& definition, const SampleColours& colours,
+    static bool output_cached_preview(const BrushDef::BrushDefinition& definition, const SampleColours& colours,
                                       Platform::ImageBuffer& image);
     static std::size_t cached_previews();
     // Empties the cache (a test's fresh start).

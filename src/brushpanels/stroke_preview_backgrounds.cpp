@@ -78,7 +78,7 @@ bool below(float value, double limit) { return double(value) < limit; }
 bool above(float value, double limit) { return double(value) > limit; }
 
 // Use stroke attributes with a merge mode other than 0 and 8.
-bool layerMerge(const Brush::BrushDefinition& d) {
+bool layerMerge(const BrushDef::BrushDefinition& d) {
     return d.use_stroke_attributes != 0 && d.merge_mode != 0 && d.merge_mode != 8;
 }
 
@@ -91,7 +91,7 @@ bool between(long value, long low, long high) { return value >= low && value <= 
 
 // Resaturation and bleed on a ground: little resat with much bleed smears
 // paint from the left; little resat alone needs paint to pick up.
-int8_t byResatAndBleed(const Brush::BrushDefinition& d, int8_t clone, int8_t smear, int8_t pick, int8_t plain) {
+int8_t byResatAndBleed(const BrushDef::BrushDefinition& d, int8_t clone, int8_t smear, int8_t pick, int8_t plain) {
     if (d.clone_sample) return clone;
     if (below(d.resat, 0.11) && above(d.bleed, 0.59)) return smear;
     if (below(d.resat, 0.26)) return pick;
@@ -104,7 +104,7 @@ bool sameIdentifier(const unsigned char* identifier, const char* name) {
     return identifier[0] == length && std::memcmp(identifier + 1, name, length) == 0;
 }
 
-int8_t byMethod(const Brush::BrushDefinition& d) {
+int8_t byMethod(const BrushDef::BrushDefinition& d) {
     const long method = d.pen_type;
     if (in(method, {1, 2, 4, 5, 7, 8, 41, 43, 44, 45})) return StrokePreview::GetPreviewMode(d);
     if (in(method, {3, 6, 9, 10, 21})) return StrokePreview::GetGelLayerPreviewMode(d);
@@ -125,7 +125,7 @@ int8_t byMethod(const Brush::BrushDefinition& d) {
 
 // A finished preview and the definition and colours it was painted for.
 struct CachedPreview {
-    Brush::BrushDefinition definition;
+    BrushDef::BrushDefinition definition;
     SampleColours colours;
     Platform::ImageBuffer image;
 };
@@ -144,13 +144,13 @@ const wchar_t* StrokePreviewKey(int code) {
     return code >= 1 && code <= kStrokePreviewBackgrounds ? kKeys[code - 1] : kKeys[0];
 }
 
-int8_t StrokePreview::GetImpastoDepthOnlyPreviewMode(const Brush::BrushDefinition& d) {
+int8_t StrokePreview::GetImpastoDepthOnlyPreviewMode(const BrushDef::BrushDefinition& d) {
     if (d.is_impasto_erase_depth()) return 40;
     if (d.is_impasto_paper_or_original_luminance_or_weaving_luminance()) return 1;
     return 11;
 }
 
-int8_t StrokePreview::GetPreviewMode(const Brush::BrushDefinition& d) {
+int8_t StrokePreview::GetPreviewMode(const BrushDef::BrushDefinition& d) {
     if (d.is_impasto_color_and_depth()) {
         if (d.is_impasto_erase_depth()) return 38;
         return byResatAndBleed(d, 1, 25, 9, 1);
@@ -160,7 +160,7 @@ int8_t StrokePreview::GetPreviewMode(const Brush::BrushDefinition& d) {
     return byResatAndBleed(d, 1, 23, 7, 1);
 }
 
-int8_t StrokePreview::GetBleedOnlyPreviewMode(const Brush::BrushDefinition& d) {
+int8_t StrokePreview::GetBleedOnlyPreviewMode(const BrushDef::BrushDefinition& d) {
     int8_t base = 23;
     if (d.is_impasto_color_and_depth()) {
         if (d.is_impasto_erase_depth()) return 38;
@@ -176,7 +176,7 @@ int8_t StrokePreview::GetBleedOnlyPreviewMode(const Brush::BrushDefinition& d) {
     return 1;
 }
 
-int8_t StrokePreview::GetGelLayerPreviewMode(const Brush::BrushDefinition& d) {
+int8_t StrokePreview::GetGelLayerPreviewMode(const BrushDef::BrushDefinition& d) {
     if (d.is_impasto_color_and_depth()) {
         if (d.is_impasto_erase_depth()) return 48;
         return byResatAndBleed(d, 4, 33, 20, 4);
@@ -186,7 +186,7 @@ int8_t StrokePreview::GetGelLayerPreviewMode(const Brush::BrushDefinition& d) {
     return byResatAndBleed(d, 4, 29, 15, 4);
 }
 
-int8_t StrokePreview::GetDigitalOilPreviewMode(const Brush::BrushDefinition& d) {
+int8_t StrokePreview::GetDigitalOilPreviewMode(const BrushDef::BrushDefinition& d) {
     int8_t base = 27;
     if (d.is_impasto_color_and_depth()) {
         base = 31;
@@ -200,7 +200,7 @@ int8_t StrokePreview::GetDigitalOilPreviewMode(const Brush::BrushDefinition& d) 
     return int8_t(base - 14);
 }
 
-int8_t StrokePreview::GetPluginPreviewMode(const Brush::BrushDefinition& d) {
+int8_t StrokePreview::GetPluginPreviewMode(const BrushDef::BrushDefinition& d) {
     static const char* const kCovering[] = {"XQZ VKJ Glow Brush",     "XQZ WQK Graphic Print Brush",
                                             "XQZ VKJ Overlay Brush",  "XQZ VKJ Hue Brush",
                                             "XQZ VKJ Hue Add Brush",  "XQZ VKJ Hue Sat Brush",
@@ -222,7 +222,7 @@ int8_t StrokePreview::GetPluginPreviewMode(const Brush::BrushDefinition& d) {
     return 1;
 }
 
-int8_t StrokePreview::RequirementsFor(const Brush::BrushDefinition& d, long selectedMode) {
+int8_t StrokePreview::RequirementsFor(const BrushDef::BrushDefinition& d, long selectedMode) {
     const auto forced = int8_t(uint8_t(selectedMode & 0xFF));
     if (forced > 0) return forced;
     const long dab = d.dab_type;
@@ -261,7 +261,7 @@ std::wstring StrokePreview::GetFilenameForBdefStrokePreview() const {
     return FilenameForCode(GetBdefStrokePreviewRequirements());
 }
 
-void StrokePreview::cache_preview(const Brush::BrushDefinition& definition, const SampleColours& colours,
+void StrokePreview::cache_preview(const BrushDef::BrushDefinition& definition, const SampleColours& colours,
                                   const Platform::ImageBuffer& image) {
     std::list<CachedPreview>& cache = Cache();
     for (auto entry = cache.begin(); entry != cache.end(); ++entry) {
@@ -274,7 +274,7 @@ void StrokePreview::cache_preview(const Brush::BrushDefinition& definition, cons
     cache.push_back(CachedPreview{definition, colours, image});
 }
 
-bool StrokePreview::output_cached_preview(const Brush::BrushDefinition& definition, const SampleColours& colours,
+bool StrokePreview::output_cached_preview(const BrushDef::BrushDefinition& definition, const SampleColours& colours,
                                           Platform::ImageBuffer& image) {
     for (const CachedPreview& entry : Cache()) {
         if (entry.definition != definition || !(entry.colours == colours)) continue;

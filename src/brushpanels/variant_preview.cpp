@@ -161,7 +161,7 @@ public:
     // Builds the adjusted brush's dab and method procedures; false when it
     // cannot be built (a plug-in method whose plug-in is missing, no memory).
     static bool buildPreviewDab() {
-        const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+        const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
         if (b.pen_type >= 100 || b.stroke_type >= 10) {
             const unsigned length = std::min<unsigned>(b.identifier[0], sizeof b.identifier - 1);
             const std::string plugin(reinterpret_cast<const char*>(b.identifier + 1), length);
@@ -212,7 +212,7 @@ bool read_variant_preview(const std::wstring& path, Platform::ImageBuffer& image
     return decode_variant_preview(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image, why);
 }
 
-void SetupPreviewDefinition(Brush::BrushDefinition& d, float (*adjustFeature)(float before, float after)) {
+void SetupPreviewDefinition(BrushDef::BrushDefinition& d, float (*adjustFeature)(float before, float after)) {
     const float before = d.radius;
     const long dab = d.dab_type;
     const float most = oneOf(dab, {11, 13, 14, 15, 16, 23, 24, 29, 30}) ? 8.0f : 15.0f;
@@ -273,7 +273,7 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
         // The brush is given back as the user's after the preview may paint
         // again, whichever way the stroke ends.
         borrowed.atEnd([this] { mDoing = false; });
-        change_definition([](Brush::BrushDefinition& b) { SetupPreviewDefinition(b, &AdjustedFeature); });
+        change_definition([](BrushDef::BrushDefinition& b) { SetupPreviewDefinition(b, &AdjustedFeature); });
         if (lookInCache && StrokePreview::output_cached_preview(Brush::ChosenBrush::get().definition(),
                                                                 colours, mImage)) {
             painted = true;

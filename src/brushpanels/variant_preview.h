@@ -126,7 +126,7 @@ private:
     Platform::ImageBuffer mImage;
     ShownImageSource mSource;
     bool mDoing = false;
-    Brush::BrushDefinition mLastPreviewed;
+    BrushDef::BrushDefinition mLastPreviewed;
     // The colours the live picture was last painted in, and those of the
     // sample stroke painted last.
     SampleColours mLastColours, mPaintedColours;
@@ -143,7 +143,7 @@ private:
 // clone source's selection ignored, every expression that follows the hand
 // driven by pressure, and the wet and erasing methods a short stroke cannot
 // show replaced. `adjustFeature` gives the new size's feature size.
-void SetupPreviewDefinition(Brush::BrushDefinition& d, float (*adjustFeature)(float before, float after));
+void SetupPreviewDefinition(BrushDef::BrushDefinition& d, float (*adjustFeature)(float before, float after));
 
 // The program's variant preview (made on first use).
 BrushVariantPreview& VariantPreview();

@@ -29,6 +29,7 @@
 #include <cwchar>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace {
@@ -38,7 +39,7 @@ constexpr short kWindToken = vocabulary_token("proc_wind_direction_change");
 constexpr short kWindIndicator = 351; // "Wind Direction Indicator"
 
 using V = WaterControlValues;
-using B = Brush::BrushDefinition;
+using B = BrushDef::BrushDefinition;
 using Zantiq::Orvella::BrushPanels::Scripts::FamilySlider;
 
 enum : int { kWetness, kPickup, kDryRate, kEvaporation, kDiffusion, kCapillary, kGrainSoak, kDirecAmount,
@@ -70,7 +71,7 @@ struct WaterFamily {
         {&V::post_diffuse, nullptr, {"post_diffuse_slider", 49, kSliderReal, 31, 0, 20 * 65536}, 348, 485},
     };
     static void set_encoded(int, int32_t v) {
-        Brush::ChosenBrush::get().choose([v](Brush::BrushDefinition& b) { b.post_diffuse = whole_of(v); }, false);
+        Brush::ChosenBrush::get().choose([v](BrushDef::BrushDefinition& b) { b.post_diffuse = whole_of(v); }, false);
     }
     static void before_set(int k, int32_t old, int32_t v) {
         if (k == kFringe && v != old) redraw_picture();
@@ -87,7 +88,7 @@ using Sliders = Zantiq::Orvella::BrushPanels::Scripts::SliderFamily<WaterFamily>
 
 // One water check box: its byte field, script face and category.
 struct WaterCheckBox {
-    uint8_t Brush::BrushDefinition::*field;
+    uint8_t BrushDef::BrushDefinition::*field;
     const char* keyword;
     short parameter;
     short category;
@@ -102,7 +103,7 @@ const WaterCheckBox kCheckBoxes[] = {
 };
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
-const Brush::BrushDefinition& brush() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& brush() { return Brush::ChosenBrush::get().definition(); }
 
 int32_t& global_of(int k) { return Sliders::global(k); }
 
@@ -184,7 +185,7 @@ void update_water_globals() {
 }
 
 void update_digital_water_globals() {
-    const Brush::BrushDefinition& b = brush();
+    const BrushDef::BrushDefinition& b = brush();
     const int32_t fringe = fixed_of(b.wet_fringe);
     // The wet paint on the canvas is drawn with the fringe: redraw it when the
     // variant's differs, whatever kind of variant it is.
@@ -243,7 +244,7 @@ bool ReplayWind(const WindLine& line) {
     float angle = line.angle;
     if (!(angle >= 0.0f)) angle = 0.0f;
     if (angle > kTwoPi) angle = kTwoPi;
-    change_definition_field(&Brush::BrushDefinition::diffuse_direction, angle);
+    change_definition_field(&BrushDef::BrushDefinition::diffuse_direction, angle);
     wind_direction_update_proc(true);
     return true;
 }
@@ -277,7 +278,7 @@ void WaterBrushSettingsPalette::OnWindAngleChanged(const DataBinding::IDataSourc
     if (!typed) return;
     const float angle = typed->getValue();
     if (!unequal(angle, brush().diffuse_direction)) return;
-    change_definition_field(&Brush::BrushDefinition::diffuse_direction, angle);
+    change_definition_field(&BrushDef::BrushDefinition::diffuse_direction, angle);
     wind_direction_update_proc(false);
     rec_wind_direction_change();
     controls().update_variant_preview();

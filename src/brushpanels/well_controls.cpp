@@ -23,11 +23,12 @@
 #include <cstring>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
 using WV = WellControlValues;
-using WB = Brush::BrushDefinition;
+using WB = BrushDef::BrushDefinition;
 using Zantiq::Orvella::BrushPanels::Scripts::FamilySlider;
 
 enum : int { wc_kResat, wc_kBleed, wc_kResatTaper, wc_kSliderCount };
@@ -43,7 +44,7 @@ struct WellFamily {
         {&WV::global_resat_taper, nullptr, {"resat_taper_slider", 44, kSliderReal, 29, 0, kNoDryout}, 42, 317},
     };
     static void set_encoded(int, int32_t v) {
-        Brush::ChosenBrush::get().choose([v](Brush::BrushDefinition& b) { apply_dryout_slider_value(b, v); }, false);
+        Brush::ChosenBrush::get().choose([v](BrushDef::BrushDefinition& b) { apply_dryout_slider_value(b, v); }, false);
     }
     static void before_set(int, int32_t, int32_t) {}
     static void after_respond(int) {}
@@ -68,12 +69,12 @@ const WellCheckBox wc_kCheckBoxes[] = {
 };
 
 IBrushControls& wc_controls() { return Registered<IBrushControls>::get(); }
-const Brush::BrushDefinition& wc_brush() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& wc_brush() { return Brush::ChosenBrush::get().definition(); }
 
 void wc_check_change(int k, bool on) {
     ORVELLA_ASSERT_MAIN_THREAD();
     const WellCheckBox& c = wc_kCheckBoxes[k];
-    change_definition([&c, on](Brush::BrushDefinition& b) {
+    change_definition([&c, on](BrushDef::BrushDefinition& b) {
         b.behavior_flags = on ? (b.behavior_flags | c.bit) : (b.behavior_flags & ~c.bit);
     });
     rec_short_parameter_change(c.parameter, on ? 1 : 0);
@@ -190,11 +191,11 @@ bool proc_multi_color_brush_check_box(short call, session_channel* channel, toke
 }
 
 void update_brush_well_globals() {
-    const Brush::BrushDefinition& b = wc_brush();
+    const BrushDef::BrushDefinition& b = wc_brush();
     WellControlValues& g = well_control_values();
     g.global_resat = float_to_fixed(b.resat);
     g.global_bleed = float_to_fixed(b.bleed);
-    if (b.tapering_resat > 1) change_definition_field(&Brush::BrushDefinition::tapering_resat, 0);
+    if (b.tapering_resat > 1) change_definition_field(&BrushDef::BrushDefinition::tapering_resat, 0);
     g.global_resat_taper = dryout_slider_value(b);
 }
 

@@ -17,16 +17,16 @@ namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset {
 
 namespace {
 
-const Brush::BrushDefinition& wp_brush() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& wp_brush() { return Brush::ChosenBrush::get().definition(); }
 
 // An expression choice (the popup's item index, the code minus one) and its
 // invert switch set as their controls do: the field takes the code's low
 // eight bits, whatever changed is recorded and the controls show it.
-void wp_SetExpression(int8_t Brush::BrushDefinition::*animator, short choice, int16_t category, int32_t invertBit,
+void wp_SetExpression(int8_t BrushDef::BrushDefinition::*animator, short choice, int16_t category, int32_t invertBit,
                       bool invert, int16_t invertCategory) {
-    const Brush::BrushDefinition& b = wp_brush();
-    const Brush::BrushDefinition before = b;
-    change_definition([animator, choice, invert, invertBit](Brush::BrushDefinition& brush) {
+    const BrushDef::BrushDefinition& b = wp_brush();
+    const BrushDef::BrushDefinition before = b;
+    change_definition([animator, choice, invert, invertBit](BrushDef::BrushDefinition& brush) {
         brush.*animator = int8_t((choice + 1) & 0xFF);
         brush.behavior_flags = invert ? (brush.behavior_flags | invertBit) : (brush.behavior_flags & ~invertBit);
     });
@@ -75,14 +75,14 @@ void WellSettingsPreset::apply() const {
     set_bleed(float_to_fixed(v.bleed));
     bleed_respond_proc();
     jitter_ui().SetByParameter(wp_kMinBleedFraction, v.min_bleed_fraction);
-    wp_SetExpression(&Brush::BrushDefinition::bleed_animator, v.well_bleed_expression, wp_kBleedExpression, wp_kBleedInvertBit,
+    wp_SetExpression(&BrushDef::BrushDefinition::bleed_animator, v.well_bleed_expression, wp_kBleedExpression, wp_kBleedInvertBit,
                      v.bleed_invert, wp_kBleedInvert);
     set_direction_bleed(float_to_fixed(v.direction_bleed));
     direction_bleed_respond_proc();
     set_resat(float_to_fixed(v.resat));
     resat_respond_proc();
     jitter_ui().SetByParameter(wp_kMinResatFraction, v.min_resat_fraction);
-    wp_SetExpression(&Brush::BrushDefinition::resat_animator, v.well_resat_expression, wp_kResatExpression, wp_kResatInvertBit,
+    wp_SetExpression(&BrushDef::BrushDefinition::resat_animator, v.well_resat_expression, wp_kResatExpression, wp_kResatInvertBit,
                      v.resat_invert, wp_kResatInvert);
     set_direction_resaturation(float_to_fixed(v.direction_resat));
     direction_resaturation_respond_proc();

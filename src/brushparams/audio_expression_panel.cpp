@@ -17,7 +17,7 @@
 namespace Zantiq::Orvella::BrushParams {
 namespace {
 
-using Impact = Brush::BrushDefinition::AudioExpression::Impact;
+using Impact = BrushDef::BrushDefinition::AudioExpression::Impact;
 
 // The targets in the order of the brush record's entries: the check box's
 // data source (the script keyword too) and the key word of its multiplier.
@@ -85,11 +85,11 @@ const char* AudioExpressionUI::targetName(int target) {
     return target >= 0 && target < kTargetCount ? kAudioTargets[target].source : nullptr;
 }
 
-void AudioExpressionUI::setBdefDefaults(Brush::BrushDefinition& brush) {
+void AudioExpressionUI::setBdefDefaults(BrushDef::BrushDefinition& brush) {
     for (int i = 0; i < kTargetCount; ++i) brush.audio.entry(i) = Impact{};
 }
 
-void AudioExpressionUI::loadBdefAudioExpressionImpactMultipliers(Brush::BrushDefinition& brush) {
+void AudioExpressionUI::loadBdefAudioExpressionImpactMultipliers(BrushDef::BrushDefinition& brush) {
     BrushParams::AudioExpression::IAudioExpressionHost& host = BrushParams::AudioExpression::AudioExpressionHost::get();
     (void)host.loadSettingsFile("Framework/AudioExpressionSettings.xml");
     for (int i = 0; i < kTargetCount; ++i) {
@@ -99,7 +99,7 @@ void AudioExpressionUI::loadBdefAudioExpressionImpactMultipliers(Brush::BrushDef
     }
 }
 
-void AudioExpressionUI::reloadAudioSettings(Brush::BrushDefinition& brush) {
+void AudioExpressionUI::reloadAudioSettings(BrushDef::BrushDefinition& brush) {
     BrushParams::AudioExpression::AudioExpressionHost::get().reloadColorScheme();
     loadBdefAudioExpressionImpactMultipliers(brush);
 }
@@ -178,7 +178,7 @@ void AudioExpressionUI::switchAudioExpression() {
 
 void AudioExpressionUI::update() {
     RaisedFlag hold(updatingFromBrush);
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     // A variant read from its file carries no multipliers: the settings' ones apply.
     for (int i = 0; i < kTargetCount; ++i)
         if (b.audio.entry(i).multiplier < 0.0f) {
@@ -190,10 +190,10 @@ void AudioExpressionUI::update() {
 
 void AudioExpressionUI::onImpactChanged(const DataBinding::IDataSource*) {
     if (updatingFromBrush) return;
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
-    const Brush::BrushDefinition before = b;
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition before = b;
     bool switchedOn = false;
-    change_definition([this, &switchedOn](Brush::BrushDefinition& brush) {
+    change_definition([this, &switchedOn](BrushDef::BrushDefinition& brush) {
         for (int i = 0; i < kTargetCount; ++i) {
             const bool now = targets[size_t(i)]->getValue();
             if (now && !brush.audio.entry(i).enabled) switchedOn = true;

@@ -60,10 +60,10 @@ public:
     // The 21 targets' data-source names (also the script keywords).
     static const char* targetName(int target);
     // The audio-expression defaults of a brush: every flag clear, no impact.
-    static void setBdefDefaults(Brush::BrushDefinition& brush);
+    static void setBdefDefaults(BrushDef::BrushDefinition& brush);
     // The multipliers of the settings file into the brush.
-    static void loadBdefAudioExpressionImpactMultipliers(Brush::BrushDefinition& brush);
-    static void reloadAudioSettings(Brush::BrushDefinition& brush);
+    static void loadBdefAudioExpressionImpactMultipliers(BrushDef::BrushDefinition& brush);
+    static void reloadAudioSettings(BrushDef::BrushDefinition& brush);
 
     DataBinding::DataSource<bool> enabled{"Audio-Expression-Is-Enabled-Datasource", false, false};
     DataBinding::DataSource<float> level{"audio-expression-level", 0.0f, false};

@@ -8,6 +8,7 @@
 #include <cmath>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -28,7 +29,7 @@ BrushCalibrationUI::BrushCalibrationUI()
 
 void BrushCalibrationUI::Update() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     m_updating = true;
     show(vs, b.brush_tracking_vscale / 100.0f);
     show(vp, b.brush_tracking_vpower);
@@ -42,7 +43,7 @@ void BrushCalibrationUI::Update() {
 
 void BrushCalibrationUI::OnDataChanged(const Zantiq::Orvella::DataBinding::IDataSource*) {
     if (m_updating) return;
-    change_definition([this](Brush::BrushDefinition& b) {
+    change_definition([this](BrushDef::BrushDefinition& b) {
         b.brush_tracking_vscale = 100.0f * vs.getValue();
         b.brush_tracking_vpower = vp.getValue();
         b.brush_tracking_pscale = ps.getValue();

@@ -9,13 +9,14 @@
 #include "databinding/binding_services.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 BrushDefinitionSources::BrushDefinitionSources()
     : mMultiCore([](uint8_t value) {
-          change_definition([value](Brush::BrushDefinition& b) { b.use_multicore = value; });
+          change_definition([value](BrushDef::BrushDefinition& b) { b.use_multicore = value; });
       }),
       mScaleFeature([](uint8_t value) {
-          change_definition([value](Brush::BrushDefinition& b) { b.use_feature_scaling = value; });
+          change_definition([value](BrushDef::BrushDefinition& b) { b.use_feature_scaling = value; });
       }) {
     mMultiCore.setDataSource(&multiCore);
     multiCore.registerForChangeNotifications(&mMultiCore, false);
@@ -29,7 +30,7 @@ void BrushDefinitionSources::WriteBack::onSourceChanged(const Zantiq::Orvella::D
 }
 
 void BrushDefinitionSources::Update() {
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     multiCore.setValue(b.use_multicore != 0, nullptr);
     scaleFeatureToSize.setValue(b.use_feature_scaling != 0, nullptr);
     usesFeatureScaling.setValue(b.uses_feature_size() && brush_tool_snap_feature_to_size().getValue(), nullptr);

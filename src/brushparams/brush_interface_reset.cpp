@@ -27,6 +27,7 @@
 #include <cstddef>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -39,22 +40,22 @@ enum class Shown { Short, Bool, Fixed };
 struct ControlRow {
     int16_t category;
     Shown kind;
-    int32_t (*value)(const Brush::BrushDefinition&, const BrushParameterValues&);
-    bool (*enabled)(const Brush::BrushDefinition&, const Conditions&);
+    int32_t (*value)(const BrushDef::BrushDefinition&, const BrushParameterValues&);
+    bool (*enabled)(const BrushDef::BrushDefinition&, const Conditions&);
 };
 
 int32_t AsFixed(float v) { return float_to_fixed(v); }
 
 // A slider's 16.16 value from its setting's field: a number as it is, a
 // whole number as so many units.
-int32_t SliderValue(const Brush::BrushDefinition& b, const Brush::BrushSetting& s) {
-    if (s.codec == Brush::BrushCodec::kFloat || s.codec == Brush::BrushCodec::kAngle) return AsFixed(brush_setting_float(b, s));
+int32_t SliderValue(const BrushDef::BrushDefinition& b, const BrushDef::BrushSetting& s) {
+    if (s.codec == BrushDef::BrushCodec::kFloat || s.codec == BrushDef::BrushCodec::kAngle) return AsFixed(brush_setting_float(b, s));
     return int32_t(uint32_t(brush_setting_integer(b, s)) << 16);
 }
 bool FlagBit(int32_t flags, int bit) { return (flags >> bit) & 1; }
 
-#define VALUE(expr) [](const Brush::BrushDefinition& b, const BrushParameterValues& g) -> int32_t { (void)b; (void)g; return int32_t(expr); }
-#define WHEN(expr) [](const Brush::BrushDefinition& b, const Conditions& c) -> bool { (void)b; (void)c; return bool(expr); }
+#define VALUE(expr) [](const BrushDef::BrushDefinition& b, const BrushParameterValues& g) -> int32_t { (void)b; (void)g; return int32_t(expr); }
+#define WHEN(expr) [](const BrushDef::BrushDefinition& b, const Conditions& c) -> bool { (void)b; (void)c; return bool(expr); }
 
 // The expression popups with their invert boxes, the nozzle ranks.
 const ControlRow kExpressionRows[] = {
@@ -242,7 +243,7 @@ const ControlRow kMediaRows[] = {
 #undef WHEN
 
 template <std::size_t N>
-void PushRows(const ControlRow (&rows)[N], const Brush::BrushDefinition& b, const BrushParameterValues& g,
+void PushRows(const ControlRow (&rows)[N], const BrushDef::BrushDefinition& b, const BrushParameterValues& g,
               const Conditions& c, IBrushControls& controls) {
     for (const ControlRow& row : rows) {
         const int32_t v = row.value(b, g);
@@ -257,21 +258,21 @@ void PushRows(const ControlRow (&rows)[N], const Brush::BrushDefinition& b, cons
 
 } // namespace
 
-void reset_table_controls(std::span<const Brush::BrushSetting> rows, const Brush::BrushDefinition& b, IBrushControls& controls) {
-    for (const Brush::BrushSetting& s : rows) {
-        const Brush::BrushSettingControl& k = s.control;
+void reset_table_controls(std::span<const BrushDef::BrushSetting> rows, const BrushDef::BrushDefinition& b, IBrushControls& controls) {
+    for (const BrushDef::BrushSetting& s : rows) {
+        const BrushDef::BrushSettingControl& k = s.control;
         if (k.category == 0 || !k.shown_on_reset) continue;
-        if (k.kind == Brush::BrushControlKind::kSlider)
+        if (k.kind == BrushDef::BrushControlKind::kSlider)
             controls.update_fixed(k.category, SliderValue(b, s), false);
-        else if (k.kind == Brush::BrushControlKind::kPopup)
+        else if (k.kind == BrushDef::BrushControlKind::kPopup)
             controls.update_short(k.category, int16_t(brush_setting_integer(b, s)), false);
-        else if (k.kind == Brush::BrushControlKind::kCheckBox)
+        else if (k.kind == BrushDef::BrushControlKind::kCheckBox)
             controls.update_bool(k.category, brush_setting_integer(b, s) != 0, false);
         if (k.enabled) controls.enable_category(k.category, (b.*k.enabled)());
     }
 }
 
-BrushInterfaceConditions brush_interface_conditions(const Brush::BrushDefinition& b) {
+BrushInterfaceConditions brush_interface_conditions(const BrushDef::BrushDefinition& b) {
     Conditions c;
     c.computed = b.dab_type >= 8;
     c.inkBristle = b.is_liquid_ink_bristle_brush();
@@ -300,12 +301,12 @@ BrushInterfaceConditions brush_interface_conditions(const Brush::BrushDefinition
     return c;
 }
 
-int16_t impasto_draw_to_value(const Brush::BrushDefinition& b) {
+int16_t impasto_draw_to_value(const BrushDef::BrushDefinition& b) {
     if ((b.z_drawing_mask & 3) == 3) return 2;
     return int16_t((b.z_drawing_mask >> 1) & 1);
 }
 
-int16_t impasto_depth_method_value(const Brush::BrushDefinition& b) { return int16_t(b.z_drawing_type - 1); }
+int16_t impasto_depth_method_value(const BrushDef::BrushDefinition& b) { return int16_t(b.z_drawing_type - 1); }
 
 void reset_interface() {
     // Brush tracking samples nothing while this runs.
@@ -315,7 +316,7 @@ void reset_interface() {
     update_brush_globals();
     IBrushControls& controls = Registered<IBrushControls>::get();
     controls.brush_caution_icon();
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     const BrushParameterValues& g = brush_parameter_values();
     const Conditions c = brush_interface_conditions(b);
     PushRows(kExpressionRows, b, g, c, controls);
@@ -338,7 +339,7 @@ void reset_interface() {
     controls.enable_category(112, !c.hose && !b.audio.color_variability.isOn());
     controls.color_squares_update(true, false);
     PushRows(kMediaRows, b, g, c, controls);
-    reset_table_controls(Brush::brush_settings(), b, controls);
+    reset_table_controls(BrushDef::brush_settings(), b, controls);
     // The panels with data sources of their own follow the brush.
     dynamic_stamp_ui().Update();
     jitter_ui().Update();

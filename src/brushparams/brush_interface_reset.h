@@ -19,7 +19,7 @@ struct BrushInterfaceConditions {
          inkOrEraser = false, deformable = false, media = false, speckle = false, rotation = false, bleed = false,
          dryout = false, oil = false, colour = false, depthOn = false, hose = false;
 };
-BrushInterfaceConditions brush_interface_conditions(const Zantiq::Orvella::Brush::BrushDefinition& brush);
+BrushInterfaceConditions brush_interface_conditions(const Zantiq::Orvella::BrushDef::BrushDefinition& brush);
 
 // The brush panels that show settings of their own (particles, lattice
 // watercolour, mouse controls, calibration, dynamic settings, merge mode,
@@ -44,8 +44,8 @@ using BrushPanelsSlot = Registered<IBrushPanels>;
 
 // The impasto popups' values: draw to (0 colour, 1 depth, 2 both) and the
 // depth method (its menu index).
-int16_t impasto_draw_to_value(const Zantiq::Orvella::Brush::BrushDefinition& brush);
-int16_t impasto_depth_method_value(const Zantiq::Orvella::Brush::BrushDefinition& brush);
+int16_t impasto_draw_to_value(const Zantiq::Orvella::BrushDef::BrushDefinition& brush);
+int16_t impasto_depth_method_value(const Zantiq::Orvella::BrushDef::BrushDefinition& brush);
 
 // Refreshes every brush control from the current brush.
 void reset_interface();
@@ -53,5 +53,5 @@ void reset_interface();
 // The part of the reset that the brush settings table's rows describe: each
 // row whose controls the reset shows in their category shows its field there
 // (see BrushSettingControl). The reset passes every row of the table.
-void reset_table_controls(std::span<const Zantiq::Orvella::Brush::BrushSetting> rows, const Zantiq::Orvella::Brush::BrushDefinition& brush,
+void reset_table_controls(std::span<const Zantiq::Orvella::BrushDef::BrushSetting> rows, const Zantiq::Orvella::BrushDef::BrushDefinition& brush,
                           IBrushControls& controls);

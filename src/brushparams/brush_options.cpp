@@ -92,12 +92,12 @@ bool can_align_to_path() {
 }
 
 void set_clone_sample(int16_t on) {
-    Brush::ChosenBrush::get().choose([on](Brush::BrushDefinition& b) { b.clone_sample = on ? 1 : 0; }, false);
+    Brush::ChosenBrush::get().choose([on](BrushDef::BrushDefinition& b) { b.clone_sample = on ? 1 : 0; }, false);
     ShowCloneColor(false);
 }
 
 void set_use_clone_color(bool on) {
-    Brush::ChosenBrush::get().choose([on](Brush::BrushDefinition& b) { b.clone_sample = on ? 1 : 0; }, false);
+    Brush::ChosenBrush::get().choose([on](BrushDef::BrushDefinition& b) { b.clone_sample = on ? 1 : 0; }, false);
     rec_short_parameter_change(kParamCloneSample, on ? 1 : 0);
     AfterRecordedCloneChange();
 }

@@ -43,6 +43,7 @@
 #include <vector>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -159,7 +160,7 @@ struct PopupChoice {
 // face's token. A line's choice that `valid` refuses, or one outside the
 // face's range when `valid` is null, is refused as out of range; the line
 // takes any 16-bit choice when `any` is set.
-Script::TokenDescriptor<PopupChoice> popup_line(const Brush::BrushScriptFace& face, bool (*valid)(int32_t), bool any = false) {
+Script::TokenDescriptor<PopupChoice> popup_line(const BrushDef::BrushScriptFace& face, bool (*valid)(int32_t), bool any = false) {
     const auto low = int16_t(face.minimum), high = int16_t(face.maximum);
     Script::FieldListing list =
         face.radio ? Script::RadioButtons(face.title, int16_t(high + 1)) : Script::ShortValue(face.title, low, high);
@@ -179,10 +180,10 @@ Script::TokenDescriptor<PopupChoice> popup_line(const Brush::BrushScriptFace& fa
 // expression directions): a replayed value goes through its slider's setter
 // and is recorded again. Each face's handler is the one of its place among
 // those rows.
-SliderParameterType slider_text_kind(Brush::BrushSliderText text) {
+SliderParameterType slider_text_kind(BrushDef::BrushSliderText text) {
     switch (text) {
-    case Brush::BrushSliderText::kPercent: return kSliderPercent;
-    case Brush::BrushSliderText::kDegrees: return kSliderDegrees;
+    case BrushDef::BrushSliderText::kPercent: return kSliderPercent;
+    case BrushDef::BrushSliderText::kDegrees: return kSliderDegrees;
     default: return kSliderReal;
     }
 }
@@ -200,7 +201,7 @@ struct SliderReplay {
 // the slider's setter and is recorded again.
 template <void (*Set)(int32_t), int16_t Setting> void replay_media_slider(int32_t v) {
     Set(v);
-    rec_long_parameter_change(Brush::brush_attribute(Setting)->control.script.token, v);
+    rec_long_parameter_change(BrushDef::brush_attribute(Setting)->control.script.token, v);
 }
 
 const SliderReplay kSliderReplays[] = {
@@ -231,7 +232,7 @@ const SliderReplay* slider_replay(int16_t setting) {
 // The others replay through their family's setter and are recorded again,
 // or as a slider of no family.
 template <size_t N> void apply_table_slider(int32_t v) {
-    const Brush::BrushSetting& row = *Brush::brush_script_sliders()[N];
+    const BrushDef::BrushSetting& row = *BrushDef::brush_script_sliders()[N];
     if (shape_slider_set_setting(row.number, v) || feature_slider_set_setting(row.number, v))
         rec_long_parameter_change(row.control.script.token, v);
     else
@@ -239,8 +240,8 @@ template <size_t N> void apply_table_slider(int32_t v) {
 }
 
 template <size_t N> SliderFace table_slider_face() {
-    const Brush::BrushSetting& row = *Brush::brush_script_sliders()[N];
-    const Brush::BrushScriptFace& f = row.control.script;
+    const BrushDef::BrushSetting& row = *BrushDef::brush_script_sliders()[N];
+    const BrushDef::BrushScriptFace& f = row.control.script;
     const SliderReplay* replay = slider_replay(row.number);
     return {f.keyword, f.token, slider_text_kind(f.text), f.title, f.minimum, f.maximum,
             replay ? replay->apply : apply_table_slider<N>, f.title_key, replay && replay->scales_with_playback};
@@ -260,7 +261,7 @@ constexpr std::array<script_handler, sizeof...(N)> row_handlers(std::index_seque
     return {Rows::template handler<N>...};
 }
 template <class Rows, size_t Count>
-void attach_row_handlers(std::span<const Brush::BrushSetting* const> rows, bool attach) {
+void attach_row_handlers(std::span<const BrushDef::BrushSetting* const> rows, bool attach) {
     static constexpr std::array<script_handler, Count> handlers = row_handlers<Rows>(std::make_index_sequence<Count>());
     // A row beyond the handlers would go without its script face.
     assert(rows.size() <= Count);
@@ -282,13 +283,13 @@ struct ExpressionFace {
     int16_t setting; // attribute number of the controller; its row names the popup's category
     // Its direction slider, pushed on replay: the brush field it sets (its
     // row names the slider's category) and its global.
-    float Brush::BrushDefinitionPacked::*direction_field = nullptr;
+    float BrushDef::BrushDefinitionPacked::*direction_field = nullptr;
     int32_t BrushParameterValues::*direction = nullptr;
     bool enables_direction = false;                   // enabled only for the controller Direction (3)
     bool record_first = false;                        // records before the controls hear of it
 };
 
-using Packed = Brush::BrushDefinitionPacked;
+using Packed = BrushDef::BrushDefinitionPacked;
 using Globals = BrushParameterValues;
 constexpr ExpressionFace kExpressions[] = {
     {68, &Packed::direction_size, &Globals::global_direction_size}, // radius-animator
@@ -310,28 +311,28 @@ constexpr ExpressionFace kExpressions[] = {
 
 // The category of an expression's direction slider (0: it has none).
 int16_t expression_direction_category(const ExpressionFace& f) {
-    const Brush::BrushSetting* row = brush_setting_of_field(f.direction_field);
+    const BrushDef::BrushSetting* row = brush_setting_of_field(f.direction_field);
     return row ? row->control.category : int16_t(0);
 }
 
 // The line takes any 16-bit value as the token does: a controller outside
 // the popup is stored in its low eight bits on replay and recorded whole.
 template <size_t N> bool expression_proc(short request, session_channel* channel, token_header* header, char** text, bool) {
-    static const auto line = popup_line(Brush::brush_attribute(kExpressions[N].setting)->control.script, nullptr, true);
+    static const auto line = popup_line(BrushDef::brush_attribute(kExpressions[N].setting)->control.script, nullptr, true);
     return Script::HandleTokenWith(
         line,
         [](const PopupChoice& choice, const playback_state*) {
             const ExpressionFace& f = kExpressions[N];
-            const Brush::BrushSetting& row = *Brush::brush_attribute(f.setting);
+            const BrushDef::BrushSetting& row = *BrushDef::brush_attribute(f.setting);
             const int16_t v = choice.value;
             // A recorded token is taken as it stands: the field keeps its low
             // eight bits (the engine reads an unknown controller as none),
             // and the value is recorded again as it was read.
-            change_definition([&row, v](Brush::BrushDefinitionPacked& brush) {
+            change_definition([&row, v](BrushDef::BrushDefinitionPacked& brush) {
                 *reinterpret_cast<int8_t*>(reinterpret_cast<unsigned char*>(&brush) + row.offset) =
                     int8_t(uint8_t(uint16_t(v) & 0xFF));
             });
-            const Brush::BrushDefinitionPacked& brush = Brush::ChosenBrush::get().definition();
+            const BrushDef::BrushDefinitionPacked& brush = Brush::ChosenBrush::get().definition();
             const int8_t field =
                 *reinterpret_cast<const int8_t*>(reinterpret_cast<const unsigned char*>(&brush) + row.offset);
             IBrushControls& shown = Registered<IBrushControls>::get();
@@ -349,8 +350,8 @@ template <size_t N> bool expression_proc(short request, session_channel* channel
 
 // An invert check box: one bit of the behaviour flags, the flag control of
 // its command (which names its keyword and parameter).
-template <int16_t Command> const Brush::BrushFlagControl& invert_flag() {
-    const Brush::BrushFlagControl* f = Brush::brush_flag_control_of_command(Command);
+template <int16_t Command> const BrushDef::BrushFlagControl& invert_flag() {
+    const BrushDef::BrushFlagControl* f = BrushDef::brush_flag_control_of_command(Command);
     assert(f && f->keyword && "an invert without its flag control");
     return *f;
 }
@@ -364,8 +365,8 @@ Script::TokenDescriptor<CheckLine> check_line(const char* keyword, int16_t param
 
 // A replayed invert sets its bit and is recorded again as 0 or 1.
 template <int16_t Command> bool replay_invert(const CheckLine& line) {
-    const Brush::BrushFlagControl& f = invert_flag<Command>();
-    change_definition([&f, on = line.on](Brush::BrushDefinition& b) {
+    const BrushDef::BrushFlagControl& f = invert_flag<Command>();
+    change_definition([&f, on = line.on](BrushDef::BrushDefinition& b) {
         b.behavior_flags = on ? (b.behavior_flags | f.bit) : (b.behavior_flags & ~f.bit);
     });
     rec_short_parameter_change(f.parameter, line.on ? 1 : 0);
@@ -472,7 +473,7 @@ bool proc_deformable_brush_check_box(short r, session_channel* c, token_header* 
 // popups show the new values and the dab is rebuilt.
 void replay_tip(int16_t v) {
     IBrushControls& controls = Registered<IBrushControls>::get();
-    change_definition([v](Brush::BrushDefinition& b) { b.profile = b.oil_profile = v; });
+    change_definition([v](BrushDef::BrushDefinition& b) { b.profile = b.oil_profile = v; });
     controls.invalidate_brush_preview();
     controls.update_short(kCategoryBrushTip, get_profile_value(), false);
     controls.update_short(kCategoryOilBrushTip, get_oil_profile_value(), false);
@@ -481,7 +482,7 @@ void replay_tip(int16_t v) {
 }
 void replay_oil_tip(int16_t v) {
     IBrushControls& controls = Registered<IBrushControls>::get();
-    Brush::ChosenBrush::get().choose([v](Brush::BrushDefinition& b) { b.oil_profile = v; }, false);
+    Brush::ChosenBrush::get().choose([v](BrushDef::BrushDefinition& b) { b.oil_profile = v; }, false);
     controls.update_short(kCategoryOilBrushTip, get_oil_profile_value(), false);
     controls.update_short(kCategoryBrushTip, get_profile_value(), false);
     controls.invalidate_brush_preview();
@@ -506,7 +507,7 @@ const PopupFace* const kPopupFaces[] = {&kDabType, &kStrokeType, &kMethod, &kCol
 
 template <size_t N> bool popup_proc(short r, session_channel* c, token_header* h, char** t, bool) {
     const PopupFace& f = *kPopupFaces[N];
-    static const auto line = popup_line(Brush::brush_attribute(f.setting)->control.script, f.valid);
+    static const auto line = popup_line(BrushDef::brush_attribute(f.setting)->control.script, f.valid);
     return Script::HandleTokenWith(
         line,
         [&f](const PopupChoice& choice, const playback_state*) {
@@ -528,23 +529,23 @@ bool has_own_popup_replay(int16_t setting) {
     return false;
 }
 
-std::span<const Brush::BrushSetting* const> plain_popups() {
-    static const std::vector<const Brush::BrushSetting*> rows = [] {
-        std::vector<const Brush::BrushSetting*> popups;
-        for (const Brush::BrushSetting* s : Brush::brush_script_controls())
-            if (s->control.kind == Brush::BrushControlKind::kPopup && !has_own_popup_replay(s->number)) popups.push_back(s);
+std::span<const BrushDef::BrushSetting* const> plain_popups() {
+    static const std::vector<const BrushDef::BrushSetting*> rows = [] {
+        std::vector<const BrushDef::BrushSetting*> popups;
+        for (const BrushDef::BrushSetting* s : BrushDef::brush_script_controls())
+            if (s->control.kind == BrushDef::BrushControlKind::kPopup && !has_own_popup_replay(s->number)) popups.push_back(s);
         return popups;
     }();
     return rows;
 }
 
 template <size_t N> bool plain_popup_proc(short r, session_channel* c, token_header* h, char** t, bool) {
-    const Brush::BrushSetting& row = *plain_popups()[N];
+    const BrushDef::BrushSetting& row = *plain_popups()[N];
     static const auto line = popup_line(row.control.script, nullptr);
     return Script::HandleTokenWith(
         line,
         [&row](const PopupChoice& choice, const playback_state*) {
-            const Brush::BrushScriptFace& face = row.control.script;
+            const BrushDef::BrushScriptFace& face = row.control.script;
             if (choice.value < face.minimum || choice.value > face.maximum) return false;
             replay_plain_popup(row, choice.value);
             return true;
@@ -584,7 +585,7 @@ constexpr ScriptFace kFaces[] = {
 };
 
 // The brush definition's change tokens go to the script recorder.
-class ScriptRecorder : public Brush::IBrushChangeRecorder {
+class ScriptRecorder : public BrushDef::IBrushChangeRecorder {
 public:
     void record_long(session_channel* channel, int16_t parameter, int32_t value) override {
         if (channel) rec_long_parameter_change_direct(channel, parameter, value);
@@ -604,17 +605,17 @@ public:
 
 // The popups' handlers, attached to their settings' rows (or detached).
 template <size_t... N> void attach_popups(bool attach, std::index_sequence<N...>) {
-    (attach_brush_setting_handler(*Brush::brush_attribute(kPopupFaces[N]->setting), attach ? popup_proc<N> : nullptr), ...);
+    (attach_brush_setting_handler(*BrushDef::brush_attribute(kPopupFaces[N]->setting), attach ? popup_proc<N> : nullptr), ...);
 }
 template <size_t... N> void attach_expressions(bool attach, std::index_sequence<N...>) {
-    (attach_brush_setting_handler(*Brush::brush_attribute(kExpressions[N].setting), attach ? expression_proc<N> : nullptr),
+    (attach_brush_setting_handler(*BrushDef::brush_attribute(kExpressions[N].setting), attach ? expression_proc<N> : nullptr),
      ...);
 }
 
 // The table sliders' handlers, one made for each row with a slider face,
 // attached to their rows (or detached).
 void attach_table_sliders(bool attach) {
-    attach_row_handlers<TableSliderRows, Brush::kBrushScriptSliderCount>(Brush::brush_script_sliders(), attach);
+    attach_row_handlers<TableSliderRows, BrushDef::kBrushScriptSliderCount>(BrushDef::brush_script_sliders(), attach);
 }
 
 // The plain popups' handlers, attached to their rows (or detached).
@@ -627,9 +628,9 @@ ScriptRecorder& script_recorder() {
 
 // The size control's side of a definition being read: the current brush is
 // the brush in effect, and its size logarithm is the size slider's value.
-class SizeControl : public Brush::IBrushSizeControl {
+class SizeControl : public BrushDef::IBrushSizeControl {
 public:
-    const Brush::BrushDefinition* brush_in_effect() const override {
+    const BrushDef::BrushDefinition* brush_in_effect() const override {
         return &Brush::ChosenBrush::get().definition();
     }
     void set_size_log(int32_t log) override { Registered<IBrushControls>::get().size_position() = log; }
@@ -642,9 +643,9 @@ SizeControl& size_control() {
 
 } // namespace
 
-void replay_plain_table_slider(const Brush::BrushSetting& row, int32_t v) {
-    change_definition([&row, v](Brush::BrushDefinition& brush) {
-        if (row.codec == Brush::BrushCodec::kFloat || row.codec == Brush::BrushCodec::kAngle)
+void replay_plain_table_slider(const BrushDef::BrushSetting& row, int32_t v) {
+    change_definition([&row, v](BrushDef::BrushDefinition& brush) {
+        if (row.codec == BrushDef::BrushCodec::kFloat || row.codec == BrushDef::BrushCodec::kAngle)
             brush_setting_float(brush, row) = fixed_to_float(v);
         else
             brush_setting_set_integer(brush, row, int32_t((int64_t(v) + 0x8000) >> 16));
@@ -655,8 +656,8 @@ void replay_plain_table_slider(const Brush::BrushSetting& row, int32_t v) {
     rec_long_parameter_change(row.control.script.token, v);
 }
 
-void replay_plain_popup(const Brush::BrushSetting& row, int16_t v) {
-    Brush::ChosenBrush::get().choose([&row, v](Brush::BrushDefinition& b) { brush_setting_set_integer(b, row, v); },
+void replay_plain_popup(const BrushDef::BrushSetting& row, int16_t v) {
+    Brush::ChosenBrush::get().choose([&row, v](BrushDef::BrushDefinition& b) { brush_setting_set_integer(b, row, v); },
                                      false);
     IBrushControls& controls = Registered<IBrushControls>::get();
     if (row.control.category != 0) controls.update_short(row.control.category, v, false);
@@ -676,9 +677,9 @@ void brush_init() {
     attach_expressions(true, std::make_index_sequence<std::size(kExpressions)>());
     attach_popups(true, std::make_index_sequence<std::size(kPopupFaces)>());
     attach_plain_popups(true);
-    Registered<Brush::IBrushChangeRecorder>::set(&script_recorder());
-    Registered<Brush::IBrushSizeControl>::set(&size_control());
-    Registered<Brush::IOldBrushRecordReader>::set(&old_brush_record_reader());
+    Registered<BrushDef::IBrushChangeRecorder>::set(&script_recorder());
+    Registered<BrushDef::IBrushSizeControl>::set(&size_control());
+    Registered<BrushDef::IOldBrushRecordReader>::set(&old_brush_record_reader());
     AttachBrushSettingPanels();
 }
 
@@ -688,9 +689,9 @@ void brush_terminate() {
     attach_expressions(false, std::make_index_sequence<std::size(kExpressions)>());
     attach_popups(false, std::make_index_sequence<std::size(kPopupFaces)>());
     attach_plain_popups(false);
-    if (&Registered<Brush::IBrushChangeRecorder>::get() == &script_recorder()) Registered<Brush::IBrushChangeRecorder>::set(nullptr);
-    if (&Registered<Brush::IBrushSizeControl>::get() == &size_control()) Registered<Brush::IBrushSizeControl>::set(nullptr);
-    if (&Registered<Brush::IOldBrushRecordReader>::get() == &old_brush_record_reader())
-        Registered<Brush::IOldBrushRecordReader>::set(nullptr);
+    if (&Registered<BrushDef::IBrushChangeRecorder>::get() == &script_recorder()) Registered<BrushDef::IBrushChangeRecorder>::set(nullptr);
+    if (&Registered<BrushDef::IBrushSizeControl>::get() == &size_control()) Registered<BrushDef::IBrushSizeControl>::set(nullptr);
+    if (&Registered<BrushDef::IOldBrushRecordReader>::get() == &old_brush_record_reader())
+        Registered<BrushDef::IOldBrushRecordReader>::set(nullptr);
     DetachBrushSettingPanels();
 }

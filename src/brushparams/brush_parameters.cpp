@@ -32,6 +32,7 @@
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 using Zantiq::Orvella::BrushParams::BrushSubstitutionState;
 using Zantiq::Orvella::BrushParams::IBrushSubstitutionState;
@@ -40,7 +41,7 @@ using Zantiq::Orvella::BrushParams::SubstitutionValue;
 
 namespace {
 
-const Brush::BrushDefinition& current() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& current() { return Brush::ChosenBrush::get().definition(); }
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
 
@@ -54,7 +55,7 @@ BrushParameterValues& brush_parameter_values() {
     return values;
 }
 
-void change_definition(const std::function<void(Brush::BrushDefinition&)>& edit) {
+void change_definition(const std::function<void(BrushDef::BrushDefinition&)>& edit) {
     Brush::ChosenBrush::get().choose(edit, false);
 }
 
@@ -68,7 +69,7 @@ float fixed_to_float(int32_t v) { return float(v) * (1.0f / 65536.0f); }
 
 // The mirrors of the remaining sliders: 16-bit counts shifted by 16 bits,
 // floats as 16.16.
-static void update_remaining_slider_globals(BrushParameterValues& g, const Brush::BrushDefinition& b) {
+static void update_remaining_slider_globals(BrushParameterValues& g, const BrushDef::BrushDefinition& b) {
     g.global_cja = int32_t(uint16_t(b.clone_jitter_amount)) * 65536;
     g.global_cjtt = int32_t(uint16_t(b.clone_jitter_time_threshold)) * 65536;
     g.global_njitter = int32_t(uint16_t(b.njitter)) * 65536;
@@ -105,7 +106,7 @@ static void update_remaining_slider_globals(BrushParameterValues& g, const Brush
 }
 
 void select_media_tools() {
-    const Brush::BrushDefinition& b = current();
+    const BrushDef::BrushDefinition& b = current();
     if (b.dab_type < 8) return;
     // The bristle tools read these of the variant from their own record.
     Brush::bristle_bdef.damping = b.damping;
@@ -132,7 +133,7 @@ void select_media_tools() {
     Brush::ChosenBrush::get().rendered_brush_update(b.dab_type);
 }
 
-int32_t dryout_slider_value(const Brush::BrushDefinition& b) {
+int32_t dryout_slider_value(const BrushDef::BrushDefinition& b) {
     if (b.tapering_resat != 1) return kNoDryout;
     // A distance of 0 or less (or not a number) from a damaged brush gives
     // the nearest value that fits instead of an undefined conversion.
@@ -142,7 +143,7 @@ int32_t dryout_slider_value(const Brush::BrushDefinition& b) {
     return int32_t(t);
 }
 
-void apply_dryout_slider_value(Brush::BrushDefinition& b, int32_t value) {
+void apply_dryout_slider_value(BrushDef::BrushDefinition& b, int32_t value) {
     if (value == kNoDryout) {
         b.tapering_resat = 0;
         return;
@@ -153,7 +154,7 @@ void apply_dryout_slider_value(Brush::BrushDefinition& b, int32_t value) {
 
 void update_brush_globals() {
     BrushParameterValues& g = brush_parameter_values();
-    const Brush::BrushDefinition& b = current();
+    const BrushDef::BrushDefinition& b = current();
     g.global_opacity = float_to_fixed(b.opacity);
     g.global_grain = float_to_fixed(b.grain);
     g.global_min_radius_fraction = float_to_fixed(b.min_radius_fraction);
@@ -186,25 +187,25 @@ void update_brush_globals() {
 // ---- the dab rebuild test ---------------------------------------------------
 
 bool pdef_modified() {
-    const Brush::BrushDefinition& b = current();
-    const Brush::BrushDefinition& o = Brush::ChosenBrush::get().brush().built_bdef;
+    const BrushDef::BrushDefinition& b = current();
+    const BrushDef::BrushDefinition& o = Brush::ChosenBrush::get().brush().built_bdef;
     if (b.dab_type >= 8 || b.stroke_type == 3) return false;
-    const float Brush::BrushDefinitionPacked::*const shaping[] = {
-        &Brush::BrushDefinitionPacked::min_radius_fraction, &Brush::BrushDefinitionPacked::radius,
-        &Brush::BrushDefinitionPacked::radius_log,          &Brush::BrushDefinitionPacked::base_angle,
-        &Brush::BrushDefinitionPacked::delta_angle,         &Brush::BrushDefinitionPacked::min_angle,
-        &Brush::BrushDefinitionPacked::thinness,
+    const float BrushDef::BrushDefinitionPacked::*const shaping[] = {
+        &BrushDef::BrushDefinitionPacked::min_radius_fraction, &BrushDef::BrushDefinitionPacked::radius,
+        &BrushDef::BrushDefinitionPacked::radius_log,          &BrushDef::BrushDefinitionPacked::base_angle,
+        &BrushDef::BrushDefinitionPacked::delta_angle,         &BrushDef::BrushDefinitionPacked::min_angle,
+        &BrushDef::BrushDefinitionPacked::thinness,
     };
     for (auto f : shaping)
         if (shaping_differs(b.*f, o.*f)) return true;
     if (b.profile != o.profile || b.dab_type != o.dab_type) return true;
-    const float Brush::BrushDefinitionPacked::*const rest[] = {
-        &Brush::BrushDefinitionPacked::factor,        &Brush::BrushDefinitionPacked::rand_rad,
-        &Brush::BrushDefinitionPacked::speckle_scale, &Brush::BrushDefinitionPacked::scale_size,
-        &Brush::BrushDefinitionPacked::min_x_squeeze, &Brush::BrushDefinitionPacked::min_y_squeeze,
-        &Brush::BrushDefinitionPacked::max_x_squeeze, &Brush::BrushDefinitionPacked::max_y_squeeze,
-        &Brush::BrushDefinitionPacked::squeeze_log,   &Brush::BrushDefinitionPacked::hardness,
-        &Brush::BrushDefinitionPacked::dab_opacity,
+    const float BrushDef::BrushDefinitionPacked::*const rest[] = {
+        &BrushDef::BrushDefinitionPacked::factor,        &BrushDef::BrushDefinitionPacked::rand_rad,
+        &BrushDef::BrushDefinitionPacked::speckle_scale, &BrushDef::BrushDefinitionPacked::scale_size,
+        &BrushDef::BrushDefinitionPacked::min_x_squeeze, &BrushDef::BrushDefinitionPacked::min_y_squeeze,
+        &BrushDef::BrushDefinitionPacked::max_x_squeeze, &BrushDef::BrushDefinitionPacked::max_y_squeeze,
+        &BrushDef::BrushDefinitionPacked::squeeze_log,   &BrushDef::BrushDefinitionPacked::hardness,
+        &BrushDef::BrushDefinitionPacked::dab_opacity,
     };
     for (auto f : rest)
         if (shaping_differs(b.*f, o.*f)) return true;
@@ -225,7 +226,7 @@ void set_build_brush_enabled(bool enabled) { brush_parameter_values().build_enab
 // ---- opacity and grain --------------------------------------------------------
 
 // The substitution brush while a substitution is set up and has one.
-static Brush::BrushDefinition* substitution_brush() {
+static BrushDef::BrushDefinition* substitution_brush() {
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     return state.has_substitution() ? state.substitution_brush() : nullptr;
 }
@@ -233,22 +234,22 @@ static Brush::BrushDefinition* substitution_brush() {
 void set_brush_opacity(int32_t value) {
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (state.has_substitution()) {
-        if (Brush::BrushDefinition* sub = state.substitution_brush()) {
+        if (BrushDef::BrushDefinition* sub = state.substitution_brush()) {
             SubstitutionValue& v = substitution_values().subst_opacity;
             v.set(value);
             sub->opacity = fixed_to_float(v.get());
         }
     } else {
         brush_parameter_values().global_opacity = value;
-        change_definition([value](Brush::BrushDefinition& b) { b.opacity = fixed_to_float(value); });
+        change_definition([value](BrushDef::BrushDefinition& b) { b.opacity = fixed_to_float(value); });
     }
     controls().update_fixed(kCategoryBrushOpacity, value, false);
 }
 
 void opacity_respond_proc() {
     int32_t v = brush_parameter_values().global_opacity;
-    change_definition([v](Brush::BrushDefinition& b) { b.opacity = fixed_to_float(v); });
-    if (Brush::BrushDefinition* sub = substitution_brush()) {
+    change_definition([v](BrushDef::BrushDefinition& b) { b.opacity = fixed_to_float(v); });
+    if (BrushDef::BrushDefinition* sub = substitution_brush()) {
         v = substitution_values().subst_opacity.get();
         sub->opacity = fixed_to_float(v);
     }
@@ -260,14 +261,14 @@ void set_brush_grain(int32_t value) {
     BrushParameterValues& g = brush_parameter_values();
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (state.has_substitution()) {
-        if (Brush::BrushDefinition* sub = state.substitution_brush()) {
+        if (BrushDef::BrushDefinition* sub = state.substitution_brush()) {
             SubstitutionValue& v = substitution_values().subst_grain;
             v.set(value);
             sub->grain = fixed_to_float(v.get());
         }
     } else {
         g.global_grain = value;
-        change_definition([value](Brush::BrushDefinition& b) { b.grain = fixed_to_float(value); });
+        change_definition([value](BrushDef::BrushDefinition& b) { b.grain = fixed_to_float(value); });
     }
     // The grain controls show the main brush's grain, also during a substitution.
     controls().update_fixed(kCategoryBrushGrain, g.global_grain, false);
@@ -275,7 +276,7 @@ void set_brush_grain(int32_t value) {
 
 void grain_respond_proc() {
     const int32_t v = brush_parameter_values().global_grain;
-    change_definition([v](Brush::BrushDefinition& b) { b.grain = fixed_to_float(v); });
+    change_definition([v](BrushDef::BrushDefinition& b) { b.grain = fixed_to_float(v); });
     rec_long_parameter_change(kParamGrain, v);
     Brush::ChosenBrush::get().change([v](Brush::ActiveBrush& b) { set_brush_state_grain(b, v); }, false);
 }
@@ -308,9 +309,9 @@ void set_max_radius(int32_t radius) { set_max_radius_log(Utility::FixLog(radius)
 void change_radius() {
     // The main brush's size changes through the chosen brush's door.
     Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
-    const Brush::BrushDefinition& main = hand.definition();
+    const BrushDef::BrushDefinition& main = hand.definition();
     float old, radius;
-    if (Brush::BrushDefinition* sub = substitution_brush()) {
+    if (BrushDef::BrushDefinition* sub = substitution_brush()) {
         old = sub->radius;
         radius = float(Utility::FixExp(BrushSubstitutionState::get().size_log())) / 65536.0f;
         sub->radius = radius;
@@ -321,9 +322,9 @@ void change_radius() {
         char text[64];
         float parsed = 0.0f;
         radius = exact;
-        if (Brush::string_to_float(parsed, Brush::format_float(exact, "%5.2f", text)) && parsed > 0.0f)
+        if (BrushDef::string_to_float(parsed, BrushDef::format_float(exact, "%5.2f", text)) && parsed > 0.0f)
             radius = float(Utility::FixExp(int32_t(std::log(double(parsed)) * 65536.0 + 0.5))) / 65536.0f;
-        hand.choose([radius](Brush::BrushDefinition& b) { b.radius = radius; }, false);
+        hand.choose([radius](BrushDef::BrushDefinition& b) { b.radius = radius; }, false);
     }
     // Media brushes set their tools up again after a change of a whole pixel,
     // a computed bristle brush's feature size following the size when asked.
@@ -333,7 +334,7 @@ void change_radius() {
                 hand.feature_size_for_radius(old < 0.000001f ? 0.000002f : old, radius);
             // No media brush to ask (none set up yet) keeps the feature size.
             if (feature > 0.0f)
-                hand.choose([feature](Brush::BrushDefinition& b) { b.feature_size = feature; }, false);
+                hand.choose([feature](BrushDef::BrushDefinition& b) { b.feature_size = feature; }, false);
             feature_size_follows_brush(main);
         }
         hand.set_up_media_brushes();
@@ -359,13 +360,13 @@ void set_min_radius_fraction(int32_t fraction) {
     // Half the logarithm's span; a fraction of 0 spans half the largest size.
     g.radius_variance = fraction != 0 ? -Utility::FixLog(fraction) / 2 : controls().size_position() / 2;
     g.global_min_radius_fraction = fraction;
-    change_definition([fraction](Brush::BrushDefinition& b) { b.min_radius_fraction = fixed_to_float(fraction); });
+    change_definition([fraction](BrushDef::BrushDefinition& b) { b.min_radius_fraction = fixed_to_float(fraction); });
     controls().update_fixed(kCategoryBrushSizePlusMinus, fraction, false);
 }
 
 int plus_minus_size_respond_proc() {
     const int32_t f = brush_parameter_values().global_min_radius_fraction;
-    change_definition([f](Brush::BrushDefinition& b) { b.min_radius_fraction = fixed_to_float(f); });
+    change_definition([f](BrushDef::BrushDefinition& b) { b.min_radius_fraction = fixed_to_float(f); });
     rec_long_parameter_change(kParamMinRadiusFraction, f);
     return standard_build_test(true, false);
 }
@@ -374,7 +375,7 @@ void set_radius_variance(int32_t variance) {
     BrushParameterValues& g = brush_parameter_values();
     g.radius_variance = variance;
     g.global_min_radius_fraction = Utility::FixExp(-2 * variance);
-    change_definition([&g, variance](Brush::BrushDefinition& b) {
+    change_definition([&g, variance](BrushDef::BrushDefinition& b) {
         b.radius = fixed_to_float(Utility::FixExp(variance + g.mean_radius_log));
         b.min_radius_fraction = fixed_to_float(g.global_min_radius_fraction);
     });
@@ -386,14 +387,14 @@ void set_radius_variance(int32_t variance) {
 
 void set_radius_log(int32_t step) {
     brush_parameter_values().global_radius_log = step;
-    change_definition([step](Brush::BrushDefinition& b) { b.radius_log = fixed_to_float(step); });
+    change_definition([step](BrushDef::BrushDefinition& b) { b.radius_log = fixed_to_float(step); });
     controls().update_fixed(kCategoryBrushSizeStep, step, false);
     controls().invalidate_brush_ghost();
 }
 
 int size_delta_respond_proc() {
     const int32_t step = brush_parameter_values().global_radius_log;
-    change_definition([step](Brush::BrushDefinition& b) { b.radius_log = fixed_to_float(step); });
+    change_definition([step](BrushDef::BrushDefinition& b) { b.radius_log = fixed_to_float(step); });
     rec_long_parameter_change(kParamSizeStep, step);
     return standard_build_test(true, false);
 }
@@ -406,7 +407,7 @@ int size_respond_proc() {
 // ---- dab type, stroke type, method -----------------------------------------------
 
 void set_brush_source(int16_t source) {
-    change_definition([source](Brush::BrushDefinition& b) { b.brush_source = source; });
+    change_definition([source](BrushDef::BrushDefinition& b) { b.brush_source = source; });
     controls().update_short(kCategoryBrushSource, source, false);
     Brush::ChosenBrush::get().bind_methods();
     controls().method_update();
@@ -416,7 +417,7 @@ void set_brush_source(int16_t source) {
 
 bool valid_dab_type(int32_t type) {
     char name[64];
-    return type >= 0 && type <= 52 && *Brush::BrushDefinition::format_dab_type(type, name) != 0;
+    return type >= 0 && type <= 52 && *BrushDef::BrushDefinition::format_dab_type(type, name) != 0;
 }
 
 bool valid_stroke_type(int32_t type) { return (type >= 0 && type <= 3) || (type >= 10 && type <= 110); }
@@ -430,7 +431,7 @@ bool set_dab_type(int16_t type) {
     if (!valid_dab_type(type)) return false;
     const int32_t previous = current().dab_type;
     if (type == previous) return true;
-    change_definition([type](Brush::BrushDefinition& b) { b.dab_type = type; });
+    change_definition([type](BrushDef::BrushDefinition& b) { b.dab_type = type; });
     controls().update_short(kCategoryDabType, type, false);
     Brush::ChosenBrush::get().bind_methods();
     select_media_tools();
@@ -442,7 +443,7 @@ bool set_dab_type(int16_t type) {
         return true;
     }
     // The dab could not be built: the previous type comes back.
-    change_definition([previous](Brush::BrushDefinition& b) { b.dab_type = previous; });
+    change_definition([previous](BrushDef::BrushDefinition& b) { b.dab_type = previous; });
     Brush::ChosenBrush::get().bind_methods();
     select_media_tools();
     controls().update_short(kCategoryDabType, int16_t(previous), false);
@@ -451,7 +452,7 @@ bool set_dab_type(int16_t type) {
 
 bool set_stroke_type(int16_t type) {
     if (!valid_stroke_type(type)) return false;
-    change_definition([type](Brush::BrushDefinition& b) { b.stroke_type = type; });
+    change_definition([type](BrushDef::BrushDefinition& b) { b.stroke_type = type; });
     standard_build_test(true, false);
     rec_short_parameter_change(kParamStrokeType, type);
     controls().update_short(kCategoryStrokeType, type, true);
@@ -463,7 +464,7 @@ bool set_stroke_type(int16_t type) {
 
 bool set_method(int16_t method) {
     if (!valid_method(method)) return false;
-    change_definition([method](Brush::BrushDefinition& b) { b.pen_type = method; });
+    change_definition([method](BrushDef::BrushDefinition& b) { b.pen_type = method; });
     Brush::ChosenBrush::get().bind_methods();
     rec_short_parameter_change(kParamMethod, method);
     controls().update_short(kCategoryMethod, method, false);

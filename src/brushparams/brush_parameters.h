@@ -125,11 +125,11 @@ BrushParameterValues& brush_parameter_values();
 
 // A change of the current brush's definition: `edit` is applied through the
 // chosen brush's door (the engine's methods are not bound again).
-void change_definition(const std::function<void(Zantiq::Orvella::Brush::BrushDefinition&)>& edit);
+void change_definition(const std::function<void(Zantiq::Orvella::BrushDef::BrushDefinition&)>& edit);
 // The same for one field of the definition, set to `value`.
 template <class T, class Record>
 void change_definition_field(T Record::*field, std::type_identity_t<T> value) {
-    change_definition([field, value](Zantiq::Orvella::Brush::BrushDefinition& b) { b.*field = value; });
+    change_definition([field, value](Zantiq::Orvella::BrushDef::BrushDefinition& b) { b.*field = value; });
 }
 
 // A float as 16.16 (x * 65536 + 0.5, toward zero, in double) and back.
@@ -144,10 +144,10 @@ void update_brush_globals();
 inline constexpr int32_t kNoDryout = 0xa0000;
 // The slider value of a brush: ln(distance) while tapering is on (a flag
 // above 1 counts as off), else kNoDryout.
-int32_t dryout_slider_value(const Zantiq::Orvella::Brush::BrushDefinition& brush);
+int32_t dryout_slider_value(const Zantiq::Orvella::BrushDef::BrushDefinition& brush);
 // Writes a slider value into a brush: kNoDryout switches tapering off and
 // keeps the distance; any other value switches it on with e^(v / 65536).
-void apply_dryout_slider_value(Zantiq::Orvella::Brush::BrushDefinition& brush, int32_t value);
+void apply_dryout_slider_value(Zantiq::Orvella::BrushDef::BrushDefinition& brush, int32_t value);
 // Puts the media tools that serve the current dab type into the painting
 // slots (with the current colour); plain dabs need none.
 void select_media_tools();
@@ -205,8 +205,8 @@ bool valid_method(int32_t method);
 // 16.16 value as a number, or rounded to whole units), the controls of the
 // row's category show it, the variant's preview follows, and the value is
 // recorded again under the row's token.
-void replay_plain_table_slider(const Zantiq::Orvella::Brush::BrushSetting& row, int32_t value);
-void replay_plain_popup(const Zantiq::Orvella::Brush::BrushSetting& row, int16_t value);
+void replay_plain_table_slider(const Zantiq::Orvella::BrushDef::BrushSetting& row, int32_t value);
+void replay_plain_popup(const Zantiq::Orvella::BrushDef::BrushSetting& row, int16_t value);
 
 // Starts the brush parameters: the values from the current brush, the script
 // faces attached to their keywords, and the recorder the brush definition

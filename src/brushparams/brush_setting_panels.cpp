@@ -21,17 +21,18 @@
 #include <string>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
 // The panel's rows: the settings of the script parameters 218 to 240, in
 // parameter order; the panel names its controls by each row's panel name.
 constexpr int16_t kFirstJitterParameter = 218;
-const Brush::BrushSetting& jitter_row(int i) {
-    static const std::array<const Brush::BrushSetting*, JitterUI::kCount> rows = [] {
-        std::array<const Brush::BrushSetting*, JitterUI::kCount> r{};
+const BrushDef::BrushSetting& jitter_row(int i) {
+    static const std::array<const BrushDef::BrushSetting*, JitterUI::kCount> rows = [] {
+        std::array<const BrushDef::BrushSetting*, JitterUI::kCount> r{};
         for (int k = 0; k < JitterUI::kCount; ++k)
-            r[size_t(k)] = Brush::brush_setting_of_parameter(int16_t(kFirstJitterParameter + k));
+            r[size_t(k)] = BrushDef::brush_setting_of_parameter(int16_t(kFirstJitterParameter + k));
         return r;
     }();
     return *rows[size_t(i)];
@@ -44,7 +45,7 @@ bool IsParticleDab(int32_t t) { return (t >= 36 && t <= 50 && t != 39 && t != 43
 
 // The speckle count goes into the particle count or, for deformable media,
 // into the feature size.
-void WriteSpeckleCount(Brush::BrushDefinition& b, float count) {
+void WriteSpeckleCount(BrushDef::BrushDefinition& b, float count) {
     if (IsParticleDab(b.dab_type)) {
         b.particle_count = count;
     } else if (b.use_deformable_media()) {
@@ -62,25 +63,25 @@ void WriteSpeckleCount(Brush::BrushDefinition& b, float count) {
 constexpr int8_t kParticleGroup = 10;
 
 template <class Store> bool SetParticleSetting(short number, float value, Store store) {
-    const Brush::BrushSetting* row = Brush::brush_setting_of_parameter(number);
+    const BrushDef::BrushSetting* row = BrushDef::brush_setting_of_parameter(number);
     if (row == nullptr || row->group != kParticleGroup) return false;
     if (!(value >= row->parameter.minimum && value <= row->parameter.maximum)) return true;
     // The particles panel, where there is one, stores and records the change.
     if (BrushPanelsSlot::get().set_particle_setting(number, value)) return true;
-    change_definition([&store, row](Brush::BrushDefinition& b) { store(b, *row); });
+    change_definition([&store, row](BrushDef::BrushDefinition& b) { store(b, *row); });
     Brush::ChosenBrush::get().set_up_media_brushes();
     Registered<IBrushControls>::get().update_variant_preview();
     return true;
 }
 
 bool SetParticleFloat(short number, float value) {
-    return SetParticleSetting(number, value, [value](Brush::BrushDefinition& b, const Brush::BrushSetting& row) {
+    return SetParticleSetting(number, value, [value](BrushDef::BrushDefinition& b, const BrushDef::BrushSetting& row) {
         if (brush_setting_parameter_kind(row) == 'F') brush_setting_float(b, row) = value;
     });
 }
 
 bool SetParticleInteger(short number, int32_t value) {
-    return SetParticleSetting(number, float(value), [value](Brush::BrushDefinition& b, const Brush::BrushSetting& row) {
+    return SetParticleSetting(number, float(value), [value](BrushDef::BrushDefinition& b, const BrushDef::BrushSetting& row) {
         if (brush_setting_parameter_kind(row) != 'F') brush_setting_set_integer(b, row, value);
     });
 }
@@ -139,7 +140,7 @@ void JitterUI::Update() {
 bool JitterUI::SetByParameter(int16_t parameter, float value) {
     if (parameter < kFirstJitterParameter || parameter >= kFirstJitterParameter + kCount) return false;
     // A value outside the setting's range is not taken.
-    const Brush::BrushSettingParameter& range = jitter_row(parameter - kFirstJitterParameter).parameter;
+    const BrushDef::BrushSettingParameter& range = jitter_row(parameter - kFirstJitterParameter).parameter;
     if (!(value >= range.minimum && value <= range.maximum)) return true;
     m_sources[size_t(parameter - kFirstJitterParameter)]->setValue(value, nullptr);
     return true;
@@ -147,9 +148,9 @@ bool JitterUI::SetByParameter(int16_t parameter, float value) {
 
 void JitterUI::OnJitterDataChanged(const Zantiq::Orvella::DataBinding::IDataSource*) {
     if (m_bUpdatingFromBrush) return;
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
-    const Brush::BrushDefinition before = b;
-    change_definition([this](Brush::BrushDefinition& brush) {
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition before = b;
+    change_definition([this](BrushDef::BrushDefinition& brush) {
         for (int i = 0; i < kCount; ++i) brush_setting_float(brush, jitter_row(i)) = m_sources[size_t(i)]->getValue();
     });
     UpdateUseJitter();
@@ -164,7 +165,7 @@ JitterUI& jitter_ui() {
 
 // ---- dynamic speckles
 
-float GetSpeckleCountFromFeatureSize(float size) { return Brush::speckle_count_from_feature_size(size); }
+float GetSpeckleCountFromFeatureSize(float size) { return BrushDef::speckle_count_from_feature_size(size); }
 
 float GetFeatureSizeFromSpeckleCount(float count) {
     return float(100.0 - std::sqrt(double(count)) * 99.0);
@@ -181,7 +182,7 @@ DynamicStampUI::DynamicStampUI()
 }
 
 void DynamicStampUI::Update() {
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     m_bUpdatingFromBrush = true;
     if (IsParticleDab(b.dab_type)) count.setValue(b.particle_count, nullptr);
     else if (b.use_deformable_media()) count.setValue(GetSpeckleCountFromFeatureSize(b.feature_size), nullptr);
@@ -209,9 +210,9 @@ void DynamicStampUI::EnableDisableUI() {
 
 void DynamicStampUI::OnDynamicStampParametersChanged(const Zantiq::Orvella::DataBinding::IDataSource*) {
     if (m_bUpdatingFromBrush) return;
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
-    const Brush::BrushDefinition before = b;
-    change_definition([this](Brush::BrushDefinition& brush) {
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition before = b;
+    change_definition([this](BrushDef::BrushDefinition& brush) {
         WriteSpeckleCount(brush, count.getValue());
         brush.dynamic_stamp_speckle_thickness = thickness.getValue();
         brush.dynamic_stamp_speckle_min_thickness = minThickness.getValue();
@@ -231,10 +232,10 @@ void DynamicStampUI::OnDynamicStampParametersChanged(const Zantiq::Orvella::Data
 }
 
 void DynamicStampUI::SetThicknessAnimator(int16_t position) {
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     if (position == b.dynamic_stamp_speckle_thickness_animator - 1) return;
-    const Brush::BrushDefinition before = b;
-    change_definition([position](Brush::BrushDefinition& brush) {
+    const BrushDef::BrushDefinition before = b;
+    change_definition([position](BrushDef::BrushDefinition& brush) {
         brush.dynamic_stamp_speckle_thickness_animator = int8_t(position + 1);
     });
     b.encode_modified_fields(before, nullptr);
@@ -248,7 +249,7 @@ bool DynamicStampUI::SetFloat(int16_t parameter, float value) {
     if (!(value >= 0.0f && value <= 1.0f)) return true;
     sources[parameter - 270]->setValue(value, nullptr);
     if (parameter == 270)
-        Brush::ChosenBrush::get().choose([value](Brush::BrushDefinition& b) { WriteSpeckleCount(b, value); }, false);
+        Brush::ChosenBrush::get().choose([value](BrushDef::BrushDefinition& b) { WriteSpeckleCount(b, value); }, false);
     return true;
 }
 

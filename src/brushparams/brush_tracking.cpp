@@ -99,7 +99,7 @@ bool put_BTST_resource() {
     return written;
 }
 
-void rebuild_pressure_table(const Brush::BrushDefinition& variant) {
+void rebuild_pressure_table(const BrushDef::BrushDefinition& variant) {
     if (variant.use_brush_tracking)
         CSpooler::getInstance()->tableCalc(true, to_fixed(variant.brush_tracking_pscale),
                                            to_fixed(variant.brush_tracking_ppower));
@@ -162,7 +162,7 @@ SourceValues sources_of(const TrackingValues& values) {
                         float(values.pscale / 65536.0), float(std::log(values.ppower / 65536.0))};
 }
 
-SourceValues sources_of_variant(const Brush::BrushDefinition& b) {
+SourceValues sources_of_variant(const BrushDef::BrushDefinition& b) {
     return SourceValues{float(round_fixed(b.brush_tracking_vscale) / 100.0), float(round_fixed(b.brush_tracking_vpower)),
                         float(round_fixed(b.brush_tracking_pscale)),
                         float(std::log(round_fixed(b.brush_tracking_ppower)))};
@@ -170,7 +170,7 @@ SourceValues sources_of_variant(const Brush::BrushDefinition& b) {
 
 BrushTrackingSession::BrushTrackingSession(Scope scope) : m_scope(scope) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const Brush::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
     m_globalSnapshot = global_values();
     m_variantFlag = b.use_brush_tracking;
     m_variantValues[0] = b.brush_tracking_vscale;
@@ -206,7 +206,7 @@ void BrushTrackingSession::liveUpdate(Scope scope) {
         // A variant with its own values keeps its pressure response.
         rebuild_pressure_table(Brush::ChosenBrush::get().definition());
     } else if (scope == Scope::Variant) {
-        change_definition([&s](Brush::BrushDefinition& b) {
+        change_definition([&s](BrushDef::BrushDefinition& b) {
             b.brush_tracking_pscale = float(round_fixed(s.pscale));
             b.brush_tracking_ppower = float(round_fixed(std::exp(double(s.ppower))));
             b.brush_tracking_vscale = float(round_fixed(100.0 * s.vscale));
@@ -220,7 +220,7 @@ void BrushTrackingSession::liveUpdate(Scope scope) {
 
 void BrushTrackingSession::revert() {
     set_global_values(m_globalSnapshot);
-    change_definition([this](Brush::BrushDefinition& b) {
+    change_definition([this](BrushDef::BrushDefinition& b) {
         b.use_brush_tracking = m_variantFlag;
         b.brush_tracking_vscale = m_variantValues[0];
         b.brush_tracking_vpower = m_variantValues[1];

@@ -51,7 +51,7 @@ bool put_BTST_resource();
 
 // The pressure table rebuilt with force from the current variant's own
 // values when it uses them, else from the global pressure pair.
-void rebuild_pressure_table(const Brush::BrushDefinition& variant);
+void rebuild_pressure_table(const BrushDef::BrushDefinition& variant);
 
 // 16.16 of a float as the whole part of value x 65536 + 0.5, held to the
 // 32-bit range (no number counts as 0).
@@ -164,6 +164,6 @@ using TrackingDialogs = Registered<ITrackingDialogs>;
 
 // The controls' values of the global values and of a variant's own floats.
 SourceValues sources_of(const TrackingValues& values);
-SourceValues sources_of_variant(const Brush::BrushDefinition& variant);
+SourceValues sources_of_variant(const BrushDef::BrushDefinition& variant);
 
 } // namespace Zantiq::Orvella::BrushParams::BrushTracking

@@ -8,6 +8,7 @@
 #include "script/session.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -15,7 +16,7 @@ namespace {
 // category that shows it (as a check box or, for the two random lookups,
 // with the value given), and the parameter it records under.
 struct brush_option {
-    uint8_t Brush::BrushDefinition::*byte;
+    uint8_t BrushDef::BrushDefinition::*byte;
     int32_t bit;
     int16_t category;
     bool shows_short;
@@ -25,18 +26,18 @@ struct brush_option {
 enum : int { kContinuousTime, kRandomGrain, kSpreadBristles, kSoftenEdge, kRandomCloning };
 
 const brush_option kOptions[] = {
-    {&Brush::BrushDefinition::continuous_time_deposition, 0, 114, false, 109},
+    {&BrushDef::BrushDefinition::continuous_time_deposition, 0, 114, false, 109},
     {nullptr, 0x4, 49, true, 45},
-    {&Brush::BrushDefinition::pressure_radius, 0, 286, false, 38},
+    {&BrushDef::BrushDefinition::pressure_radius, 0, 286, false, 38},
     {nullptr, 0x20, 287, false, 39},
     {nullptr, 0x10, 100, true, 46},
 };
 
 IBrushControls& cb_controls() { return Registered<IBrushControls>::get(); }
-const Brush::BrushDefinition& cb_brush() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& cb_brush() { return Brush::ChosenBrush::get().definition(); }
 
 void cb_store(const brush_option& o, bool on) {
-    change_definition([&o, on](Brush::BrushDefinition& b) {
+    change_definition([&o, on](BrushDef::BrushDefinition& b) {
         if (o.byte) b.*o.byte = on ? 1 : 0;
         else b.behavior_flags = on ? (b.behavior_flags | o.bit) : (b.behavior_flags & ~o.bit);
     });
@@ -75,12 +76,12 @@ void cb_stroke_type_controls(bool rake_controls) {
 } // namespace
 
 void set_multi(int16_t on) {
-    change_definition([on](Brush::BrushDefinition& b) { b.stroke_type = on ? 1 : 0; });
+    change_definition([on](BrushDef::BrushDefinition& b) { b.stroke_type = on ? 1 : 0; });
     cb_stroke_type_controls(false);
 }
 
 void set_bristle_model(int16_t on) {
-    change_definition([on](Brush::BrushDefinition& b) { b.stroke_type = on ? 2 : 0; });
+    change_definition([on](BrushDef::BrushDefinition& b) { b.stroke_type = on ? 2 : 0; });
     cb_controls().update_short(kCategoryStrokeType, cb_brush().stroke_type, false);
     cb_stroke_type_controls(cb_brush().stroke_type == 2);
 }

@@ -13,6 +13,7 @@
 #include "script/session.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 void rechoose_dab_variability() {
     Brush::ChosenBrush::get().rechoose_store_levels();
@@ -26,7 +27,7 @@ constexpr int16_t kParamColorVariabilityType = 108;
 // the string-list entries of its label and tool-tip head for HSV and RGB.
 struct cvar_amount {
     int32_t BrushParameterValues::*global;
-    float Brush::BrushDefinition::*field;
+    float BrushDef::BrushDefinition::*field;
     int16_t category;
     int16_t parameter;
     short hsv_label, rgb_label;
@@ -35,15 +36,15 @@ struct cvar_amount {
 };
 
 const cvar_amount kCvarAmounts[3] = {
-    {&BrushParameterValues::global_h_jitter, &Brush::BrushDefinition::h_jitter, kCategoryColorVariabilityHue, 35, 126, 129,
+    {&BrushParameterValues::global_h_jitter, &BrushDef::BrushDefinition::h_jitter, kCategoryColorVariabilityHue, 35, 126, 129,
      13, 5, 313},
-    {&BrushParameterValues::global_s_jitter, &Brush::BrushDefinition::s_jitter, kCategoryColorVariabilitySaturation, 36, 127,
+    {&BrushParameterValues::global_s_jitter, &BrushDef::BrushDefinition::s_jitter, kCategoryColorVariabilitySaturation, 36, 127,
      130, 2, 79, 314},
-    {&BrushParameterValues::global_v_jitter, &Brush::BrushDefinition::v_jitter, kCategoryColorVariabilityValue, 34, 128, 131,
+    {&BrushParameterValues::global_v_jitter, &BrushDef::BrushDefinition::v_jitter, kCategoryColorVariabilityValue, 34, 128, 131,
      2, 80, 315},
 };
 
-const Brush::BrushDefinition& cvar_brush() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& cvar_brush() { return Brush::ChosenBrush::get().definition(); }
 IBrushControls& cvar_controls() { return Registered<IBrushControls>::get(); }
 
 void cvar_set_up_media_brushes() {
@@ -83,7 +84,7 @@ void set_color_variability_type(int16_t type) {
     BrushParameterValues& g = brush_parameter_values();
     if (g.color_variability_type_set && cvar_brush().color_variability_type == type) return;
     g.color_variability_type_set = true;
-    change_definition_field(&Brush::BrushDefinition::color_variability_type, type);
+    change_definition_field(&BrushDef::BrushDefinition::color_variability_type, type);
     ColorVariabilityPanel::get().setType(type);
     rec_short_parameter_change(kParamColorVariabilityType, type);
     rechoose_dab_variability();
@@ -92,7 +93,7 @@ void set_color_variability_type(int16_t type) {
 }
 
 void update_color_variability_labels() {
-    const Brush::BrushDefinition& b = cvar_brush();
+    const BrushDef::BrushDefinition& b = cvar_brush();
     IBrushControls& controls = cvar_controls();
     controls.update_short(kCategoryColorVariabilityType, b.color_variability_type, false);
     const bool hsv = b.color_variability_type == 0;

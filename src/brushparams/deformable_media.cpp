@@ -9,6 +9,7 @@
 #include "script/session.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 // sliders set the media brushes up again while the brush is deformable.
 struct dm_slider {
     int32_t BrushParameterValues::*global;
-    float Brush::BrushDefinition::*field;
+    float BrushDef::BrushDefinition::*field;
     int16_t category;
     int16_t parameter;
     bool head;
@@ -25,23 +26,23 @@ struct dm_slider {
 enum : int { kFanness, kRoundness, kProfile, kLength, kRigidity, kFriction, kHeightMin, kBoost };
 
 const dm_slider kDmSliders[] = {
-    {&BrushParameterValues::global_fanness, &Brush::BrushDefinition::dm_fanness, 436, 180, true},
-    {&BrushParameterValues::global_roundness, &Brush::BrushDefinition::dm_roundness, 437, 181, true},
-    {&BrushParameterValues::global_profile, &Brush::BrushDefinition::dm_profile, 438, 182, true},
-    {&BrushParameterValues::global_length, &Brush::BrushDefinition::dm_length, 439, 183, true},
-    {&BrushParameterValues::global_rigidity, &Brush::BrushDefinition::dm_rigidity, 440, 184, true},
-    {&BrushParameterValues::global_friction, &Brush::BrushDefinition::dm_friction, 441, 185, true},
-    {&BrushParameterValues::global_height_min, &Brush::BrushDefinition::dm_height_min, 442, 186, true},
-    {&BrushParameterValues::global_boost, &Brush::BrushDefinition::boost, kCategoryBrushBoost, 175, false},
+    {&BrushParameterValues::global_fanness, &BrushDef::BrushDefinition::dm_fanness, 436, 180, true},
+    {&BrushParameterValues::global_roundness, &BrushDef::BrushDefinition::dm_roundness, 437, 181, true},
+    {&BrushParameterValues::global_profile, &BrushDef::BrushDefinition::dm_profile, 438, 182, true},
+    {&BrushParameterValues::global_length, &BrushDef::BrushDefinition::dm_length, 439, 183, true},
+    {&BrushParameterValues::global_rigidity, &BrushDef::BrushDefinition::dm_rigidity, 440, 184, true},
+    {&BrushParameterValues::global_friction, &BrushDef::BrushDefinition::dm_friction, 441, 185, true},
+    {&BrushParameterValues::global_height_min, &BrushDef::BrushDefinition::dm_height_min, 442, 186, true},
+    {&BrushParameterValues::global_boost, &BrushDef::BrushDefinition::boost, kCategoryBrushBoost, 175, false},
 };
 
-const Brush::BrushDefinition& dm_brush() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& dm_brush() { return Brush::ChosenBrush::get().definition(); }
 IBrushControls& dm_controls() { return Registered<IBrushControls>::get(); }
 float dm_field_value(int32_t v) { return float(v) * (1.0f / 65536.0f); }
 
 constexpr int32_t kDeformableFlag = 0x400000;
 
-bool dm_uses_deformable_media(const Brush::BrushDefinition& b) {
+bool dm_uses_deformable_media(const BrushDef::BrushDefinition& b) {
     return (b.behavior_flags & kDeformableFlag) && (b.dab_type == 8 || b.dab_type == 9 || b.use_deformable_media());
 }
 
@@ -81,11 +82,11 @@ void dm_refresh_tip_popups() {
 } // namespace
 
 void deformable_brush_changeproc(short, bool on) {
-    change_definition([on](Brush::BrushDefinition& brush) {
+    change_definition([on](BrushDef::BrushDefinition& brush) {
         brush.behavior_flags =
             on ? (brush.behavior_flags | kDeformableFlag) : (brush.behavior_flags & ~kDeformableFlag);
     });
-    const Brush::BrushDefinition& b = dm_brush();
+    const BrushDef::BrushDefinition& b = dm_brush();
     if (b.dab_type >= 8)
         Brush::ChosenBrush::get().set_up_media_brushes();
     rec_short_parameter_change(179, on ? 1 : 0);
@@ -131,7 +132,7 @@ void boost_respond_proc() { dm_respond(kBoost); }
 void boost_changeproc() { dm_change(kBoost); }
 
 int16_t get_profile_value() {
-    const Brush::BrushDefinition& b = dm_brush();
+    const BrushDef::BrushDefinition& b = dm_brush();
     const auto oil_case = [&b] { return int16_t(b.oil_profile < 8 ? b.oil_profile - 1 : 7); };
     if (dm_uses_deformable_media(b)) return oil_case();
     for (int t : {2, 8, 9, 10, 11, 20, 21, 22, 23, 26, 27, 28, 29, 32, 33})
@@ -141,7 +142,7 @@ int16_t get_profile_value() {
 }
 
 int16_t get_oil_profile_value() {
-    const Brush::BrushDefinition& b = dm_brush();
+    const BrushDef::BrushDefinition& b = dm_brush();
     const bool oil = dm_uses_deformable_media(b) || (b.dab_type >= 32 && b.dab_type <= 34);
     return oil && b.oil_profile > 7 ? int16_t(b.oil_profile - 8) : int16_t(7);
 }
@@ -157,7 +158,7 @@ static void dm_after_tip_choice() {
 
 void external_set_profile(int16_t index) {
     if (index == get_profile_value()) return;
-    change_definition([index](Brush::BrushDefinition& b) { b.profile = b.oil_profile = index + 1; });
+    change_definition([index](BrushDef::BrushDefinition& b) { b.profile = b.oil_profile = index + 1; });
     rec_short_parameter_change(32, int16_t(index + 1));
     dm_controls().invalidate_brush_preview();
     dm_controls().invalidate_brush_ghost();
@@ -167,7 +168,7 @@ void external_set_profile(int16_t index) {
 
 void external_set_oil_profile(int16_t index) {
     if (index == get_oil_profile_value()) return;
-    change_definition([index](Brush::BrushDefinition& b) { b.oil_profile = index + 8; });
+    change_definition([index](BrushDef::BrushDefinition& b) { b.oil_profile = index + 8; });
     rec_short_parameter_change(178, int16_t(index + 8));
     dm_controls().invalidate_brush_preview();
     dm_controls().invalidate_brush_ghost();

@@ -15,6 +15,7 @@
 #include <utility>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -27,11 +28,11 @@ enum feature_kind : uint8_t { kPlainSlider, kFeatureSize, kNoPreview, kCubic };
 struct feature_slider {
     feature_kind kind;
     int32_t BrushParameterValues::*global;
-    float Brush::BrushDefinitionPacked::*field;
-    int16_t Brush::BrushDefinitionPacked::*count = nullptr;
+    float BrushDef::BrushDefinitionPacked::*field;
+    int16_t BrushDef::BrushDefinitionPacked::*count = nullptr;
 };
 
-using P = Brush::BrushDefinitionPacked;
+using P = BrushDef::BrushDefinitionPacked;
 constexpr feature_slider kFeatureSliders[kFeatureSliderCount] = {
     {kFeatureSize, &BrushParameterValues::global_feature_size, &P::feature_size},
     {kNoPreview, &BrushParameterValues::global_min_feature_size, &P::min_feature_size},
@@ -53,16 +54,16 @@ constexpr feature_slider kFeatureSliders[kFeatureSliderCount] = {
 };
 
 // Each slider's row, found by its field once.
-const std::array<const Brush::BrushSetting*, kFeatureSliderCount>& fs_rows() {
-    static const std::array<const Brush::BrushSetting*, kFeatureSliderCount> rows = Brush::brush_settings_of_fields(kFeatureSliders);
+const std::array<const BrushDef::BrushSetting*, kFeatureSliderCount>& fs_rows() {
+    static const std::array<const BrushDef::BrushSetting*, kFeatureSliderCount> rows = BrushDef::brush_settings_of_fields(kFeatureSliders);
     return rows;
 }
-const Brush::BrushSetting& fs_row(const feature_slider& s) { return *fs_rows()[std::size_t(&s - kFeatureSliders)]; }
+const BrushDef::BrushSetting& fs_row(const feature_slider& s) { return *fs_rows()[std::size_t(&s - kFeatureSliders)]; }
 int16_t fs_token(const feature_slider& s) { return fs_row(s).control.script.token; }
 int16_t fs_category(const feature_slider& s) { return fs_row(s).control.category; }
 
 IBrushControls& fs_controls() { return Registered<IBrushControls>::get(); }
-const Brush::BrushDefinition& fs_brush() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& fs_brush() { return Brush::ChosenBrush::get().definition(); }
 
 void fs_rebuild_media_brushes() {
     if (fs_brush().dab_type >= 8)
@@ -71,7 +72,7 @@ void fs_rebuild_media_brushes() {
 
 // The slider's setting of the current brush takes a 16.16 value.
 void fs_store(const feature_slider& s, int32_t v) {
-    change_definition([&s, v](Brush::BrushDefinition& b) { brush_setting_float(b, fs_row(s)) = fixed_to_float(v); });
+    change_definition([&s, v](BrushDef::BrushDefinition& b) { brush_setting_float(b, fs_row(s)) = fixed_to_float(v); });
 }
 
 // The feature size shows in two categories.
@@ -87,7 +88,7 @@ void fs_set(int k, int32_t v) {
     const feature_slider& s = kFeatureSliders[k];
     brush_parameter_values().*s.global = v;
     if (s.kind == kCubic) {
-        change_definition_field(&Brush::BrushDefinition::ncubicintermediates, fs_count(v));
+        change_definition_field(&BrushDef::BrushDefinition::ncubicintermediates, fs_count(v));
         fs_controls().update_short(fs_category(s), fs_brush().ncubicintermediates, false);
         fs_controls().update_variant_preview();
         return;
@@ -116,7 +117,7 @@ void fs_change(int k) {
     const feature_slider& s = kFeatureSliders[k];
     const int32_t g = brush_parameter_values().*s.global;
     if (s.kind == kCubic) {
-        change_definition_field(&Brush::BrushDefinition::ncubicintermediates, fs_count(g));
+        change_definition_field(&BrushDef::BrushDefinition::ncubicintermediates, fs_count(g));
         fs_controls().update_short(fs_category(s), fs_brush().ncubicintermediates, true);
         return;
     }
@@ -151,7 +152,7 @@ bool feature_slider_set_setting(int16_t setting, int32_t value) {
     return false;
 }
 
-void feature_size_follows_brush(const Brush::BrushDefinition& b) {
+void feature_size_follows_brush(const BrushDef::BrushDefinition& b) {
     const feature_slider& s = kFeatureSliders[0];
     const int32_t g = int32_t(double(brush_setting_float(b, fs_row(s))) * 65536.0 + 0.5);
     brush_parameter_values().*s.global = g;

@@ -26,7 +26,7 @@ std::span<const FeatureSliderProcs, kFeatureSliderCount> feature_slider_procs();
 
 // After a brush's field moved with its size: the slider takes the field's
 // value, records it and shows it in its categories as while dragged.
-void feature_size_follows_brush(const Zantiq::Orvella::Brush::BrushDefinition& b);
+void feature_size_follows_brush(const Zantiq::Orvella::BrushDef::BrushDefinition& b);
 void set_direction_bleed(int32_t value);
 void direction_bleed_respond_proc();
 void set_direction_resaturation(int32_t value);

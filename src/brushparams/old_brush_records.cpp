@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <cstring>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -21,9 +21,9 @@ template <class T> T OldField(const unsigned char* record, size_t offset) {
 // A field stored as 16.16 before revision 6 and as a float from then on.
 struct RealField {
     size_t offset;
-    float Brush::BrushDefinitionPacked::*field;
+    float BrushDef::BrushDefinitionPacked::*field;
 };
-using P = Brush::BrushDefinitionPacked;
+using P = BrushDef::BrushDefinitionPacked;
 constexpr RealField kFixedOrFloat[] = {
     {2, &P::min_radius_fraction}, {6, &P::radius},         {10, &P::radius_log},     {14, &P::base_angle},
     {18, &P::thinness},           {74, &P::delta_angle},   {78, &P::min_angle},      {82, &P::factor},
@@ -42,7 +42,7 @@ constexpr RealField kFloatFrom6[] = {
 
 struct ByteField {
     size_t offset;
-    int8_t Brush::BrushDefinitionPacked::*field;
+    int8_t BrushDef::BrushDefinitionPacked::*field;
 };
 constexpr ByteField kAnimators[] = {
     {150, &P::feature_size_animator}, {151, &P::radius_animator}, {152, &P::flow_animator},
@@ -53,7 +53,7 @@ constexpr ByteField kAnimators[] = {
 };
 struct FlagField {
     size_t offset;
-    uint8_t Brush::BrushDefinitionPacked::*field;
+    uint8_t BrushDef::BrushDefinitionPacked::*field;
 };
 constexpr FlagField kFlags[] = {
     {158, &P::clone_sample}, {170, &P::jitter_strokes}, {180, &P::continuous_time_deposition},
@@ -62,7 +62,7 @@ constexpr FlagField kFlags[] = {
 };
 
 // Expression sources that older revisions numbered one lower from "Wheel" on.
-constexpr int8_t Brush::BrushDefinitionPacked::*kShiftedAnimators[] = {
+constexpr int8_t BrushDef::BrushDefinitionPacked::*kShiftedAnimators[] = {
     &P::radius_animator, &P::jitter_animator, &P::grain_animator, &P::graduation_animator,
     &P::opacity_animator, &P::angle_animator, &P::rank1_animator, &P::rank2_animator,
     &P::bleed_animator,  &P::resat_animator,  &P::depth_animator, &P::rank3_animator,
@@ -83,17 +83,17 @@ int16_t UpgradedMethod(int m) {
 // added in the latest revisions) take their document defaults, as the brush
 // settings table marks them; the audio entries' impacts, which no document
 // carries either, are cleared.
-void DefaultsOfSettingsNotInTheRecord(Brush::BrushDefinition& d) {
-    for (const Brush::BrushSetting& s : Brush::brush_settings())
+void DefaultsOfSettingsNotInTheRecord(BrushDef::BrushDefinition& d) {
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings())
         if (s.old_record_default) brush_setting_set_default(d, s);
-    for (int i = 0; i < Brush::BrushDefinition::AudioExpression::kCount; ++i) d.audio.entry(i).multiplier = -1.0f;
+    for (int i = 0; i < BrushDef::BrushDefinition::AudioExpression::kCount; ++i) d.audio.entry(i).multiplier = -1.0f;
 }
 
 bool Outside(int8_t v, int lo, int hi) { return v < lo || v > hi; }
 
 } // namespace
 
-void convert_unaligned_to_aligned(const unsigned char* record, Brush::BrushDefinition& d) {
+void convert_unaligned_to_aligned(const unsigned char* record, BrushDef::BrushDefinition& d) {
     d.dab_flags = OldField<int16_t>(record, 0);
     d.profile = OldField<int16_t>(record, 54);
     d.brush_control_flags = OldField<int32_t>(record, 98);
@@ -126,7 +126,7 @@ void convert_unaligned_to_aligned(const unsigned char* record, Brush::BrushDefin
     }
 }
 
-void update_old_revision_brush(Brush::BrushDefinition& d) {
+void update_old_revision_brush(BrushDef::BrushDefinition& d) {
     float v = d.version_number;
     if (!(v > 0.0f)) {
         const int m = d.pen_type + ((d.behavior_flags & 1) ? 4 : 0);
@@ -184,7 +184,7 @@ void update_old_revision_brush(Brush::BrushDefinition& d) {
         d.plow = 1.0f;
         d.z_drawing_type = 1;
         d.z_drawing_mask = 1;
-        for (int8_t Brush::BrushDefinitionPacked::*a : kShiftedAnimators)
+        for (int8_t BrushDef::BrushDefinitionPacked::*a : kShiftedAnimators)
             if (d.*a >= 5) ++(d.*a);
     }
     if (v < 7.0f) {
@@ -237,11 +237,11 @@ void update_old_revision_brush(Brush::BrushDefinition& d) {
         if (Outside(*a, 1, 11)) *a = 1;
 }
 
-bool OldBrushRecordReader::convert(const unsigned char* record, Brush::BrushDefinition& into) {
+bool OldBrushRecordReader::convert(const unsigned char* record, BrushDef::BrushDefinition& into) {
     if (!record) return false;
     // Settings the record does not carry start from the defaults, not from
     // whatever brush the definition held.
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     convert_unaligned_to_aligned(record, d);
     update_old_revision_brush(d);
     into = d;

@@ -10,18 +10,18 @@
 // into `definition`. Fields of revisions below 6 stored as 16.16 are turned
 // into floats. The record's dab-vector fields are not used: they describe the
 // engine's memory of the program that wrote the record.
-void convert_unaligned_to_aligned(const unsigned char* record, Zantiq::Orvella::Brush::BrushDefinition& definition);
+void convert_unaligned_to_aligned(const unsigned char* record, Zantiq::Orvella::BrushDef::BrushDefinition& definition);
 
 // Upgrades `definition` in place according to its version number. Every
 // revision gets the defaults of the settings the packed record cannot carry;
 // a zero or invalid radius leaves the smallest-radius fraction at 1.
-void update_old_revision_brush(Zantiq::Orvella::Brush::BrushDefinition& definition);
+void update_old_revision_brush(Zantiq::Orvella::BrushDef::BrushDefinition& definition);
 
 // The reader the brush definition uses for old records: starts from a
 // default definition, converts and upgrades.
-class OldBrushRecordReader : public Zantiq::Orvella::Brush::IOldBrushRecordReader {
+class OldBrushRecordReader : public Zantiq::Orvella::BrushDef::IOldBrushRecordReader {
 public:
     bool available() const override { return true; }
-    bool convert(const unsigned char* record, Zantiq::Orvella::Brush::BrushDefinition& into) override;
+    bool convert(const unsigned char* record, Zantiq::Orvella::BrushDef::BrushDefinition& into) override;
 };
 OldBrushRecordReader& old_brush_record_reader();

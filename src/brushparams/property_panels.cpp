@@ -17,58 +17,58 @@ namespace Zantiq::Orvella::BrushParams {
 namespace {
 
 bool PanelValueIn(long v, std::initializer_list<long> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
-bool SpeckleDab(const Brush::BrushDefinition& b) { return PanelValueIn(b.dab_type, {48, 49, 50, 52}); }
-bool MethodDrivenDab(const Brush::BrushDefinition& b) { return b.dab_type < 6 || SpeckleDab(b); }
-bool NotHose(const Brush::BrushDefinition& b) { return b.stroke_type != 3; }
+bool SpeckleDab(const BrushDef::BrushDefinition& b) { return PanelValueIn(b.dab_type, {48, 49, 50, 52}); }
+bool MethodDrivenDab(const BrushDef::BrushDefinition& b) { return b.dab_type < 6 || SpeckleDab(b); }
+bool NotHose(const BrushDef::BrushDefinition& b) { return b.stroke_type != 3; }
 
-bool RuleDabProfile(const Brush::BrushDefinition& b) {
+bool RuleDabProfile(const BrushDef::BrushDefinition& b) {
     return NotHose(b) && (PanelValueIn(b.dab_type, {0, 6, 13, 14, 15, 16, 18, 24, 30, 34}) || b.is_deformable_brush() ||
                           PanelValueIn(b.dab_type, {36, 37, 40, 41, 44, 45, 48, 49}));
 }
-bool RuleAlways(const Brush::BrushDefinition&) { return true; }
-bool RuleNever(const Brush::BrushDefinition&) { return false; }
-bool RuleAngle(const Brush::BrushDefinition& b) { return b.uses_angle_variance() || b.uses_head_rotation() || !NotHose(b); }
-bool RuleParticlesGeneral(const Brush::BrushDefinition& b) {
+bool RuleAlways(const BrushDef::BrushDefinition&) { return true; }
+bool RuleNever(const BrushDef::BrushDefinition&) { return false; }
+bool RuleAngle(const BrushDef::BrushDefinition& b) { return b.uses_angle_variance() || b.uses_head_rotation() || !NotHose(b); }
+bool RuleParticlesGeneral(const BrushDef::BrushDefinition& b) {
     return PanelValueIn(b.dab_type, {36, 37, 38, 40, 41, 42, 44, 45, 46, 48, 49, 50});
 }
-bool RuleParticlesThinLines(const Brush::BrushDefinition& b) { return PanelValueIn(b.dab_type, {36, 37, 38, 44, 45, 46}); }
-bool RuleDynamicStamp(const Brush::BrushDefinition& b) { return b.is_dynamic_stamp_brush(); }
-bool RuleRake(const Brush::BrushDefinition& b) { return b.stroke_type == 2; }
-bool RuleMulti(const Brush::BrushDefinition& b) { return b.stroke_type == 1; }
-bool RuleComputedCircular(const Brush::BrushDefinition& b) { return b.dab_type == 1 && NotHose(b); }
-bool RuleBristle(const Brush::BrushDefinition& b) { return b.dab_type == 3 && NotHose(b); }
-bool RuleFeature(const Brush::BrushDefinition& b) { return b.uses_feature_size(); }
-bool RuleHardMedia(const Brush::BrushDefinition& b) { return b.uses_hard_media() && b.uses_squeeze(); }
-bool RuleRealBristle(const Brush::BrushDefinition& b) { return b.is_deformable_brush(); }
-bool RuleAirbrush(const Brush::BrushDefinition& b) { return b.uses_airbrush_controls(); }
-bool RuleOpacity(const Brush::BrushDefinition& b) { return !b.is_liquid_ink_brush(); }
-bool RuleGrain(const Brush::BrushDefinition& b) { return b.uses_grain(); }
-bool RuleStrokeAttributes(const Brush::BrushDefinition& b) { return b.use_stroke_attributes != 0 && b.uses_stroke_attributes(); }
-bool RuleParticlesFlow(const Brush::BrushDefinition& b) { return PanelValueIn(b.dab_type, {37, 41, 45, 49}); }
-bool RuleParticlesGravity(const Brush::BrushDefinition& b) { return PanelValueIn(b.dab_type, {36, 40, 44, 48}); }
-bool RuleParticlesSpring(const Brush::BrushDefinition& b) { return PanelValueIn(b.dab_type, {38, 42, 46, 50}); }
-bool RuleImageHose(const Brush::BrushDefinition& b) { return !NotHose(b); }
-bool RuleImpasto(const Brush::BrushDefinition& b) {
+bool RuleParticlesThinLines(const BrushDef::BrushDefinition& b) { return PanelValueIn(b.dab_type, {36, 37, 38, 44, 45, 46}); }
+bool RuleDynamicStamp(const BrushDef::BrushDefinition& b) { return b.is_dynamic_stamp_brush(); }
+bool RuleRake(const BrushDef::BrushDefinition& b) { return b.stroke_type == 2; }
+bool RuleMulti(const BrushDef::BrushDefinition& b) { return b.stroke_type == 1; }
+bool RuleComputedCircular(const BrushDef::BrushDefinition& b) { return b.dab_type == 1 && NotHose(b); }
+bool RuleBristle(const BrushDef::BrushDefinition& b) { return b.dab_type == 3 && NotHose(b); }
+bool RuleFeature(const BrushDef::BrushDefinition& b) { return b.uses_feature_size(); }
+bool RuleHardMedia(const BrushDef::BrushDefinition& b) { return b.uses_hard_media() && b.uses_squeeze(); }
+bool RuleRealBristle(const BrushDef::BrushDefinition& b) { return b.is_deformable_brush(); }
+bool RuleAirbrush(const BrushDef::BrushDefinition& b) { return b.uses_airbrush_controls(); }
+bool RuleOpacity(const BrushDef::BrushDefinition& b) { return !b.is_liquid_ink_brush(); }
+bool RuleGrain(const BrushDef::BrushDefinition& b) { return b.uses_grain(); }
+bool RuleStrokeAttributes(const BrushDef::BrushDefinition& b) { return b.use_stroke_attributes != 0 && b.uses_stroke_attributes(); }
+bool RuleParticlesFlow(const BrushDef::BrushDefinition& b) { return PanelValueIn(b.dab_type, {37, 41, 45, 49}); }
+bool RuleParticlesGravity(const BrushDef::BrushDefinition& b) { return PanelValueIn(b.dab_type, {36, 40, 44, 48}); }
+bool RuleParticlesSpring(const BrushDef::BrushDefinition& b) { return PanelValueIn(b.dab_type, {38, 42, 46, 50}); }
+bool RuleImageHose(const BrushDef::BrushDefinition& b) { return !NotHose(b); }
+bool RuleImpasto(const BrushDef::BrushDefinition& b) {
     return b.is_impasto_depth_only() || (b.is_impasto_color_and_depth() && NotHose(b));
 }
 // The colour of a method-driven dab of methods 23 and 42 is not expressed.
-bool ColourUnexpressed(const Brush::BrushDefinition& b) { return MethodDrivenDab(b) && PanelValueIn(b.pen_type, {23, 42}); }
-bool RuleWell(const Brush::BrushDefinition& b) {
+bool ColourUnexpressed(const BrushDef::BrushDefinition& b) { return MethodDrivenDab(b) && PanelValueIn(b.pen_type, {23, 42}); }
+bool RuleWell(const BrushDef::BrushDefinition& b) {
     return b.uses_resat() && b.uses_color_expression() && !b.is_impasto_depth_only() && !ColourUnexpressed(b);
 }
-bool RuleArtistsOils(const Brush::BrushDefinition& b) { return b.is_digital_oil_brush(); }
-bool RuleLBMWatercolor(const Brush::BrushDefinition& b) {
+bool RuleArtistsOils(const BrushDef::BrushDefinition& b) { return b.is_digital_oil_brush(); }
+bool RuleLBMWatercolor(const BrushDef::BrushDefinition& b) {
     return b.pen_type >= 25 && b.pen_type <= 29 &&
            (MethodDrivenDab(b) || PanelValueIn(b.dab_type, {26, 27, 28, 29, 44, 45, 46}));
 }
-bool RuleLBMLiquidOil(const Brush::BrushDefinition& b) { return MethodDrivenDab(b) && b.pen_type == 30; }
-bool RuleWater(const Brush::BrushDefinition& b) { return b.is_v7_water_color_brush(); }
-bool RuleDigitalWatercolor(const Brush::BrushDefinition& b) { return PanelValueIn(b.pen_type, {41, 42, 43}) && NotHose(b); }
-bool RuleLiquidInk(const Brush::BrushDefinition& b) { return b.is_liquid_ink_brush(); }
-bool RuleMediaSelectors(const Brush::BrushDefinition& b) { return BDPanel_Data::usesMediaSelectors(b); }
-bool RuleColorExpression(const Brush::BrushDefinition& b) { return b.uses_color_expression() && !ColourUnexpressed(b); }
-bool RuleColorVariability(const Brush::BrushDefinition& b) { return b.dab_type != 34 && RuleColorExpression(b); }
-bool RuleRandom(const Brush::BrushDefinition& b) { return b.uses_jitter(); }
+bool RuleLBMLiquidOil(const BrushDef::BrushDefinition& b) { return MethodDrivenDab(b) && b.pen_type == 30; }
+bool RuleWater(const BrushDef::BrushDefinition& b) { return b.is_v7_water_color_brush(); }
+bool RuleDigitalWatercolor(const BrushDef::BrushDefinition& b) { return PanelValueIn(b.pen_type, {41, 42, 43}) && NotHose(b); }
+bool RuleLiquidInk(const BrushDef::BrushDefinition& b) { return b.is_liquid_ink_brush(); }
+bool RuleMediaSelectors(const BrushDef::BrushDefinition& b) { return BDPanel_Data::usesMediaSelectors(b); }
+bool RuleColorExpression(const BrushDef::BrushDefinition& b) { return b.uses_color_expression() && !ColourUnexpressed(b); }
+bool RuleColorVariability(const BrushDef::BrushDefinition& b) { return b.dab_type != 34 && RuleColorExpression(b); }
+bool RuleRandom(const BrushDef::BrushDefinition& b) { return b.uses_jitter(); }
 
 BDPanel_Data Entry(BDPanelId id, const char* name, BDPanelRule rule) {
     return {id, std::string("BDPanel|") + name, rule};
@@ -77,7 +77,7 @@ BDPanel_Data Entry(BDPanelId id, const char* name, BDPanelRule rule) {
 // The plug-in method whose grain enables the paper selector.
 constexpr unsigned char kGrainPluginIdentifier[] = "\x17XQZ WQK Add Grain Brush";
 
-bool PaperSelectorOn(const Brush::BrushDefinition& b) {
+bool PaperSelectorOn(const BrushDef::BrushDefinition& b) {
     const bool plugin = b.pen_type >= 100;
     const bool grainPlugin = std::memcmp(b.identifier, kGrainPluginIdentifier, size_t(kGrainPluginIdentifier[0]) + 1) == 0;
     if (b.uses_grain() && NotHose(b) && !PanelValueIn(b.pen_type, {10, 17, 18, 32}) && (!plugin || grainPlugin))
@@ -149,7 +149,7 @@ std::string BDPanel_Data::guid(BDPanelId id) {
     return bdp_table().front().panelGuid;
 }
 
-void BDPanel_Data::updateMediaSelectors(const Brush::BrushDefinition& b) {
+void BDPanel_Data::updateMediaSelectors(const BrushDef::BrushDefinition& b) {
     const bool values[] = {
         b.use_flowmap_as_source != 0 && b.pen_type != 28 && b.pen_type != 29 &&
             (RuleLBMWatercolor(b) || RuleLBMLiquidOil(b)),
@@ -163,7 +163,7 @@ void BDPanel_Data::updateMediaSelectors(const Brush::BrushDefinition& b) {
     for (size_t i = 0; i < switches.size(); ++i) switches[i]->setValue(values[i], nullptr);
 }
 
-bool BDPanel_Data::usesMediaSelectors(const Brush::BrushDefinition& b) {
+bool BDPanel_Data::usesMediaSelectors(const BrushDef::BrushDefinition& b) {
     updateMediaSelectors(b);
     const auto& switches = BrushDynamicProperties::getInstance()->selectors;
     return std::any_of(switches.begin(), switches.end(), [](const auto& s) { return s->getValue(); });
@@ -229,7 +229,7 @@ void BrushDynamicProperties::initBDPanels() {
 
 void BrushDynamicProperties::getNewBDPanelGuids() {
     newBDPanelGuids.clear();
-    const Brush::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
     for (const auto& [guid, rule] : bdpGuidsAndHandlers)
         if (rule(brush)) newBDPanelGuids.push_back(guid);
 }

@@ -29,7 +29,7 @@ enum BDPanelId : uint8_t {
 inline constexpr int kBDPanelCount = 41;
 
 // A panel's usage rule: whether the panel applies to the brush.
-using BDPanelRule = bool (*)(const Brush::BrushDefinition&);
+using BDPanelRule = bool (*)(const BrushDef::BrushDefinition&);
 
 // One entry of the panel table.
 struct BDPanel_Data {
@@ -41,8 +41,8 @@ struct BDPanel_Data {
     static BDPanelRule handler(BDPanelId id);
     static std::string guid(BDPanelId id);
     // Recomputes the five selector switches from the brush, then whether any is on.
-    static void updateMediaSelectors(const Brush::BrushDefinition& b);
-    static bool usesMediaSelectors(const Brush::BrushDefinition& b);
+    static void updateMediaSelectors(const BrushDef::BrushDefinition& b);
+    static bool usesMediaSelectors(const BrushDef::BrushDefinition& b);
 };
 
 // The table in its stored order (General first).

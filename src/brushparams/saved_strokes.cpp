@@ -149,7 +149,7 @@ namespace {
 short MarkStrokeItem(const TKvoStringUTF8& name) {
     SavedStrokeList& s = saved_stroke_list();
     s.list.batchChange(true);
-    const size_t n = Framework::PresetRecordStoreSlot::get().GetAllOstNames(kStrokePresetType).size();
+    const size_t n = Resources::PresetRecordStoreSlot::get().GetAllOstNames(kStrokePresetType).size();
     short found = 0;
     for (unsigned long i = 0; i < n && i < s.list.count(); ++i) {
         const bool same = TKvoStringUTF8(s.list.getValueAtIndex(i)) == name;
@@ -185,7 +185,7 @@ bool StoreStrokeRecord(const std::vector<uint8_t>& record) {
     if (!get_resource_name(kStrokeNameDialog, answer)) return false;
     s.strokeName = answer;
     const TKvoStringUTF8 key = s.keyOf(answer);
-    Framework::IPresetRecordStore& store = Framework::PresetRecordStoreSlot::get();
+    Resources::IPresetRecordStore& store = Resources::PresetRecordStoreSlot::get();
     if (store.DoesPresetExist(kStrokePresetType, key)) {
         if (!StrokeQuestionAgreed(kReplaceStrokeAlert, StrokeAlertText(L"222_319", L"^0", answer))) return false;
         store.DeletePreset(kStrokePresetType, key);
@@ -219,7 +219,7 @@ void redo_stroke_menu() {
     s.list.batchChange(true);
     s.list.clear();
     s.list.setSelectedIndex(DB::NoSelection);
-    const std::set<TKvoStringUTF8> names = Framework::PresetRecordStoreSlot::get().GetAllOstNames(kStrokePresetType);
+    const std::set<TKvoStringUTF8> names = Resources::PresetRecordStoreSlot::get().GetAllOstNames(kStrokePresetType);
     s.lookup = CReverseLookup();
     for (const TKvoStringUTF8& name : names) {
         unsigned char stored[256];
@@ -261,14 +261,14 @@ void save_stroke_resource() {
 
 void delete_stroke_resource(const TKvoStringUTF8& name) {
     if (!StrokeQuestionAgreed(kDeleteStrokeAlert, StrokeAlertText(L"222_33", L"{-}", name))) return;
-    Framework::PresetRecordStoreSlot::get().DeletePreset(kStrokePresetType, saved_stroke_list().keyOf(name));
+    Resources::PresetRecordStoreSlot::get().DeletePreset(kStrokePresetType, saved_stroke_list().keyOf(name));
     redo_stroke_menu();
 }
 
 bool load_stroke_preset(const TKvoStringUTF8& name, Utility::BrushSavePnt* points, int capacity,
                         int16_t& count) {
     if (points == nullptr) return false;
-    Handle h = Framework::PresetRecordStoreSlot::get().GetByOstAndName(kStrokePresetType,
+    Handle h = Resources::PresetRecordStoreSlot::get().GetByOstAndName(kStrokePresetType,
                                                                        saved_stroke_list().keyOf(name));
     if (h == nullptr) return false;
     const bool loaded = DecodeStrokeHandle(h, name, points, capacity, count);

@@ -15,6 +15,7 @@
 #include <cstddef>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -28,12 +29,12 @@ enum shape_family : uint8_t { kSqueeze, kAngle, kAngleRange, kBristle, kScaleSiz
 struct shape_slider {
     shape_family family;
     int32_t BrushParameterValues::*global;
-    float Brush::BrushDefinitionPacked::*field;
-    int16_t Brush::BrushDefinitionPacked::*count;
+    float BrushDef::BrushDefinitionPacked::*field;
+    int16_t BrushDef::BrushDefinitionPacked::*count;
     int16_t second_category;
 };
 
-using P = Brush::BrushDefinitionPacked;
+using P = BrushDef::BrushDefinitionPacked;
 constexpr std::size_t kShapeSliderCount = 17;
 const shape_slider kShapeFamilies[kShapeSliderCount] = {
     {kSqueeze, &BrushParameterValues::global_thinness, &P::thinness, nullptr, 0},
@@ -56,29 +57,29 @@ const shape_slider kShapeFamilies[kShapeSliderCount] = {
 };
 
 // Each slider's row, found by its field once.
-const std::array<const Brush::BrushSetting*, kShapeSliderCount>& ss_rows() {
-    static const std::array<const Brush::BrushSetting*, kShapeSliderCount> rows = Brush::brush_settings_of_fields(kShapeFamilies);
+const std::array<const BrushDef::BrushSetting*, kShapeSliderCount>& ss_rows() {
+    static const std::array<const BrushDef::BrushSetting*, kShapeSliderCount> rows = BrushDef::brush_settings_of_fields(kShapeFamilies);
     return rows;
 }
-const Brush::BrushSetting& ss_row(const shape_slider& s) { return *ss_rows()[std::size_t(&s - kShapeFamilies)]; }
-bool ss_is_count(const shape_slider& s) { return ss_row(s).codec == Brush::BrushCodec::kShort; }
+const BrushDef::BrushSetting& ss_row(const shape_slider& s) { return *ss_rows()[std::size_t(&s - kShapeFamilies)]; }
+bool ss_is_count(const shape_slider& s) { return ss_row(s).codec == BrushDef::BrushCodec::kShort; }
 
 IBrushControls& ss_controls() { return Registered<IBrushControls>::get(); }
-const Brush::BrushDefinition& ss_brush() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& ss_brush() { return Brush::ChosenBrush::get().definition(); }
 
 // The 16-bit field of a count.
-int16_t& ss_count(Brush::BrushDefinitionPacked& d, const shape_slider& s) {
+int16_t& ss_count(BrushDef::BrushDefinitionPacked& d, const shape_slider& s) {
     return *reinterpret_cast<int16_t*>(reinterpret_cast<unsigned char*>(&d) + ss_row(s).offset);
 }
 int16_t ss_count(const shape_slider& s) {
-    const Brush::BrushDefinitionPacked& d = ss_brush();
+    const BrushDef::BrushDefinitionPacked& d = ss_brush();
     return *reinterpret_cast<const int16_t*>(reinterpret_cast<const unsigned char*>(&d) + ss_row(s).offset);
 }
 
 // Copies the global into the field.
 void ss_copy(const shape_slider& s) {
     const int32_t g = brush_parameter_values().*s.global;
-    change_definition([&s, g](Brush::BrushDefinition& b) {
+    change_definition([&s, g](BrushDef::BrushDefinition& b) {
         if (!ss_is_count(s)) brush_setting_float(b, ss_row(s)) = fixed_to_float(g);
         else ss_count(b, s) = int16_t((int64_t(g) + 32768) >> 16);
     });

@@ -35,7 +35,7 @@ SubstitutionValues& substitution_values() {
 void load_substitution_values() {
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (!state.has_substitution()) return;
-    const Brush::BrushDefinition* b = state.substitution_brush();
+    const BrushDef::BrushDefinition* b = state.substitution_brush();
     if (b == nullptr) return;
     SubstitutionValues& v = substitution_values();
     // 16.16, the product truncated after adding a half.

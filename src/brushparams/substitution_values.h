@@ -58,7 +58,7 @@ public:
     // A substitution is set up.
     virtual bool has_substitution() { return false; }
     // The substitution brush, or null.
-    virtual Brush::BrushDefinition* substitution_brush() { return nullptr; }
+    virtual BrushDef::BrushDefinition* substitution_brush() { return nullptr; }
     // The size the controls set the substitution brush to (the 16.16
     // logarithm of its radius), kept with the substitution, so the main
     // brush's size slider stays where it stands meanwhile.

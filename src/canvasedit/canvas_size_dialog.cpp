@@ -67,7 +67,7 @@ bool get_canvas_size_parameters(Picture::canvas* c, LayerOps::LayerMargins& out,
         CanvasSizeDialog dialog;
         return dialog.execute(c, out, run);
     }
-    Framework::CanvasSizeDialogData data(float(c->width), float(c->height), c->resolution);
+    CanvasEdit::CanvasSizeDialogData data(float(c->width), float(c->height), c->resolution);
     if (run(kCanvasSizeLayout) != 1) return false;
     out = data.amounts();
     return true;
@@ -82,14 +82,14 @@ void install_canvas_size_dialog(DialogRunner run, std::function<bool()> simple) 
 
 } // namespace Zantiq::Orvella::CanvasEdit
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {
 
 constexpr float kMostPixels = 5100.0f;
 constexpr float kCentimetresPerInch = 2.54f;
 
-void SetUpSizeFormatter(FloatDataFormatter& f, float scale) {
+void SetUpSizeFormatter(DataBinding::FloatDataFormatter& f, float scale) {
     const float s = scale > 0.0f ? scale : 1.0f;
     f.setDataScaleFactor(s);
     f.setMin(1.0 / s);
@@ -120,7 +120,7 @@ CanvasSizeDialogData::CanvasSizeDialogData(float width, float height, float reso
 }
 
 void CanvasSizeDialogData::onDimensionUnitChanged(const DataBinding::IDataSource*) {
-    IDataFormatter* chosen = nullptr;
+    DataBinding::IDataFormatter* chosen = nullptr;
     switch (dimensionUnit.getValue()) {
     case 0: chosen = &pixelFormatter; break;
     case 1: chosen = &inchFormatter; break;
@@ -143,4 +143,4 @@ LayerOps::LayerMargins CanvasSizeDialogData::amounts() const {
     return m;
 }
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::CanvasEdit

@@ -61,7 +61,7 @@ short amount_of_fixed(int fixed);
 
 } // namespace Zantiq::Orvella::CanvasEdit
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::CanvasEdit {
 
 // The simple form, over a document of that width, height and resolution
 // (pixels per inch).
@@ -78,13 +78,13 @@ public:
     // split between opposite sides, the odd pixel to the bottom or right.
     LayerOps::LayerMargins amounts() const;
 
-    PixelDataFormatter documentSizeFormatter{false};
-    UnsignedIntegerDataFormatter pixelFormatter;
-    FloatDataFormatter inchFormatter;
-    FloatDataFormatter centimetreFormatter;
+    DataBinding::PixelDataFormatter documentSizeFormatter{false};
+    DataBinding::UnsignedIntegerDataFormatter pixelFormatter;
+    DataBinding::FloatDataFormatter inchFormatter;
+    DataBinding::FloatDataFormatter centimetreFormatter;
     template <class T> using Source = DataBinding::DataSource<T>;
-    Source<IDataFormatter*> documentSizeFormat;
-    Source<IDataFormatter*> dimensionFormat;
+    Source<DataBinding::IDataFormatter*> documentSizeFormat;
+    Source<DataBinding::IDataFormatter*> dimensionFormat;
     Source<int> documentWidth;
     Source<int> documentHeight;
     Source<int> newSize;
@@ -94,7 +94,7 @@ public:
     DataBinding::ReflectBinding<CanvasSizeDialogData> unitBinding;
 };
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::CanvasEdit
 
 namespace Zantiq::Orvella::CanvasEdit {
 

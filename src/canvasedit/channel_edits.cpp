@@ -40,7 +40,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Zantiq::Orvella::CanvasEdit {
 
 void IChannelEditHost::show_warning(const std::wstring& text) {
-    if (Framework::IAlertPresenter* presenter = Framework::AlertPresenter()) (void)presenter->showMessage(text, 1);
+    if (Resources::IAlertPresenter* presenter = Resources::AlertPresenter()) (void)presenter->showMessage(text, 1);
 }
 
 uint32_t IChannelEditHost::main_colour() { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }

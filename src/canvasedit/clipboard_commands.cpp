@@ -107,7 +107,7 @@ Rect InLayer(const Rect& r, const Picture::cruiser* l) {
 }
 
 void ShowMessage(const char* key) {
-    if (auto* presenter = Framework::AlertPresenter()) (void)presenter->showKeyedMessage(key, 1, "OK", "", "");
+    if (auto* presenter = Resources::AlertPresenter()) (void)presenter->showKeyedMessage(key, 1, "OK", "", "");
 }
 
 void CopyDocumentUnits(Picture::layer* clip, const Picture::canvas* c) {

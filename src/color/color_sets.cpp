@@ -26,6 +26,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -47,7 +48,7 @@ constexpr int kQuantizeBits = 5;
 int32_t varianceOf(float v) { return int32_t(std::trunc(double(v) * 65536.0 + 0.5)); }
 
 // An entry keeps the brush's hue, saturation and value jitter as its variances.
-void takeVariances(ColorSetEntry& entry, const Brush::BrushDefinition& brush) {
+void takeVariances(ColorSetEntry& entry, const BrushDef::BrushDefinition& brush) {
     entry.hv = varianceOf(brush.h_jitter);
     entry.sv = varianceOf(brush.s_jitter);
     entry.vv = varianceOf(brush.v_jitter);

@@ -8,13 +8,10 @@
 
 #include "brush/engine/brush_forward.h"
 #include "platform/core/registered.h"
+#include "platform/services/framework_forward.h"
 
 #include <cstdint>
 #include <string>
-
-namespace Zantiq::Orvella::Framework {
-class IDialog;
-}
 
 namespace Zantiq::Orvella::Color {
 

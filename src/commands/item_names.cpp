@@ -39,9 +39,9 @@ bool commandNameBefore(const NameNumber& a, const NameNumber& b) {
 // The item names of the brush settings' controls (the brush settings table).
 std::vector<NameNumber> brushSettingNames() {
     std::vector<NameNumber> rows;
-    for (const Brush::BrushSetting& s : Brush::brush_settings())
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings())
         if (s.control.command >= 0) rows.push_back({s.control.item, s.control.command});
-    for (const Brush::BrushFlagControl& f : Brush::brush_flag_controls()) rows.push_back({f.item, f.command});
+    for (const BrushDef::BrushFlagControl& f : BrushDef::brush_flag_controls()) rows.push_back({f.item, f.command});
     return rows;
 }
 
@@ -50,7 +50,7 @@ std::vector<NameNumber> brushSettingNames() {
 const std::vector<NameNumber>& categoryNameTable() {
     static const std::vector<NameNumber> rows = [] {
         std::vector<NameNumber> all(CategoryLayerNames().begin(), CategoryLayerNames().end());
-        for (const Brush::BrushSetting& s : Brush::brush_settings())
+        for (const BrushDef::BrushSetting& s : BrushDef::brush_settings())
             if (s.control.category_name) all.push_back({s.control.category_name, s.control.category});
         std::stable_sort(all.begin(), all.end(), commandNameBefore);
         return all;

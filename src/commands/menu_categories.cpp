@@ -20,6 +20,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Zantiq::Orvella::Commands {
@@ -140,7 +141,7 @@ short get_update_cat_value(short category) {
     IMenuFacts& facts = MenuFacts::get();
     Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     Picture::cruiser* current = doc ? doc->selected_cruiser : nullptr;
-    const Brush::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
     switch (category) {
     case 0: case 11: case 95: case 177: return 1;
     case 1: case 12: case 13: case 14: case 169: return 0;

@@ -14,6 +14,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace Zantiq::Orvella::Commands {
 namespace {
@@ -212,7 +213,7 @@ bool oneOf(int value, std::initializer_list<int> set) {
 // The current brush paints lattice watercolour: its wet paint dries by
 // finalising the lattice, not by drying the watercolour layer.
 bool latticeWatercolourBrush() {
-    const Brush::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
     const int d = brush.dab_type;
     const int p = brush.pen_type;
     if ((d < 6 || oneOf(d, {26, 27, 28, 29, 44, 45, 46, 48, 49, 50, 52})) && p >= 25 && p <= 29) return true;

@@ -117,7 +117,7 @@ bool CMDDeleteScriptUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && d
 void CMDDeleteScript(const CMDParams&) {
     const short n = deletableScript();
     if (n < 0) return;
-    Zantiq::Orvella::Framework::IAlertPresenter* ask = Zantiq::Orvella::Framework::AlertPresenter();
+    Zantiq::Orvella::Resources::IAlertPresenter* ask = Zantiq::Orvella::Resources::AlertPresenter();
     if (ask == nullptr) return;
     if (ask->showMessage(L"Delete the selected script? This cannot be undone.", 2) != 1) return;
     store::DeleteScript(n);

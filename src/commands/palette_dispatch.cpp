@@ -236,10 +236,10 @@ static_assert(rowsAscend(), "palette action rows must ascend by number");
 bool rowBefore(const PaletteActionRow& a, const PaletteActionRow& b) { return a.number < b.number; }
 
 // What a brush setting's control reads.
-PaletteValue brushControlValue(Brush::BrushControlKind kind) {
+PaletteValue brushControlValue(BrushDef::BrushControlKind kind) {
     switch (kind) {
-    case Brush::BrushControlKind::kSlider: return PaletteValue::Fixed;
-    case Brush::BrushControlKind::kPopup: return PaletteValue::Short;
+    case BrushDef::BrushControlKind::kSlider: return PaletteValue::Fixed;
+    case BrushDef::BrushControlKind::kPopup: return PaletteValue::Short;
     default: return PaletteValue::Bool;
     }
 }
@@ -248,9 +248,9 @@ PaletteValue brushControlValue(Brush::BrushControlKind kind) {
 // boxes of single flag bits.
 std::vector<PaletteActionRow> brushSettingRows() {
     std::vector<PaletteActionRow> rows;
-    for (const Brush::BrushSetting& s : Brush::brush_settings())
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings())
         if (s.control.command >= 0) rows.push_back({s.control.command, brushControlValue(s.control.kind)});
-    for (const Brush::BrushFlagControl& f : Brush::brush_flag_controls()) rows.push_back({f.command, PaletteValue::Bool});
+    for (const BrushDef::BrushFlagControl& f : BrushDef::brush_flag_controls()) rows.push_back({f.command, PaletteValue::Bool});
     return rows;
 }
 

@@ -7,7 +7,7 @@
 #include "platform/core/registered.h"
 #include "platform/image/image_forward.h"
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Resources {
 class IFileDialogLocations;
 }
 
@@ -47,7 +47,7 @@ public:
     // Asks the message box of that name with that button set; the answer.
     virtual int ask(const std::string& /*box*/, int /*buttons*/) { return kNoAnswer; }
     // The remembered folder of the custom-icon file dialog; none: no dialog.
-    virtual Framework::IFileDialogLocations* iconLocation() { return nullptr; }
+    virtual Resources::IFileDialogLocations* iconLocation() { return nullptr; }
     // An icon of the current picture (its selection, else the whole), at
     // most `size` pixels on its longer side; false when there is none.
     virtual bool captureIcon(Platform::ImageBuffer& /*icon*/, int /*size*/) { return false; }

@@ -85,7 +85,7 @@ bool LibraryItem::RenameItem() {
 }
 
 std::wstring LibraryItem::PromptUserForIcon() {
-    Framework::IFileDialogLocations* location = LibraryDialogs().iconLocation();
+    Resources::IFileDialogLocations* location = LibraryDialogs().iconLocation();
     if (!location) return {};
     const unsigned int types[] = {FourCC("JPEG"), FourCC("PNGf"), FourCC("????")};
     TKvoStringUTF8 path;

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Resources {
 class IFileDialogLocations;
 }
 
@@ -168,10 +168,10 @@ public:
     // of the collection's type, which stays the caller's on failure) under a
     // key made from the file name, unique in the collection.
     static bool ImportLibrary(LibraryCollection& collection,
-                              Framework::IFileDialogLocations& locations, Library* library);
+                              Resources::IFileDialogLocations& locations, Library* library);
     // Asks for a library and a file and writes the package.
     static bool ExportLibrary(LibraryCollection& collection,
-                              Framework::IFileDialogLocations& locations);
+                              Resources::IFileDialogLocations& locations);
     // The library chooser over the libraries the filter passes, the current
     // one preselected (else the first row); empty texts take the export texts.
     static bool ChooseLibraryDialog(LibraryCollection& collection, Library** chosen,

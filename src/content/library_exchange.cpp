@@ -184,7 +184,7 @@ std::wstring Library::ImportedKey(const LibraryCollection& collection, const std
     return key;
 }
 
-bool Library::ImportLibrary(LibraryCollection& collection, Framework::IFileDialogLocations& locations,
+bool Library::ImportLibrary(LibraryCollection& collection, Resources::IFileDialogLocations& locations,
                             Library* library) {
     if (!library) return false;
     const unsigned type = library->getExportedLibraryExt();
@@ -207,7 +207,7 @@ bool Library::ImportLibrary(LibraryCollection& collection, Framework::IFileDialo
     return true;
 }
 
-bool Library::ExportLibrary(LibraryCollection& collection, Framework::IFileDialogLocations& locations) {
+bool Library::ExportLibrary(LibraryCollection& collection, Resources::IFileDialogLocations& locations) {
     Library* chosen = nullptr;
     if (!ChooseLibraryDialog(collection, &chosen, FilterNoLibraries, L"", L"") || !chosen) return false;
     const unsigned type = chosen->getExportedLibraryExt();

@@ -76,7 +76,7 @@ IDataSource* AutomaticDataSources::create(const std::string& name, const std::ws
 }
 
 IDataSource* AutomaticDataSources::create(const std::string& name,
-                                          Framework::IDataFormatter* formatter) {
+                                          DataBinding::IDataFormatter* formatter) {
     return new FormatterDataSource(name, formatter, &mSources);
 }
 
@@ -85,6 +85,6 @@ template class AutomaticDataSource<int>;
 template class AutomaticDataSource<float>;
 template class AutomaticDataSource<short>;
 template class AutomaticDataSource<TKvoStringUTF8>;
-template class AutomaticDataSource<Framework::IDataFormatter*>;
+template class AutomaticDataSource<DataBinding::IDataFormatter*>;
 
 } // namespace Zantiq::Orvella::DataBinding

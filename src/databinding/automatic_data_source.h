@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 class IDataFormatter;
 }
 
@@ -112,11 +112,11 @@ private:
 
 // A data source whose value is a formatter it owns: destroying the source
 // destroys the formatter.
-class FormatterDataSource : public AutomaticDataSource<Framework::IDataFormatter*> {
+class FormatterDataSource : public AutomaticDataSource<DataBinding::IDataFormatter*> {
 public:
-    FormatterDataSource(const std::string& name, Framework::IDataFormatter* formatter,
+    FormatterDataSource(const std::string& name, DataBinding::IDataFormatter* formatter,
                         DataSourceSet* owner)
-        : AutomaticDataSource<Framework::IDataFormatter*>(name, formatter, owner) {}
+        : AutomaticDataSource<DataBinding::IDataFormatter*>(name, formatter, owner) {}
     ~FormatterDataSource() override;
 };
 
@@ -142,7 +142,7 @@ public:
     IDataSource* create(const std::string& name, const std::wstring& type,
                         const std::wstring& text);
     // A new formatter data source; it takes ownership of the formatter.
-    IDataSource* create(const std::string& name, Framework::IDataFormatter* formatter);
+    IDataSource* create(const std::string& name, DataBinding::IDataFormatter* formatter);
 
     // The live sources made by this factory.
     const DataSourceSet& sources() const { return mSources; }
@@ -164,6 +164,6 @@ extern template class AutomaticDataSource<int>;
 extern template class AutomaticDataSource<float>;
 extern template class AutomaticDataSource<short>;
 extern template class AutomaticDataSource<TKvoStringUTF8>;
-extern template class AutomaticDataSource<Framework::IDataFormatter*>;
+extern template class AutomaticDataSource<DataBinding::IDataFormatter*>;
 
 } // namespace Zantiq::Orvella::DataBinding

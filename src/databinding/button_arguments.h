@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 
 class ButtonArguments : public DataBinding::IEventArguments {
 public:
@@ -30,4 +30,4 @@ inline bool ClickNamedResponder(const std::string& name, const std::wstring& tex
     return true;
 }
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::DataBinding

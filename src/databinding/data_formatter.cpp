@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 
 using DataBinding::IDataSource;
 using DataBinding::TypedDataSource;
@@ -246,4 +246,4 @@ void DegreeDataFormatter::parse(const std::wstring& text, IDataSource* source) {
     setDataSourceValue(source, clamp(Math::deg2rad(d)));
 }
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::DataBinding

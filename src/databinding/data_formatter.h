@@ -13,7 +13,7 @@ namespace Zantiq::Orvella::DataBinding {
 class IDataSource;
 }
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 
 // The edit field that asks a formatter for its text; implemented by the
 // interface framework. Formatters only test it for more specific hosts.
@@ -161,4 +161,4 @@ public:
     void parse(const std::wstring& text, DataBinding::IDataSource* source) override;
 };
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::DataBinding

@@ -10,7 +10,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 
 namespace {
 
@@ -45,12 +45,12 @@ std::wstring IUserNumberFormat::decimalSeparator() {
     return DecodeSeparator(radix ? radix : "", utf8);
 }
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::DataBinding
 
 LocalePunctuation<wchar_t>::LocalePunctuation(size_t refs)
     : std::numpunct<wchar_t>(refs), decimalPoint(L'\0') {
     const std::wstring separator =
-        Zantiq::Orvella::Framework::UserNumberFormat()->decimalSeparator();
+        Zantiq::Orvella::DataBinding::UserNumberFormat()->decimalSeparator();
     if (!separator.empty()) decimalPoint = separator.front();
 }
 

@@ -10,7 +10,7 @@
 #include <locale>
 #include <string>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 
 // Where the user's current number format comes from; the default reads the
 // system's setting, a test registers its own.
@@ -25,7 +25,7 @@ using UserNumberFormatSlot = Registered<IUserNumberFormat>;
 // The registered source or the system's; never null.
 inline IUserNumberFormat* UserNumberFormat() { return &UserNumberFormatSlot::get(); }
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::DataBinding
 
 // Punctuation of the "C" locale (decimal point ".", no grouping) made as a
 // facet of its own, so that a locale built with it writes and reads numbers

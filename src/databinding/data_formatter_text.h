@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 
 // The number at the start of the text (leading white space skipped, the
 // longest beginning that forms a number read, the rest ignored); 0 when there
@@ -18,4 +18,4 @@ double ReadNumber(const std::wstring& text, const std::locale* locale);
 // locale keeps the global one.
 std::wstring WriteFixed(double value, short precision, const std::locale* locale);
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::DataBinding

@@ -58,9 +58,9 @@ IDataSource* DataSourceFactory::createDataSource(const std::string& name, const 
 IDataSource* DataSourceFactory::createDataSource(const std::string& name, const bool& value, bool persistent) {
     return new DataSource<bool>(name, value, persistent);
 }
-IDataSource* DataSourceFactory::createDataSource(const std::string& name, Framework::IDataFormatter* value,
+IDataSource* DataSourceFactory::createDataSource(const std::string& name, DataBinding::IDataFormatter* value,
                                                  bool persistent) {
-    return new DataSource<Framework::IDataFormatter*>(name, value, persistent);
+    return new DataSource<DataBinding::IDataFormatter*>(name, value, persistent);
 }
 IDataSource* DataSourceFactory::createDataSource(const std::string& name, const Platform::Size& value,
                                                  bool persistent) {
@@ -117,7 +117,7 @@ std::shared_ptr<ListDataSource<int>> DataSourceFactory::createSharedListDataSour
 }
 
 IDataSource* DataSourceFactory::createFormatterDataSource(const std::string& name,
-                                                          Framework::IDataFormatter* formatter) {
+                                                          DataBinding::IDataFormatter* formatter) {
     return AutomaticDataSources::instance()->create(name, formatter);
 }
 

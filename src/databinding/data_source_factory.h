@@ -21,7 +21,7 @@ public:
     Source* createDataSource(const std::string& name, const short& value, bool persistent) override;
     Source* createDataSource(const std::string& name, const TKvoStringUTF8& value, bool persistent) override;
     Source* createDataSource(const std::string& name, const bool& value, bool persistent) override;
-    Source* createDataSource(const std::string& name, Framework::IDataFormatter* value,
+    Source* createDataSource(const std::string& name, DataBinding::IDataFormatter* value,
                              bool persistent) override;
     Source* createDataSource(const std::string& name, const Platform::Size& value, bool persistent) override;
 
@@ -36,7 +36,7 @@ public:
     ListDataSource<int>* createListDataSource(const std::string& name, const int& key) override;
     std::shared_ptr<ListDataSource<int>> createSharedListDataSource(const std::string& name,
                                                                     const int& key) override;
-    Source* createFormatterDataSource(const std::string& name, Framework::IDataFormatter* formatter) override;
+    Source* createFormatterDataSource(const std::string& name, DataBinding::IDataFormatter* formatter) override;
 
 private:
     // The shared source of name when it lives and is a Wanted; set live when

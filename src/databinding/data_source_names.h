@@ -179,10 +179,10 @@ inline const std::string kEventResponderTag{"event-responder:"};
 
 } // namespace Zantiq::Orvella::DataBinding
 
-namespace Zantiq::Orvella::Framework::Messages {
+namespace Zantiq::Orvella::DataBinding::Messages {
 ORVELLA_FRAMEWORK_MESSAGES(ORVELLA_NAME_CONSTANT)
 inline constexpr std::array kTable{ORVELLA_FRAMEWORK_MESSAGES(ORVELLA_NAME_ROW)};
-} // namespace Zantiq::Orvella::Framework::Messages
+} // namespace Zantiq::Orvella::DataBinding::Messages
 
 #undef ORVELLA_NAME_CONSTANT
 #undef ORVELLA_NAME_ROW

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 
 using DataBinding::IDataSource;
 
@@ -120,4 +120,4 @@ float PercentScaleDataFormatter::inverse_mapping(float y) const {
     return ExpMapping(y);
 }
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::DataBinding

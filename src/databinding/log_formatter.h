@@ -5,7 +5,7 @@
 
 #include "databinding/data_formatter.h"
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 
 // Shows inverse_mapping of the stored value in the user's number format and
 // stores the clamped mapping of the number read. Range and step are on the
@@ -54,4 +54,4 @@ public:
     float inverse_mapping(float y) const override;
 };
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::DataBinding

@@ -7,7 +7,7 @@
 #include "platform/services/app_services.h"
 #include "platform/strings/kvo_string.h"
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 
 using DataBinding::IDataSource;
 using DataBinding::TypedDataSource;
@@ -117,4 +117,4 @@ std::wstring DPIDataFormatter::represent(const IDataSource* source, IFormatHost*
     return WriteFixed(shown, precision, &locale) + L" " + unitChars;
 }
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::DataBinding

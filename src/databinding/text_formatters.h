@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 
 // The display form of paths; the application shell may register its own.
 class IPathDisplayServices {
@@ -82,4 +82,4 @@ public:
     std::wstring represent(const DataBinding::IDataSource* source, IFormatHost* host) override;
 };
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::DataBinding

@@ -24,9 +24,9 @@ constexpr double kTwoPi = 6.28318530717959;
 constexpr float kFallbackMaxRadius = 1000.0f;
 
 // The brush the adjustment starts from and changes: the chosen variant.
-const Brush::BrushDefinition& adjusted_brush() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& adjusted_brush() { return Brush::ChosenBrush::get().definition(); }
 void setAdjustedRadius(float radius) {
-    Brush::ChosenBrush::get().choose([radius](Brush::BrushDefinition& b) { b.radius = radius; }, false);
+    Brush::ChosenBrush::get().choose([radius](BrushDef::BrushDefinition& b) { b.radius = radius; }, false);
 }
 
 int32_t to_fixed(float v) { return static_cast<int32_t>(v * 65536.0 + 0.5); }
@@ -53,16 +53,16 @@ float IAdjustmentHost::maxBrushRadius() {
 }
 
 void IAdjustmentHost::setBrushParameter(int parameter, int32_t value) {
-    float Brush::BrushDefinition::*field = nullptr;
+    float BrushDef::BrushDefinition::*field = nullptr;
     switch (parameter) {
-    case kParamMaxRadius: field = &Brush::BrushDefinition::radius; break;
-    case kParamThinness: field = &Brush::BrushDefinition::thinness; break;
-    case kParamBaseAngle: field = &Brush::BrushDefinition::base_angle; break;
-    case kParamOpacity: field = &Brush::BrushDefinition::opacity; break;
+    case kParamMaxRadius: field = &BrushDef::BrushDefinition::radius; break;
+    case kParamThinness: field = &BrushDef::BrushDefinition::thinness; break;
+    case kParamBaseAngle: field = &BrushDef::BrushDefinition::base_angle; break;
+    case kParamOpacity: field = &BrushDef::BrushDefinition::opacity; break;
     default: return;
     }
     const float v = value / 65536.0f;
-    Brush::ChosenBrush::get().choose([field, v](Brush::BrushDefinition& b) { b.*field = v; }, false);
+    Brush::ChosenBrush::get().choose([field, v](BrushDef::BrushDefinition& b) { b.*field = v; }, false);
 }
 
 BrushAdjustment::BrushAdjustment(bool simplifiedClaw) : simplified(simplifiedClaw) {}

@@ -11,7 +11,7 @@
 #include "document/brush_ghost.h"
 #include "platform/core/registered.h"
 
-using brush_def_record = Zantiq::Orvella::Brush::BrushDefinition;
+using brush_def_record = Zantiq::Orvella::BrushDef::BrushDefinition;
 
 namespace Zantiq::Orvella::Document {
 

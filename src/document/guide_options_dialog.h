@@ -38,7 +38,7 @@ public:
 };
 using DocumentDialogs = Registered<IDocumentDialogs>;
 
-class GuideOptionDialog : public Framework::FloatDataFormatter {
+class GuideOptionDialog : public DataBinding::FloatDataFormatter {
 public:
     // `target` is the document whose guides "delete all" removes.
     explicit GuideOptionDialog(Picture::canvas* target);
@@ -65,7 +65,7 @@ private:
     DataBinding::DataSource<bool> mLocked;
     DataBinding::DataSource<bool> mInputEnabled;
     DataBinding::DataSource<bool> mDeleteAll;
-    DataBinding::DataSource<Framework::IDataFormatter*> mPosFormat;
+    DataBinding::DataSource<DataBinding::IDataFormatter*> mPosFormat;
     DataBinding::ReflectBinding<GuideOptionDialog> mDeleteAllBinding;
 };
 

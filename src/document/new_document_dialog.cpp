@@ -24,7 +24,7 @@ std::wstring PresetText(const wchar_t* key) {
     return key;
 }
 
-void SetupFormatter(Framework::FloatDataFormatter& f, double max, double min, short precision, float scale) {
+void SetupFormatter(DataBinding::FloatDataFormatter& f, double max, double min, short precision, float scale) {
     f.setMax(max);
     f.setMin(min);
     f.setStep(1.0);
@@ -98,7 +98,7 @@ void NewDocumentDialogData::onResolutionValueChanged(const IDataSource*) {
 void NewDocumentDialogData::onResolutionUnitChanged(const IDataSource*) {
     const int16_t unit = mResUnit.getValue();
     if (unit == 0 || unit == 1) {
-        Framework::IDataFormatter* f = unit == 0 ? static_cast<Framework::IDataFormatter*>(&mPerInch) : &mPerCentimetre;
+        DataBinding::IDataFormatter* f = unit == 0 ? static_cast<DataBinding::IDataFormatter*>(&mPerInch) : &mPerCentimetre;
         if (mResolutionFormat.getValue() != f) mResolutionFormat.setValue(f, nullptr);
     }
     Renotify(mDimFormat);
@@ -108,11 +108,11 @@ void NewDocumentDialogData::onDimensionUnitChanged(const IDataSource*) {
     const int16_t unit = mDimUnit.getValue();
     if (unit < 0 || unit > 5) return;
     if (unit >= 1) Renotify(mResolution);
-    Framework::IDataFormatter* f = unit == 0 ? static_cast<Framework::IDataFormatter*>(&mPixels) : &mUnits[unit - 1];
+    DataBinding::IDataFormatter* f = unit == 0 ? static_cast<DataBinding::IDataFormatter*>(&mPixels) : &mUnits[unit - 1];
     if (mDimFormat.getValue() != f) mDimFormat.setValue(f, nullptr);
 }
 
-std::wstring OrientationDataFormatter::represent(const IDataSource* source, Framework::IFormatHost*) {
+std::wstring OrientationDataFormatter::represent(const IDataSource* source, DataBinding::IFormatHost*) {
     auto* typed = dynamic_cast<const TypedDataSource<bool>*>(source);
     if (typed == nullptr) return {};
     return PresetText(typed->getValue() ? L"Landscape" : L"Portrait");
@@ -131,7 +131,7 @@ struct Preset {
 constexpr Preset kResolutionPresets[] = {{96.0f, L"Screen"}, {150.0f, L"Print"}, {300.0f, L"HighQuality"}};
 } // namespace
 
-std::wstring ResolutionDataFormatter::represent(const IDataSource* source, Framework::IFormatHost*) {
+std::wstring ResolutionDataFormatter::represent(const IDataSource* source, DataBinding::IFormatHost*) {
     auto* typed = dynamic_cast<const TypedDataSource<float>*>(source);
     if (typed == nullptr) return {};
     for (const Preset& p : kResolutionPresets)
@@ -152,17 +152,17 @@ void ResolutionDataFormatter::parse(const std::wstring& text, IDataSource* sourc
 void install_new_document_formatters(bool install) {
     static OrientationDataFormatter orientation;
     static ResolutionDataFormatter resolution;
-    static std::unique_ptr<DataBinding::DataSource<Framework::IDataFormatter*>> sources[2];
+    static std::unique_ptr<DataBinding::DataSource<DataBinding::IDataFormatter*>> sources[2];
     if (!install) {
         sources[0].reset();
         sources[1].reset();
         return;
     }
     if (!sources[0])
-        sources[0] = std::make_unique<DataBinding::DataSource<Framework::IDataFormatter*>>(
+        sources[0] = std::make_unique<DataBinding::DataSource<DataBinding::IDataFormatter*>>(
             "Dialog-FileNew-Format-Orientation", &orientation, false);
     if (!sources[1])
-        sources[1] = std::make_unique<DataBinding::DataSource<Framework::IDataFormatter*>>(
+        sources[1] = std::make_unique<DataBinding::DataSource<DataBinding::IDataFormatter*>>(
             "Dialog-FileNew-Format-Resolution", &resolution, false);
 }
 

@@ -74,15 +74,15 @@ public:
     std::wstring paperId() const { return mPaperId.getValue(); }
 
 private:
-    Framework::FloatDataFormatter mPerInch;
-    Framework::FloatDataFormatter mPerCentimetre;
-    Framework::UnsignedIntegerDataFormatter mPixels;
+    DataBinding::FloatDataFormatter mPerInch;
+    DataBinding::FloatDataFormatter mPerCentimetre;
+    DataBinding::UnsignedIntegerDataFormatter mPixels;
     // Inches, centimetres, points, picas, columns.
-    std::array<Framework::FloatDataFormatter, 5> mUnits;
+    std::array<DataBinding::FloatDataFormatter, 5> mUnits;
 
-    DataBinding::DataSource<Framework::IDataFormatter*> mResolutionFormat;
+    DataBinding::DataSource<DataBinding::IDataFormatter*> mResolutionFormat;
     DataBinding::DataSource<int16_t> mResUnit;
-    DataBinding::DataSource<Framework::IDataFormatter*> mDimFormat;
+    DataBinding::DataSource<DataBinding::IDataFormatter*> mDimFormat;
     DataBinding::DataSource<float> mWidth;
     DataBinding::DataSource<float> mHeight;
     DataBinding::DataSource<int16_t> mDimUnit;
@@ -97,16 +97,16 @@ private:
 };
 
 // Shows "FileNewPreset|Landscape" or "FileNewPreset|Portrait" for a bool.
-class OrientationDataFormatter : public Framework::IDataFormatter {
+class OrientationDataFormatter : public DataBinding::IDataFormatter {
 public:
-    std::wstring represent(const DataBinding::IDataSource* source, Framework::IFormatHost* host) override;
+    std::wstring represent(const DataBinding::IDataSource* source, DataBinding::IFormatHost* host) override;
     void parse(const std::wstring& text, DataBinding::IDataSource* source) override;
 };
 // Names the preset resolutions 96 (Screen), 150 (Print) and 300
 // (HighQuality), within 0.1; other resolutions have no name.
-class ResolutionDataFormatter : public Framework::IDataFormatter {
+class ResolutionDataFormatter : public DataBinding::IDataFormatter {
 public:
-    std::wstring represent(const DataBinding::IDataSource* source, Framework::IFormatHost* host) override;
+    std::wstring represent(const DataBinding::IDataSource* source, DataBinding::IFormatHost* host) override;
     void parse(const std::wstring& text, DataBinding::IDataSource* source) override;
 };
 // Files the two formatters under "Dialog-FileNew-Format-Orientation" and

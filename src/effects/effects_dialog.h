@@ -12,10 +12,8 @@
 #include "platform/core/registered.h"
 #include "databinding/reflect_binding.h"
 #include "platform/binding/data_binding_events.h"
+#include "platform/services/framework_forward.h"
 
-namespace Zantiq::Orvella::Framework {
-class IDialog;
-}
 namespace Zantiq::Orvella::Platform {
 class RunLoopTimer;
 }

@@ -5,14 +5,12 @@
 
 #include "platform/binding/data_binding_events.h"
 #include "platform/core/registered.h"
+#include "platform/services/framework_forward.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-namespace Zantiq::Orvella::Framework {
-class IDialog;
-}
 namespace Zantiq::Orvella::Document {
 class DocEvent;
 class EditArea;

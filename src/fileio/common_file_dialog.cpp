@@ -8,7 +8,7 @@
 #include "platform/strings/string_table.h"
 #include "resources/file_dialogs.h"
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -60,8 +60,8 @@ std::wstring CommonFileDialog::getLabelFromParams(const Params& params) {
 bool CommonFileDialog::doModal(IFrameworkObject*) { return false; }
 
 bool CommonFileDialog::run(bool save, std::vector<std::wstring>* chosen) {
-    IFileDialogPanel& panel = FileDialogPanel::get();
-    FileDialogRequest request;
+    Resources::IFileDialogPanel& panel = Resources::FileDialogPanel::get();
+    Resources::FileDialogRequest request;
     request.save = save;
     request.title = mTitle;
     request.fileName = mFileName;
@@ -69,7 +69,7 @@ bool CommonFileDialog::run(bool save, std::vector<std::wstring>* chosen) {
     request.dataSource = mDataSource;
     request.types = mTypes;
     request.defaultType = mDefault;
-    FileDialogAnswer answer;
+    Resources::FileDialogAnswer answer;
     if (!panel.run(request, answer)) return false;
     mLocation = answer.location;
     if (!mLocation.empty() && mLocation.back() != L'/') mLocation += L'/';
@@ -85,4 +85,4 @@ bool FileOpenDialog::doModal(IFrameworkObject*) { return run(false, &mFileNames)
 
 bool FileSaveDialog::doModal(IFrameworkObject*) { return run(true, nullptr); }
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::FileIO

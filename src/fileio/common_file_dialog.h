@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::FileIO {
 
 class IFrameworkObject;
 
@@ -91,4 +91,4 @@ public:
     bool doModal(IFrameworkObject* owner) override;
 };
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::FileIO

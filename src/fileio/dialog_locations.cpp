@@ -100,7 +100,7 @@ void FileDialogLocation::set(const std::wstring& folder) {
     source.setValue(record, nullptr);
 }
 
-Zantiq::Orvella::Framework::IFileDialogLocations* FileLocation(DialogLocation kind) {
+Zantiq::Orvella::Resources::IFileDialogLocations* FileLocation(DialogLocation kind) {
     static std::array<std::unique_ptr<FileDialogLocation>, size_t(DialogLocation::Count)> made;
     static std::mutex guard;
     const std::lock_guard<std::mutex> lock(guard);

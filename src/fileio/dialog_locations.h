@@ -30,7 +30,7 @@ void RegisterDefaultFolderFinder(DefaultFolderFinder finder);
 void RegisterSupportFolder(std::function<std::string()> finder);
 
 // One remembered folder.
-class FileDialogLocation : public Zantiq::Orvella::Framework::IFileDialogLocations {
+class FileDialogLocation : public Zantiq::Orvella::Resources::IFileDialogLocations {
 public:
     enum class Start { Documents, Pictures, SupportFolder };
     FileDialogLocation(const std::string& key, const std::string& guid, Start start);
@@ -46,6 +46,6 @@ private:
 
 // The location of a kind of dialog: made on first use, the same object on
 // every later call.
-Zantiq::Orvella::Framework::IFileDialogLocations* FileLocation(DialogLocation kind);
+Zantiq::Orvella::Resources::IFileDialogLocations* FileLocation(DialogLocation kind);
 
 } // namespace Zantiq::Orvella::FileIO

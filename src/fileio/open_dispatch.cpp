@@ -56,8 +56,9 @@ ReadFileOutcome read_file(const std::string& given, const ReadFileRequest& reque
     std::string path = given;
     std::string name = !request.name.empty() ? request.name : fileName(path);
     if (path.empty()) {
-        namespace F = Zantiq::Orvella::Framework;
-        F::FileOpenDialog dialog;
+        namespace FileIO = Zantiq::Orvella::FileIO;
+        namespace Resources = Zantiq::Orvella::Resources;
+        FileIO::FileOpenDialog dialog;
         dialog.mMultiSelect = !request.nozzle && !request.place;
         std::wstring title = request.title;
         if (title.empty()) GetIndexString(title, kOpenTitleList, kOpenTitleIndex);
@@ -70,7 +71,7 @@ ReadFileOutcome read_file(const std::string& given, const ReadFileRequest& reque
             const FileType* t = file_types().by_code(code);
             if (t != nullptr && t->read) dialog.addType(code);
         }
-        F::IFileDialogLocations* folder =
+        Resources::IFileDialogLocations* folder =
             FileLocation(request.nozzle ? DialogLocation::ImageHose : DialogLocation::FileOpen);
         dialog.setLocation(folder->get());
         dialog.setDataSource(folder->dataSource());

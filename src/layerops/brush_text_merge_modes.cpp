@@ -36,7 +36,7 @@ void BrushAndTextMergeModes::brushChosen() {
     if (mFollowing) return;
     const unsigned long index = mBrush.getSelectedIndex();
     const int key = index != DataBinding::NoSelection && index < mBrush.count() ? int(mBrush.getKeyAtIndex(index)) : 0;
-    Brush::ChosenBrush::get().choose([key](Brush::BrushDefinition& b) { b.merge_mode = int16_t(key); }, false);
+    Brush::ChosenBrush::get().choose([key](BrushDef::BrushDefinition& b) { b.merge_mode = int16_t(key); }, false);
     rec_short_parameter_change(kBrushMergeParameter, short(key));
 }
 

@@ -69,7 +69,7 @@ BrushContext CurrentBrushContext() {
     return c;
 }
 
-std::string resolveBrushUI(const Brush::BrushDefinition& b, int16_t category) {
+std::string resolveBrushUI(const BrushDef::BrushDefinition& b, int16_t category) {
     const int32_t d = b.dab_type;
     switch (d) {
     case 0:
@@ -116,7 +116,7 @@ std::string resolveBrushUI(const Brush::BrushDefinition& b, int16_t category) {
 BrushBarSections ChooseBrushBarSections(const BrushContext& c) {
     BrushBarSections s;
     s.toolWord = "brush";
-    const Brush::BrushDefinition& inEffect = *c.inEffect;
+    const BrushDef::BrushDefinition& inEffect = *c.inEffect;
     s.grain = "empty";
     if (inEffect.uses_grain() && !BrushBarNoGrainDab(inEffect.dab_type))
         s.grain = c.substituted ? "subst_grain" : "grain";

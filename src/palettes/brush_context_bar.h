@@ -17,8 +17,8 @@ namespace Zantiq::Orvella::Palettes {
 // What the refresh reads, gathered so that the rules can be tried alone.
 struct BrushContext {
     int tool = -1;                        // the current tool's number, -1 for none
-    const Brush::BrushDefinition* brush = nullptr;     // the variant's definition
-    const Brush::BrushDefinition* inEffect = nullptr;  // the substitute while one is active, else brush
+    const BrushDef::BrushDefinition* brush = nullptr;     // the variant's definition
+    const BrushDef::BrushDefinition* inEffect = nullptr;  // the substitute while one is active, else brush
     bool substituted = false;
     int16_t methodsCategory = 0;
 };
@@ -33,7 +33,7 @@ struct BrushBarSections {
 // The current context of the program.
 BrushContext CurrentBrushContext();
 // The dynamic section's layout for a definition in a method category.
-std::string resolveBrushUI(const Brush::BrushDefinition& brush, int16_t methodsCategory);
+std::string resolveBrushUI(const BrushDef::BrushDefinition& brush, int16_t methodsCategory);
 BrushBarSections ChooseBrushBarSections(const BrushContext& context);
 
 // The full refresh (the bar, the dynamic property panels, the hints page);

@@ -42,7 +42,7 @@ HintsPanel::Context hint_context_for(const BrushHintFacts& f) {
 }
 
 void UpdateBrushHints() {
-    const Brush::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
+    const BrushDef::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
     BrushHintFacts facts;
     const Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
     facts.tool = tool ? tool->toolNumber : short(-1);

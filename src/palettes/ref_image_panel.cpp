@@ -255,7 +255,7 @@ bool RefImageSettings::OpenFile(const std::string& path, std::string& why) {
 
 bool RefImageSettings::Open() {
     namespace F = Framework;
-    F::FileOpenDialog dialog;
+    FileIO::FileOpenDialog dialog;
     dialog.setTitle(RefTableText(L"RefImage", L"OpenImageDialogTitle", L"Open Reference Image"));
     constexpr uint32_t kAnyType = 0x3F3F3F3Fu; // "????"
     dialog.addType(kAnyType);
@@ -266,7 +266,7 @@ bool RefImageSettings::Open() {
         const FileIO::FileType* t = FileIO::file_types().by_code(code);
         if ((t != nullptr && t->read) || Formats::CanRead(Formats::TypeFromCode(code))) dialog.addType(code);
     }
-    F::IFileDialogLocations* folder = FileIO::FileLocation(FileIO::DialogLocation::ReferenceImages);
+    Resources::IFileDialogLocations* folder = FileIO::FileLocation(FileIO::DialogLocation::ReferenceImages);
     if (folder != nullptr) {
         dialog.setLocation(folder->get());
         dialog.setDataSource(folder->dataSource());

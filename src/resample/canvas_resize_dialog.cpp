@@ -38,7 +38,7 @@ std::wstring replaceSizeMarker(std::wstring text, int size) {
 
 // A formatter of a physical unit or of percent: its scale and the shown
 // limits of one pixel to the largest side.
-void setUnitFormatter(Framework::FloatDataFormatter& f, float scale) {
+void setUnitFormatter(DataBinding::FloatDataFormatter& f, float scale) {
     f.setDataScaleFactor(scale);
     f.setMin(1.0 / scale);
     f.setMax(double(kResizeMaxSide) / scale);
@@ -62,7 +62,7 @@ CanvasResizeDlg::CanvasResizeDlg(const float& w, const float& h, ResizeDialogRun
     pixelFormatter.setPrecision(0);
     pixelFormatter.setMin(1.0);
     pixelFormatter.setMax(kResizeMaxSide);
-    for (Framework::FloatDataFormatter* f :
+    for (DataBinding::FloatDataFormatter* f :
          {&inchFormatter, &centimetreFormatter, &pointFormatter, &picaFormatter, &columnFormatter})
         f->setPrecision(3);
     percentWidthFormatter.setPrecision(1);
@@ -107,7 +107,7 @@ void CanvasResizeDlg::setPlainAndPercent(float w, float h) {
     percentHeight.setValue(h, nullptr);
 }
 
-Framework::IDataFormatter* CanvasResizeDlg::physicalFormatter(short unit) {
+DataBinding::IDataFormatter* CanvasResizeDlg::physicalFormatter(short unit) {
     switch (unit) {
     case 1: return &inchFormatter;
     case 2: return &centimetreFormatter;
@@ -262,7 +262,7 @@ void CanvasResizeDlg::switchToPixelsOrPercentsFromOtherDimension(bool restore, s
 }
 
 void CanvasResizeDlg::switchFromPixelsOrPercentsToOtherDimension(bool restore,
-                                                                 Framework::IDataFormatter* formatter) {
+                                                                 DataBinding::IDataFormatter* formatter) {
     handlersEnabled = false;
     loadLayout(kResizePlainLayout);
     if (!constrain && pixelOrPercentShown) setSizes(width, height, typedWidth, typedHeight);
@@ -276,7 +276,7 @@ void CanvasResizeDlg::onDimensionUnitComboBox(const short& unit) {
     handlersEnabled = false;
     if (unit == 0 || unit == 6)
         switchToPixelsOrPercentsFromOtherDimension(handlersEnabled, unit);
-    else if (Framework::IDataFormatter* f = physicalFormatter(unit))
+    else if (DataBinding::IDataFormatter* f = physicalFormatter(unit))
         switchFromPixelsOrPercentsToOtherDimension(handlersEnabled, f);
     handlersEnabled = true;
     updateSize(newWidth, newHeight, false);

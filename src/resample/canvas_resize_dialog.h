@@ -78,7 +78,7 @@ public:
 
     template <class T> using Source = DataBinding::DataSource<T>;
     template <class T> using Prop = Property<T, CanvasResizeDlg>;
-    using Format = Source<Framework::IDataFormatter*>;
+    using Format = Source<DataBinding::IDataFormatter*>;
 
     Source<std::wstring> widthLabel{"Dlg-Resize-Width-Label", std::wstring(), false};
     Source<std::wstring> heightLabel{"Dlg-Resize-Height-Label", std::wstring(), false};
@@ -103,10 +103,10 @@ public:
     // The layout file the external slot shows.
     Source<std::wstring> slotLayout{kResizeSlot, std::wstring(), false};
 
-    Framework::UnsignedIntegerDataFormatter pixelFormatter;
-    Framework::FloatDataFormatter inchFormatter, centimetreFormatter, pointFormatter, picaFormatter, columnFormatter;
-    Framework::FloatDataFormatter percentWidthFormatter, percentHeightFormatter;
-    Framework::FloatDataFormatter resolutionInchFormatter, resolutionCentimetreFormatter;
+    DataBinding::UnsignedIntegerDataFormatter pixelFormatter;
+    DataBinding::FloatDataFormatter inchFormatter, centimetreFormatter, pointFormatter, picaFormatter, columnFormatter;
+    DataBinding::FloatDataFormatter percentWidthFormatter, percentHeightFormatter;
+    DataBinding::FloatDataFormatter resolutionInchFormatter, resolutionCentimetreFormatter;
 
 private:
     void changeSize(float value, int which);
@@ -121,10 +121,10 @@ private:
     void updateLabelsStateAfterDimensionWasChanged();
     void updateLabelsDueToDimensionComboBoxState();
     void switchToPixelsOrPercentsFromOtherDimension(bool restore, short unit);
-    void switchFromPixelsOrPercentsToOtherDimension(bool restore, Framework::IDataFormatter* formatter);
+    void switchFromPixelsOrPercentsToOtherDimension(bool restore, DataBinding::IDataFormatter* formatter);
     void getSizesForCanvasResize(float& w, float& h);
     void loadLayout(const wchar_t* layout);
-    Framework::IDataFormatter* physicalFormatter(short unit);
+    DataBinding::IDataFormatter* physicalFormatter(short unit);
     static void setText(Source<std::wstring>& label, const std::wstring& text);
     static void setFlag(Source<bool>& flag, bool on);
 

@@ -23,7 +23,7 @@ constexpr double kResampleCentimetresPerInch = 2.54;
 int ResampleFixed(double v) { return int(std::trunc(v * 65536.0 + 0.5)); }
 double ResampleUnfixed(int v) { return double(v) / 65536.0; }
 
-void SetUpFormatter(Framework::MaskedEditDataFormatter& f, short precision, double low, double high) {
+void SetUpFormatter(DataBinding::MaskedEditDataFormatter& f, short precision, double low, double high) {
     f.setPrecision(precision);
     f.setMin(low);
     f.setMax(high);
@@ -117,8 +117,8 @@ void ResampleDialogData::onResolutionUnitChanged(const DataBinding::IDataSource*
 }
 
 void ResampleDialogData::onDimensionUnitChanged(const DataBinding::IDataSource*) {
-    Framework::IDataFormatter* w = nullptr;
-    Framework::IDataFormatter* h = nullptr;
+    DataBinding::IDataFormatter* w = nullptr;
+    DataBinding::IDataFormatter* h = nullptr;
     switch (dimensionUnit.getValue()) {
     case 0: w = h = &pixelFormatter; break;
     case 1: w = h = &inchFormatter; break;

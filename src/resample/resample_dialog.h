@@ -35,20 +35,20 @@ public:
     void onHeightValueChanged(const DataBinding::IDataSource*);
 
     template <class T> using Source = DataBinding::DataSource<T>;
-    using Format = Source<Framework::IDataFormatter*>;
+    using Format = Source<DataBinding::IDataFormatter*>;
 
-    Framework::FloatDataFormatter resolutionInchFormatter;
-    Framework::FloatDataFormatter resolutionCentimetreFormatter;
+    DataBinding::FloatDataFormatter resolutionInchFormatter;
+    DataBinding::FloatDataFormatter resolutionCentimetreFormatter;
     Format resolutionFormat;
     Source<int> resolution;      // 16.16 pixels per inch
     Source<short> resolutionUnit; // 0 per inch, 1 per centimetre
-    Framework::PixelDataFormatter documentSizeFormatter{false};
-    Framework::DPIDataFormatter documentResolutionFormatter;
-    Framework::UnsignedIntegerDataFormatter pixelFormatter;
-    Framework::FloatDataFormatter inchFormatter;
-    Framework::FloatDataFormatter centimetreFormatter;
-    Framework::FloatDataFormatter percentWidthFormatter;
-    Framework::FloatDataFormatter percentHeightFormatter;
+    DataBinding::PixelDataFormatter documentSizeFormatter{false};
+    DataBinding::DPIDataFormatter documentResolutionFormatter;
+    DataBinding::UnsignedIntegerDataFormatter pixelFormatter;
+    DataBinding::FloatDataFormatter inchFormatter;
+    DataBinding::FloatDataFormatter centimetreFormatter;
+    DataBinding::FloatDataFormatter percentWidthFormatter;
+    DataBinding::FloatDataFormatter percentHeightFormatter;
     Format widthFormat;
     Format heightFormat;
     Format documentSizeFormat;

@@ -23,7 +23,7 @@ TKvoStringUTF8 gAlertLogPathName;
 
 namespace {
 
-using Zantiq::Orvella::Framework::AlertPresenterSlot;
+using Zantiq::Orvella::Resources::AlertPresenterSlot;
 using Zantiq::Orvella::Platform::String::Table;
 
 TKvoStringUTF8 fromUTF8(const char* text) {
@@ -330,13 +330,13 @@ void LogAlertMessage(const std::wstring& text) {
 }
 
 // Without a presenter the text is logged and the first button taken.
-signed char Zantiq::Orvella::Framework::IAlertPresenter::showMessage(const std::wstring& text, int) {
+signed char Zantiq::Orvella::Resources::IAlertPresenter::showMessage(const std::wstring& text, int) {
     LogAlertMessage(text);
     return 1;
 }
 
 // Without a presenter the key's text is logged as it stands.
-signed char Zantiq::Orvella::Framework::IAlertPresenter::showKeyedMessage(const std::string& key, int,
+signed char Zantiq::Orvella::Resources::IAlertPresenter::showKeyedMessage(const std::string& key, int,
                                                                          const std::string&, const std::string&,
                                                                          const std::string&) {
     LogAlertMessage(Table::instance()->getString(L"Str#", utf8_to_w(key)));

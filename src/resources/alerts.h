@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Resources {
 
 // The message box that shows alerts, registered by the user-interface layer
 // (tests register their own). Answers are 1-based button numbers. The default
@@ -33,7 +33,7 @@ inline IAlertPresenter* AlertPresenter() {
     return AlertPresenterSlot::isRegistered() ? &AlertPresenterSlot::get() : nullptr;
 }
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::Resources
 
 // The four alert parameters, for "^0" to "^3".
 class CParamText {

@@ -21,7 +21,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Utility = Zantiq::Orvella::Utility;
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Resources {
 
 // The registered services, or null while their defaults answer.
 ICanvasFiles* canvasFilesService() {
@@ -31,11 +31,11 @@ IBrushSelection* brushSelectionService() {
     return BrushSelectionSlot::isRegistered() ? &BrushSelectionSlot::get() : nullptr;
 }
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::Resources
 
 namespace {
 
-namespace fw = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 
 constexpr double kCentimetresPerInch = 2.54;
 constexpr double kPointsPerInch = 72.27;
@@ -126,7 +126,7 @@ bool GetDoubleFromString(unsigned char* text, double* out, double min, double ma
 OSErr getCanvasFSRef(const Picture::canvas* document, FSRef* ref) {
     if (document == nullptr || ref == nullptr)
         return paramErr;
-    fw::ICanvasFiles* files = fw::canvasFilesService();
+    Resources::ICanvasFiles* files = Resources::canvasFilesService();
     if (files == nullptr)
         return fnfErr;
     return refFromPath(files->fullPath(*document), ref);
@@ -135,7 +135,7 @@ OSErr getCanvasFSRef(const Picture::canvas* document, FSRef* ref) {
 OSErr getCanvasParentFSRef(const Picture::canvas* document, FSRef* ref) {
     if (document == nullptr || ref == nullptr)
         return paramErr;
-    fw::ICanvasFiles* files = fw::canvasFilesService();
+    Resources::ICanvasFiles* files = Resources::canvasFilesService();
     if (files == nullptr)
         return fnfErr;
     return refFromPath(files->folderPath(*document), ref);
@@ -200,7 +200,7 @@ float rad2deg_double_pi(float radians) {
 } // namespace Zantiq::Orvella::Resources
 
 bool CBrushStateHelper::setBrush(const std::string& category, const std::string& variant, float size) {
-    fw::IBrushSelection* brushes = fw::brushSelectionService();
+    Resources::IBrushSelection* brushes = Resources::brushSelectionService();
     if (brushes == nullptr)
         return false;
     mDefinition = brushes->currentDefinition();
@@ -216,7 +216,7 @@ bool CBrushStateHelper::setBrush(const std::string& category, const std::string&
 }
 
 bool CBrushStateHelper::gotoBrush(const std::string& category, const std::string& variant) {
-    fw::IBrushSelection* brushes = fw::brushSelectionService();
+    Resources::IBrushSelection* brushes = Resources::brushSelectionService();
     if (brushes == nullptr)
         return false;
     return brushes->gotoBrushByKey(TKvoStringUTF8(category),

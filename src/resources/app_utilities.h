@@ -19,7 +19,7 @@ class canvas;
 } // namespace Zantiq::Orvella::Picture
 class CBrushStateHelper;
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Resources {
 
 // The document's files as the picture layer knows them; the picture layer
 // registers them. Until it does, a document has no file.
@@ -54,7 +54,7 @@ public:
 };
 using BrushSelectionSlot = Registered<IBrushSelection>;
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::Resources
 
 // ---- numbers and units ----
 

@@ -110,10 +110,10 @@ const std::array<wp_mac_map_entry, kFileTypeMapCount + 1> wp_mac_map = makeMap()
 
 namespace {
 
-using Zantiq::Orvella::Framework::FileDialogAnswer;
-using Zantiq::Orvella::Framework::FileDialogPanel;
-using Zantiq::Orvella::Framework::FileDialogRequest;
-using Zantiq::Orvella::Framework::IFileDialogLocations;
+using Zantiq::Orvella::Resources::FileDialogAnswer;
+using Zantiq::Orvella::Resources::FileDialogPanel;
+using Zantiq::Orvella::Resources::FileDialogRequest;
+using Zantiq::Orvella::Resources::IFileDialogLocations;
 
 bool isTableType(unsigned int type) {
     for (const wp_mac_map_entry* e = wp_mac_map.data(); e->type != 0; ++e)

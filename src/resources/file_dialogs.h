@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Resources {
 
 // The remembered folder of a dialog, supplied by the caller.
 class IFileDialogLocations {
@@ -57,7 +57,7 @@ public:
 // The panel the user-interface layer registers; tests register their own.
 using FileDialogPanel = Registered<IFileDialogPanel>;
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::Resources
 
 // One entry of the extension table: a type and its short and long extensions, stored
 // without the full stop.
@@ -85,8 +85,8 @@ TKvoStringUTF8 GetExtFromFileType(const unsigned int& type, bool longForm);
 // Runs the open dialog; on confirmation path is the chosen file and type its type.
 bool POpenFileDialogEx(TKvoStringUTF8& path, unsigned int& type, const TKvoStringUTF8& title,
                        int typeCount, const unsigned int* types,
-                       Zantiq::Orvella::Framework::IFileDialogLocations& locations);
+                       Zantiq::Orvella::Resources::IFileDialogLocations& locations);
 // Runs the save dialog; on confirmation path is the full path to save to.
 bool PSaveFileDialogEx(TKvoStringUTF8& path, const TKvoStringUTF8& title,
                        const TKvoStringUTF8& fileName, int typeCount, const unsigned int* types,
-                       Zantiq::Orvella::Framework::IFileDialogLocations& locations);
+                       Zantiq::Orvella::Resources::IFileDialogLocations& locations);

@@ -8,7 +8,7 @@
 
 #include <map>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Resources {
 
 namespace detail {
 // The registered services, or null while their defaults answer.
@@ -18,11 +18,11 @@ INameDialog* nameDialog() { return registeredOrNull<NameDialogSlot>(); }
 IPopupControls* popups() { return registeredOrNull<PopupControlsSlot>(); }
 } // namespace detail
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::Resources
 
 namespace {
 
-namespace fw = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 
 constexpr short kReplaceList = 222;
 constexpr short kReplaceIndex = 538;
@@ -48,7 +48,7 @@ CReverseLookup& get_preset_lookup_table(unsigned int type) { return reverseStrin
 
 bool save_resource(unsigned int type, const TKvoStringUTF8& name, int length, void (*pack)(char**),
                    bool ask) {
-    fw::IPresetRecordStore* store = fw::detail::store();
+    Resources::IPresetRecordStore* store = Resources::detail::store();
     if (store == nullptr)
         return false;
     const bool exists = store->DoesPresetExist(type, name);
@@ -72,7 +72,7 @@ bool save_resource(unsigned int type, const TKvoStringUTF8& name, int length, vo
 
 void restore_resource(unsigned int type, const TKvoStringUTF8& name, void (*unpack)(char**),
                       bool translate) {
-    fw::IPresetRecordStore* store = fw::detail::store();
+    Resources::IPresetRecordStore* store = Resources::detail::store();
     unsigned char buffer[256];
     TKvoStringUTF8 stored = throughPascal(name, buffer);
     if (translate) {
@@ -91,7 +91,7 @@ void restore_resource(unsigned int type, const TKvoStringUTF8& name, void (*unpa
 }
 
 bool remove_resource(unsigned int type, const TKvoStringUTF8& name) {
-    fw::IPresetRecordStore* store = fw::detail::store();
+    Resources::IPresetRecordStore* store = Resources::detail::store();
     if (store == nullptr || !store->DoesPresetExist(type, name))
         return false;
     store->DeletePreset(type, name);
@@ -102,7 +102,7 @@ bool get_resource_name(short dialog, TKvoStringUTF8& name) {
     const std::wstring proposed = static_cast<std::wstring>(name);
     for (;;) {
         std::wstring answer;
-        fw::INameDialog* names = fw::detail::nameDialog();
+        Resources::INameDialog* names = Resources::detail::nameDialog();
         if (names != nullptr && (dialog == 318 || dialog == 539))
             answer = names->askName("Save-Stroke-Preset-Name|SaveAs",
                                     dialog == 318 ? "Save-Stroke-Preset-Name|Title"
@@ -116,13 +116,13 @@ bool get_resource_name(short dialog, TKvoStringUTF8& name) {
         }
         const std::wstring warning = Zantiq::Orvella::Platform::String::Table::instance()->getString(
             L"Save-Stroke-Preset-Name", L"WarningChar");
-        if (auto* box = fw::AlertPresenter())
+        if (auto* box = Resources::AlertPresenter())
             box->showMessage(warning, 1);
     }
 }
 
 short get_cur_menu_selection(short item) {
-    fw::IPopupControls* popups = fw::detail::popups();
+    Resources::IPopupControls* popups = Resources::detail::popups();
     short value = -1;
     if (popups != nullptr && popups->selectedValue(item, value))
         return value;

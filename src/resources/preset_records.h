@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Resources {
 
 // The preset record store of the preferences layer; records are identified by a
 // four-character type and a name and hold a relocatable block.
@@ -57,7 +57,7 @@ using PresetRecordStoreSlot = Registered<IPresetRecordStore>;
 using NameDialogSlot = Registered<INameDialog>;
 using PopupControlsSlot = Registered<IPopupControls>;
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::Resources
 
 // The name table of a preset type, created empty on first use; it lives as long as the
 // process.

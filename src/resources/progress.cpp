@@ -29,9 +29,9 @@ bool g_modalStateChanged = false;
 
 namespace {
 
-using Zantiq::Orvella::Framework::IProgressHost;
-using Zantiq::Orvella::Framework::ProgressHost;
-using Zantiq::Orvella::Framework::ProgressPanel;
+using Zantiq::Orvella::Resources::IProgressHost;
+using Zantiq::Orvella::Resources::ProgressHost;
+using Zantiq::Orvella::Resources::ProgressPanel;
 
 constexpr int kBusyCursor = 300;     // first of the eight busy-cursor frames
 constexpr UInt32 kCursorTicks = 6;   // ticks between cursor frames

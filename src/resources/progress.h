@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Resources {
 
 // The progress panel of the user-interface layer; by default nothing is shown.
 class IProgressPanel {
@@ -39,7 +39,7 @@ public:
 using ProgressPanel = Registered<IProgressPanel>;
 using ProgressHost = Registered<IProgressHost>;
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::Resources
 
 // One saved report: the state of an enclosing report while an inner one runs.
 struct ProgressEntry {

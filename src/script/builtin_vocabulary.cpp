@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -38,22 +38,22 @@ constexpr size_t kAddedRowRoom = 160;
 // The table's own handlers, one for each brush setting's script face and the
 // room for the entered rows: each handler needs a stand-in of its own, made at
 // compile time.
-constexpr size_t kHandlerRoom = kOwnHandlerCount + Brush::kBrushScriptControlCount + kAddedRowRoom;
+constexpr size_t kHandlerRoom = kOwnHandlerCount + BrushDef::kBrushScriptControlCount + kAddedRowRoom;
 
 // The handler of a brush setting's slider or pop-up, from its script face: a
 // parameter handler, a slider's value 32-bit. It has no name: its
 // implementation is attached to the row (attach_brush_setting_handler).
-builtin_handler_entry setting_handler(const Brush::BrushSetting& s) {
-    const Brush::BrushScriptFace& f = s.control.script;
+builtin_handler_entry setting_handler(const BrushDef::BrushSetting& s) {
+    const BrushDef::BrushScriptFace& f = s.control.script;
     return {nullptr, f.subsystem, f.keyword, -1, nullptr, -1, -1, 0x0000, 0, f.token,
-            s.control.kind == Brush::BrushControlKind::kSlider, nullptr};
+            s.control.kind == BrushDef::BrushControlKind::kSlider, nullptr};
 }
 
 // The table's own rows with each brush setting's face after the last of its
 // subsystem's own rows (or those of the subsystems before it).
 std::vector<builtin_handler_entry> writtenRows() {
     std::vector<builtin_handler_entry> v(std::begin(kOwnHandlers), std::end(kOwnHandlers));
-    for (const Brush::BrushSetting* s : Brush::brush_script_controls()) {
+    for (const BrushDef::BrushSetting* s : BrushDef::brush_script_controls()) {
         const builtin_handler_entry e = setting_handler(*s);
         auto at = v.end();
         while (at != v.begin() && std::prev(at)->subsystem > e.subsystem)
@@ -79,8 +79,8 @@ constexpr builtin_simple_param_entry kOwnSimpleParams[] = {
 std::vector<builtin_simple_param_entry> writtenSimpleParams() {
     std::vector<builtin_simple_param_entry> v(std::begin(kOwnSimpleParams),
                                               std::end(kOwnSimpleParams));
-    for (const Brush::BrushSetting& s : Brush::brush_settings()) {
-        const Brush::BrushSettingParameter& p = s.parameter;
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings()) {
+        const BrushDef::BrushSettingParameter& p = s.parameter;
         if (p.number >= 0)
             v.push_back(
                 {p.number, p.keyword, brush_setting_parameter_kind(s), p.minimum, p.maximum});
@@ -216,10 +216,10 @@ VocabularyTable::VocabularyTable() : mRows(writtenRows()), mSimpleParams(written
         if (mRows[i].name) mPlaces.emplace(mRows[i].name, i);
     // Each brush setting's face: the parameter handler without a name under
     // the face's keyword.
-    const auto faces = Brush::brush_script_controls();
+    const auto faces = BrushDef::brush_script_controls();
     mFacePlaces.assign(faces.size(), kNoPlace);
     for (size_t f = 0; f < faces.size(); ++f) {
-        const Brush::BrushScriptFace& face = faces[f]->control.script;
+        const BrushDef::BrushScriptFace& face = faces[f]->control.script;
         for (size_t i = 0; i < mRows.size(); ++i)
             if (!mRows[i].name && mRows[i].token < 0 && mRows[i].parameter == face.token &&
                 mRows[i].keyword == face.keyword) {
@@ -240,7 +240,7 @@ size_t VocabularyTable::place(const char* name) const {
     return named == mPlaces.end() ? kNoPlace : named->second;
 }
 
-size_t VocabularyTable::facePlace(const Brush::BrushSetting& row) const {
+size_t VocabularyTable::facePlace(const BrushDef::BrushSetting& row) const {
     const int face = brush_script_control_place(row);
     return face < 0 ? kNoPlace : mFacePlaces[size_t(face)];
 }
@@ -362,14 +362,14 @@ bool script_operation_available(const char* name) {
     return handlers()[place].builtin || implementations()[place];
 }
 
-bool attach_brush_setting_handler(const Brush::BrushSetting& row, script_handler implementation) {
+bool attach_brush_setting_handler(const BrushDef::BrushSetting& row, script_handler implementation) {
     const size_t place = VocabularyTable::instance().facePlace(row);
     if (place >= handlers().size()) return false;
     implementations()[place] = implementation;
     return true;
 }
 
-bool brush_setting_handler_attached(const Brush::BrushSetting& row) {
+bool brush_setting_handler_attached(const BrushDef::BrushSetting& row) {
     const size_t place = VocabularyTable::instance().facePlace(row);
     return place < handlers().size() && implementations()[place] != nullptr;
 }

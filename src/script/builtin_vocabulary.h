@@ -75,7 +75,7 @@ public:
     // The place of the first row of the handler's name; kNoPlace for none.
     size_t place(const char* name) const;
     // The place of a brush setting's face; kNoPlace for a row without one.
-    size_t facePlace(const Zantiq::Orvella::Brush::BrushSetting& row) const;
+    size_t facePlace(const Zantiq::Orvella::BrushDef::BrushSetting& row) const;
 
     // Enters a row at the end under add_vocabulary_row's rules (true, and
     // nothing entered, for a row of a name entered already alike); its
@@ -123,9 +123,9 @@ bool attach_script_handler(const char* name, script_handler implementation);
 // Attaches the implementation of a brush setting's script face (a row of
 // the brush settings table with a slider or pop-up face), or detaches it with
 // null. False for a row without a face.
-bool attach_brush_setting_handler(const Zantiq::Orvella::Brush::BrushSetting& row, script_handler implementation);
+bool attach_brush_setting_handler(const Zantiq::Orvella::BrushDef::BrushSetting& row, script_handler implementation);
 // True when a brush setting's face has its implementation attached.
-bool brush_setting_handler_attached(const Zantiq::Orvella::Brush::BrushSetting& row);
+bool brush_setting_handler_attached(const Zantiq::Orvella::BrushDef::BrushSetting& row);
 // The text keyword of a token (with its flag bit 0 as `alternate`, for the
 // tokens whose two keywords it tells apart) or of a parameter number, or the
 // handler's name without "proc_" for a token that has none; null when the

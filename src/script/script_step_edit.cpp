@@ -54,7 +54,7 @@ std::wstring set_number_note(double min, double max) {
 bool execute_set_number_dialog(TKvoStringUTF8& label, double* value, double min, double max, short decimals,
                                float step) {
     DataSource<std::wstring> labelSource("Dlg-Set-Number-Label", static_cast<std::wstring>(label), false);
-    Zantiq::Orvella::Framework::DoubleDataFormatter formatter;
+    Zantiq::Orvella::DataBinding::DoubleDataFormatter formatter;
     std::wstring note;
     const char* dialog = "Dialog Set Number";
     if (max > min) {
@@ -71,7 +71,7 @@ bool execute_set_number_dialog(TKvoStringUTF8& label, double* value, double min,
     formatter.setDataScaleFactor(1.0);
     DataSource<double> valueSource("Dlg-Set-Number-Value", *value, false);
     DataSource<std::wstring> noteSource("Dlg-Set-Number-Note", note, false);
-    DataSource<Zantiq::Orvella::Framework::IDataFormatter*> formatterSource("Dlg-Set-Number-Formatter", &formatter,
+    DataSource<Zantiq::Orvella::DataBinding::IDataFormatter*> formatterSource("Dlg-Set-Number-Formatter", &formatter,
                                                                             false);
     if (!confirmed(dialog)) return false;
     *value = valueSource.getValue();

@@ -32,6 +32,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace {
@@ -119,7 +120,7 @@ bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18
 // coordinates) samples the clone source. A brush that does not clone moves
 // it only for the rubber stamp; a replayed recorded stroke leaves it alone.
 void strokeUpdateCloneMarker(const Brush::brush_engine& engine, const stroke_driver_state& stroke,
-                             const Brush::BrushDefinition& b, const Utility::BrushSavePnt& p) {
+                             const BrushDef::BrushDefinition& b, const Utility::BrushSavePnt& p) {
     Picture::canvas* c = Picture::main_drawing_buffer;
     if (c == nullptr || stroke.replaying_stroke) return;
     const bool clones = strokeCloningMethod(b.pen_type) && b.takes_pen_types();
@@ -277,7 +278,7 @@ bool draw_first_point(Utility::BrushSavePnt* p) {
     state.stroke_aborted = true; // until the engine has the first point
     main_drawing_undo = false;
     // The temporary stroke layer follows the variant the stroke paints with.
-    const Brush::BrushDefinition& brush = painting.bdef;
+    const BrushDef::BrushDefinition& brush = painting.bdef;
     driver.buddy.attributes = stroke_attributes{brush.use_stroke_attributes != 0 && brush.uses_stroke_attributes(),
                                                 brush.merge_mode, brush.stroke_opacity};
     driver.buddy.InitBuddy(stroke);

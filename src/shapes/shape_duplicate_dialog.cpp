@@ -38,7 +38,7 @@ int32_t HeldOffset(int value) {
 
 } // namespace
 
-std::wstring DegreesFormatter::represent(const DB::IDataSource* source, Zantiq::Orvella::Framework::IFormatHost*) {
+std::wstring DegreesFormatter::represent(const DB::IDataSource* source, Zantiq::Orvella::DataBinding::IFormatHost*) {
     const auto* angle = dynamic_cast<const DB::DataSource<int>*>(source);
     if (angle == nullptr) return L"";
     wchar_t text[32];

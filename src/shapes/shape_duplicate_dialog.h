@@ -27,10 +27,10 @@ namespace Zantiq::Orvella::Shapes {
 inline constexpr const wchar_t* kDuplicateTransformLayout = L"Set Duplicate Transformation";
 
 // A 16.16 angle in radians shown and typed in degrees.
-class DegreesFormatter : public Zantiq::Orvella::Framework::IDataFormatter {
+class DegreesFormatter : public Zantiq::Orvella::DataBinding::IDataFormatter {
 public:
     std::wstring represent(const Zantiq::Orvella::DataBinding::IDataSource* source,
-                           Zantiq::Orvella::Framework::IFormatHost* host) override;
+                           Zantiq::Orvella::DataBinding::IFormatHost* host) override;
     void parse(const std::wstring& text, Zantiq::Orvella::DataBinding::IDataSource* source) override;
 };
 
@@ -65,7 +65,7 @@ public:
 
 private:
     DegreesFormatter mDegrees;
-    Zantiq::Orvella::DataBinding::DataSource<Zantiq::Orvella::Framework::IDataFormatter*> mDegreesFormat;
+    Zantiq::Orvella::DataBinding::DataSource<Zantiq::Orvella::DataBinding::IDataFormatter*> mDegreesFormat;
     Zantiq::Orvella::DataBinding::ReflectBinding<DialogSetDuplicateTransformation> mHListener, mVListener,
         mAspectListener;
     bool mShown = false;

@@ -61,7 +61,7 @@ std::wstring drawerBrushCategory() {
 
 // The button text of a click; empty for any other arguments.
 std::wstring drawerButtonText(const DataBinding::IEventArguments* arguments) {
-    const auto* button = dynamic_cast<const Framework::ButtonArguments*>(arguments);
+    const auto* button = dynamic_cast<const DataBinding::ButtonArguments*>(arguments);
     return button != nullptr ? button->getText() : std::wstring();
 }
 

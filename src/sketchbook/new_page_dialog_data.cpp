@@ -26,7 +26,7 @@ std::wstring wideText(const std::string& utf8) {
 }
 std::string utf8Text(const std::wstring& wide) { return std::string(TKvoStringUTF8(wide).GetUTF8()); }
 
-void setUpFormatter(Framework::FloatDataFormatter& f, double min, double max, float scale) {
+void setUpFormatter(DataBinding::FloatDataFormatter& f, double min, double max, float scale) {
     f.setMin(min);
     f.setMax(max);
     f.setDataScaleFactor(scale);
@@ -64,7 +64,7 @@ NewPageBookDialogData::NewPageBookDialogData(const Sketchbook* book)
       dimensionUnitSource("Dialog-New-DimUnit", 0, book == nullptr),
       nameSource("Dialog-New-Name", wideText(getUntitledSketchbookName(book == nullptr)), false),
       saveLocationSource("Dialog-New-SaveLocation", wideText(DocumentsFolder()), true) {
-    for (Framework::FloatDataFormatter* f : {&ppiFormatter, &ppcmFormatter, &inchFormatter, &cmFormatter}) {
+    for (DataBinding::FloatDataFormatter* f : {&ppiFormatter, &ppcmFormatter, &inchFormatter, &cmFormatter}) {
         f->setStep(1);
         f->setPrecision(1);
     }
@@ -155,7 +155,7 @@ void NewPageBookDialogData::onResolutionValueChanged(const IDataSource*) {
 void NewPageBookDialogData::onResolutionUnitChanged(const IDataSource*) {
     const int16_t unit = resolutionUnitSource.getValue();
     if (unit == 0 || unit == 1) {
-        Framework::IDataFormatter* f = unit == 0 ? &ppiFormatter : &ppcmFormatter;
+        DataBinding::IDataFormatter* f = unit == 0 ? &ppiFormatter : &ppcmFormatter;
         if (resolutionFormatSource.getValue() != f) resolutionFormatSource.setValue(f, nullptr);
     }
     renotifyDialogSource(dimensionFormatSource);
@@ -165,7 +165,7 @@ void NewPageBookDialogData::onDimensionUnitChanged(const IDataSource*) {
     const int16_t unit = dimensionUnitSource.getValue();
     if (unit < 0 || unit > 2) return;
     if (unit != 0) renotifyDialogSource(resolutionSource);
-    Framework::IDataFormatter* f = unit == 0   ? static_cast<Framework::IDataFormatter*>(&pixelFormatter)
+    DataBinding::IDataFormatter* f = unit == 0   ? static_cast<DataBinding::IDataFormatter*>(&pixelFormatter)
                                    : unit == 1 ? &inchFormatter
                                                : &cmFormatter;
     if (dimensionFormatSource.getValue() != f) dimensionFormatSource.setValue(f, nullptr);

@@ -54,15 +54,15 @@ public:
     SketchbookPersistentData format() const;
 
 private:
-    Framework::FloatDataFormatter ppiFormatter;
-    Framework::FloatDataFormatter ppcmFormatter;
-    DataBinding::DataSource<Framework::IDataFormatter*> resolutionFormatSource;
+    DataBinding::FloatDataFormatter ppiFormatter;
+    DataBinding::FloatDataFormatter ppcmFormatter;
+    DataBinding::DataSource<DataBinding::IDataFormatter*> resolutionFormatSource;
     DataBinding::DataSource<int> resolutionSource;
     DataBinding::DataSource<int16_t> resolutionUnitSource;
-    Framework::UnsignedIntegerDataFormatter pixelFormatter;
-    Framework::FloatDataFormatter inchFormatter;
-    Framework::FloatDataFormatter cmFormatter;
-    DataBinding::DataSource<Framework::IDataFormatter*> dimensionFormatSource;
+    DataBinding::UnsignedIntegerDataFormatter pixelFormatter;
+    DataBinding::FloatDataFormatter inchFormatter;
+    DataBinding::FloatDataFormatter cmFormatter;
+    DataBinding::DataSource<DataBinding::IDataFormatter*> dimensionFormatSource;
     DataBinding::DataSource<int> widthSource;
     DataBinding::DataSource<int> heightSource;
     DataBinding::DataSource<int16_t> dimensionUnitSource;

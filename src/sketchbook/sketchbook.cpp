@@ -229,7 +229,7 @@ Sketchbook::SketchbookNavigationResponder::~SketchbookNavigationResponder() = de
 
 void Sketchbook::SketchbookNavigationResponder::onClick(const DataBinding::IEventSender*,
                                                         const DataBinding::IEventArguments* arguments) {
-    const auto* button = dynamic_cast<const Framework::ButtonArguments*>(arguments);
+    const auto* button = dynamic_cast<const DataBinding::ButtonArguments*>(arguments);
     if (button == nullptr || button->getText().empty()) return;
     const std::string name = utf8Of(button->getText());
     // Only the book's own pages: a click never makes a page.

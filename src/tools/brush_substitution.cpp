@@ -60,7 +60,7 @@ public:
     // The size, opacity and grain controls write the tool's brush through
     // this record: while the tool's brush is in, it is the chosen brush's
     // definition, edited in place, not through the chosen brush's door.
-    ::Zantiq::Orvella::Brush::BrushDefinition* substitution_brush() override {
+    ::Zantiq::Orvella::BrushDef::BrushDefinition* substitution_brush() override {
         BrushSubstitution* s = BrushSubstitution::existing();
         return s ? const_cast<BrushDefinition*>(s->getSubstitution()) : nullptr;
     }

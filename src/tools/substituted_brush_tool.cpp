@@ -54,9 +54,9 @@ std::string brushXML(BrushDefinition& brush) {
 } // namespace
 
 void CSubstitutedBrushTool::ZeroBrush(BrushDefinition& b) {
-    static_assert(std::is_trivially_copyable_v<Brush::BrushDefinitionPacked>);
+    static_assert(std::is_trivially_copyable_v<BrushDef::BrushDefinitionPacked>);
     b = BrushDefinition{};
-    std::memset(static_cast<void*>(static_cast<Brush::BrushDefinitionPacked*>(&b)), 0, sizeof(Brush::BrushDefinitionPacked));
+    std::memset(static_cast<void*>(static_cast<BrushDef::BrushDefinitionPacked*>(&b)), 0, sizeof(BrushDef::BrushDefinitionPacked));
 }
 
 void CSubstitutedBrushTool::RoundPen(BrushDefinition& b) {

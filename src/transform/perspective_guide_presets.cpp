@@ -269,7 +269,7 @@ void PerspectiveGuidesPresets::onPresetChosen() {
 void PerspectiveGuidesPresets::addPreset() {
     if (Framework::PresetsSerializer* presets = serializer()) {
         const std::wstring name =
-            Framework::NameDialogSlot::get().askName("Save-Stroke-Preset-Name|TitlePreset", "Save-Stroke-Preset-Name|SaveAs", L"");
+            Resources::NameDialogSlot::get().askName("Save-Stroke-Preset-Name|TitlePreset", "Save-Stroke-Preset-Name|SaveAs", L"");
         if (!name.empty()) {
             std::vector<DataBinding::WString> names;
             presets->GetPresetListNames(&names);

@@ -9,6 +9,7 @@
 
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
+#include "platform/services/framework_forward.h"
 
 #include <memory>
 #include <string>
@@ -16,9 +17,6 @@
 
 namespace Zantiq::Orvella::Platform::XML {
 class Document;
-}
-namespace Zantiq::Orvella::Framework {
-class PresetsSerializer;
 }
 
 namespace Zantiq::Orvella::Transform {

@@ -631,15 +631,15 @@ struct FormattedField {
     SourceBinding* value = nullptr;
     SourceBinding* format = nullptr;
 
-    Framework::IDataFormatter* formatter() const {
+    DataBinding::IDataFormatter* formatter() const {
         IDataSource* s = format ? format->getDataSource() : nullptr;
-        auto* typedFormat = typed<Framework::IDataFormatter*>(s);
+        auto* typedFormat = typed<DataBinding::IDataFormatter*>(s);
         return typedFormat ? typedFormat->getValue() : nullptr;
     }
     void show() const {
         IDataSource* s = value ? value->getDataSource() : nullptr;
         if (!field || s == nullptr) return;
-        Framework::IDataFormatter* f = formatter();
+        DataBinding::IDataFormatter* f = formatter();
         field->setText(f ? QString::fromStdWString(f->represent(s, nullptr)) : readText(s));
     }
 };
@@ -1217,7 +1217,7 @@ QWidget* ControlBindings::buildFormattedField(const ControlLayout& control, QWid
     // holds, which its listeners may have changed again.
     QObject::connect(field, &QLineEdit::editingFinished, mAlive.get(), [state] {
         IDataSource* s = state->value->target();
-        Framework::IDataFormatter* f = state->formatter();
+        DataBinding::IDataFormatter* f = state->formatter();
         if (s == nullptr || !state->field) return;
         if (f != nullptr) f->parse(state->field->text().trimmed().toStdWString(), s);
         state->show();

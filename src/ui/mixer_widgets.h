@@ -4,6 +4,8 @@
 // program; the bound controls tie it to its list source and click event.
 #pragma once
 
+#include "platform/services/framework_forward.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -14,10 +16,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace Zantiq::Orvella::Framework {
-class IColorMixCanvas;
-}
 
 namespace Zantiq::Orvella::UI {
 

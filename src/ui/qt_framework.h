@@ -287,7 +287,7 @@ class QtUserExperience final : public Framework::IUserExperience,
                                public Framework::IMessageBox,
                                public Framework::IMenuService,
                                public Framework::IPaletteService,
-                               public Framework::IAlertPresenter {
+                               public Resources::IAlertPresenter {
 public:
     QtUserExperience(Framework::ICombinedServices* services, std::string layoutFolder);
     ~QtUserExperience() override;

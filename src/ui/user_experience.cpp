@@ -360,13 +360,13 @@ Framework::IUserExperience* CreateUserExperience(Framework::ICombinedServices* s
         return nullptr;
     }
     gFramework = new QtUserExperience(services, resolveLayoutFolder());
-    Framework::AlertPresenterSlot::set(gFramework);
+    Resources::AlertPresenterSlot::set(gFramework);
     return gFramework;
 }
 
 void EndUserExperience() {
     if (gFramework) {
-        Framework::AlertPresenterSlot::set(nullptr);
+        Resources::AlertPresenterSlot::set(nullptr);
         delete gFramework;
         gFramework = nullptr;
     }

@@ -43,7 +43,7 @@ float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 } // namespace
 
-settings settings_of(const Brush::BrushDefinition& b) {
+settings settings_of(const BrushDef::BrushDefinition& b) {
     constexpr float kTwoPi = 6.2831853f;
     settings s;
     s.pickup = Limited(b.pickup, 0.0f, 1.0f);

@@ -31,7 +31,7 @@ struct settings {
     float diffuse_direction_amount = 0.0f;
     bool diffuse_accurate = false;
 };
-settings settings_of(const Brush::BrushDefinition& b);
+settings settings_of(const BrushDef::BrushDefinition& b);
 
 // The 16 directions, counter-clockwise from the right, with y up: (x, y).
 struct direction {

@@ -15,6 +15,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -28,20 +29,20 @@ constexpr WetSpan kEmptyTileSpan = {241, -1, false};
 
 // ---------------------------------------------------------------- brush tests
 
-bool is_lattice_watercolor_brush(const Brush::BrushDefinition& b) {
+bool is_lattice_watercolor_brush(const BrushDef::BrushDefinition& b) {
     const int32_t d = b.dab_type;
     const bool dab = d <= 5 || (d >= 26 && d <= 29) || (d >= 44 && d <= 46) || d == 48 || d == 49 ||
                      d == 50 || d == 52;
     return dab && b.pen_type >= 25 && b.pen_type <= 29;
 }
 
-bool is_lattice_oil_brush(const Brush::BrushDefinition& b) {
+bool is_lattice_oil_brush(const BrushDef::BrushDefinition& b) {
     const int32_t d = b.dab_type;
     const bool dab = d <= 5 || d == 48 || d == 49 || d == 50 || d == 52;
     return dab && b.pen_type == 30;
 }
 
-const Brush::BrushDefinition& lattice_brush() { return Brush::ChosenBrush::get().definition(); }
+const BrushDef::BrushDefinition& lattice_brush() { return Brush::ChosenBrush::get().definition(); }
 
 // ---------------------------------------------------------------- WetData
 

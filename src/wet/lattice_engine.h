@@ -350,12 +350,12 @@ private:
 };
 
 // What the brush's method and dab type make of it.
-bool is_lattice_watercolor_brush(const Zantiq::Orvella::Brush::BrushDefinition& b);
-bool is_lattice_oil_brush(const Zantiq::Orvella::Brush::BrushDefinition& b);
+bool is_lattice_watercolor_brush(const Zantiq::Orvella::BrushDef::BrushDefinition& b);
+bool is_lattice_oil_brush(const Zantiq::Orvella::BrushDef::BrushDefinition& b);
 
 // The brush the engine reads its settings from: the chosen variant, as the
 // program hands it (brush/engine/chosen_brush.h).
-const Zantiq::Orvella::Brush::BrushDefinition& lattice_brush();
+const Zantiq::Orvella::BrushDef::BrushDefinition& lattice_brush();
 
 // The switch that holds the lattice still ("LBM-PauseDiffusion").
 bool lattice_diffusion_paused();

@@ -14,7 +14,7 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -196,7 +196,7 @@ bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool finishOil
     }
     // The step's budget is counted in passes, one pass to a tick, so that the
     // same strokes and ticks give the same paint on any machine.
-    const Brush::BrushDefinition& b = lattice_brush();
+    const BrushDef::BrushDefinition& b = lattice_brush();
     const int budget = int(b.animation_step);
     Rect result{0, 0, 0, 0};
     bool over = false;

@@ -688,7 +688,7 @@ bool LBM_Watercolor::FlowOilTiles(Rect* rect) {
     const lattice_saved saved = lattice_saved_of(entry);
     const int columns = Zantiq::Orvella::Picture::tile_store::tiles_across(L->image()), rows = Zantiq::Orvella::Picture::tile_store::tiles_down(L->image());
     const bool span_mode = !first_pass && L->lattice_unfinalized == 0;
-    const Zantiq::Orvella::Brush::BrushDefinition& brush = lattice_brush();
+    const Zantiq::Orvella::BrushDef::BrushDefinition& brush = lattice_brush();
     const OilPassConstants k{this, brush.pickup_rate, brush.granulation,
                              m_PaperPermeability > 0.0f || m_Absorption > 0.0f || brush.granulation > 0.0f,
                              m_OilRunPass};

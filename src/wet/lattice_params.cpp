@@ -9,7 +9,7 @@
 #include "wet/lattice_engine.h"
 #include "wet/water_color_layer.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace {
@@ -86,7 +86,7 @@ void LBM_Watercolor::ComputeWindVectors() {
 }
 
 void LBM_Watercolor::UpdateParameters() {
-    const Brush::BrushDefinition& b = lattice_brush();
+    const BrushDef::BrushDefinition& b = lattice_brush();
     m_Relaxation = b.diffuse_accurate ? b.relaxation : 0.2f;
     m_PaperRoughness = b.paper_roughness;
     m_PaperPermeability = LatticeAmount(b.paper_permeability);

@@ -15,21 +15,21 @@ namespace {
 const struct {
     const char* key;
     float initial;
-    float Brush::BrushDefinition::*field;
+    float BrushDef::BrushDefinition::*field;
 } kFloatSettings[] = {
-    {"LBM-Wetness", 0.5f, &Brush::BrushDefinition::lbm_wetness},
-    {"LBM-Viscosity", 0.1f, &Brush::BrushDefinition::viscosity},
-    {"LBM-PaperRoughness", 0.5f, &Brush::BrushDefinition::paper_roughness},
-    {"LBM-PaperPermeability", 1.0f, &Brush::BrushDefinition::paper_permeability},
-    {"LBM-Evaporation", 0.25f, &Brush::BrushDefinition::evaporation},
-    {"LBM-PaperAbsorption", 0.25f, &Brush::BrushDefinition::paper_absorption},
-    {"LBM-Granulation", 0.0f, &Brush::BrushDefinition::granulation},
-    {"LBM-FixtureRate", 0.5f, &Brush::BrushDefinition::fixture_rate},
-    {"LBM-PigmentWeight", 0.95f, &Brush::BrushDefinition::pigment_weight},
-    {"LBM-PickupRate", 0.2f, &Brush::BrushDefinition::pickup_rate},
-    {"LBM-Concentration", 1.0f, &Brush::BrushDefinition::concentration},
-    {"LBM-AnimationStep", 3.0f, &Brush::BrushDefinition::animation_step},
-    {"LBM-OilBlendRate", 0.75f, &Brush::BrushDefinition::blend_rate},
+    {"LBM-Wetness", 0.5f, &BrushDef::BrushDefinition::lbm_wetness},
+    {"LBM-Viscosity", 0.1f, &BrushDef::BrushDefinition::viscosity},
+    {"LBM-PaperRoughness", 0.5f, &BrushDef::BrushDefinition::paper_roughness},
+    {"LBM-PaperPermeability", 1.0f, &BrushDef::BrushDefinition::paper_permeability},
+    {"LBM-Evaporation", 0.25f, &BrushDef::BrushDefinition::evaporation},
+    {"LBM-PaperAbsorption", 0.25f, &BrushDef::BrushDefinition::paper_absorption},
+    {"LBM-Granulation", 0.0f, &BrushDef::BrushDefinition::granulation},
+    {"LBM-FixtureRate", 0.5f, &BrushDef::BrushDefinition::fixture_rate},
+    {"LBM-PigmentWeight", 0.95f, &BrushDef::BrushDefinition::pigment_weight},
+    {"LBM-PickupRate", 0.2f, &BrushDef::BrushDefinition::pickup_rate},
+    {"LBM-Concentration", 1.0f, &BrushDef::BrushDefinition::concentration},
+    {"LBM-AnimationStep", 3.0f, &BrushDef::BrushDefinition::animation_step},
+    {"LBM-OilBlendRate", 0.75f, &BrushDef::BrushDefinition::blend_rate},
 };
 
 // Unordered comparison: NaN differs from everything.
@@ -45,7 +45,7 @@ void SetFloat(const char* key, float v) {
 }
 
 void RebuildTables() {
-    const Brush::BrushDefinition& b = lattice_brush();
+    const BrushDef::BrushDefinition& b = lattice_brush();
     LBM_Watercolor* e = LBM_Watercolor::instance();
     e->BuildGrainLUT(b.paper_roughness);
     e->BuildFlowLUT();
@@ -89,7 +89,7 @@ DataBinding::DataSource<float>* LBM_WatercolorUI::Float(const std::string& key) 
 }
 
 void LBM_WatercolorUI::UpdateWetFlags() {
-    const Brush::BrushDefinition& b = lattice_brush();
+    const BrushDef::BrushDefinition& b = lattice_brush();
     const bool wet = is_lattice_watercolor_brush(b), oil = is_lattice_oil_brush(b);
     for (auto [source, value] : {std::pair{&m_IsWet, wet}, std::pair{&m_IsWetOil, oil}})
         if (source->getValue() != value) {
@@ -101,7 +101,7 @@ void LBM_WatercolorUI::UpdateWetFlags() {
 void LBM_WatercolorUI::UpdateFlowmapSource(bool useFlowmap) {
     LBM_WatercolorUI* ui = instance();
     Brush::ChosenBrush::get().choose(
-        [useFlowmap](Brush::BrushDefinition& b) { b.use_flowmap_as_source = useFlowmap ? 1 : 0; }, false);
+        [useFlowmap](BrushDef::BrushDefinition& b) { b.use_flowmap_as_source = useFlowmap ? 1 : 0; }, false);
     ui->m_UseFlowmapAsSource.setValue(useFlowmap, nullptr);
     ui->m_FlowmapSource.setValue(useFlowmap ? L"FlowMap" : L"CurrentPaper", nullptr);
     LBM_Watercolor::instance()->UpdateGrainData();
@@ -126,7 +126,7 @@ void LBM_WatercolorUI::OnLBMDataChanged(const DataBinding::IDataSource*) {
     if (m_Updating) return;
     const bool flow = m_FlowmapSource.getValue() == L"FlowMap";
     Brush::ChosenBrush::get().choose(
-        [this, flow](Brush::BrushDefinition& b) {
+        [this, flow](BrushDef::BrushDefinition& b) {
             for (size_t i = 0; i < m_Floats.size(); ++i) b.*kFloatSettings[i].field = m_Floats[i]->getValue();
             b.use_flowmap_as_source = flow ? 1 : 0;
         },

@@ -135,7 +135,7 @@ bool prepare_liquid_ink_layer() {
 }
 
 short prepare_stroke_layer() {
-    const Brush::BrushDefinition& brush = lattice_brush();
+    const BrushDef::BrushDefinition& brush = lattice_brush();
     if (brush.is_liquid_ink_brush()) return prepare_liquid_ink_layer() ? 0 : kNoNewLayerAlert;
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const Picture::cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;

@@ -55,7 +55,7 @@ bool PlayCreateLayer() {
 }
 
 bool LatticeBrushPaints() {
-    const Brush::BrushDefinition& b = lattice_brush();
+    const BrushDef::BrushDefinition& b = lattice_brush();
     return is_lattice_watercolor_brush(b) || is_lattice_oil_brush(b);
 }
 
@@ -111,7 +111,7 @@ bool PlayDiffuseLayer() {
     // Classic paint ticks into the layer's open step. A layer that has none
     // (a reopened document, a step the user has taken since) gets a step of
     // its own for the tick, so that the tick runs and can be undone.
-    const Brush::BrushDefinition& b = lattice_brush();
+    const BrushDef::BrushDefinition& b = lattice_brush();
     const bool classic = !is_lattice_watercolor_brush(b) && !is_lattice_oil_brush(b);
     if (classic && lattice_undo_entry(l) == nullptr && !c->undo_suspended) {
         if (!init_floating_undo(c, l, false, kDiffuseWaterColorLayerToken, nullptr, false)) return false;

@@ -26,6 +26,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -47,7 +48,7 @@ constexpr short kAutoPaintingStrokeName = 72;
 
 
 bool LatticeBrush() {
-    const Brush::BrushDefinition& b = lattice_brush();
+    const BrushDef::BrushDefinition& b = lattice_brush();
     return is_lattice_watercolor_brush(b) || is_lattice_oil_brush(b);
 }
 
@@ -294,14 +295,14 @@ bool water_color_layer::suspension_loop(Rect* changed, bool check_switch) {
 }
 
 void water_color_layer::SetFlowType() {
-    const Brush::BrushDefinition& b = lattice_brush();
+    const BrushDef::BrushDefinition& b = lattice_brush();
     flow_type = is_lattice_watercolor_brush(b) ? kFlowLatticeWatercolor
                 : is_lattice_oil_brush(b)      ? kFlowLatticeOil
                                                : kFlowClassic;
 }
 
 bool water_color_layer::CheckForWetMediaSwitch(bool after_auto_painting) {
-    const Brush::BrushDefinition& b = lattice_brush();
+    const BrushDef::BrushDefinition& b = lattice_brush();
     const bool lattice_wc = is_lattice_watercolor_brush(b), lattice_oil = is_lattice_oil_brush(b);
     switch (flow_type) {
     case kFlowClassic:

@@ -9,12 +9,9 @@
 #include "platform/binding/data_binding_events.h"
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
+#include "platform/services/framework_forward.h"
 
 #include <string>
-
-namespace Zantiq::Orvella::Framework {
-class IDialog;
-}
 
 namespace Zantiq::Orvella::Workspace {
 

@@ -40,7 +40,7 @@ namespace Zantiq::Orvella::Commands {
 
 using Content::Library;
 using Content::LibraryCollection;
-using Framework::CustomPalButtonMode;
+using Workspace::CustomPalButtonMode;
 
 namespace {
 
@@ -207,7 +207,7 @@ void CCustomPalCommand::Serialize(std::ostream& out) {
     WriteLine(out, tag + "/>");
     WriteLine(out, "<empty/>");
     WriteLine(out, std::to_string(gridCol) + "*" + std::to_string(gridRow) + "*" + std::to_string(colSpan) + "," +
-                       (buttonMode == Framework::kTextButton ? "1" : "0"));
+                       (buttonMode == Workspace::kTextButton ? "1" : "0"));
 }
 
 namespace {
@@ -268,9 +268,9 @@ bool CCustomPalCommand::Deserialize(std::istream& in) {
     if (fields >= 2) gridRow = row;
     if (fields >= 3) colSpan = span;
     if (fields == 4)
-        buttonMode = flag != 0 ? Framework::kTextButton : span != 1 ? Framework::kWideIconButton : Framework::kIconButton;
+        buttonMode = flag != 0 ? Workspace::kTextButton : span != 1 ? Workspace::kWideIconButton : Workspace::kIconButton;
     else if (fields == 3)
-        buttonMode = Framework::kIconButton;
+        buttonMode = Workspace::kIconButton;
     else
         return false;
     return true;
@@ -352,13 +352,13 @@ CCmdSetBrush::CCmdSetBrush(const std::string& brushLibrary, const std::string& c
     caption = shownCaption;
     const std::wstring mode = BrushIconsMode();
     if (mode == L"Category") {
-        buttonMode = Framework::kIconButton;
+        buttonMode = Workspace::kIconButton;
         colSpan = 1;
     } else if (mode == L"Text") {
-        buttonMode = Framework::kTextButton;
+        buttonMode = Workspace::kTextButton;
         colSpan = 3;
     } else {
-        buttonMode = Framework::kWideIconButton;
+        buttonMode = Workspace::kWideIconButton;
         colSpan = 3;
     }
 }
@@ -393,14 +393,14 @@ bool CCmdSetBrush::Deserialize(std::istream& in) {
 // ---- menu commands ----
 
 CCmdMenuCmd::CCmdMenuCmd(const std::string& command) : CCustomPalCommand("-"), menuCommand(command) {
-    buttonMode = Framework::kTextButton;
+    buttonMode = Workspace::kTextButton;
 }
 
 CCmdMenuCmd::CCmdMenuCmd(const std::string& shownCaption, const unsigned char* bytes)
     : CCustomPalCommand("-"),
       menuCommand(bytes ? std::string(reinterpret_cast<const char*>(bytes + 1), bytes[0]) : std::string()) {
     caption = shownCaption;
-    buttonMode = Framework::kTextButton;
+    buttonMode = Workspace::kTextButton;
 }
 
 const char* CCmdMenuCmd::GetCommandName() const { return "Zantiq::Orvella::Commands::CCmdMenuCmd"; }

@@ -21,7 +21,7 @@ namespace Zantiq::Orvella::DataBinding {
 class IPaletteObject;
 }
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Workspace {
 
 enum CustomPalButtonMode : signed char { kTextButton = 0, kIconButton = 1, kWideIconButton = 2 };
 
@@ -37,7 +37,7 @@ public:
     virtual CustomPalButtonMode getButtonMode() = 0;
 };
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::Workspace
 
 namespace Zantiq::Orvella::Commands {
 
@@ -54,7 +54,7 @@ public:
     virtual bool Deserialize(std::istream&) { return true; }
 };
 
-class CCustomPalCommand : public CCommand, public Framework::ICustomPalCommand {
+class CCustomPalCommand : public CCommand, public Workspace::ICustomPalCommand {
 public:
     CCustomPalCommand() = default;
     explicit CCustomPalCommand(const std::string& key);
@@ -73,11 +73,11 @@ public:
     void setGridRow(short row) override { gridRow = row; }
     void setGridCol(short col) override { gridCol = col; }
     void setColSpan(short span) override { colSpan = span; }
-    void setButtonMode(Framework::CustomPalButtonMode mode) override { buttonMode = mode; }
+    void setButtonMode(Workspace::CustomPalButtonMode mode) override { buttonMode = mode; }
     virtual short getGridRow() const { return gridRow; }
     virtual short getGridCol() const { return gridCol; }
     virtual short getColSpan() const { return colSpan; }
-    Framework::CustomPalButtonMode getButtonMode() override { return buttonMode; }
+    Workspace::CustomPalButtonMode getButtonMode() override { return buttonMode; }
     virtual Content::Library* getLibrary() = 0;
     virtual bool hasCustomName() const;
 
@@ -99,7 +99,7 @@ protected:
     ImageBuffer* icon = nullptr;
     std::string key;
     std::string caption;
-    Framework::CustomPalButtonMode buttonMode = Framework::kIconButton;
+    Workspace::CustomPalButtonMode buttonMode = Workspace::kIconButton;
     bool legacyForm = false;
     std::string itemId;
 };

@@ -254,7 +254,7 @@ void CustomPalettes::reflowItemRow(CustomPalette& palette, const CustomItem* ign
 
 void CustomPalettes::reflowOverlappedItemsRightOf(CustomItem& item) {
     CCustomPalCommand* command = item.command();
-    if (!command || !item.palette || command->getButtonMode() == Framework::kIconButton) return;
+    if (!command || !item.palette || command->getButtonMode() == Workspace::kIconButton) return;
     short shift = 0;
     for (short i = 0; i < command->getColSpan(); ++i)
         if (!isGridPositionEmpty(*item.palette, &item, command->getGridCol() + i, command->getGridRow(), 1))
@@ -264,7 +264,7 @@ void CustomPalettes::reflowOverlappedItemsRightOf(CustomItem& item) {
 
 void CustomPalettes::compressSpaceRightOf(CustomItem& item) {
     CCustomPalCommand* command = item.command();
-    if (!command || !item.palette || command->getButtonMode() != Framework::kIconButton) return;
+    if (!command || !item.palette || command->getButtonMode() != Workspace::kIconButton) return;
     reflowItemRow(*item.palette, &item, command->getGridRow(), command->getGridCol(), -2);
 }
 
@@ -412,7 +412,7 @@ void CustomPalettes::WriteCustomPaletteData(const CustomPalette& palette, std::o
     for (const std::string& id : palette.items)
         if (CustomItem* found = self.item(id))
             if (CCustomPalCommand* command = found->command())
-                static_cast<Framework::ICustomPalCommand*>(command)->Serialize(out);
+                static_cast<Workspace::ICustomPalCommand*>(command)->Serialize(out);
     out << '\r';
 }
 

@@ -16,10 +16,10 @@
 namespace Zantiq::Orvella::Workspace {
 namespace {
 
-using Framework::CustomPalButtonMode;
-using Framework::kIconButton;
-using Framework::kTextButton;
-using Framework::kWideIconButton;
+using Workspace::CustomPalButtonMode;
+using Workspace::kIconButton;
+using Workspace::kTextButton;
+using Workspace::kWideIconButton;
 
 // Pictures beyond this size, or whose pixels would take more than a quarter
 // of a gigabyte, are refused before they are decoded.

@@ -34,7 +34,7 @@ inline constexpr unsigned long kLargestFileIcon = 128;
 // Switches one button to a view mode (0 text, 1 icon, 2 wide icon): the
 // mode is stored in its command, and the buttons right of it in its row
 // move to make room or close up.
-void setCustomPaletteItemMode(CustomPalettes::CustomItem& item, Framework::CustomPalButtonMode mode);
+void setCustomPaletteItemMode(CustomPalettes::CustomItem& item, Workspace::CustomPalButtonMode mode);
 // The button's caption and tool tip become the name.
 void renameCustomPaletteItem(CustomPalettes::CustomItem& item, const std::wstring& name);
 // Reads a PNG or JPEG file into the button's icon, at most 128 pixels on

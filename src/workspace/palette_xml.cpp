@@ -24,7 +24,7 @@ void CommandToXML(std::ostream& out, CCustomPalCommand& command) {
     Attribute(out, "row", std::to_string(command.getGridRow()));
     Attribute(out, "col", std::to_string(command.getGridCol()));
     Attribute(out, "span", std::to_string(command.getColSpan()));
-    Attribute(out, "text-mode", command.getButtonMode() == Framework::kTextButton ? "true" : "false");
+    Attribute(out, "text-mode", command.getButtonMode() == Workspace::kTextButton ? "true" : "false");
     Attribute(out, "image-guid", command.getItemId());
 }
 

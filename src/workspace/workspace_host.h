@@ -5,12 +5,9 @@
 #pragma once
 
 #include "platform/core/registered.h"
+#include "platform/services/framework_forward.h"
 
 #include <string>
-
-namespace Zantiq::Orvella::Framework {
-class IUserExperience;
-}
 
 namespace Zantiq::Orvella::Workspace {
 

@@ -126,7 +126,7 @@ class FileCommandsTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        Framework::AlertPresenterSlot::set(&alerts);
+        Resources::AlertPresenterSlot::set(&alerts);
         FilePanels::set(&panels);
         shell = std::make_unique<Shell>([] {});
         ASSERT_TRUE(shell->launch({{"play", kFileStrokes}}));
@@ -138,7 +138,7 @@ protected:
         Script::ReplayPaths().UseDefaultRoots();
         shell.reset();
         FilePanels::set(nullptr);
-        Framework::AlertPresenterSlot::set(nullptr);
+        Resources::AlertPresenterSlot::set(nullptr);
         ProgramTest::TearDown();
     }
 

@@ -35,13 +35,13 @@ class LibraryServices : public app_test::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        Framework::AlertPresenterSlot::set(&alerts);
+        Resources::AlertPresenterSlot::set(&alerts);
         shell = std::make_unique<Shell>([] {});
         ASSERT_TRUE(shell->launch({}));
     }
     void TearDown() override {
         shell.reset();
-        Framework::AlertPresenterSlot::set(nullptr);
+        Resources::AlertPresenterSlot::set(nullptr);
         ProgramTest::TearDown();
     }
     AppServicesImpl& services() { return *AppServicesImpl::instance(); }

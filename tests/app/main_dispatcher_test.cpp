@@ -53,7 +53,7 @@ struct DispatchTargets : IEventTargets {
     bool nullActive = false;
 };
 
-struct DispatchAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
+struct DispatchAlerts : Zantiq::Orvella::Resources::IAlertPresenter {
     signed char showMessage(const std::wstring&, int) override {
         ++shown;
         return 1;
@@ -72,13 +72,13 @@ class Dispatcher : public ::testing::Test {
 protected:
     void SetUp() override {
         Registered<IEventTargets>::set(&targets);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         ResetAppleEventState();
     }
     void TearDown() override {
         if (document) Picture::canvas::SetCanvasMainBuffer(nullptr);
         Registered<IEventTargets>::set(nullptr);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         UninstallAppleEventHandlers();
         ResetAppleEventState();
         MainDispatcher::finalize();

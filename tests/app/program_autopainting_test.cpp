@@ -199,6 +199,7 @@ struct CountingHand : Zantiq::Orvella::Brush::IChosenBrush {
 // clone option through the chosen brush's door, and gives it back there.
 TEST_F(ProgramAutoPainting, SmartPassesChangeTheCloneOptionThroughTheChosenBrushsDoor) {
     namespace Brush = Zantiq::Orvella::Brush;
+    namespace BrushDef = Zantiq::Orvella::BrushDef;
     AP::AutoPaintingSettings& s = AP::AutoPainting::instance()->settings();
     s.smartStrokes = s.smartSettings = true;
     AP::SmartStrokesStyle& style = s.smartStrokesStyle;
@@ -214,7 +215,7 @@ TEST_F(ProgramAutoPainting, SmartPassesChangeTheCloneOptionThroughTheChosenBrush
     style.detailsThreshold[0] = 0x10000;
     style.color[0].fromClone = 1;
     style.color[0].value = 1;
-    Brush::ChosenBrush::get().choose([](Brush::BrushDefinition& b) { b.clone_sample = 0; }, false);
+    Brush::ChosenBrush::get().choose([](BrushDef::BrushDefinition& b) { b.clone_sample = 0; }, false);
     CountingHand hand(Brush::ChosenBrush::get());
     Brush::IChosenBrush* const program = Brush::ChosenBrush::set(&hand);
     (void)Run(21);

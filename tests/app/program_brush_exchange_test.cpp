@@ -37,16 +37,16 @@ namespace program_brush_menus_test {
 namespace {
 
 namespace Brushes = Zantiq::Orvella::BrushLib;
-namespace Framework = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 namespace DB = Zantiq::Orvella::DataBinding;
 namespace fs = std::filesystem;
 
 // Every panel answered with `file`; the dialogs and questions as a user
 // answers them, every question with yes unless told otherwise.
-class ExchangeAnswers final : public UserDialogs, public Framework::IFileDialogPanel {
+class ExchangeAnswers final : public UserDialogs, public Resources::IFileDialogPanel {
 public:
     ExchangeAnswers() { answer = 1; }
-    bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& chosen) override {
+    bool run(const Resources::FileDialogRequest& request, Resources::FileDialogAnswer& chosen) override {
         panels.push_back(request.title);
         if (file.empty()) return false;
         chosen.location = utf8_to_w(fs::path(file).parent_path().string());
@@ -61,11 +61,11 @@ class AnsweringExchange {
 public:
     AnsweringExchange() {
         Registered<Zantiq::Orvella::Content::ILibraryDialogs>::set(&answers);
-        Framework::FileDialogPanel::set(&answers);
+        Resources::FileDialogPanel::set(&answers);
     }
     ~AnsweringExchange() {
         Registered<Zantiq::Orvella::Content::ILibraryDialogs>::set(nullptr);
-        Framework::FileDialogPanel::set(nullptr);
+        Resources::FileDialogPanel::set(nullptr);
     }
     ExchangeAnswers answers;
 };

@@ -60,6 +60,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace program_brush_menus_test {
 
@@ -806,8 +807,8 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     // brush then packs into a variant.
     for (const char* size : {"\x07size=16", "\x06size=4", "\x06size=8"}) {
         ASSERT_EQ(Request("Plugin Brush Options"), "");
-        Brush::BrushDefinition packed = active_brush().bdef;
-        Registered<Brush::IPluginBrushes>::get().plugin_brush_variant_save(packed);
+        BrushDef::BrushDefinition packed = active_brush().bdef;
+        Registered<BrushDef::IPluginBrushes>::get().plugin_brush_variant_save(packed);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(packed.private_data)), size);
     }
 

@@ -91,16 +91,16 @@ public:
 };
 
 // The file dialogs: every one answered with the same file.
-class Files : public Orvella::Framework::IFileDialogPanel {
+class Files : public Orvella::Resources::IFileDialogPanel {
 public:
-    bool run(const Orvella::Framework::FileDialogRequest& request, Orvella::Framework::FileDialogAnswer& answer) override {
+    bool run(const Orvella::Resources::FileDialogRequest& request, Orvella::Resources::FileDialogAnswer& answer) override {
         requests.push_back(request);
         answer.location = folder;
         answer.fileName = name;
         return true;
     }
     std::wstring folder, name;
-    std::vector<Orvella::Framework::FileDialogRequest> requests;
+    std::vector<Orvella::Resources::FileDialogRequest> requests;
 };
 
 // The desktop: the file is edited there (its text replaced) and opening it succeeds.
@@ -115,7 +115,7 @@ public:
 };
 
 // Alerts answered in turn (then 1), their texts kept.
-class Alerts : public Orvella::Framework::IAlertPresenter {
+class Alerts : public Orvella::Resources::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring& text, int) override {
         texts.push_back(w_to_utf8(text));
@@ -137,10 +137,10 @@ class ProgramContentTypes : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        Orvella::Framework::AlertPresenterSlot::set(&answering);
+        Orvella::Resources::AlertPresenterSlot::set(&answering);
         before = Registered<Content::ILibraryDialogs>::set(&dialogs);
         Registered<Content::ILookItems>::set(&looks);
-        Orvella::Framework::FileDialogPanel::set(&files);
+        Orvella::Resources::FileDialogPanel::set(&files);
         Orvella::App::DesktopOpener::set(&desktop);
         looksLibrary = LookLibrary::Open(LookLibrary().GetDefaultWritePath(), L"Test Looks", true, true);
         ASSERT_NE(looksLibrary, nullptr);
@@ -148,7 +148,7 @@ protected:
     }
     void TearDown() override {
         Orvella::App::DesktopOpener::set(nullptr);
-        Orvella::Framework::FileDialogPanel::set(nullptr);
+        Orvella::Resources::FileDialogPanel::set(nullptr);
         Registered<Content::ILookItems>::set(nullptr);
         Registered<Content::ILibraryDialogs>::set(before);
         DocumentProgramTest::TearDown();

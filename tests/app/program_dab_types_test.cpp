@@ -42,6 +42,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace program_dab_types_test {
 
@@ -176,8 +177,8 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
 
     // Unchanged: nothing is painted; a change paints, and coming back to the
     // brush takes its picture from the cache, the same pixels.
-    const Brush::BrushDefinition before = active_brush().bdef;
-    const Brush::BrushDefinition builtBefore = active_brush().built_bdef;
+    const BrushDef::BrushDefinition before = active_brush().bdef;
+    const BrushDef::BrushDefinition builtBefore = active_brush().built_bdef;
     const uint32_t fore = active_brush().BSR.cur_color, back = active_brush().BSR.bkg_color;
     preview.updateCurrentPreview(false);
     EXPECT_EQ(preview.strokesPainted(), painted + 1);
@@ -206,7 +207,7 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
     // painted again: a plug-in method whose plug-in is missing.
     const int toldBefore = preview.announcements();
     active_brush().bdef.pen_type = 150;
-    const Brush::BrushDefinition unbuildable = active_brush().bdef;
+    const BrushDef::BrushDefinition unbuildable = active_brush().bdef;
     preview.updateCurrentPreview(false);
     EXPECT_EQ(preview.announcements(), toldBefore);
     EXPECT_EQ(preview.strokesPainted(), painted + 2);
@@ -404,8 +405,8 @@ TEST_F(ProgramDabTypes, AStrokePreviewThatFailsPartWayGivesEverythingBack) {
     PictureLabel label(*source);
     ASSERT_TRUE(Brushes::goto_brush_by_key(L"Blenders", L"Flat Blender"));
     BrushVariantPreview& preview = VariantPreview();
-    const Brush::BrushDefinition before = active_brush().bdef;
-    const Brush::BrushDefinition builtBefore = active_brush().built_bdef;
+    const BrushDef::BrushDefinition before = active_brush().bdef;
+    const BrushDef::BrushDefinition builtBefore = active_brush().built_bdef;
     const uint32_t fore = active_brush().BSR.cur_color;
     recorded_stroke_state& recorded = recorded_stroke();
     const int16_t countBefore = recorded.nstroke;
@@ -445,7 +446,7 @@ TEST_F(ProgramDabTypes, WetBrushesShowTheirStrokeInThePreview) {
         SCOPED_TRACE(w_to_utf8(wet.variant));
         ASSERT_TRUE(Brushes::goto_brush_by_key(wet.category, wet.variant));
         EXPECT_EQ(StrokePreview::RequirementsFor(active_brush().bdef, 0), wet.ground);
-        const Brush::BrushDefinition before = active_brush().bdef;
+        const BrushDef::BrushDefinition before = active_brush().bdef;
         const recorded_stroke_state recordedBefore = recorded_stroke();
         VariantPreview().updateCurrentPreview(true);
         EXPECT_GT(FactsOf(VariantPreview().image()).others, 1000) << "the empty ground shows a stroke";

@@ -72,7 +72,7 @@ struct SavedRgb {
 
 // Keeps the text (or key) of every message the program shows, answering the
 // first button.
-struct RecordingAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
+struct RecordingAlerts : Zantiq::Orvella::Resources::IAlertPresenter {
     signed char showMessage(const std::wstring& text, int) override {
         texts.push_back(::w_to_utf8(text));
         return 1;
@@ -168,12 +168,12 @@ class ShellProgramTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         shell = std::make_unique<Zantiq::Orvella::App::Shell>([] {});
     }
     void TearDown() override {
         shell.reset();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         ProgramTest::TearDown();
     }
     RecordingAlerts alerts;
@@ -201,7 +201,7 @@ protected:
     void SetUp() override {
         if (sharedStart && sharedStart->shell) {
             SetUpTest();
-            Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+            Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
             shell = std::move(sharedStart->shell);
             ASSERT_NE(Zantiq::Orvella::App::NewHeadlessDocument(), nullptr);
         } else {
@@ -223,7 +223,7 @@ protected:
             return;
         }
         sharedStart->shell = std::move(shell);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         TearDownTest();
     }
     // Plays `lines` after the script header from a file called `name`; the answer.

@@ -85,7 +85,7 @@ TEST_F(ProgramGridSettings, TheQuitSavesThemAndTheNextStartReadsThemBack) {
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
     // The quit takes its presets file with it: what runs later in the process
     // (a part started on its own) writes no presets there.
-    EXPECT_FALSE(Zantiq::Orvella::Framework::PresetRecordStoreSlot::isRegistered());
+    EXPECT_FALSE(Zantiq::Orvella::Resources::PresetRecordStoreSlot::isRegistered());
 
     ForgetGrid();
     MakeShell();

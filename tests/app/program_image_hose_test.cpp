@@ -363,15 +363,15 @@ TEST_F(ProgramImageHose, ALibraryNozzlePaintsItsItems) {
 
 // The hose's dialogs and file dialogs answered: each layout runs its
 // function (which sets the dialog's sources) and answers what it returns.
-class HoseAnswers : public Content::ILibraryDialogs, public Zantiq::Orvella::Framework::IFileDialogPanel {
+class HoseAnswers : public Content::ILibraryDialogs, public Zantiq::Orvella::Resources::IFileDialogPanel {
 public:
     int runDialog(const std::wstring& layout) override {
         asked.push_back(layout);
         const auto found = dialogs.find(layout);
         return found == dialogs.end() ? 0 : found->second();
     }
-    bool run(const Zantiq::Orvella::Framework::FileDialogRequest&,
-             Zantiq::Orvella::Framework::FileDialogAnswer& answer) override {
+    bool run(const Zantiq::Orvella::Resources::FileDialogRequest&,
+             Zantiq::Orvella::Resources::FileDialogAnswer& answer) override {
         if (fileName.empty()) return false;
         answer.location = folder;
         answer.fileName = fileName;
@@ -398,13 +398,13 @@ class ProgramNozzleCommands : public ProgramImageHose {
 protected:
     void SetUp() override {
         ProgramImageHose::SetUp();
-        Zantiq::Orvella::Framework::FileDialogPanel::set(&answers);
+        Zantiq::Orvella::Resources::FileDialogPanel::set(&answers);
         dialogSlot = std::make_unique<orvella_test::ScopedSlot<Registered<Content::ILibraryDialogs>>>(&answers);
         answers.folder = utf8_to_w(folder + "/");
     }
     void TearDown() override {
         dialogSlot.reset();
-        Zantiq::Orvella::Framework::FileDialogPanel::set(nullptr);
+        Zantiq::Orvella::Resources::FileDialogPanel::set(nullptr);
         ProgramImageHose::TearDown();
     }
     std::string Run(const char* item) { return shell->handle({"command", item}); }

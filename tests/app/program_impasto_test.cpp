@@ -24,6 +24,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_impasto_test {
@@ -122,7 +123,7 @@ TEST_F(ProgramImpasto, LightingShowsInTheCompositeClearsFlatAndTravelsInTheDocum
 TEST_F(ProgramImpasto, APlowingDepthBrushResaturatesItsWellAlongTheStroke) {
     ASSERT_EQ(Play("impasto_toggle visible 1\nvariant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"), "");
     ASSERT_TRUE(doc->depth_db.valid());
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.z_drawing_mask = 3; // colour and depth
     b.z_drawing_type = 1; // the pen's depth
     b.depth = 1.0f;

@@ -26,18 +26,18 @@ namespace program_legacy_import_test {
 namespace {
 
 namespace Content = Zantiq::Orvella::Content;
-namespace Framework = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 
 // Answers every file dialog with one file and keeps what it was asked.
-struct FileAnswers : Framework::IFileDialogPanel {
-    bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+struct FileAnswers : Resources::IFileDialogPanel {
+    bool run(const Resources::FileDialogRequest& request, Resources::FileDialogAnswer& answer) override {
         requests.push_back(request);
         answer.location = folder;
         answer.fileName = fileName;
         return true;
     }
     std::wstring folder, fileName;
-    std::vector<Framework::FileDialogRequest> requests;
+    std::vector<Resources::FileDialogRequest> requests;
 };
 
 struct Alerts : Content::IContentReporter {
@@ -55,12 +55,12 @@ class ProgramLegacyImport : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        Framework::FileDialogPanel::set(&answers);
+        Resources::FileDialogPanel::set(&answers);
         before = Registered<Content::IContentReporter>::set(&contentAlerts);
     }
     void TearDown() override {
         Registered<Content::IContentReporter>::set(before);
-        Framework::FileDialogPanel::set(nullptr);
+        Resources::FileDialogPanel::set(nullptr);
         DocumentProgramTest::TearDown();
     }
     // The dialog answers with a copy of the fixture under `name`.

@@ -29,7 +29,7 @@ namespace program_library_commands_test {
 
 namespace Content = Zantiq::Orvella::Content;
 namespace DB = Zantiq::Orvella::DataBinding;
-namespace Framework = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 namespace App = Zantiq::Orvella::App;
 namespace fs = std::filesystem;
 using Content::PaperLibrary;
@@ -62,9 +62,9 @@ public:
 };
 
 // Answers the file dialogs with the test's folder and file name.
-class FilePanel final : public Framework::IFileDialogPanel {
+class FilePanel final : public Resources::IFileDialogPanel {
 public:
-    bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+    bool run(const Resources::FileDialogRequest& request, Resources::FileDialogAnswer& answer) override {
         if (folder.empty()) return false;
         answer.location = folder;
         answer.fileName = fileName.empty() ? request.fileName : fileName;
@@ -78,10 +78,10 @@ protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
         before = Registered<Content::ILibraryDialogs>::set(&dialogs);
-        Framework::FileDialogPanel::set(&panel);
+        Resources::FileDialogPanel::set(&panel);
     }
     void TearDown() override {
-        Framework::FileDialogPanel::set(nullptr);
+        Resources::FileDialogPanel::set(nullptr);
         Registered<Content::ILibraryDialogs>::set(before);
         DocumentProgramTest::TearDown();
     }

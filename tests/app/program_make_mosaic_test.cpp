@@ -599,7 +599,7 @@ TEST_F(ProgramMakeMosaic, CommandClickingATileTakesTheSettingsItWasLaidWith) {
 }
 
 // Answers each alert from a list (then the first button), keeping its text.
-class MosaicAnsweringAlerts final : public Orvella::Framework::IAlertPresenter {
+class MosaicAnsweringAlerts final : public Orvella::Resources::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring& text, int) override {
         shown.push_back(::w_to_utf8(text));
@@ -627,7 +627,7 @@ TEST_F(ProgramMakeMosaic, ClearAsksFirstAndOnlyTheFirstButtonClears) {
     ASSERT_GT(laid, 3);
     const Pixels before = Read(doc);
     MosaicAnsweringAlerts answering;
-    Orvella::Framework::AlertPresenterSlot::set(&answering);
+    Orvella::Resources::AlertPresenterSlot::set(&answering);
     // Cancel (the default) and any other answer leave every tile.
     answering.answers = {2, 0};
     for (int i = 0; i < 2; ++i) {
@@ -648,7 +648,7 @@ TEST_F(ProgramMakeMosaic, ClearAsksFirstAndOnlyTheFirstButtonClears) {
     EXPECT_EQ(Tiles(), 0);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(answering.shown.size(), 3u);
-    Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Orvella::Resources::AlertPresenterSlot::set(&alerts);
     // Undo, once the dialog is closed, brings every tile back.
     Press(host.last->ok);
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");

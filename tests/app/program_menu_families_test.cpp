@@ -313,9 +313,9 @@ TEST_F(ProgramMenuFamilies, EffectsBecomeTheLastEffectAndBrightnessAsksAboutTrac
             return 2;
         }
     } declining;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&declining);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&declining);
     ASSERT_EQ(Command("MenuTonalControl|BrightnessContrast"), "");
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     ASSERT_EQ(declining.texts.size(), 1u) << "asked once";
     EXPECT_NE(declining.texts.front().find("tracing paper"), std::string::npos) << declining.texts.front();
     EXPECT_TRUE(Zantiq::Orvella::Document::is_tracing_paper_on()) << "declined: the paper stays";
@@ -489,7 +489,7 @@ TEST_F(ProgramMenuFamilies, CaptureCustomIconTakesTheSelectionAtTheIconSize) {
     auto* item = palettes.AddMenuCommand(palette, new Zantiq::Orvella::Commands::CCmdMenuCmd("MenuEdit|Undo"));
     ASSERT_NE(item, nullptr);
     const std::string id = item->id;
-    item->command()->setButtonMode(Zantiq::Orvella::Framework::kTextButton);
+    item->command()->setButtonMode(Zantiq::Orvella::Workspace::kTextButton);
     palettes.editObject(id);
     const auto run = [](const char* key) {
         return execute_command(key, CMDParams(0, 0, key, "", key));
@@ -508,7 +508,7 @@ TEST_F(ProgramMenuFamilies, CaptureCustomIconTakesTheSelectionAtTheIconSize) {
         EXPECT_NE(icon->pixels, nullptr);
         EXPECT_EQ(icon->width, size);
         EXPECT_EQ(icon->height, size);
-        EXPECT_EQ(palettes.item(id)->command()->getButtonMode(), Zantiq::Orvella::Framework::kIconButton);
+        EXPECT_EQ(palettes.item(id)->command()->getButtonMode(), Zantiq::Orvella::Workspace::kIconButton);
     }
     ASSERT_TRUE(run("MenuCustomPal|DeleteItem"));
     EXPECT_EQ(palettes.item(id), nullptr);

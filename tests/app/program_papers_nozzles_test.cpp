@@ -32,21 +32,21 @@ namespace program_papers_nozzles_test {
 
 namespace Content = Zantiq::Orvella::Content;
 namespace DataBinding = Zantiq::Orvella::DataBinding;
-namespace Framework = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 using Zantiq::Orvella::App::NewHeadlessDocument;
 using Zantiq::Orvella::App::SaveDocumentPicture;
 
 // The dialogs' answers: each layout runs its function (which may set the
 // dialog's sources) and answers what it returns; file dialogs answer the
 // chosen folder and name.
-class Answers : public Content::ILibraryDialogs, public Framework::IFileDialogPanel {
+class Answers : public Content::ILibraryDialogs, public Resources::IFileDialogPanel {
 public:
     int runDialog(const std::wstring& layout) override {
         asked.push_back(layout);
         const auto found = dialogs.find(layout);
         return found == dialogs.end() ? 0 : found->second();
     }
-    bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+    bool run(const Resources::FileDialogRequest& request, Resources::FileDialogAnswer& answer) override {
         titles.push_back(request.title);
         if (fileName.empty()) return false;
         answer.location = folder;
@@ -76,10 +76,10 @@ class ProgramPapersNozzles : public app_test::OwnStartProgramTest {
 protected:
     void SetUp() override {
         app_test::DocumentProgramTest::SetUp();
-        Framework::FileDialogPanel::set(&answers);
+        Resources::FileDialogPanel::set(&answers);
     }
     void TearDown() override {
-        Framework::FileDialogPanel::set(nullptr);
+        Resources::FileDialogPanel::set(nullptr);
         dialogSlot.reset();
         app_test::DocumentProgramTest::TearDown();
     }

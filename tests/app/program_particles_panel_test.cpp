@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_particles_panel_test {
@@ -96,31 +96,31 @@ TEST_F(ProgramParticlesPanel, EachMediaControlsLineSetsTheVariantAndIsRecordedAg
     struct Case {
         const char* line;
         short parameter;
-        std::function<float(const Brush::BrushDefinition&)> field;
+        std::function<float(const BrushDef::BrushDefinition&)> field;
         float expected;
     };
     const Case cases[] = {
         // the squeeze with the pen upright is stored as the "max" field
-        {"vmin_squeeze 50 percent", 187, [](const Brush::BrushDefinition& b) { return b.max_y_squeeze; }, 0.5f},
-        {"hmax_squeeze 25 percent", 190, [](const Brush::BrushDefinition& b) { return b.min_x_squeeze; }, 0.25f},
-        {"hmsqueeze_step 3.000", 191, [](const Brush::BrushDefinition& b) { return b.squeeze_log; }, 3.0f},
-        {"impasto_depth_slider 150 percent", 112, [](const Brush::BrushDefinition& b) { return b.depth; }, 1.5f},
-        {"impasto_plow_slider 40 percent", 123, [](const Brush::BrushDefinition& b) { return b.plow; }, 0.4f},
-        {"impasto_invert checked", 121, [](const Brush::BrushDefinition& b) { return float(b.z_drawing_mask & 4); }, 4.0f},
-        {"impasto_depth_method 3", 120, [](const Brush::BrushDefinition& b) { return float(b.z_drawing_type); }, 3.0f},
-        {"volume_slider 60 percent", 131, [](const Brush::BrushDefinition& b) { return b.volume; }, 0.6f},
-        {"liquid_ink_type 3", 133, [](const Brush::BrushDefinition& b) { return float(b.liquid_ink_type); }, 4.0f},
-        {"bristle_random_size_slider 20 percent", 141, [](const Brush::BrushDefinition& b) { return b.bristle_random_size; },
+        {"vmin_squeeze 50 percent", 187, [](const BrushDef::BrushDefinition& b) { return b.max_y_squeeze; }, 0.5f},
+        {"hmax_squeeze 25 percent", 190, [](const BrushDef::BrushDefinition& b) { return b.min_x_squeeze; }, 0.25f},
+        {"hmsqueeze_step 3.000", 191, [](const BrushDef::BrushDefinition& b) { return b.squeeze_log; }, 3.0f},
+        {"impasto_depth_slider 150 percent", 112, [](const BrushDef::BrushDefinition& b) { return b.depth; }, 1.5f},
+        {"impasto_plow_slider 40 percent", 123, [](const BrushDef::BrushDefinition& b) { return b.plow; }, 0.4f},
+        {"impasto_invert checked", 121, [](const BrushDef::BrushDefinition& b) { return float(b.z_drawing_mask & 4); }, 4.0f},
+        {"impasto_depth_method 3", 120, [](const BrushDef::BrushDefinition& b) { return float(b.z_drawing_type); }, 3.0f},
+        {"volume_slider 60 percent", 131, [](const BrushDef::BrushDefinition& b) { return b.volume; }, 0.6f},
+        {"liquid_ink_type 3", 133, [](const BrushDef::BrushDefinition& b) { return float(b.liquid_ink_type); }, 4.0f},
+        {"bristle_random_size_slider 20 percent", 141, [](const BrushDef::BrushDefinition& b) { return b.bristle_random_size; },
          0.2f},
-        {"oil_load_slider 35 percent", 168, [](const Brush::BrushDefinition& b) { return b.oil_load; }, 0.35f},
-        {"dirty_mode checked", 177, [](const Brush::BrushDefinition& b) { return float(b.oil_dirty_mode); }, 1.0f},
-        {"subtractive_color checked", 176, [](const Brush::BrushDefinition& b) { return float(b.oil_subtractive); }, 1.0f},
-        {"flow_slider 400.000", 97, [](const Brush::BrushDefinition& b) { return b.flow; }, 400.0f},
-        {"min_flow_slider 10 percent", 98, [](const Brush::BrushDefinition& b) { return b.min_flow; }, 0.1f},
-        {"mouse_pressure_slider 70 percent", 99, [](const Brush::BrushDefinition& b) { return b.mouse_pressure; }, 0.7f},
+        {"oil_load_slider 35 percent", 168, [](const BrushDef::BrushDefinition& b) { return b.oil_load; }, 0.35f},
+        {"dirty_mode checked", 177, [](const BrushDef::BrushDefinition& b) { return float(b.oil_dirty_mode); }, 1.0f},
+        {"subtractive_color checked", 176, [](const BrushDef::BrushDefinition& b) { return float(b.oil_subtractive); }, 1.0f},
+        {"flow_slider 400.000", 97, [](const BrushDef::BrushDefinition& b) { return b.flow; }, 400.0f},
+        {"min_flow_slider 10 percent", 98, [](const BrushDef::BrushDefinition& b) { return b.min_flow; }, 0.1f},
+        {"mouse_pressure_slider 70 percent", 99, [](const BrushDef::BrushDefinition& b) { return b.mouse_pressure; }, 0.7f},
         // a right angle's fraction shown as degrees
-        {"mouse_tilt_slider 45 degrees", 100, [](const Brush::BrushDefinition& b) { return b.mouse_tilt; }, 0.5f},
-        {"mouse_rotation 0.25", 206, [](const Brush::BrushDefinition& b) { return b.mouse_rotation; }, 0.25f},
+        {"mouse_tilt_slider 45 degrees", 100, [](const BrushDef::BrushDefinition& b) { return b.mouse_tilt; }, 0.5f},
+        {"mouse_rotation 0.25", 206, [](const BrushDef::BrushDefinition& b) { return b.mouse_rotation; }, 0.25f},
     };
     ASSERT_EQ(Play("particle_damping 0.1\n"), "");
     for (const Case& c : cases) {
@@ -149,7 +149,7 @@ TEST_F(ProgramParticlesPanel, AMediaLineOutOfRangeIsRefusedAndChangesNothing) {
     const char* const lines[] = {"vmin_squeeze 150 percent", "oil_wetness_slider -5 percent", "liquid_ink_type 9",
                                  "impasto_draw_to 16", "impasto_depth_method 0", "flow_slider 5000.000"};
     for (const char* line : lines) {
-        const Brush::BrushDefinition before = active_brush().bdef;
+        const BrushDef::BrushDefinition before = active_brush().bdef;
         alerts.texts.clear();
         Play(std::string(line) + "\n");
         EXPECT_FALSE(alerts.texts.empty()) << line << ": told";

@@ -27,7 +27,7 @@ namespace Utility = Zantiq::Orvella::Utility;
 namespace program_path_library_test {
 
 namespace Content = Zantiq::Orvella::Content;
-namespace Framework = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 
 frisket* Square(double left, double top, double size, uint16_t flags) {
     frisket* f = new frisket;
@@ -68,7 +68,7 @@ public:
     std::vector<std::wstring> layouts, offered;
 };
 
-class Questions : public Framework::IAlertPresenter {
+class Questions : public Resources::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring& text, int) override {
         asked.push_back(w_to_utf8(text));
@@ -87,7 +87,7 @@ class ProgramPathLibrary : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        Framework::AlertPresenterSlot::set(&questions);
+        Resources::AlertPresenterSlot::set(&questions);
         before = Registered<Content::ILibraryDialogs>::set(&dialogs);
     }
     void TearDown() override {

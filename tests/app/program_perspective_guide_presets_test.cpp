@@ -38,10 +38,10 @@ namespace Tools = Zantiq::Orvella::Tools;
 using Orvella::Transform::PerspectiveGuidesPresets;
 
 // Answers the name dialog with the names given, one a question.
-class Names : public Orvella::Framework::INameDialog {
+class Names : public Orvella::Resources::INameDialog {
 public:
-    Names() { before_ = Orvella::Framework::NameDialogSlot::set(this); }
-    ~Names() override { Orvella::Framework::NameDialogSlot::set(before_); }
+    Names() { before_ = Orvella::Resources::NameDialogSlot::set(this); }
+    ~Names() override { Orvella::Resources::NameDialogSlot::set(before_); }
     Names(const Names&) = delete;
     Names& operator=(const Names&) = delete;
     std::wstring askName(const std::string&, const std::string&, const std::wstring&) override {
@@ -53,7 +53,7 @@ public:
     std::vector<std::wstring> answers;
 
 private:
-    Orvella::Framework::INameDialog* before_ = nullptr;
+    Orvella::Resources::INameDialog* before_ = nullptr;
 };
 
 class ProgramPerspectiveGuidePresets : public app_test::DocumentProgramTest {

@@ -128,11 +128,11 @@ class Program : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        Framework::AlertPresenterSlot::set(&alerts);
+        Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
         shell.reset();
-        Framework::AlertPresenterSlot::set(nullptr);
+        Resources::AlertPresenterSlot::set(nullptr);
         Registered<IStartupSubsystems>::set(nullptr);
         ProgramTest::TearDown();
     }

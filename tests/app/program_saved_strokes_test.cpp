@@ -39,12 +39,12 @@ std::vector<std::wstring> Items(DB::IListDataSource& list) {
     return items;
 }
 
-struct StrokeName final : Zantiq::Orvella::Framework::INameDialog {
-    StrokeName() { before = Zantiq::Orvella::Framework::NameDialogSlot::set(this); }
-    ~StrokeName() override { Zantiq::Orvella::Framework::NameDialogSlot::set(before); }
+struct StrokeName final : Zantiq::Orvella::Resources::INameDialog {
+    StrokeName() { before = Zantiq::Orvella::Resources::NameDialogSlot::set(this); }
+    ~StrokeName() override { Zantiq::Orvella::Resources::NameDialogSlot::set(before); }
     std::wstring askName(const std::string&, const std::string&, const std::wstring&) override { return answer; }
     std::wstring answer;
-    Zantiq::Orvella::Framework::INameDialog* before = nullptr;
+    Zantiq::Orvella::Resources::INameDialog* before = nullptr;
 };
 
 TEST_F(ProgramAutoPlayback, ASavedStrokeIsListedChosenFromTheStrokesMenuAndDeletedFromThePalette) {

@@ -117,7 +117,7 @@ public:
 };
 
 // Answers the alerts in turn (then 1) and keeps their keys.
-class AnsweringAlerts final : public Orvella::Framework::IAlertPresenter {
+class AnsweringAlerts final : public Orvella::Resources::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring& text, int) override {
         shown.push_back(::w_to_utf8(text));
@@ -149,7 +149,7 @@ protected:
         ASSERT_NE(Orvella::Document::EditArea::GetCurrent(), nullptr);
         doc = Picture::canvas::GetCanvasMainBuffer();
         beforeHost = Orvella::Effects::SemiModalHost::set(&host);
-        Orvella::Framework::AlertPresenterSlot::set(&answering);
+        Orvella::Resources::AlertPresenterSlot::set(&answering);
         // The left half blue, the right half yellow.
         Pixels row(size_t(doc->width));
         for (int x = 0; x < doc->width; ++x) row[size_t(x)] = x < doc->width / 2 ? kBlue : kYellow;
@@ -160,7 +160,7 @@ protected:
     }
     void TearDown() override {
         if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
-        Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Orvella::Resources::AlertPresenterSlot::set(&alerts);
         Orvella::Effects::SemiModalHost::set(beforeHost);
         DocumentProgramTest::TearDown();
     }

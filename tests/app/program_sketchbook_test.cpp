@@ -183,7 +183,7 @@ TEST_F(ProgramSketchbook, DialogsTakeTheUsersFormatUnitsAndFolderAndKeepThem) {
     std::filesystem::create_directories(user.folder);
     user.user = [](const std::string& layout) {
         if (layout != "New Sketch Pad Dialog") return 0;
-        EXPECT_TRUE(Orvella::Framework::ClickNamedResponder("onSketchbookSaveLocation", L""));
+        EXPECT_TRUE(Orvella::DataBinding::ClickNamedResponder("onSketchbookSaveLocation", L""));
         Set<std::wstring>("Dialog-New-Name", L"trip");
         Set<int>("Dialog-New-Resolution", 50 << 16);
         Set<int16_t>("Dialog-New-DimUnit", 1);
@@ -245,10 +245,10 @@ TEST_F(ProgramSketchbook, PageListTurnsAndReordersPagesThroughItsNames) {
     auto& list = Orvella::Sketchbook::SketchbookThumbnailsSource();
     EXPECT_EQ(list.getValue(), L"1,2,3") << "the list follows the book";
     // A click on a page of the list shows it; other clicks change nothing.
-    ASSERT_TRUE(Orvella::Framework::ClickNamedResponder("onSketchbookNavigatePage", L"1"));
+    ASSERT_TRUE(Orvella::DataBinding::ClickNamedResponder("onSketchbookNavigatePage", L"1"));
     EXPECT_EQ(book.currentPage, "1");
     for (const wchar_t* text : {L"", L"9", L"x"}) {
-        ASSERT_TRUE(Orvella::Framework::ClickNamedResponder("onSketchbookNavigatePage", text));
+        ASSERT_TRUE(Orvella::DataBinding::ClickNamedResponder("onSketchbookNavigatePage", text));
         EXPECT_EQ(book.currentPage, "1") << text;
         EXPECT_EQ(book.pages.size(), 3u) << text;
     }
@@ -317,7 +317,7 @@ TEST_F(ProgramSketchbook, SaveAsPdfWritesEveryPageAndTheImageBrowserSeesThem) {
 TEST_F(ProgramSketchbook, DrawerButtonsPickSketchPadBrushesAndFollowTheTool) {
     namespace BL = Orvella::BrushLib;
     for (const wchar_t* variant : {L"Blender", L"Pencil", L"Eraser"}) {
-        ASSERT_TRUE(Orvella::Framework::ClickNamedResponder("brush-selector-click", variant));
+        ASSERT_TRUE(Orvella::DataBinding::ClickNamedResponder("brush-selector-click", variant));
         EXPECT_EQ(BL::CurrentBrushSelection::getCategoryKey(), L"Sketch_Pad");
         EXPECT_EQ(BL::CurrentBrushSelection::getVariantKey(), variant);
     }

@@ -1905,7 +1905,7 @@ TEST_F(Program, ANewPenEndStartsWithTheDefaultVariantOfItsKind) {
 
 // Answers the library chooser with a key (and every confirmation with yes)
 // and the file dialogs with a path; records the chooser's rows.
-class LibraryExchangeAnswers : public Content::ILibraryDialogs, public Framework::IFileDialogPanel {
+class LibraryExchangeAnswers : public Content::ILibraryDialogs, public Resources::IFileDialogPanel {
 public:
     int runDialog(const std::wstring&) override {
         auto* list = dynamic_cast<DataBinding::ListDataSource<std::wstring>*>(
@@ -1918,7 +1918,7 @@ public:
         return 1;
     }
     int ask(const std::string&, int) override { return 1; }
-    bool run(const Framework::FileDialogRequest&, Framework::FileDialogAnswer& answer) override {
+    bool run(const Resources::FileDialogRequest&, Resources::FileDialogAnswer& answer) override {
         answer.location = folder;
         answer.fileName = fileName;
         return true;
@@ -1935,8 +1935,8 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
     ASSERT_TRUE(shell->launch({}));
     LibraryExchangeAnswers answers;
     orvella_test::ScopedSlot<Registered<Content::ILibraryDialogs>> dialogs(&answers);
-    Framework::FileDialogPanel::set(&answers);
-    orvella_test::AtScopeExit unregister([] { Framework::FileDialogPanel::set(nullptr); });
+    Resources::FileDialogPanel::set(&answers);
+    orvella_test::AtScopeExit unregister([] { Resources::FileDialogPanel::set(nullptr); });
     answers.folder = utf8_to_w(scratch.folder("exchange") + "/");
 
     struct Type {

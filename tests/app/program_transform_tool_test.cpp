@@ -35,7 +35,7 @@ using Tool = T::CTransformTool;
 constexpr uint32_t kRed = 0x00FF0000u;
 
 // Answers every message with one button number.
-struct AnsweringAlerts : Orvella::Framework::IAlertPresenter {
+struct AnsweringAlerts : Orvella::Resources::IAlertPresenter {
     signed char showMessage(const std::wstring&, int) override {
         ++asked;
         return answer;
@@ -66,7 +66,7 @@ protected:
                 ASSERT_TRUE(tile_store::put_row(drawn->pixel_db.get(), y - drawn->v, x - drawn->h, 1, &kRed));
     }
     void TearDown() override {
-        Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Orvella::Resources::AlertPresenterSlot::set(&alerts);
         (void)Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber);
         DocumentProgramTest::TearDown();
     }
@@ -284,9 +284,9 @@ TEST_F(ProgramTransformTool, LeavingWithAChangePendingAsksWhetherToCommit) {
         ASSERT_TRUE(Current()->IsDirty());
         AnsweringAlerts answering;
         answering.answer = c.answer;
-        Orvella::Framework::AlertPresenterSlot::set(&answering);
+        Orvella::Resources::AlertPresenterSlot::set(&answering);
         const bool left = Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber);
-        Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Orvella::Resources::AlertPresenterSlot::set(&alerts);
         EXPECT_EQ(answering.asked, 1);
         EXPECT_EQ(left, c.left);
         if (!c.left) {

@@ -44,7 +44,7 @@ public:
     int fixed;
 };
 
-struct AnsweredNames final : Zantiq::Orvella::Framework::INameDialog {
+struct AnsweredNames final : Zantiq::Orvella::Resources::INameDialog {
     std::wstring askName(const std::string&, const std::string&, const std::wstring&) override {
         if (answers.empty()) return {};
         std::wstring a = answers.front();
@@ -80,7 +80,7 @@ protected:
         ASSERT_NE(presets, nullptr);
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::NameDialogSlot::set(before);
+        Zantiq::Orvella::Resources::NameDialogSlot::set(before);
         Fx::ResetPendingUnderpainting();
         DocumentProgramTest::TearDown();
     }
@@ -102,7 +102,7 @@ protected:
     DB::ListDataSource<short>* edges = nullptr;
     DB::ListDataSource<short>* presets = nullptr;
     AnsweredNames names;
-    Zantiq::Orvella::Framework::INameDialog* before = nullptr;
+    Zantiq::Orvella::Resources::INameDialog* before = nullptr;
 };
 
 TEST_F(ProgramUnderpaintingPalette, ASchemeAnEdgeAndASliderPreviewAtOnceApplyKeepsOneStepAndUndoTakesItBack) {
@@ -156,7 +156,7 @@ TEST_F(ProgramUnderpaintingPalette, ASchemeAnEdgeAndASliderPreviewAtOnceApplyKee
 }
 
 TEST_F(ProgramUnderpaintingPalette, PresetsAreSavedInThePresetsFileListedLoadedAndDeleted) {
-    before = Zantiq::Orvella::Framework::NameDialogSlot::set(&names);
+    before = Zantiq::Orvella::Resources::NameDialogSlot::set(&names);
     Fx::UnderpaintingBehavior* u = Fx::UnderpaintingBehavior::instance();
     Slider brightness(32768), hue(6554);
     function_dispatcher("UP Set Brightness", &brightness, 0, 0);

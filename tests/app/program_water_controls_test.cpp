@@ -8,14 +8,14 @@
 #include "support/current_brush.h"
 #include <gtest/gtest.h>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace program_water_controls_test {
 
 using ProgramWaterControls = app_test::DocumentProgramTest;
 
 TEST_F(ProgramWaterControls, PlayedLinesSetTheWaterSettingsOfTheBrush) {
-    const Brush::BrushDefinition saved = active_brush().bdef;
+    const BrushDef::BrushDefinition saved = active_brush().bdef;
     ASSERT_EQ(Play("water.txt", "wetness_slider 500\ndry_rate_slider 10 percent\ndiffuse_accurate unchecked\n"
                                 "wind_direction 1.5\n"),
               "");

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -112,7 +112,7 @@ protected:
     }
     static int Lightness(uint32_t rgb) { return int((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3; }
 
-    Brush::BrushDefinition mSaved;
+    BrushDef::BrushDefinition mSaved;
 };
 
 TEST_F(ProgramWatercolour, MenuDriesAndWetsTheLayerEachUndoneByUndo) {

@@ -14,7 +14,7 @@
 #include "support/current_brush.h"
 #include <string>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace program_well_controls_test {
 
@@ -30,7 +30,7 @@ TEST_F(ProgramWellControls, PlayedLinesChangeTheVariantThroughBothPanels) {
                    "two_dimensional_well checked\nuse_alpha_wells checked\n"
                    "use_stroke_attributes checked\nstroke_opacity    0.50000\nhardness    0.25000\n"),
               "");
-    const Brush::BrushDefinition& b = active_brush().bdef;
+    const BrushDef::BrushDefinition& b = active_brush().bdef;
     EXPECT_NEAR(b.resat, 0.4f, 1e-4f);
     EXPECT_NEAR(b.bleed, 0.3f, 1e-4f);
     EXPECT_EQ(b.tapering_resat, 1);
@@ -56,7 +56,7 @@ TEST_F(ProgramWellControls, TheShippedPresetsAreListedAndAChoiceAppliesOne) {
     active_brush().bdef.dab_type = 0;
     active_brush().bdef.pen_type = 2;
     controller.list().setSelectedIndex(thick);
-    const Brush::BrushDefinition& b = active_brush().bdef;
+    const BrushDef::BrushDefinition& b = active_brush().bdef;
     EXPECT_NEAR(b.resat, 0.8f, 1e-4f);
     EXPECT_NEAR(b.bleed, 0.15f, 1e-4f);
     EXPECT_EQ(b.use_alpha_wells, 1);

@@ -193,9 +193,9 @@ TEST_F(WorkspaceProgram, ExportAndImportRunAsCommandsAndAnArchiveFromOutsideIsAs
     ASSERT_FALSE(reporter.lines.empty());
     EXPECT_NE(reporter.lines.back().find("Outside.pws"), std::string::npos) << reporter.lines.back();
 
-    struct Panel : Zantiq::Orvella::Framework::IFileDialogPanel {
-        bool run(const Zantiq::Orvella::Framework::FileDialogRequest& request,
-                 Zantiq::Orvella::Framework::FileDialogAnswer& answer) override {
+    struct Panel : Zantiq::Orvella::Resources::IFileDialogPanel {
+        bool run(const Zantiq::Orvella::Resources::FileDialogRequest& request,
+                 Zantiq::Orvella::Resources::FileDialogAnswer& answer) override {
             saves += request.save;
             answer.location = location;
             answer.fileName = L"Travel.pws";
@@ -205,7 +205,7 @@ TEST_F(WorkspaceProgram, ExportAndImportRunAsCommandsAndAnArchiveFromOutsideIsAs
         int saves = 0;
     } panel;
     panel.location = utf8_to_w(scratch.path() + "/");
-    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::FileDialogPanel> panelSlot(&panel);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Resources::FileDialogPanel> panelSlot(&panel);
     scratch.write("data/Orvella/Content/Default/marker.txt", "exported");
     const auto run = [](const char* key) { return execute_command(key, CMDParams(5, 0, key, "", key)); };
     EXPECT_TRUE(run("MenuWorkspace|Export_Workspace"));

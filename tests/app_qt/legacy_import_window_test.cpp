@@ -18,11 +18,11 @@ namespace {
 
 using window_test::WindowTest;
 namespace Content = Zantiq::Orvella::Content;
-namespace Framework = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 
 // Answers the file dialog with one file.
-struct OneFile : Framework::IFileDialogPanel {
-    bool run(const Framework::FileDialogRequest&, Framework::FileDialogAnswer& answer) override {
+struct OneFile : Resources::IFileDialogPanel {
+    bool run(const Resources::FileDialogRequest&, Resources::FileDialogAnswer& answer) override {
         answer.location = folder;
         answer.fileName = fileName;
         return true;
@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
-        before = Framework::FileDialogPanel::set(&answer);
+        before = Resources::FileDialogPanel::set(&answer);
         const std::string old = scratch.folder("old");
         for (const char* name : {"Classic.wev", "Ramps.grd", "Old Papers.pap"})
             std::filesystem::copy_file(orvella_test::test_data_path(std::string("legacy/") + name),
@@ -43,7 +43,7 @@ protected:
         answer.folder = utf8_to_w(old + "/");
     }
     void TearDown() override {
-        Framework::FileDialogPanel::set(before);
+        Resources::FileDialogPanel::set(before);
         WindowTest::TearDown();
     }
     // Triggers the item of that text in a palette's menu; the rows the
@@ -69,7 +69,7 @@ protected:
         return items && items->model() ? items->model()->rowCount() : -1;
     }
     OneFile answer;
-    Framework::IFileDialogPanel* before = nullptr;
+    Resources::IFileDialogPanel* before = nullptr;
 };
 
 TEST_F(LegacyImportWindow, EachPalettesMenuImportsAnOldLibraryOfItsType) {

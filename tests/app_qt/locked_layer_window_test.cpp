@@ -36,11 +36,11 @@ protected:
                   "");
     }
     void TearDown() override {
-        Orvella::Framework::AlertPresenterSlot::set(presenterBefore);
+        Orvella::Resources::AlertPresenterSlot::set(presenterBefore);
         WindowTest::TearDown();
     }
     // The alerts shown from now on are kept in `alerts`.
-    void RecordAlerts() { presenterBefore = Orvella::Framework::AlertPresenterSlot::set(&alerts); }
+    void RecordAlerts() { presenterBefore = Orvella::Resources::AlertPresenterSlot::set(&alerts); }
     // The locked-layer alert's text, naming the layer.
     static std::string LockedText(const std::string& name) {
         std::string text = orvella_test::RecordingAlertPresenter::textOf("1_606");
@@ -50,7 +50,7 @@ protected:
     }
     Picture::picture* CurrentLayer() { return dynamic_cast<Picture::picture*>(document->selected_cruiser); }
     orvella_test::RecordingAlertPresenter alerts;
-    Orvella::Framework::IAlertPresenter* presenterBefore = nullptr;
+    Orvella::Resources::IAlertPresenter* presenterBefore = nullptr;
 };
 
 TEST_F(LockedLayerWindow, StrokesEffectsAndFillsOnALockedLayerAreRefusedWithItsMessage) {

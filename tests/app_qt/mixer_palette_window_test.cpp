@@ -175,9 +175,9 @@ TEST_F(MixerPaletteWindow, FindColorSelectsTheColourFoundByName) {
 TEST_F(MixerPaletteWindow, ASetGoesOutAndComesBackThroughItsFile) {
     namespace Color = Zantiq::Orvella::Color;
     Played("new_color_set\ncolor red 10 green 20 blue 30\nadd_color\ncolor red 255 green 255 blue 255\nadd_color\n");
-    struct Answers : Zantiq::Orvella::Framework::IFileDialogPanel, Zantiq::Orvella::Content::ILibraryDialogs {
-        bool run(const Zantiq::Orvella::Framework::FileDialogRequest&,
-                 Zantiq::Orvella::Framework::FileDialogAnswer& answer) override {
+    struct Answers : Zantiq::Orvella::Resources::IFileDialogPanel, Zantiq::Orvella::Content::ILibraryDialogs {
+        bool run(const Zantiq::Orvella::Resources::FileDialogRequest&,
+                 Zantiq::Orvella::Resources::FileDialogAnswer& answer) override {
             answer.location = folder;
             answer.fileName = L"Två färger.colors";
             return true;
@@ -186,12 +186,12 @@ TEST_F(MixerPaletteWindow, ASetGoesOutAndComesBackThroughItsFile) {
         std::wstring folder;
     } answers;
     answers.folder = ::utf8_to_w(scratch.folder("exported") + "/");
-    auto* filesBefore = Zantiq::Orvella::Framework::FileDialogPanel::set(&answers);
+    auto* filesBefore = Zantiq::Orvella::Resources::FileDialogPanel::set(&answers);
     auto* libraryBefore = Registered<Zantiq::Orvella::Content::ILibraryDialogs>::set(&answers);
     window().runMenuItem("MenuColorSetPal|Save_Color_Set");
     const bool written = std::ifstream(scratch.path() + "/exported/Två färger.colors").good();
     window().runMenuItem("MenuColorSetPal|Open_Color_Set");
-    Zantiq::Orvella::Framework::FileDialogPanel::set(filesBefore);
+    Zantiq::Orvella::Resources::FileDialogPanel::set(filesBefore);
     Registered<Zantiq::Orvella::Content::ILibraryDialogs>::set(libraryBefore);
     ASSERT_TRUE(written);
     const Color::ColorSet& opened = Color::ColorSets::instance().currentSet();

@@ -817,7 +817,7 @@ TEST_F(OnScreenShell, ASaveShowsTheBusyCursorAndTheWindowsPaintMeanwhile) {
     ASSERT_EQ(shell->handle({"open", kPicture}), "");
     Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
-    auto* progress = dynamic_cast<ProgressWindow*>(&Framework::ProgressHost::get());
+    auto* progress = dynamic_cast<ProgressWindow*>(&Resources::ProgressHost::get());
     ASSERT_NE(progress, nullptr) << "the on-screen parts show progress";
     QWidget* view = viewOf(document);
     ASSERT_NE(view, nullptr);

@@ -240,10 +240,10 @@ TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
     doc->selected_cruiser->flags |= Picture::kCruiserLocked;
     EXPECT_EQ(MoveOver(doc, 30, 30).shape(), Qt::ForbiddenCursor);
     orvella_test::RecordingAlertPresenter alerts;
-    Orvella::Framework::IAlertPresenter* before = Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Orvella::Resources::IAlertPresenter* before = Orvella::Resources::AlertPresenterSlot::set(&alerts);
     const int lockedHistory = Orvella::App::HistoryLength(doc);
     ClickAt(doc, 10, 10);
-    Orvella::Framework::AlertPresenterSlot::set(before);
+    Orvella::Resources::AlertPresenterSlot::set(before);
     EXPECT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(Orvella::App::HistoryLength(doc), lockedHistory);
     doc->selected_cruiser->flags &= ~Picture::kCruiserLocked;

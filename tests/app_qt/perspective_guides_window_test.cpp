@@ -111,9 +111,9 @@ TEST_F(PerspectiveGuidesWindow, SourcesSetTheShownDocumentUpAndItsFileKeepsThem)
 
     // 1e6 widths lie beyond the 16.16 range: refused, said, and the point stays.
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::IAlertPresenter* before = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::IAlertPresenter* before = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     x->setValue(1e6f, nullptr);
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(before);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(before);
     EXPECT_EQ(p.points[0].position.x, 100 * 0x10000);
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(alerts.shown[0].find("beyond what the guides can hold"), std::string::npos) << alerts.shown[0];

@@ -164,7 +164,7 @@
 #include <set>
 #include <string>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace reach_walk_test {
@@ -205,9 +205,9 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::App::IUserExperienceEntry",
      &OnItsDefault<::Zantiq::Orvella::App::IUserExperienceEntry>},
     {"Zantiq::Orvella::Framework::IProgressPanel",
-     &OnItsDefault<::Zantiq::Orvella::Framework::IProgressPanel>},
+     &OnItsDefault<::Zantiq::Orvella::Resources::IProgressPanel>},
     {"Zantiq::Orvella::Framework::IProgressHost",
-     &OnItsDefault<::Zantiq::Orvella::Framework::IProgressHost>},
+     &OnItsDefault<::Zantiq::Orvella::Resources::IProgressHost>},
     {"Zantiq::Orvella::Script::IStrokePlayer",
      &OnItsDefault<::Zantiq::Orvella::Script::IStrokePlayer>},
     {"Zantiq::Orvella::Commands::ICommandHost",
@@ -227,7 +227,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Tools::IStrokeAudio", &OnItsDefault<::Zantiq::Orvella::Tools::IStrokeAudio>},
     {"Zantiq::Orvella::Script::IAutoPlaybackHost",
      &OnItsDefault<::Zantiq::Orvella::Script::IAutoPlaybackHost>},
-    {"IBrushChangeRecorder", &OnItsDefault<::Zantiq::Orvella::Brush::IBrushChangeRecorder>},
+    {"IBrushChangeRecorder", &OnItsDefault<::Zantiq::Orvella::BrushDef::IBrushChangeRecorder>},
     {"IBrushControls", &OnItsDefault<::IBrushControls>},
     {"IBrushDynamicsHost", &OnItsDefault<::Zantiq::Orvella::Brush::IBrushDynamicsHost>},
     {"IBrushHost", &OnItsDefault<::Zantiq::Orvella::Brush::IBrushHost>},
@@ -241,7 +241,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"IBrushPanels", &OnItsDefault<::IBrushPanels>},
     {"Zantiq::Orvella::BrushLib::IBrushSearchIndex",
      &OnItsDefault<::Zantiq::Orvella::BrushLib::IBrushSearchIndex>},
-    {"IBrushSizeControl", &OnItsDefault<::Zantiq::Orvella::Brush::IBrushSizeControl>},
+    {"IBrushSizeControl", &OnItsDefault<::Zantiq::Orvella::BrushDef::IBrushSizeControl>},
     {"Zantiq::Orvella::BrushParams::IBrushSubstitutionState",
      &OnItsDefault<::Zantiq::Orvella::BrushParams::IBrushSubstitutionState>},
     {"IBrushToolHost", &OnItsDefault<::Zantiq::Orvella::Brush::IBrushToolHost>},
@@ -395,7 +395,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Neutral::INeutralDrawHost", &OnItsDefault<::Zantiq::Neutral::INeutralDrawHost>},
     {"Zantiq::Orvella::Document::INewDocumentSources",
      &OnItsDefault<::Zantiq::Orvella::Document::INewDocumentSources>},
-    {"IOldBrushRecordReader", &OnItsDefault<::Zantiq::Orvella::Brush::IOldBrushRecordReader>},
+    {"IOldBrushRecordReader", &OnItsDefault<::Zantiq::Orvella::BrushDef::IOldBrushRecordReader>},
     {"Zantiq::Orvella::App::IOpenDocuments", &OnItsDefault<::Zantiq::Orvella::App::IOpenDocuments>},
     {"Zantiq::Orvella::FileIO::IOpenDocuments",
      &OnItsDefault<::Zantiq::Orvella::FileIO::IOpenDocuments>},
@@ -415,7 +415,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Script::IPlaybackHost",
      &OnItsDefault<::Zantiq::Orvella::Script::IPlaybackHost>},
     {"Zantiq::Orvella::App::IPlaybackState", &OnItsDefault<::Zantiq::Orvella::App::IPlaybackState>},
-    {"IPluginBrushes", &OnItsDefault<::Zantiq::Orvella::Brush::IPluginBrushes>},
+    {"IPluginBrushes", &OnItsDefault<::Zantiq::Orvella::BrushDef::IPluginBrushes>},
     {"IPluginHost", &OnItsDefault<Picture::IPluginHost>},
     {"Zantiq::Orvella::Tools::IRecentBrushesSink",
      &OnItsDefault<::Zantiq::Orvella::Tools::IRecentBrushesSink>},
@@ -494,11 +494,11 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::App::IUserStateSaver",
      &OnItsDefault<::Zantiq::Orvella::App::IUserStateSaver>},
     {"Zantiq::Orvella::Framework::IPresetRecordStore",
-     &OnItsDefault<::Zantiq::Orvella::Framework::IPresetRecordStore>},
+     &OnItsDefault<::Zantiq::Orvella::Resources::IPresetRecordStore>},
     {"Zantiq::Orvella::Framework::INameDialog",
-     &OnItsDefault<::Zantiq::Orvella::Framework::INameDialog>},
+     &OnItsDefault<::Zantiq::Orvella::Resources::INameDialog>},
     {"Zantiq::Orvella::Framework::IPopupControls",
-     &OnItsDefault<::Zantiq::Orvella::Framework::IPopupControls>},
+     &OnItsDefault<::Zantiq::Orvella::Resources::IPopupControls>},
     {"Zantiq::Orvella::Utility::IUserContentFolder",
      &OnItsDefault<::Zantiq::Orvella::Utility::IUserContentFolder>},
     {"Zantiq::Orvella::BrushLib::IVariantCloning",
@@ -571,7 +571,7 @@ TEST_F(ReachWalk, EveryScriptHandlerIsAttachedOrListed) {
         const auto listed = kHandlersNotBuilt.find(e.name);
         missing[e.name] = listed != kHandlersNotBuilt.end() ? listed->second : "?";
     }
-    for (const Brush::BrushSetting* row : Brush::brush_script_controls())
+    for (const BrushDef::BrushSetting* row : BrushDef::brush_script_controls())
         if (!brush_setting_handler_attached(*row)) missing[row->control.script.keyword] = "?";
     std::cout << missing.size() << " script handlers without an implementation:\n" << Listed(missing);
     EXPECT_EQ(missing, kHandlersNotBuilt) << "the list above is what the program has now";

@@ -170,9 +170,9 @@ TEST_F(RecordingReplayWindow, ASessionRecordedInTheWindowReplaysToTheSameDocumen
     ASSERT_FALSE(script_recording().full_recording);
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
     orvella_test::RecordingAlertPresenter alerts;
-    Orvella::Framework::IAlertPresenter* presenterBefore = Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Orvella::Resources::IAlertPresenter* presenterBefore = Orvella::Resources::AlertPresenterSlot::set(&alerts);
     const std::string text = ExportRecording("session.txt");
-    Orvella::Framework::AlertPresenterSlot::set(presenterBefore);
+    Orvella::Resources::AlertPresenterSlot::set(presenterBefore);
     ASSERT_TRUE(alerts.shown.empty()) << "the recording is written as text: " << alerts.shown.front();
     const std::string inWindow = scratch.path() + "/window.rif";
     ASSERT_EQ(shell->handle({"save", inWindow}), "");

@@ -24,11 +24,11 @@ namespace ref_image_window_test {
 namespace {
 
 using window_test::WindowTest;
-namespace Framework = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 namespace Pal = Zantiq::Orvella::Palettes;
 
-struct OneFile : Framework::IFileDialogPanel {
-    bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+struct OneFile : Resources::IFileDialogPanel {
+    bool run(const Resources::FileDialogRequest& request, Resources::FileDialogAnswer& answer) override {
         types = request.types;
         answer.location = folder;
         answer.fileName = fileName;
@@ -45,11 +45,11 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (HasFatalFailure()) return;
-        before = Framework::FileDialogPanel::set(&answer);
+        before = Resources::FileDialogPanel::set(&answer);
         answer.folder = utf8_to_w(scratch.path() + "/");
     }
     void TearDown() override {
-        Framework::FileDialogPanel::set(before);
+        Resources::FileDialogPanel::set(before);
         WindowTest::TearDown();
     }
     // A 120 x 80 PNG: left half orange, right half teal.
@@ -92,7 +92,7 @@ protected:
     }
 
     OneFile answer;
-    Framework::IFileDialogPanel* before = nullptr;
+    Resources::IFileDialogPanel* before = nullptr;
 };
 
 TEST_F(RefImageWindow, OpenPanZoomFitAndPickAColourFromThePicture) {

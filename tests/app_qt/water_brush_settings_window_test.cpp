@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QSlider>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST_F(WaterBrushSettingsWindow, TheWindowMenuShowsItAndItsSlidersSetTheBrush) {
     if (palette->isHidden()) Menu("Panel|WaterBrushSettings");
     ASSERT_FALSE(palette->isHidden());
 
-    const Brush::BrushDefinition saved = active_brush().bdef;
+    const BrushDef::BrushDefinition saved = active_brush().bdef;
     QSlider* wind = SliderOf(palette, QStringLiteral("Wind Direction"));
     ASSERT_NE(wind, nullptr);
     wind->setValue(100); // 1.00 radian

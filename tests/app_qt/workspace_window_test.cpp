@@ -343,7 +343,8 @@ TEST_F(WorkspaceWindow, NewWorkspaceChecksTheNameAsTypedAndMakesTheWorkspace) {
 // menu.
 TEST_F(WorkspaceWindow, ExportImportAndDeleteRunFromTheWorkspaceMenu) {
     namespace fs = std::filesystem;
-    namespace Framework = Zantiq::Orvella::Framework;
+    namespace Resources = Zantiq::Orvella::Resources;
+    namespace Workspace = Zantiq::Orvella::Workspace;
     CWorkspaceManager* manager = CWorkspaceManager::GetInstance();
     const fs::path folder(manager->GetWorkspacesFolder().GetUTF8());
     TKvoStringUTF8 defaultName;
@@ -351,18 +352,18 @@ TEST_F(WorkspaceWindow, ExportImportAndDeleteRunFromTheWorkspaceMenu) {
     // An earlier test may have left another workspace current.
     (void)manager->SelectWorkspaceByName(defaultName, true);
     std::ofstream(folder / "Default" / "exported.txt") << "in the archive";
-    struct Answer : Framework::IFileDialogPanel {
-        bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+    struct Answer : Resources::IFileDialogPanel {
+        bool run(const Resources::FileDialogRequest& request, Resources::FileDialogAnswer& answer) override {
             requests.push_back(request);
             answer.location = location;
             answer.fileName = L"Default.pws";
             return true;
         }
         std::wstring location;
-        std::vector<Framework::FileDialogRequest> requests;
+        std::vector<Resources::FileDialogRequest> requests;
     } answer;
     answer.location = utf8_to_w(scratch.path() + "/");
-    orvella_test::ScopedSlot<Framework::FileDialogPanel> panel(&answer);
+    orvella_test::ScopedSlot<Resources::FileDialogPanel> panel(&answer);
     const auto run = [&](const char* key) {
         window().refreshCommandStates();
         QAction* action = window().action(key);
@@ -881,13 +882,14 @@ TEST_F(WorkspaceWindow, TheOrganizerRenamesAndDeletesTheChosenPalette) {
 // again after it was deleted, and the imported button runs the command.
 TEST_F(WorkspaceWindow, AnAddedCommandTravelsInAPackageAndItsButtonRunsIt) {
     namespace fs = std::filesystem;
-    namespace Framework = Zantiq::Orvella::Framework;
+    namespace Resources = Zantiq::Orvella::Resources;
+    namespace Workspace = Zantiq::Orvella::Workspace;
     using Workspace::CustomPalettes;
     CustomPalettes& model = CustomPalettes::instance();
     model.DeleteAllPalettes();
     Workspace::CustomPalUtilities::setTempPath(scratch.folder("palette-work") + "/");
-    struct Answer : Framework::IFileDialogPanel {
-        bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+    struct Answer : Resources::IFileDialogPanel {
+        bool run(const Resources::FileDialogRequest& request, Resources::FileDialogAnswer& answer) override {
             types.push_back(request.types);
             answer.location = location;
             answer.fileName = L"Tools.box";
@@ -897,7 +899,7 @@ TEST_F(WorkspaceWindow, AnAddedCommandTravelsInAPackageAndItsButtonRunsIt) {
         std::vector<std::vector<unsigned int>> types;
     } answer;
     answer.location = utf8_to_w(scratch.path() + "/");
-    orvella_test::ScopedSlot<Framework::FileDialogPanel> panel(&answer);
+    orvella_test::ScopedSlot<Resources::FileDialogPanel> panel(&answer);
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
     const auto item = [&](const QString& text) { return CustomPaletteItem(text); };
     QDialog* dialog = OpenAddCommand();
@@ -1041,7 +1043,7 @@ TEST_F(WorkspaceWindow, TheButtonContextMenuSwitchesModesRenamesAndDeletes) {
     const std::string first = palette->items[0], second = palette->items[1];
     auto* firstCommand = model.item(first)->command();
     auto* secondCommand = model.item(second)->command();
-    firstCommand->setButtonMode(Framework::kIconButton);
+    firstCommand->setButtonMode(Workspace::kIconButton);
     firstCommand->setColSpan(1);
     secondCommand->setGridCol(1);
     Workspace::CustomPaletteScreen::get().palettesChanged();
@@ -1086,7 +1088,7 @@ TEST_F(WorkspaceWindow, TheButtonContextMenuSwitchesModesRenamesAndDeletes) {
     EXPECT_EQ(states[QStringLiteral("MenuCustomPal|RegularIconSize")], std::make_pair(true, true));
     EXPECT_EQ(states[QStringLiteral("MenuCustomPal|BiggerIconSize")], std::make_pair(true, false));
     EXPECT_FALSE(states[QStringLiteral("MenuCustomPal|CaptureCustomIcon")].first) << "no selection to capture";
-    EXPECT_EQ(firstCommand->getButtonMode(), Framework::kTextButton);
+    EXPECT_EQ(firstCommand->getButtonMode(), Workspace::kTextButton);
     EXPECT_EQ(firstCommand->getColSpan(), 3);
     EXPECT_EQ(secondCommand->getGridCol(), 3) << "the next button made room";
 

@@ -25,7 +25,7 @@
 #include "utility/queues.h"
 #include "utility/random.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -456,7 +456,7 @@ TEST(WaterColourBrush, DabStrokeAndMethodDecide) {
     } cases[] = {{27, 0, 0, true}, {0, 0, 25, true}, {0, 3, 25, false}, {20, 0, 25, false},
                  {45, 0, 0, true}, {48, 0, 22, true}, {6, 0, 25, false}, {0, 0, 30, false}};
     for (const Case& c : cases) {
-        Brush::BrushDefinition b;
+        BrushDef::BrushDefinition b;
         b.dab_type = c.dab;
         b.stroke_type = int16_t(c.stroke);
         b.pen_type = int16_t(c.pen);

@@ -34,7 +34,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace effects_test {
 namespace {
 
-namespace Fw = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 namespace DB = Zantiq::Orvella::DataBinding;
 using Zantiq::Orvella::AutoPaint::UnderpaintingPalette;
 using Fx::UnderpaintingSlider;
@@ -44,7 +44,7 @@ struct CountingMatch final : Fx::IUnderpaintingColorMatch {
     std::vector<int> runs;
 };
 
-class PresetStore final : public Fw::IPresetRecordStore {
+class PresetStore final : public Resources::IPresetRecordStore {
 public:
     bool DoesPresetExist(unsigned int type, const TKvoStringUTF8& name) override {
         return records.count({type, name.GetUTF8()}) != 0;
@@ -70,7 +70,7 @@ public:
     std::map<std::pair<unsigned int, std::string>, std::string> records;
 };
 
-struct PresetNames final : Fw::INameDialog {
+struct PresetNames final : Resources::INameDialog {
     std::wstring askName(const std::string&, const std::string&, const std::wstring&) override {
         if (answers.empty()) return {};
         std::wstring a = answers.front();
@@ -80,7 +80,7 @@ struct PresetNames final : Fw::INameDialog {
     std::deque<std::wstring> answers;
 };
 
-struct AnsweringBox final : Fw::IAlertPresenter {
+struct AnsweringBox final : Resources::IAlertPresenter {
     signed char showMessage(const std::wstring&, int) override {
         ++asked;
         return 1;
@@ -115,9 +115,9 @@ protected:
         Fx::AttachUnderpainting();
         Fx::AttachUnderpaintingControls();
         before.match = Fx::UnderpaintingColorMatch::set(&match);
-        before.store = Fw::PresetRecordStoreSlot::set(&store);
-        before.names = Fw::NameDialogSlot::set(&names);
-        before.box = Fw::AlertPresenterSlot::set(&box);
+        before.store = Resources::PresetRecordStoreSlot::set(&store);
+        before.names = Resources::NameDialogSlot::set(&names);
+        before.box = Resources::AlertPresenterSlot::set(&box);
         before.reports = Registered<Zantiq::Orvella::Content::IContentReporter>::set(&reports);
         // The lists as their files give them.
         UnderpaintingPalette* p = UnderpaintingPalette::Instance();
@@ -132,9 +132,9 @@ protected:
         Fx::DetachUnderpaintingControls();
         Fx::DetachUnderpainting();
         Registered<Zantiq::Orvella::Content::IContentReporter>::set(before.reports);
-        Fw::AlertPresenterSlot::set(before.box);
-        Fw::NameDialogSlot::set(before.names);
-        Fw::PresetRecordStoreSlot::set(before.store);
+        Resources::AlertPresenterSlot::set(before.box);
+        Resources::NameDialogSlot::set(before.names);
+        Resources::PresetRecordStoreSlot::set(before.store);
         Fx::UnderpaintingColorMatch::set(before.match);
         EffectsTest::TearDown();
     }
@@ -162,9 +162,9 @@ protected:
     KeptReports reports;
     struct {
         Fx::IUnderpaintingColorMatch* match = nullptr;
-        Fw::IPresetRecordStore* store = nullptr;
-        Fw::INameDialog* names = nullptr;
-        Fw::IAlertPresenter* box = nullptr;
+        Resources::IPresetRecordStore* store = nullptr;
+        Resources::INameDialog* names = nullptr;
+        Resources::IAlertPresenter* box = nullptr;
         Zantiq::Orvella::Content::IContentReporter* reports = nullptr;
     } before;
 };

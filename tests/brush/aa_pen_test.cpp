@@ -12,6 +12,7 @@
 #include "support/engine_reset.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(AaPenTest, FillingReadsTheVariantItIsHandedNotTheEngines) {
     Brush::aa_pen* engines =
         fill(current_pen_fill_inputs(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef));
     ASSERT_NE(engines, nullptr);
-    Brush::BrushDefinition handed = active_brush().bdef;
+    BrushDef::BrushDefinition handed = active_brush().bdef;
     handed.profile = 3;
     Brush::pen_fill_inputs inputs =
         current_pen_fill_inputs(Brush::ActiveBrushOwner::get().engine(), active_brush().bdef);

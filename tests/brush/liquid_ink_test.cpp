@@ -26,6 +26,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -106,7 +107,7 @@ TEST(LiquidInkRowForms, TheSelectionRowWeightsHeightByItsMode) {
 // Writes liquid-ink settings into the current variant, where the render
 // calls read them.
 void UseInk(const Brush::liquid_ink_settings& s) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.liquid_ink_type = int16_t(s.type);
     b.smoothness = s.smoothness;
     b.volume = s.volume;
@@ -523,7 +524,7 @@ TEST(LiquidInkSizing, PathMetaballRadiusFollowsTheBristleFraction) {
 // The metaballs take the current variant's ink settings: its type, volume,
 // smoothness and spacing, the volume expression's invert bit and its sound.
 TEST(LiquidInkSizing, SettingsComeFromTheVariant) {
-    Brush::BrushDefinition b;
+    BrushDef::BrushDefinition b;
     b.liquid_ink_type = Brush::kLiquidResist;
     b.smoothness = 0.75f;
     b.volume = 0.6f;
@@ -538,7 +539,7 @@ TEST(LiquidInkSizing, SettingsComeFromTheVariant) {
     b.behavior_flags = 1 << 20;
     b.audio.volume.enabled = true;
     b.audio.volume.multiplier = 0.5f;
-    const Brush::liquid_ink_settings s = liquid_ink_settings_of(b);
+    const Brush::liquid_ink_settings s = Brush::liquid_ink_settings_of(b);
     EXPECT_EQ(s.type, Brush::kLiquidResist);
     EXPECT_FLOAT_EQ(s.smoothness, 0.75f);
     EXPECT_FLOAT_EQ(s.volume, 0.6f);
@@ -554,8 +555,8 @@ TEST(LiquidInkSizing, SettingsComeFromTheVariant) {
     EXPECT_TRUE(s.volume_audio);
     b.behavior_flags = 0;
     b.audio.volume.multiplier = -1.0f;
-    EXPECT_FALSE(liquid_ink_settings_of(b).volume_invert);
-    EXPECT_FALSE(liquid_ink_settings_of(b).volume_audio);
+    EXPECT_FALSE(Brush::liquid_ink_settings_of(b).volume_invert);
+    EXPECT_FALSE(Brush::liquid_ink_settings_of(b).volume_audio);
 }
 
 // Paths of 32 bristles, each with its own stream and apart from the others,

@@ -22,6 +22,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace particle_ink_variants_test {
@@ -62,7 +63,7 @@ protected:
     static bool UseShipped(const std::string& name) {
         const std::string path = orvella_test::resource_path("Brushes/Orvella Brushes/Particles/" + name + ".xml");
         std::ifstream in(path, std::ios::binary);
-        Brush::BrushDefinition d;
+        BrushDef::BrushDefinition d;
         if (!in || !d.open_from_XML(in, L"/particles/variant.xml")) return false;
         active_brush().bdef = d;
         return true;

@@ -25,6 +25,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -195,28 +196,28 @@ TEST_F(SpringBrushTest, HostileSettingsKeepTheNetFinite) {
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* what;
-        float Brush::BrushDefinition::*field;
+        float BrushDef::BrushDefinition::*field;
         float value;
     };
     const Case cases[] = {
-        {"radius", &Brush::BrushDefinition::radius, 1e30f},
-        {"NaN radius", &Brush::BrushDefinition::radius, nan},
-        {"min length", &Brush::BrushDefinition::particle_spring_min_length, inf},
-        {"stiffness", &Brush::BrushDefinition::particle_spring_stiffness, 1e20f},
-        {"NaN stiffness", &Brush::BrushDefinition::particle_spring_stiffness, nan},
-        {"stiffness jitter", &Brush::BrushDefinition::particle_spring_stiffness_jitter, -50.0f},
-        {"length jitter", &Brush::BrushDefinition::particle_spring_length_jitter, 1e9f},
-        {"damping", &Brush::BrushDefinition::particle_damping, -30.0f},
-        {"damping jitter", &Brush::BrushDefinition::particle_damping_jitter, nan},
-        {"global noise", &Brush::BrushDefinition::particle_global_noise, 1e30f},
-        {"local noise", &Brush::BrushDefinition::particle_local_noise, nan},
-        {"wind", &Brush::BrushDefinition::particle_wind_strength, inf},
-        {"min radius fraction", &Brush::BrushDefinition::min_radius_fraction, nan},
+        {"radius", &BrushDef::BrushDefinition::radius, 1e30f},
+        {"NaN radius", &BrushDef::BrushDefinition::radius, nan},
+        {"min length", &BrushDef::BrushDefinition::particle_spring_min_length, inf},
+        {"stiffness", &BrushDef::BrushDefinition::particle_spring_stiffness, 1e20f},
+        {"NaN stiffness", &BrushDef::BrushDefinition::particle_spring_stiffness, nan},
+        {"stiffness jitter", &BrushDef::BrushDefinition::particle_spring_stiffness_jitter, -50.0f},
+        {"length jitter", &BrushDef::BrushDefinition::particle_spring_length_jitter, 1e9f},
+        {"damping", &BrushDef::BrushDefinition::particle_damping, -30.0f},
+        {"damping jitter", &BrushDef::BrushDefinition::particle_damping_jitter, nan},
+        {"global noise", &BrushDef::BrushDefinition::particle_global_noise, 1e30f},
+        {"local noise", &BrushDef::BrushDefinition::particle_local_noise, nan},
+        {"wind", &BrushDef::BrushDefinition::particle_wind_strength, inf},
+        {"min radius fraction", &BrushDef::BrushDefinition::min_radius_fraction, nan},
     };
     for (int geometry = 0; geometry <= 2; ++geometry)
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << " geometry " << geometry);
-            active_brush().bdef = Brush::BrushDefinition{};
+            active_brush().bdef = BrushDef::BrushDefinition{};
             active_brush().bdef.dab_type = 38;
             active_brush().bdef.radius_jitter = 0.5f; // settle the net too
             active_brush().bdef.*c.field = c.value;
@@ -242,7 +243,7 @@ TEST_F(SpringBrushTest, HostileSettingsKeepTheNetFinite) {
 TEST_F(SpringBrushTest, HostileVariantFileKeepsEveryNetFinite) {
     std::ifstream in(orvella_test::test_data_path("brushdef") + "/spring_hostile.xml", std::ios::binary);
     ASSERT_TRUE(in);
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     ASSERT_TRUE(d.open_from_XML(in, L"spring_hostile.xml")) << d.last_error;
     for (int geometry = 0; geometry <= 2; ++geometry) {
         SCOPED_TRACE(geometry);

@@ -59,7 +59,7 @@ protected:
 
 private:
     short atab_[256];
-    BrushDefinition saved_def_;
+    Zantiq::Orvella::BrushDef::BrushDefinition saved_def_;
 };
 
 // Methods 22 and 24 at full opacity: the rate r and the field it gives.

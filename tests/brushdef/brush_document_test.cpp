@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushdef_document_test {
 
-std::string written(Brush::BrushDefinition d, bool omit = false, bool current = true) {
+std::string written(BrushDef::BrushDefinition d, bool omit = false, bool current = true) {
     std::ostringstream out;
     EXPECT_TRUE(d.save_to_XML(out, omit, current));
     return out.str();
@@ -44,14 +44,14 @@ std::string line_of(const std::string& text, const std::string& name) {
     return {};
 }
 
-bool read(Brush::BrushDefinition& d, const std::string& text) {
+bool read(BrushDef::BrushDefinition& d, const std::string& text) {
     std::istringstream in(text);
     return d.open_from_XML(in, L"/brushes/test.xml");
 }
 
 // A definition with a value in every field that differs from the defaults.
-Brush::BrushDefinition sample() {
-    Brush::BrushDefinition d;
+BrushDef::BrushDefinition sample() {
+    BrushDef::BrushDefinition d;
     d.version_number = 15.0f;
     d.radius = 12.5f;
     d.dab_type = 0;
@@ -110,7 +110,7 @@ TEST(BrushDocument, LinesGroupsAndValuesAreLaidOutExactly) {
 }
 
 TEST(BrushDocument, ValuesAreWrittenInTheirForms) {
-    Brush::BrushDefinition d = sample();
+    BrushDef::BrushDefinition d = sample();
     d.version_number = 12.0f;
     d.base_angle = 3.1415927f / 2.0f;
     d.delta_angle = 1.0f;
@@ -150,7 +150,7 @@ TEST(BrushDocument, PluginBlocksSurviveOnlyWithTheirFlagAndDab) {
     };
     for (const Case& c : {Case{8, 0x100, false, false}, Case{52, 0x100, true, false}, Case{0, 0x300, true, true},
                           Case{0, 0x200, false, true}}) {
-        Brush::BrushDefinition d = sample();
+        BrushDef::BrushDefinition d = sample();
         d.dab_type = c.dab_type;
         d.pen_control_flags = c.flags;
         std::memcpy(d.identifier, "\x03Ink", 4);
@@ -171,96 +171,96 @@ TEST(BrushDocument, PluginBlocksSurviveOnlyWithTheirFlagAndDab) {
 }
 
 // A value for a row that differs from both the defaults and its neighbours.
-void set_distinct(Brush::BrushDefinition& d, const Brush::BrushAttribute& a, int i) {
-    auto* base = reinterpret_cast<unsigned char*>(static_cast<Brush::BrushDefinitionPacked*>(&d)) + a.offset;
+void set_distinct(BrushDef::BrushDefinition& d, const BrushDef::BrushAttribute& a, int i) {
+    auto* base = reinterpret_cast<unsigned char*>(static_cast<BrushDef::BrushDefinitionPacked*>(&d)) + a.offset;
     auto put = [&](auto v) { std::memcpy(base, &v, sizeof v); };
     switch (a.codec) {
-    case Brush::BrushCodec::kFloat:
+    case BrushDef::BrushCodec::kFloat:
         // Halves survive every written precision; the brush tracking values
         // stay inside the ranges they are clamped to.
         put(a.number >= 156 && a.number <= 159 ? 0.5f : float(i) + 0.5f);
         break;
-    case Brush::BrushCodec::kAngle: put(float(i) * 3.1415927f / 180.0f); break;
-    case Brush::BrushCodec::kShort: put(int16_t(-i)); break;
-    case Brush::BrushCodec::kFlag: put(uint8_t((d.use_multicore + i) % 2)); break;
-    case Brush::BrushCodec::kAudioFlag: put(true); break;
-    case Brush::BrushCodec::kColor: put(uint32_t(0x00102030 + i)); break;
-    case Brush::BrushCodec::kCloneType: put(uint8_t(i % 9)); break;
-    case Brush::BrushCodec::kCloneFlags: put(uint8_t(5)); break;
-    case Brush::BrushCodec::kAnimator: put(int8_t(2 + i % 10)); break;
-    case Brush::BrushCodec::kColorVariabilityType: put(int16_t(3)); break;
-    case Brush::BrushCodec::kResType: put(int32_t(0x22275C41 + i % 20)); break; // quote, apostrophe, backslash
-    case Brush::BrushCodec::kHex44:
+    case BrushDef::BrushCodec::kAngle: put(float(i) * 3.1415927f / 180.0f); break;
+    case BrushDef::BrushCodec::kShort: put(int16_t(-i)); break;
+    case BrushDef::BrushCodec::kFlag: put(uint8_t((d.use_multicore + i) % 2)); break;
+    case BrushDef::BrushCodec::kAudioFlag: put(true); break;
+    case BrushDef::BrushCodec::kColor: put(uint32_t(0x00102030 + i)); break;
+    case BrushDef::BrushCodec::kCloneType: put(uint8_t(i % 9)); break;
+    case BrushDef::BrushCodec::kCloneFlags: put(uint8_t(5)); break;
+    case BrushDef::BrushCodec::kAnimator: put(int8_t(2 + i % 10)); break;
+    case BrushDef::BrushCodec::kColorVariabilityType: put(int16_t(3)); break;
+    case BrushDef::BrushCodec::kResType: put(int32_t(0x22275C41 + i % 20)); break; // quote, apostrophe, backslash
+    case BrushDef::BrushCodec::kHex44:
         for (int k = 0; k < 44; ++k) base[k] = static_cast<unsigned char>(i + 11 * k);
         break;
-    case Brush::BrushCodec::kBrushControlFlags: put(int32_t(0x80002001)); break;
-    case Brush::BrushCodec::kBrushControlFlags2: put(int32_t(0x48000100)); break;
-    case Brush::BrushCodec::kDabType: put(int32_t(0)); break;
-    case Brush::BrushCodec::kDabFlags: put(int32_t(0x41)); break;
-    case Brush::BrushCodec::kBrushSource: put(int16_t(4)); break;
-    case Brush::BrushCodec::kStrokeType: put(int16_t(57)); break;
-    case Brush::BrushCodec::kPenType: put(int16_t(133)); break;
-    case Brush::BrushCodec::kLiquidInkType: put(int16_t(7)); break;
-    case Brush::BrushCodec::kBehaviorFlags: put(int32_t(0x00600801)); break;
-    case Brush::BrushCodec::kPenControlFlags: put(int32_t(0x0301)); break;
-    case Brush::BrushCodec::kProfile: put(int32_t(1 + i % 13)); break;
-    case Brush::BrushCodec::kZDrawingType: put(int16_t(4)); break;
-    case Brush::BrushCodec::kZDrawingMask: put(int16_t(0xB)); break;
-    case Brush::BrushCodec::kSpringGeometry: put(int16_t(1)); break;
-    case Brush::BrushCodec::kName31: {
+    case BrushDef::BrushCodec::kBrushControlFlags: put(int32_t(0x80002001)); break;
+    case BrushDef::BrushCodec::kBrushControlFlags2: put(int32_t(0x48000100)); break;
+    case BrushDef::BrushCodec::kDabType: put(int32_t(0)); break;
+    case BrushDef::BrushCodec::kDabFlags: put(int32_t(0x41)); break;
+    case BrushDef::BrushCodec::kBrushSource: put(int16_t(4)); break;
+    case BrushDef::BrushCodec::kStrokeType: put(int16_t(57)); break;
+    case BrushDef::BrushCodec::kPenType: put(int16_t(133)); break;
+    case BrushDef::BrushCodec::kLiquidInkType: put(int16_t(7)); break;
+    case BrushDef::BrushCodec::kBehaviorFlags: put(int32_t(0x00600801)); break;
+    case BrushDef::BrushCodec::kPenControlFlags: put(int32_t(0x0301)); break;
+    case BrushDef::BrushCodec::kProfile: put(int32_t(1 + i % 13)); break;
+    case BrushDef::BrushCodec::kZDrawingType: put(int16_t(4)); break;
+    case BrushDef::BrushCodec::kZDrawingMask: put(int16_t(0xB)); break;
+    case BrushDef::BrushCodec::kSpringGeometry: put(int16_t(1)); break;
+    case BrushDef::BrushCodec::kName31: {
         // The XML specials and a byte above 127.
         const char text[] = "Quote\" <&> and Latin-1 \xe9 byte";
         base[0] = static_cast<unsigned char>(sizeof text - 1);
         std::memcpy(base + 1, text, sizeof text - 1);
         break;
     }
-    case Brush::BrushCodec::kName65:
-    case Brush::BrushCodec::kIgnored:
-    case Brush::BrushCodec::kEndElement: break;
+    case BrushDef::BrushCodec::kName65:
+    case BrushDef::BrushCodec::kIgnored:
+    case BrushDef::BrushCodec::kEndElement: break;
     }
 }
 
 TEST(BrushDocument, EveryWrittenAttributeRoundTrips) {
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     int i = 1;
-    for (const Brush::BrushAttribute& a : Brush::brush_attributes())
+    for (const BrushDef::BrushAttribute& a : BrushDef::brush_attributes())
         if (a.written) set_distinct(d, a, i++);
     d.audio.size.multiplier = 0.5f;
     const std::string text = written(d, false, false);
-    Brush::BrushDefinition back;
+    BrushDef::BrushDefinition back;
     back.radius = 3.0f;
     ASSERT_TRUE(read(back, text)) << back.last_error << " " << back.last_error_name();
     EXPECT_EQ(back.last_error, -1);
-    for (const Brush::BrushAttribute& a : Brush::brush_attributes()) {
-        if (!a.written || a.codec == Brush::BrushCodec::kName65) continue;
-        const auto* want = reinterpret_cast<const unsigned char*>(static_cast<const Brush::BrushDefinitionPacked*>(&d)) + a.offset;
-        const auto* got = reinterpret_cast<const unsigned char*>(static_cast<const Brush::BrushDefinitionPacked*>(&back)) + a.offset;
+    for (const BrushDef::BrushAttribute& a : BrushDef::brush_attributes()) {
+        if (!a.written || a.codec == BrushDef::BrushCodec::kName65) continue;
+        const auto* want = reinterpret_cast<const unsigned char*>(static_cast<const BrushDef::BrushDefinitionPacked*>(&d)) + a.offset;
+        const auto* got = reinterpret_cast<const unsigned char*>(static_cast<const BrushDef::BrushDefinitionPacked*>(&back)) + a.offset;
         switch (a.codec) {
-        case Brush::BrushCodec::kFloat:
-        case Brush::BrushCodec::kAngle: {
+        case BrushDef::BrushCodec::kFloat:
+        case BrushDef::BrushCodec::kAngle: {
             float w, g;
             std::memcpy(&w, want, 4);
             std::memcpy(&g, got, 4);
-            if (a.codec == Brush::BrushCodec::kAngle) EXPECT_NEAR(g, w, 1e-3f) << a.name;
+            if (a.codec == BrushDef::BrushCodec::kAngle) EXPECT_NEAR(g, w, 1e-3f) << a.name;
             else EXPECT_EQ(g, w) << a.name;
             break;
         }
-        case Brush::BrushCodec::kHex44: EXPECT_EQ(std::memcmp(want, got, 44), 0) << a.name; break;
-        case Brush::BrushCodec::kName31: EXPECT_EQ(std::memcmp(want, got, 32), 0) << a.name; break;
-        case Brush::BrushCodec::kShort:
-        case Brush::BrushCodec::kBrushSource:
-        case Brush::BrushCodec::kStrokeType:
-        case Brush::BrushCodec::kPenType:
-        case Brush::BrushCodec::kLiquidInkType:
-        case Brush::BrushCodec::kColorVariabilityType:
-        case Brush::BrushCodec::kZDrawingType:
-        case Brush::BrushCodec::kZDrawingMask:
-        case Brush::BrushCodec::kSpringGeometry: EXPECT_EQ(std::memcmp(want, got, 2), 0) << a.name; break;
-        case Brush::BrushCodec::kFlag:
-        case Brush::BrushCodec::kAudioFlag:
-        case Brush::BrushCodec::kCloneType:
-        case Brush::BrushCodec::kCloneFlags:
-        case Brush::BrushCodec::kAnimator: EXPECT_EQ(*want, *got) << a.name; break;
+        case BrushDef::BrushCodec::kHex44: EXPECT_EQ(std::memcmp(want, got, 44), 0) << a.name; break;
+        case BrushDef::BrushCodec::kName31: EXPECT_EQ(std::memcmp(want, got, 32), 0) << a.name; break;
+        case BrushDef::BrushCodec::kShort:
+        case BrushDef::BrushCodec::kBrushSource:
+        case BrushDef::BrushCodec::kStrokeType:
+        case BrushDef::BrushCodec::kPenType:
+        case BrushDef::BrushCodec::kLiquidInkType:
+        case BrushDef::BrushCodec::kColorVariabilityType:
+        case BrushDef::BrushCodec::kZDrawingType:
+        case BrushDef::BrushCodec::kZDrawingMask:
+        case BrushDef::BrushCodec::kSpringGeometry: EXPECT_EQ(std::memcmp(want, got, 2), 0) << a.name; break;
+        case BrushDef::BrushCodec::kFlag:
+        case BrushDef::BrushCodec::kAudioFlag:
+        case BrushDef::BrushCodec::kCloneType:
+        case BrushDef::BrushCodec::kCloneFlags:
+        case BrushDef::BrushCodec::kAnimator: EXPECT_EQ(*want, *got) << a.name; break;
         default: EXPECT_EQ(std::memcmp(want, got, 4), 0) << a.name; break;
         }
     }
@@ -273,28 +273,28 @@ TEST(BrushDocument, EveryWrittenAttributeRoundTrips) {
 // back to their defaults: the two outside the document's fixed set are
 // written when the variant sets them.
 TEST(BrushDocument, EverySettingTheReaderFillsSurvivesASave) {
-    Brush::BrushDefinition d = sample();
+    BrushDef::BrushDefinition d = sample();
     d.oil_subtractive = 1;
     d.direction = 0.25f;
     const std::string text = written(d);
     // Each is the last setting of its group, so its line closes the start tag.
     EXPECT_EQ(line_of(text, "oil-subtractive"), "oil-subtractive=\"True\">");
     EXPECT_EQ(line_of(text, "direction"), "direction=\"0.25\">");
-    Brush::BrushDefinition back;
+    BrushDef::BrushDefinition back;
     ASSERT_TRUE(read(back, text)) << back.last_error << " " << back.last_error_name();
     EXPECT_EQ(back.oil_subtractive, 1);
     EXPECT_EQ(back.direction, 0.25f);
     // No other row with a field of its own is left out of the document.
-    for (const Brush::BrushAttribute& a : Brush::brush_attributes())
-        if (a.codec != Brush::BrushCodec::kIgnored && a.codec != Brush::BrushCodec::kEndElement &&
+    for (const BrushDef::BrushAttribute& a : BrushDef::brush_attributes())
+        if (a.codec != BrushDef::BrushCodec::kIgnored && a.codec != BrushDef::BrushCodec::kEndElement &&
             std::strcmp(a.name, "oil-subtractive") != 0 && std::strcmp(a.name, "direction") != 0)
             EXPECT_TRUE(a.written) << a.name;
 }
 
 TEST(BrushDocument, ARecordAsConstructedReadsBack) {
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     d.radius = 3.0f;
-    Brush::BrushDefinition back;
+    BrushDef::BrushDefinition back;
     ASSERT_TRUE(read(back, written(d))) << back.last_error << " " << back.last_error_name();
     EXPECT_TRUE(back == d);
 }
@@ -337,7 +337,7 @@ TEST(BrushDocument, OlderDocumentsGetDefaultsAndFixUps) {
         {"15.0", "Circular", "CloneDrop", 1, 18},
     };
     for (const Case& c : cases) {
-        Brush::BrushDefinition d;
+        BrushDef::BrushDefinition d;
         d.oil_load = 9.0f;
         d.use_multicore = 0;
         ASSERT_TRUE(read(d, document(c.version, c.dab, c.pen, "None"))) << c.version << " " << d.last_error;
@@ -369,9 +369,9 @@ private:
 TEST(BrushDocument, AFailedWriteIsReported) {
     FullBuffer buffer(2000);
     std::ostream out(&buffer);
-    Brush::BrushDefinition d = sample();
+    BrushDef::BrushDefinition d = sample();
     EXPECT_FALSE(d.save_to_XML(out, false, true));
-    EXPECT_EQ(d.last_error, Brush::kBrushErrorWrite);
+    EXPECT_EQ(d.last_error, BrushDef::kBrushErrorWrite);
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -389,10 +389,10 @@ TEST(BrushDocument, BadDocumentsAreRefusedAndLeaveTheRecordAlone) {
         const char* name; // the attribute or element named in the error, or null
     };
     const std::vector<Case> cases = {
-        {"empty", "", Brush::kBrushErrorNotWellFormed, nullptr},
-        {"truncated", good.substr(0, good.size() / 2), Brush::kBrushErrorNotWellFormed, nullptr},
-        {"not XML", "radius=10", Brush::kBrushErrorNotWellFormed, nullptr},
-        {"another root", "<brush><physical-brush-parameters radius=\"1.0\"/></brush>", Brush::kBrushErrorNoGroup, nullptr},
+        {"empty", "", BrushDef::kBrushErrorNotWellFormed, nullptr},
+        {"truncated", good.substr(0, good.size() / 2), BrushDef::kBrushErrorNotWellFormed, nullptr},
+        {"not XML", "radius=10", BrushDef::kBrushErrorNotWellFormed, nullptr},
+        {"another root", "<brush><physical-brush-parameters radius=\"1.0\"/></brush>", BrushDef::kBrushErrorNoGroup, nullptr},
         {"unknown attribute", replaced(good, "\t\tradius=", "\t\tRadius="), 8, "Radius"},
         {"attribute of another group", replaced(good, "\t\tthinness=", "\t\topacity="), 8, "opacity"},
         {"bad real", replaced(good, "radius=\"12.5\"", "radius=\"12.5x\""), 51, "radius"},
@@ -400,30 +400,30 @@ TEST(BrushDocument, BadDocumentsAreRefusedAndLeaveTheRecordAlone) {
         {"short out of range", replaced(good, "njitter=\"0\"", "njitter=\"40000\""), 52, "njitter"},
         {"unknown method", replaced(good, "\"GrainPenOpacity\"", "\"Nonsense\""), 26, "pen-type"},
         {"malformed flag list", replaced(good, "clone-flags=\"\"", "clone-flags=\"Mystery name\""), 40, "clone-flags"},
-        {"required missing", replaced(good, "\t\tthinness=\"1.0\"\n", ""), Brush::kBrushErrorMissingRequired, "thinness"},
+        {"required missing", replaced(good, "\t\tthinness=\"1.0\"\n", ""), BrushDef::kBrushErrorMissingRequired, "thinness"},
         {"only the format group",
          "<orvella-brush-definition><format-control-parameters version-number=\"15.0\" variant-name=\"x\"/>"
          "</orvella-brush-definition>",
-         Brush::kBrushErrorMissingRequired, "dab-type"},
+         BrushDef::kBrushErrorMissingRequired, "dab-type"},
         {"nested element", replaced(good, "\t</well-parameters>", "<inner/>\t</well-parameters>"),
-         Brush::kBrushErrorStructure, "inner"},
+         BrushDef::kBrushErrorStructure, "inner"},
         {"document type", replaced(good, "<!-- Orvella", "<!DOCTYPE x [<!ENTITY e \"1\">]><!-- Orvella"),
-         Brush::kBrushErrorDocumentType, "x"},
+         BrushDef::kBrushErrorDocumentType, "x"},
         {"plain document type", replaced(good, "<!-- Orvella", "<!DOCTYPE orvella-brush-definition><!-- Orvella"),
-         Brush::kBrushErrorDocumentType, "orvella-brush-definition"},
+         BrushDef::kBrushErrorDocumentType, "orvella-brush-definition"},
     };
     for (const Case& c : cases) {
-        Brush::BrushDefinition d = sample();
+        BrushDef::BrushDefinition d = sample();
         d.radius = 7.0f;
         d.res_type = 0x41424344;
         d.pen_control_flags = 0x100;
-        const Brush::BrushDefinition before = d;
+        const BrushDef::BrushDefinition before = d;
         EXPECT_FALSE(read(d, c.text)) << c.what;
         EXPECT_EQ(d.last_error, c.error) << c.what;
         if (c.name) {
             EXPECT_STREQ(d.last_error_name(), c.name) << c.what;
         }
-        EXPECT_STRNE(Brush::brush_error_text(d.last_error), "unknown brush definition error") << c.what;
+        EXPECT_STRNE(BrushDef::brush_error_text(d.last_error), "unknown brush definition error") << c.what;
         EXPECT_TRUE(d == before) << c.what;
         EXPECT_EQ(d.radius, 7.0f) << c.what;
         EXPECT_EQ(d.res_type, 0x41424344) << c.what;
@@ -447,9 +447,9 @@ TEST(BrushDocument, RefusalsSayWhatIsWrong) {
         {"not XML", "radius=10", "the document is not well-formed XML"},
     };
     for (const auto& c : cases) {
-        Brush::BrushDefinition d;
+        BrushDef::BrushDefinition d;
         EXPECT_FALSE(read(d, c.text)) << c.what;
-        EXPECT_STREQ(Brush::brush_error_text(d.last_error), c.says) << c.what;
+        EXPECT_STREQ(BrushDef::brush_error_text(d.last_error), c.says) << c.what;
     }
 }
 
@@ -460,7 +460,7 @@ TEST(BrushDocument, TheReaderHandsExpatTheWholeDocument) {
     const std::string text =
         replaced(plain_document(), "<!-- Orvella", "<!-- " + std::string(500000, 'x') + " --><!-- Orvella");
     orvella_test::ExpatFeedCount count;
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     ASSERT_TRUE(read(d, text)) << d.last_error;
     EXPECT_FLOAT_EQ(d.radius, 12.5f);
     EXPECT_EQ(count.feeds().calls, 1u);
@@ -470,7 +470,7 @@ TEST(BrushDocument, TheReaderHandsExpatTheWholeDocument) {
 // A flag name from a later version is passed over: the document reads with
 // the names this version knows.
 TEST(BrushDocument, UnknownFlagNamesDoNotRefuseTheDocument) {
-    Brush::BrushDefinition d = sample();
+    BrushDef::BrushDefinition d = sample();
     d.brush_control_flags = int32_t(0x80002000);
     d.clone_flags = 0x04;
     const std::string good = written(d);
@@ -478,7 +478,7 @@ TEST(BrushDocument, UnknownFlagNamesDoNotRefuseTheDocument) {
                                                "brush-control-flags=\"SpacingSize|Future|Bleed\""),
                                       "clone-flags=\"Clone4PtTiling\"", "clone-flags=\"Mystery|Clone4PtTiling\"");
     ASSERT_NE(text, good);
-    Brush::BrushDefinition back;
+    BrushDef::BrushDefinition back;
     ASSERT_TRUE(read(back, text)) << back.last_error << " " << back.last_error_name();
     EXPECT_EQ(uint32_t(back.brush_control_flags), 0x80002000u);
     EXPECT_EQ(back.clone_flags, 0x04);
@@ -488,37 +488,37 @@ TEST(BrushDocument, UnknownFlagNamesDoNotRefuseTheDocument) {
 TEST(BrushDocument, ReadingEdgeCases) {
     const std::string good = plain_document();
     // An element of another kind directly in the root is passed over.
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     ASSERT_TRUE(read(d, replaced(good, "\t<brush-type-parameters", "\t<future-parameters a=\"1\"/>\n\t<brush-type-parameters")));
     EXPECT_FLOAT_EQ(d.radius, 12.5f);
     // The end marker stops the reading of its element: what follows counts as missing.
-    Brush::BrushDefinition e;
+    BrushDef::BrushDefinition e;
     ASSERT_TRUE(read(e, replaced(good, "\t\tdiffuse-direction-amount=", "\t\tdiffuse-direction-accentuation=\"1\"\n\t\tdiffuse-direction-amount=")));
-    Brush::BrushDefinition f;
+    BrushDef::BrushDefinition f;
     EXPECT_FALSE(read(f, replaced(good, "\t\tdepth=", "\t\tdiffuse-direction-accentuation=\"1\"\n\t\tdepth=")))
         << "required attributes after the marker are missing";
     // Ignored attributes are accepted.
-    Brush::BrushDefinition g;
+    BrushDef::BrushDefinition g;
     EXPECT_TRUE(read(g, replaced(good, "\t\tradius=", "\t\tuse-feature-map=\"whatever\"\n\t\tradius=")));
     // A document larger than any brush document is refused.
-    Brush::BrushDefinition h;
+    BrushDef::BrushDefinition h;
     EXPECT_FALSE(read(h, replaced(good, "<!-- Orvella", "<!-- " + std::string(2 << 20, 'x') + " --><!-- Orvella")));
-    EXPECT_EQ(h.last_error, Brush::kBrushErrorTooLarge);
+    EXPECT_EQ(h.last_error, BrushDef::kBrushErrorTooLarge);
 }
 
 // The brush in effect keeps the radius its size control can show.
-class SizeControl : public Brush::IBrushSizeControl {
+class SizeControl : public BrushDef::IBrushSizeControl {
 public:
-    const Brush::BrushDefinition* in_effect = nullptr;
+    const BrushDef::BrushDefinition* in_effect = nullptr;
     int32_t shown = 0;
-    const Brush::BrushDefinition* brush_in_effect() const override { return in_effect; }
+    const BrushDef::BrushDefinition* brush_in_effect() const override { return in_effect; }
     void set_size_log(int32_t log) override { shown = log; }
 };
 
 TEST(BrushDocument, TheBrushInEffectRoundsItsRadiusThroughTheSizeLogarithm) {
     SizeControl control;
-    auto* before = Registered<Brush::IBrushSizeControl>::set(&control);
-    Brush::BrushDefinition current, other;
+    auto* before = Registered<BrushDef::IBrushSizeControl>::set(&control);
+    BrushDef::BrushDefinition current, other;
     control.in_effect = &current;
     const std::string text = replaced(plain_document(), "radius=\"12.5\"", "radius=\"12.3456\"");
     ASSERT_TRUE(read(current, text));
@@ -527,7 +527,7 @@ TEST(BrushDocument, TheBrushInEffectRoundsItsRadiusThroughTheSizeLogarithm) {
     EXPECT_NE(current.radius, other.radius);
     EXPECT_NEAR(current.radius, 12.3456f, 1e-3f);
     EXPECT_FLOAT_EQ(other.radius, 12.3456f);
-    Registered<Brush::IBrushSizeControl>::set(before);
+    Registered<BrushDef::IBrushSizeControl>::set(before);
 }
 
 TEST(BrushDocument, SeedDocumentsOfTheFuzzTargetRead) {
@@ -545,7 +545,7 @@ TEST(BrushDocument, SeedDocumentsOfTheFuzzTargetRead) {
                           Seed{"rake.xml", true}}) {
         std::ifstream in(folder + "/" + s.file, std::ios::binary);
         ASSERT_TRUE(in) << s.file;
-        Brush::BrushDefinition d;
+        BrushDef::BrushDefinition d;
         EXPECT_EQ(d.open_from_XML(in, L"seed"), s.good) << s.file << " " << d.last_error;
     }
 }

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushdef_record_test {
 
-Brush::BrushDefinition brush(int dab, int pen = 2, int stroke = 0) {
-    Brush::BrushDefinition d;
+BrushDef::BrushDefinition brush(int dab, int pen = 2, int stroke = 0) {
+    BrushDef::BrushDefinition d;
     d.radius = 5.0f;
     d.dab_type = dab;
     d.pen_type = int16_t(pen);
@@ -26,8 +26,8 @@ Brush::BrushDefinition brush(int dab, int pen = 2, int stroke = 0) {
 }
 
 TEST(BrushRecord, ComparisonSkipsVersionPluginsAndMultipliersAndTreatsRealsWithTolerance) {
-    const Brush::BrushDefinition a = brush(0);
-    Brush::BrushDefinition b = a;
+    const BrushDef::BrushDefinition a = brush(0);
+    BrushDef::BrushDefinition b = a;
     b.version_number = 3.0f;
     b.identifier[0] = 3;
     b.pf_res_type = 7;
@@ -37,32 +37,32 @@ TEST(BrushRecord, ComparisonSkipsVersionPluginsAndMultipliersAndTreatsRealsWithT
 
     struct Case {
         const char* what;
-        void (*change)(Brush::BrushDefinition&);
+        void (*change)(BrushDef::BrushDefinition&);
         bool differs;
     };
     const Case cases[] = {
-        {"0 against 0.00001", [](Brush::BrushDefinition& d) { d.jitter = 0.00001f; }, false},
-        {"0 against 0.00002", [](Brush::BrushDefinition& d) { d.jitter = 0.00002f; }, true},
-        {"0.00002 apart", [](Brush::BrushDefinition& d) { d.grain += 0.00002f; }, true},
-        {"a NaN", [](Brush::BrushDefinition& d) { d.jitter = std::numeric_limits<float>::quiet_NaN(); }, false},
-        {"name case", [](Brush::BrushDefinition& d) { std::memcpy(d.variant_name, "\x03" "ABC", 4); }, true},
-        {"trailing blank", [](Brush::BrushDefinition& d) { std::memcpy(d.variant_name, "\x04" "abc ", 5); }, true},
-        {"audio flag", [](Brush::BrushDefinition& d) { d.audio.color_variability.enabled = true; }, true},
-        {"flag byte", [](Brush::BrushDefinition& d) { d.oil_subtractive = 1; }, true},
-        {"animator", [](Brush::BrushDefinition& d) { d.dynamic_stamp_speckle_thickness_animator = 4; }, true},
-        {"substitution", [](Brush::BrushDefinition& d) { d.substitution_index = 3; }, true},
-        {"colour", [](Brush::BrushDefinition& d) { d.background_color = 1; }, true},
-        {"real not in the document", [](Brush::BrushDefinition& d) { d.direction = 2.0f; }, true},
+        {"0 against 0.00001", [](BrushDef::BrushDefinition& d) { d.jitter = 0.00001f; }, false},
+        {"0 against 0.00002", [](BrushDef::BrushDefinition& d) { d.jitter = 0.00002f; }, true},
+        {"0.00002 apart", [](BrushDef::BrushDefinition& d) { d.grain += 0.00002f; }, true},
+        {"a NaN", [](BrushDef::BrushDefinition& d) { d.jitter = std::numeric_limits<float>::quiet_NaN(); }, false},
+        {"name case", [](BrushDef::BrushDefinition& d) { std::memcpy(d.variant_name, "\x03" "ABC", 4); }, true},
+        {"trailing blank", [](BrushDef::BrushDefinition& d) { std::memcpy(d.variant_name, "\x04" "abc ", 5); }, true},
+        {"audio flag", [](BrushDef::BrushDefinition& d) { d.audio.color_variability.enabled = true; }, true},
+        {"flag byte", [](BrushDef::BrushDefinition& d) { d.oil_subtractive = 1; }, true},
+        {"animator", [](BrushDef::BrushDefinition& d) { d.dynamic_stamp_speckle_thickness_animator = 4; }, true},
+        {"substitution", [](BrushDef::BrushDefinition& d) { d.substitution_index = 3; }, true},
+        {"colour", [](BrushDef::BrushDefinition& d) { d.background_color = 1; }, true},
+        {"real not in the document", [](BrushDef::BrushDefinition& d) { d.direction = 2.0f; }, true},
     };
-    Brush::BrushDefinition named = a;
+    BrushDef::BrushDefinition named = a;
     std::memcpy(named.variant_name, "\x03" "abc", 4);
     for (const Case& c : cases) {
-        Brush::BrushDefinition d = named;
+        BrushDef::BrushDefinition d = named;
         c.change(d);
         EXPECT_EQ(d != named, c.differs) << c.what;
         EXPECT_EQ(named != d, c.differs) << c.what;
     }
-    Brush::BrushDefinition empty;
+    BrushDef::BrushDefinition empty;
     EXPECT_TRUE(!empty);
     empty.radius = 1.0f;
     EXPECT_FALSE(!empty);
@@ -71,68 +71,68 @@ TEST(BrushRecord, ComparisonSkipsVersionPluginsAndMultipliersAndTreatsRealsWithT
 TEST(BrushRecord, PredicatesClassifyDabTypeMethodAndStroke) {
     struct Case {
         const char* what;
-        Brush::BrushDefinition d;
-        bool (Brush::BrushDefinition::*predicate)() const;
+        BrushDef::BrushDefinition d;
+        bool (BrushDef::BrushDefinition::*predicate)() const;
         bool expected;
     };
-    Brush::BrushDefinition depth_only = brush(0);
+    BrushDef::BrushDefinition depth_only = brush(0);
     depth_only.z_drawing_mask = 2;
     depth_only.z_drawing_type = 2;
-    Brush::BrushDefinition squeezed = brush(0);
+    BrushDef::BrushDefinition squeezed = brush(0);
     squeezed.min_y_squeeze = 0.999f;
-    Brush::BrushDefinition particle_jitter = brush(36);
+    BrushDef::BrushDefinition particle_jitter = brush(36);
     particle_jitter.jitter = 0.5f;
-    Brush::BrushDefinition particle_depth_jitter = particle_jitter;
+    BrushDef::BrushDefinition particle_depth_jitter = particle_jitter;
     particle_depth_jitter.depth_jitter = 0.1f;
-    Brush::BrushDefinition deformable = brush(52);
+    BrushDef::BrushDefinition deformable = brush(52);
     deformable.behavior_flags = 0x400000;
     const std::vector<Case> cases = {
-        {"eraser dab with hose", brush(6, 2, 3), &Brush::BrushDefinition::is_eraser, true},
-        {"eraser dab with hose", brush(6, 2, 3), &Brush::BrushDefinition::is_eraser_brush, false},
-        {"eraser dab with hose", brush(6, 2, 3), &Brush::BrushDefinition::uses_color_expression, false},
-        {"dab 51 eraser method", brush(51, 15), &Brush::BrushDefinition::is_eraser_brush, false},
-        {"dab 51 plug-in method", brush(51, 120), &Brush::BrushDefinition::is_plugin_brush, false},
-        {"dab 51 wet method", brush(51, 25), &Brush::BrushDefinition::is_wet_brush, false},
-        {"dab 51", brush(51), &Brush::BrushDefinition::uses_jitter, true},
-        {"dab 51", brush(51), &Brush::BrushDefinition::uses_color_expression, true},
-        {"dab 5", brush(5), &Brush::BrushDefinition::uses_angle_variance, true},
-        {"dab 52", brush(52), &Brush::BrushDefinition::use_deformable_media, true},
-        {"dab 52", brush(52), &Brush::BrushDefinition::uses_feature_size, false},
-        {"dab 52 deformable", deformable, &Brush::BrushDefinition::is_deformable_brush, true},
-        {"squeeze 1.0", brush(0), &Brush::BrushDefinition::uses_squeeze, false},
-        {"squeeze 0.999", squeezed, &Brush::BrushDefinition::uses_squeeze, true},
-        {"depth only", depth_only, &Brush::BrushDefinition::is_impasto_depth_only, true},
-        {"depth only", depth_only, &Brush::BrushDefinition::is_impasto_color_and_depth, false},
-        {"depth only, limit", depth_only, &Brush::BrushDefinition::is_impasto_erase_depth, true},
-        {"no depth", brush(0), &Brush::BrushDefinition::is_impasto_paper_or_original_luminance_or_weaving_luminance, false},
-        {"wet oil method", brush(0, 30), &Brush::BrushDefinition::is_LBM_watercolor, false},
-        {"watercolour airbrush", brush(30, 25), &Brush::BrushDefinition::is_LBM_watercolor, false},
-        {"lattice watercolour", brush(26, 27), &Brush::BrushDefinition::is_LBM_watercolor, true},
-        {"liquid ink particle", brush(41), &Brush::BrushDefinition::uses_grain, false},
-        {"liquid ink particle, hose", brush(41, 2, 3), &Brush::BrushDefinition::uses_grain, true},
-        {"digital oil tool", brush(34, 1), &Brush::BrushDefinition::uses_grain, true},
-        {"flat overwrite", brush(0, 1), &Brush::BrushDefinition::uses_grain, false},
-        {"grain method", brush(0, 5), &Brush::BrushDefinition::uses_grain, true},
-        {"oil method, hose", brush(0, 30, 3), &Brush::BrushDefinition::is_wet_brush, true},
-        {"watercolour dab, method 23", brush(27, 23), &Brush::BrushDefinition::is_v7_water_color_brush, false},
-        {"watercolour dab, method 22", brush(27, 22), &Brush::BrushDefinition::is_v7_water_color_brush, true},
-        {"particle jitter only", particle_jitter, &Brush::BrushDefinition::using_jitter_or_jitter_animators, false},
-        {"particle depth jitter", particle_depth_jitter, &Brush::BrushDefinition::using_jitter_or_jitter_animators, true},
-        {"circular, opacity", brush(0, 2), &Brush::BrushDefinition::uses_stroke_attributes, true},
-        {"circular, wet method", brush(0, 25), &Brush::BrushDefinition::uses_stroke_attributes, false},
-        {"liquid ink dab", brush(22), &Brush::BrushDefinition::uses_stroke_attributes, false},
-        {"rendered pattern opacity", [] { Brush::BrushDefinition d = brush(18); d.brush_source = 5; return d; }(),
-         &Brush::BrushDefinition::uses_methods, true},
-        {"eraser dab", brush(6), &Brush::BrushDefinition::uses_methods, false},
+        {"eraser dab with hose", brush(6, 2, 3), &BrushDef::BrushDefinition::is_eraser, true},
+        {"eraser dab with hose", brush(6, 2, 3), &BrushDef::BrushDefinition::is_eraser_brush, false},
+        {"eraser dab with hose", brush(6, 2, 3), &BrushDef::BrushDefinition::uses_color_expression, false},
+        {"dab 51 eraser method", brush(51, 15), &BrushDef::BrushDefinition::is_eraser_brush, false},
+        {"dab 51 plug-in method", brush(51, 120), &BrushDef::BrushDefinition::is_plugin_brush, false},
+        {"dab 51 wet method", brush(51, 25), &BrushDef::BrushDefinition::is_wet_brush, false},
+        {"dab 51", brush(51), &BrushDef::BrushDefinition::uses_jitter, true},
+        {"dab 51", brush(51), &BrushDef::BrushDefinition::uses_color_expression, true},
+        {"dab 5", brush(5), &BrushDef::BrushDefinition::uses_angle_variance, true},
+        {"dab 52", brush(52), &BrushDef::BrushDefinition::use_deformable_media, true},
+        {"dab 52", brush(52), &BrushDef::BrushDefinition::uses_feature_size, false},
+        {"dab 52 deformable", deformable, &BrushDef::BrushDefinition::is_deformable_brush, true},
+        {"squeeze 1.0", brush(0), &BrushDef::BrushDefinition::uses_squeeze, false},
+        {"squeeze 0.999", squeezed, &BrushDef::BrushDefinition::uses_squeeze, true},
+        {"depth only", depth_only, &BrushDef::BrushDefinition::is_impasto_depth_only, true},
+        {"depth only", depth_only, &BrushDef::BrushDefinition::is_impasto_color_and_depth, false},
+        {"depth only, limit", depth_only, &BrushDef::BrushDefinition::is_impasto_erase_depth, true},
+        {"no depth", brush(0), &BrushDef::BrushDefinition::is_impasto_paper_or_original_luminance_or_weaving_luminance, false},
+        {"wet oil method", brush(0, 30), &BrushDef::BrushDefinition::is_LBM_watercolor, false},
+        {"watercolour airbrush", brush(30, 25), &BrushDef::BrushDefinition::is_LBM_watercolor, false},
+        {"lattice watercolour", brush(26, 27), &BrushDef::BrushDefinition::is_LBM_watercolor, true},
+        {"liquid ink particle", brush(41), &BrushDef::BrushDefinition::uses_grain, false},
+        {"liquid ink particle, hose", brush(41, 2, 3), &BrushDef::BrushDefinition::uses_grain, true},
+        {"digital oil tool", brush(34, 1), &BrushDef::BrushDefinition::uses_grain, true},
+        {"flat overwrite", brush(0, 1), &BrushDef::BrushDefinition::uses_grain, false},
+        {"grain method", brush(0, 5), &BrushDef::BrushDefinition::uses_grain, true},
+        {"oil method, hose", brush(0, 30, 3), &BrushDef::BrushDefinition::is_wet_brush, true},
+        {"watercolour dab, method 23", brush(27, 23), &BrushDef::BrushDefinition::is_v7_water_color_brush, false},
+        {"watercolour dab, method 22", brush(27, 22), &BrushDef::BrushDefinition::is_v7_water_color_brush, true},
+        {"particle jitter only", particle_jitter, &BrushDef::BrushDefinition::using_jitter_or_jitter_animators, false},
+        {"particle depth jitter", particle_depth_jitter, &BrushDef::BrushDefinition::using_jitter_or_jitter_animators, true},
+        {"circular, opacity", brush(0, 2), &BrushDef::BrushDefinition::uses_stroke_attributes, true},
+        {"circular, wet method", brush(0, 25), &BrushDef::BrushDefinition::uses_stroke_attributes, false},
+        {"liquid ink dab", brush(22), &BrushDef::BrushDefinition::uses_stroke_attributes, false},
+        {"rendered pattern opacity", [] { BrushDef::BrushDefinition d = brush(18); d.brush_source = 5; return d; }(),
+         &BrushDef::BrushDefinition::uses_methods, true},
+        {"eraser dab", brush(6), &BrushDef::BrushDefinition::uses_methods, false},
     };
     for (const Case& c : cases) EXPECT_EQ((c.d.*c.predicate)(), c.expected) << c.what;
 
-    Brush::BrushDefinition speckle = brush(0);
+    BrushDef::BrushDefinition speckle = brush(0);
     speckle.dynamic_stamp_speckle_thickness_animator = 4;
     EXPECT_TRUE(speckle.using_animator(4));
     EXPECT_FALSE(speckle.using_animator(5));
     // An audio entry counts only with a multiplier of 0 or more.
-    Brush::BrushDefinition audio = brush(0);
+    BrushDef::BrushDefinition audio = brush(0);
     audio.audio.grain.enabled = true;
     EXPECT_FALSE(audio.isUsingAudioExpression());
     audio.audio.grain.multiplier = 0.0f;
@@ -143,7 +143,7 @@ TEST(BrushRecord, DefaultMulticoreFollowsDabTypeAndPlugin) {
     EXPECT_FALSE(brush(13).get_default_multicore());
     EXPECT_TRUE(brush(8, 150).get_default_multicore());
     EXPECT_TRUE(brush(0, 2).get_default_multicore());
-    Brush::BrushDefinition plugin = brush(0, 120);
+    BrushDef::BrushDefinition plugin = brush(0, 120);
     EXPECT_TRUE(plugin.get_default_multicore());
     const char name[] = "XQZ WQK Blur Brush";
     plugin.identifier[0] = sizeof name - 1;
@@ -152,7 +152,7 @@ TEST(BrushRecord, DefaultMulticoreFollowsDabTypeAndPlugin) {
 }
 
 TEST(BrushAttributeTable, NamesGroupsAndNumbers) {
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     int16_t n = 0;
     EXPECT_TRUE(d.string_to_sub_element_number("LBM-watercolor-parameters", n));
     EXPECT_EQ(n, 9);
@@ -182,19 +182,19 @@ TEST(BrushAttributeTable, NamesGroupsAndNumbers) {
     }
     // Every number of the table has one row, and every written row reads back by name.
     int written = 0;
-    for (const Brush::BrushAttribute& a : Brush::brush_attributes()) {
+    for (const BrushDef::BrushAttribute& a : BrushDef::brush_attributes()) {
         written += a.written;
-        if (a.number >= 0 && a.number != Brush::kIgnoredAttribute) {
-            EXPECT_EQ(Brush::brush_attribute(a.number), &a) << a.name;
+        if (a.number >= 0 && a.number != BrushDef::kIgnoredAttribute) {
+            EXPECT_EQ(BrushDef::brush_attribute(a.number), &a) << a.name;
         }
-        EXPECT_EQ(Brush::brush_attribute(a.group, a.name), &a) << a.name;
+        EXPECT_EQ(BrushDef::brush_attribute(a.group, a.name), &a) << a.name;
     }
     EXPECT_EQ(written, 281) << "the document's fixed set of attributes";
 }
 
 TEST(BrushAttributeTable, SetAttributeSpecialCases) {
-    Brush::BrushDefinition d;
-    const Brush::BrushDefinition before = d;
+    BrushDef::BrushDefinition d;
+    const BrushDef::BrushDefinition before = d;
     EXPECT_TRUE(d.set_attribute(186, "anything"));
     EXPECT_FALSE(d.set_attribute(-1, "1"));
     EXPECT_FALSE(d.set_attribute(288, "1"));
@@ -211,13 +211,13 @@ TEST(BrushAttributeTable, SetAttributeSpecialCases) {
     struct Clamp {
         int16_t number;
         const char* text;
-        float Brush::BrushDefinitionPacked::*field;
+        float BrushDef::BrushDefinitionPacked::*field;
         float value;
     };
-    for (const Clamp& c : {Clamp{159, "0", &Brush::BrushDefinitionPacked::brush_tracking_ppower, 0.01f},
-                           Clamp{159, "250", &Brush::BrushDefinitionPacked::brush_tracking_ppower, 100.0f},
-                           Clamp{157, "-3", &Brush::BrushDefinitionPacked::brush_tracking_vpower, 0.0f},
-                           Clamp{158, "0.5", &Brush::BrushDefinitionPacked::brush_tracking_pscale, 0.5f}}) {
+    for (const Clamp& c : {Clamp{159, "0", &BrushDef::BrushDefinitionPacked::brush_tracking_ppower, 0.01f},
+                           Clamp{159, "250", &BrushDef::BrushDefinitionPacked::brush_tracking_ppower, 100.0f},
+                           Clamp{157, "-3", &BrushDef::BrushDefinitionPacked::brush_tracking_vpower, 0.0f},
+                           Clamp{158, "0.5", &BrushDef::BrushDefinitionPacked::brush_tracking_pscale, 0.5f}}) {
         EXPECT_TRUE(d.set_attribute(c.number, c.text));
         EXPECT_FLOAT_EQ(d.*c.field, c.value) << c.number << " " << c.text;
     }
@@ -227,36 +227,36 @@ TEST(BrushAttributeTable, SetAttributeSpecialCases) {
     EXPECT_EQ(d.last_error, 51);
 
     char out[32] = "";
-    Brush::BrushDefinition::test_append_mask(out, 1, 3, "Size");
-    Brush::BrushDefinition::test_append_mask(out, 4, 3, "Never");
-    Brush::BrushDefinition::test_append_mask(out, 2, 3, "Angle");
+    BrushDef::BrushDefinition::test_append_mask(out, 1, 3, "Size");
+    BrushDef::BrushDefinition::test_append_mask(out, 4, 3, "Never");
+    BrushDef::BrushDefinition::test_append_mask(out, 2, 3, "Angle");
     EXPECT_STREQ(out, "Size|Angle");
     const char* text = "Size|Angle";
     const char* cursor = text;
     char id[64];
-    EXPECT_TRUE(Brush::BrushDefinition::getid(&cursor, id));
+    EXPECT_TRUE(BrushDef::BrushDefinition::getid(&cursor, id));
     EXPECT_STREQ(id, "Size");
     EXPECT_EQ(*cursor, '|');
-    EXPECT_FALSE(Brush::BrushDefinition::getid(&cursor, id));
+    EXPECT_FALSE(BrushDef::BrushDefinition::getid(&cursor, id));
     const std::string long_name(100, 'x');
     cursor = long_name.c_str();
-    EXPECT_TRUE(Brush::BrushDefinition::getid(&cursor, id));
+    EXPECT_TRUE(BrushDef::BrushDefinition::getid(&cursor, id));
     EXPECT_EQ(std::strlen(id), 63u);
     EXPECT_EQ(*cursor, 0);
 }
 
 // An old-record reader for the tests: fills a few fields it recognises.
-class OldRecords : public Brush::IOldBrushRecordReader {
+class OldRecords : public BrushDef::IOldBrushRecordReader {
 public:
     bool available() const override { return true; }
-    bool convert(const unsigned char* record, Brush::BrushDefinition& into) override {
+    bool convert(const unsigned char* record, BrushDef::BrushDefinition& into) override {
         into.radius = float(record[6]);
         return record[0] != 0xEE;
     }
 };
 
 TEST(BrushRecord, OldPackedRecordsAreCheckedBeforeTheyAreTrusted) {
-    std::vector<unsigned char> record(Brush::kOldBrushRecordSize, 0);
+    std::vector<unsigned char> record(BrushDef::kOldBrushRecordSize, 0);
     record[6] = 9;
     const int32_t h = 65536 / 2;
     std::memcpy(&record[230], &h, 4);
@@ -265,18 +265,18 @@ TEST(BrushRecord, OldPackedRecordsAreCheckedBeforeTheyAreTrusted) {
     std::memcpy(&record[354], &code, 4);
     const unsigned char name[] = "\x05" "Brush";
 
-    Brush::BrushDefinition d = brush(0);
-    const Brush::BrushDefinition before = d;
+    BrushDef::BrushDefinition d = brush(0);
+    const BrushDef::BrushDefinition before = d;
     // No reader registered: refused.
     EXPECT_FALSE(d.open_resource(record.data(), record.size(), name));
-    EXPECT_EQ(d.last_error, Brush::kBrushErrorNoOldRecordReader);
+    EXPECT_EQ(d.last_error, BrushDef::kBrushErrorNoOldRecordReader);
     EXPECT_TRUE(d == before);
 
     OldRecords reader;
-    auto* old = Registered<Brush::IOldBrushRecordReader>::set(&reader);
+    auto* old = Registered<BrushDef::IOldBrushRecordReader>::set(&reader);
     // Shorter than the fields the entry takes: refused, record untouched.
-    EXPECT_FALSE(d.open_resource(record.data(), Brush::kOldBrushRecordSize - 1, name));
-    EXPECT_EQ(d.last_error, Brush::kBrushErrorTruncatedRecord);
+    EXPECT_FALSE(d.open_resource(record.data(), BrushDef::kOldBrushRecordSize - 1, name));
+    EXPECT_EQ(d.last_error, BrushDef::kBrushErrorTruncatedRecord);
     EXPECT_FALSE(d.open_resource(nullptr, 0, name));
     EXPECT_TRUE(d == before);
     record[0] = 0xEE;
@@ -294,7 +294,7 @@ TEST(BrushRecord, OldPackedRecordsAreCheckedBeforeTheyAreTrusted) {
     record[322] = 200;
     EXPECT_TRUE(d.open_resource(record.data(), record.size(), name));
     EXPECT_EQ(d.identifier[0], 31);
-    Registered<Brush::IOldBrushRecordReader>::set(old);
+    Registered<BrushDef::IOldBrushRecordReader>::set(old);
 }
 
 } // namespace brushdef_record_test

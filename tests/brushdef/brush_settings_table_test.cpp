@@ -13,21 +13,21 @@
 #include <set>
 #include <string>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushdef_settings_test {
 
 // The codecs a script parameter can stand for: a number, a flag, a 16-bit
 // value, or an expression source (sent as a 16-bit value).
-bool parameter_codec(Brush::BrushCodec codec) {
+bool parameter_codec(BrushDef::BrushCodec codec) {
     switch (codec) {
-    case Brush::BrushCodec::kFloat:
-    case Brush::BrushCodec::kAngle:
-    case Brush::BrushCodec::kFlag:
-    case Brush::BrushCodec::kAudioFlag:
-    case Brush::BrushCodec::kShort:
-    case Brush::BrushCodec::kSpringGeometry:
-    case Brush::BrushCodec::kAnimator: return true;
+    case BrushDef::BrushCodec::kFloat:
+    case BrushDef::BrushCodec::kAngle:
+    case BrushDef::BrushCodec::kFlag:
+    case BrushDef::BrushCodec::kAudioFlag:
+    case BrushDef::BrushCodec::kShort:
+    case BrushDef::BrushCodec::kSpringGeometry:
+    case BrushDef::BrushCodec::kAnimator: return true;
     default: return false;
     }
 }
@@ -36,7 +36,7 @@ TEST(BrushSettingsTable, ScriptParametersAreUniqueAndFitTheirFields) {
     std::set<int> numbers;
     std::set<std::string> keywords;
     int with_parameter = 0;
-    for (const Brush::BrushSetting& s : Brush::brush_settings()) {
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings()) {
         if (s.panel) EXPECT_GE(s.parameter.number, 0) << s.name << ": a panel control is a script parameter too";
         if (s.parameter.number < 0) continue;
         ++with_parameter;
@@ -45,12 +45,12 @@ TEST(BrushSettingsTable, ScriptParametersAreUniqueAndFitTheirFields) {
         EXPECT_TRUE(keywords.insert(s.parameter.keyword).second) << s.parameter.keyword;
         EXPECT_TRUE(parameter_codec(s.codec)) << s.name;
         EXPECT_LT(s.parameter.minimum, s.parameter.maximum) << s.name;
-        EXPECT_EQ(Brush::brush_setting_of_parameter(s.parameter.number), &s) << s.name;
+        EXPECT_EQ(BrushDef::brush_setting_of_parameter(s.parameter.number), &s) << s.name;
     }
     EXPECT_EQ(with_parameter, 103);
-    EXPECT_EQ(Brush::brush_settings_last_parameter(), *numbers.rbegin());
-    EXPECT_EQ(Brush::brush_setting_of_parameter(-1), nullptr);
-    EXPECT_EQ(Brush::brush_setting_of_parameter(217), nullptr);
+    EXPECT_EQ(BrushDef::brush_settings_last_parameter(), *numbers.rbegin());
+    EXPECT_EQ(BrushDef::brush_setting_of_parameter(-1), nullptr);
+    EXPECT_EQ(BrushDef::brush_setting_of_parameter(217), nullptr);
 }
 
 TEST(BrushSettingsTable, ParameterKindsAndRangesFollowTheRows) {
@@ -69,7 +69,7 @@ TEST(BrushSettingsTable, ParameterKindsAndRangesFollowTheRows) {
         {304, "color_variability_audio_expression_enabled", 'B', 0, 1},
     };
     for (const Case& c : cases) {
-        const Brush::BrushSetting* s = Brush::brush_setting_of_parameter(c.parameter);
+        const BrushDef::BrushSetting* s = BrushDef::brush_setting_of_parameter(c.parameter);
         ASSERT_NE(s, nullptr) << c.parameter;
         EXPECT_STREQ(s->parameter.keyword, c.keyword);
         EXPECT_EQ(brush_setting_parameter_kind(*s), c.kind) << c.keyword;
@@ -80,9 +80,9 @@ TEST(BrushSettingsTable, ParameterKindsAndRangesFollowTheRows) {
 
 TEST(BrushSettingsTable, TheJitterPanelRowsAreTheParameters218To240) {
     for (int16_t n = 218; n <= 240; ++n) {
-        const Brush::BrushSetting* s = Brush::brush_setting_of_parameter(n);
+        const BrushDef::BrushSetting* s = BrushDef::brush_setting_of_parameter(n);
         ASSERT_NE(s, nullptr) << n;
-        EXPECT_EQ(s->codec, Brush::BrushCodec::kFloat) << n;
+        EXPECT_EQ(s->codec, BrushDef::BrushCodec::kFloat) << n;
         EXPECT_NE(s->panel, nullptr) << n;
     }
     struct Case {
@@ -90,39 +90,39 @@ TEST(BrushSettingsTable, TheJitterPanelRowsAreTheParameters218To240) {
         const char* keyword;
         const char* panel;
         const char* attribute;
-        float Brush::BrushDefinitionPacked::*field;
+        float BrushDef::BrushDefinitionPacked::*field;
     };
     const Case cases[] = {
-        {218, "radius_jitter", "Radius-Jitter", "radius-jitter", &Brush::BrushDefinitionPacked::radius_jitter},
-        {220, "feature_size_jitter", "Feature-Size-Jitter", "feature-size-jitter", &Brush::BrushDefinitionPacked::feature_size_jitter},
+        {218, "radius_jitter", "Radius-Jitter", "radius-jitter", &BrushDef::BrushDefinitionPacked::radius_jitter},
+        {220, "feature_size_jitter", "Feature-Size-Jitter", "feature-size-jitter", &BrushDef::BrushDefinitionPacked::feature_size_jitter},
         {234, "color_variability_jitter_scale", "color_variability_jitter_scale", "color-variability-jitter-scale",
-         &Brush::BrushDefinitionPacked::color_variability_jitter_scale},
-        {240, "min_depth_fraction", "Min-Depth-Fraction", "min-depth-fraction", &Brush::BrushDefinitionPacked::min_depth_fraction},
+         &BrushDef::BrushDefinitionPacked::color_variability_jitter_scale},
+        {240, "min_depth_fraction", "Min-Depth-Fraction", "min-depth-fraction", &BrushDef::BrushDefinitionPacked::min_depth_fraction},
     };
     for (const Case& c : cases) {
-        const Brush::BrushSetting* s = Brush::brush_setting_of_parameter(c.parameter);
+        const BrushDef::BrushSetting* s = BrushDef::brush_setting_of_parameter(c.parameter);
         ASSERT_NE(s, nullptr) << c.parameter;
         EXPECT_STREQ(s->parameter.keyword, c.keyword);
         EXPECT_STREQ(s->panel, c.panel);
         EXPECT_STREQ(s->name, c.attribute);
-        EXPECT_EQ(Brush::brush_attribute(s->group, c.attribute), s) << "the document reads the same row";
-        Brush::BrushDefinition d;
+        EXPECT_EQ(BrushDef::brush_attribute(s->group, c.attribute), s) << "the document reads the same row";
+        BrushDef::BrushDefinition d;
         brush_setting_float(d, *s) = 0.625f;
         EXPECT_FLOAT_EQ(d.*c.field, 0.625f) << c.keyword;
-        EXPECT_FLOAT_EQ(brush_setting_float(static_cast<const Brush::BrushDefinitionPacked&>(d), *s), 0.625f);
+        EXPECT_FLOAT_EQ(brush_setting_float(static_cast<const BrushDef::BrushDefinitionPacked&>(d), *s), 0.625f);
     }
 }
 
 TEST(BrushSettingsTable, TheDocumentRowsAreTheTableRows) {
-    const auto settings = Brush::brush_settings();
-    const auto attributes = Brush::brush_attributes();
+    const auto settings = BrushDef::brush_settings();
+    const auto attributes = BrushDef::brush_attributes();
     ASSERT_EQ(settings.data(), attributes.data());
     ASSERT_EQ(settings.size(), attributes.size());
-    const Brush::BrushSetting* feature = Brush::brush_attribute(2, "feature-size");
+    const BrushDef::BrushSetting* feature = BrushDef::brush_attribute(2, "feature-size");
     ASSERT_NE(feature, nullptr);
     EXPECT_EQ(feature->number, 18);
     EXPECT_STREQ(feature->format, "%5.1f");
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     brush_setting_float(d, *feature) = 7.5f;
     EXPECT_FLOAT_EQ(d.feature_size, 7.5f);
 }
@@ -132,12 +132,12 @@ TEST(BrushSettingsTable, TheDocumentRowsAreTheTableRows) {
 // refused when read back.
 TEST(BrushSettingsTable, AttributeNumbersFitTheReadersTableOnce) {
     std::set<int> numbers;
-    for (const Brush::BrushSetting& s : Brush::brush_settings()) {
-        if (s.number == Brush::kIgnoredAttribute || s.number == Brush::kEndElementAttribute) continue;
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings()) {
+        if (s.number == BrushDef::kIgnoredAttribute || s.number == BrushDef::kEndElementAttribute) continue;
         EXPECT_GE(s.number, 0) << s.name;
-        EXPECT_LT(s.number, Brush::kBrushAttributeCount) << s.name;
+        EXPECT_LT(s.number, BrushDef::kBrushAttributeCount) << s.name;
         EXPECT_TRUE(numbers.insert(s.number).second) << s.name;
-        EXPECT_EQ(Brush::brush_attribute(s.number), &s) << s.name;
+        EXPECT_EQ(BrushDef::brush_attribute(s.number), &s) << s.name;
     }
 }
 
@@ -147,9 +147,9 @@ TEST(BrushSettingsTable, AttributeNumbersFitTheReadersTableOnce) {
 TEST(BrushSettingsTable, PaletteControlsAreUniqueAndFitTheirFields) {
     std::set<int> commands;
     std::set<std::string> items;
-    for (const Brush::BrushSetting& s : Brush::brush_settings()) {
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings()) {
         if (s.control.command < 0) {
-            EXPECT_EQ(s.control.kind, Brush::BrushControlKind::kNone) << s.name;
+            EXPECT_EQ(s.control.kind, BrushDef::BrushControlKind::kNone) << s.name;
             continue;
         }
         SCOPED_TRACE(s.name);
@@ -157,26 +157,26 @@ TEST(BrushSettingsTable, PaletteControlsAreUniqueAndFitTheirFields) {
         EXPECT_TRUE(commands.insert(s.control.command).second) << s.control.command;
         EXPECT_TRUE(items.insert(s.control.item).second) << s.control.item;
         switch (s.control.kind) {
-        case Brush::BrushControlKind::kSlider:
-            EXPECT_TRUE(s.codec == Brush::BrushCodec::kFloat || s.codec == Brush::BrushCodec::kAngle || s.codec == Brush::BrushCodec::kShort);
+        case BrushDef::BrushControlKind::kSlider:
+            EXPECT_TRUE(s.codec == BrushDef::BrushCodec::kFloat || s.codec == BrushDef::BrushCodec::kAngle || s.codec == BrushDef::BrushCodec::kShort);
             break;
-        case Brush::BrushControlKind::kPopup:
+        case BrushDef::BrushControlKind::kPopup:
             EXPECT_NE(brush_setting_parameter_kind(s), 'F');
             EXPECT_NE(brush_setting_parameter_kind(s), 'B');
             break;
-        case Brush::BrushControlKind::kCheckBox:
-            EXPECT_EQ(s.codec, Brush::BrushCodec::kFlag);
+        case BrushDef::BrushControlKind::kCheckBox:
+            EXPECT_EQ(s.codec, BrushDef::BrushCodec::kFlag);
             break;
-        case Brush::BrushControlKind::kNone: ADD_FAILURE() << "a control of no kind"; break;
+        case BrushDef::BrushControlKind::kNone: ADD_FAILURE() << "a control of no kind"; break;
         }
     }
-    for (const Brush::BrushFlagControl& f : Brush::brush_flag_controls()) {
+    for (const BrushDef::BrushFlagControl& f : BrushDef::brush_flag_controls()) {
         SCOPED_TRACE(f.item);
         EXPECT_TRUE(commands.insert(f.command).second) << f.command;
         EXPECT_TRUE(items.insert(f.item).second);
-        const Brush::BrushAttribute* row = Brush::brush_attribute(f.setting);
+        const BrushDef::BrushAttribute* row = BrushDef::brush_attribute(f.setting);
         ASSERT_NE(row, nullptr);
-        EXPECT_TRUE(row->codec == Brush::BrushCodec::kBehaviorFlags || row->codec == Brush::BrushCodec::kZDrawingMask) << row->name;
+        EXPECT_TRUE(row->codec == BrushDef::BrushCodec::kBehaviorFlags || row->codec == BrushDef::BrushCodec::kZDrawingMask) << row->name;
         EXPECT_NE(f.bit, 0);
         EXPECT_EQ(f.bit & (f.bit - 1), 0) << "one bit";
     }
@@ -204,9 +204,9 @@ TEST(BrushSettingsTable, TheInvertsNameTheirParameterCategoryAndKeyword) {
         {555, 118, 244, 0x80000, "expression_rank_3_invert"},
     };
     size_t named = 0;
-    for (const Brush::BrushFlagControl& f : Brush::brush_flag_controls()) {
+    for (const BrushDef::BrushFlagControl& f : BrushDef::brush_flag_controls()) {
         SCOPED_TRACE(f.item);
-        EXPECT_EQ(Brush::brush_flag_control_of_command(f.command), &f);
+        EXPECT_EQ(BrushDef::brush_flag_control_of_command(f.command), &f);
         named += f.parameter >= 0 ? 1 : 0;
         EXPECT_EQ(f.parameter >= 0, f.keyword != nullptr);
         EXPECT_EQ(f.parameter >= 0, f.category != 0);
@@ -214,7 +214,7 @@ TEST(BrushSettingsTable, TheInvertsNameTheirParameterCategoryAndKeyword) {
     EXPECT_EQ(named, std::size(inverts));
     for (const auto& c : inverts) {
         SCOPED_TRACE(c.command);
-        const Brush::BrushFlagControl* f = Brush::brush_flag_control_of_command(c.command);
+        const BrushDef::BrushFlagControl* f = BrushDef::brush_flag_control_of_command(c.command);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->setting, 8);
         EXPECT_EQ(f->bit, c.bit);
@@ -222,8 +222,8 @@ TEST(BrushSettingsTable, TheInvertsNameTheirParameterCategoryAndKeyword) {
         EXPECT_EQ(f->category, c.category);
         EXPECT_STREQ(f->keyword, c.keyword);
     }
-    EXPECT_EQ(Brush::brush_flag_control_of_command(-1), nullptr);
-    EXPECT_EQ(Brush::brush_flag_control_of_command(391), nullptr) << "a slider's command";
+    EXPECT_EQ(BrushDef::brush_flag_control_of_command(-1), nullptr);
+    EXPECT_EQ(BrushDef::brush_flag_control_of_command(391), nullptr) << "a slider's command";
 }
 
 // A row naming the category of its controls names the category too, one name
@@ -231,8 +231,8 @@ TEST(BrushSettingsTable, TheInvertsNameTheirParameterCategoryAndKeyword) {
 TEST(BrushSettingsTable, CategoriesHaveTheirNames) {
     std::set<int> categories;
     std::set<std::string> names;
-    for (const Brush::BrushSetting& s : Brush::brush_settings()) {
-        const Brush::BrushSettingControl& c = s.control;
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings()) {
+        const BrushDef::BrushSettingControl& c = s.control;
         EXPECT_EQ(c.category != 0, c.category_name != nullptr) << s.name;
         if (c.shown_on_reset) EXPECT_STREQ(s.name, "feature-size");
         if (!c.category_name) continue;
@@ -244,9 +244,9 @@ TEST(BrushSettingsTable, CategoriesHaveTheirNames) {
 
 // A panel finds a setting by the field it edits; a field of no row has none.
 TEST(BrushSettingsTable, ARowIsFoundByItsField) {
-    using P = Brush::BrushDefinitionPacked;
+    using P = BrushDef::BrushDefinitionPacked;
     const struct {
-        const Brush::BrushSetting* found;
+        const BrushDef::BrushSetting* found;
         const char* name;
     } cases[] = {
         {brush_setting_of_field(&P::feature_size), "feature-size"},
@@ -267,7 +267,7 @@ TEST(BrushSettingsTable, ARowIsFoundByItsField) {
         int16_t P::*count;
     };
     const Slider sliders[] = {{&P::damping, nullptr}, {nullptr, &P::njitter}, {nullptr, nullptr}};
-    const auto rows = Brush::brush_settings_of_fields(sliders);
+    const auto rows = BrushDef::brush_settings_of_fields(sliders);
     ASSERT_NE(rows[0], nullptr);
     EXPECT_STREQ(rows[0]->name, "damping");
     ASSERT_NE(rows[1], nullptr);
@@ -281,8 +281,8 @@ TEST(BrushSettingsTable, ARowIsFoundByItsField) {
 // other rows are left alone.
 TEST(BrushSettingsTable, WholeNumberFieldsStoreWhatTheyReadBack) {
     int whole = 0;
-    for (const Brush::BrushSetting& s : Brush::brush_settings()) {
-        Brush::BrushDefinitionPacked record{};
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings()) {
+        BrushDef::BrushDefinitionPacked record{};
         unsigned char before[sizeof record];
         std::memcpy(before, &record, sizeof record);
         brush_setting_set_integer(record, s, 3);
@@ -293,7 +293,7 @@ TEST(BrushSettingsTable, WholeNumberFieldsStoreWhatTheyReadBack) {
             continue;
         }
         ++whole;
-        EXPECT_EQ(back, s.codec == Brush::BrushCodec::kAudioFlag ? 1 : 3) << s.name;
+        EXPECT_EQ(back, s.codec == BrushDef::BrushCodec::kAudioFlag ? 1 : 3) << s.name;
         for (size_t i = 0; i < sizeof record; ++i)
             if (i < s.offset || i >= size_t(s.offset) + 4u) ASSERT_EQ(after[i], before[i]) << s.name << " byte " << i;
         brush_setting_set_integer(record, s, 0x12345);
@@ -308,7 +308,7 @@ TEST(BrushSettingsTable, DefaultsAreWrittenInTheFieldsForm) {
         const char* name;
         int8_t group;
     };
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     d.oil_load = 0.0f;
     d.oil_profile = 0;
     d.particle_spring_geometry = 0;
@@ -323,7 +323,7 @@ TEST(BrushSettingsTable, DefaultsAreWrittenInTheFieldsForm) {
                           Case{"particle-wind-strength-animator", 10}, Case{"size-enabled", 15},
                           Case{"use-feature-scaling", 2}, Case{"merge-mode", 3}, Case{"diffuse-direction", 3},
                           Case{"profile", 2}}) {
-        const Brush::BrushAttribute* row = Brush::brush_attribute(c.group, c.name);
+        const BrushDef::BrushAttribute* row = BrushDef::brush_attribute(c.group, c.name);
         ASSERT_NE(row, nullptr) << c.name;
         brush_setting_set_default(d, *row);
     }
@@ -346,27 +346,27 @@ TEST(BrushSettingsTable, ScriptFacesAreUnique) {
     std::set<std::string> keywords;
     std::set<int> tokens;
     int faces = 0;
-    for (const Brush::BrushSetting& s : Brush::brush_settings()) {
-        const Brush::BrushScriptFace& f = s.control.script;
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings()) {
+        const BrushDef::BrushScriptFace& f = s.control.script;
         if (!f.keyword) {
             EXPECT_EQ(brush_script_control_place(s), -1) << s.name;
             continue;
         }
         SCOPED_TRACE(s.name);
         ASSERT_EQ(brush_script_control_place(s), faces);
-        EXPECT_EQ(Brush::brush_script_controls()[size_t(faces)], &s);
+        EXPECT_EQ(BrushDef::brush_script_controls()[size_t(faces)], &s);
         ++faces;
-        EXPECT_TRUE(s.control.kind == Brush::BrushControlKind::kSlider || s.control.kind == Brush::BrushControlKind::kPopup);
+        EXPECT_TRUE(s.control.kind == BrushDef::BrushControlKind::kSlider || s.control.kind == BrushDef::BrushControlKind::kPopup);
         EXPECT_TRUE(keywords.insert(f.keyword).second) << f.keyword;
         EXPECT_TRUE(tokens.insert(f.token).second) << f.token;
         EXPECT_GE(f.token, 0);
-        EXPECT_EQ(Brush::brush_setting_of_parameter(f.token), nullptr) << "a simple parameter's number";
+        EXPECT_EQ(BrushDef::brush_setting_of_parameter(f.token), nullptr) << "a simple parameter's number";
         EXPECT_LT(f.minimum, f.maximum);
     }
     EXPECT_EQ(faces, 72);
-    EXPECT_EQ(Brush::brush_script_sliders().size(), 50u);
+    EXPECT_EQ(BrushDef::brush_script_sliders().size(), 50u);
     // A copy of a row is not a row of the table.
-    const Brush::BrushSetting copy = *Brush::brush_script_controls()[0];
+    const BrushDef::BrushSetting copy = *BrushDef::brush_script_controls()[0];
     EXPECT_EQ(brush_script_control_place(copy), -1);
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushdef_codecs_test {
 
@@ -30,15 +30,15 @@ TEST(BrushValueText, FormatFloatTrimsBlanksAndTrailingZeros) {
     };
     for (const Case& c : cases) {
         char buffer[64];
-        EXPECT_STREQ(Brush::format_float(c.value, c.format, buffer), c.text) << c.value << " " << c.format;
+        EXPECT_STREQ(BrushDef::format_float(c.value, c.format, buffer), c.text) << c.value << " " << c.format;
     }
     char b[8];
-    EXPECT_STREQ(Brush::format_bool(true, b), "True");
-    EXPECT_STREQ(Brush::format_bool(false, b), "False");
+    EXPECT_STREQ(BrushDef::format_bool(true, b), "True");
+    EXPECT_STREQ(BrushDef::format_bool(false, b), "False");
     const unsigned char empty[] = {0};
     const unsigned char abc[] = {3, 'a', 'b', 'c', 'x'};
-    EXPECT_STREQ(Brush::format_pascal_string(empty, b), "");
-    EXPECT_STREQ(Brush::format_pascal_string(abc, b), "abc");
+    EXPECT_STREQ(BrushDef::format_pascal_string(empty, b), "");
+    EXPECT_STREQ(BrushDef::format_pascal_string(abc, b), "abc");
 }
 
 TEST(BrushValueText, RealsReadWithTheExponentsSign) {
@@ -59,14 +59,14 @@ TEST(BrushValueText, RealsReadWithTheExponentsSign) {
     };
     for (const Case& c : cases) {
         float v = -7.0f;
-        EXPECT_EQ(Brush::string_to_float(v, c.text), c.ok) << c.text;
+        EXPECT_EQ(BrushDef::string_to_float(v, c.text), c.ok) << c.text;
         if (c.ok) EXPECT_FLOAT_EQ(v, c.value) << c.text;
         else EXPECT_EQ(v, -7.0f) << c.text << ": a refused text leaves the value";
     }
 }
 
 TEST(BrushCodecs, NumbersColoursAndFlagsWithTheirErrors) {
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     int16_t s = 5;
     struct ShortCase {
         const char* text;
@@ -103,7 +103,7 @@ TEST(BrushCodecs, NumbersColoursAndFlagsWithTheirErrors) {
         EXPECT_EQ(rgb, 7u) << bad;
     }
     char out[32];
-    EXPECT_STREQ(Brush::BrushDefinition::format_color(0x00FF0080, out), "(255,0,128)");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_color(0x00FF0080, out), "(255,0,128)");
 
     bool b = true;
     uint8_t flag = 2;
@@ -119,7 +119,7 @@ TEST(BrushCodecs, NumbersColoursAndFlagsWithTheirErrors) {
 }
 
 TEST(BrushCodecs, FlagListsReadNamesAndRefuseWhatIsMalformed) {
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     int32_t v = 0;
     EXPECT_TRUE(d.string_to_brush_control_flags(v, ""));
     EXPECT_EQ(v, 0);
@@ -143,27 +143,27 @@ TEST(BrushCodecs, FlagListsReadNamesAndRefuseWhatIsMalformed) {
     EXPECT_EQ(mask, 3);
 
     char out[512];
-    EXPECT_STREQ(Brush::BrushDefinition::format_brush_control_flags2(0xFF, out), "");
-    EXPECT_STREQ(Brush::BrushDefinition::format_behavior_flags(0x00200021, out), "Grain|FullEdge|MultiColorBrush");
-    EXPECT_STREQ(Brush::BrushDefinition::format_behavior_flags(0x00100000, out), "");
-    EXPECT_STREQ(Brush::BrushDefinition::format_pen_control_flags(0x0303, out),
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_brush_control_flags2(0xFF, out), "");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_behavior_flags(0x00200021, out), "Grain|FullEdge|MultiColorBrush");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_behavior_flags(0x00100000, out), "");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_pen_control_flags(0x0303, out),
                  "PluginFloater|PluginBrush|SaveColors|CurrentVariant");
-    EXPECT_STREQ(Brush::BrushDefinition::format_z_drawing_mask(3, out), "DrawDepth|DrawColor");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_z_drawing_mask(3, out), "DrawDepth|DrawColor");
     // Every named bit of each set reads back.
-    EXPECT_TRUE(d.string_to_brush_control_flags(v, Brush::BrushDefinition::format_brush_control_flags(-1, out)));
+    EXPECT_TRUE(d.string_to_brush_control_flags(v, BrushDef::BrushDefinition::format_brush_control_flags(-1, out)));
     EXPECT_EQ(v, -1);
     EXPECT_EQ(std::strlen(out), 401u);
-    EXPECT_TRUE(d.string_to_brush_control_flags2(v, Brush::BrushDefinition::format_brush_control_flags2(-1, out)));
+    EXPECT_TRUE(d.string_to_brush_control_flags2(v, BrushDef::BrushDefinition::format_brush_control_flags2(-1, out)));
     EXPECT_EQ(uint32_t(v), 0xFFFFFF00u);
     EXPECT_EQ(std::strlen(out), 292u);
-    EXPECT_EQ(std::strlen(Brush::BrushDefinition::format_behavior_flags(-1, out)), 296u);
+    EXPECT_EQ(std::strlen(BrushDef::BrushDefinition::format_behavior_flags(-1, out)), 296u);
 }
 
 namespace {
 
 // Reads a flag list into a field of its own type and hands back its bits.
-template <class Field, bool (Brush::BrushDefinition::*Read)(Field&, const char*)>
-bool ReadFlagList(Brush::BrushDefinition& d, const char* text, uint32_t& out) {
+template <class Field, bool (BrushDef::BrushDefinition::*Read)(Field&, const char*)>
+bool ReadFlagList(BrushDef::BrushDefinition& d, const char* text, uint32_t& out) {
     Field field = 0;
     const bool ok = (d.*Read)(field, text);
     out = uint32_t(std::make_unsigned_t<Field>(field));
@@ -177,18 +177,18 @@ bool ReadFlagList(Brush::BrushDefinition& d, const char* text, uint32_t& out) {
 TEST(BrushCodecs, FlagListsSkipUnknownNamesAndKeepTheRest) {
     struct Case {
         const char* what;
-        bool (*read)(Brush::BrushDefinition&, const char*, uint32_t&);
+        bool (*read)(BrushDef::BrushDefinition&, const char*, uint32_t&);
         const char* text;
         uint32_t bits;
         int error;
     };
-    const auto control = &ReadFlagList<int32_t, &Brush::BrushDefinition::string_to_brush_control_flags>;
-    const auto control2 = &ReadFlagList<int32_t, &Brush::BrushDefinition::string_to_brush_control_flags2>;
-    const auto clone = &ReadFlagList<uint8_t, &Brush::BrushDefinition::string_to_clone_flags>;
-    const auto dab = &ReadFlagList<int32_t, &Brush::BrushDefinition::string_to_dab_flags>;
-    const auto behavior = &ReadFlagList<int32_t, &Brush::BrushDefinition::string_to_behavior_flags>;
-    const auto pen = &ReadFlagList<int32_t, &Brush::BrushDefinition::string_to_pen_control_flags>;
-    const auto depth = &ReadFlagList<int16_t, &Brush::BrushDefinition::string_to_z_drawing_mask>;
+    const auto control = &ReadFlagList<int32_t, &BrushDef::BrushDefinition::string_to_brush_control_flags>;
+    const auto control2 = &ReadFlagList<int32_t, &BrushDef::BrushDefinition::string_to_brush_control_flags2>;
+    const auto clone = &ReadFlagList<uint8_t, &BrushDef::BrushDefinition::string_to_clone_flags>;
+    const auto dab = &ReadFlagList<int32_t, &BrushDef::BrushDefinition::string_to_dab_flags>;
+    const auto behavior = &ReadFlagList<int32_t, &BrushDef::BrushDefinition::string_to_behavior_flags>;
+    const auto pen = &ReadFlagList<int32_t, &BrushDef::BrushDefinition::string_to_pen_control_flags>;
+    const auto depth = &ReadFlagList<int16_t, &BrushDef::BrushDefinition::string_to_z_drawing_mask>;
     const Case cases[] = {
         {"control, unknown between", control, "SpacingSize|Future|Bleed", 0x80002000u, 45},
         {"control, unknown first and last", control, "Future|Bleed|Later", 0x2000u, 45},
@@ -202,32 +202,32 @@ TEST(BrushCodecs, FlagListsSkipUnknownNamesAndKeepTheRest) {
         {"depth mask", depth, "DrawColor|Future", 0x01u, 34},
     };
     for (const Case& c : cases) {
-        Brush::BrushDefinition d;
+        BrushDef::BrushDefinition d;
         uint32_t bits = 0xDEAD;
         EXPECT_TRUE(c.read(d, c.text, bits)) << c.what;
         EXPECT_EQ(bits, c.bits) << c.what;
         EXPECT_EQ(d.last_error, c.error) << c.what;
     }
     // An unknown name does not excuse malformed text after it.
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     int32_t v = 0;
     EXPECT_FALSE(d.string_to_brush_control_flags(v, "Future|Bleed x"));
     EXPECT_EQ(d.last_error, 46);
 }
 
 TEST(BrushCodecs, EnumerationsReadTheirNamesAndLeaveTheFieldOnARefusal) {
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     char out[64];
     uint8_t clone = 4;
     EXPECT_FALSE(d.string_to_clone_type(clone, "Foo"));
     EXPECT_EQ(d.last_error, 38);
     EXPECT_EQ(clone, 4);
-    EXPECT_STREQ(Brush::BrushDefinition::format_clone_type(9, out), "");
-    EXPECT_STREQ(Brush::BrushDefinition::format_animator(0, out), "None");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_clone_type(9, out), "");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_animator(0, out), "None");
     int32_t dab = 0;
     EXPECT_TRUE(d.string_to_dab_type(dab, ""));
     EXPECT_EQ(dab, 5);
-    EXPECT_STREQ(Brush::BrushDefinition::format_dab_type(7, out), "");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_dab_type(7, out), "");
     EXPECT_FALSE(d.string_to_dab_type(dab, "Thick"));
     EXPECT_EQ(d.last_error, 17);
     int16_t spring = 1;
@@ -235,7 +235,7 @@ TEST(BrushCodecs, EnumerationsReadTheirNamesAndLeaveTheFieldOnARefusal) {
     EXPECT_EQ(d.last_error, 3);
     int32_t profile = 2;
     // No profile is written as the empty text and reads back as none.
-    EXPECT_STREQ(Brush::BrushDefinition::format_profile(0, out), "");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_profile(0, out), "");
     EXPECT_TRUE(d.string_to_profile(profile, ""));
     EXPECT_EQ(profile, 0);
     EXPECT_FALSE(d.string_to_profile(profile, "Round"));
@@ -262,17 +262,17 @@ TEST(BrushCodecs, EnumerationsReadTheirNamesAndLeaveTheFieldOnARefusal) {
         EXPECT_EQ(d.last_error, c.error) << c.text;
         EXPECT_EQ(field, c.error < 0 ? c.value : -3) << c.text;
     }
-    EXPECT_STREQ(Brush::BrushDefinition::format_stroke_type(12, out), "Plugin-2");
-    EXPECT_STREQ(Brush::BrushDefinition::format_stroke_type(5, out), "Plugin--5");
-    EXPECT_STREQ(Brush::BrushDefinition::format_pen_type(0, out), "Plugin--100");
-    EXPECT_STREQ(Brush::BrushDefinition::format_legacy_plugin_pen_type(15, out), "Plugin--85");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_stroke_type(12, out), "Plugin-2");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_stroke_type(5, out), "Plugin--5");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_pen_type(0, out), "Plugin--100");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_legacy_plugin_pen_type(15, out), "Plugin--85");
     int16_t pen = 0;
     EXPECT_TRUE(d.string_to_pen_type(pen, out));
     EXPECT_EQ(pen, 15);
 }
 
 TEST(BrushCodecs, FourCharacterCodesAndOpaqueBytesReadBackWhatIsWritten) {
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     char out[16];
     struct Code {
         int32_t code;
@@ -286,7 +286,7 @@ TEST(BrushCodecs, FourCharacterCodesAndOpaqueBytesReadBackWhatIsWritten) {
         {int32_t(0x4122425C), "A\\\"B\\\\", 0x4122425C},    // double quote and backslash
     };
     for (const Code& c : codes) {
-        EXPECT_STREQ(Brush::BrushDefinition::format_res_type(c.code, out), c.text);
+        EXPECT_STREQ(BrushDef::BrushDefinition::format_res_type(c.code, out), c.text);
         int32_t v = 0;
         EXPECT_TRUE(d.string_to_res_type(v, out)) << c.text;
         EXPECT_EQ(v, c.reads_as) << c.text;
@@ -303,7 +303,7 @@ TEST(BrushCodecs, FourCharacterCodesAndOpaqueBytesReadBackWhatIsWritten) {
     unsigned char bytes[44], back[44];
     for (int i = 0; i < 44; ++i) bytes[i] = static_cast<unsigned char>(i * 37);
     char hex[100];
-    Brush::BrushDefinition::format_hex_data(bytes, 44, hex);
+    BrushDef::BrushDefinition::format_hex_data(bytes, 44, hex);
     EXPECT_EQ(std::strlen(hex), 88u);
     EXPECT_TRUE(d.string_to_hex_data(back, 44, hex));
     EXPECT_EQ(std::memcmp(bytes, back, 44), 0);
@@ -322,7 +322,7 @@ TEST(BrushCodecs, FourCharacterCodesAndOpaqueBytesReadBackWhatIsWritten) {
 // opaque bytes a field may have (on buffers of exactly their size), the last
 // built-in stroke type and the last named method.
 TEST(BrushCodecs, CodesBytesStrokeTypesAndMethodsAtTheEndsOfTheirRanges) {
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     struct Read {
         const char* text;
         int error; // -1: read
@@ -339,14 +339,14 @@ TEST(BrushCodecs, CodesBytesStrokeTypesAndMethodsAtTheEndsOfTheirRanges) {
         EXPECT_EQ(v, r.error < 0 ? r.value : 9) << r.text;
     }
     char code[16];
-    EXPECT_STREQ(Brush::BrushDefinition::format_res_type(0x417F4243, code), "A BC");
-    EXPECT_STREQ(Brush::BrushDefinition::format_res_type(0x7E202020, code), "~   ");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_res_type(0x417F4243, code), "A BC");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_res_type(0x7E202020, code), "~   ");
 
     // 256 bytes: 512 digits and the zero byte.
     std::vector<unsigned char> bytes(256), back(256, 0xEE);
     for (int i = 0; i < 256; ++i) bytes[size_t(i)] = static_cast<unsigned char>(255 - i);
     std::vector<char> hex(513, 'x');
-    Brush::BrushDefinition::format_hex_data(bytes.data(), 256, hex.data());
+    BrushDef::BrushDefinition::format_hex_data(bytes.data(), 256, hex.data());
     EXPECT_EQ(std::strlen(hex.data()), 512u);
     EXPECT_EQ(std::string(hex.data(), 4), "FFFE");
     EXPECT_EQ(std::string(hex.data() + 508), "0100");
@@ -377,27 +377,27 @@ TEST(BrushCodecs, CodesBytesStrokeTypesAndMethodsAtTheEndsOfTheirRanges) {
     const char* strokes[] = {"Single", "Multi", "Rake", "ImageHose"};
     char out[32];
     for (int16_t v = 0; v <= 3; ++v) {
-        EXPECT_STREQ(Brush::BrushDefinition::format_stroke_type(v, out), strokes[v]);
+        EXPECT_STREQ(BrushDef::BrushDefinition::format_stroke_type(v, out), strokes[v]);
         int16_t field = -1;
         EXPECT_TRUE(d.string_to_stroke_type(field, out)) << out;
         EXPECT_EQ(field, v);
     }
-    EXPECT_STREQ(Brush::BrushDefinition::format_stroke_type(4, out), "Plugin--6");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_stroke_type(4, out), "Plugin--6");
 
     // Methods 1 to 46 by name and in the plug-in form; 47 is only a plug-in form.
     for (int16_t v = 1; v <= 46; ++v) {
         int16_t field = -1;
-        EXPECT_TRUE(d.string_to_pen_type(field, Brush::BrushDefinition::format_pen_type(v, out))) << out;
+        EXPECT_TRUE(d.string_to_pen_type(field, BrushDef::BrushDefinition::format_pen_type(v, out))) << out;
         EXPECT_EQ(field, v) << out;
         field = -1;
-        EXPECT_TRUE(d.string_to_pen_type(field, Brush::BrushDefinition::format_legacy_plugin_pen_type(v, out))) << out;
+        EXPECT_TRUE(d.string_to_pen_type(field, BrushDef::BrushDefinition::format_legacy_plugin_pen_type(v, out))) << out;
         EXPECT_EQ(field, v) << out;
     }
-    EXPECT_STREQ(Brush::BrushDefinition::format_pen_type(46, out), "AlphaBlend");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_pen_type(46, out), "AlphaBlend");
     int16_t last = 0;
     EXPECT_TRUE(d.string_to_pen_type(last, "AlphaBlend"));
     EXPECT_EQ(last, 46);
-    EXPECT_STREQ(Brush::BrushDefinition::format_pen_type(47, out), "Plugin--53");
+    EXPECT_STREQ(BrushDef::BrushDefinition::format_pen_type(47, out), "Plugin--53");
     EXPECT_FALSE(d.string_to_pen_type(last, out));
     EXPECT_EQ(d.last_error, 24);
     EXPECT_EQ(last, 46);

@@ -7,7 +7,7 @@
 #include "support/current_brush.h"
 #include <map>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushlib_test {
 
@@ -106,7 +106,7 @@ TEST_F(BrushMethodControls, WetControlsFollowDabStrokeAndMethod) {
 }
 
 TEST_F(BrushMethodControls, PopupsCloneAndGrainControlsFollowTheBrush) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.dab_type = 0;
     b.stroke_type = 0;
     b.pen_type = 13; // hard cover cloning

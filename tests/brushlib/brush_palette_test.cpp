@@ -17,7 +17,7 @@
 #include "support/current_brush.h"
 #include <filesystem>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushlib_test {
 
@@ -108,7 +108,7 @@ TEST_F(PaletteLibrary, SwitchesNotifyEveryListenerAndTheButtonOpensTheWelcomeTab
 }
 
 TEST(BrushPressure, AVariantWithBrushTrackingBringsItsOwnResponse) {
-    Brush::BrushDefinition b;
+    BrushDef::BrushDefinition b;
     int32_t scale = 0, power = 0;
     b.use_brush_tracking = 0;
     pressure_response(b, scale, power);

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushlib_test {
 
@@ -42,8 +42,8 @@ const char* const kSearchStrings = R"(<?xml version="1.0" encoding="utf-8"?>
 
 // A definition that uses no expression and no behaviour: an eraser dab
 // (no grain, no method).
-Brush::BrushDefinition PlainBrush() {
-    Brush::BrushDefinition b;
+BrushDef::BrushDefinition PlainBrush() {
+    BrushDef::BrushDefinition b;
     b.radius = 4;
     b.dab_type = 6;
     b.pen_type = 35;
@@ -89,7 +89,7 @@ protected:
 };
 
 TEST_F(BrushSearch, MetadataFileIsWrittenByteForByte) {
-    Brush::BrushDefinition b = PlainBrush();
+    BrushDef::BrushDefinition b = PlainBrush();
     const std::string expected =
         "\xEF\xBB\xBF{\t\n\tBrushFinderFile\t\n\t{\t\n"
         "\t\tbffversion\t\n\t\t[\t\n\t\t\t15.0\t\n\t\t]\t\n"
@@ -121,27 +121,27 @@ TEST_F(BrushSearch, MetadataFileIsWrittenByteForByte) {
 TEST_F(BrushSearch, ValuesFollowTheBrush) {
     struct Case {
         const char* what;
-        void (*change)(Brush::BrushDefinition&);
+        void (*change)(BrushDef::BrushDefinition&);
         std::vector<std::string> expressions, behaviours;
     } cases[] = {
-        {"plain", [](Brush::BrushDefinition&) {}, {}, {}},
-        {"random size only", [](Brush::BrushDefinition& b) { b.radius_animator = 10; }, {"Random"}, {}},
-        {"pressure twice, random", [](Brush::BrushDefinition& b) {
+        {"plain", [](BrushDef::BrushDefinition&) {}, {}, {}},
+        {"random size only", [](BrushDef::BrushDefinition& b) { b.radius_animator = 10; }, {"Random"}, {}},
+        {"pressure twice, random", [](BrushDef::BrushDefinition& b) {
              b.opacity_animator = 4;
              b.grain_animator = 4;
              b.dynamic_stamp_speckle_thickness_animator = 10;
          }, {"Pressure", "Random"}, {}},
-        {"impasto", [](Brush::BrushDefinition& b) { b.z_drawing_mask = 3; }, {}, {"Impasto"}},
-        {"a cloning method, its name missing from the table", [](Brush::BrushDefinition& b) { b.pen_type = 11; }, {},
+        {"impasto", [](BrushDef::BrushDefinition& b) { b.z_drawing_mask = 3; }, {}, {"Impasto"}},
+        {"a cloning method, its name missing from the table", [](BrushDef::BrushDefinition& b) { b.pen_type = 11; }, {},
          {"?Clone Color?"}},
     };
     for (const Case& c : cases) {
-        Brush::BrushDefinition b = PlainBrush();
+        BrushDef::BrushDefinition b = PlainBrush();
         c.change(b);
         EXPECT_EQ(BrushMetadata::getBrushExpressions(b), c.expressions) << c.what;
         EXPECT_EQ(BrushMetadata::getBrushBehaviors(b), c.behaviours) << c.what;
     }
-    Brush::BrushDefinition b = PlainBrush();
+    BrushDef::BrushDefinition b = PlainBrush();
     const char name[] = "XQZ WQK Blur Brush";
     b.identifier[0] = sizeof name - 1;
     std::memcpy(b.identifier + 1, name, sizeof name - 1);

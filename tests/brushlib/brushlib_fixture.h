@@ -37,8 +37,8 @@ inline std::wstring W(const std::string& text) { return utf8_to_w(text); }
 inline std::string U(const std::wstring& text) { return w_to_utf8(text); }
 
 // The text of a variant file of the starting brush with that radius.
-inline std::string VariantText(float radius, void (*change)(Zantiq::Orvella::Brush::BrushDefinition&) = nullptr) {
-    Zantiq::Orvella::Brush::BrushDefinition b = Zantiq::Orvella::Brush::engine_start_brush();
+inline std::string VariantText(float radius, void (*change)(Zantiq::Orvella::BrushDef::BrushDefinition&) = nullptr) {
+    Zantiq::Orvella::BrushDef::BrushDefinition b = Zantiq::Orvella::Brush::engine_start_brush();
     b.radius = radius;
     if (change) change(b);
     return variant_file_text(b, true);

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushlib_test {
 
@@ -235,7 +235,7 @@ public:
 // placed points; while the rubber stamp keeps its points the reload neither
 // forces the type nor forgets them, and the install still applies it.
 TEST_F(BrushLibraries, ALoadedVariantAppliesItsCloneTypeAndForgetsThePoints) {
-    AppFile("Lib/Beta/Affine.xml", VariantText(4, [](Brush::BrushDefinition& b) { b.clone_type = 6; }));
+    AppFile("Lib/Beta/Affine.xml", VariantText(4, [](BrushDef::BrushDefinition& b) { b.clone_type = 6; }));
     CloneTypeProbe probe;
     ASSERT_TRUE(Open());
     probe.calls.clear();
@@ -293,7 +293,7 @@ TEST_F(BrushLibraries, UnknownNamesFallBackOrChangeNothing) {
 }
 
 TEST_F(BrushLibraries, AMissingPlugInLeavesTheCurrentVariant) {
-    AppFile("Lib/Beta/Plug.xml", VariantText(11, [](Brush::BrushDefinition& b) {
+    AppFile("Lib/Beta/Plug.xml", VariantText(11, [](BrushDef::BrushDefinition& b) {
                 b.pen_type = 100;
                 b.pen_control_flags |= 0x100; // the plug-in brush block is kept
                 b.identifier[0] = 4;
@@ -301,7 +301,7 @@ TEST_F(BrushLibraries, AMissingPlugInLeavesTheCurrentVariant) {
             }));
     ASSERT_TRUE(Open());
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
-    const Brush::BrushDefinition before = active_brush().bdef;
+    const BrushDef::BrushDefinition before = active_brush().bdef;
     EXPECT_FALSE(install_current_variant(L"Plug"));
     EXPECT_EQ(state.variantKey, L"Three");
     EXPECT_EQ(state.installed_variant, L"Three");
@@ -314,7 +314,7 @@ TEST_F(BrushLibraries, AMissingPlugInLeavesTheCurrentVariant) {
 }
 
 TEST_F(BrushLibraries, ACapturedDabIsBuiltFromItsPictureAndCachedWithIt) {
-    AppFile("Lib/Beta/Cap.xml", VariantText(6, [](Brush::BrushDefinition& b) { b.dab_type = 4; }));
+    AppFile("Lib/Beta/Cap.xml", VariantText(6, [](BrushDef::BrushDefinition& b) { b.dab_type = 4; }));
     ASSERT_TRUE(Open());
     std::vector<uint8_t> grey(16 * 16, 200);
     ASSERT_EQ(save_JPEG_pen_picture_from_memory(16, 16, grey.data(), W(UserPath("Beta/Cap.jpg"))), 0);
@@ -344,7 +344,7 @@ TEST_F(BrushLibraries, AVariantFileWithErrorsIsReportedAndLosesNothing) {
 // A variant whose file went away after the library opened is reported and
 // the brush keeps its settings.
 TEST_F(BrushLibraries, AVariantThatCannotBeReadIsReported) {
-    const std::string gone = AppFile("Lib/Beta/Gone.xml", VariantText(9, [](Brush::BrushDefinition&) {}));
+    const std::string gone = AppFile("Lib/Beta/Gone.xml", VariantText(9, [](BrushDef::BrushDefinition&) {}));
     ASSERT_TRUE(Open());
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
     const float radius = active_brush().bdef.radius;

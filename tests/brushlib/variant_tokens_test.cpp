@@ -23,6 +23,7 @@
 #include <filesystem>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushlib_test {
 
@@ -33,7 +34,7 @@ class VariantTokens : public BrushLibraryTest {
 protected:
     void SetUp() override {
         BrushLibraryTest::SetUp();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         reset_session_channels();
         script_sessions().session_storage_type = 0;
         ASSERT_TRUE(initialize_scripts());
@@ -58,7 +59,7 @@ protected:
         kill_all_sessions();
         terminate_script_tables();
         scripts.reset();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         aborted = false;
         BrushLibraryTest::TearDown();
     }
@@ -206,7 +207,7 @@ TEST_F(VariantTokens, AVariantRenamedSinceTheScriptIsFoundByItsShownName) {
 // A variant line that makes a cloning brush current stops the playback
 // while there is no clone source, and plays on once there is one.
 TEST_F(VariantTokens, ACloningVariantNeedsACloneSource) {
-    AppFile("Lib/Beta/Cloner.xml", VariantText(4, [](Brush::BrushDefinition& b) { b.clone_sample = 1; }));
+    AppFile("Lib/Beta/Cloner.xml", VariantText(4, [](BrushDef::BrushDefinition& b) { b.clone_sample = 1; }));
     ASSERT_TRUE(open_brush_library(L"Lib", false));
     EXPECT_FALSE(Play("variant \"Lib\" \"Beta\" \"Cloner\"\n"));
     ASSERT_FALSE(host.reports.empty());
@@ -318,7 +319,7 @@ TEST_F(VariantTokens, SelectingRecordsTheVariantAndItsChangedSettings) {
 }
 
 // Answers one plug-in identifier with method 120.
-class OnePlugin : public Brush::IPluginBrushes {
+class OnePlugin : public BrushDef::IPluginBrushes {
 public:
     bool set_plugin_brush_by_identifier(const unsigned char* name) override {
         if (std::string(reinterpret_cast<const char*>(name + 1), name[0]) != "Sparkle") return false;
@@ -329,7 +330,7 @@ public:
 
 TEST_F(VariantTokens, APluginMethodLineSelectsItsPlugInOrThePlainMethod) {
     OnePlugin plugins;
-    orvella_test::ScopedSlot<Registered<Brush::IPluginBrushes>> slot{&plugins};
+    orvella_test::ScopedSlot<Registered<BrushDef::IPluginBrushes>> slot{&plugins};
     bool ok = false;
     const auto bytes = Bytes("plugin_method \"Sparkle\"\n", &ok);
     ASSERT_TRUE(ok);
@@ -356,7 +357,7 @@ TEST_F(VariantTokens, RestoreLinePutsTheVariantBackToItsFile) {
 }
 
 // Answers "Sparkle" as the current plug-in brush.
-class CurrentSparkle : public Brush::IPluginBrushes {
+class CurrentSparkle : public BrushDef::IPluginBrushes {
 public:
     const unsigned char* current_plugin_brush_name() const override {
         return reinterpret_cast<const unsigned char*>("\x07Sparkle");
@@ -409,7 +410,7 @@ TEST_F(VariantTokens, MethodChangesAreRecordedUnlessAPreviewStrokeIsDrawn) {
     EXPECT_EQ(active_brush().bdef.pen_type, 100);
     // With a plug-in brush current, the plug-in method is recorded by its name.
     CurrentSparkle plugins;
-    orvella_test::ScopedSlot<Registered<Brush::IPluginBrushes>> slot{&plugins};
+    orvella_test::ScopedSlot<Registered<BrushDef::IPluginBrushes>> slot{&plugins};
     {
         orvella_test::RecordingChannel channel;
         set_brush_submethod(1);

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <sstream>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushlib_test {
 namespace {
@@ -64,7 +64,7 @@ TEST_F(VariantTransfer, ACopyCarriesTheFilesUnderAFreeName) {
 // A copy stands on its own: the substitution entry its original names is
 // not carried over, everything else is; the original keeps it.
 TEST_F(VariantTransfer, ACopyDropsTheSubstitutionLink) {
-    AppFile("Lib/Alpha/Linked.xml", VariantText(6, [](Brush::BrushDefinition& b) {
+    AppFile("Lib/Alpha/Linked.xml", VariantText(6, [](BrushDef::BrushDefinition& b) {
                 b.substitution_table = 3;
                 b.substitution_index = 2;
             }));
@@ -73,7 +73,7 @@ TEST_F(VariantTransfer, ACopyDropsTheSubstitutionLink) {
     for (const std::string& file : {User("Beta/Linked.xml"), appResources + "/Brushes/Lib/Alpha/Linked.xml"}) {
         SCOPED_TRACE(file);
         std::istringstream in(Read(file));
-        Brush::BrushDefinition read;
+        BrushDef::BrushDefinition read;
         ASSERT_TRUE(read.open_from_XML(in, std::wstring()));
         const bool original = file.find("Alpha") != std::string::npos;
         EXPECT_EQ(read.substitution_table, original ? 3 : -1);

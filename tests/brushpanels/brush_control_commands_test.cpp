@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brush_control_commands_test {
 namespace {
@@ -126,12 +126,12 @@ TEST_F(ShapeSliderCommands, EveryControlOfTheTableWithACommandIsAttached) {
     const PaletteActions& actions = PaletteActions::instance();
     const ControlProcedures& named = ControlProcedures::instance();
     size_t controls = 0;
-    for (const Brush::BrushSetting& row : Brush::brush_settings()) {
-        const Brush::BrushSettingControl& c = row.control;
+    for (const BrushDef::BrushSetting& row : BrushDef::brush_settings()) {
+        const BrushDef::BrushSettingControl& c = row.control;
         if (c.command < 0 || (is_left_out(c.command) && actions.find(c.command) == nullptr)) continue;
         ++controls;
         EXPECT_NE(actions.find(c.command), nullptr) << c.item << " (" << c.command << ") has no action";
-        if (c.kind != Brush::BrushControlKind::kSlider) continue;
+        if (c.kind != BrushDef::BrushControlKind::kSlider) continue;
         const auto [change, stuffer] = named.bound_slider(c.command);
         EXPECT_NE(change, nullptr) << c.item;
         ASSERT_NE(stuffer, nullptr) << c.item;
@@ -140,7 +140,7 @@ TEST_F(ShapeSliderCommands, EveryControlOfTheTableWithACommandIsAttached) {
         EXPECT_EQ(sldr_changeproc_dispatcher(name.data()), change) << c.item;
         EXPECT_EQ(sldr_stuffingproc_dispatcher(name.data()), stuffer) << c.item;
     }
-    for (const Brush::BrushFlagControl& f : Brush::brush_flag_controls()) {
+    for (const BrushDef::BrushFlagControl& f : BrushDef::brush_flag_controls()) {
         if (is_left_out(f.command)) continue;
         ++controls;
         EXPECT_NE(actions.find(f.command), nullptr) << f.item << " (" << f.command << ") has no action";
@@ -149,10 +149,10 @@ TEST_F(ShapeSliderCommands, EveryControlOfTheTableWithACommandIsAttached) {
     // The list of controls left to other panels names controls of the table.
     for (const BrushControlLeftOut& l : brush_controls_left_out()) {
         const bool in_table =
-            std::any_of(Brush::brush_settings().begin(), Brush::brush_settings().end(),
-                        [&](const Brush::BrushSetting& s) { return s.control.command == l.command; }) ||
-            std::any_of(Brush::brush_flag_controls().begin(), Brush::brush_flag_controls().end(),
-                        [&](const Brush::BrushFlagControl& f) { return f.command == l.command; });
+            std::any_of(BrushDef::brush_settings().begin(), BrushDef::brush_settings().end(),
+                        [&](const BrushDef::BrushSetting& s) { return s.control.command == l.command; }) ||
+            std::any_of(BrushDef::brush_flag_controls().begin(), BrushDef::brush_flag_controls().end(),
+                        [&](const BrushDef::BrushFlagControl& f) { return f.command == l.command; });
         EXPECT_TRUE(in_table) << l.command << ": " << l.reason;
     }
 }
@@ -162,9 +162,9 @@ TEST_F(ShapeSliderCommands, EveryControlOfTheTableWithACommandIsAttached) {
 // themselves, so their settled change records the token twice.
 TEST_F(ShapeSliderCommands, EverySettledSliderChangeRecordsOneToken) {
     const int16_t recorded_by_setter[] = {22, 23, 24, 25};
-    for (const Brush::BrushSetting& row : Brush::brush_settings()) {
-        const Brush::BrushSettingControl& c = row.control;
-        if (c.kind != Brush::BrushControlKind::kSlider || c.command < 0 || is_left_out(c.command)) continue;
+    for (const BrushDef::BrushSetting& row : BrushDef::brush_settings()) {
+        const BrushDef::BrushSettingControl& c = row.control;
+        if (c.kind != BrushDef::BrushControlKind::kSlider || c.command < 0 || is_left_out(c.command)) continue;
         orvella_test::RecordingChannel recording;
         SliderControl slider;
         slider.fixed = c.script.keyword ? c.script.maximum : 65536;
@@ -184,21 +184,21 @@ TEST_F(ShapeSliderCommands, EverySettledSliderChangeRecordsOneToken) {
 struct SliderCase {
     const char* item;
     int32_t value;
-    std::function<float(const Brush::BrushDefinition&)> field;
+    std::function<float(const BrushDef::BrushDefinition&)> field;
     float expected;
     int parameter;
 };
 
 TEST_F(ShapeSliderCommands, ASliderCommandSetsTheFieldAndRecordsItsToken) {
     const SliderCase cases[] = {
-        {"Set Oil Load", 32768, [](const Brush::BrushDefinition& b) { return b.oil_load; }, 0.5f, 168},
+        {"Set Oil Load", 32768, [](const BrushDef::BrushDefinition& b) { return b.oil_load; }, 0.5f, 168},
         // the squeeze with the pen upright is stored as the "max" field
-        {"Set HMin Squeeze", 16384, [](const Brush::BrushDefinition& b) { return b.max_x_squeeze; }, 0.25f, 189},
-        {"Set Mouse Pressure", 65536, [](const Brush::BrushDefinition& b) { return b.mouse_pressure; }, 1.0f, 99},
-        {"Set Impasto Plow", 49152, [](const Brush::BrushDefinition& b) { return b.plow; }, 0.75f, 123},
-        {"Set Feature Size", 3 * 65536, [](const Brush::BrushDefinition& b) { return b.feature_size; }, 3.0f, 103},
-        {"Set Brush Opacity", 32768, [](const Brush::BrushDefinition& b) { return b.opacity; }, 0.5f, 2},
-        {"Set Brush DM Rigidity", 16384, [](const Brush::BrushDefinition& b) { return b.dm_rigidity; }, 0.25f, 184},
+        {"Set HMin Squeeze", 16384, [](const BrushDef::BrushDefinition& b) { return b.max_x_squeeze; }, 0.25f, 189},
+        {"Set Mouse Pressure", 65536, [](const BrushDef::BrushDefinition& b) { return b.mouse_pressure; }, 1.0f, 99},
+        {"Set Impasto Plow", 49152, [](const BrushDef::BrushDefinition& b) { return b.plow; }, 0.75f, 123},
+        {"Set Feature Size", 3 * 65536, [](const BrushDef::BrushDefinition& b) { return b.feature_size; }, 3.0f, 103},
+        {"Set Brush Opacity", 32768, [](const BrushDef::BrushDefinition& b) { return b.opacity; }, 0.5f, 2},
+        {"Set Brush DM Rigidity", 16384, [](const BrushDef::BrushDefinition& b) { return b.dm_rigidity; }, 0.25f, 184},
     };
     for (const SliderCase& c : cases) {
         orvella_test::RecordingChannel recording;
@@ -227,19 +227,19 @@ TEST_F(ShapeSliderCommands, APlainSlidersLiveStepMovesTheFieldWithoutRecording) 
 
 struct CheckBoxCase {
     const char* item;
-    std::function<bool(const Brush::BrushDefinition&)> flag;
+    std::function<bool(const BrushDef::BrushDefinition&)> flag;
     int parameter;
 };
 
 TEST_F(ShapeSliderCommands, ACheckBoxCommandFlipsItsFlagAndRecordsIt) {
     const CheckBoxCase cases[] = {
-        {"Toggle Oil Dirty Mode", [](const Brush::BrushDefinition& b) { return b.oil_dirty_mode != 0; }, 177},
-        {"Toggle Use Clone Color 2", [](const Brush::BrushDefinition& b) { return b.clone_sample != 0; }, 18},
-        {"Toggle Expression Size Invert", [](const Brush::BrushDefinition& b) { return (b.behavior_flags & 0x8) != 0; },
+        {"Toggle Oil Dirty Mode", [](const BrushDef::BrushDefinition& b) { return b.oil_dirty_mode != 0; }, 177},
+        {"Toggle Use Clone Color 2", [](const BrushDef::BrushDefinition& b) { return b.clone_sample != 0; }, 18},
+        {"Toggle Expression Size Invert", [](const BrushDef::BrushDefinition& b) { return (b.behavior_flags & 0x8) != 0; },
          85},
-        {"Toggle Impasto Negative Depth", [](const Brush::BrushDefinition& b) { return (b.z_drawing_mask & 0x8) != 0; },
+        {"Toggle Impasto Negative Depth", [](const BrushDef::BrushDefinition& b) { return (b.z_drawing_mask & 0x8) != 0; },
          122},
-        {"Toggle Spread Bristles", [](const Brush::BrushDefinition& b) { return b.pressure_radius != 0; }, 38},
+        {"Toggle Spread Bristles", [](const BrushDef::BrushDefinition& b) { return b.pressure_radius != 0; }, 38},
     };
     for (const CheckBoxCase& c : cases) {
         for (const bool on : {true, false}) {
@@ -259,7 +259,7 @@ TEST_F(ShapeSliderCommands, ACheckBoxCommandFlipsItsFlagAndRecordsIt) {
 struct PopupCase {
     const char* item;
     short chosen;
-    std::function<int(const Brush::BrushDefinition&)> field;
+    std::function<int(const BrushDef::BrushDefinition&)> field;
     int stored;
     int parameter;
     int recorded = -1; // -1: the stored value
@@ -267,14 +267,14 @@ struct PopupCase {
 
 TEST_F(ShapeSliderCommands, APopupCommandStoresTheChosenItem) {
     const PopupCase cases[] = {
-        {"Set Expression Size", 2, [](const Brush::BrushDefinition& b) { return int(b.radius_animator); }, 3, 19},
-        {"Set Nozzle Rank 2", 10, [](const Brush::BrushDefinition& b) { return int(b.rank2_animator); }, 11, 53},
-        {"Set Impasto Draw To", 1, [](const Brush::BrushDefinition& b) { return b.z_drawing_mask & 3; }, 2, 119},
-        {"Set Impasto Depth Method", 0, [](const Brush::BrushDefinition& b) { return int(b.z_drawing_type); }, 1, 120},
+        {"Set Expression Size", 2, [](const BrushDef::BrushDefinition& b) { return int(b.radius_animator); }, 3, 19},
+        {"Set Nozzle Rank 2", 10, [](const BrushDef::BrushDefinition& b) { return int(b.rank2_animator); }, 11, 53},
+        {"Set Impasto Draw To", 1, [](const BrushDef::BrushDefinition& b) { return b.z_drawing_mask & 3; }, 2, 119},
+        {"Set Impasto Depth Method", 0, [](const BrushDef::BrushDefinition& b) { return int(b.z_drawing_type); }, 1, 120},
         // the ink type's item is its stored value - 1, which its token carries
-        {"Set Brush Liquid Ink Type", 1, [](const Brush::BrushDefinition& b) { return int(b.liquid_ink_type); }, 2, 133, 1},
+        {"Set Brush Liquid Ink Type", 1, [](const BrushDef::BrushDefinition& b) { return int(b.liquid_ink_type); }, 2, 133, 1},
         // through the liquid ink panel's expression list
-        {"Set Expression Volume", 2, [](const Brush::BrushDefinition& b) { return int(b.volume_animator); }, 3, 135},
+        {"Set Expression Volume", 2, [](const BrushDef::BrushDefinition& b) { return int(b.volume_animator); }, 3, 135},
     };
     for (const PopupCase& c : cases) {
         orvella_test::RecordingChannel recording;

@@ -34,7 +34,7 @@ class DabCapture : public SelectionTest {
 protected:
     void SetUp() override {
         SelectionTest::SetUp();
-        Framework::AlertPresenterSlot::set(&mAlerts);
+        Resources::AlertPresenterSlot::set(&mAlerts);
         brush_init();
         active_brush().bdef = Brush::engine_start_brush();
         active_brush().built_bdef = active_brush().bdef;
@@ -49,7 +49,7 @@ protected:
         PenPicture::ZapPenPicture();
         brush_terminate();
         orvella_test::ResetEngineAndBrush();
-        Framework::AlertPresenterSlot::set(nullptr);
+        Resources::AlertPresenterSlot::set(nullptr);
         SelectionTest::TearDown();
     }
     // A white document with a block of `colour` over `block`.

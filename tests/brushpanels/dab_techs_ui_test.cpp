@@ -30,6 +30,7 @@
 #include <vector>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushpanels_test {
 namespace {
@@ -98,7 +99,7 @@ protected:
     // The variant and the method globals as given (the method number from
     // the pair when it names one), without showing them.
     static void Set(int32_t dab, int16_t stroke, int16_t source, int16_t category, int16_t subMethod = 0) {
-        Brush::BrushDefinition& b = active_brush().bdef;
+        BrushDef::BrushDefinition& b = active_brush().bdef;
         b.dab_type = dab;
         b.stroke_type = stroke;
         b.brush_source = source;
@@ -165,13 +166,13 @@ TEST_F(DabTechsPanel, TheListsHoldEveryValueInItsPlace) {
     char name[64];
     for (unsigned long i = 0; i < 53; ++i) {
         const bool unused = std::find(kUnused.begin(), kUnused.end(), i) != kUnused.end();
-        EXPECT_EQ(*Brush::BrushDefinition::format_dab_type(int32_t(i), name) == 0, unused) << i;
+        EXPECT_EQ(*BrushDef::BrushDefinition::format_dab_type(int32_t(i), name) == 0, unused) << i;
     }
 }
 
 // The plug-in category lists the method brushes registered when it is shown,
 // each at its sub-method number, and a choice there names that brush.
-class TwoMethodBrushes : public Brush::IPluginBrushes {
+class TwoMethodBrushes : public BrushDef::IPluginBrushes {
 public:
     std::vector<std::pair<int16_t, std::wstring>> plugin_method_names() const override {
         return {{0, L"Glow Brush"}, {1, L"Blur Brush"}};
@@ -180,7 +181,7 @@ public:
 
 TEST_F(DabTechsPanel, ThePlugInCategoryListsTheRegisteredMethodBrushes) {
     TwoMethodBrushes brushes;
-    Brush::IPluginBrushes* before = Registered<Brush::IPluginBrushes>::set(&brushes);
+    BrushDef::IPluginBrushes* before = Registered<BrushDef::IPluginBrushes>::set(&brushes);
     Set(0, 0, 0, 8, 1);
     panel().Update();
     auto& list = panel().subMethodList(8);
@@ -191,7 +192,7 @@ TEST_F(DabTechsPanel, ThePlugInCategoryListsTheRegisteredMethodBrushes) {
     EXPECT_EQ(active_brush().bdef.pen_type, 101);
     panel().Update();
     EXPECT_EQ(list.count(), 2u) << "shown again, the list stays as it is";
-    Registered<Brush::IPluginBrushes>::set(before);
+    Registered<BrushDef::IPluginBrushes>::set(before);
 }
 
 TEST_F(DabTechsPanel, TheDabTypeRule) {
@@ -292,7 +293,7 @@ TEST_F(DabTechsPanel, ShowingAVariantRunsNoHandlerButARepair) {
     Set(0, 0, 0, 1, 1);
     panel().Update();
     panel().previewModes().setValue(3ul, nullptr);
-    const Brush::BrushDefinition before = active_brush().bdef;
+    const BrushDef::BrushDefinition before = active_brush().bdef;
     previews = {};
     context.count = 0;
     orvella_test::RecordingChannel channel;
@@ -340,7 +341,7 @@ TEST_F(DabTechsPanel, AWatercolourDabTypeForcesTheWetCategoryAndItsFirstMethod) 
         panel().dabTypes().setSelectedIndex(26);
         text = channel.text();
     }
-    const Brush::BrushDefinition& b = active_brush().bdef;
+    const BrushDef::BrushDefinition& b = active_brush().bdef;
     EXPECT_EQ(b.dab_type, 26);
     EXPECT_EQ(Methods::get_methods_category(), 5);
     EXPECT_EQ(Methods::get_methods_subcategory(), 0);
@@ -370,7 +371,7 @@ TEST_F(DabTechsPanel, AWatercolourDabTypeForcesTheWetCategoryAndItsFirstMethod) 
 TEST_F(DabTechsPanel, OnlyASelectionAnnouncementReachesTheVariant) {
     Set(0, 0, 0, 1, 1);
     panel().Update();
-    const Brush::BrushDefinition before = active_brush().bdef;
+    const BrushDef::BrushDefinition before = active_brush().bdef;
     // A value stored without announcement, then every other notification.
     panel().dabTypes().setValue(8ul, nullptr);
     panel().methods().setValue(3ul, nullptr);
@@ -396,7 +397,7 @@ TEST_F(DabTechsPanel, DamagedVariantValuesShowAsNoSelection) {
         {1 << 20, 0x7fff, 0x7fff, 0x7fff, 0x7fff},
     };
     for (const Case& c : cases) {
-        Brush::BrushDefinition& b = active_brush().bdef;
+        BrushDef::BrushDefinition& b = active_brush().bdef;
         b.dab_type = c.dab;
         b.stroke_type = c.stroke;
         b.brush_source = c.source;
@@ -428,7 +429,7 @@ TEST_F(DabTechsPanel, DamagedVariantValuesShowAsNoSelection) {
 TEST_F(DabTechsPanel, NoSelectionAndUnusedValuesNeverReachASetter) {
     Set(16, 0, 2, 1, 1);
     panel().Update();
-    const Brush::BrushDefinition before = active_brush().bdef;
+    const BrushDef::BrushDefinition before = active_brush().bdef;
     struct Case {
         const char* what;
         Zantiq::Orvella::DataBinding::ListDataSource<short>* list;

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace media_controls_test {
 namespace {
@@ -59,7 +59,7 @@ protected:
         media_control_values() = MediaControlValues{};
         BrushParamsTest::TearDown();
     }
-    Brush::BrushDefinition& brush() { return active_brush().bdef; }
+    BrushDef::BrushDefinition& brush() { return active_brush().bdef; }
     MediaControlsSpy controls;
     orvella_test::ScopedSlot<Registered<IBrushControls>> slot{&controls};
 };

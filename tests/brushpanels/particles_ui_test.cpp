@@ -21,6 +21,7 @@
 #include <string>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushpanels_test {
 namespace {
@@ -72,14 +73,14 @@ protected:
 };
 
 TEST_F(ParticlesPanel, TheVariantFillsTheSourcesWithoutWritingOrRecording) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.particle_use_glow = 1;
     b.particle_weight = 0.25f;
     b.particle_spring_link_opacity = 0.75f;
     b.particle_spring_geometry = 1;
     b.particle_orbit_gravity_invert = 1;
     b.particle_local_noise_animator = 4; // Pressure
-    const Brush::BrushDefinition copy = b;
+    const BrushDef::BrushDefinition copy = b;
     orvella_test::RecordingChannel channel;
     panel().Update();
     EXPECT_TRUE(panel().boolSource(0).getValue());
@@ -106,7 +107,7 @@ TEST_F(ParticlesPanel, AChangeGoesIntoTheVariantAndOnlyChangedFieldsAreRecorded)
     const int previews = counter.previews;
     panel().Set_particle_damping(0.5f);
     EXPECT_EQ(counter.previews, previews);
-    const Brush::BrushDefinition& b = active_brush().bdef;
+    const BrushDef::BrushDefinition& b = active_brush().bdef;
     EXPECT_FLOAT_EQ(b.particle_damping, 0.5f);
     EXPECT_EQ(b.particle_spring_geometry, 0);
     EXPECT_EQ(b.particle_use_glow, 1);

@@ -14,7 +14,7 @@
 #include "support/current_brush.h"
 #include <gtest/gtest.h>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushpanels_test {
 namespace {
@@ -84,7 +84,7 @@ TEST(SpecklePresetFiles, OnlyTheFolderOwnXmlFilesInNameOrder) {
 class SpecklePresets : public brushparams_test::BrushParamsTest {};
 
 TEST_F(SpecklePresets, APresetSetsThePanelAndTheBrushAndIsRecorded) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     dynamic_stamp_ui().Update();
     DynamicDabsSettingsValues v;
     v.count = 0.5f;
@@ -108,7 +108,7 @@ TEST_F(SpecklePresets, APresetSetsThePanelAndTheBrushAndIsRecorded) {
     EXPECT_NE(recording.text().find("ds_speckle_thickness"), std::string::npos) << recording.text();
 
     // Indexes at or past the end apply and name nothing.
-    const Brush::BrushDefinition after = b;
+    const BrushDef::BrushDefinition after = b;
     for (unsigned long index : {1ul, 99ul, static_cast<unsigned long>(-1)}) {
         EXPECT_FALSE(list.apply(index));
         EXPECT_EQ(list.getName(index), L"");

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushpanels_test {
 namespace {
@@ -122,7 +122,7 @@ TEST_F(StrokeAttributes, AmountsAreRecordedIn16Dot16AndOnlyWhenTheyChange) {
 }
 
 TEST_F(StrokeAttributes, AChosenVariantRunsOnlyTheHandlersOfWhatChanged) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.use_stroke_attributes = 1;
     b.stroke_opacity = 0.5f;
     b.dab_opacity = 0.5f;

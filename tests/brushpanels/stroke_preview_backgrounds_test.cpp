@@ -12,6 +12,7 @@
 #include <functional>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace stroke_preview_backgrounds_test {
 
@@ -19,25 +20,25 @@ using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::BrushPanels;
 
 // Impasto draw-to settings: colour and depth, depth only, erasing depth.
-void ColourAndDepth(Brush::BrushDefinition& d) { d.z_drawing_mask = 3; }
-void DepthOnly(Brush::BrushDefinition& d) { d.z_drawing_mask = 2; }
-void ErasingDepth(Brush::BrushDefinition& d) {
+void ColourAndDepth(BrushDef::BrushDefinition& d) { d.z_drawing_mask = 3; }
+void DepthOnly(BrushDef::BrushDefinition& d) { d.z_drawing_mask = 2; }
+void ErasingDepth(BrushDef::BrushDefinition& d) {
     d.z_drawing_mask = 2;
     d.z_drawing_type = 2;
 }
-void Identifier(Brush::BrushDefinition& d, const char* name) {
+void Identifier(BrushDef::BrushDefinition& d, const char* name) {
     d.identifier[0] = static_cast<unsigned char>(std::strlen(name));
     std::memcpy(d.identifier + 1, name, std::strlen(name));
 }
 
 struct Case {
     const char* what;
-    std::function<void(Brush::BrushDefinition&)> set;
+    std::function<void(BrushDef::BrushDefinition&)> set;
     int expected;
 };
 
-Brush::BrushDefinition Plain() {
-    Brush::BrushDefinition d = Brush::engine_start_brush();
+BrushDef::BrushDefinition Plain() {
+    BrushDef::BrushDefinition d = Brush::engine_start_brush();
     d.dab_type = 0;
     d.stroke_type = 0;
     d.pen_type = 1;
@@ -50,59 +51,59 @@ Brush::BrushDefinition Plain() {
 
 TEST(StrokePreviewBackgrounds, RulesPickTheGroundTheBrushNeeds) {
     const Case cases[] = {
-        {"plain", [](Brush::BrushDefinition&) {}, 1},
-        {"little resat picks up paint", [](Brush::BrushDefinition& d) { d.resat = 0.2f; }, 7},
-        {"little resat, much bleed smears from the left", [](Brush::BrushDefinition& d) { d.resat = 0.05f; d.bleed = 0.8f; }, 23},
-        {"little resat, some bleed", [](Brush::BrushDefinition& d) { d.resat = 0.05f; d.bleed = 0.5f; }, 7},
-        {"stored 0.26 counts as below 0.26", [](Brush::BrushDefinition& d) { d.resat = 0.26f; }, 7},
-        {"stored 0.59 bleed is not above 0.59", [](Brush::BrushDefinition& d) { d.resat = 0.05f; d.bleed = 0.59f; }, 7},
-        {"impasto", [](Brush::BrushDefinition& d) { ColourAndDepth(d); }, 1},
-        {"impasto, little resat", [](Brush::BrushDefinition& d) { ColourAndDepth(d); d.resat = 0.2f; }, 9},
-        {"impasto smearing", [](Brush::BrushDefinition& d) { ColourAndDepth(d); d.resat = 0.05f; d.bleed = 0.8f; }, 25},
-        {"impasto, some bleed", [](Brush::BrushDefinition& d) { ColourAndDepth(d); d.resat = 0.05f; d.bleed = 0.5f; }, 9},
-        {"cloning", [](Brush::BrushDefinition& d) { d.clone_sample = 1; d.resat = 0.05f; }, 1},
-        {"layer merge", [](Brush::BrushDefinition& d) { d.use_stroke_attributes = 1; d.merge_mode = 3; }, 13},
-        {"merge mode 8 is no layer merge", [](Brush::BrushDefinition& d) { d.use_stroke_attributes = 1; d.merge_mode = 8; }, 1},
-        {"method 16 masks", [](Brush::BrushDefinition& d) { d.pen_type = 16; }, 2},
-        {"method 16 erasing depth", [](Brush::BrushDefinition& d) { d.pen_type = 16; ErasingDepth(d); }, 40},
-        {"method 16 depth only", [](Brush::BrushDefinition& d) { d.pen_type = 16; DepthOnly(d); }, 11},
-        {"gel method", [](Brush::BrushDefinition& d) { d.pen_type = 3; }, 4},
-        {"gel, little resat", [](Brush::BrushDefinition& d) { d.pen_type = 3; d.resat = 0.2f; }, 15},
-        {"gel impasto erasing", [](Brush::BrushDefinition& d) { d.pen_type = 3; ColourAndDepth(d); d.z_drawing_type = 2; }, 48},
-        {"method 23", [](Brush::BrushDefinition& d) { d.pen_type = 23; }, 41},
-        {"watercolour method", [](Brush::BrushDefinition& d) { d.pen_type = 25; }, 6},
-        {"method 17 impasto", [](Brush::BrushDefinition& d) { d.pen_type = 17; ColourAndDepth(d); }, 9},
-        {"unused method 30", [](Brush::BrushDefinition& d) { d.pen_type = 30; }, 1},
-        {"eraser dab", [](Brush::BrushDefinition& d) { d.dab_type = 6; }, 41},
-        {"eraser dab, depth only", [](Brush::BrushDefinition& d) { d.dab_type = 6; DepthOnly(d); }, 47},
-        {"bleed-only dab, much bleed", [](Brush::BrushDefinition& d) { d.dab_type = 15; d.bleed = 0.95f; }, 23},
-        {"bleed-only dab, some bleed", [](Brush::BrushDefinition& d) { d.dab_type = 15; d.bleed = 0.6f; }, 7},
-        {"bleed-only dab, little bleed", [](Brush::BrushDefinition& d) { d.dab_type = 15; d.bleed = 0.4f; }, 1},
-        {"oil, dry", [](Brush::BrushDefinition& d) { d.dab_type = 32; d.oil_load = 0.0f; }, 27},
-        {"oil, loaded", [](Brush::BrushDefinition& d) { d.dab_type = 32; d.oil_load = 0.5f; }, 13},
-        {"oil impasto, dry", [](Brush::BrushDefinition& d) { d.dab_type = 32; d.oil_load = 0.0f; ColourAndDepth(d); }, 31},
-        {"liquid ink resist", [](Brush::BrushDefinition& d) { d.dab_type = 20; d.liquid_ink_type = 7; }, 49},
-        {"liquid ink softening", [](Brush::BrushDefinition& d) { d.dab_type = 21; d.liquid_ink_type = 4; }, 22},
-        {"liquid ink", [](Brush::BrushDefinition& d) { d.dab_type = 20; d.liquid_ink_type = 1; }, 5},
-        {"watercolour dab", [](Brush::BrushDefinition& d) { d.dab_type = 26; }, 6},
-        {"particles glowing", [](Brush::BrushDefinition& d) { d.dab_type = 37; d.particle_use_glow = 1; }, 36},
-        {"unknown dab type", [](Brush::BrushDefinition& d) { d.dab_type = 53; }, 1},
-        {"negative dab type", [](Brush::BrushDefinition& d) { d.dab_type = -3; }, 1},
-        {"plug-in comb", [](Brush::BrushDefinition& d) { d.stroke_type = 10; Identifier(d, "XQZ WQK Comb Brush"); }, 7},
-        {"plug-in glow", [](Brush::BrushDefinition& d) { d.pen_type = 101; Identifier(d, "XQZ VKJ Glow Brush"); }, 36},
-        {"plug-in twirl", [](Brush::BrushDefinition& d) { d.stroke_type = 10; Identifier(d, "XQZ WQK Left Twirl Brush"); }, 51},
-        {"plug-in unknown", [](Brush::BrushDefinition& d) { d.stroke_type = 10; Identifier(d, "XQZ WQK Comb Brus"); }, 1},
-        {"image hose stroke", [](Brush::BrushDefinition& d) { d.stroke_type = 3; }, 1},
+        {"plain", [](BrushDef::BrushDefinition&) {}, 1},
+        {"little resat picks up paint", [](BrushDef::BrushDefinition& d) { d.resat = 0.2f; }, 7},
+        {"little resat, much bleed smears from the left", [](BrushDef::BrushDefinition& d) { d.resat = 0.05f; d.bleed = 0.8f; }, 23},
+        {"little resat, some bleed", [](BrushDef::BrushDefinition& d) { d.resat = 0.05f; d.bleed = 0.5f; }, 7},
+        {"stored 0.26 counts as below 0.26", [](BrushDef::BrushDefinition& d) { d.resat = 0.26f; }, 7},
+        {"stored 0.59 bleed is not above 0.59", [](BrushDef::BrushDefinition& d) { d.resat = 0.05f; d.bleed = 0.59f; }, 7},
+        {"impasto", [](BrushDef::BrushDefinition& d) { ColourAndDepth(d); }, 1},
+        {"impasto, little resat", [](BrushDef::BrushDefinition& d) { ColourAndDepth(d); d.resat = 0.2f; }, 9},
+        {"impasto smearing", [](BrushDef::BrushDefinition& d) { ColourAndDepth(d); d.resat = 0.05f; d.bleed = 0.8f; }, 25},
+        {"impasto, some bleed", [](BrushDef::BrushDefinition& d) { ColourAndDepth(d); d.resat = 0.05f; d.bleed = 0.5f; }, 9},
+        {"cloning", [](BrushDef::BrushDefinition& d) { d.clone_sample = 1; d.resat = 0.05f; }, 1},
+        {"layer merge", [](BrushDef::BrushDefinition& d) { d.use_stroke_attributes = 1; d.merge_mode = 3; }, 13},
+        {"merge mode 8 is no layer merge", [](BrushDef::BrushDefinition& d) { d.use_stroke_attributes = 1; d.merge_mode = 8; }, 1},
+        {"method 16 masks", [](BrushDef::BrushDefinition& d) { d.pen_type = 16; }, 2},
+        {"method 16 erasing depth", [](BrushDef::BrushDefinition& d) { d.pen_type = 16; ErasingDepth(d); }, 40},
+        {"method 16 depth only", [](BrushDef::BrushDefinition& d) { d.pen_type = 16; DepthOnly(d); }, 11},
+        {"gel method", [](BrushDef::BrushDefinition& d) { d.pen_type = 3; }, 4},
+        {"gel, little resat", [](BrushDef::BrushDefinition& d) { d.pen_type = 3; d.resat = 0.2f; }, 15},
+        {"gel impasto erasing", [](BrushDef::BrushDefinition& d) { d.pen_type = 3; ColourAndDepth(d); d.z_drawing_type = 2; }, 48},
+        {"method 23", [](BrushDef::BrushDefinition& d) { d.pen_type = 23; }, 41},
+        {"watercolour method", [](BrushDef::BrushDefinition& d) { d.pen_type = 25; }, 6},
+        {"method 17 impasto", [](BrushDef::BrushDefinition& d) { d.pen_type = 17; ColourAndDepth(d); }, 9},
+        {"unused method 30", [](BrushDef::BrushDefinition& d) { d.pen_type = 30; }, 1},
+        {"eraser dab", [](BrushDef::BrushDefinition& d) { d.dab_type = 6; }, 41},
+        {"eraser dab, depth only", [](BrushDef::BrushDefinition& d) { d.dab_type = 6; DepthOnly(d); }, 47},
+        {"bleed-only dab, much bleed", [](BrushDef::BrushDefinition& d) { d.dab_type = 15; d.bleed = 0.95f; }, 23},
+        {"bleed-only dab, some bleed", [](BrushDef::BrushDefinition& d) { d.dab_type = 15; d.bleed = 0.6f; }, 7},
+        {"bleed-only dab, little bleed", [](BrushDef::BrushDefinition& d) { d.dab_type = 15; d.bleed = 0.4f; }, 1},
+        {"oil, dry", [](BrushDef::BrushDefinition& d) { d.dab_type = 32; d.oil_load = 0.0f; }, 27},
+        {"oil, loaded", [](BrushDef::BrushDefinition& d) { d.dab_type = 32; d.oil_load = 0.5f; }, 13},
+        {"oil impasto, dry", [](BrushDef::BrushDefinition& d) { d.dab_type = 32; d.oil_load = 0.0f; ColourAndDepth(d); }, 31},
+        {"liquid ink resist", [](BrushDef::BrushDefinition& d) { d.dab_type = 20; d.liquid_ink_type = 7; }, 49},
+        {"liquid ink softening", [](BrushDef::BrushDefinition& d) { d.dab_type = 21; d.liquid_ink_type = 4; }, 22},
+        {"liquid ink", [](BrushDef::BrushDefinition& d) { d.dab_type = 20; d.liquid_ink_type = 1; }, 5},
+        {"watercolour dab", [](BrushDef::BrushDefinition& d) { d.dab_type = 26; }, 6},
+        {"particles glowing", [](BrushDef::BrushDefinition& d) { d.dab_type = 37; d.particle_use_glow = 1; }, 36},
+        {"unknown dab type", [](BrushDef::BrushDefinition& d) { d.dab_type = 53; }, 1},
+        {"negative dab type", [](BrushDef::BrushDefinition& d) { d.dab_type = -3; }, 1},
+        {"plug-in comb", [](BrushDef::BrushDefinition& d) { d.stroke_type = 10; Identifier(d, "XQZ WQK Comb Brush"); }, 7},
+        {"plug-in glow", [](BrushDef::BrushDefinition& d) { d.pen_type = 101; Identifier(d, "XQZ VKJ Glow Brush"); }, 36},
+        {"plug-in twirl", [](BrushDef::BrushDefinition& d) { d.stroke_type = 10; Identifier(d, "XQZ WQK Left Twirl Brush"); }, 51},
+        {"plug-in unknown", [](BrushDef::BrushDefinition& d) { d.stroke_type = 10; Identifier(d, "XQZ WQK Comb Brus"); }, 1},
+        {"image hose stroke", [](BrushDef::BrushDefinition& d) { d.stroke_type = 3; }, 1},
     };
     for (const Case& c : cases) {
-        Brush::BrushDefinition d = Plain();
+        BrushDef::BrushDefinition d = Plain();
         c.set(d);
         EXPECT_EQ(StrokePreview::RequirementsFor(d, 0), c.expected) << c.what;
     }
 }
 
 TEST(StrokePreviewBackgrounds, ThePreviewModeListForcesAGroundByItsLowByte) {
-    Brush::BrushDefinition d = Plain();
+    BrushDef::BrushDefinition d = Plain();
     d.resat = 0.2f;
     for (long selected : {5L, 5L + 256L}) EXPECT_EQ(StrokePreview::RequirementsFor(d, selected), 5);
     // Low byte 0, above 127, or no selection: the rules decide.
@@ -115,8 +116,8 @@ Platform::ImageBuffer Solid(unsigned int word) {
     return image;
 }
 
-Brush::BrushDefinition WithRadius(float radius) {
-    Brush::BrushDefinition d = Plain();
+BrushDef::BrushDefinition WithRadius(float radius) {
+    BrushDef::BrushDefinition d = Plain();
     d.radius = radius;
     return d;
 }

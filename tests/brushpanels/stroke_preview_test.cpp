@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Utility = Zantiq::Orvella::Utility;
 namespace Platform = Zantiq::Orvella::Platform;
 
@@ -186,43 +187,43 @@ float HalfOfBoth(float before, float after) { return (before + after) / 2.0f; }
 TEST(VariantPreviewBrush, IsAdjustedForAShortStroke) {
     struct Case {
         const char* what;
-        std::function<void(Brush::BrushDefinition&)> set;
-        std::function<void(const Brush::BrushDefinition&)> check;
+        std::function<void(BrushDef::BrushDefinition&)> set;
+        std::function<void(const BrushDef::BrushDefinition&)> check;
     };
     const Case cases[] = {
-        {"an airbrush is held at size 8", [](Brush::BrushDefinition& d) { d.dab_type = 13; d.radius = 40; },
-         [](const Brush::BrushDefinition& d) { EXPECT_FLOAT_EQ(d.radius, 8.0f); }},
+        {"an airbrush is held at size 8", [](BrushDef::BrushDefinition& d) { d.dab_type = 13; d.radius = 40; },
+         [](const BrushDef::BrushDefinition& d) { EXPECT_FLOAT_EQ(d.radius, 8.0f); }},
         {"camel hair at 15, its feature for the new size",
-         [](Brush::BrushDefinition& d) { d.dab_type = 8; d.radius = 40; },
-         [](const Brush::BrushDefinition& d) {
+         [](BrushDef::BrushDefinition& d) { d.dab_type = 8; d.radius = 40; },
+         [](const BrushDef::BrushDefinition& d) {
              EXPECT_FLOAT_EQ(d.radius, 15.0f);
              EXPECT_FLOAT_EQ(d.feature_size, 27.5f);
          }},
-        {"a small brush keeps its size", [](Brush::BrushDefinition& d) { d.dab_type = 0; d.radius = 4; },
-         [](const Brush::BrushDefinition& d) { EXPECT_FLOAT_EQ(d.radius, 4.0f); }},
+        {"a small brush keeps its size", [](BrushDef::BrushDefinition& d) { d.dab_type = 0; d.radius = 4; },
+         [](const BrushDef::BrushDefinition& d) { EXPECT_FLOAT_EQ(d.radius, 4.0f); }},
         {"size by velocity follows pressure, random stays",
-         [](Brush::BrushDefinition& d) { d.radius_animator = 2; d.opacity_animator = 10; d.angle_animator = 3; },
-         [](const Brush::BrushDefinition& d) {
+         [](BrushDef::BrushDefinition& d) { d.radius_animator = 2; d.opacity_animator = 10; d.angle_animator = 3; },
+         [](const BrushDef::BrushDefinition& d) {
              EXPECT_EQ(d.radius_animator, 4);
              EXPECT_EQ(d.opacity_animator, 10);
              EXPECT_EQ(d.angle_animator, 3);
          }},
-        {"the clone source's selection is ignored", [](Brush::BrushDefinition& d) { d.clone_flags = 3; },
-         [](const Brush::BrushDefinition& d) { EXPECT_EQ(d.clone_flags, 2); }},
-        {"wet method 26 becomes 22", [](Brush::BrushDefinition& d) { d.dab_type = 0; d.pen_type = 26; },
-         [](const Brush::BrushDefinition& d) { EXPECT_EQ(d.pen_type, 22); }},
-        {"wet method 28 becomes 5", [](Brush::BrushDefinition& d) { d.dab_type = 0; d.pen_type = 28; },
-         [](const Brush::BrushDefinition& d) { EXPECT_EQ(d.pen_type, 5); }},
-        {"method 23 erases", [](Brush::BrushDefinition& d) { d.dab_type = 0; d.pen_type = 23; },
-         [](const Brush::BrushDefinition& d) {
+        {"the clone source's selection is ignored", [](BrushDef::BrushDefinition& d) { d.clone_flags = 3; },
+         [](const BrushDef::BrushDefinition& d) { EXPECT_EQ(d.clone_flags, 2); }},
+        {"wet method 26 becomes 22", [](BrushDef::BrushDefinition& d) { d.dab_type = 0; d.pen_type = 26; },
+         [](const BrushDef::BrushDefinition& d) { EXPECT_EQ(d.pen_type, 22); }},
+        {"wet method 28 becomes 5", [](BrushDef::BrushDefinition& d) { d.dab_type = 0; d.pen_type = 28; },
+         [](const BrushDef::BrushDefinition& d) { EXPECT_EQ(d.pen_type, 5); }},
+        {"method 23 erases", [](BrushDef::BrushDefinition& d) { d.dab_type = 0; d.pen_type = 23; },
+         [](const BrushDef::BrushDefinition& d) {
              EXPECT_EQ(d.dab_type, 6);
              EXPECT_EQ(d.pen_type, 2);
          }},
-        {"a watercolour dab keeps method 30", [](Brush::BrushDefinition& d) { d.dab_type = 26; d.pen_type = 30; },
-         [](const Brush::BrushDefinition& d) { EXPECT_EQ(d.pen_type, 30); }},
+        {"a watercolour dab keeps method 30", [](BrushDef::BrushDefinition& d) { d.dab_type = 26; d.pen_type = 30; },
+         [](const BrushDef::BrushDefinition& d) { EXPECT_EQ(d.pen_type, 30); }},
     };
     for (const Case& c : cases) {
-        Brush::BrushDefinition d = Brush::engine_start_brush();
+        BrushDef::BrushDefinition d = Brush::engine_start_brush();
         c.set(d);
         SetupPreviewDefinition(d, &HalfOfBoth);
         SCOPED_TRACE(c.what);

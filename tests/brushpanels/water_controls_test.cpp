@@ -25,7 +25,7 @@
 #include <map>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushpanels_test {
 namespace {
@@ -128,7 +128,7 @@ TEST_F(WaterControls, LinesReadBackAsTheyWereWritten) {
 TEST_F(WaterControls, ARefusedLineIsReportedEvenAsTheLastLine) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Resources::AlertPresenterSlot> presenter(&alerts);
     const struct {
         const char* line;
         const char* message; // a part of the alert's text, or null for any
@@ -155,7 +155,7 @@ TEST_F(WaterControls, PlayedLinesChangeTheBrushAndAreRecordedAgain) {
     orvella_test::RecordingChannel recording;
     ASSERT_TRUE(Play("wetness_slider 500\npickup_slider 35 percent\npost_diffuse_slider 2.5\n"
                      "diffuse_accurate unchecked\ndelayed_diffuse checked\nwind_direction 7.5\n"));
-    const Brush::BrushDefinition& b = active_brush().bdef;
+    const BrushDef::BrushDefinition& b = active_brush().bdef;
     EXPECT_FLOAT_EQ(b.wetness, 500.0f);
     EXPECT_EQ(water_control_values().pickup, 22938);
     EXPECT_EQ(b.post_diffuse, 3);
@@ -176,7 +176,7 @@ TEST_F(WaterControls, AChosenVariantRebuildsTheSliders) {
     } cases[] = {{41, 0, true}, {45, 1, true}, {41, 3, false}, {5, 0, false}};
     for (const auto& c : cases) {
         water_control_values() = WaterControlValues{};
-        Brush::BrushDefinition& b = active_brush().bdef;
+        BrushDef::BrushDefinition& b = active_brush().bdef;
         b.pen_type = c.pen_type;
         b.stroke_type = c.stroke_type;
         b.wetness = 0.35f;
@@ -246,7 +246,7 @@ TEST_F(WaterControls, ATokenCutShortChangesNothing) {
         ASSERT_TRUE(ok) << line;
         // The value's last bytes are gone.
         bytes.resize(bytes.size() - 2);
-        const Brush::BrushDefinition before = active_brush().bdef;
+        const BrushDef::BrushDefinition before = active_brush().bdef;
         playback_session(bytes.data(), bytes.size(), "brush", false);
         EXPECT_EQ(active_brush().bdef.wetness, before.wetness) << line;
         EXPECT_EQ(active_brush().bdef.diffuse_direction, before.diffuse_direction) << line;

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushpanels_test {
 namespace {
@@ -139,7 +139,7 @@ TEST_F(WellControls, LinesPlayIntoTheVariantAndAreRecordedAgain) {
     active_brush().bdef.behavior_flags = 0x200000;
     ASSERT_TRUE(Play("resaturation_slider 50 percent\nbleed_slider 25 percent\nresat_taper_slider    4.60516\n"
                      "two_dimensional_well checked\nmulti_color_brush_loading unchecked\n"));
-    const Brush::BrushDefinition& b = active_brush().bdef;
+    const BrushDef::BrushDefinition& b = active_brush().bdef;
     EXPECT_FLOAT_EQ(b.resat, 0.5f);
     EXPECT_FLOAT_EQ(b.bleed, 0.25f);
     EXPECT_EQ(well_control_values().global_resat_taper, 301804);
@@ -215,7 +215,7 @@ TEST(AlphaWellRules, WhichVariantsCanUseAlphaWellsAndDryout) {
         {3, 3, 9, false},
     };
     for (const auto& c : cases) {
-        Brush::BrushDefinition b;
+        BrushDef::BrushDefinition b;
         b.dab_type = c.dab;
         b.pen_type = c.method;
         b.stroke_type = c.stroke;
@@ -232,12 +232,12 @@ TEST(AlphaWellRules, WhichVariantsCanUseAlphaWellsAndDryout) {
 
 TEST_F(WellControls, TheAlphaSwitchesRecordOnlyRealChanges) {
     AlphaWellsUI& panel = AlphaWellsUI::instance();
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.dab_type = 0;
     b.pen_type = 2;
     b.use_alpha_wells = 1;
     b.use_alpha_dryout = 1;
-    const Brush::BrushDefinition copy = b;
+    const BrushDef::BrushDefinition copy = b;
     {
         orvella_test::RecordingChannel recording;
         panel.Update();
@@ -330,7 +330,7 @@ TEST(WellPresetFiles, AFolderGivesOnePresetPerGoodFileInNameOrder) {
 }
 
 TEST_F(WellControls, APresetDrivesTheControlsInOrderAndRecordsEachStep) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.dab_type = 0;
     b.pen_type = 2;
     WellSettingsValues v;
@@ -379,7 +379,7 @@ TEST_F(WellControls, ASelectionThatNamesNoPresetAppliesNothing) {
     v.bleed = 0.5f;
     active_brush().bdef.dab_type = 0;
     active_brush().bdef.pen_type = 2;
-    const Brush::BrushDefinition before = active_brush().bdef;
+    const BrushDef::BrushDefinition before = active_brush().bdef;
     orvella_test::RecordingChannel recording;
     BrushSettingsPresetController<WellSettingsPresetList> controller("test-well-presets");
     controller.presets().add(WellSettingsPreset(L"Wet", v));

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -278,7 +278,7 @@ TEST_F(AudioExpressionTest, TheDeviceManagerAsksItsHandlerOnlyForANewIndex) {
 
 TEST_F(AudioExpressionTest, ThePanelWritesCheckedTargetsIntoTheVariantAndFollowsANewOne) {
     auto& panel = Zantiq::Orvella::BrushParams::AudioExpressionUI::instance();
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.audio = {};
     panel.update();
     EXPECT_EQ(b.audio.size.multiplier, 1.0f) << "the settings' multipliers apply to a variant without them";

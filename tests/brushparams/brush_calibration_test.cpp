@@ -13,6 +13,7 @@
 #include <cmath>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
 };
 
 TEST_F(BrushCalibrationTest, TheSourcesShowTheVariantsValues) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.use_brush_tracking = 0;
     b.brush_tracking_vscale = 4.0f;
     b.brush_tracking_vpower = 1.5f;
@@ -52,7 +53,7 @@ TEST_F(BrushCalibrationTest, TheSourcesShowTheVariantsValues) {
 }
 
 TEST_F(BrushCalibrationTest, EditsGoIntoTheVariantAndTheSwitchKeepsTheFloats) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.use_brush_tracking = 0;
     b.brush_tracking_ppower = 1.0f;
     b.brush_tracking_pscale = 0.5f;
@@ -79,18 +80,18 @@ TEST_F(BrushCalibrationTest, EditsGoIntoTheVariantAndTheSwitchKeepsTheFloats) {
 
 TEST_F(BrushCalibrationTest, AnotherVariantRefreshesWithoutWritingBack) {
     BrushCalibrationUI& ui = brush_calibration_ui();
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.use_brush_tracking = 1;
     b.brush_tracking_vpower = 3.0f;
     reset_interface();
     EXPECT_FLOAT_EQ(ui.vp.getValue(), 3.0f);
     EXPECT_TRUE(ui.use.getValue());
 
-    Brush::BrushDefinition other = b;
+    BrushDef::BrushDefinition other = b;
     other.use_brush_tracking = 0;
     other.brush_tracking_vpower = 0.5f;
     other.brush_tracking_ppower = 4.0f;
-    const Brush::BrushDefinition first = b;
+    const BrushDef::BrushDefinition first = b;
     active_brush().bdef = other;
     reset_interface();
     EXPECT_FLOAT_EQ(ui.vp.getValue(), 0.5f);

@@ -20,6 +20,7 @@
 #include <map>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushparams_test {
 namespace {
@@ -68,7 +69,7 @@ protected:
 };
 
 TEST_F(InterfaceReset, AnImageHoseEnablesItsRanksAndDisablesColourControls) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.stroke_type = 3;
     b.rank2_animator = 3;
     b.behavior_flags |= 1 << 18;
@@ -85,18 +86,18 @@ TEST_F(InterfaceReset, AnImageHoseEnablesItsRanksAndDisablesColourControls) {
 }
 
 TEST_F(InterfaceReset, EachDirectionSliderShowsItsOwnExpressionsAngle) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     const struct {
-        float Brush::BrushDefinitionPacked::*field;
+        float BrushDef::BrushDefinitionPacked::*field;
         int category;
     } directions[] = {
-        {&Brush::BrushDefinitionPacked::direction_angle, 27},   {&Brush::BrushDefinitionPacked::direction_bleed, 28},
-        {&Brush::BrushDefinitionPacked::direction_color, 29},   {&Brush::BrushDefinitionPacked::direction_depth, 30},
-        {&Brush::BrushDefinitionPacked::direction_feature, 31}, {&Brush::BrushDefinitionPacked::direction_flow, 32},
-        {&Brush::BrushDefinitionPacked::direction_grain, 33},   {&Brush::BrushDefinitionPacked::direction_jitter, 34},
-        {&Brush::BrushDefinitionPacked::direction_opacity, 35}, {&Brush::BrushDefinitionPacked::direction_rank, 36},
-        {&Brush::BrushDefinitionPacked::direction_resaturation, 37}, {&Brush::BrushDefinitionPacked::direction_size, 38},
-        {&Brush::BrushDefinitionPacked::direction_volume, 39},
+        {&BrushDef::BrushDefinitionPacked::direction_angle, 27},   {&BrushDef::BrushDefinitionPacked::direction_bleed, 28},
+        {&BrushDef::BrushDefinitionPacked::direction_color, 29},   {&BrushDef::BrushDefinitionPacked::direction_depth, 30},
+        {&BrushDef::BrushDefinitionPacked::direction_feature, 31}, {&BrushDef::BrushDefinitionPacked::direction_flow, 32},
+        {&BrushDef::BrushDefinitionPacked::direction_grain, 33},   {&BrushDef::BrushDefinitionPacked::direction_jitter, 34},
+        {&BrushDef::BrushDefinitionPacked::direction_opacity, 35}, {&BrushDef::BrushDefinitionPacked::direction_rank, 36},
+        {&BrushDef::BrushDefinitionPacked::direction_resaturation, 37}, {&BrushDef::BrushDefinitionPacked::direction_size, 38},
+        {&BrushDef::BrushDefinitionPacked::direction_volume, 39},
     };
     float angle = 0.05f;
     for (const auto& d : directions) b.*d.field = (angle += 0.1f);
@@ -115,7 +116,7 @@ TEST_F(InterfaceReset, EachDirectionSliderShowsItsOwnExpressionsAngle) {
 }
 
 TEST_F(InterfaceReset, SizeOpacityAndMediaFollowTheBrush) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.opacity = 0.5f;
     b.dab_type = 33; // digital oil
     reset_interface();
@@ -133,7 +134,7 @@ TEST_F(InterfaceReset, SizeOpacityAndMediaFollowTheBrush) {
 // and its depth method; the depth controls are enabled only while it paints
 // depth, the method popup not for oils.
 TEST_F(InterfaceReset, ImpastoPopupsFollowTheDrawingMask) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     const struct {
         int16_t mask, type;
         int drawTo, method;
@@ -164,7 +165,7 @@ TEST_F(InterfaceReset, ImpastoPopupsFollowTheDrawingMask) {
 TEST_F(InterfaceReset, TipsWatercolourAndControlFamiliesFollowTheBrush) {
     CountingPanels panels;
     orvella_test::ScopedSlot<BrushPanelsSlot> panelSlot{&panels};
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.profile = 3;
     reset_interface();
     EXPECT_EQ(controls.values[87], 2);
@@ -221,7 +222,7 @@ TEST_F(InterfaceReset, CloneColourDisablesTheColourControlsForABrushingTool) {
 // set through them goes back into the brush.
 TEST_F(InterfaceReset, TheBrushSettingsSourcesFollowTheBrushAndWriteBack) {
     BrushDefinitionSources& sources = brush_definition_sources();
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.use_multicore = 0;
     b.use_feature_scaling = 1;
     b.dab_type = 20; // a liquid ink bristle brush has a feature size
@@ -244,26 +245,26 @@ TEST_F(InterfaceReset, TheBrushSettingsSourcesFollowTheBrushAndWriteBack) {
 // choice, enabled by the row's predicate where it has one; other rows, with a
 // category or without, are left to the reset's own rows.
 TEST_F(InterfaceReset, SettingsTableRowsWithACategoryShowTheirFields) {
-    using P = Brush::BrushDefinitionPacked;
-    Brush::BrushSetting slider{900, 2, "test-slider", Brush::BrushCodec::kFloat, offsetof(P, dm_fanness), "%5.3f", 0.1f, false,
+    using P = BrushDef::BrushDefinitionPacked;
+    BrushDef::BrushSetting slider{900, 2, "test-slider", BrushDef::BrushCodec::kFloat, offsetof(P, dm_fanness), "%5.3f", 0.1f, false,
                         true, true};
-    slider.control = {901, "Set Test Slider", Brush::BrushControlKind::kSlider};
+    slider.control = {901, "Set Test Slider", BrushDef::BrushControlKind::kSlider};
     slider.control.category = 700;
     slider.control.shown_on_reset = true;
-    slider.control.enabled = &Brush::BrushDefinition::is_digital_oil_brush;
-    Brush::BrushSetting popup{902, 8, "test-popup", Brush::BrushCodec::kAnimator, offsetof(P, volume_animator), nullptr, 1.0f,
+    slider.control.enabled = &BrushDef::BrushDefinition::is_digital_oil_brush;
+    BrushDef::BrushSetting popup{902, 8, "test-popup", BrushDef::BrushCodec::kAnimator, offsetof(P, volume_animator), nullptr, 1.0f,
                        false, true, true};
-    popup.control = {903, "Set Test Popup", Brush::BrushControlKind::kPopup};
+    popup.control = {903, "Set Test Popup", BrushDef::BrushControlKind::kPopup};
     popup.control.category = 701;
     popup.control.shown_on_reset = true;
-    Brush::BrushSetting hidden = slider;
+    BrushDef::BrushSetting hidden = slider;
     hidden.control.category = 0;
-    Brush::BrushSetting unshown = slider;
+    BrushDef::BrushSetting unshown = slider;
     unshown.control.category = 702;
     unshown.control.shown_on_reset = false;
-    const Brush::BrushSetting rows[] = {slider, popup, hidden, unshown};
+    const BrushDef::BrushSetting rows[] = {slider, popup, hidden, unshown};
 
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     struct Case {
         float fanness;
         int8_t volume;
@@ -292,9 +293,9 @@ TEST_F(InterfaceReset, SettingsTableRowsWithACategoryShowTheirFields) {
 // field in 16.16 there and enables them exactly for brushes that use a
 // feature size, both from the table's rows alone and in the whole reset.
 TEST_F(InterfaceReset, TheFeatureSizeRowShowsAndEnablesItsControls) {
-    const Brush::BrushSetting& row = *Brush::brush_attribute(18);
+    const BrushDef::BrushSetting& row = *BrushDef::brush_attribute(18);
     ASSERT_NE(row.control.category, 0) << "the row names its controls' category";
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     const struct {
         int32_t dab_type;
         float feature;
@@ -305,7 +306,7 @@ TEST_F(InterfaceReset, TheFeatureSizeRowShowsAndEnablesItsControls) {
         b.feature_size = c.feature;
         controls.values.clear();
         controls.enabled.clear();
-        reset_table_controls(Brush::brush_settings(), b, controls);
+        reset_table_controls(BrushDef::brush_settings(), b, controls);
         EXPECT_EQ(controls.values.size(), 1u) << "the feature size is the table's only row the reset shows";
         EXPECT_EQ(controls.values[row.control.category], float_to_fixed(c.feature)) << c.dab_type;
         ASSERT_EQ(controls.enabled.count(row.control.category), 1u) << c.dab_type;

@@ -43,6 +43,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushparams_test {
 
@@ -83,16 +84,16 @@ TEST_F(BrushParamScripts, LinesReadBackAsTheyWereWritten) {
 // handlers have no names now, they are attached to their rows).
 TEST(BrushTableSliders, TheFacesAreTheRecordedOnes) {
     std::set<std::string> built;
-    for (const Brush::BrushSetting* row : Brush::brush_script_sliders()) {
-        const Brush::BrushScriptFace& f = row->control.script;
-        const char* text = f.text == Brush::BrushSliderText::kPercent   ? "kSliderPercent"
-                           : f.text == Brush::BrushSliderText::kDegrees ? "kSliderDegrees"
+    for (const BrushDef::BrushSetting* row : BrushDef::brush_script_sliders()) {
+        const BrushDef::BrushScriptFace& f = row->control.script;
+        const char* text = f.text == BrushDef::BrushSliderText::kPercent   ? "kSliderPercent"
+                           : f.text == BrushDef::BrushSliderText::kDegrees ? "kSliderDegrees"
                                                                  : "kSliderReal";
         built.insert(std::string(f.keyword) + "\t" + std::to_string(f.token) + "\t" + text + "\t" +
                      std::to_string(f.title) + "\t" + (f.title_key ? f.title_key : "-") + "\t" +
                      std::to_string(f.minimum) + "\t" + std::to_string(f.maximum) + "\t" + row->name);
     }
-    EXPECT_EQ(built.size(), Brush::brush_script_sliders().size()) << "a face twice";
+    EXPECT_EQ(built.size(), BrushDef::brush_script_sliders().size()) << "a face twice";
     std::ifstream in(orvella_test::test_data_path("brushparams/script_sliders.tsv"));
     std::set<std::string> expected;
     for (std::string line; std::getline(in, line);)
@@ -109,9 +110,9 @@ TEST(BrushTableSliders, TheFacesAreTheRecordedOnes) {
 // setting).
 TEST(BrushTableSliders, ThePopupFacesAreTheRecordedOnes) {
     std::set<std::string> built;
-    for (const Brush::BrushSetting& row : Brush::brush_settings()) {
-        const Brush::BrushScriptFace& f = row.control.script;
-        if (row.control.kind != Brush::BrushControlKind::kPopup || !f.keyword) continue;
+    for (const BrushDef::BrushSetting& row : BrushDef::brush_settings()) {
+        const BrushDef::BrushScriptFace& f = row.control.script;
+        if (row.control.kind != BrushDef::BrushControlKind::kPopup || !f.keyword) continue;
         built.insert(std::string(f.keyword) + "\t" + std::to_string(f.token) + "\t" +
                      std::to_string(f.title) + "\t" + (f.title_key ? f.title_key : "-") + "\t" +
                      std::to_string(f.minimum) + "\t" + std::to_string(f.maximum) + "\t" + (f.radio ? "1" : "0") +
@@ -127,23 +128,23 @@ TEST(BrushTableSliders, ThePopupFacesAreTheRecordedOnes) {
 
 // The brush parameters attach an implementation to every face of the table.
 TEST_F(BrushParamScripts, EveryFaceOfTheTableHasItsHandler) {
-    for (const Brush::BrushSetting* row : Brush::brush_script_controls())
+    for (const BrushDef::BrushSetting* row : BrushDef::brush_script_controls())
         EXPECT_TRUE(brush_setting_handler_attached(*row)) << row->control.script.keyword;
 }
 
 // Every table slider's line, replayed, sets its own setting's field (a count
 // rounded from the value) and is recorded again under its keyword.
 TEST_F(BrushParamScripts, EveryTableSliderLineSetsItsSetting) {
-    for (const Brush::BrushSetting* row : Brush::brush_script_sliders()) {
-        const Brush::BrushScriptFace& f = row->control.script;
+    for (const BrushDef::BrushSetting* row : BrushDef::brush_script_sliders()) {
+        const BrushDef::BrushScriptFace& f = row->control.script;
         SCOPED_TRACE(f.keyword);
         // A value inside the range, written as the line writes it.
         std::string value;
         double expected = 0.0;
-        if (f.text == Brush::BrushSliderText::kPercent) {
+        if (f.text == BrushDef::BrushSliderText::kPercent) {
             value = "25 percent";
             expected = 0.25;
-        } else if (f.text == Brush::BrushSliderText::kDegrees) {
+        } else if (f.text == BrushDef::BrushSliderText::kDegrees) {
             value = "30 degrees";
             expected = 30.0 * 3.14159265 / 180.0;
         } else {
@@ -152,12 +153,12 @@ TEST_F(BrushParamScripts, EveryTableSliderLineSetsItsSetting) {
             std::snprintf(text, sizeof text, "%.2f", middle);
             value = text;
             expected = std::atof(text);
-            if (row->codec == Brush::BrushCodec::kShort) expected = double(int(expected + 0.5));
+            if (row->codec == BrushDef::BrushCodec::kShort) expected = double(int(expected + 0.5));
         }
         session_channel* recording = recordingMemoryChannel();
         ASSERT_TRUE(Play(std::string(f.keyword) + " " + value + "\n"));
-        Brush::BrushDefinitionPacked& b = active_brush().bdef;
-        if (row->codec == Brush::BrushCodec::kShort)
+        BrushDef::BrushDefinitionPacked& b = active_brush().bdef;
+        if (row->codec == BrushDef::BrushCodec::kShort)
             EXPECT_EQ(*reinterpret_cast<const int16_t*>(reinterpret_cast<const unsigned char*>(&b) + row->offset),
                       int16_t(expected));
         else
@@ -203,7 +204,7 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
                      "damping_slider 50 percent\ndirection_angle_slider 45 degrees\n"
                      "random_grain checked\nedge_soften checked\n"
                      "brush_source 1\nexpression_palette_volume 3\nexpression_volume_invert checked\n"));
-    const Brush::BrushDefinition& b = active_brush().bdef;
+    const BrushDef::BrushDefinition& b = active_brush().bdef;
     EXPECT_FLOAT_EQ(b.opacity, 0.5f);
     EXPECT_FLOAT_EQ(b.grain, 0.25f);
     EXPECT_NEAR(b.radius, 12.0f, 1e-4f);
@@ -236,7 +237,7 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
 }
 
 TEST_F(BrushParamScripts, SettersRefuseValuesOutsideTheirRange) {
-    const Brush::BrushDefinition before = active_brush().bdef;
+    const BrushDef::BrushDefinition before = active_brush().bdef;
     EXPECT_FALSE(set_dab_type(5));
     EXPECT_FALSE(set_dab_type(-1));
     EXPECT_FALSE(set_stroke_type(7));
@@ -256,7 +257,7 @@ TEST_F(BrushParamScripts, SettersRefuseValuesOutsideTheirRange) {
 // parameters have started.
 TEST_F(BrushParamScripts, DefinitionChangesAreRecorded) {
     session_channel* recording = recordingMemoryChannel();
-    Brush::BrushDefinition before = active_brush().bdef;
+    BrushDef::BrushDefinition before = active_brush().bdef;
     active_brush().bdef.opacity = 0.25f;
     active_brush().bdef.encode_modified_fields(before, nullptr);
     token_end(recording);
@@ -329,7 +330,7 @@ TEST_F(BrushParamScripts, TheFeatureSizeFollowsTheSizeWhenPreferenceAndBrushAllo
 // Refreshing the globals mirrors every slider setting: counts shifted by 16
 // bits, floats as 16.16 rounded half up.
 TEST_F(BrushParamScripts, RefreshingTheGlobalsMirrorsTheSliderSettings) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.advance = 0.25f;
     b.njitter = 10;
     b.clone_jitter_amount = 3;
@@ -351,7 +352,7 @@ TEST_F(BrushParamScripts, RefreshingTheGlobalsMirrorsTheSliderSettings) {
 // Choosing the media tools hands them the variant's own settings: the bristle
 // tools' damping and randomness, the watercolour lines' water and pigment.
 TEST_F(BrushParamScripts, TheMediaToolsTakeTheVariantsSettings) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.dab_type = 26;
     b.damping = 0.375f;
     b.bristle_random_size = 0.25f;
@@ -448,13 +449,13 @@ TEST_F(BrushParamScripts, AFeatureSizeFollowingTheSizeIsShownAndRecorded) {
     ReplayedPopupControls controls;
     Registered<IBrushControls>::set(&controls);
     session_channel* recording = recordingMemoryChannel();
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.dab_type = 20;
     b.use_feature_scaling = 1;
     b.feature_size = 7.25f;
     set_max_radius(40 * 65536);
     const int32_t fixed = int32_t(7.25 * 65536.0 + 0.5);
-    const Brush::BrushSetting& row = *Brush::brush_attribute(18);
+    const BrushDef::BrushSetting& row = *BrushDef::brush_attribute(18);
     EXPECT_EQ(brush_parameter_values().global_feature_size, fixed);
     using S = ReplayedPopupControls::Shown;
     const S category{row.control.category, fixed, true, 'f'}, bar{75, fixed, true, 'f'};
@@ -482,25 +483,25 @@ TEST_F(BrushParamScripts, ReplayedExpressionPopupsReachTheirControls) {
     using S = ReplayedPopupControls::Shown;
     const struct {
         const char* line;
-        int8_t Brush::BrushDefinitionPacked::*field;
+        int8_t BrushDef::BrushDefinitionPacked::*field;
         std::vector<S> shown;
     } cases[] = {
-        {"expression_palette_radius 4\n", &Brush::BrushDefinitionPacked::radius_animator, {{177, 3, true, 's'}, {38, 111, false, 'f'}}},
-        {"expression_palette_jitter 3\n", &Brush::BrushDefinitionPacked::jitter_animator, {{171, 2, true, 's'}}},
-        {"expression_palette_penetration 4\n", &Brush::BrushDefinitionPacked::grain_animator, {{169, 3, true, 's'}, {33, 222, false, 'f'}}},
-        {"expression_palette_concentration 2\n", &Brush::BrushDefinitionPacked::opacity_animator, {{173, 1, true, 's'}, {35, 333, false, 'f'}}},
-        {"expression_palette_color 5\n", &Brush::BrushDefinitionPacked::graduation_animator, {{161, 4, true, 's'}}},
-        {"expression_palette_angle 3\n", &Brush::BrushDefinitionPacked::angle_animator, {{157, 2, true, 's'}}},
-        {"expression_palette_resaturation 4\n", &Brush::BrushDefinitionPacked::resat_animator, {{175, 3, true, 's'}}},
-        {"expression_palette_bleed 4\n", &Brush::BrushDefinitionPacked::bleed_animator, {{159, 3, true, 's'}}},
-        {"expression_palette_feature_size 3\n", &Brush::BrushDefinitionPacked::feature_size_animator, {{31, 1, true, 'e'}, {165, 2, true, 's'}}},
-        {"expression_palette_feature_size 4\n", &Brush::BrushDefinitionPacked::feature_size_animator, {{31, 0, true, 'e'}, {165, 3, true, 's'}}},
-        {"expression_palette_flow 4\n", &Brush::BrushDefinitionPacked::flow_animator, {{167, 3, true, 's'}, {32, 444, false, 'f'}}},
-        {"rank_1 11\n", &Brush::BrushDefinitionPacked::rank1_animator, {{239, 10, true, 's'}}},
-        {"rank_2 4\n", &Brush::BrushDefinitionPacked::rank2_animator, {{241, 3, true, 's'}}},
-        {"rank_3 4\n", &Brush::BrushDefinitionPacked::rank3_animator, {{243, 3, true, 's'}}},
-        {"expression_palette_depth 4\n", &Brush::BrushDefinitionPacked::depth_animator, {{163, 3, true, 's'}}},
-        {"expression_palette_volume 4\n", &Brush::BrushDefinitionPacked::volume_animator, {{179, 3, true, 's'}}},
+        {"expression_palette_radius 4\n", &BrushDef::BrushDefinitionPacked::radius_animator, {{177, 3, true, 's'}, {38, 111, false, 'f'}}},
+        {"expression_palette_jitter 3\n", &BrushDef::BrushDefinitionPacked::jitter_animator, {{171, 2, true, 's'}}},
+        {"expression_palette_penetration 4\n", &BrushDef::BrushDefinitionPacked::grain_animator, {{169, 3, true, 's'}, {33, 222, false, 'f'}}},
+        {"expression_palette_concentration 2\n", &BrushDef::BrushDefinitionPacked::opacity_animator, {{173, 1, true, 's'}, {35, 333, false, 'f'}}},
+        {"expression_palette_color 5\n", &BrushDef::BrushDefinitionPacked::graduation_animator, {{161, 4, true, 's'}}},
+        {"expression_palette_angle 3\n", &BrushDef::BrushDefinitionPacked::angle_animator, {{157, 2, true, 's'}}},
+        {"expression_palette_resaturation 4\n", &BrushDef::BrushDefinitionPacked::resat_animator, {{175, 3, true, 's'}}},
+        {"expression_palette_bleed 4\n", &BrushDef::BrushDefinitionPacked::bleed_animator, {{159, 3, true, 's'}}},
+        {"expression_palette_feature_size 3\n", &BrushDef::BrushDefinitionPacked::feature_size_animator, {{31, 1, true, 'e'}, {165, 2, true, 's'}}},
+        {"expression_palette_feature_size 4\n", &BrushDef::BrushDefinitionPacked::feature_size_animator, {{31, 0, true, 'e'}, {165, 3, true, 's'}}},
+        {"expression_palette_flow 4\n", &BrushDef::BrushDefinitionPacked::flow_animator, {{167, 3, true, 's'}, {32, 444, false, 'f'}}},
+        {"rank_1 11\n", &BrushDef::BrushDefinitionPacked::rank1_animator, {{239, 10, true, 's'}}},
+        {"rank_2 4\n", &BrushDef::BrushDefinitionPacked::rank2_animator, {{241, 3, true, 's'}}},
+        {"rank_3 4\n", &BrushDef::BrushDefinitionPacked::rank3_animator, {{243, 3, true, 's'}}},
+        {"expression_palette_depth 4\n", &BrushDef::BrushDefinitionPacked::depth_animator, {{163, 3, true, 's'}}},
+        {"expression_palette_volume 4\n", &BrushDef::BrushDefinitionPacked::volume_animator, {{179, 3, true, 's'}}},
     };
     for (const auto& c : cases) {
         controls.shown.clear();
@@ -522,33 +523,33 @@ TEST_F(BrushParamScripts, SettingsWithoutSettersOfTheirOwnReplayThroughTheirRows
     session_channel* recording = recordingMemoryChannel();
     using S = ReplayedPopupControls::Shown;
     const auto row = [](int16_t setting, int16_t category) {
-        Brush::BrushSetting copy = *Brush::brush_attribute(setting);
+        BrushDef::BrushSetting copy = *BrushDef::brush_attribute(setting);
         copy.control.category = category;
         return copy;
     };
-    const Brush::BrushDefinition& b = active_brush().bdef;
+    const BrushDef::BrushDefinition& b = active_brush().bdef;
     const struct {
-        Brush::BrushSetting row;
+        BrushDef::BrushSetting row;
         int32_t value;
         std::vector<S> shown;
         const char* recorded;
-        bool (*holds)(const Brush::BrushDefinition&);
+        bool (*holds)(const BrushDef::BrushDefinition&);
     } cases[] = {
         {row(45, 900), 32768, {{900, 32768, false, 'f'}}, "damping_slider 50 percent\n",
-         [](const Brush::BrushDefinition& d) { return d.damping == 0.5f; }},
+         [](const BrushDef::BrushDefinition& d) { return d.damping == 0.5f; }},
         // A whole-number field takes the value rounded to units.
         {row(48, 901), 10 * 65536 + 40000, {{901, 10 * 65536 + 40000, false, 'f'}}, "n_njitter_slider",
-         [](const Brush::BrushDefinition& d) { return d.njitter == 11; }},
+         [](const BrushDef::BrushDefinition& d) { return d.njitter == 11; }},
         {row(13, 0), 102944, {}, "base_angle_slider",
-         [](const Brush::BrushDefinition& d) { return std::fabs(d.base_angle - 1.5708f) < 1e-3f; }},
+         [](const BrushDef::BrushDefinition& d) { return std::fabs(d.base_angle - 1.5708f) < 1e-3f; }},
         {row(5, 902), 2, {{902, 2, false, 's'}}, "stroke_type 2\n",
-         [](const Brush::BrushDefinition& d) { return d.stroke_type == 2; }},
+         [](const BrushDef::BrushDefinition& d) { return d.stroke_type == 2; }},
         {row(82, 0), 3, {}, "expression_palette_volume 3\n",
-         [](const Brush::BrushDefinition& d) { return d.volume_animator == 3; }},
+         [](const BrushDef::BrushDefinition& d) { return d.volume_animator == 3; }},
     };
     for (const auto& c : cases) {
         controls.shown.clear();
-        if (c.row.control.kind == Brush::BrushControlKind::kSlider) replay_plain_table_slider(c.row, c.value);
+        if (c.row.control.kind == BrushDef::BrushControlKind::kSlider) replay_plain_table_slider(c.row, c.value);
         else replay_plain_popup(c.row, int16_t(c.value));
         EXPECT_TRUE(c.holds(b)) << c.row.name;
         EXPECT_EQ(controls.shown, c.shown) << c.row.name;
@@ -566,14 +567,14 @@ TEST_F(BrushParamScripts, SettingsWithoutSettersOfTheirOwnReplayThroughTheirRows
 TEST_F(BrushParamScripts, ControllerPopupLinesTakeWholeValues) {
     const struct {
         const char* line;
-        int8_t Brush::BrushDefinitionPacked::*field;
+        int8_t BrushDef::BrushDefinitionPacked::*field;
         int stored;
     } cases[] = {
-        {"expression_palette_jitter 300\n", &Brush::BrushDefinitionPacked::jitter_animator, 44},
-        {"expression_palette_radius 0\n", &Brush::BrushDefinitionPacked::radius_animator, 0},
-        {"expression_palette_volume 11\n", &Brush::BrushDefinitionPacked::volume_animator, 11},
-        {"expression_palette_depth -1\n", &Brush::BrushDefinitionPacked::depth_animator, -1},
-        {"rank_1 12\n", &Brush::BrushDefinitionPacked::rank1_animator, 12},
+        {"expression_palette_jitter 300\n", &BrushDef::BrushDefinitionPacked::jitter_animator, 44},
+        {"expression_palette_radius 0\n", &BrushDef::BrushDefinitionPacked::radius_animator, 0},
+        {"expression_palette_volume 11\n", &BrushDef::BrushDefinitionPacked::volume_animator, 11},
+        {"expression_palette_depth -1\n", &BrushDef::BrushDefinitionPacked::depth_animator, -1},
+        {"rank_1 12\n", &BrushDef::BrushDefinitionPacked::rank1_animator, 12},
     };
     for (const auto& c : cases) {
         session_channel* recording = recordingMemoryChannel();

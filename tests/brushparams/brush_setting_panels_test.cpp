@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushparams_test {
 namespace {
@@ -118,13 +119,13 @@ TEST_F(SettingPanels, JitterParametersReachTheirOwnFields) {
     struct Case {
         int16_t parameter;
         int source;
-        float Brush::BrushDefinitionPacked::*field;
+        float BrushDef::BrushDefinitionPacked::*field;
     };
     const Case cases[] = {
-        {218, 0, &Brush::BrushDefinitionPacked::radius_jitter},
-        {220, 2, &Brush::BrushDefinitionPacked::feature_size_jitter},
-        {233, 15, &Brush::BrushDefinitionPacked::depth_jitter_scale},
-        {237, 19, &Brush::BrushDefinitionPacked::min_grain_fraction},
+        {218, 0, &BrushDef::BrushDefinitionPacked::radius_jitter},
+        {220, 2, &BrushDef::BrushDefinitionPacked::feature_size_jitter},
+        {233, 15, &BrushDef::BrushDefinitionPacked::depth_jitter_scale},
+        {237, 19, &BrushDef::BrushDefinitionPacked::min_grain_fraction},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(jitter_ui().SetByParameter(c.parameter, 0.375f)) << c.parameter;

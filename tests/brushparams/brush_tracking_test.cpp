@@ -28,6 +28,7 @@
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -272,7 +273,7 @@ TEST_F(BrushTrackingTest, GlobalScopeOkStoresAndCancelRestores) {
 TEST_F(BrushTrackingTest, VariantScopeEditsTheVariantAndWritesNoRecord) {
     get_BTST_resource();
     const TrackingValues globals = global_values();
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.use_brush_tracking = 0;
     b.brush_tracking_vscale = 4.0f;
     b.brush_tracking_ppower = 1.0f;

@@ -11,7 +11,7 @@
 #include "brushparams/brush_parameters.h"
 #include "support/current_brush.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace check_boxes_test {
 
@@ -36,7 +36,7 @@ protected:
         Registered<IBrushControls>::set(nullptr);
         active_brush().bdef = saved;
     }
-    Brush::BrushDefinition saved;
+    BrushDef::BrushDefinition saved;
     TestControls controls;
 };
 

@@ -15,7 +15,7 @@
 #include "brushparams_fixture.h"
 #include "support/current_brush.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace deformable_media_test {
 
@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(DeformableMedia, TheSwitchSetsTheFlagAndEnablesTheTipsByDabType) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     const struct {
         int dab_type;
         bool on;
@@ -108,7 +108,7 @@ TEST_F(DeformableMedia, ScriptLinesReplayAndPrintInTheirKinds) {
     }
     active_brush().bdef.dab_type = 8;
     ASSERT_TRUE(Play("fanness_slider 50 percent\nlength_slider 0.75\ndeformable_brush checked\nbrush_tip 3\n"));
-    const Brush::BrushDefinition& b = active_brush().bdef;
+    const BrushDef::BrushDefinition& b = active_brush().bdef;
     EXPECT_FLOAT_EQ(b.dm_fanness, 0.5f);
     EXPECT_FLOAT_EQ(b.dm_length, 0.75f);
     EXPECT_NE(b.behavior_flags & 0x400000, 0);

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace brushparams_test {
 namespace {
@@ -24,7 +24,7 @@ namespace {
 // A record of the old layout, filled field by field in host byte order.
 class Record {
 public:
-    explicit Record(int16_t revision) : mBytes(Brush::kOldBrushRecordSize, 0) { put<int16_t>(114, revision); }
+    explicit Record(int16_t revision) : mBytes(BrushDef::kOldBrushRecordSize, 0) { put<int16_t>(114, revision); }
     template <class T> Record& put(size_t offset, T value) {
         std::memcpy(mBytes.data() + offset, &value, sizeof value);
         return *this;
@@ -43,8 +43,8 @@ private:
     std::vector<unsigned char> mBytes;
 };
 
-Brush::BrushDefinition Upgraded(const Record& r) {
-    Brush::BrushDefinition d;
+BrushDef::BrushDefinition Upgraded(const Record& r) {
+    BrushDef::BrushDefinition d;
     EXPECT_TRUE(old_brush_record_reader().convert(r.data(), d));
     return d;
 }
@@ -53,11 +53,11 @@ TEST(OldBrushRecords, FieldsAreReadInTheFormOfTheRevision) {
     Record old(5);
     old.real(6, 20.0f, true).real(120, 0.5f, true).real(22, 9.0f, true).put<uint16_t>(176, 0).put<uint16_t>(178, 32768);
     old.put<uint16_t>(118, 0x8001).byte(200, 0xFF).put<int16_t>(0, -2);
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     convert_unaligned_to_aligned(old.data(), d);
     EXPECT_FLOAT_EQ(d.radius, 20.0f);
     EXPECT_FLOAT_EQ(d.grain, 0.5f);
-    EXPECT_FLOAT_EQ(d.spread, Brush::BrushDefinition().spread) << "a revision-5 record carries no spread";
+    EXPECT_FLOAT_EQ(d.spread, BrushDef::BrushDefinition().spread) << "a revision-5 record carries no spread";
     EXPECT_FLOAT_EQ(d.resat, 65535.0f / 65536.0f);
     EXPECT_FLOAT_EQ(d.bleed, 0.5f);
     EXPECT_EQ(d.behavior_flags, 0x000F8001);
@@ -90,7 +90,7 @@ TEST(OldBrushRecords, RevisionZeroMethodsAreRemapped) {
 TEST(OldBrushRecords, OlderRevisionsEndAtSixWithTheirDefaults) {
     Record r(2);
     r.real(6, 10.0f, true).real(2, 5.0f, true).real(120, 0.4f, true).byte(161, 4).byte(189, 6);
-    const Brush::BrushDefinition d = Upgraded(r);
+    const BrushDef::BrushDefinition d = Upgraded(r);
     EXPECT_FLOAT_EQ(d.version_number, 6.0f);
     EXPECT_NEAR(d.opacity, 0.4f, 1e-4) << "opacity takes the grain";
     EXPECT_EQ(d.opacity_animator, 4);
@@ -112,7 +112,7 @@ TEST(OldBrushRecords, LaterRevisionsAlsoGetTheOilDefaults) {
     Record r(10);
     r.real(6, 10.0f, false).real(82, 0.0f, false).real(162, 1.0f, false).real(166, 1.0f, false).real(426, 1.0f, false);
     r.byte(188, 2).byte(201, 11).byte(207, 11);
-    const Brush::BrushDefinition d = Upgraded(r);
+    const BrushDef::BrushDefinition d = Upgraded(r);
     EXPECT_FLOAT_EQ(d.version_number, 10.0f);
     EXPECT_FLOAT_EQ(d.factor, 0.25f);
     EXPECT_FLOAT_EQ(d.rand_rad, 0.5f);
@@ -128,7 +128,7 @@ TEST(OldBrushRecords, AZeroRadiusLeavesTheFullRange) {
     for (float radius : {0.0f, -3.0f}) {
         Record r(5);
         r.real(6, radius, true).real(2, 4.0f, true);
-        const Brush::BrushDefinition d = Upgraded(r);
+        const BrushDef::BrushDefinition d = Upgraded(r);
         EXPECT_FLOAT_EQ(d.min_radius_fraction, 1.0f) << radius;
         EXPECT_TRUE(std::isfinite(d.min_radius_fraction));
     }
@@ -137,7 +137,7 @@ TEST(OldBrushRecords, AZeroRadiusLeavesTheFullRange) {
 TEST(OldBrushRecords, OutOfRangeSmoothingResetsItsCompanions) {
     Record r(10);
     r.real(162, 2.5f, false).real(166, 2.0f, false).real(426, 0.5f, false).byte(188, 3).byte(198, 2);
-    const Brush::BrushDefinition bad = Upgraded(r);
+    const BrushDef::BrushDefinition bad = Upgraded(r);
     EXPECT_FLOAT_EQ(bad.smoothing, 1.0f);
     EXPECT_FLOAT_EQ(bad.depth, 1.0f);
     EXPECT_FLOAT_EQ(bad.plow, 1.0f);
@@ -153,18 +153,18 @@ TEST(OldBrushRecords, TheDefinitionReadsRecordsThroughTheRegisteredReader) {
     r.real(6, 15.0f, false).put<uint16_t>(116, 5);
     r.put<int32_t>(230, 32768);
     const unsigned char name[] = {4, 'O', 'l', 'd', 'y'};
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     d.oil_load = 0.9f;
     {
-        orvella_test::ScopedSlot<Registered<Brush::IOldBrushRecordReader>> slot{&old_brush_record_reader()};
-        ASSERT_TRUE(d.open_resource(r.data(), Brush::kOldBrushRecordSize, name));
+        orvella_test::ScopedSlot<Registered<BrushDef::IOldBrushRecordReader>> slot{&old_brush_record_reader()};
+        ASSERT_TRUE(d.open_resource(r.data(), BrushDef::kOldBrushRecordSize, name));
     }
     EXPECT_FLOAT_EQ(d.radius, 15.0f);
     EXPECT_EQ(d.pen_type, 5);
     EXPECT_FLOAT_EQ(d.h_jitter, 0.5f);
     EXPECT_FLOAT_EQ(d.oil_load, 0.35f) << "no value of the brush held before survives";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.variant_name + 1), d.variant_name[0]), "Oldy");
-    EXPECT_FALSE(d.open_resource(r.data(), Brush::kOldBrushRecordSize - 1, name));
+    EXPECT_FALSE(d.open_resource(r.data(), BrushDef::kOldBrushRecordSize - 1, name));
 }
 
 // Which settings an upgrade gives their defaults, row for row: every setting
@@ -173,47 +173,47 @@ TEST(OldBrushRecords, TheDefinitionReadsRecordsThroughTheRegisteredReader) {
 // (tests/data/brushparams/old_record_upgrade.tsv: group/name, tab, value).
 // The list also holds the resets of out-of-range values that follow.
 TEST(OldBrushRecords, UpgradeChangesExactlyTheListedSettings) {
-    Brush::BrushDefinition d;
-    Brush::BrushDefinitionPacked& packed = d;
-    auto bytes = [&](const Brush::BrushSetting& s) { return reinterpret_cast<unsigned char*>(&packed) + s.offset; };
-    auto text = [&](const Brush::BrushSetting& s) -> std::string {
+    BrushDef::BrushDefinition d;
+    BrushDef::BrushDefinitionPacked& packed = d;
+    auto bytes = [&](const BrushDef::BrushSetting& s) { return reinterpret_cast<unsigned char*>(&packed) + s.offset; };
+    auto text = [&](const BrushDef::BrushSetting& s) -> std::string {
         const unsigned char* at = bytes(s);
         std::ostringstream out;
         switch (s.codec) {
-        case Brush::BrushCodec::kFloat:
-        case Brush::BrushCodec::kAngle: out << brush_setting_float(packed, s); break;
-        case Brush::BrushCodec::kShort:
-        case Brush::BrushCodec::kSpringGeometry: out << *reinterpret_cast<const int16_t*>(at); break;
-        case Brush::BrushCodec::kProfile: out << *reinterpret_cast<const int32_t*>(at); break;
-        case Brush::BrushCodec::kAnimator: out << int(*reinterpret_cast<const int8_t*>(at)); break;
-        case Brush::BrushCodec::kAudioFlag: out << *reinterpret_cast<const bool*>(at); break;
-        case Brush::BrushCodec::kFlag: out << int(*at); break;
+        case BrushDef::BrushCodec::kFloat:
+        case BrushDef::BrushCodec::kAngle: out << brush_setting_float(packed, s); break;
+        case BrushDef::BrushCodec::kShort:
+        case BrushDef::BrushCodec::kSpringGeometry: out << *reinterpret_cast<const int16_t*>(at); break;
+        case BrushDef::BrushCodec::kProfile: out << *reinterpret_cast<const int32_t*>(at); break;
+        case BrushDef::BrushCodec::kAnimator: out << int(*reinterpret_cast<const int8_t*>(at)); break;
+        case BrushDef::BrushCodec::kAudioFlag: out << *reinterpret_cast<const bool*>(at); break;
+        case BrushDef::BrushCodec::kFlag: out << int(*at); break;
         default: return {};
         }
         return out.str();
     };
-    for (const Brush::BrushSetting& s : Brush::brush_settings()) {
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings()) {
         if (s.number == 0) continue; // the version
         unsigned char* at = bytes(s);
         switch (s.codec) {
-        case Brush::BrushCodec::kFloat:
-        case Brush::BrushCodec::kAngle: brush_setting_float(packed, s) = 77.25f; break;
-        case Brush::BrushCodec::kShort:
-        case Brush::BrushCodec::kSpringGeometry: *reinterpret_cast<int16_t*>(at) = 77; break;
-        case Brush::BrushCodec::kProfile: *reinterpret_cast<int32_t*>(at) = 77; break;
-        case Brush::BrushCodec::kAnimator: *reinterpret_cast<int8_t*>(at) = 77; break;
-        case Brush::BrushCodec::kAudioFlag: *reinterpret_cast<bool*>(at) = true; break;
-        case Brush::BrushCodec::kFlag: *at = 77; break;
+        case BrushDef::BrushCodec::kFloat:
+        case BrushDef::BrushCodec::kAngle: brush_setting_float(packed, s) = 77.25f; break;
+        case BrushDef::BrushCodec::kShort:
+        case BrushDef::BrushCodec::kSpringGeometry: *reinterpret_cast<int16_t*>(at) = 77; break;
+        case BrushDef::BrushCodec::kProfile: *reinterpret_cast<int32_t*>(at) = 77; break;
+        case BrushDef::BrushCodec::kAnimator: *reinterpret_cast<int8_t*>(at) = 77; break;
+        case BrushDef::BrushCodec::kAudioFlag: *reinterpret_cast<bool*>(at) = true; break;
+        case BrushDef::BrushCodec::kFlag: *at = 77; break;
         default: break;
         }
     }
     d.version_number = 8.0f;
     std::vector<std::string> before;
-    for (const Brush::BrushSetting& s : Brush::brush_settings()) before.push_back(text(s));
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings()) before.push_back(text(s));
     update_old_revision_brush(d);
     std::string changed;
-    for (size_t i = 0; i < Brush::brush_settings().size(); ++i) {
-        const Brush::BrushSetting& s = Brush::brush_settings()[i];
+    for (size_t i = 0; i < BrushDef::brush_settings().size(); ++i) {
+        const BrushDef::BrushSetting& s = BrushDef::brush_settings()[i];
         if (text(s) != before[i]) changed += std::to_string(s.group) + "/" + s.name + "\t" + text(s) + "\n";
     }
     std::ifstream in(orvella_test::test_data_path("brushparams/old_record_upgrade.tsv"));

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace property_panels_test {
 namespace {
 
 namespace O = Zantiq::Orvella;
 
-std::vector<std::string> Listed(const Brush::BrushDefinition& b) {
+std::vector<std::string> Listed(const BrushDef::BrushDefinition& b) {
     std::vector<std::string> out;
     for (int id = 0; id < O::BrushParams::kBDPanelCount; ++id)
         if (O::BrushParams::BDPanel_Data::handler(O::BrushParams::BDPanelId(id))(b)) out.push_back(O::BrushParams::BDPanel_Data::guid(O::BrushParams::BDPanelId(id)));
@@ -39,13 +39,13 @@ TEST_F(PanelRules, EachKindOfBrushListsItsPanels) {
     EXPECT_EQ(O::BrushParams::BDPanel_Data::guid(O::BrushParams::BDPanelId(41)), "BDPanel|General");
     EXPECT_EQ(O::BrushParams::BDPanel_Data::guid(O::BrushParams::kBDPLiquidInk), "BDPanel|Liquid Ink");
 
-    Brush::BrushDefinition b = active_brush().bdef;
+    BrushDef::BrushDefinition b = active_brush().bdef;
     const std::vector<std::string> plain = Listed(b);
     for (const char* always : {"Size", "Spacing", "DabPreview", "StrokePreview"}) EXPECT_TRUE(Has(plain, always));
     for (const char* never : {"General", "BrushCalibration", "Mouse", "Damping", "Cloning"})
         EXPECT_FALSE(Has(plain, never));
 
-    Brush::BrushDefinition hose = b;
+    BrushDef::BrushDefinition hose = b;
     hose.stroke_type = 3;
     const std::vector<std::string> hoseList = Listed(hose);
     for (const char* on : {"Angle", "ImageHose", "MediaSelectors"}) EXPECT_TRUE(Has(hoseList, on)) << on;
@@ -55,7 +55,7 @@ TEST_F(PanelRules, EachKindOfBrushListsItsPanels) {
     EXPECT_TRUE(O::BrushParams::BrushDynamicProperties::getInstance()->selector(2)) << "the nozzle selector";
 
     // Lattice watercolour: dab type 30 is none of its dabs, 26 is.
-    Brush::BrushDefinition wash = b;
+    BrushDef::BrushDefinition wash = b;
     wash.pen_type = 25;
     wash.dab_type = 30;
     wash.use_flowmap_as_source = 1;
@@ -68,7 +68,7 @@ TEST_F(PanelRules, EachKindOfBrushListsItsPanels) {
 
     // A plug-in method enables the paper selector through its grain only as
     // the grain plug-in; methods 10, 17, 18 and 32 never do.
-    Brush::BrushDefinition plugin = b;
+    BrushDef::BrushDefinition plugin = b;
     plugin.pen_type = 120;
     ASSERT_TRUE(plugin.uses_grain());
     O::BrushParams::BDPanel_Data::updateMediaSelectors(plugin);

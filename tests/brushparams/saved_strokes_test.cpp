@@ -26,7 +26,7 @@ namespace saved_strokes_test {
 namespace {
 
 namespace BP = Zantiq::Orvella::BrushParams;
-namespace Fw = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 
 std::vector<Utility::BrushSavePnt> Points(int n, int from = 0) {
     std::vector<Utility::BrushSavePnt> points(size_t(std::max(n, 0)));
@@ -127,7 +127,7 @@ TEST(StrokeRecord, BothFormsReadBackAndDamagedOnesAreRefusedUntouched) {
     }
 }
 
-class MemoryStrokeStore final : public Fw::IPresetRecordStore {
+class MemoryStrokeStore final : public Resources::IPresetRecordStore {
 public:
     bool DoesPresetExist(unsigned int type, const TKvoStringUTF8& name) override {
         return records.count({type, name.GetUTF8()}) != 0;
@@ -158,7 +158,7 @@ public:
     int added = 0;
 };
 
-class AnsweringNames final : public Fw::INameDialog {
+class AnsweringNames final : public Resources::INameDialog {
 public:
     std::wstring askName(const std::string&, const std::string&, const std::wstring& offered) override {
         offers.push_back(offered);
@@ -171,7 +171,7 @@ public:
     std::vector<std::wstring> offers;
 };
 
-class AnsweringBox final : public Fw::IAlertPresenter {
+class AnsweringBox final : public Resources::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring& text, int) override {
         texts.push_back(text);
@@ -199,9 +199,9 @@ protected:
         ASSERT_TRUE(Zantiq::Orvella::Platform::String::Table::instance()->load(
             TKvoStringUTF8((std::string(orvella_test::resources_dir()) + "/en.lproj/StringData.xml").c_str()), false,
             false));
-        Fw::PresetRecordStoreSlot::set(&store);
-        Fw::NameDialogSlot::set(&names);
-        Fw::AlertPresenterSlot::set(&box);
+        Resources::PresetRecordStoreSlot::set(&store);
+        Resources::NameDialogSlot::set(&names);
+        Resources::AlertPresenterSlot::set(&box);
         BP::SavedStrokesHost::set(&host);
         recorded_stroke() = recorded_stroke_state{};
         BP::init_stroke_menu();
@@ -209,9 +209,9 @@ protected:
     void TearDown() override {
         SetNoAlerts(false);
         BP::SavedStrokesHost::set(nullptr);
-        Fw::AlertPresenterSlot::set(nullptr);
-        Fw::NameDialogSlot::set(nullptr);
-        Fw::PresetRecordStoreSlot::set(nullptr);
+        Resources::AlertPresenterSlot::set(nullptr);
+        Resources::NameDialogSlot::set(nullptr);
+        Resources::PresetRecordStoreSlot::set(nullptr);
         recorded_stroke() = recorded_stroke_state{};
         BP::redo_stroke_menu();
     }

@@ -17,7 +17,7 @@
 #include "brushparams/brush_parameters.h"
 #include "support/current_brush.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace shape_sliders_test {
 
@@ -49,7 +49,7 @@ protected:
         active_brush().bdef = saved;
         brush_parameter_values() = BrushParameterValues{};
     }
-    Brush::BrushDefinition saved;
+    BrushDef::BrushDefinition saved;
     TestControls controls;
 };
 
@@ -130,11 +130,11 @@ TEST_F(ShapeSliders, EveryListedFeatureSliderSetsItsOwnSetting) {
     for (const FeatureSliderProcs& p : feature_slider_procs()) {
         EXPECT_EQ(p.setting, shown_in[k].first) << k;
         controls.shown.erase(shown_in[k].second);
-        const Brush::BrushSetting* row = Brush::brush_attribute(p.setting);
+        const BrushDef::BrushSetting* row = BrushDef::brush_attribute(p.setting);
         ASSERT_NE(row, nullptr) << p.setting;
         settings.push_back(p.setting);
-        Brush::BrushDefinition& b = active_brush().bdef;
-        const bool count = row->codec == Brush::BrushCodec::kShort; // the in-betweens' count
+        BrushDef::BrushDefinition& b = active_brush().bdef;
+        const bool count = row->codec == BrushDef::BrushCodec::kShort; // the in-betweens' count
         auto field = [&] { return count ? float(brush_setting_integer(b, *row)) : brush_setting_float(b, *row); };
         p.set(3 * 65536);
         EXPECT_FLOAT_EQ(field(), 3.0f) << row->name;

@@ -15,7 +15,7 @@
 #include "support/current_brush.h"
 #include "utility/fixed.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace substitution_values_test {
 
@@ -73,9 +73,9 @@ TEST(SubstitutionValue, SetsCallTheSetterOncePerRealChange) {
 class TestSubstitution : public IBrushSubstitutionState {
 public:
     bool has_substitution() override { return set_up; }
-    Brush::BrushDefinition* substitution_brush() override { return brush; }
+    BrushDef::BrushDefinition* substitution_brush() override { return brush; }
     bool set_up = true;
-    Brush::BrushDefinition* brush = nullptr;
+    BrushDef::BrushDefinition* brush = nullptr;
 };
 
 class SubstitutionControls : public ::testing::Test {
@@ -94,7 +94,7 @@ protected:
         active_brush().bdef = saved;
         brush_parameter_values() = saved_values;
     }
-    Brush::BrushDefinition saved, sub;
+    BrushDef::BrushDefinition saved, sub;
     BrushParameterValues saved_values;
     TestSubstitution state;
 };

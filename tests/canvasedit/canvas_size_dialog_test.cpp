@@ -20,7 +20,8 @@ namespace canvasedit_test {
 namespace {
 
 namespace Edit = Zantiq::Orvella::CanvasEdit;
-namespace Framework = Zantiq::Orvella::Framework;
+namespace CanvasEdit = Zantiq::Orvella::CanvasEdit;
+namespace DataBinding = Zantiq::Orvella::DataBinding;
 using layerops_test::LayerTokens;
 using orvella_test::registered_source;
 
@@ -113,21 +114,21 @@ TEST_F(CanvasSizeDialogTest, TheSimpleFormSplitsTheNewSizeAndChangesOnlyItsForma
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
-        Framework::CanvasSizeDialogData data(each.width, each.height, 72.0f);
+        CanvasEdit::CanvasSizeDialogData data(each.width, each.height, 72.0f);
         EXPECT_EQ(data.newWidth.getValue(), int(each.width) * kOne);
         data.newWidth.setValue(each.newWidth, nullptr);
         data.newHeight.setValue(each.newHeight, nullptr);
         EXPECT_EQ(Of(data.amounts()), each.amounts);
     }
-    Framework::CanvasSizeDialogData data(100, 80, 300.0f);
-    auto* format = registered_source<Framework::IDataFormatter*>("Dialog-CanvasSize-Dim-Format");
+    CanvasEdit::CanvasSizeDialogData data(100, 80, 300.0f);
+    auto* format = registered_source<DataBinding::IDataFormatter*>("Dialog-CanvasSize-Dim-Format");
     auto* unit = registered_source<short>("Dialog-CanvasSize-DimUnit");
     ASSERT_NE(format, nullptr);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(format->getValue(), &data.pixelFormatter) << "pixels from the start";
     const struct {
         short unit;
-        Framework::IDataFormatter* format;
+        DataBinding::IDataFormatter* format;
     } units[] = {{2, &data.centimetreFormatter}, {1, &data.inchFormatter}, {7, &data.inchFormatter},
                  {0, &data.pixelFormatter}};
     for (const auto& each : units) {

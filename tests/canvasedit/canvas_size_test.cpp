@@ -274,7 +274,7 @@ TEST_F(CanvasSizeTest, GrowingAddsPaperAndRecordsTheAmounts) {
 TEST_F(CanvasSizeTest, ASizeThatDoesNotApplyChangesNothingAndLeavesNoStep) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     enum class Why { tooSmall, noUndo, firstRecord, channelRecord, dialogCancelled };
     const struct {
         const char* what;
@@ -325,7 +325,7 @@ TEST_F(CanvasSizeTest, ASizeThatDoesNotApplyChangesNothingAndLeavesNoStep) {
         channels.link = Utility::queue{nullptr, nullptr};
         channels.db.dispose();
     }
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
 }
 
 TEST_F(CanvasSizeTest, TheCurrentLayerTakesTheAmountsWhenItIsNotDeselected) {
@@ -510,7 +510,7 @@ TEST_F(CanvasSizeTest, TrimCutsLayersAndTheirChannelsToTheContentInOneStep) {
 TEST_F(CanvasSizeTest, SizesPastTheLimitsOrTheMemoryBudgetChangeNothing) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     Picture::canvas* c = Painted(64, 64);
     const std::vector<unsigned int> before = Pixels(c);
     const int entries = countqueue(&c->undo_queue);
@@ -545,7 +545,7 @@ TEST_F(CanvasSizeTest, SizesPastTheLimitsOrTheMemoryBudgetChangeNothing) {
     ASSERT_FALSE(alerts.shown.empty());
     EXPECT_EQ(alerts.shown.back(), alerts.textOf("1_11"));
     EXPECT_EQ(channel.text(), "") << "a refused size records nothing";
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
 }
 
 } // namespace

@@ -44,11 +44,11 @@ protected:
         area = window->GetEditArea();
         EditArea::SetCurrent(area);
         Picture::canvas::SetCanvasMainBuffer(doc);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         Edit::reset_crop_settings();
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         Picture::canvas::SetCanvasMainBuffer(nullptr);
         DocumentTest::TearDown();
     }

@@ -115,7 +115,7 @@ protected:
         Edit::attach_fill_script_handlers();
         Selection::PaintBucketHost::set(&host);
         Layers::CommitConfirmation::set(&confirm);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         Selection::external_set_fill_with(0);
         Edit::fill_state().set_fill_opacity(1.0);
         Picking().set_preserve_transparency(false, false);
@@ -127,7 +127,7 @@ protected:
         Edit::fill_state().set_fill_opacity(1.0);
         Edit::fill_state().preview = nullptr;
         Picking().set_preserve_transparency(false, false);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         Layers::CommitConfirmation::set(nullptr);
         Selection::PaintBucketHost::set(nullptr);
         Registered<Picture::ICloneSourceServices>::set(nullptr);

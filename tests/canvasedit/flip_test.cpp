@@ -526,7 +526,7 @@ TEST_F(FlipTest, ScriptLinesAreTheKeywordAlone) {
 TEST_F(FlipTest, DecliningTheCommitLeavesEverythingAsItWas) {
     orvella_test::RecordingAlertPresenter presenter;
     presenter.answer = 2;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&presenter);
     const bool quiet = NoAlerts();
     SetNoAlerts(false);
     Picture::canvas* c = Numbered(8, 8);
@@ -541,7 +541,7 @@ TEST_F(FlipTest, DecliningTheCommitLeavesEverythingAsItWas) {
         EXPECT_FALSE(Edit::do_flip_horizontal());
         EXPECT_FALSE(Edit::do_flip_canvas_horizontal(false));
     });
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
     SetNoAlerts(quiet);
     EXPECT_EQ(presenter.shown.size(), 2u) << "each flip asked";
     EXPECT_EQ(line, "");

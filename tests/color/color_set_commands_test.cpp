@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         ColorTest::SetUp();
         Orvella::Color::attach_color_set_display_commands();
-        Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Orvella::Resources::AlertPresenterSlot::set(&alerts);
         Registered<Orvella::Content::ILibraryDialogs>::set(&dialogs);
         ColorSets& s = ColorSets::instance();
         s.sets.resize(1);
@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override {
         Registered<Orvella::Content::ILibraryDialogs>::set(nullptr);
-        Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Orvella::Resources::AlertPresenterSlot::set(nullptr);
         ColorSets::instance().currentSet() = Orvella::Color::ColorSet{};
         ColorTest::TearDown();
     }

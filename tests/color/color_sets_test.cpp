@@ -46,10 +46,10 @@ protected:
     void SetUp() override {
         ColorTest::SetUp();
         ResetSets();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         ResetSets();
         ColorTest::TearDown();
     }

@@ -36,12 +36,12 @@ class PrintableColorsMode : public ColorTest {
 protected:
     void SetUp() override {
         ColorTest::SetUp();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         attach_printable_color_check();
     }
     void TearDown() override {
         PrintableColors::instance().set(false);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         ColorTest::TearDown();
     }
     orvella_test::RecordingAlertPresenter alerts;

@@ -36,7 +36,7 @@ struct Parts : Picture::IDocumentParts {
     Picture::ICMTransform* createICMTransform() override { return new Transform(); }
 };
 
-struct Alerts : Zantiq::Orvella::Framework::IAlertPresenter {
+struct Alerts : Zantiq::Orvella::Resources::IAlertPresenter {
     signed char showMessage(const std::wstring& text, int) override {
         texts.push_back(std::string(TKvoStringUTF8(text)));
         return 1;
@@ -58,12 +58,12 @@ protected:
         mManager = std::make_unique<CMSManager>(std::vector<std::string>{profiles});
         DB::DataSourceRegistry::instance()->initialize();
         mSettings = std::make_unique<SettingsDialogData>(*mManager);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         Registered<Picture::IDocumentParts>::set(&parts);
         setProfileFailureTeller([this](const std::string& m) { alerts.texts.push_back(m); });
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         Registered<Picture::IDocumentParts>::set(nullptr);
         setProfileFailureTeller([](const std::string&) {});
         mSettings.reset();

@@ -378,7 +378,7 @@ TEST(Separations, ShippedDevicesSetUpAndPrintSoundColours) {
 TEST(Separations, ProgramDoorsSetUpOnceAndTellWhatFailed) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> slot{&alerts};
+    orvella_test::ScopedSlot<Zantiq::Orvella::Resources::AlertPresenterSlot> slot{&alerts};
     const bool quiet = NoAlerts();
     SetNoAlerts(false);
     const std::string device = printableDeviceName();

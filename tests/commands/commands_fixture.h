@@ -61,7 +61,7 @@ public:
     std::vector<std::pair<std::string, short>> dynamicCommands;
 };
 
-class MessagePresenter : public Zantiq::Orvella::Framework::IAlertPresenter {
+class MessagePresenter : public Zantiq::Orvella::Resources::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring& text, int) override {
         shown.push_back(text);
@@ -82,7 +82,7 @@ protected:
         UIITEM_DATA* rows = command_table_rows(&count);
         saved.assign(rows, rows + count);
         Zantiq::Orvella::Commands::CommandHostSlot::set(&host);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&presenter);
         SetNoAlerts(false);
         in_modal_menu_state = false;
         tearing_off_menu = false;
@@ -94,7 +94,7 @@ protected:
         UIITEM_DATA* rows = command_table_rows(&count);
         std::copy(saved.begin(), saved.end(), rows);
         Zantiq::Orvella::Commands::CommandHostSlot::set(nullptr);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         in_modal_menu_state = false;
         tearing_off_menu = false;
         MenuTearOffPick::set(nullptr);

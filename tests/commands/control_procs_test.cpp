@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 using Zantiq::Orvella::Commands::ChangeProc;
 using Zantiq::Orvella::Commands::ControlProcedures;
@@ -112,8 +112,8 @@ TEST_F(ControlProcs, SliderRowsAreTheRecordedTable) {
     }
     ASSERT_EQ(expected.size(), 145u);
     std::set<int> brushSliders;
-    for (const Brush::BrushSetting& s : Brush::brush_settings())
-        if (s.control.kind == Brush::BrushControlKind::kSlider) brushSliders.insert(s.control.command);
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings())
+        if (s.control.kind == BrushDef::BrushControlKind::kSlider) brushSliders.insert(s.control.command);
     std::set<int> recordedBrushSliders;
     for (auto at = expected.begin(); at != expected.end();) {
         if (!brushSliders.count(at->first)) {

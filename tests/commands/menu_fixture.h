@@ -59,7 +59,7 @@ protected:
         UIITEM_DATA* rows = command_table_rows(&count);
         saved.assign(rows, rows + count);
         Zantiq::Orvella::Commands::CommandHostSlot::set(&host);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&presenter);
         in_modal_menu_state = false;
     }
     void TearDown() override {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 using orvella_test::CommandsTest;
 using Zantiq::Orvella::Commands::DispatchCache;
@@ -141,17 +141,17 @@ TEST_F(PaletteDispatch, TheLayersRowsArePartOfTheProgramsTable) {
         ASSERT_TRUE(program.count(row.number));
         EXPECT_EQ(kindName(row.kind), program.at(row.number));
     }
-    const std::map<Brush::BrushControlKind, PaletteValue> read = {{Brush::BrushControlKind::kSlider, PaletteValue::Fixed},
-                                                           {Brush::BrushControlKind::kPopup, PaletteValue::Short},
-                                                           {Brush::BrushControlKind::kCheckBox, PaletteValue::Bool}};
+    const std::map<BrushDef::BrushControlKind, PaletteValue> read = {{BrushDef::BrushControlKind::kSlider, PaletteValue::Fixed},
+                                                           {BrushDef::BrushControlKind::kPopup, PaletteValue::Short},
+                                                           {BrushDef::BrushControlKind::kCheckBox, PaletteValue::Bool}};
     int controls = 0;
-    for (const Brush::BrushSetting& s : Brush::brush_settings()) {
+    for (const BrushDef::BrushSetting& s : BrushDef::brush_settings()) {
         if (s.control.command < 0) continue;
         SCOPED_TRACE(s.name);
         ++controls;
         EXPECT_EQ(palette_action_kind(s.control.command), read.at(s.control.kind));
     }
-    for (const Brush::BrushFlagControl& f : Brush::brush_flag_controls()) {
+    for (const BrushDef::BrushFlagControl& f : BrushDef::brush_flag_controls()) {
         ++controls;
         EXPECT_EQ(palette_action_kind(f.command), PaletteValue::Bool) << f.item;
     }

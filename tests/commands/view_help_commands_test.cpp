@@ -499,7 +499,7 @@ TEST(HelpAddresses, WholeAddressesAreEscapedOnce) {
 
 // ---- deleting a script
 
-class AnsweringPresenter : public Zantiq::Orvella::Framework::IAlertPresenter {
+class AnsweringPresenter : public Zantiq::Orvella::Resources::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring& text, int) override {
         asked.push_back(text);
@@ -522,7 +522,7 @@ protected:
         script = library->MakeNewScript();
         ASSERT_GE(script, 0);
         library->SetSelected(script);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&presenter);
     }
     void TearDown() override {
         library.reset();
@@ -544,11 +544,11 @@ TEST_F(DeleteScriptTest, AsksAndKeepsTheScriptUnlessConfirmed) {
     EXPECT_EQ(presenter.asked.size(), 1u);
     EXPECT_TRUE(library->HasScript(script)) << "declined";
 
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
     run();
     EXPECT_TRUE(library->HasScript(script)) << "nobody to ask: the script stays";
 
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&presenter);
     presenter.answer = 1;
     run();
     EXPECT_FALSE(library->HasScript(script));

@@ -21,7 +21,7 @@ namespace {
 
 using namespace Zantiq::Orvella::Content;
 
-struct Alerts : Zantiq::Orvella::Framework::IAlertPresenter {
+struct Alerts : Zantiq::Orvella::Resources::IAlertPresenter {
     signed char showMessage(const std::wstring&, int) override { return ++count, 1; }
     signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
                                  const std::string&) override {
@@ -113,7 +113,7 @@ TEST(Halftone, EverySpotMakesADeterministicGrain) {
 
 TEST(Halftone, RefusedSpotsAndNumbersChangeNothingAndSayNothing) {
     Alerts alerts;
-    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> slot(&alerts);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Resources::AlertPresenterSlot> slot(&alerts);
     Paper paper(L"screen");
     ASSERT_TRUE(MakeHalftone(&paper, 4, 0, 3));
     unsigned long size = 0;
@@ -137,7 +137,7 @@ TEST(Halftone, RefusedSpotsAndNumbersChangeNothingAndSayNothing) {
 
 TEST(Halftone, ARefusedRequestSnapsTheAngleUntilAQuarterTurnFailsToo) {
     Alerts alerts;
-    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> slot(&alerts);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Resources::AlertPresenterSlot> slot(&alerts);
     std::vector<float> tried;
     std::vector<std::size_t> bytes;
     const HalftoneReserve refuseAll = [&](float angle, std::size_t b) {

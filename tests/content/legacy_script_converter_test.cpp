@@ -185,7 +185,7 @@ std::vector<int> StoreIndexes(const std::wstring& path) {
 
 // A progress panel that records what it is shown; with `endAt` set it ends
 // the process (as a user ending a start would) once the bar passes it.
-struct RecordingPanel : Zantiq::Orvella::Framework::IProgressPanel {
+struct RecordingPanel : Zantiq::Orvella::Resources::IProgressPanel {
     void show(const std::wstring& title) override { titles.push_back(title); }
     void setFraction(float fraction) override {
         fractions.push_back(fraction);
@@ -212,11 +212,11 @@ protected:
                                       Wide(scratch.path() + "/data/")},
                                      kResetNone),
                   0);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
         ScriptItemLibrary::Finalize();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
     }
     std::wstring Write(const std::string& name, const std::string& bytes) {
         return Wide(scratch.write("in/" + name, bytes));
@@ -774,7 +774,7 @@ TEST_F(LegacyScripts, TheStartUpConversionShowsItsProgress) {
     orvella_test::ScopedEnv data("XDG_DATA_HOME", scratch.folder("xdg"));
     scratch.write("xdg/Orvella/Scripts/Orvella Scripts", ManyEmptyScripts(64));
     RecordingPanel panel;
-    ScopedSlot<Zantiq::Orvella::Framework::ProgressPanel> panelSlot{&panel};
+    ScopedSlot<Zantiq::Orvella::Resources::ProgressPanel> panelSlot{&panel};
     RacingClock clock;
     ScopedSlot<EventClock> clockSlot{&clock};
     const bool suppressed = wk_suppress_progress;
@@ -801,7 +801,7 @@ TEST_F(LegacyScripts, AStartEndedPartWayLeavesNoLibraryAndTheNextConvertsWhole) 
     const std::wstring path = LegacyScriptConverter::EarlierDefaultLibraryPath();
     scratch.write("xdg/Orvella/Scripts/Orvella Scripts", ManyEmptyScripts(256, "Take"));
     RecordingPanel panel;
-    ScopedSlot<Zantiq::Orvella::Framework::ProgressPanel> panelSlot{&panel};
+    ScopedSlot<Zantiq::Orvella::Resources::ProgressPanel> panelSlot{&panel};
     RacingClock clock;
     ScopedSlot<EventClock> clockSlot{&clock};
     // Ended three quarters of the way, while the scripts are being stored.

@@ -19,7 +19,7 @@ namespace content_test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace Framework = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -93,9 +93,9 @@ std::string StoredArchive(const std::vector<RawEntry>& entries) {
 }
 
 // Answers the file dialogs with a fixed path; records what was asked.
-class AnsweringPanel : public Framework::IFileDialogPanel {
+class AnsweringPanel : public Resources::IFileDialogPanel {
 public:
-    bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+    bool run(const Resources::FileDialogRequest& request, Resources::FileDialogAnswer& answer) override {
         requests.push_back(request);
         if (folder.empty()) return false;
         answer.location = folder;
@@ -103,10 +103,10 @@ public:
         return true;
     }
     std::wstring folder, fileName;
-    std::vector<Framework::FileDialogRequest> requests;
+    std::vector<Resources::FileDialogRequest> requests;
 };
 
-class Locations : public Framework::IFileDialogLocations {
+class Locations : public Resources::IFileDialogLocations {
 public:
     std::wstring get() override { return remembered; }
     void set(const std::wstring& folder) override { remembered = folder; }
@@ -143,7 +143,7 @@ public:
         boxes.push_back(box + "/" + std::to_string(buttons));
         return answer;
     }
-    Framework::IFileDialogLocations* iconLocation() override { return icons; }
+    Resources::IFileDialogLocations* iconLocation() override { return icons; }
     bool captureIcon(Zantiq::Orvella::Platform::ImageBuffer& icon, int size) override {
         if (captureSide == 0) return false;
         icon.makeSolidPicture(captureSide, captureSide / 2, 0xFF336699u);
@@ -151,7 +151,7 @@ public:
         return true;
     }
     std::wstring choose, renameTo, shownName;
-    Framework::IFileDialogLocations* icons = nullptr;
+    Resources::IFileDialogLocations* icons = nullptr;
     unsigned long captureSide = 0;
     int captureSize = 0;
     int answer = 1;
@@ -172,8 +172,8 @@ struct Exchange : Papers {
     AnsweringPanel panel;
     Locations locations;
     CollectedReports reports;
-    Exchange() { Framework::FileDialogPanel::set(&panel); }
-    ~Exchange() { Framework::FileDialogPanel::set(nullptr); }
+    Exchange() { Resources::FileDialogPanel::set(&panel); }
+    ~Exchange() { Resources::FileDialogPanel::set(nullptr); }
     std::string workspace() const { return scratch.path() + "/data/Orvella/Content/Default/"; }
     // A user library K in its own workspace folder, committed to disk.
     PaperLibrary* CommittedLibrary(const wchar_t* key, std::initializer_list<const wchar_t*> items) {

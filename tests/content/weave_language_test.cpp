@@ -215,7 +215,7 @@ TEST(WeaveLanguage, IndicesAreZeroBasedPositions) {
 TEST(WeaveLanguage, AlertsNameTheTextAndTheProblem) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter presenter;
-    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> slot{&presenter};
+    orvella_test::ScopedSlot<Zantiq::Orvella::Resources::AlertPresenterSlot> slot{&presenter};
     WeavePatternLanguage& language = PatternLanguage();
     language.initpats();
     language.sequence_definition(kShaftAlphabet);

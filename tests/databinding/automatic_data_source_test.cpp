@@ -195,11 +195,11 @@ TEST_F(Automatic, TheLastListenerLeavingDuringANotificationEndsTheSourceAfterIt)
 }
 
 // A formatter that counts its destructions.
-class CountedFormatter : public Framework::IDataFormatter {
+class CountedFormatter : public DataBinding::IDataFormatter {
 public:
     explicit CountedFormatter(int* destroyed) : mDestroyed(destroyed) {}
     ~CountedFormatter() override { ++*mDestroyed; }
-    std::wstring represent(const IDataSource*, Framework::IFormatHost*) override { return L""; }
+    std::wstring represent(const IDataSource*, DataBinding::IFormatHost*) override { return L""; }
     void parse(const std::wstring&, IDataSource*) override {}
 
 private:

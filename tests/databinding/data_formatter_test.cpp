@@ -17,11 +17,23 @@
 #include <vector>
 #include "support/test_support.h"
 
-using namespace Zantiq::Orvella::Framework;
+using Zantiq::Orvella::DataBinding::DegreeDataFormatter;
+using Zantiq::Orvella::DataBinding::DoubleDataFormatter;
+using Zantiq::Orvella::DataBinding::FloatDataFormatter;
+using Zantiq::Orvella::DataBinding::IDataFormatter;
+using Zantiq::Orvella::DataBinding::IMaskedEditDataFilter;
+using Zantiq::Orvella::DataBinding::INumericalMaskDataFormatter;
+using Zantiq::Orvella::DataBinding::PercentDataFormatter;
+using Zantiq::Orvella::DataBinding::PercentLogDataFormatter;
+using Zantiq::Orvella::DataBinding::UnitCharInterface;
+using Zantiq::Orvella::DataBinding::UnsignedIntegerDataFormatter;
+using Zantiq::Orvella::DataBinding::UserNumberFormat;
+using Zantiq::Orvella::DataBinding::UserNumberFormatSlot;
+namespace Testing = Zantiq::Orvella::DataBinding::Testing;
 using Zantiq::Orvella::DataBinding::IDataListener;
 using Zantiq::Orvella::DataBinding::IDataSource;
 using Zantiq::Orvella::DataBinding::TypedDataSource;
-using Zantiq::Orvella::Framework::Testing::FormatterTest;
+using Zantiq::Orvella::DataBinding::Testing::FormatterTest;
 
 namespace {
 

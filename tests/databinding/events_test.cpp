@@ -250,7 +250,7 @@ TEST(PropertyChanged, AnnouncementsReachEverySubscriber) {
 TEST(Names, TablesHoldDistinctTexts) {
     EXPECT_EQ(DataSourceNames::kTable.size(), 106u);
     EXPECT_EQ(EventResponderNames::kTable.size(), 17u);
-    EXPECT_EQ(Framework::Messages::kTable.size(), 14u);
+    EXPECT_EQ(DataBinding::Messages::kTable.size(), 14u);
     std::set<std::string_view> sourceTexts, responderTexts;
     for (const NameRow& row : DataSourceNames::kTable)
         EXPECT_TRUE(sourceTexts.insert(row.text).second) << row.constant;
@@ -266,7 +266,7 @@ TEST(Names, TablesHoldDistinctTexts) {
     EXPECT_EQ(DataSourceNames::kTable.front().text, "brush-tracker-source");
     EXPECT_EQ(DataSourceNames::kTable.back().text, "graphical-tooltips-enabled");
     EXPECT_EQ(EventResponderNames::kSelectLayerEvent, "onSelectLayer");
-    EXPECT_EQ(Framework::Messages::kApplication_FinishedLoading, "application-loaded");
+    EXPECT_EQ(DataBinding::Messages::kApplication_FinishedLoading, "application-loaded");
     EXPECT_EQ(kEventResponderTag, "event-responder:");
     EXPECT_EQ(kEventResponderTag.size(), 16u);
 }

@@ -15,11 +15,11 @@
 #include <string>
 #include <unistd.h>
 
-namespace Zantiq::Orvella::Framework::Testing {
+namespace Zantiq::Orvella::DataBinding::Testing {
 
 // Answers the monitor and memory questions with constants and hands out a
 // string table of its own.
-class FormatterServices final : public ICombinedServices {
+class FormatterServices final : public Framework::ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 768, 1024}; }
     void adjustRectForScrollBars(Platform::Rect&) const override {}
@@ -59,16 +59,16 @@ protected:
         const bool loaded = services.table.load(TKvoStringUTF8(std::string(file)), false, false);
         std::remove(file);
         ASSERT_TRUE(loaded);
-        AppServicesSlot::set(&services);
+        Framework::AppServicesSlot::set(&services);
         UserNumberFormatSlot::set(&numberFormat);
     }
     void TearDown() override {
         UserNumberFormatSlot::set(nullptr);
-        AppServicesSlot::set(nullptr);
+        Framework::AppServicesSlot::set(nullptr);
     }
 
     FormatterServices services;
     FixedNumberFormat numberFormat;
 };
 
-} // namespace Zantiq::Orvella::Framework::Testing
+} // namespace Zantiq::Orvella::DataBinding::Testing

@@ -11,9 +11,13 @@
 #include <limits>
 #include <string>
 
-using namespace Zantiq::Orvella::Framework;
+using Zantiq::Orvella::DataBinding::LogDataFormatter;
+using Zantiq::Orvella::DataBinding::MaskedEditDataFormatter;
+using Zantiq::Orvella::DataBinding::MonotonicDataFormatter;
+using Zantiq::Orvella::DataBinding::PercentScaleDataFormatter;
+using Zantiq::Orvella::DataBinding::ZeroLogDataFormatter;
 using Zantiq::Orvella::DataBinding::TypedDataSource;
-using Zantiq::Orvella::Framework::Testing::FormatterTest;
+using Zantiq::Orvella::DataBinding::Testing::FormatterTest;
 
 namespace {
 

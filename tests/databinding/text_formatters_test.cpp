@@ -18,11 +18,20 @@
 #include <unistd.h>
 #include "support/test_support.h"
 
-using namespace Zantiq::Orvella::Framework;
+using Zantiq::Orvella::DataBinding::DPIDataFormatter;
+using Zantiq::Orvella::DataBinding::IFormatHost;
+using Zantiq::Orvella::DataBinding::IPathDataFormatterHost;
+using Zantiq::Orvella::DataBinding::IPathDisplayServices;
+using Zantiq::Orvella::DataBinding::PathDataFormatter;
+using Zantiq::Orvella::DataBinding::PathDisplayServices;
+using Zantiq::Orvella::DataBinding::PathDisplaySlot;
+using Zantiq::Orvella::DataBinding::PixelDataFormatter;
+using Zantiq::Orvella::DataBinding::PresetDataFormatter;
+using Zantiq::Orvella::DataBinding::StringDataFormatter;
 using Zantiq::Orvella::DataBinding::IChannel;
 using Zantiq::Orvella::DataBinding::Pair;
 using Zantiq::Orvella::DataBinding::TypedDataSource;
-using Zantiq::Orvella::Framework::Testing::FormatterTest;
+using Zantiq::Orvella::DataBinding::Testing::FormatterTest;
 
 namespace {
 

@@ -226,7 +226,7 @@ public:
 class GridPaperScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         Zantiq::Orvella::Document::attach_document_script_handlers();
@@ -239,7 +239,7 @@ protected:
         GridPaperEffect::set(nullptr);
         kill_all_sessions();
         terminate_script_tables();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
     }
     orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     Alerts alerts;

@@ -18,7 +18,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 
 namespace {
 
-namespace fw = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 
 // Keeps the process-wide grid as each test found it.
 class GridTest : public ::testing::Test {
@@ -196,7 +196,7 @@ TEST_F(GridTest, UnsoundSettingsRecordsAreRefusedWhole) {
 }
 
 // A preset store that keeps records in memory.
-class MemoryStore : public fw::IPresetRecordStore {
+class MemoryStore : public Resources::IPresetRecordStore {
 public:
     bool DoesPresetExist(unsigned int type, const TKvoStringUTF8& name) override {
         return records.count(Key(type, name)) != 0;
@@ -221,7 +221,7 @@ public:
 
 TEST_F(GridTest, SettingsKeptInThePresetStoreUnderCurrentGrid) {
     MemoryStore store;
-    orvella_test::ScopedSlot<fw::PresetRecordStoreSlot> restorePresetRecordStore(&store);
+    orvella_test::ScopedSlot<Resources::PresetRecordStoreSlot> restorePresetRecordStore(&store);
     EXPECT_EQ(restore_grid_settings(), Picture::guide_record_status::unknown_type); // nothing saved yet
 
     Picture::global_grid_data().h_spacing = 33.0f;

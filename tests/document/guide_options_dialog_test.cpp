@@ -68,7 +68,7 @@ TEST_F(GuideOptionsTest, ShowsThePositionInTheRulerUnitAndAppliesTheConfirmedAns
     bool formatterIsTheDialog = false, inputEnabled = false;
     dialogs.user = [&] {
         shownValue = registered_source<float>("Guide-Dlg-PosValue")->getValue();
-        auto* formatter = registered_source<Zantiq::Orvella::Framework::IDataFormatter*>("Guid-Dlg-PosFormat")->getValue();
+        auto* formatter = registered_source<Zantiq::Orvella::DataBinding::IDataFormatter*>("Guid-Dlg-PosFormat")->getValue();
         formatterIsTheDialog = dynamic_cast<GuideOptionDialog*>(formatter) != nullptr;
         inputEnabled = registered_source<bool>("Guide-Dlg-InputEnabled")->getValue();
         registered_source<float>("Guide-Dlg-PosValue")->setValue(1.5f, nullptr);

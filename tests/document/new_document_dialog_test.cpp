@@ -15,13 +15,13 @@ namespace {
 
 using namespace Zantiq::Orvella::Document;
 namespace db = Zantiq::Orvella::DataBinding;
-namespace fw = Zantiq::Orvella::Framework;
+namespace DataBinding = Zantiq::Orvella::DataBinding;
 
 using orvella_test::registered_source;
 
 // The text a formatter source shows for a value source.
 std::wstring Shown(const std::string& formatter, const std::string& value) {
-    fw::IDataFormatter* f = registered_source<fw::IDataFormatter*>(formatter)->getValue();
+    DataBinding::IDataFormatter* f = registered_source<DataBinding::IDataFormatter*>(formatter)->getValue();
     return f->represent(db::BindingServices()->findDataSource(value, false), nullptr);
 }
 
@@ -78,7 +78,7 @@ TEST_F(NewDocumentDialogTest, UnitsConvertTheShownValuesAndFollowTheResolution) 
     registered_source<int16_t>("Dialog-FileNew-DimUnit")->setValue(2, nullptr); // centimetres
     EXPECT_EQ(Shown("Dialog-FileNew-Dim-Format", "Dialog-FileNew-Width"), L"42.333");
     // The largest side limits what may be typed: 16382 / (300 / 2.54) cm.
-    fw::IDataFormatter* cm = registered_source<fw::IDataFormatter*>("Dialog-FileNew-Dim-Format")->getValue();
+    DataBinding::IDataFormatter* cm = registered_source<DataBinding::IDataFormatter*>("Dialog-FileNew-Dim-Format")->getValue();
     cm->parse(L"1000", db::BindingServices()->findDataSource("Dialog-FileNew-Width", false));
     EXPECT_NEAR(registered_source<float>("Dialog-FileNew-Width")->getValue(), 16382.0f, 0.5f);
 
@@ -100,7 +100,7 @@ TEST_F(NewDocumentDialogTest, UnitsConvertTheShownValuesAndFollowTheResolution) 
 TEST(NewDocumentFormatters, PresetNamesOfResolutionAndOrientation) {
     install_new_document_formatters(true);
     db::TypedDataSource<float> resolution(0.0f);
-    fw::IDataFormatter* named = registered_source<fw::IDataFormatter*>("Dialog-FileNew-Format-Resolution")->getValue();
+    DataBinding::IDataFormatter* named = registered_source<DataBinding::IDataFormatter*>("Dialog-FileNew-Format-Resolution")->getValue();
     const std::wstring screen = [&] {
         resolution.setValue(96.0f, nullptr);
         return named->represent(&resolution, nullptr);
@@ -120,7 +120,7 @@ TEST(NewDocumentFormatters, PresetNamesOfResolutionAndOrientation) {
     EXPECT_EQ(resolution.getValue(), 96.0f);
 
     db::TypedDataSource<bool> orientation(true);
-    fw::IDataFormatter* side = registered_source<fw::IDataFormatter*>("Dialog-FileNew-Format-Orientation")->getValue();
+    DataBinding::IDataFormatter* side = registered_source<DataBinding::IDataFormatter*>("Dialog-FileNew-Format-Orientation")->getValue();
     const std::wstring landscape = side->represent(&orientation, nullptr);
     orientation.setValue(false, nullptr);
     EXPECT_NE(side->represent(&orientation, nullptr), landscape);

@@ -66,10 +66,10 @@ class BrightnessContrastEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(previousAlerts);
         Im::transfer_tables().set_unity();
         EffectsTest::TearDown();
     }
@@ -91,7 +91,7 @@ protected:
         return applied;
     }
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
+    Zantiq::Orvella::Resources::IAlertPresenter* previousAlerts = nullptr;
 };
 
 TEST_F(BrightnessContrastEffectTest, ValuesOutsideTheRangeAreRefusedAndTheEndsTaken) {

@@ -43,14 +43,14 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         Fx::attach_depth_of_field_effect();
-        previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(previousAlerts);
         EffectsTest::TearDown();
     }
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
+    Zantiq::Orvella::Resources::IAlertPresenter* previousAlerts = nullptr;
     // A dark and light checkerboard of 3-pixel squares.
     static Image Checks(int width, int height) {
         Image out(size_t(width) * size_t(height));

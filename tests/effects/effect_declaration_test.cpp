@@ -109,8 +109,8 @@ TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEnt
 TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     ASSERT_FALSE(Fx::declared_effects().empty());
     std::set<std::string> faceKeywords;
-    namespace Brush = Zantiq::Orvella::Brush;
-    for (const Brush::BrushSetting* s : Brush::brush_script_controls()) faceKeywords.insert(s->control.script.keyword);
+    namespace BrushDef = Zantiq::Orvella::BrushDef;
+    for (const BrushDef::BrushSetting* s : BrushDef::brush_script_controls()) faceKeywords.insert(s->control.script.keyword);
     std::map<std::string, std::string> recorded =
         script_test::RecordedHandlerLines("script/builtin_handlers.tsv", faceKeywords);
     const std::map<std::string, std::string> declared =
@@ -789,7 +789,7 @@ TEST_F(EffectDeclarations, ARefusedValuesAlertNamesItsLineAndField) {
     Fx::attach_distress_effect();
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    auto* before = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    auto* before = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     const struct {
         const char* line;
         const char* says;
@@ -805,7 +805,7 @@ TEST_F(EffectDeclarations, ARefusedValuesAlertNamesItsLineAndField) {
         EXPECT_FALSE(record.forms.read) << c.line;
         EXPECT_NE(record.alert.find(c.says), std::string::npos) << c.line << ": " << record.alert;
     }
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(before);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(before);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ namespace effects_test {
 namespace {
 
 namespace DB = Zantiq::Orvella::DataBinding;
-namespace FW = Zantiq::Orvella::Framework;
+namespace DataBinding = Zantiq::Orvella::DataBinding;
 
 // A program with a document window: the grid can be shown.
 struct WindowGridHost : IGridHost {
@@ -237,11 +237,11 @@ TEST_F(GridPaperTest, AUnitStoresItsNumberAndSetsItsFormatterOnlyWhenItHasOne) {
     doc->resolution = 300.0f;
     Fx::GridPaperDialog dialog(false);
     ASSERT_TRUE(dialog.initialize());
-    auto* format = Source<FW::IDataFormatter*>(Fx::kGridPaperHorizontalFormatName);
+    auto* format = Source<DataBinding::IDataFormatter*>(Fx::kGridPaperHorizontalFormatName);
     auto* unit = Source<short>(Fx::kGridPaperHorizontalUnitName);
     ASSERT_TRUE(format && unit);
-    FW::IDataFormatter* pixels = format->getValue();
-    EXPECT_NE(dynamic_cast<FW::UnsignedIntegerDataFormatter*>(pixels), nullptr) << "pixels at first";
+    DataBinding::IDataFormatter* pixels = format->getValue();
+    EXPECT_NE(dynamic_cast<DataBinding::UnsignedIntegerDataFormatter*>(pixels), nullptr) << "pixels at first";
     const struct {
         short index;
         int16_t stored;
@@ -249,7 +249,7 @@ TEST_F(GridPaperTest, AUnitStoresItsNumberAndSetsItsFormatterOnlyWhenItHasOne) {
     } cases[] = {{1, 2, 300.0f}, {2, 3, 300.0f / 2.54f}, {6, 7, 0}, {-1, 0, 0}, {5, 6, 600.0f}, {0, 1, -1}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.index);
-        FW::IDataFormatter* was = format->getValue();
+        DataBinding::IDataFormatter* was = format->getValue();
         unit->setValue(k.index, nullptr);
         EXPECT_EQ(dialog.settings().units_x, k.stored);
         if (k.scale == 0) {
@@ -257,7 +257,7 @@ TEST_F(GridPaperTest, AUnitStoresItsNumberAndSetsItsFormatterOnlyWhenItHasOne) {
         } else if (k.scale < 0) {
             EXPECT_EQ(format->getValue(), pixels);
         } else {
-            auto* f = dynamic_cast<FW::FloatDataFormatter*>(format->getValue());
+            auto* f = dynamic_cast<DataBinding::FloatDataFormatter*>(format->getValue());
             ASSERT_NE(f, nullptr);
             EXPECT_FLOAT_EQ(f->getDataScaleFactor(), k.scale);
         }

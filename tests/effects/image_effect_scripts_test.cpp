@@ -68,7 +68,7 @@ uint32_t LengthOfLast(const std::vector<unsigned char>& bytes) {
     return last;
 }
 
-class KeyedAlerts : public Zantiq::Orvella::Framework::IAlertPresenter {
+class KeyedAlerts : public Zantiq::Orvella::Resources::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring& text, int) override {
         shown.push_back(std::string(text.begin(), text.end()));
@@ -97,15 +97,15 @@ protected:
         EffectsTest::SetUp();
         Fx::attach_declared_effects();
         Fx::attach_image_processing_effects();
-        previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(previousAlerts);
         aborted = false;
         EffectsTest::TearDown();
     }
     KeyedAlerts alerts;
-    Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
+    Zantiq::Orvella::Resources::IAlertPresenter* previousAlerts = nullptr;
 };
 
 TEST_F(ImageEffectScriptsTest, LinesAreHeldToTheirRangesAndPrintAsWritten) {

@@ -29,7 +29,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Two stores of records by name: the user's, and the program's own, which
 // nothing deletes from.
-class RecipeStores : public Zantiq::Orvella::Framework::IPresetRecordStore {
+class RecipeStores : public Zantiq::Orvella::Resources::IPresetRecordStore {
 public:
     bool DoesPresetExist(unsigned int type, const TKvoStringUTF8& name) override {
         return type == Fx::kMarblingRecipeType && (user.count(key(name)) || own.count(key(name)));
@@ -73,7 +73,7 @@ public:
     int refusedAdds = 0;              // adds that fail (a full disk), the next ones first
 };
 
-struct RecipeAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
+struct RecipeAlerts : Zantiq::Orvella::Resources::IAlertPresenter {
     signed char showMessage(const std::wstring& text, int) override {
         shown.push_back(text);
         return answer;
@@ -107,14 +107,14 @@ class MarblingRecipesTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        previousStore = Zantiq::Orvella::Framework::PresetRecordStoreSlot::set(&stores);
-        previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        previousStore = Zantiq::Orvella::Resources::PresetRecordStoreSlot::set(&stores);
+        previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         dialogs.install();
     }
     void TearDown() override {
         dialogs.uninstall();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
-        Zantiq::Orvella::Framework::PresetRecordStoreSlot::set(previousStore);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(previousAlerts);
+        Zantiq::Orvella::Resources::PresetRecordStoreSlot::set(previousStore);
         EffectsTest::TearDown();
     }
     // The load dialog run with row `row` chosen and OK (or Cancel).
@@ -132,8 +132,8 @@ protected:
     RecipeStores stores;
     RecipeAlerts alerts;
     app_test::AnsweringDialogHost dialogs;
-    Zantiq::Orvella::Framework::IPresetRecordStore* previousStore = nullptr;
-    Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
+    Zantiq::Orvella::Resources::IPresetRecordStore* previousStore = nullptr;
+    Zantiq::Orvella::Resources::IAlertPresenter* previousAlerts = nullptr;
 };
 
 TEST(MarblingRecipe, TheRecordHoldsCountQualityAndFortyTwoBytesAStep) {

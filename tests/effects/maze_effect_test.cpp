@@ -32,10 +32,10 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         Fx::attach_maze_effect();
-        previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(previousAlerts);
         EffectsTest::TearDown();
     }
     static Fx::MazeSettings Settings(int thickness, int32_t seed, bool solve = false) {
@@ -86,7 +86,7 @@ protected:
 
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
+    Zantiq::Orvella::Resources::IAlertPresenter* previousAlerts = nullptr;
 };
 
 TEST_F(MazeEffectTest, ARunDrawsTheMazeInOneStepRecordsItsLineAndReplaysToTheSamePixels) {

@@ -158,7 +158,7 @@ class MosaicScriptTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         Fx::attach_mosaic_scripts();
         aborted = false;
     }
@@ -166,7 +166,7 @@ protected:
         if (doc) Picture::free_mosaic_lists(&doc->mosaic_tiles, &doc->mosaic_attributes);
         EffectsTest::TearDown();
         Registered<Picture::IMosaicEffect>::set(nullptr);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(previousAlerts);
         aborted = false;
     }
     void UseMosaic() { Registered<Picture::IMosaicEffect>::set(&mosaic); }
@@ -192,7 +192,7 @@ protected:
     orvella_test::ShippedStrings strings;
     RecordingMosaicEffect mosaic;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
+    Zantiq::Orvella::Resources::IAlertPresenter* previousAlerts = nullptr;
     Picture::canvas* doc = nullptr;
 };
 

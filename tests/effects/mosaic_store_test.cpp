@@ -69,7 +69,7 @@ class MosaicStoreTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         previousMosaic = Registered<Picture::IMosaicEffect>::set(nullptr);
         previousRecords = Registered<FileIO::INativeDocumentRecords>::set(nullptr);
         previousParts = Registered<Picture::IDocumentParts>::set(nullptr);
@@ -84,7 +84,7 @@ protected:
         Registered<FileIO::INativeDocumentRecords>::set(previousRecords);
         Registered<Picture::IMosaicEffect>::set(previousMosaic);
         Zantiq::Orvella::Utility::TileMemoryPreparer::set(nullptr);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(previousAlerts);
     }
 
     // A tile of the given colour laid with the given settings, a square of
@@ -155,7 +155,7 @@ protected:
 
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
+    Zantiq::Orvella::Resources::IAlertPresenter* previousAlerts = nullptr;
     Picture::IMosaicEffect* previousMosaic = nullptr;
     FileIO::INativeDocumentRecords* previousRecords = nullptr;
     Picture::IDocumentParts* previousParts = nullptr;

@@ -14,14 +14,14 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         Fx::attach_negative_effect();
-        previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(previousAlerts);
         EffectsTest::TearDown();
     }
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
+    Zantiq::Orvella::Resources::IAlertPresenter* previousAlerts = nullptr;
 };
 
 TEST_F(NegativeEffectTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecorded) {

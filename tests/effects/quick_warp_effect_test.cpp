@@ -35,7 +35,7 @@ std::string WarpPrinted(const std::string& line, bool* read) {
     return WarpBody(orvella_test::session_to_text(orvella_test::session_from_text(kWarpScriptHead + line, read)));
 }
 
-struct WarpAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
+struct WarpAlerts : Zantiq::Orvella::Resources::IAlertPresenter {
     signed char showMessage(const std::wstring& text, int) override {
         shown.push_back(std::string(text.begin(), text.end()));
         return 1;
@@ -63,10 +63,10 @@ protected:
         (void)manager->registerEffect(Fx::kQuickWarpName, std::make_unique<Fx::QuickWarpEffect>());
         Fx::attach_quick_warp_effect();
         Fx::attach_warp_scripts();
-        previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(previousAlerts);
         Fx::MarblingScript::set(nullptr);
         aborted = false;
         EffectsTest::TearDown();
@@ -78,7 +78,7 @@ protected:
         return applied;
     }
     WarpAlerts alerts;
-    Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
+    Zantiq::Orvella::Resources::IAlertPresenter* previousAlerts = nullptr;
 };
 
 TEST_F(QuickWarpEffectTest, LinesAreRefusedOutsideTheirRangesAndPrintAsWritten) {

@@ -39,9 +39,10 @@ namespace {
 namespace DB = Zantiq::Orvella::DataBinding;
 namespace Doc = Zantiq::Orvella::Document;
 namespace Framework = Zantiq::Orvella::Framework;
-using Framework::CanvasSurfaceLightingDialog;
+namespace Effects = Zantiq::Orvella::Effects;
+using Effects::CanvasSurfaceLightingDialog;
 using Zantiq::Orvella::Effects::SemiModalDialog;
-using LightingDialogHost = Framework::CanvasSurfaceLightingSemiModalDialog<CanvasSurfaceLightingDialog>;
+using LightingDialogHost = Effects::CanvasSurfaceLightingSemiModalDialog<CanvasSurfaceLightingDialog>;
 
 template <class T> DB::TypedDataSource<T>* LightingSource(const char* name) {
     return dynamic_cast<DB::TypedDataSource<T>*>(DB::DataSourceRegistry::instance()->find(std::string(name), false));
@@ -136,7 +137,7 @@ protected:
     }
     // Opens the dialog from its entry; the open one.
     LightingDialogHost* Open() {
-        EXPECT_TRUE(Framework::canvas_surface_lighting(doc));
+        EXPECT_TRUE(Effects::canvas_surface_lighting(doc));
         auto* open = dynamic_cast<LightingDialogHost*>(SemiModalDialog::current());
         EXPECT_NE(open, nullptr);
         return open;
@@ -534,7 +535,7 @@ TEST_F(SurfaceLightingTest, ARefusedOpeningChangesNothing) {
     };
     auto* other = new Other;
     ASSERT_TRUE(other->open());
-    EXPECT_FALSE(Framework::canvas_surface_lighting(doc));
+    EXPECT_FALSE(Effects::canvas_surface_lighting(doc));
     EXPECT_EQ(SemiModalDialog::current(), other);
     EXPECT_EQ(Record(*e), before);
     EXPECT_TRUE(doc->impasto_enabled);

@@ -109,7 +109,7 @@ class TessApplyTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         Fx::attach_mosaic_scripts();
         Registered<Picture::IMosaicEffect>::set(&mosaic);
         doc = Shown(60, 80);
@@ -120,7 +120,7 @@ protected:
         if (doc) Picture::free_mosaic_lists(&doc->mosaic_tiles, &doc->mosaic_attributes);
         EffectsTest::TearDown();
         Registered<Picture::IMosaicEffect>::set(nullptr);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(previousAlerts);
         aborted = false;
     }
     std::vector<TessTestTile*> Tiles() const {
@@ -166,7 +166,7 @@ protected:
     orvella_test::ShippedStrings strings;
     TessRecordingMosaic mosaic;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
+    Zantiq::Orvella::Resources::IAlertPresenter* previousAlerts = nullptr;
     Tess::TessellationPanel panel;
     Picture::canvas* doc = nullptr;
 };

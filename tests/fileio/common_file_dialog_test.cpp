@@ -10,7 +10,12 @@
 
 namespace FileIO = Zantiq::Orvella::FileIO;
 
-using namespace Zantiq::Orvella::Framework;
+using Zantiq::Orvella::FileIO::CommonFileDialog;
+using Zantiq::Orvella::FileIO::FileOpenDialog;
+using Zantiq::Orvella::FileIO::FileSaveDialog;
+using Zantiq::Orvella::Resources::FileDialogAnswer;
+using Zantiq::Orvella::Resources::FileDialogRequest;
+using Zantiq::Orvella::Resources::IFileDialogPanel;
 
 namespace {
 
@@ -54,7 +59,7 @@ TEST(CommonFileDialog, TypesFiltersAndCaptions) {
 
 TEST(CommonFileDialog, RunsThroughTheRegisteredPanel) {
     AnsweringPanel panel;
-    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::FileDialogPanel> registered(&panel);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Resources::FileDialogPanel> registered(&panel);
     FileOpenDialog dialog;
     dialog.addType(FileIO::FourCharCode("????"));
     dialog.addType(FileIO::FourCharCode("RIFF"));

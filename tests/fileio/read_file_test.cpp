@@ -19,9 +19,9 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
-using Zantiq::Orvella::Framework::FileDialogAnswer;
-using Zantiq::Orvella::Framework::FileDialogRequest;
-using Zantiq::Orvella::Framework::IFileDialogPanel;
+using Zantiq::Orvella::Resources::FileDialogAnswer;
+using Zantiq::Orvella::Resources::FileDialogRequest;
+using Zantiq::Orvella::Resources::IFileDialogPanel;
 
 class ChoosingPanel : public IFileDialogPanel {
 public:
@@ -74,7 +74,7 @@ TEST_F(ReadFileTest, TheOpenDialogChoosesTheFileAndItsFolderIsRemembered) {
     ChoosingPanel panel;
     panel.folder = wide(mStore.root());
     panel.file = L"doc.rif";
-    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::FileDialogPanel> registered(&panel);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Resources::FileDialogPanel> registered(&panel);
     FileIO::ReadFileRequest request;
     request.title = L"Open a picture";
     const FileIO::ReadFileOutcome out = FileIO::read_file("", request);

@@ -37,8 +37,8 @@ std::vector<std::string> folderNames(const std::string& folder) {
 
 // What a progress report shows: the panel's fractions and titles, the busy
 // cursor's frames and the end of the outermost report.
-class SeenProgress : public Zantiq::Orvella::Framework::IProgressPanel,
-                     public Zantiq::Orvella::Framework::IProgressHost {
+class SeenProgress : public Zantiq::Orvella::Resources::IProgressPanel,
+                     public Zantiq::Orvella::Resources::IProgressHost {
 public:
     void show(const std::wstring& title) override { titles.push_back(title); }
     void setFraction(float fraction) override { fractions.push_back(fraction); }
@@ -181,8 +181,8 @@ TEST_F(SavePipelineTest, SavingAndOpeningReportTheirProgress) {
     Layer(c, Rect{10, 10, 190, 290}, 4)->name.FromUTF8("one");
     Layer(c, Rect{0, 0, 200, 300}, 7)->name.FromUTF8("two");
     SeenProgress seen;
-    Zantiq::Orvella::Framework::ProgressPanel::set(&seen);
-    Zantiq::Orvella::Framework::ProgressHost::set(&seen);
+    Zantiq::Orvella::Resources::ProgressPanel::set(&seen);
+    Zantiq::Orvella::Resources::ProgressHost::set(&seen);
     static FastProgressClock fast_clock;
     EventClock::set(&fast_clock);
     const struct {
@@ -208,6 +208,6 @@ TEST_F(SavePipelineTest, SavingAndOpeningReportTheirProgress) {
         EXPECT_EQ(pg_bar_stack, 0);
     }
     EventClock::set(nullptr);
-    Zantiq::Orvella::Framework::ProgressPanel::set(nullptr);
-    Zantiq::Orvella::Framework::ProgressHost::set(nullptr);
+    Zantiq::Orvella::Resources::ProgressPanel::set(nullptr);
+    Zantiq::Orvella::Resources::ProgressHost::set(nullptr);
 }

@@ -25,7 +25,7 @@ class ImagingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mStore.start();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         mThreads = omp_get_max_threads();
     }
     void TearDown() override {
@@ -34,7 +34,7 @@ protected:
         mDocuments.clear();
         for (Zantiq::Orvella::RIP::IPictureDatabase* db : mDatabases) Zantiq::Orvella::Picture::tile_store::dispose(db);
         mDatabases.clear();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         mStore.end();
     }
 

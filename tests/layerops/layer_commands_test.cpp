@@ -145,7 +145,7 @@ TEST_F(LayerCommandsTest, TheSwitchesRecordAndPlayBack) {
 TEST_F(LayerCommandsTest, ACheckBoxLineWithAnotherWordIsRefusedWithItsMessage) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     for (const char* keyword : {"show_selection_marquee", "drop_with_mask", "auto_select_layer",
                                 "preserve_transparency", "pick_up_underlying_color"}) {
         for (const char* rest : {" maybe\n", " maybe\ndeselect\n", "\n", " 1\n"}) {
@@ -162,7 +162,7 @@ TEST_F(LayerCommandsTest, ACheckBoxLineWithAnotherWordIsRefusedWithItsMessage) {
         orvella_test::session_from_text(std::string(keyword) + " unchecked\n", &ok);
         EXPECT_TRUE(ok) << keyword;
     }
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
 }
 
 } // namespace
@@ -227,7 +227,7 @@ namespace {
 TEST_F(LayerCommandsTest, ACommitThatCannotBeMadeKeepsTheLayerAndLeavesNoStep) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     Picture::layer* l = nullptr;
     Picture::canvas* c = WithPatch(&l);
     const int entries = countqueue(&c->undo_queue);
@@ -240,7 +240,7 @@ TEST_F(LayerCommandsTest, ACommitThatCannotBeMadeKeepsTheLayerAndLeavesNoStep) {
     EXPECT_EQ(c->selected_cruiser, l);
     EXPECT_EQ(Names(c).size(), 1u);
     EXPECT_EQ(countqueue(&c->undo_queue), entries);
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
 }
 
 } // namespace
@@ -263,7 +263,7 @@ TEST_F(LayerCommandsTest, RestoringPathSelectionsIsOneUndoStepAndNeedsARestorabl
     Ops::LayerPaths::set(&paths);
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     Picture::layer* l = nullptr;
     Picture::canvas* c = WithPatch(&l);
     l->has_mask_selection = true;
@@ -290,7 +290,7 @@ TEST_F(LayerCommandsTest, RestoringPathSelectionsIsOneUndoStepAndNeedsARestorabl
     EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
     ASSERT_FALSE(alerts.shown.empty());
     EXPECT_EQ(alerts.shown.back(), alerts.textOf("1_359")) << alerts.shown.back();
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
     Ops::LayerPaths::set(nullptr);
 }
 

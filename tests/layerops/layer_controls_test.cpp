@@ -243,7 +243,7 @@ TEST_F(LayerControlsTest, AFeatherReachesTheCurrentLayersPathSelectionsInOneUndo
 TEST_F(LayerControlsTest, AFeatherNeedsPathSelectionsAndNoPixelSelection) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     Picture::canvas* c = Shown(8, 8);
     Picture::layer* l = Layer(c);
     l->feather = 0x8000;
@@ -268,7 +268,7 @@ TEST_F(LayerControlsTest, AFeatherNeedsPathSelectionsAndNoPixelSelection) {
         ASSERT_FALSE(alerts.shown.empty());
         EXPECT_EQ(alerts.shown.back(), alerts.textOf("1_348")) << alerts.shown.back();
     }
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
 }
 
 TEST_F(LayerControlsTest, ALineWidthReachesTheSelectedShapesInOneUndoStepAndReplays) {
@@ -307,7 +307,7 @@ TEST_F(LayerControlsTest, ALineWidthReachesTheSelectedShapesInOneUndoStepAndRepl
 
 TEST_F(LayerControlsTest, FeatherAndLineWidthValuesOutsideTheirRangesAreRefusedWithTheirLine) {
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     for (const char* text : {"floating_feather 1\nfloating_feather 50.5\n", "floating_feather 1\nfloating_feather -1\n",
                              "shape_linewidth 1\nshape_linewidth 100.5\n", "shape_linewidth 1\nshape_linewidth -2\n"}) {
         alerts.shown.clear();
@@ -323,7 +323,7 @@ TEST_F(LayerControlsTest, FeatherAndLineWidthValuesOutsideTheirRangesAreRefusedW
         EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(line, &ok)), line);
         EXPECT_TRUE(ok);
     }
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
 }
 
 } // namespace

@@ -126,7 +126,7 @@ TEST_F(LayerResizeTest, ATrimThatDoesNotApplyLeavesNoStepAndRecordsNothing) {
 TEST_F(LayerResizeTest, ATrimWithoutAnUndoStepShowsTheAlertAndChangesNothing) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     Picture::layer* l = nullptr;
     Picture::canvas* c = WithSquare(&l);
     const LayerShape before = ShapeOf(l);
@@ -138,7 +138,7 @@ TEST_F(LayerResizeTest, ATrimWithoutAnUndoStepShowsTheAlertAndChangesNothing) {
     EXPECT_EQ(ShapeOf(l), before);
     ASSERT_FALSE(alerts.shown.empty());
     EXPECT_EQ(alerts.shown.back(), alerts.textOf("1_249")) << alerts.shown.back();
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
 }
 
 TEST_F(LayerResizeTest, ExpandingGrowsTheLayerInOneUndoStep) {

@@ -108,7 +108,7 @@ TEST_F(LayerConvertTest, ShapesAndTextMergeThroughTheirTemporaryLayersInTheirOrd
     }
     // A shape that can't be drawn is left out after alert 11; the rest merges.
     orvella_test::RecordingAlertPresenter alerts;
-    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Resources::AlertPresenterSlot> presenter(&alerts);
     vectors.fail = true;
     vectors.shadow_behind = true;
     Picture::layer* without = collapse_group_2(g);
@@ -445,7 +445,7 @@ TEST_F(LayerTokensTest, ALayerThatCannotBeConvertedStays) {
     s->selected = true;
     model->set_floating_picture(c, s, false, false);
     orvella_test::RecordingAlertPresenter alerts;
-    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Resources::AlertPresenterSlot> presenter(&alerts);
     convert_run run;
     convert_to_floater_proc(*model, s, run);
     EXPECT_TRUE(run.undo_going);

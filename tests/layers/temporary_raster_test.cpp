@@ -74,7 +74,7 @@ TEST_F(TemporaryRasterTest, ShapesAreDrawnIntoRenderingsKeptUntilReleased) {
     FillOnly vectors;
     orvella_test::ScopedSlot<VectorLayers> registered(&vectors);
     orvella_test::RecordingAlertPresenter alerts;
-    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Resources::AlertPresenterSlot> presenter(&alerts);
     Picture::canvas* c = Document(40, 40);
     Picture::cruiser_group* g = Group(c);
     Picture::shape* drawn = Opaque(g, Rect{0, 0, 4, 4});

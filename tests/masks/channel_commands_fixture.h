@@ -31,7 +31,7 @@ class ChannelCommandsTest : public ChannelsTest {
 protected:
     void SetUp() override {
         ChannelsTest::SetUp();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         Zantiq::Orvella::Masks::attach_channel_scripts(true);
@@ -52,7 +52,7 @@ protected:
                 dispose_cruiser(Zantiq::Orvella::Picture::cruiser::FromLink(first));
             }
         }
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         ChannelsTest::TearDown();
     }
 

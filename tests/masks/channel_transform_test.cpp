@@ -205,7 +205,7 @@ TEST_F(ChannelTransformTest, AFailedTransformLeavesTheChannelAndIsReported) {
     const Values before = Read(m, 16, 20);
     RIP::IPictureDatabase* database = m->database.get();
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     // Refused at each of the rotation's three databases, and the flip's one.
     for (int refuse_at = 1; refuse_at <= 3; ++refuse_at) {
         SCOPED_TRACE(refuse_at);
@@ -247,7 +247,7 @@ TEST_F(ChannelTransformTest, AFailedTransformLeavesTheChannelAndIsReported) {
     ASSERT_TRUE(Masks::flip_picture_channels(c, false));
     EXPECT_EQ(Read(m, 16, 20)[0], before[15]);
     EXPECT_EQ(Read(second, 16, 20)[15], before[0]);
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
 }
 
 } // namespace

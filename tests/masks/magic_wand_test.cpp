@@ -55,10 +55,10 @@ protected:
         FreshWand();
         Masks::attach_wand_scripts(true);
         Masks::attach_wand_settings();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         Masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
         FreshWand();
         TransferTest::TearDown();

@@ -93,7 +93,7 @@ TEST_F(PathBodyScriptTest, BodiesThatAreNotReadablePathSelectionsAreRefused) {
         {"a size beyond the largest", "path_body \"a\" \"b\" size 1000001\n"},
     };
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         alerts.shown.clear();
@@ -103,7 +103,7 @@ TEST_F(PathBodyScriptTest, BodiesThatAreNotReadablePathSelectionsAreRefused) {
         EXPECT_FALSE(alerts.shown.empty()) << "the reader says why";
         EXPECT_EQ(orvella_test::session_to_text(session), "") << "no token is written";
     }
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
 }
 
 // The token: header, the names' size, each name padded to an even size, the
@@ -144,13 +144,13 @@ TEST_F(PathBodyScriptTest, TheTokenHoldsThePaddedNamesThenTheBytes) {
     // A replay reads the whole token and refuses bytes that are not path
     // selections, without an alert.
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     EXPECT_TRUE(handle(kRequestReplay, session));
     std::vector<unsigned char> damaged = session;
     damaged[head.size()] = 'X';
     EXPECT_FALSE(handle(kRequestReplay, damaged));
     EXPECT_TRUE(alerts.shown.empty());
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
 }
 
 } // namespace

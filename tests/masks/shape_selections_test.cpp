@@ -83,7 +83,7 @@ double TwiceArea(const frisket* f) {
 
 std::array<int, 4> Edges(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
 
-struct KeptAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
+struct KeptAlerts : Zantiq::Orvella::Resources::IAlertPresenter {
     signed char showMessage(const std::wstring& text, int) override {
         texts.push_back(text);
         return 1;
@@ -113,10 +113,10 @@ protected:
         ASSERT_TRUE(Masks::paths_init());
         Masks::install_path_rendering(); // undo clears and renders the mask through it
         Masks::attach_shape_selection_script(true);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         Masks::attach_shape_selection_script(false);
         for (Picture::canvas* c : mCanvases) {
             DisposeMembers(c);

@@ -152,12 +152,12 @@ TEST_F(PointTable, RefillLaysTheSamplesIntoTheRampAndItsEndIntoTheRest) {
 TEST_F(PointTable, ATableThatCannotBeHadAlertsOnceAndSamplesBlack) {
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
-    auto* previous = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    auto* previous = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     table.failNextMake = true;
     C::Gradient source;
     Store(source, ThreePoints(0xFF0000), 3);
     EXPECT_FALSE(table.load(source));
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(previous);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(previous);
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("1_11"));
     EXPECT_FALSE(table.made());

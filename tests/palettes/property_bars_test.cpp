@@ -15,7 +15,7 @@
 #include "palettes/shape_text_bars.h"
 #include "support/test_support.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -216,8 +216,8 @@ TEST_F(PropertyBarsTest, TextBarShowsTheTextLayerAndItsPickDoesNotLoop) {
 
 // ---------------------------------------------------------------- brush context
 
-Brush::BrushDefinition BarBrush(int32_t dab, int16_t pen = 0, int16_t source = 0) {
-    Brush::BrushDefinition b;
+BrushDef::BrushDefinition BarBrush(int32_t dab, int16_t pen = 0, int16_t source = 0) {
+    BrushDef::BrushDefinition b;
     b.dab_type = dab;
     b.pen_type = pen;
     b.brush_source = source;
@@ -248,7 +248,7 @@ TEST(BrushContextRefresh, DynamicSectionByDabTypeAndMethodCategory) {
 }
 
 TEST(BrushContextRefresh, SectionsOfTheEdgeCases) {
-    Brush::BrushDefinition particle = BarBrush(36);
+    BrushDef::BrushDefinition particle = BarBrush(36);
     BrushContext eraser{28, &particle, &particle, false, 1};
     BrushBarSections s = Zantiq::Orvella::Palettes::ChooseBrushBarSections(eraser);
     EXPECT_EQ(s.toolWord, "eraser");
@@ -258,7 +258,7 @@ TEST(BrushContextRefresh, SectionsOfTheEdgeCases) {
     EXPECT_EQ(s.controls, "dynamic_controls");
     EXPECT_TRUE(s.divider);
 
-    Brush::BrushDefinition grainy = BarBrush(0, 5);
+    BrushDef::BrushDefinition grainy = BarBrush(0, 5);
     ASSERT_TRUE(grainy.uses_grain());
     BrushContext brush{1, &grainy, &grainy, false, 1};
     s = Zantiq::Orvella::Palettes::ChooseBrushBarSections(brush);
@@ -266,14 +266,14 @@ TEST(BrushContextRefresh, SectionsOfTheEdgeCases) {
     EXPECT_EQ(s.grain, "grain");
     EXPECT_EQ(s.dynamic, "resat_bleed_jitter");
 
-    Brush::BrushDefinition plain = BarBrush(18, 0, 3);
+    BrushDef::BrushDefinition plain = BarBrush(18, 0, 3);
     BrushContext substituted{1, &plain, &grainy, true, 1};
     s = Zantiq::Orvella::Palettes::ChooseBrushBarSections(substituted);
     EXPECT_EQ(s.grain, "subst_grain") << "the grain follows the substitute";
     EXPECT_EQ(s.dynamic, "empty") << "the dynamic section follows the variant";
     EXPECT_FALSE(s.divider);
 
-    Brush::BrushDefinition circular = BarBrush(1);
+    BrushDef::BrushDefinition circular = BarBrush(1);
     circular.use_stroke_attributes = 1;
     s = Zantiq::Orvella::Palettes::ChooseBrushBarSections({1, &circular, &circular, false, 0});
     EXPECT_EQ(s.dynamic, "computed_circular");

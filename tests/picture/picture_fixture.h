@@ -32,7 +32,7 @@ struct CountedEntry : Zantiq::Orvella::Picture::undo_stack_entry {
 };
 
 // Records every alert style shown.
-class RecordingAlerts : public Zantiq::Orvella::Framework::IAlertPresenter {
+class RecordingAlerts : public Zantiq::Orvella::Resources::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring&, int style) override {
         styles.push_back(style);
@@ -88,7 +88,7 @@ protected:
     void SetUp() override {
         mStore.start();
         mRoot = mStore.root();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         Registered<Zantiq::Orvella::Picture::ILayersModel>::set(&layers);
         Registered<Zantiq::Orvella::Picture::IDocumentWindows>::set(&windows);
     }
@@ -97,7 +97,7 @@ protected:
         Zantiq::Orvella::Picture::canvas::SetCanvasMainBuffer(nullptr);
         Registered<Zantiq::Orvella::Picture::ILayersModel>::set(nullptr);
         Registered<Zantiq::Orvella::Picture::IDocumentWindows>::set(nullptr);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         mStore.end();
     }
 

@@ -45,14 +45,14 @@ protected:
     void SetUp() override {
         LayersTest::SetUp();
         Shapes::init_shape_defaults();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         reset_art_suites();
         doc = Document(100, 100);
         Picture::update_undo_levels(8);
     }
     void TearDown() override {
         reset_art_suites();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         LayersTest::TearDown();
     }
     // A new path at the top of the document with the given corners.

@@ -262,7 +262,7 @@ TEST(UserSuite, ProgressOpensOnTheFirstReportShowsRealStepsAndCloses) {
     EXPECT_EQ(pg_bar_stack, depth);
 }
 
-struct CountingPresenter : Zantiq::Orvella::Framework::IAlertPresenter {
+struct CountingPresenter : Zantiq::Orvella::Resources::IAlertPresenter {
     signed char showMessage(const std::wstring& text, int) override {
         shown.push_back(text);
         return 1;
@@ -272,7 +272,7 @@ struct CountingPresenter : Zantiq::Orvella::Framework::IAlertPresenter {
 
 TEST(MacUserSuite, CallsThisHostLacksAlertOncePerRunEach) {
     CountingPresenter presenter;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&presenter);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&presenter);
     const auto* mac = static_cast<const XqzMacUserSuite*>(xqzMacUserInit());
     int16_t item = 3;
     EXPECT_EQ(mac->ModalFilterProc(nullptr, nullptr, &item), 1);
@@ -281,7 +281,7 @@ TEST(MacUserSuite, CallsThisHostLacksAlertOncePerRunEach) {
         EXPECT_EQ(mac->PreviewColorSwatch(nullptr, nullptr, nullptr), kXqzNotImplemented);
         EXPECT_EQ(mac->SetOutputPreviewMode(1), kXqzNotImplemented);
     }
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
     EXPECT_EQ(presenter.shown.size(), 2u);
 }
 

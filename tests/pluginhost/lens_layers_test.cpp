@@ -193,7 +193,7 @@ class LensLayers : public LayersTest {
 protected:
     void SetUp() override {
         LayersTest::SetUp();
-        Framework::AlertPresenterSlot::set(&alerts);
+        Resources::AlertPresenterSlot::set(&alerts);
         before_posterize = PH::PosterizeLayerDialog::set(&posterize);
         before_equalize = PH::EqualizeLayerDialog::set(&equalize);
         PH::before_install_plugins();
@@ -205,7 +205,7 @@ protected:
         PH::before_install_plugins();
         PH::EqualizeLayerDialog::set(before_equalize);
         PH::PosterizeLayerDialog::set(before_posterize);
-        Framework::AlertPresenterSlot::set(nullptr);
+        Resources::AlertPresenterSlot::set(nullptr);
     }
     Picture::cruiser_plugin* Make(const char* identifier, int32_t expected = kXqzNoError) {
         const int index = PH::getMenuIdByIdentifier(identifier);

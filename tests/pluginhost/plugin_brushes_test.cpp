@@ -24,6 +24,7 @@
 #include "support/current_brush.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace plugin_brushes_test {
@@ -90,15 +91,15 @@ protected:
         unpacked.clear();
         failing_lock = nullptr;
         saved_ = active_brush().bdef;
-        active_brush().bdef = Brush::BrushDefinition{};
+        active_brush().bdef = BrushDef::BrushDefinition{};
         active_brush().bdef.pen_type = 2;
     }
     void TearDown() override {
-        active_brush().bdef = Brush::BrushDefinition{};
+        active_brush().bdef = BrushDef::BrushDefinition{};
         update_plugin_brushes(Brush::ActiveBrushOwner::get());
         before_install_plugins();
         active_brush().bdef = saved_;
-        Registered<Brush::IPluginBrushes>::set(nullptr);
+        Registered<BrushDef::IPluginBrushes>::set(nullptr);
     }
     // A built-in module registering the brushes `register_them` adds.
     void start(void (*register_them)()) {
@@ -124,7 +125,7 @@ protected:
         return &kept.back();
     }
     static void (*registering)();
-    Brush::BrushDefinition saved_;
+    BrushDef::BrushDefinition saved_;
 };
 void (*PluginBrushesTest::registering)() = nullptr;
 
@@ -134,7 +135,7 @@ using Heard = std::vector<std::pair<std::string, void*>>;
 // locked again and the definition gets its method type back.
 TEST_F(PluginBrushesTest, ABrushThatFailsItsLockLeavesTheCurrentBrush) {
     start(two_methods_and_a_stroke);
-    Brush::IPluginBrushes& brushes = Registered<Brush::IPluginBrushes>::get();
+    BrushDef::IPluginBrushes& brushes = Registered<BrushDef::IPluginBrushes>::get();
     active_brush().bdef.pen_type = 100;
     update_plugin_brushes(Brush::ActiveBrushOwner::get());
     ASSERT_EQ(plugin_brush_pcp()->plugin_ref, &ref_a);
@@ -158,7 +159,7 @@ TEST_F(PluginBrushesTest, ABrushThatFailsItsLockLeavesTheCurrentBrush) {
 
 TEST_F(PluginBrushesTest, TheLockMovesWithTheSelectedBrushAndOnlyWhenItChanges) {
     start(two_methods_and_a_stroke);
-    Brush::IPluginBrushes& brushes = Registered<Brush::IPluginBrushes>::get();
+    BrushDef::IPluginBrushes& brushes = Registered<BrushDef::IPluginBrushes>::get();
     struct Step {
         int16_t method, stroke;
         Heard sent;
@@ -230,7 +231,7 @@ struct CountingHand : Brush::IChosenBrush {
 // hand: a method chosen by identifier, and the types a failed lock gives back.
 TEST_F(PluginBrushesTest, TheRegisteredBrushesChangeTheChosenBrushThroughItsHand) {
     start(two_methods_and_a_stroke);
-    Brush::IPluginBrushes& brushes = Registered<Brush::IPluginBrushes>::get();
+    BrushDef::IPluginBrushes& brushes = Registered<BrushDef::IPluginBrushes>::get();
     CountingHand hand;
     Brush::IChosenBrush* const before = Brush::ChosenBrush::set(&hand);
     ASSERT_TRUE(brushes.set_plugin_brush_by_identifier(bytes(pascal("Brush A"))));
@@ -248,7 +249,7 @@ TEST_F(PluginBrushesTest, TheRegisteredBrushesChangeTheChosenBrushThroughItsHand
 
 TEST_F(PluginBrushesTest, IdentifiersSelectMethodBrushesAndRebindMovedMenuNumbers) {
     start(two_methods_and_a_stroke);
-    Brush::IPluginBrushes& brushes = Registered<Brush::IPluginBrushes>::get();
+    BrushDef::IPluginBrushes& brushes = Registered<BrushDef::IPluginBrushes>::get();
     EXPECT_FALSE(brushes.set_plugin_brush_by_identifier(bytes(pascal("Stroke S"))));
     EXPECT_FALSE(brushes.set_plugin_brush_by_identifier(bytes(pascal("Nobody"))));
     EXPECT_EQ(active_brush().bdef.pen_type, 2);
@@ -271,7 +272,7 @@ TEST_F(PluginBrushesTest, IdentifiersSelectMethodBrushesAndRebindMovedMenuNumber
         {101, 0, "Missing", false, 101, 0},
     };
     for (const Case& c : cases) {
-        Brush::BrushDefinition d;
+        BrushDef::BrushDefinition d;
         d.pen_type = c.method;
         d.stroke_type = c.stroke;
         EXPECT_EQ(brushes.set_brush_type(bytes(pascal(c.identifier)), &d), c.rebound) << c.identifier;
@@ -284,7 +285,7 @@ TEST_F(PluginBrushesTest, IdentifiersSelectMethodBrushesAndRebindMovedMenuNumber
 
 TEST_F(PluginBrushesTest, SettingsMoveBetweenVariantsAndTheActiveBrushOnlyWhenTheyFit) {
     start(two_methods_and_a_stroke);
-    Brush::IPluginBrushes& brushes = Registered<Brush::IPluginBrushes>::get();
+    BrushDef::IPluginBrushes& brushes = Registered<BrushDef::IPluginBrushes>::get();
     active_brush().bdef.pen_type = 100;
     brushes.update_plugin_brushes();
     struct Case {
@@ -298,7 +299,7 @@ TEST_F(PluginBrushesTest, SettingsMoveBetweenVariantsAndTheActiveBrushOnlyWhenTh
         {"size=9", kXqzCannot, "before"},               // a failed pack keeps the settings
     };
     for (const Case& c : cases) {
-        Brush::BrushDefinition d;
+        BrushDef::BrushDefinition d;
         std::memcpy(d.private_data, "\x06" "before", 7);
         pack_answer = c.answer;
         pack_result = c.result;
@@ -308,7 +309,7 @@ TEST_F(PluginBrushesTest, SettingsMoveBetweenVariantsAndTheActiveBrushOnlyWhenTh
         EXPECT_EQ(std::string(reinterpret_cast<char*>(d.private_data + 1), d.private_data[0]), c.kept);
     }
 
-    Brush::BrushDefinition d;
+    BrushDef::BrushDefinition d;
     std::memcpy(d.private_data, "\x06size=4", 7);
     brushes.plugin_brush_variant_load(d);
     EXPECT_EQ(unpacked, std::string(kXqzBrushUnpackSelector) + ":size=4");
@@ -321,14 +322,14 @@ TEST_F(PluginBrushesTest, SettingsMoveBetweenVariantsAndTheActiveBrushOnlyWhenTh
     active_brush().bdef.pen_type = 101;
     brushes.update_plugin_brushes();
     heard.clear();
-    Brush::BrushDefinition plain;
+    BrushDef::BrushDefinition plain;
     brushes.plugin_brush_variant_save(plain);
     brushes.plugin_brush_variant_load(plain);
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(std::string(reinterpret_cast<char*>(plain.identifier)), pascal("Brush B"));
 
     // Layer settings go to the layer kind the variant names.
-    Brush::BrushDefinition layered;
+    BrushDef::BrushDefinition layered;
     std::memcpy(layered.pf_identifier, "\x07Layer L", 8);
     std::memcpy(layered.pf_private_data, "\x02on", 3);
     brushes.pf_variant_load(layered);
@@ -341,7 +342,7 @@ TEST_F(PluginBrushesTest, SettingsMoveBetweenVariantsAndTheActiveBrushOnlyWhenTh
 
 TEST_F(PluginBrushesTest, OptionsGoToTheActiveBrushAndANewStartForgetsIt) {
     start(two_methods_and_a_stroke);
-    Brush::IPluginBrushes& brushes = Registered<Brush::IPluginBrushes>::get();
+    BrushDef::IPluginBrushes& brushes = Registered<BrushDef::IPluginBrushes>::get();
     EXPECT_FALSE(brushes.plugin_brush_options());
     active_brush().bdef.pen_type = 101;
     brushes.update_plugin_brushes();

@@ -199,7 +199,7 @@ TEST_F(PluginCommitTest, TheQuestionCommitsOnOkAndIsSkippedOnceTicked) {
 // ordinary image layers stay, a shape with nothing to draw is told once.
 TEST_F(PluginCommitTest, TheSelectionCommitsAndTheLineIsRecordedEvenWhenNothingChanges) {
     orvella_test::RecordingAlertPresenter alerts;
-    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AlertPresenterSlot> presenter(&alerts);
+    orvella_test::ScopedSlot<Zantiq::Orvella::Resources::AlertPresenterSlot> presenter(&alerts);
     Picture::canvas* c = Document(20, 20);
     Picture::layer* plain = Layer(c);
     plain->selected = true;

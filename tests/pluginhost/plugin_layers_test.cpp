@@ -29,6 +29,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -210,13 +211,13 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     Layers::ILayerCopies* copies = &Layers::LayerCopies::get();
     Layers::IVectorLayers* vectors = &Layers::VectorLayers::get();
     FileIO::INativePlugins* save = &Registered<FileIO::INativePlugins>::get();
-    Brush::IPluginBrushes* brushes = &Registered<Brush::IPluginBrushes>::get();
+    BrushDef::IPluginBrushes* brushes = &Registered<BrushDef::IPluginBrushes>::get();
     Picture::IDocumentWindows* windows = &Registered<Picture::IDocumentWindows>::get();
     IStrokeDisplay* strokes = &Registered<IStrokeDisplay>::get();
     Brush::IEngineDisplayHost* engine = &Registered<Brush::IEngineDisplayHost>::get();
     EXPECT_TRUE(Registered<Picture::IPluginHost>::isRegistered());
     EXPECT_TRUE(Registered<FileIO::INativePlugins>::isRegistered());
-    EXPECT_TRUE(Registered<Brush::IPluginBrushes>::isRegistered());
+    EXPECT_TRUE(Registered<BrushDef::IPluginBrushes>::isRegistered());
 
     register_plugin_host();
     watch_display();
@@ -224,7 +225,7 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     EXPECT_EQ(&Layers::LayerCopies::get(), copies);
     EXPECT_EQ(&Layers::VectorLayers::get(), vectors);
     EXPECT_EQ(&Registered<FileIO::INativePlugins>::get(), save);
-    EXPECT_EQ(&Registered<Brush::IPluginBrushes>::get(), brushes);
+    EXPECT_EQ(&Registered<BrushDef::IPluginBrushes>::get(), brushes);
     EXPECT_EQ(&Registered<Picture::IDocumentWindows>::get(), windows);
     EXPECT_EQ(&Registered<IStrokeDisplay>::get(), strokes);
     EXPECT_EQ(&Registered<Brush::IEngineDisplayHost>::get(), engine);

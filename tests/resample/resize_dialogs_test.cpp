@@ -32,12 +32,12 @@ class ResizeDialogs : public SamplingTest {
 protected:
     void SetUp() override {
         SamplingTest::SetUp();
-        Framework::AlertPresenterSlot::set(&alerts);
+        Resources::AlertPresenterSlot::set(&alerts);
         Registered<Resample::IResizeRecording>::set(&recorded);
     }
     void TearDown() override {
         Registered<Resample::IResizeRecording>::set(nullptr);
-        Framework::AlertPresenterSlot::set(nullptr);
+        Resources::AlertPresenterSlot::set(nullptr);
         SamplingTest::TearDown();
     }
 
@@ -56,12 +56,12 @@ protected:
     }
 
     // Types a text into a field as its formatter reads it.
-    static void Type(DataBinding::TypedDataSource<Framework::IDataFormatter*>& format,
+    static void Type(DataBinding::TypedDataSource<DataBinding::IDataFormatter*>& format,
                      DataBinding::IDataSource& field, const wchar_t* text) {
         ASSERT_NE(format.getValue(), nullptr);
         format.getValue()->parse(text, &field);
     }
-    static std::wstring Shown(DataBinding::TypedDataSource<Framework::IDataFormatter*>& format,
+    static std::wstring Shown(DataBinding::TypedDataSource<DataBinding::IDataFormatter*>& format,
                               DataBinding::IDataSource& field) {
         return format.getValue()->represent(&field, nullptr);
     }

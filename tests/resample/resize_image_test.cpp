@@ -16,7 +16,7 @@ namespace Resample = Zantiq::Orvella::Resample;
 namespace {
 
 // Keeps every message shown instead of showing it.
-class KeptMessages : public Zantiq::Orvella::Framework::IAlertPresenter {
+class KeptMessages : public Zantiq::Orvella::Resources::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring& text, int) override {
         texts.push_back(text);
@@ -40,12 +40,12 @@ class ResizeImageTest : public SamplingTest {
 protected:
     void SetUp() override {
         SamplingTest::SetUp();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&messages);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&messages);
         Registered<Resample::IResizeRecording>::set(&recorded);
     }
     void TearDown() override {
         Registered<Resample::IResizeRecording>::set(nullptr);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         SamplingTest::TearDown();
     }
     KeptMessages messages;

@@ -16,8 +16,8 @@
 namespace {
 
 using namespace orvella_test;
-using Zantiq::Orvella::Framework::IAlertPresenter;
-using Zantiq::Orvella::Framework::AlertPresenterSlot;
+using Zantiq::Orvella::Resources::IAlertPresenter;
+using Zantiq::Orvella::Resources::AlertPresenterSlot;
 
 const std::string kPlaceholder = CParamText::kPlaceholder;
 

@@ -26,7 +26,12 @@ namespace Picture = Zantiq::Orvella::Picture;
 
 namespace {
 
-using namespace Zantiq::Orvella::Framework;
+using Zantiq::Orvella::Resources::AlertPresenterSlot;
+using Zantiq::Orvella::Resources::BrushSelectionSlot;
+using Zantiq::Orvella::Resources::CanvasFilesSlot;
+using Zantiq::Orvella::Resources::IAlertPresenter;
+using Zantiq::Orvella::Resources::IBrushSelection;
+using Zantiq::Orvella::Resources::ICanvasFiles;
 
 class RecordingBox : public IAlertPresenter {
 public:

@@ -14,7 +14,11 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::Framework;
+using Zantiq::Orvella::Resources::FileDialogAnswer;
+using Zantiq::Orvella::Resources::FileDialogPanel;
+using Zantiq::Orvella::Resources::FileDialogRequest;
+using Zantiq::Orvella::Resources::IFileDialogLocations;
+using Zantiq::Orvella::Resources::IFileDialogPanel;
 
 class ScriptedPanel : public IFileDialogPanel {
 public:

@@ -18,7 +18,14 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::Framework;
+using Zantiq::Orvella::Resources::AlertPresenterSlot;
+using Zantiq::Orvella::Resources::IAlertPresenter;
+using Zantiq::Orvella::Resources::INameDialog;
+using Zantiq::Orvella::Resources::IPopupControls;
+using Zantiq::Orvella::Resources::IPresetRecordStore;
+using Zantiq::Orvella::Resources::NameDialogSlot;
+using Zantiq::Orvella::Resources::PopupControlsSlot;
+using Zantiq::Orvella::Resources::PresetRecordStoreSlot;
 
 class MemoryStore : public IPresetRecordStore {
 public:

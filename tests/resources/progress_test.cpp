@@ -13,8 +13,8 @@
 
 namespace {
 
-using Zantiq::Orvella::Framework::IProgressHost;
-using Zantiq::Orvella::Framework::IProgressPanel;
+using Zantiq::Orvella::Resources::IProgressHost;
+using Zantiq::Orvella::Resources::IProgressPanel;
 
 UInt32 gNow = 1000;
 UInt32 fakeTicks() { return gNow; }
@@ -78,15 +78,15 @@ protected:
         gNow = 1000;
         gCancelPressed = false;
         EventClock::set(&clock);
-        Zantiq::Orvella::Framework::ProgressPanel::set(&panel);
-        Zantiq::Orvella::Framework::ProgressHost::set(&host);
+        Zantiq::Orvella::Resources::ProgressPanel::set(&panel);
+        Zantiq::Orvella::Resources::ProgressHost::set(&host);
     }
     void TearDown() override {
         wk_suppress_progress = false;
         while (pg_bar_stack != 0)
             wk_done();
-        Zantiq::Orvella::Framework::ProgressPanel::set(nullptr);
-        Zantiq::Orvella::Framework::ProgressHost::set(nullptr);
+        Zantiq::Orvella::Resources::ProgressPanel::set(nullptr);
+        Zantiq::Orvella::Resources::ProgressHost::set(nullptr);
         EventClock::set(nullptr);
         aborted = false;
         g_lastOperationWasAborted = false;
@@ -308,8 +308,8 @@ TEST_F(ProgressTest, TitlesFromEveryForm) {
 }
 
 TEST_F(ProgressTest, HeadlessWithoutPanelOrHost) {
-    Zantiq::Orvella::Framework::ProgressPanel::set(nullptr);
-    Zantiq::Orvella::Framework::ProgressHost::set(nullptr);
+    Zantiq::Orvella::Resources::ProgressPanel::set(nullptr);
+    Zantiq::Orvella::Resources::ProgressHost::set(nullptr);
     wk_start_heap(std::wstring(L"Alone"), false);
     EXPECT_EQ(1, wk_show);
     EXPECT_FALSE(wk_fraction(0.5f, true));

@@ -21,7 +21,7 @@
 #include <string>
 #include "support/test_support.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace script_test {
@@ -122,7 +122,7 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
 // declarations are in tests/data/effects/declared_effect_handlers.tsv.
 TEST_F(BuiltinVocabulary, TheTableIsTheRecordedOneWithTheBrushSettingsFromTheirRows) {
     std::set<std::string> faceKeywords;
-    for (const Brush::BrushSetting* s : Brush::brush_script_controls()) faceKeywords.insert(s->control.script.keyword);
+    for (const BrushDef::BrushSetting* s : BrushDef::brush_script_controls()) faceKeywords.insert(s->control.script.keyword);
     const std::map<std::string, std::string> recorded = RecordedHandlerLines("script/builtin_handlers.tsv", faceKeywords);
     ASSERT_FALSE(recorded.empty());
     std::set<std::string> twice;
@@ -133,25 +133,25 @@ TEST_F(BuiltinVocabulary, TheTableIsTheRecordedOneWithTheBrushSettingsFromTheirR
     // records under its face's parameter, a slider's value 32-bit; its
     // implementation is attached to its row, and a face's handler can be
     // reached by no name.
-    ASSERT_FALSE(Brush::brush_script_controls().empty());
-    for (const Brush::BrushSetting* s : Brush::brush_script_controls()) {
-        const Brush::BrushScriptFace& f = s->control.script;
+    ASSERT_FALSE(BrushDef::brush_script_controls().empty());
+    for (const BrushDef::BrushSetting* s : BrushDef::brush_script_controls()) {
+        const BrushDef::BrushScriptFace& f = s->control.script;
         const int i = keywordIndex(f.keyword);
         ASSERT_GE(i, 0) << f.keyword;
         EXPECT_EQ(vocab.kw_table[i].handler, vocab.pn_table[f.token].handler) << f.keyword;
-        EXPECT_EQ(vocab.pn_table[f.token].flags & 1, s->control.kind == Brush::BrushControlKind::kSlider ? 1 : 0)
+        EXPECT_EQ(vocab.pn_table[f.token].flags & 1, s->control.kind == BrushDef::BrushControlKind::kSlider ? 1 : 0)
             << f.keyword;
         EXPECT_FALSE(brush_setting_handler_attached(*s)) << f.keyword;
     }
-    const Brush::BrushSetting& row = *Brush::brush_script_controls()[3];
+    const BrushDef::BrushSetting& row = *BrushDef::brush_script_controls()[3];
     auto answer = [](short, session_channel*, token_header*, char**, bool) { return true; };
     ASSERT_TRUE(attach_brush_setting_handler(row, answer));
     EXPECT_TRUE(brush_setting_handler_attached(row));
-    EXPECT_FALSE(brush_setting_handler_attached(*Brush::brush_script_controls()[4]));
+    EXPECT_FALSE(brush_setting_handler_attached(*BrushDef::brush_script_controls()[4]));
     EXPECT_TRUE(attach_brush_setting_handler(row, nullptr));
     EXPECT_FALSE(brush_setting_handler_attached(row));
     // A row without a face has no handler to attach.
-    const Brush::BrushSetting& faceless = Brush::brush_settings()[0];
+    const BrushDef::BrushSetting& faceless = BrushDef::brush_settings()[0];
     ASSERT_EQ(faceless.control.script.keyword, nullptr);
     EXPECT_FALSE(attach_brush_setting_handler(faceless, answer));
 }

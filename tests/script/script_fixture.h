@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         CStringSubstitution::shutdown();
         Zantiq::Orvella::Platform::String::Table::finalize();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         ResetAlertLogPathName();
         reset_session_channels();
         script_sessions().always_recording_channel = nullptr;
@@ -44,7 +44,7 @@ protected:
         kill_all_sessions();
         set_session_block_limit(0);
         library.reset();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         ResetAlertLogPathName();
         CStringSubstitution::shutdown();
         Zantiq::Orvella::Platform::String::Table::finalize();

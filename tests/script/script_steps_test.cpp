@@ -329,7 +329,7 @@ TEST_F(EditValues, FixedValueShowsAsAFractionAndStoresTheEnteredValue) {
     host.answer = [&](const std::string& name) {
         EXPECT_EQ(name, "Dialog Set Number HelpMSG");
         shown = source<double>("Dlg-Set-Number-Value")->getValue();
-        EXPECT_NE(source<Zantiq::Orvella::Framework::IDataFormatter*>("Dlg-Set-Number-Formatter"), nullptr);
+        EXPECT_NE(source<Zantiq::Orvella::DataBinding::IDataFormatter*>("Dlg-Set-Number-Formatter"), nullptr);
         source<double>("Dlg-Set-Number-Value")->setValue(2.25, nullptr);
         return 1;
     };

@@ -42,7 +42,7 @@ constexpr uint32_t kGround = 0xFF000000u; // black, nothing selected
 constexpr uint32_t kBox = 0xFF204060u;
 constexpr uint32_t kPaint = 0x00112233u;
 
-class Alerts : public Zantiq::Orvella::Framework::IAlertPresenter {
+class Alerts : public Zantiq::Orvella::Resources::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring&, int) override {
         ++shown;
@@ -78,7 +78,7 @@ class PaintBucket : public SelectionTest {
 protected:
     void SetUp() override {
         SelectionTest::SetUp();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         PaintBucketHost::set(&host);
         install_paint_bucket();
         paint_bucket() = PaintBucketState{};
@@ -88,7 +88,7 @@ protected:
         attach_bucket_scripts(false);
         PaintBucketHost::set(nullptr);
         paint_bucket() = PaintBucketState{};
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         SelectionTest::TearDown();
     }
     static uint32_t At(Picture::picture* p, int x, int y) {

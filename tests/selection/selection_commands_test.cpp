@@ -332,7 +332,7 @@ TEST_F(SelectionCommands, UnwritableMaskRowsLeaveTheSelectionAsItWas) {
 // again once the store takes the rows.
 TEST_F(SelectionCommands, AnExchangeThatCannotWriteKeepsSelectionAndEntry) {
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     for (const bool refuse_copy : {false, true}) {
         SCOPED_TRACE(refuse_copy ? "the entry's copy" : "the canvas");
         Picture::canvas* c = Document();
@@ -362,7 +362,7 @@ TEST_F(SelectionCommands, AnExchangeThatCannotWriteKeepsSelectionAndEntry) {
         Picture::redo();
         EXPECT_TRUE(StateOf(c) == done);
     }
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
 }
 
 // Clearing a layer through the selection whose rows cannot all be written

@@ -67,7 +67,7 @@ protected:
         Shapes::install_shape_create();
         Shapes::install_point_editing();
         Shapes::install_pen_paths();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         document = Shown(200, 200);
         area = new EditArea(Zantiq::Orvella::Platform::Rect{0, 0, 200, 200}, *document, nullptr);
         EditArea::SetCurrent(area);
@@ -76,7 +76,7 @@ protected:
         EditArea::SetCurrent(nullptr);
         delete area;
         document->dispose_undo_redo();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         Zantiq::Orvella::LayerOps::ShapeMaker::set(nullptr);
         Zantiq::Orvella::Tools::ShapeToolServices::set(nullptr);
         Zantiq::Orvella::Tools::PenServices::set(nullptr);

@@ -53,7 +53,7 @@ protected:
         Shapes::attach_selection_path_scripts(true);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
         Registered<Picture::ILayersModel>::set(&model);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         doc = new Picture::canvas(false);
         Picture::canvas::SetCanvasMainBuffer(doc);
         for (int i = 0; i < 3; ++i) {
@@ -70,7 +70,7 @@ protected:
             dispose_cruiser(item);
         }
         doc->Dispose();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         Registered<Picture::ILayersModel>::set(nullptr);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
         Shapes::attach_selection_path_scripts(false);

@@ -64,7 +64,7 @@ public: // the cases' lambdas select through the fixture
         doc = new Picture::canvas(false);
         Picture::canvas::SetCanvasMainBuffer(doc);
         Registered<Picture::ILayersModel>::set(&model);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         image = Add(doc, new Picture::layer);
         outer = Add(doc, new Picture::cruiser_group);
         outer->kind = Picture::kCruiserGroup;
@@ -83,7 +83,7 @@ public: // the cases' lambdas select through the fixture
         d = Add(holder, Polygon(3));
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         Registered<Picture::ILayersModel>::set(nullptr);
         Picture::canvas::SetCanvasMainBuffer(nullptr);
         DisposeMembers(&doc->children);

@@ -60,10 +60,10 @@ protected:
         Shapes::install_shape_compound();
         Shapes::install_shape_average();
         Shapes::averaging_axes() = {};
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         Zantiq::Orvella::LayerOps::ShapeMaker::set(nullptr);
         Zantiq::Orvella::Tools::ShapeToolServices::set(nullptr);
         for (const char* h : {"proc_make_shape", "proc_make_compound", "proc_release_compound", "proc_join", "proc_average"})

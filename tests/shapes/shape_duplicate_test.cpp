@@ -45,11 +45,11 @@ protected:
         Shapes::install_shape_create();
         Shapes::install_shape_duplicate();
         saved = Ops::duplicate_transform();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
         Ops::duplicate_transform() = saved;
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         Ops::ShapeMaker::set(nullptr);
         Zantiq::Orvella::Tools::ShapeToolServices::set(nullptr);
         Layers::LayerCopies::set(nullptr);

@@ -30,12 +30,12 @@ protected:
         Zantiq::Orvella::Shapes::install_shape_create();
         Zantiq::Orvella::Shapes::install_point_editing();
         Zantiq::Orvella::Shapes::install_pen_paths();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         document = Shown(200, 200);
     }
     void TearDown() override {
         document->dispose_undo_redo();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         Zantiq::Orvella::LayerOps::ShapeMaker::set(nullptr);
         Zantiq::Orvella::Tools::ShapeToolServices::set(nullptr);
         Zantiq::Orvella::Tools::PenServices::set(nullptr);

@@ -234,11 +234,11 @@ template <class T> void SetDialogValue(const std::string& name, T value) {
 }
 // The text a format source shows for a value source, and what typing does.
 std::wstring DialogShown(const std::string& format, const std::string& value) {
-    Zantiq::Orvella::Framework::IDataFormatter* f = DialogValue<Zantiq::Orvella::Framework::IDataFormatter*>(format);
+    Zantiq::Orvella::DataBinding::IDataFormatter* f = DialogValue<Zantiq::Orvella::DataBinding::IDataFormatter*>(format);
     return f->represent(Zantiq::Orvella::DataBinding::BindingServices()->findDataSource(value, false), nullptr);
 }
 void DialogTyped(const std::string& format, const std::string& value, const std::wstring& text) {
-    Zantiq::Orvella::Framework::IDataFormatter* f = DialogValue<Zantiq::Orvella::Framework::IDataFormatter*>(format);
+    Zantiq::Orvella::DataBinding::IDataFormatter* f = DialogValue<Zantiq::Orvella::DataBinding::IDataFormatter*>(format);
     f->parse(text, Zantiq::Orvella::DataBinding::BindingServices()->findDataSource(value, false));
 }
 

@@ -14,7 +14,7 @@
 
 namespace orvella_test {
 
-class RecordingAlertPresenter : public Zantiq::Orvella::Framework::IAlertPresenter {
+class RecordingAlertPresenter : public Zantiq::Orvella::Resources::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring& text, int) override {
         shown.emplace_back(text.begin(), text.end());
@@ -40,13 +40,13 @@ public:
 // lives (so a test that stops half-way leaves none behind).
 class InstalledAlertPresenter : public RecordingAlertPresenter {
 public:
-    InstalledAlertPresenter() : mBefore(Zantiq::Orvella::Framework::AlertPresenterSlot::set(this)) {}
-    ~InstalledAlertPresenter() { Zantiq::Orvella::Framework::AlertPresenterSlot::set(mBefore); }
+    InstalledAlertPresenter() : mBefore(Zantiq::Orvella::Resources::AlertPresenterSlot::set(this)) {}
+    ~InstalledAlertPresenter() { Zantiq::Orvella::Resources::AlertPresenterSlot::set(mBefore); }
     InstalledAlertPresenter(const InstalledAlertPresenter&) = delete;
     InstalledAlertPresenter& operator=(const InstalledAlertPresenter&) = delete;
 
 private:
-    Zantiq::Orvella::Framework::IAlertPresenter* mBefore;
+    Zantiq::Orvella::Resources::IAlertPresenter* mBefore;
 };
 
 // While it lives, the string table is the shipped one, read afresh; the

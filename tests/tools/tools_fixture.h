@@ -99,7 +99,7 @@ class ToolTest : public doc_test::DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
         Zantiq::Orvella::Brush::EngineContext context;
@@ -151,7 +151,7 @@ protected:
         Zantiq::Orvella::Brush::clear_engine_hosts();
         orvella_test::SetStrokeDisplay({});
         CloseResFile(rsrc);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         DocumentTest::TearDown();
     }
 

@@ -29,7 +29,7 @@ class PerspectiveGuideSourcesTest : public FileIOTest {
 protected:
     void SetUp() override {
         FileIOTest::SetUp();
-        previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
         doc = Document(800, 1000);
         sources = std::make_unique<Transform::PerspectiveGuideDataSources>();
     }
@@ -39,7 +39,7 @@ protected:
         sources.reset();
         brush_params_data_source().SetAlignToPath(false);
         brush_params_data_source().SetPerspectiveGuidedBrush(false);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(previousAlerts);
         FileIOTest::TearDown();
     }
     // The document shown in the current edit area.
@@ -50,7 +50,7 @@ protected:
     Picture::PerspectiveGuidesData& guides() { return doc->perspective_guides; }
 
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
+    Zantiq::Orvella::Resources::IAlertPresenter* previousAlerts = nullptr;
     Picture::canvas* doc = nullptr;
     std::unique_ptr<EditArea> area;
     std::unique_ptr<Transform::PerspectiveGuideDataSources> sources;

@@ -35,17 +35,17 @@ TEST_F(FormattedControls, FieldsPopupsAndSlotsFollowTheirSources) {
     QtUserExperience& ux = start(folder.path());
     orvella_test::Reports().clear();
 
-    Framework::FloatDataFormatter inches;
+    DataBinding::FloatDataFormatter inches;
     inches.setDataScaleFactor(300.0f);
     inches.setPrecision(3);
     inches.setMin(1.0 / 300.0);
     inches.setMax(16382.0 / 300.0);
-    Framework::FloatDataFormatter pixels;
+    DataBinding::FloatDataFormatter pixels;
     pixels.setPrecision(0);
     pixels.setMin(1);
     pixels.setMax(16382);
     DataBinding::DataSource<float> size("ui-test-size", 600.0f, false);
-    DataBinding::DataSource<Framework::IDataFormatter*> format("ui-test-format", &inches, false);
+    DataBinding::DataSource<DataBinding::IDataFormatter*> format("ui-test-format", &inches, false);
     DataBinding::DataSource<short> unit("ui-test-unit", 6, false);
     DataBinding::DataSource<std::wstring> slot("ui-test-slot", L"Dialogs/Plain.xml", false);
 

@@ -888,8 +888,8 @@ TEST_F(FrameworkUi, MessageBoxAnswersWithoutBlockingWhenNobodyIsThere) {
     ux.keyed("Menu|Window", 1);
     EXPECT_TRUE(reported("&Window"));
     // The resources layer's alerts come here too.
-    ASSERT_EQ(Framework::AlertPresenter(), static_cast<Framework::IAlertPresenter*>(&ux));
-    EXPECT_EQ(Framework::AlertPresenter()->showMessage(L"Disk full", 2), 1);
+    ASSERT_EQ(Resources::AlertPresenter(), static_cast<Resources::IAlertPresenter*>(&ux));
+    EXPECT_EQ(Resources::AlertPresenter()->showMessage(L"Disk full", 2), 1);
     EXPECT_TRUE(reported("Disk full"));
 
     SetAttendance(Attendance::Attended);

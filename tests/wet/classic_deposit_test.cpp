@@ -11,7 +11,7 @@
 #include "picture/paint_surface.h"
 #include "picture/undo.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -75,7 +75,7 @@ TEST_F(ClassicDepositTest, EvaporatesAndSettlesEachPixel) {
     ASSERT_NE(l, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Brush::BrushDefinition& b = ClassicBrush();
+        BrushDef::BrushDefinition& b = ClassicBrush();
         b.pickup = c.pickup;
         b.evaporation_threshold = c.threshold;
         b.dry_rate = c.rate;
@@ -213,7 +213,7 @@ TEST_F(ClassicDepositTest, TheStepSavesItsTilesForUndo) {
 // Many ticks of a wet wash with pickup, grain and wind give the same planes
 // whatever the number of threads that share the deposit's rows.
 TEST_F(ClassicDepositTest, ThreadCountDoesNotChangeThePlanes) {
-    Brush::BrushDefinition& b = ClassicBrush();
+    BrushDef::BrushDefinition& b = ClassicBrush();
     b.pickup = 0.1f;
     b.evaporation_threshold = 0.05f;
     b.dry_rate = 0.05f;

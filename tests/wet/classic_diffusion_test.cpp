@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -40,7 +40,7 @@ TEST(ClassicWindTable, SharesTheWindBetweenTheTwoNearestDirections) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
-        Brush::BrushDefinition b;
+        BrushDef::BrushDefinition b;
         b.diffuse_direction = c.degrees * kPi / 180.0f;
         b.diffuse_accurate = c.accurate;
         wind_table t;
@@ -53,7 +53,7 @@ TEST(ClassicWindTable, SharesTheWindBetweenTheTwoNearestDirections) {
     }
     // Any angle at all gives weights in 0..1 that sum to 1.
     for (float angle = -20.0f; angle < 20.0f; angle += 0.0137f) {
-        Brush::BrushDefinition b;
+        BrushDef::BrushDefinition b;
         b.diffuse_direction = angle;
         b.diffuse_accurate = 0;
         wind_table t;
@@ -69,7 +69,7 @@ TEST(ClassicWindTable, SharesTheWindBetweenTheTwoNearestDirections) {
 }
 
 TEST(ClassicWindTable, IsRebuiltOnlyWhenTheSettingsChange) {
-    Brush::BrushDefinition b;
+    BrushDef::BrushDefinition b;
     b.diffuse_direction = 0.0f;
     b.diffuse_accurate = 0;
     wind_table t;
@@ -193,7 +193,7 @@ TEST_F(ClassicDiffusionTest, WindAndGrainSteerTheWater) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Brush::BrushDefinition& b = ClassicBrush();
+        BrushDef::BrushDefinition& b = ClassicBrush();
         b.diffuse_direction = c.degrees * kPi / 180.0f;
         b.diffuse_direction_amount = c.wind;
         b.capillary_factor = c.capillary;
@@ -214,7 +214,7 @@ TEST_F(ClassicDiffusionTest, WindAndGrainSteerTheWater) {
 
 TEST_F(ClassicDiffusionTest, WithoutStrengthTheWindChangesNothing) {
     auto run = [&](float degrees) {
-        Brush::BrushDefinition& b = ClassicBrush();
+        BrushDef::BrushDefinition& b = ClassicBrush();
         b.diffuse_direction = degrees * kPi / 180.0f;
         b.diffuse_direction_amount = 0.0f;
         RandomBuffer::instance().Reset(7);
@@ -238,7 +238,7 @@ TEST_F(ClassicDiffusionTest, TheLayersEdgeLosesWhatCrossesIt) {
     } cases[] = {{0, 0, 180, false}, {239, 239, 0, false}, {0, 120, 180, true}, {120, 0, 90, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-        Brush::BrushDefinition& b = ClassicBrush();
+        BrushDef::BrushDefinition& b = ClassicBrush();
         b.diffuse_direction = c.degrees * kPi / 180.0f;
         b.diffuse_direction_amount = 100.0f;
         water_color_layer* l = Layer(240, 240);
@@ -256,7 +256,7 @@ TEST_F(ClassicDiffusionTest, TheLayersEdgeLosesWhatCrossesIt) {
 }
 
 TEST_F(ClassicDiffusionTest, ADiffusionAmountAbove1MovesAtMostTheWhole) {
-    Brush::BrushDefinition& b = ClassicBrush();
+    BrushDef::BrushDefinition& b = ClassicBrush();
     b.diffusion_amount = 3.0f;
     b.diffuse_direction_amount = 100.0f; // to the right
     water_color_layer* l = Layer(240, 240);

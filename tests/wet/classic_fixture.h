@@ -35,8 +35,8 @@ protected:
 
     // A classic watercolour brush: water above 0.5 evaporates by half each
     // step, nothing is picked up, no wind, the 5 x 5 diffusion.
-    static Zantiq::Orvella::Brush::BrushDefinition& ClassicBrush() {
-        Zantiq::Orvella::Brush::BrushDefinition& b = active_brush().bdef;
+    static Zantiq::Orvella::BrushDef::BrushDefinition& ClassicBrush() {
+        Zantiq::Orvella::BrushDef::BrushDefinition& b = active_brush().bdef;
         b.pen_type = 22;
         b.dab_type = 0;
         b.pickup = 0.0f;

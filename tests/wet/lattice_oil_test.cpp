@@ -16,7 +16,7 @@
 #include "support/word_hashes.h"
 #include "wet_fixture.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace RIP = Zantiq::Orvella::RIP;
@@ -37,7 +37,7 @@ protected:
     // The current brush paints lattice oil; `accurate` picks the
     // nine-velocity lattice.
     static void OilBrush(bool accurate) {
-        Brush::BrushDefinition& b = active_brush().bdef;
+        BrushDef::BrushDefinition& b = active_brush().bdef;
         b.dab_type = 0;
         b.pen_type = 30;
         b.diffuse_accurate = accurate ? 1 : 0;
@@ -446,7 +446,7 @@ protected:
     uint64_t RunCase(const OilPassCase& k) {
         LBM_Watercolor* e = LBM_Watercolor::instance();
         OilBrush(k.nine);
-        Brush::BrushDefinition& b = active_brush().bdef;
+        BrushDef::BrushDefinition& b = active_brush().bdef;
         pin_lattice_settings(e, b, 0.1f);
         b.diffuse_direction_amount = k.wind;
         b.granulation = k.granulation;

@@ -7,7 +7,7 @@
 #include "support/current_brush.h"
 #include "wet_fixture.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace {
 
@@ -15,7 +15,7 @@ using LatticeParamsTest = WetTest;
 
 TEST_F(LatticeParamsTest, BrushSettingsBecomeCoefficients) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.relaxation = 0.4f;
     b.evaporation = 0.2f;
     b.viscosity = 0.5f;
@@ -37,26 +37,26 @@ TEST_F(LatticeParamsTest, BrushSettingsBecomeCoefficients) {
 // is wrapped into it: the cosines are those of the same direction.
 TEST_F(LatticeParamsTest, OutOfRangeSettingsAreHeldToTheirRange) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     const struct {
-        float Brush::BrushDefinition::*setting;
+        float BrushDef::BrushDefinition::*setting;
         float value;
         float LBM_Watercolor::*field;
         float expected;
     } kCases[] = {
-        {&Brush::BrushDefinition::pickup_rate, 3.0f, &LBM_Watercolor::m_PickupRate, 1.0f},
-        {&Brush::BrushDefinition::pickup_rate, -2.0f, &LBM_Watercolor::m_PickupRate, 0.0f},
-        {&Brush::BrushDefinition::fixture_rate, 4.0f, &LBM_Watercolor::m_FixtureRate, 0.25f},
-        {&Brush::BrushDefinition::fixture_rate, -1.0f, &LBM_Watercolor::m_FixtureRate, 0.0f},
-        {&Brush::BrushDefinition::granulation, 7.0f, &LBM_Watercolor::m_Granulation, 0.025f},
-        {&Brush::BrushDefinition::paper_permeability, 2.5f, &LBM_Watercolor::m_PaperPermeability, 1.0f},
-        {&Brush::BrushDefinition::paper_absorption, -0.5f, &LBM_Watercolor::m_Absorption, 0.0f},
-        {&Brush::BrushDefinition::paper_absorption, 9.0f, &LBM_Watercolor::m_Absorption, 0.05f},
-        {&Brush::BrushDefinition::evaporation, 5.0f, &LBM_Watercolor::m_Evaporation, 0.26f},
-        {&Brush::BrushDefinition::diffuse_direction_amount, 12.0f, &LBM_Watercolor::m_WindStrength, 0.25f},
-        {&Brush::BrushDefinition::diffuse_direction_amount, std::nanf(""), &LBM_Watercolor::m_WindStrength, 0.0f},
+        {&BrushDef::BrushDefinition::pickup_rate, 3.0f, &LBM_Watercolor::m_PickupRate, 1.0f},
+        {&BrushDef::BrushDefinition::pickup_rate, -2.0f, &LBM_Watercolor::m_PickupRate, 0.0f},
+        {&BrushDef::BrushDefinition::fixture_rate, 4.0f, &LBM_Watercolor::m_FixtureRate, 0.25f},
+        {&BrushDef::BrushDefinition::fixture_rate, -1.0f, &LBM_Watercolor::m_FixtureRate, 0.0f},
+        {&BrushDef::BrushDefinition::granulation, 7.0f, &LBM_Watercolor::m_Granulation, 0.025f},
+        {&BrushDef::BrushDefinition::paper_permeability, 2.5f, &LBM_Watercolor::m_PaperPermeability, 1.0f},
+        {&BrushDef::BrushDefinition::paper_absorption, -0.5f, &LBM_Watercolor::m_Absorption, 0.0f},
+        {&BrushDef::BrushDefinition::paper_absorption, 9.0f, &LBM_Watercolor::m_Absorption, 0.05f},
+        {&BrushDef::BrushDefinition::evaporation, 5.0f, &LBM_Watercolor::m_Evaporation, 0.26f},
+        {&BrushDef::BrushDefinition::diffuse_direction_amount, 12.0f, &LBM_Watercolor::m_WindStrength, 0.25f},
+        {&BrushDef::BrushDefinition::diffuse_direction_amount, std::nanf(""), &LBM_Watercolor::m_WindStrength, 0.0f},
     };
-    const Brush::BrushDefinition kept = b;
+    const BrushDef::BrushDefinition kept = b;
     for (const auto& k : kCases) {
         b = kept;
         b.*k.setting = k.value;
@@ -79,7 +79,7 @@ TEST_F(LatticeParamsTest, OutOfRangeSettingsAreHeldToTheirRange) {
 
 TEST_F(LatticeParamsTest, WindCosinesFollowOnlyARealChangeOfDirection) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.diffuse_direction = 1.0f;
     e->UpdateParameters();
     const float east = e->m_WindCos[0];

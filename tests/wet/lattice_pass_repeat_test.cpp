@@ -13,7 +13,7 @@
 #include "support/word_hashes.h"
 #include "wet_fixture.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
@@ -90,7 +90,7 @@ uint64_t LatticePassRepeatTest::RunCase(const PassCase& k, water_color_layer* l)
     // The engine outlives the tests: its tables and wind start as a new
     // engine's, and the brush settings the case does not vary are pinned.
     LBM_Watercolor* e = LBM_Watercolor::instance();
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     pin_lattice_settings(e, b, 0.25f);
     b.diffuse_direction_amount = k.wind;
     b.granulation = k.granulation;

@@ -8,7 +8,7 @@
 #include "wet/lattice_settings.h"
 #include "wet_fixture.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
@@ -69,7 +69,7 @@ namespace {
 TEST_F(LatticeSettingsTest, AWatercolourBrushInTheDefinitionFormatFlows) {
     std::ifstream in(orvella_test::test_data_path("wet/lattice_wash.xml"), std::ios::binary);
     ASSERT_TRUE(in);
-    Brush::BrushDefinition wash;
+    BrushDef::BrushDefinition wash;
     ASSERT_TRUE(wash.open_from_XML(in, L"Lattice Wash")) << wash.last_error;
     EXPECT_TRUE(is_lattice_watercolor_brush(wash));
     EXPECT_FALSE(wash.delayed_diffuse);

@@ -16,7 +16,7 @@
 #include "support/word_hashes.h"
 #include "wet_fixture.h"
 
-namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -38,7 +38,7 @@ protected:
     // Five velocities, nothing hindering the flow, nothing fixing or lifting
     // pigment, no wind; the tables as a new engine has them.
     static void QuietBrush() {
-        Brush::BrushDefinition& b = active_brush().bdef;
+        BrushDef::BrushDefinition& b = active_brush().bdef;
         b.diffuse_accurate = 0;
         b.relaxation = 0.25f;
         b.evaporation = 0.25f;
@@ -265,7 +265,7 @@ TEST_F(LatticeD2Q5Test, StreamingOverTileBordersNeitherMakesNorLosesWater) {
 // x granulation to the fixing rate: a cell on a grain peak among flat paper
 // deposits that much more of its pigment.
 TEST_F(LatticeD2Q5Test, GranulationCountsTheFourSideDifferencesAQuarterEach) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.fixture_rate = 0.5f;
     b.granulation = 1.0f;
     constexpr int X = 120, Y = 130;
@@ -313,7 +313,7 @@ uint64_t HashFiveVelocityPass(water_color_layer* l, int height, int width) {
 // the third water plane stays empty.
 TEST_F(LatticeD2Q5Test, ADropFlowsTheSameOnOneThreadAndOnFour) {
     constexpr int kHeight = 480, kWidth = 720;
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.diffuse_direction_amount = 0.6f;
     b.granulation = 0.5f;
     b.paper_permeability = 1.0f;
@@ -412,7 +412,7 @@ TEST_F(LatticeD2Q5Test, TheFlowStepPicksTheLatticeFromTheBrush) {
     water_color_layer* l = Layer(kSide, kSide);
     ASSERT_NE(l, nullptr);
     Wet(l, Rect{100, 100, 140, 140}, 1.5f, 300u << 20 | 600u << 10 | 200u);
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.diffuse_accurate = 0;
     tick(l);
     tick(l);
@@ -433,7 +433,7 @@ TEST_F(LatticeD2Q5Test, TheFlowStepPicksTheLatticeFromTheBrush) {
 // clamp at 0 and the deposit at 1, so pigment is lost); the rates are held to
 // 0..1, so pigment only moves between the water, the paper and the deposit.
 TEST_F(LatticeD2Q5Test, RatesAboveOneMakeNoPigment) {
-    Brush::BrushDefinition& b = active_brush().bdef;
+    BrushDef::BrushDefinition& b = active_brush().bdef;
     b.pickup_rate = 3.0f;
     b.fixture_rate = 4.0f;
     b.granulation = 5.0f;

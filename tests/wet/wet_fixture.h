@@ -35,7 +35,7 @@ inline uint32_t float_bits(float f) {
 
 // Pins the brush settings and engine tables the lattice passes read that a
 // repeat case does not vary (the pinned hashes rest on them).
-inline void pin_lattice_settings(LBM_Watercolor* e, Zantiq::Orvella::Brush::BrushDefinition& b, float evaporation) {
+inline void pin_lattice_settings(LBM_Watercolor* e, Zantiq::Orvella::BrushDef::BrushDefinition& b, float evaporation) {
     b.relaxation = 0.25f;
     b.evaporation = evaporation;
     b.viscosity = 0.1f;
@@ -56,7 +56,7 @@ class WetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mStore.start();
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&mAlerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&mAlerts);
         Zantiq::Orvella::Wet::wet_init();
         mSavedBrush = active_brush().bdef;
         LatticeBrush();
@@ -65,7 +65,7 @@ protected:
     void TearDown() override {
         DisposeDocument();
         active_brush().bdef = mSavedBrush;
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         mStore.end();
     }
 
@@ -97,7 +97,7 @@ protected:
     // The current brush paints lattice watercolour (build-up method) and
     // flows one pass a tick.
     static void LatticeBrush() {
-        Zantiq::Orvella::Brush::BrushDefinition& b = active_brush().bdef;
+        Zantiq::Orvella::BrushDef::BrushDefinition& b = active_brush().bdef;
         b.dab_type = 0;
         b.pen_type = 25;
         b.diffuse_accurate = 1;
@@ -183,5 +183,5 @@ protected:
     orvella_test::TileStoreScratch mStore;
     orvella_test::RecordingAlertPresenter mAlerts;
     Zantiq::Orvella::Picture::canvas* mCanvas = nullptr;
-    Zantiq::Orvella::Brush::BrushDefinition mSavedBrush;
+    Zantiq::Orvella::BrushDef::BrushDefinition mSavedBrush;
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 using namespace Zantiq::Orvella::Commands;
-using Zantiq::Orvella::Framework::CustomPalButtonMode;
+using Zantiq::Orvella::Workspace::CustomPalButtonMode;
 
 namespace {
 
@@ -57,9 +57,9 @@ TEST(CustomPalCommandText, EveryKindReadsBackAsWritten) {
         command.setGridCol(short(i));
         command.setGridRow(2);
         command.setColSpan(i % 2 ? 1 : 3);
-        command.setButtonMode(i % 3 == 0 ? Zantiq::Orvella::Framework::kTextButton
-                                          : i % 2 ? Zantiq::Orvella::Framework::kIconButton
-                                                  : Zantiq::Orvella::Framework::kWideIconButton);
+        command.setButtonMode(i % 3 == 0 ? Zantiq::Orvella::Workspace::kTextButton
+                                          : i % 2 ? Zantiq::Orvella::Workspace::kIconButton
+                                                  : Zantiq::Orvella::Workspace::kWideIconButton);
         if (i == 1) command.setCaption("Mine \u2603");
         if (i == 3) command.replaceIcon(new ImageBuffer()); // an icon whose bytes did not decode
         if (i == 2) command.replaceIcon(Icon(3, 2, [](unsigned p) { return 0x80000000u | (p * 0x10203u); }));
@@ -222,7 +222,7 @@ TEST(CustomPalCommandText, BrushCaptionFollowsTheVariantUnlessNamed) {
     ASSERT_TRUE(As<CCmdSetBrush>(back));
     EXPECT_EQ(As<CCmdSetBrush>(back)->getCaption(), "2B");
     // Without a preference the button shows the stroke: wide icon, 3 columns.
-    EXPECT_EQ(brush.getButtonMode(), Zantiq::Orvella::Framework::kWideIconButton);
+    EXPECT_EQ(brush.getButtonMode(), Zantiq::Orvella::Workspace::kWideIconButton);
     EXPECT_EQ(brush.getColSpan(), 3);
 }
 

@@ -170,13 +170,13 @@ TEST_F(CustomPalettesTest, DropsFindTheFirstFreeCellsAndWideButtonsPushNeighbour
     // A wide button placed over column 0 pushes the buttons right of it.
     auto* wide = Placed<Commands::CCmdMenuCmd>(0, 0, "MenuEdit|Undo");
     wide->setColSpan(3);
-    wide->setButtonMode(Framework::kTextButton);
+    wide->setButtonMode(Workspace::kTextButton);
     CustomPalettes::CustomItem* added = model().AddMenuCommand(palette, wide);
     ASSERT_TRUE(added);
     CCustomPalCommand* b = model().item(palette->items[1])->command();
     EXPECT_EQ(b->getGridCol(), 4) << "pushed by 3, the overlap at column 0";
     // Narrowed to one column, the rest of the row comes back two columns.
-    wide->setButtonMode(Framework::kIconButton);
+    wide->setButtonMode(Workspace::kIconButton);
     model().compressSpaceRightOf(*added);
     EXPECT_EQ(b->getGridCol(), 2);
 
@@ -230,16 +230,16 @@ TEST_F(CustomPalettesTest, ViewModesMoveOnlyTheLaterButtonsOfTheRow) {
         return out;
     };
     struct Step {
-        Framework::CustomPalButtonMode mode;
+        Workspace::CustomPalButtonMode mode;
         std::vector<short> columns;
         short span;
     };
     const Step steps[] = {
-        {Framework::kTextButton, {4, 7, 9, 5}, 3},     // column 5 to 7, the rest two right
-        {Framework::kWideIconButton, {4, 7, 9, 5}, 3}, // its three columns are its own
-        {Framework::kWideIconButton, {4, 7, 9, 5}, 3}, // the mode it shows: nothing moves
-        {Framework::kIconButton, {4, 5, 7, 5}, 1},     // two columns back
-        {Framework::kIconButton, {4, 5, 7, 5}, 1},
+        {Workspace::kTextButton, {4, 7, 9, 5}, 3},     // column 5 to 7, the rest two right
+        {Workspace::kWideIconButton, {4, 7, 9, 5}, 3}, // its three columns are its own
+        {Workspace::kWideIconButton, {4, 7, 9, 5}, 3}, // the mode it shows: nothing moves
+        {Workspace::kIconButton, {4, 5, 7, 5}, 1},     // two columns back
+        {Workspace::kIconButton, {4, 5, 7, 5}, 1},
     };
     for (const Step& step : steps) {
         setCustomPaletteItemMode(first, step.mode);
@@ -266,17 +266,17 @@ TEST_F(CustomPalettesTest, IconsFromFilesAreBoundedAndAnUnreadableFileLeavesTheI
         picture.makeBlankPicture(c.width, c.height);
         const std::string path = scratch.path() + "/icon.png";
         ASSERT_TRUE(picture.saveToPNG(TKvoStringUTF8(utf8_to_w(path))));
-        setCustomPaletteItemMode(item, Framework::kTextButton);
+        setCustomPaletteItemMode(item, Workspace::kTextButton);
         EXPECT_TRUE(setCustomPaletteItemIconFromFile(item, utf8_to_w(path)));
         EXPECT_EQ(item.command()->GetIcon()->width, c.wantWidth);
         EXPECT_EQ(item.command()->GetIcon()->height, c.wantHeight);
-        EXPECT_EQ(item.command()->getButtonMode(), Framework::kIconButton);
+        EXPECT_EQ(item.command()->getButtonMode(), Workspace::kIconButton);
         EXPECT_EQ(next->getGridCol(), 1) << "pushed by the text button, back beside the icon";
     }
     const std::string text = scratch.write("notes.png", "no picture");
     EXPECT_FALSE(setCustomPaletteItemIconFromFile(item, utf8_to_w(text)));
     EXPECT_EQ(item.command()->GetIcon()->pixels, nullptr);
-    EXPECT_EQ(item.command()->getButtonMode(), Framework::kIconButton);
+    EXPECT_EQ(item.command()->getButtonMode(), Workspace::kIconButton);
     EXPECT_FALSE(setCustomPaletteItemIconFromFile(item, utf8_to_w(scratch.path() + "/missing.png")));
 
     renameCustomPaletteItem(item, L"Grain <&> \u00e9");

@@ -88,12 +88,12 @@ TEST_F(PaletteExchange, TheXmlFormIsWrittenByteForByteAndTheSameEveryTime) {
     CustomPalette* palette = model().Create(PaletteRect{}, 7, L"Tools");
     model().AddObjectButton(palette, Placed<Commands::CCmdSetBrush>(0, 0, "Brushes", "Pens & Inks", "Fine", "Fine"));
     auto* paper = Placed<Commands::CCmdSetPaper>(-1, -1, "Papers", "Basic");
-    paper->setButtonMode(Framework::kTextButton);
+    paper->setButtonMode(Workspace::kTextButton);
     model().AddObjectButton(palette, paper);
     const auto data = Pascal("MenuEdit|Undo");
     CustomPalettes::CustomItem* menu = model().AddMenuCommand(palette, "Undo", data.data());
     ASSERT_NE(menu, nullptr);
-    menu->command()->setButtonMode(Framework::kTextButton);
+    menu->command()->setButtonMode(Workspace::kTextButton);
     const auto& ids = palette->items;
     ASSERT_EQ(ids.size(), 3u);
     const std::string expected =

@@ -20,6 +20,7 @@
 
 namespace fs = std::filesystem;
 namespace FW = Zantiq::Orvella::Framework;
+namespace Resources = Zantiq::Orvella::Resources;
 namespace WS = Zantiq::Orvella::Workspace;
 
 namespace orvella_test {
@@ -100,8 +101,8 @@ struct FrameworkHost final : RecordingHost {
 };
 
 // Answers the open and save dialogs with a path; empty cancels.
-struct AnsweringPanel final : FW::IFileDialogPanel {
-    bool run(const FW::FileDialogRequest& request, FW::FileDialogAnswer& answer) override {
+struct AnsweringPanel final : Resources::IFileDialogPanel {
+    bool run(const Resources::FileDialogRequest& request, Resources::FileDialogAnswer& answer) override {
         requests.push_back(request);
         if (path.empty()) return false;
         answer.location = fs::path(path).parent_path().wstring() + L"/";
@@ -109,7 +110,7 @@ struct AnsweringPanel final : FW::IFileDialogPanel {
         return true;
     }
     std::string path;
-    std::vector<FW::FileDialogRequest> requests;
+    std::vector<Resources::FileDialogRequest> requests;
 };
 
 
@@ -150,7 +151,7 @@ protected:
     ScopedSlot<WS::WorkspaceHost> withFramework{&frameworkHost};
     AnsweringFramework& ux = frameworkHost.ux;
     AnsweringPanel panel;
-    ScopedSlot<FW::FileDialogPanel> panelSlot{&panel};
+    ScopedSlot<Resources::FileDialogPanel> panelSlot{&panel};
 };
 
 TEST_F(WorkspaceExchange, AnExportedWorkspaceImportsAsTheSameFolderUnderAFreeName) {

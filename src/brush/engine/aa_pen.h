@@ -7,9 +7,11 @@
 
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::BrushDef {
+class BrushDefinition;
+}
 namespace Zantiq::Orvella::Brush {
 
-class BrushDefinition;
 struct brush_engine;
 struct speckle_set;
 
@@ -39,12 +41,12 @@ inline unsigned char* dab_bytes(Handle dab) { return reinterpret_cast<unsigned c
 // with `phases` phases per axis (1 to 8); `bytes` is set to the pen's size.
 // Null, with nothing left allocated, when `brush`'s dab type has no pens,
 // its radius or thinness is 0, or memory runs out.
-aa_pen* allocate_aa_pen(const BrushDefinition& brush, int32_t radius, int32_t x, int32_t y,
+aa_pen* allocate_aa_pen(const BrushDef::BrushDefinition& brush, int32_t radius, int32_t x, int32_t y,
                         int16_t phases, int32_t& bytes);
 void dispose_aa_pen(aa_pen* pen);
 // Rows, columns and hot spot of one phase's dab (phase offsets px, py in
 // pixels) for `brush`; false when the dab type has no pens.
-bool aa_pen_dab_shape(const BrushDefinition& brush, int32_t type, int32_t radius, int32_t x,
+bool aa_pen_dab_shape(const BrushDef::BrushDefinition& brush, int32_t type, int32_t radius, int32_t x,
                       int32_t y, double px, double py, pen_header& head);
 
 // What filling pens reads besides its arguments: the variant, the
@@ -53,14 +55,14 @@ bool aa_pen_dab_shape(const BrushDefinition& brush, int32_t type, int32_t radius
 // calling thread before its pens are filled on worker threads, and keeps
 // them unchanged while they are.
 struct pen_fill_inputs {
-    const BrushDefinition* variant = nullptr;
+    const BrushDef::BrushDefinition* variant = nullptr;
     const speckle_set* speckles = nullptr;
     int16_t angle_steps = 1;
     int32_t picture_width = 0, picture_height = 0;
 };
 // Engine `e`'s as they are now for `variant` (its point set, its pen set's
 // angle steps and its context's pen picture).
-pen_fill_inputs current_pen_fill_inputs(const brush_engine& e, const BrushDefinition& variant);
+pen_fill_inputs current_pen_fill_inputs(const brush_engine& e, const BrushDef::BrushDefinition& variant);
 
 // Fills an allocated pen: circular and eraser dabs from the brush's profile,
 // computed elliptic dabs, single pixels, static-bristle speckles (`scale`:
@@ -74,17 +76,17 @@ void make_aa_pen(aa_pen** pen, Handle* captured, int32_t radius, int32_t angle, 
 
 // The single-dab fills below read engine `e`'s current inputs for `brush`.
 // One circular dab for the radius, angle, squeezes and phase offsets (16.16).
-void compute_circular_pen_dab(const brush_engine& e, const BrushDefinition& brush, Handle dab,
+void compute_circular_pen_dab(const brush_engine& e, const BrushDef::BrushDefinition& brush, Handle dab,
                               Handle* captured, int32_t radius, int32_t angle, int32_t x, int32_t y,
                               int32_t phase_x, int32_t phase_y, const uint8_t* water,
                               const int32_t forward[4], bool active);
 // One static-bristle dab (speckles of the point set) for the radius, phase
 // offsets and size relative to the brush radius (16.16); digital-wet
 // methods get two levels, 0 and 65.
-void fill_static_bristle_dab(const brush_engine& e, const BrushDefinition& brush, Handle dab,
+void fill_static_bristle_dab(const brush_engine& e, const BrushDef::BrushDefinition& brush, Handle dab,
                              int32_t radius, int32_t phase_x, int32_t phase_y, int32_t scale);
 // One computed elliptic dab: a hard core with a Gaussian fall-off.
-void compute_psstyle_dab(const brush_engine& e, const BrushDefinition& brush, Handle dab,
+void compute_psstyle_dab(const brush_engine& e, const BrushDef::BrushDefinition& brush, Handle dab,
                          int32_t radius, int32_t angle, bool preview);
 
 } // namespace Zantiq::Orvella::Brush

@@ -14,12 +14,12 @@ namespace Zantiq::Orvella::Brush {
 
 // The current brush variant is a brush definition; the engine's older name
 // for it stays as an alias.
-using brush_def_record = Zantiq::Orvella::Brush::BrushDefinition;
+using brush_def_record = Zantiq::Orvella::BrushDef::BrushDefinition;
 
 // The variant an engine starts with before a brush is chosen: a plain
 // circular colour dab of radius 4.
-inline Zantiq::Orvella::Brush::BrushDefinition engine_start_brush() {
-    Zantiq::Orvella::Brush::BrushDefinition b;
+inline Zantiq::Orvella::BrushDef::BrushDefinition engine_start_brush() {
+    Zantiq::Orvella::BrushDef::BrushDefinition b;
     b.radius = 4.0f;
     return b;
 }

@@ -358,8 +358,8 @@ long animation_start(brush_engine& e) {
     return 0;
 }
 
-BrushAudioImpact* controller_audio(BrushDefinition& brush, int controller) {
-    BrushDefinitionPacked::AudioExpression& a = brush.audio;
+BrushAudioImpact* controller_audio(BrushDef::BrushDefinition& brush, int controller) {
+    BrushDef::BrushDefinitionPacked::AudioExpression& a = brush.audio;
     switch (controller) {
     case kControllerSize: return &a.size;
     case kControllerAngle: return &a.angle;
@@ -386,8 +386,8 @@ BrushAudioImpact* controller_audio(BrushDefinition& brush, int controller) {
     }
 }
 
-const BrushAudioImpact* controller_audio(const BrushDefinition& brush, int controller) {
-    return controller_audio(const_cast<BrushDefinition&>(brush), controller);
+const BrushAudioImpact* controller_audio(const BrushDef::BrushDefinition& brush, int controller) {
+    return controller_audio(const_cast<BrushDef::BrushDefinition&>(brush), controller);
 }
 
 } // namespace Zantiq::Orvella::Brush

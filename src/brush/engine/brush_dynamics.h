@@ -72,9 +72,9 @@ static_assert(kControllerColorVariability + 1 == kBrushControllerCount,
 
 // The variant's audio expression of a controller, or null for a controller
 // that sound does not drive (plain and the three ranks).
-using BrushAudioImpact = Zantiq::Orvella::Brush::BrushDefinitionPacked::AudioExpression::Impact;
-BrushAudioImpact* controller_audio(Zantiq::Orvella::Brush::BrushDefinition& brush, int controller);
-const BrushAudioImpact* controller_audio(const Zantiq::Orvella::Brush::BrushDefinition& brush, int controller);
+using BrushAudioImpact = Zantiq::Orvella::BrushDef::BrushDefinitionPacked::AudioExpression::Impact;
+BrushAudioImpact* controller_audio(Zantiq::Orvella::BrushDef::BrushDefinition& brush, int controller);
+const BrushAudioImpact* controller_audio(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, int controller);
 
 // Bits of the variant's behaviour flags that invert an expression.
 enum : int32_t {

@@ -25,7 +25,7 @@ brush_engine& chosen_engine() { return owner_of_chosen().engine(); }
 
 const ActiveBrush& IChosenBrush::brush() { return owner_of_chosen().brush(); }
 
-const BrushDefinition& IChosenBrush::definition() { return brush().bdef; }
+const BrushDef::BrushDefinition& IChosenBrush::definition() { return brush().bdef; }
 
 void IChosenBrush::change(const std::function<void(ActiveBrush&)>& change, bool bind) {
     IActiveBrushOwner& owner = owner_of_chosen();
@@ -33,7 +33,7 @@ void IChosenBrush::change(const std::function<void(ActiveBrush&)>& change, bool 
     if (bind) set_pen_type(owner);
 }
 
-void IChosenBrush::choose(const std::function<void(BrushDefinition&)>& change, bool bind) {
+void IChosenBrush::choose(const std::function<void(BrushDef::BrushDefinition&)>& change, bool bind) {
     this->change([&change](ActiveBrush& b) { change(b.bdef); }, bind);
 }
 
@@ -54,7 +54,7 @@ void IChosenBrush::publish_clone_awaiting() {
     *engine.context.clone_awaiting = engine.clone_control->clone_awaiting != 0;
 }
 
-Rect IChosenBrush::dab_bounds(const BrushDefinition& brush) {
+Rect IChosenBrush::dab_bounds(const BrushDef::BrushDefinition& brush) {
     Rect dab{0, 0, 0, 0};
     dab_max_rect(chosen_engine().pens, brush, &dab, 0, 0);
     return dab;
@@ -177,13 +177,13 @@ bool IChosenBrush::has_clone_source() { return *chosen_engine().context.clone_so
 
 bool IChosenBrush::stores_wet() { return chosen_engine().stroke.binding.store == wet_store; }
 
-int IChosenBrush::display_dab(const BrushDefinition& brush, Handle* captured, int32_t radius, int32_t angle,
+int IChosenBrush::display_dab(const BrushDef::BrushDefinition& brush, Handle* captured, int32_t radius, int32_t angle,
                               uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes, bool preview) {
     return display_brush_dab(chosen_engine(), brush, captured, radius, angle, out, rows, cols, rowbytes,
                              preview);
 }
 
-void IChosenBrush::footprint(const BrushDefinition& brush, uint32_t* out, int16_t rows, int16_t cols,
+void IChosenBrush::footprint(const BrushDef::BrushDefinition& brush, uint32_t* out, int16_t rows, int16_t cols,
                              int16_t rowbytes, int32_t scale, float max_radius) {
     brush_fpu(chosen_engine(), brush, out, rows, cols, rowbytes, scale, max_radius);
 }

@@ -29,13 +29,13 @@ public:
     // record its strokes paint with (colours, opacity, grain).
     virtual const ActiveBrush& brush();
     // The variant as chosen.
-    const BrushDefinition& definition();
+    const BrushDef::BrushDefinition& definition();
     // A change of the chosen brush: `change` edits it (may be empty);
     // `bind`: the engine then binds its methods for it again (set_pen_type),
     // as a new method, dab type or target asks.
     virtual void change(const std::function<void(ActiveBrush&)>& change, bool bind);
     // The same for a change of the variant's definition only.
-    void choose(const std::function<void(BrushDefinition&)>& change, bool bind);
+    void choose(const std::function<void(BrushDef::BrushDefinition&)>& change, bool bind);
     // The engine's methods bound again for the chosen variant, nothing edited.
     void bind_methods() { this->change({}, true); }
     // A stroke starts that paints with the chosen brush (the owner's
@@ -55,7 +55,7 @@ public:
     void publish_clone_awaiting();
     // The rectangle round a pixel that the built dab of `brush` covers at
     // most (dab_max_rect).
-    Rect dab_bounds(const BrushDefinition& brush);
+    Rect dab_bounds(const BrushDef::BrushDefinition& brush);
     // The footprint's speckles, installed first if there are none.
     const speckle_set& speckles();
     // The dab set built for the chosen variant (build_brush), `captured`
@@ -107,10 +107,10 @@ public:
     bool has_clone_source();
     bool stores_wet();
     // The dab at `radius` and `angle` drawn into `out` (display_brush_dab).
-    int display_dab(const BrushDefinition& brush, Handle* captured, int32_t radius, int32_t angle,
+    int display_dab(const BrushDef::BrushDefinition& brush, Handle* captured, int32_t radius, int32_t angle,
                     uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes, bool preview);
     // The footprint of `brush` drawn into `out` (brush_fpu).
-    void footprint(const BrushDefinition& brush, uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes,
+    void footprint(const BrushDef::BrushDefinition& brush, uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes,
                    int32_t scale, float max_radius);
     // The strokes to come paint a preview (a sample stroke), or not.
     void set_previewing(bool previewing);

@@ -14,9 +14,11 @@
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 
+namespace Zantiq::Orvella::BrushDef {
+class BrushDefinition;
+}
 namespace Zantiq::Orvella::Brush {
 
-class BrushDefinition;
 class IBrushHost;
 struct wet_media_factors;
 struct brush_engine;
@@ -81,7 +83,7 @@ struct wet_media_factors {
     float concentration = 0.0f;
 };
 // A variant's factors (read on the calling thread).
-wet_media_factors wet_media_of(const BrushDefinition& brush);
+wet_media_factors wet_media_of(const BrushDef::BrushDefinition& brush);
 
 constexpr uint16_t kSpanDrawModeMask = 0x000F;
 constexpr uint16_t kSpanWet = 0x2000;

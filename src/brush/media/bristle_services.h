@@ -67,7 +67,7 @@ public:
     // The liquid-ink layer's tiles under `area`, grown by the reach of the
     // bristles of variant `brush`, made ready (and saved for undo).
     virtual void pretouch_tiles(Zantiq::Orvella::Picture::picture* /*layer*/, const Zantiq::Orvella::Utility::CRect& /*area*/,
-                                const BrushDefinition& /*brush*/) {}
+                                const BrushDef::BrushDefinition& /*brush*/) {}
     // One bristle's step of `brush` into a liquid-ink layer (called from the
     // painting threads), through the engine whose stroke paints.
     virtual void render_liquid_ink_vector(Zantiq::Orvella::Brush::brush_engine& /*engine*/,

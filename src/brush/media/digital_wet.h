@@ -122,11 +122,11 @@ public:
     // Stroke-end diffusion over the stroke's rectangle (or the whole picture
     // without `use_rect`), as many passes as variant `brush` diffuses after
     // a stroke, then the touched tiles settled.
-    void ApplyEffects(const BrushDefinition& brush, Zantiq::Orvella::Picture::picture* p, Zantiq::Orvella::Picture::canvas* c, const Rect& r,
+    void ApplyEffects(const BrushDef::BrushDefinition& brush, Zantiq::Orvella::Picture::picture* p, Zantiq::Orvella::Picture::canvas* c, const Rect& r,
                       bool diffuse, bool use_rect);
     // The diffuse command with variant `brush`: the whole picture unsettled,
     // diffused as one undo step, and settled again.
-    void PostDiffuse(const BrushDefinition& brush, Zantiq::Orvella::Picture::picture* p, Zantiq::Orvella::Picture::canvas* c);
+    void PostDiffuse(const BrushDef::BrushDefinition& brush, Zantiq::Orvella::Picture::picture* p, Zantiq::Orvella::Picture::canvas* c);
     // `passes` passes over r, which comes back grown by 2 x passes and
     // clipped to the picture. False when buffers could not be had.
     bool wet_diffuse(Zantiq::Orvella::Picture::picture* p, Zantiq::Orvella::Picture::canvas* c, Rect* r, int16_t passes, bool no_undo);

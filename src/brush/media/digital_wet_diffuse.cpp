@@ -22,6 +22,7 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 using namespace Zantiq::Orvella::Brush::wet_paint;
 
@@ -231,7 +232,7 @@ bool DigitalWet::wet_diffuse(Picture::picture* p, Picture::canvas* c, Rect* r, i
     return ok && written;
 }
 
-void DigitalWet::ApplyEffects(const BrushDefinition& brush, Picture::picture* p, Picture::canvas* c, const Rect& r,
+void DigitalWet::ApplyEffects(const BrushDef::BrushDefinition& brush, Picture::picture* p, Picture::canvas* c, const Rect& r,
                               bool diffuse, bool use_rect) {
     if (p == nullptr || c == nullptr) return;
     Rect work = use_rect ? r : Rect{0, 0, p->height, p->width};
@@ -253,7 +254,7 @@ void DigitalWet::ApplyEffects(const BrushDefinition& brush, Picture::picture* p,
     is_dry = false;
 }
 
-void DigitalWet::PostDiffuse(const BrushDefinition& brush, Picture::picture* p, Picture::canvas* c) {
+void DigitalWet::PostDiffuse(const BrushDef::BrushDefinition& brush, Picture::picture* p, Picture::canvas* c) {
     if (p == nullptr || c == nullptr) return;
     Rect work = {0, 0, p->height, p->width};
     const int passes = int(brush.post_diffuse);

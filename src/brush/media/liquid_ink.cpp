@@ -31,12 +31,13 @@
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace RIP = Zantiq::Orvella::RIP;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Zantiq::Orvella::Brush {
 
-liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b) {
+liquid_ink_settings liquid_ink_settings_of(const BrushDef::BrushDefinition& b) {
     liquid_ink_settings s;
     s.type = b.liquid_ink_type;
     s.smoothness = b.smoothness;
@@ -496,12 +497,12 @@ void liquid_ink_fields::AddColorSoftenMetaball(metaball* m, float soften_radius,
         });
 }
 
-void liquid_ink_fields::PretouchTiles(const BrushDefinition& brush, float x, float y, float radius) {
+void liquid_ink_fields::PretouchTiles(const BrushDef::BrushDefinition& brush, float x, float y, float radius) {
     const float r = radius * (1.0f + brush.smoothness);
     PretouchTiles(Rect{TrueFloor(y - r), TrueFloor(x - r), TrueCeiling(y + r), TrueCeiling(x + r)});
 }
 
-void liquid_ink_fields::PretouchTiles(const BrushDefinition& brush, const TSpeckleDef& def, float radius) {
+void liquid_ink_fields::PretouchTiles(const BrushDef::BrushDefinition& brush, const TSpeckleDef& def, float radius) {
     if (def.speckles == nullptr || def.count <= 0) return;
     float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
     for (int i = 0; i < def.count; ++i) {

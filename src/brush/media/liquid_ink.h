@@ -50,7 +50,7 @@ struct liquid_ink_settings {
 // The settings of a variant. The render calls read those of the brush they
 // are handed at every call, so a changed variant or slider is met at the next
 // dab.
-liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b);
+liquid_ink_settings liquid_ink_settings_of(const BrushDef::BrushDefinition& b);
 
 // The radius of the metaballs a path lays for a bristle or particle of
 // `size_factor` on a brush of `scale` (the bristles' feature size):
@@ -157,8 +157,8 @@ public:
     // segments of one stroke sample (each record from a previous to a
     // current position) grown by the metaball reach, or of a rectangle.
     // The reach grows by the smoothness of variant `brush`.
-    void PretouchTiles(const BrushDefinition& brush, float x, float y, float radius);
-    void PretouchTiles(const BrushDefinition& brush, const TSpeckleDef& def, float radius);
+    void PretouchTiles(const BrushDef::BrushDefinition& brush, float x, float y, float radius);
+    void PretouchTiles(const BrushDef::BrushDefinition& brush, const TSpeckleDef& def, float radius);
     void PretouchTiles(const Rect& r);
 
     // One dab of `brush` (its variant's liquid-ink settings, its state's

@@ -26,7 +26,7 @@ double dm_held(double v, double lo, double hi, double fallback) {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
 }
 
-double adapter_boost(const BrushDefinition& brush) { return dm_held(brush.boost, 0.0, 1.0, 0.0); }
+double adapter_boost(const BrushDef::BrushDefinition& brush) { return dm_held(brush.boost, 0.0, 1.0, 0.0); }
 
 // 16.16 of a coordinate, rounded by adding 0.5 and truncating, held to the
 // 32-bit range.
@@ -152,7 +152,7 @@ bool CDeformableBrush::KeepsMedia(const Settings& s, int bristleCount) const {
            m_media->InterpolatedSpineCount() == bristleCount;
 }
 
-void CDeformableBrush::BuildMedia(brush_engine& engine, const BrushDefinition& variant,
+void CDeformableBrush::BuildMedia(brush_engine& engine, const BrushDef::BrushDefinition& variant,
                                   const Settings& s, int spines, int bristleCount,
                                   TBristlePoint* bristles) {
     m_media.reset();
@@ -171,7 +171,7 @@ void CDeformableBrush::BuildMedia(brush_engine& engine, const BrushDefinition& v
 // ---- the bitmap tools ----------------------------------------------------------
 
 void CDeformableBitmapBrush::InitializeDeformableMedia(brush_engine& engine,
-                                                       const BrushDefinition& brush, int dabType,
+                                                       const BrushDef::BrushDefinition& brush, int dabType,
                                                        int oilProfile, double fanness,
                                                        double roundness, double profile,
                                                        double length, double rigidity,

@@ -23,7 +23,7 @@ class CDeformableMedia;
 struct DeformableBristleSet {
     TBristlePoint* bristles = nullptr;
     int32_t count = 0;
-    const BrushDefinition* brush = nullptr;
+    const BrushDef::BrushDefinition* brush = nullptr;
     // The engine whose stroke they paint in (its expressions' speed slew
     // and smooth jitter).
     brush_engine* engine = nullptr;
@@ -80,7 +80,7 @@ protected:
     bool KeepsMedia(const Settings& s, int bristleCount) const;
     // Builds a new head of `spines` spines for the settings of `variant`,
     // its bristles weighted by `engine`'s weights grid.
-    void BuildMedia(brush_engine& engine, const BrushDefinition& variant, const Settings& s,
+    void BuildMedia(brush_engine& engine, const BrushDef::BrushDefinition& variant, const Settings& s,
                     int spines, int bristleCount, TBristlePoint* bristles);
     // The canvas zoom, 1 without a canvas.
     static double CanvasZoom();
@@ -126,7 +126,7 @@ class CDeformableBitmapBrush : public CDeformableBrush {
 public:
     // A head for variant `brush` (its radius and boost) and the settings,
     // built with `engine`'s weights grid.
-    void InitializeDeformableMedia(brush_engine& engine, const BrushDefinition& brush, int dabType,
+    void InitializeDeformableMedia(brush_engine& engine, const BrushDef::BrushDefinition& brush, int dabType,
                                    int oilProfile, double fanness, double roundness, double profile,
                                    double length, double rigidity, double friction,
                                    double heightMin);

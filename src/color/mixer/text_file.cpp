@@ -24,7 +24,7 @@ bool IsLineEnd(unsigned char c) { return c == 0x0A || c == 0x0D; }
 } // namespace
 
 short MixerTextFile::start(TKvoStringUTF8& path, const TKvoStringUTF8* title, unsigned int fileType,
-                           Zantiq::Orvella::Framework::IFileDialogLocations* locations, bool onlyThisType) {
+                           Zantiq::Orvella::Resources::IFileDialogLocations* locations, bool onlyThisType) {
     end();
     if (title && locations) {
         unsigned int types[2] = {fileType, FourCC("TEXT")};

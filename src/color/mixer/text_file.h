@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Resources {
 class IFileDialogLocations;
 }
 
@@ -26,7 +26,7 @@ public:
     // becomes the chosen one); its types are fileType, then "TEXT" unless
     // onlyThisType.
     short start(TKvoStringUTF8& path, const TKvoStringUTF8* title, unsigned int fileType,
-                Zantiq::Orvella::Framework::IFileDialogLocations* locations, bool onlyThisType);
+                Zantiq::Orvella::Resources::IFileDialogLocations* locations, bool onlyThisType);
     // Holds the given bytes as if read from a file.
     void startWithBytes(std::vector<unsigned char> bytes);
     // Copies the next line into line (at most size - 1 bytes, then a zero;

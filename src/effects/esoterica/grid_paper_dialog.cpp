@@ -77,10 +77,10 @@ GridPaperDialog::GridPaperDialog(bool drawing)
       gridTypeSource(kGridPaperGridTypeName, gk_vert_lines, false),
       gridTypeHandler(std::string(), this, &GridPaperDialog::onGridTypeChanged) {
     pixelsFormatter.setPrecision(0);
-    for (Framework::FloatDataFormatter* f :
+    for (DataBinding::FloatDataFormatter* f :
          {&inchesFormatter, &centimetresFormatter, &pointsFormatter, &picasFormatter, &twoInchFormatter})
         f->setPrecision(1);
-    for (Framework::FloatDataFormatter* f : {static_cast<Framework::FloatDataFormatter*>(&pixelsFormatter),
+    for (DataBinding::FloatDataFormatter* f : {static_cast<DataBinding::FloatDataFormatter*>(&pixelsFormatter),
                                              &inchesFormatter, &centimetresFormatter, &pointsFormatter,
                                              &picasFormatter, &twoInchFormatter}) {
         f->setMax(0);
@@ -114,7 +114,7 @@ GridPaperDialog::~GridPaperDialog() {
 
 void GridPaperDialog::setAllFloatFormatters(float r) {
     const struct {
-        Framework::FloatDataFormatter* formatter;
+        DataBinding::FloatDataFormatter* formatter;
         float scale;
         short precision;
         double step;
@@ -132,7 +132,7 @@ void GridPaperDialog::setAllFloatFormatters(float r) {
     }
 }
 
-Framework::IDataFormatter* GridPaperDialog::formatterOfUnit(int index) {
+DataBinding::IDataFormatter* GridPaperDialog::formatterOfUnit(int index) {
     switch (index) {
     case 0: return &pixelsFormatter;
     case 1: return &inchesFormatter;
@@ -241,13 +241,13 @@ void GridPaperDialog::onBackgroundColorChanged(const DataBinding::IDataSource* s
 }
 
 void GridPaperDialog::onControlUnit(int16_t& unit, const DataBinding::IDataSource* source,
-                                    DataBinding::DataSource<Framework::IDataFormatter*>& format) {
+                                    DataBinding::DataSource<DataBinding::IDataFormatter*>& format) {
     if (!handlersEnabled) return;
     const auto* typed = GridPaperSourceOf<short>(source);
     if (typed == nullptr) return;
     const int index = typed->getValue();
     unit = int16_t(index + 1);
-    if (Framework::IDataFormatter* formatter = formatterOfUnit(index)) format.setValue(formatter, nullptr);
+    if (DataBinding::IDataFormatter* formatter = formatterOfUnit(index)) format.setValue(formatter, nullptr);
 }
 
 void GridPaperDialog::onHorizontalSpacingUnitChanged(const DataBinding::IDataSource* source) {

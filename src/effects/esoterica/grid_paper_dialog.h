@@ -82,15 +82,15 @@ public:
 
 private:
     void onControlUnit(int16_t& unit, const DataBinding::IDataSource* source,
-                       DataBinding::DataSource<Framework::IDataFormatter*>& format);
-    Framework::IDataFormatter* formatterOfUnit(int index);
+                       DataBinding::DataSource<DataBinding::IDataFormatter*>& format);
+    DataBinding::IDataFormatter* formatterOfUnit(int index);
     // The document grid redrawn, then the preview when drawing.
     void gridChanged();
 
     std::wstring startText;
-    DataBinding::DataSource<Framework::IDataFormatter*> horizontalFormat;
-    DataBinding::DataSource<Framework::IDataFormatter*> verticalFormat;
-    DataBinding::DataSource<Framework::IDataFormatter*> thicknessFormat;
+    DataBinding::DataSource<DataBinding::IDataFormatter*> horizontalFormat;
+    DataBinding::DataSource<DataBinding::IDataFormatter*> verticalFormat;
+    DataBinding::DataSource<DataBinding::IDataFormatter*> thicknessFormat;
     DataBinding::ResettableDataSource<bool> enabledSource;
     DataBinding::ResettableDataSource<std::wstring> radioSource;
     DataBinding::ResettableDataSource<float> horizontalSource;
@@ -103,8 +103,8 @@ private:
     DataBinding::DataSource<short> thicknessUnitSource;
     DataBinding::ListDataSource<::GridType> gridTypeSource;
     DataBinding::EventHandler<GridPaperDialog> gridTypeHandler;
-    Framework::UnsignedIntegerDataFormatter pixelsFormatter;
-    Framework::FloatDataFormatter inchesFormatter, centimetresFormatter, pointsFormatter, picasFormatter,
+    DataBinding::UnsignedIntegerDataFormatter pixelsFormatter;
+    DataBinding::FloatDataFormatter inchesFormatter, centimetresFormatter, pointsFormatter, picasFormatter,
         twoInchFormatter;
     DataBinding::ReflectBinding<GridPaperDialog> radioListener, horizontalListener, verticalListener,
         thicknessListener, horizontalUnitListener, verticalUnitListener, thicknessUnitListener, colorListener,

@@ -26,7 +26,7 @@ constexpr short kRecipeAlertList = 222;
 constexpr short kRecipeDeleteQuestion = 206, kRecipeUnreadable = 207, kRecipeNotDeletable = 208,
                 kRecipeReplaceQuestion = 209;
 
-Framework::IPresetRecordStore& RecipeStore() { return Framework::PresetRecordStoreSlot::get(); }
+Resources::IPresetRecordStore& RecipeStore() { return Resources::PresetRecordStoreSlot::get(); }
 
 std::wstring RecipeText(const wchar_t* category, const wchar_t* key) {
     bool found = false;
@@ -161,7 +161,7 @@ void LoadMarblingSteps::remove_selected_recipe() {
     std::wstring display;
     TKvoStringUTF8 stored;
     if (!selectedName(display, stored)) return;
-    Framework::IPresetRecordStore& store = RecipeStore();
+    Resources::IPresetRecordStore& store = RecipeStore();
     if (!store.DoesPresetExist(kMarblingRecipeType, stored)) return;
     // Only the user's records can go: for one among the program's own the
     // user is told so instead of being asked.
@@ -213,7 +213,7 @@ bool save_marbling_recipe(const std::vector<MarbleStep>& list, int16_t quality) 
         return false;
     }
     std::memcpy(*block, bytes.data(), bytes.size());
-    Framework::IPresetRecordStore& store = RecipeStore();
+    Resources::IPresetRecordStore& store = RecipeStore();
     // The recipe replaced is kept until the new one is stored, and goes back
     // when it cannot be.
     Handle replaced = nullptr;

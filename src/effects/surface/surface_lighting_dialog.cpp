@@ -29,7 +29,7 @@ extern const EffectStartUpRow kSurfaceLightingStartUp{5, nullptr, &install_surfa
 
 } // namespace Zantiq::Orvella::Effects
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Effects {
 
 namespace {
 
@@ -415,4 +415,4 @@ bool canvas_surface_lighting(Picture::canvas* c) {
     return false;
 }
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::Effects

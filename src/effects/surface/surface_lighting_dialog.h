@@ -15,12 +15,9 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/core/registered.h"
 #include "platform/image/image_buffer.h"
+#include "platform/services/framework_forward.h"
 #include "platform/ui/ui_geometry.h"
 #include "wet/impasto_lighting.h"
-
-namespace Zantiq::Orvella::Framework {
-class IDialog;
-}
 
 namespace Zantiq::Orvella::Effects {
 
@@ -39,7 +36,7 @@ void install_surface_lighting();
 
 } // namespace Zantiq::Orvella::Effects
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::Effects {
 
 class CanvasSurfaceLightingDialog {
 public:
@@ -111,7 +108,7 @@ public:
     void onKeyDown(int keyCode);
 
     // The window shown (not owned): set on opening, cleared on closing.
-    IDialog* window = nullptr;
+    Framework::IDialog* window = nullptr;
     bool impastoShownAtOpening() const { return mImpastoShownAtOpening; }
     const Platform::ImageBuffer& previewImage() const { return mSphere.image(); }
 
@@ -181,4 +178,4 @@ private:
 // it cannot open. False when it did not open.
 bool canvas_surface_lighting(Picture::canvas* c);
 
-} // namespace Zantiq::Orvella::Framework
+} // namespace Zantiq::Orvella::Effects

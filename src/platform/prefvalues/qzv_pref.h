@@ -26,7 +26,7 @@ class ILibraryItem;
 class ITreeData;
 class IChannel;
 } // namespace Zantiq::Orvella::DataBinding
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 class IDataFormatter;
 }
 

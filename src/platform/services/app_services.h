@@ -30,9 +30,11 @@ class IEvent;
 class IEventResponder;
 } // namespace Zantiq::Orvella::DataBinding
 
+namespace Zantiq::Orvella::App {
+class IMonitors;
+}
 namespace Zantiq::Orvella::Framework {
 
-class IMonitors;
 
 // The application as a whole: a log line, the operating-system question.
 class IAppServices {
@@ -83,7 +85,7 @@ public:
     // Default: that of a 22-pixel menu bar.
     virtual float getBaseUnit() { return 0.8f * 22.0f; }
     // The display list; null when there is none.
-    virtual IMonitors* monitors() { return nullptr; }
+    virtual App::IMonitors* monitors() { return nullptr; }
     // Recomputes the margins between the main window and docked palettes.
     virtual void adjust_docking_windows(bool) {}
 };

@@ -56,7 +56,7 @@ IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::
     return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createDataSource(name, value, persistent); });
 }
 
-IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, IDataFormatter* value, bool persistent) {
+IDataFactoryServices::Source* IDataFactoryServices::createDataSource(const std::string& name, DataBinding::IDataFormatter* value, bool persistent) {
     return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createDataSource(name, value, persistent); });
 }
 
@@ -100,7 +100,7 @@ std::shared_ptr<DataBinding::ListDataSource<int>> IDataFactoryServices::createSh
     return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createSharedListDataSource(name, key); });
 }
 
-IDataFactoryServices::Source* IDataFactoryServices::createFormatterDataSource(const std::string& name, IDataFormatter* formatter) {
+IDataFactoryServices::Source* IDataFactoryServices::createFormatterDataSource(const std::string& name, DataBinding::IDataFormatter* formatter) {
     return MadeByFactoryBehind(this, [&](IDataFactoryServices& f) { return f.createFormatterDataSource(name, formatter); });
 }
 

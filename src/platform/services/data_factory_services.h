@@ -16,7 +16,7 @@ class TKvoStringUTF8;
 namespace Zantiq::Orvella::Platform {
 struct Size;
 }
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 class IDataFormatter;
 }
 namespace Zantiq::Orvella::DataBinding {
@@ -43,7 +43,7 @@ public:
     virtual Source* createDataSource(const std::string& name, const short& value, bool persistent);
     virtual Source* createDataSource(const std::string& name, const TKvoStringUTF8& value, bool persistent);
     virtual Source* createDataSource(const std::string& name, const bool& value, bool persistent);
-    virtual Source* createDataSource(const std::string& name, IDataFormatter* value, bool persistent);
+    virtual Source* createDataSource(const std::string& name, DataBinding::IDataFormatter* value, bool persistent);
     virtual Source* createDataSource(const std::string& name, const Platform::Size& value, bool persistent);
 
     // The live shared source of the name and type, made from the value when
@@ -62,7 +62,7 @@ public:
     virtual std::shared_ptr<DataBinding::ListDataSource<int>> createSharedListDataSource(const std::string& name,
                                                                                        const int& key);
     // A formatter presented under a name, owned by the automatic data sources.
-    virtual Source* createFormatterDataSource(const std::string& name, IDataFormatter* formatter);
+    virtual Source* createFormatterDataSource(const std::string& name, DataBinding::IDataFormatter* formatter);
 };
 
 // Registered by the library that implements it; tests register their own.

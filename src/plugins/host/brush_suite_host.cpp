@@ -95,7 +95,7 @@ int32_t quarter_sum(int32_t a, int32_t b, int32_t c) { return int32_t((int64_t(a
 
 // A refusal before the stroke: the alert, and 'STOP'.
 int32_t refused_by_precheck(Brush::IChosenBrush& hand) {
-    const Brush::BrushDefinition& b = hand.definition();
+    const BrushDef::BrushDefinition& b = hand.definition();
     if (pdef_modified()) {
         // The dab needs rebuilding: build it when asked; either way no stroke.
         if (caution_alert(222, 3, TKvoStringUTF8(""), 4) == 1) (void)standard_build_test(true, true);

@@ -64,7 +64,7 @@ struct HostServices {
     // The host's parts that start-up registers with the layers below, each
     // made by its registration the first time it runs.
     std::unique_ptr<Picture::IPluginHost> layer_host;
-    std::unique_ptr<Brush::IPluginBrushes> brushes;
+    std::unique_ptr<BrushDef::IPluginBrushes> brushes;
     std::unique_ptr<Layers::IVectorLayers> commit;
     std::unique_ptr<FileIO::INativePlugins> layer_save;
     std::unique_ptr<Layers::ILayerCopies> layer_copies;

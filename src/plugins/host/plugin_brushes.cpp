@@ -29,9 +29,9 @@ constexpr int32_t kCarriesLayerSettings = 0x200;
 
 static_assert(sizeof(XqzBrushPackMessage) == 80);
 static_assert(sizeof(XqzBrushUnpackMessage) == 72);
-static_assert(kXqzBrushSettingsLength + 1 == sizeof(Brush::BrushDefinition::private_data),
+static_assert(kXqzBrushSettingsLength + 1 == sizeof(BrushDef::BrushDefinition::private_data),
               "the settings and their length byte fill the definition's field");
-static_assert(kXqzBrushSettingsLength + 1 == sizeof(Brush::BrushDefinition::pf_private_data));
+static_assert(kXqzBrushSettingsLength + 1 == sizeof(BrushDef::BrushDefinition::pf_private_data));
 
 AI_plugin_instance* active = nullptr;
 unsigned char active_identifier[32] = {};
@@ -44,7 +44,7 @@ AI_plugin_instance* live_active() {
     return active;
 }
 
-bool uses_plugin_brush(const Brush::BrushDefinition& d) {
+bool uses_plugin_brush(const BrushDef::BrushDefinition& d) {
     return d.pen_type >= kFirstPluginMethod || d.stroke_type >= kFirstPluginStroke;
 }
 
@@ -77,8 +77,8 @@ int32_t send_shown(AI_plugin_instance* record, const char* selector, XqzPluginMe
 class BrushServed {
 public:
     virtual ~BrushServed() = default;
-    virtual const Brush::BrushDefinition& definition() = 0;
-    virtual void choose(const std::function<void(Brush::BrushDefinition&)>& change) = 0;
+    virtual const BrushDef::BrushDefinition& definition() = 0;
+    virtual void choose(const std::function<void(BrushDef::BrushDefinition&)>& change) = 0;
     // A call shown as send_shown shows it, the suite bound to the engine.
     virtual int32_t send(AI_plugin_instance* record, const char* selector, XqzPluginMessage* message) = 0;
     // The stroke procedures the plug-in brush put into the engine removed.
@@ -89,8 +89,8 @@ public:
 class OwnerServed final : public BrushServed {
 public:
     explicit OwnerServed(Brush::IActiveBrushOwner& owner) : owner_(owner) {}
-    const Brush::BrushDefinition& definition() override { return owner_.brush().bdef; }
-    void choose(const std::function<void(Brush::BrushDefinition&)>& change) override { change(owner_.brush().bdef); }
+    const BrushDef::BrushDefinition& definition() override { return owner_.brush().bdef; }
+    void choose(const std::function<void(BrushDef::BrushDefinition&)>& change) override { change(owner_.brush().bdef); }
     int32_t send(AI_plugin_instance* record, const char* selector, XqzPluginMessage* message) override {
         const Brush::SuiteBinding bound(owner_.engine());
         return send_shown(record, selector, message);
@@ -104,8 +104,8 @@ private:
 // The program's chosen brush, changed through its hand's door.
 class ChosenServed final : public BrushServed {
 public:
-    const Brush::BrushDefinition& definition() override { return hand_.definition(); }
-    void choose(const std::function<void(Brush::BrushDefinition&)>& change) override { hand_.choose(change, false); }
+    const BrushDef::BrushDefinition& definition() override { return hand_.definition(); }
+    void choose(const std::function<void(BrushDef::BrushDefinition&)>& change) override { hand_.choose(change, false); }
     int32_t send(AI_plugin_instance* record, const char* selector, XqzPluginMessage* message) override {
         int32_t result = kXqzNoError;
         hand_.call_with_suite_bound([&] { result = send_shown(record, selector, message); });
@@ -125,7 +125,7 @@ int32_t send_for_chosen(AI_plugin_instance* record, const char* selector, XqzPlu
 
 // The record the definition selects: a method brush by its method type,
 // else a stroke brush by its stroke type.
-AI_plugin_instance* wanted_by(const Brush::BrushDefinition& b) {
+AI_plugin_instance* wanted_by(const BrushDef::BrushDefinition& b) {
     uint32_t flag = 0;
     int16_t index = 0;
     if (b.pen_type >= kFirstPluginMethod) {
@@ -148,7 +148,7 @@ struct KeptTypes {
     int16_t pen_type = 0, stroke_type = 0;
 } good_types;
 
-void keep_types(const Brush::BrushDefinition& b) { good_types = {true, b.pen_type, b.stroke_type}; }
+void keep_types(const BrushDef::BrushDefinition& b) { good_types = {true, b.pen_type, b.stroke_type}; }
 
 void mark_active(AI_plugin_instance* record) {
     active = record;
@@ -164,7 +164,7 @@ void mark_active(AI_plugin_instance* record) {
 // current: the brush before it comes back, locked again, with its method
 // and stroke types.
 void make_active(BrushServed& served, AI_plugin_instance* wanted) {
-    const Brush::BrushDefinition& b = served.definition();
+    const BrushDef::BrushDefinition& b = served.definition();
     AI_plugin_instance* old = live_active();
     if (wanted == old) {
         keep_types(b);
@@ -188,7 +188,7 @@ void make_active(BrushServed& served, AI_plugin_instance* wanted) {
     served.drop_plugin_procs();
     mark_active(nullptr);
     if (good_types.kept) {
-        served.choose([](Brush::BrushDefinition& kept) {
+        served.choose([](BrushDef::BrushDefinition& kept) {
             kept.pen_type = good_types.pen_type;
             kept.stroke_type = good_types.stroke_type;
         });
@@ -207,7 +207,7 @@ void update_for(BrushServed& served) { make_active(served, wanted_by(served.defi
 bool set_by_identifier(BrushServed& served, std::string_view identifier) {
     AI_plugin_instance* r = find_brush(identifier);
     if (r == nullptr || !(r->flags & kMethodBrush)) return false;
-    served.choose([r](Brush::BrushDefinition& b) { b.pen_type = r->menu_index; });
+    served.choose([r](BrushDef::BrushDefinition& b) { b.pen_type = r->menu_index; });
     update_for(served);
     return true;
 }
@@ -223,7 +223,7 @@ bool store_settings(const uint8_t* settings, unsigned char (&field)[44]) {
 
 // The brush library and the brush changes ask for the current brush: each
 // call works for the chosen brush its hand gives.
-class PluginBrushes final : public Brush::IPluginBrushes {
+class PluginBrushes final : public BrushDef::IPluginBrushes {
 public:
     void update_plugin_brushes() override {
         ChosenServed chosen;
@@ -232,7 +232,7 @@ public:
     const unsigned char* current_plugin_brush_name() const override {
         return live_active() ? active_identifier : nullptr;
     }
-    bool set_brush_type(const unsigned char* identifier, Brush::BrushDefinition* definition) override {
+    bool set_brush_type(const unsigned char* identifier, BrushDef::BrushDefinition* definition) override {
         return identifier && Plugins::Host::set_brush_type(pascal_view(identifier, 256), definition);
     }
     bool set_plugin_brush_by_identifier(const unsigned char* identifier) override {
@@ -245,13 +245,13 @@ public:
     }
     bool plugin_brush_options() override { return Plugins::Host::plugin_brush_options(); }
     bool plugin_brush_has_options() const override { return Plugins::Host::plugin_brush_has_options(); }
-    void plugin_brush_variant_save(Brush::BrushDefinition& d) override {
+    void plugin_brush_variant_save(BrushDef::BrushDefinition& d) override {
         Plugins::Host::plugin_brush_variant_save(Brush::ChosenBrush::get().brush(), d);
     }
-    void plugin_brush_variant_load(const Brush::BrushDefinition& d) override {
+    void plugin_brush_variant_load(const BrushDef::BrushDefinition& d) override {
         Plugins::Host::plugin_brush_variant_load(Brush::ChosenBrush::get().brush(), d);
     }
-    void pf_variant_load(const Brush::BrushDefinition& d) override { Plugins::Host::pf_variant_load(d); }
+    void pf_variant_load(const BrushDef::BrushDefinition& d) override { Plugins::Host::pf_variant_load(d); }
     std::vector<std::pair<int16_t, std::wstring>> plugin_method_names() const override {
         std::vector<std::pair<int16_t, std::wstring>> names;
         for (const AI_plugin_instance* b : registry().plugin_brushes) {
@@ -296,11 +296,11 @@ bool plugin_brush_has_options() {
     return r != nullptr && (r->flags & kXqzBrushHasOptions);
 }
 
-bool plugin_brush_is_used(const Brush::BrushDefinition* definition) {
+bool plugin_brush_is_used(const BrushDef::BrushDefinition* definition) {
     return definition != nullptr && uses_plugin_brush(*definition);
 }
 
-bool set_brush_type(std::string_view identifier, Brush::BrushDefinition* definition) {
+bool set_brush_type(std::string_view identifier, BrushDef::BrushDefinition* definition) {
     AI_plugin_instance* r = find_brush(identifier);
     if (r == nullptr || definition == nullptr) return false;
     if (definition->stroke_type >= kFirstPluginStroke && (r->flags & kStrokeBrush)) {
@@ -314,7 +314,7 @@ bool set_brush_type(std::string_view identifier, Brush::BrushDefinition* definit
     return false;
 }
 
-void plugin_brush_variant_save(const Brush::ActiveBrush& brush, Brush::BrushDefinition& definition) {
+void plugin_brush_variant_save(const Brush::ActiveBrush& brush, BrushDef::BrushDefinition& definition) {
     AI_plugin_instance* r = live_active();
     if (!uses_plugin_brush(brush.bdef) || r == nullptr) return;
     definition.pen_control_flags |= kUsesPluginBrush;
@@ -326,7 +326,7 @@ void plugin_brush_variant_save(const Brush::ActiveBrush& brush, Brush::BrushDefi
     (void)store_settings(message.settings, definition.private_data);
 }
 
-void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const Brush::BrushDefinition& definition) {
+void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const BrushDef::BrushDefinition& definition) {
     AI_plugin_instance* r = live_active();
     if (!uses_plugin_brush(brush.bdef) || r == nullptr || !(r->flags & kXqzBrushKeepsSettings)) return;
     if (definition.private_data[0] > kXqzBrushSettingsLength) return;
@@ -335,7 +335,7 @@ void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const Brush::Bru
     (void)send_for_chosen(r, kXqzBrushUnpackSelector, &message.header);
 }
 
-void pf_variant_load(const Brush::BrushDefinition& definition) {
+void pf_variant_load(const BrushDef::BrushDefinition& definition) {
     if (!(definition.pen_control_flags & kCarriesLayerSettings)) return;
     const std::string_view identifier = pascal_view(definition.pf_identifier, sizeof definition.pf_identifier);
     for (AI_plugin_instance* kind : registry().floater_kinds) {
@@ -349,9 +349,9 @@ void pf_variant_load(const Brush::BrushDefinition& definition) {
 }
 
 void register_plugin_brushes() {
-    std::unique_ptr<Brush::IPluginBrushes>& brushes = host_services().brushes;
+    std::unique_ptr<BrushDef::IPluginBrushes>& brushes = host_services().brushes;
     if (brushes == nullptr) brushes = std::make_unique<PluginBrushes>();
-    Registered<Brush::IPluginBrushes>::set(brushes.get());
+    Registered<BrushDef::IPluginBrushes>::set(brushes.get());
     // The brush panels' "Plugin Brush Options" button.
     constexpr short kPluginBrushOptions = 250;
     Commands::PaletteActions::instance().attach(kPluginBrushOptions,

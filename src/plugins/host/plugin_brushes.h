@@ -29,15 +29,15 @@ bool plugin_brush_is_active(const Brush::ActiveBrush& brush);
 bool plugin_brush_is_loaded(std::string_view identifier);
 bool plugin_brush_options();
 bool plugin_brush_has_options();
-bool plugin_brush_is_used(const Brush::BrushDefinition* definition);
+bool plugin_brush_is_used(const BrushDef::BrushDefinition* definition);
 // Re-binds the definition's plug-in method or stroke type to the menu number
 // the brush of that identifier has now; true when it did.
-bool set_brush_type(std::string_view identifier, Brush::BrushDefinition* definition);
+bool set_brush_type(std::string_view identifier, BrushDef::BrushDefinition* definition);
 // Stores the active plug-in brush's identifier and settings into a
 // definition, or hands a definition's settings to it, when `brush` uses it.
-void plugin_brush_variant_save(const Brush::ActiveBrush& brush, Brush::BrushDefinition& definition);
-void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const Brush::BrushDefinition& definition);
-void pf_variant_load(const Brush::BrushDefinition& definition);
+void plugin_brush_variant_save(const Brush::ActiveBrush& brush, BrushDef::BrushDefinition& definition);
+void plugin_brush_variant_load(const Brush::ActiveBrush& brush, const BrushDef::BrushDefinition& definition);
+void pf_variant_load(const BrushDef::BrushDefinition& definition);
 
 // Registers the plug-in brushes for the brush definition and libraries.
 void register_plugin_brushes();

@@ -23,10 +23,10 @@ protected:
         MixerSwatchColours::instance().Reset();
         CColorMixCanvas::DoMixerPaletteClear(false);
         CColorMixCanvas::SetParams(1.0f, gCRPoint{0.5f, 0.5f}, 0xFFFFFFFBu, false);
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
-        Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+        Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
         Zantiq::Orvella::Color::Mixer::State() = Zantiq::Orvella::Color::Mixer::ModuleState{};
     }
     static Zantiq::Orvella::Utility::CPicture& Pad() { return *CColorMixCanvas::Canvas(); }

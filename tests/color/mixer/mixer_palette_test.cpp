@@ -374,7 +374,7 @@ TEST_F(MixerPalette, AQuitWhoseMixerSaveFailsStops) {
             std::filesystem::create_directories(std::string(path.GetUTF8()) + "/blocked");
         }
     orvella_test::RecordingAlertPresenter alerts;
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     Zantiq::Orvella::App::setFeaturesEnabled({"ColorMixerPersistData"});
     Mixer::State().somethingChanged = true;
     can_quit = true;
@@ -386,7 +386,7 @@ TEST_F(MixerPalette, AQuitWhoseMixerSaveFailsStops) {
     EXPECT_FALSE(alerts.shown.empty()) << "the user is told why";
     can_quit = false;
     Zantiq::Orvella::App::setFeaturesEnabled({});
-    Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(nullptr);
     ContentsManager::finalize();
 }
 

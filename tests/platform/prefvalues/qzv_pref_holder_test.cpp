@@ -59,8 +59,8 @@ TEST(QzvPrefHolder, HoldsAValueOfEveryTypeOfTheSystem) {
         DataBinding::GoodPoint{0.618, 0.382}, FakePointer<Platform::ImageBuffer>(),
         FakePointer<DataBinding::IImageListItem>(), FakePointer<DataBinding::ILibrary>(),
         FakePointer<DataBinding::ILibraryItem>(), FakePointer<DataBinding::ITreeData>(),
-        FakePointer<DataBinding::IChannel>(), FakePointer<Framework::IDataFormatter>(),
-        static_cast<Framework::IDataFormatter*>(nullptr));
+        FakePointer<DataBinding::IChannel>(), FakePointer<DataBinding::IDataFormatter>(),
+        static_cast<DataBinding::IDataFormatter*>(nullptr));
     std::apply([](const auto&... v) { (ExpectRoundTrip(v), ...); }, values);
 }
 

@@ -85,7 +85,7 @@ TEST(QzvPrefPolicy, PointersHaveNoTextForm) {
     ExpectUnsupported<DataBinding::ILibraryItem>();
     ExpectUnsupported<DataBinding::ITreeData>();
     ExpectUnsupported<DataBinding::IChannel>();
-    ExpectUnsupported<Framework::IDataFormatter>();
+    ExpectUnsupported<DataBinding::IDataFormatter>();
 }
 
 // A sample value of each serializable type and its text.

@@ -16,7 +16,7 @@
 
 #include "support/test_support.h"
 
-namespace Zantiq::Orvella::Framework {
+namespace Zantiq::Orvella::DataBinding {
 class IDataFormatter;
 }
 
@@ -25,7 +25,7 @@ namespace {
 using namespace Zantiq::Orvella::Platform::XML;
 using QzvPref::Detail::BadConversion;
 using Zantiq::Orvella::DataBinding::WString;
-using Zantiq::Orvella::Framework::IDataFormatter;
+using Zantiq::Orvella::DataBinding::IDataFormatter;
 using Zantiq::Orvella::Platform::ImageBuffer;
 using Zantiq::Orvella::Platform::Rect;
 

@@ -49,7 +49,7 @@ void media_rot_z(MediaMat m, double c, double s) {
 
 // A variant's "boost", held to 0..1 so a hostile value cannot make the
 // smoothing overshoot (a value that is no number counts as 0).
-double media_boost(const BrushDefinition& variant) {
+double media_boost(const BrushDef::BrushDefinition& variant) {
     const double b = variant.boost;
     return std::isfinite(b) ? std::clamp(b, 0.0, 1.0) : 0.0;
 }
@@ -68,7 +68,7 @@ CDeformableMedia::~CDeformableMedia() {
 
 int CDeformableMedia::InterpolatedSpineCount() const { return m_tips ? m_tips->count : 0; }
 
-void CDeformableMedia::Initialize(const CWeightsGrid& grid, const BrushDefinition& variant, void*, void*, int bristleCount,
+void CDeformableMedia::Initialize(const CWeightsGrid& grid, const BrushDef::BrushDefinition& variant, void*, void*, int bristleCount,
                                   TBristlePoint* bristles, double radius, double fanness,
                                   double roundness, double profile, double length, double rigidity,
                                   double friction, int spineCount, int jointsPerSpine, int dabType,

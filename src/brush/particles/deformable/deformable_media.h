@@ -24,7 +24,7 @@ public:
     // spine otherwise) and one interpolated spine per bristle, for
     // `variant`, whose boost paces the steps; the bristles' weights come from
     // the engine's weights grid `grid`. The context pointers are not read.
-    void Initialize(const CWeightsGrid& grid, const Zantiq::Orvella::Brush::BrushDefinition& variant, void* context1, void* context2,
+    void Initialize(const CWeightsGrid& grid, const Zantiq::Orvella::BrushDef::BrushDefinition& variant, void* context1, void* context2,
                     int bristleCount, Zantiq::Orvella::Brush::TBristlePoint* bristles, double radius, double fanness,
                     double roundness, double profile, double length, double rigidity,
                     double friction, int spineCount, int jointsPerSpine, int dabType,
@@ -75,7 +75,7 @@ public:
     double m_fanness = 0, m_roundness = 0, m_profile = 0, m_length = 0, m_rigidity = 0,
            m_friction = 0;
     bool m_flag;
-    const Zantiq::Orvella::Brush::BrushDefinition* m_variant = nullptr;
+    const Zantiq::Orvella::BrushDef::BrushDefinition* m_variant = nullptr;
 
 private:
     // The stored orientation value moved toward v by the step s, the short

@@ -177,7 +177,7 @@ CSpine::~CSpine() = default;
 
 bool CSpine::IsKnifeDabType(int dabType) { return dabType == 10 || dabType == 22 || dabType == 28; }
 
-void CSpine::Initialize(const BrushDefinition& built_for, double size, double x, double y, int n,
+void CSpine::Initialize(const BrushDef::BrushDefinition& built_for, double size, double x, double y, int n,
                         double length, double profileValue, double firstAngle, double rigidity,
                         double friction_setting, int dabType) {
     x = spine_finite_in(x, -kSpineMaxExtent, kSpineMaxExtent, 0.0);

@@ -61,7 +61,7 @@ public:
     // `variant`, whose radius and boost set the solver period and whose
     // boost paces each solver step. Hostile settings are brought into range
     // here.
-    void Initialize(const Zantiq::Orvella::Brush::BrushDefinition& variant, double size, double x, double y, int n,
+    void Initialize(const Zantiq::Orvella::BrushDef::BrushDefinition& variant, double size, double x, double y, int n,
                     double length, double profileValue, double firstAngle, double rigidity,
                     double friction, int dabType);
     // One step: follows the brush to origin with brush transform m and, when
@@ -96,7 +96,7 @@ public:
     int dab_type;
     int solver_counter;
     int solver_period;
-    const Zantiq::Orvella::Brush::BrushDefinition* variant = nullptr;
+    const Zantiq::Orvella::BrushDef::BrushDefinition* variant = nullptr;
 
 private:
     // How far the deepest joint is below the paper at the unknowns x (0 when
