@@ -32,6 +32,23 @@ TEST_F(LatticeParamsTest, BrushSettingsBecomeCoefficients) {
     EXPECT_FLOAT_EQ(e->m_Relaxation, 0.2f) << "without accurate diffusion";
 }
 
+// A pass's coefficients and wind come from the brush it is handed, not from
+// the chosen one.
+TEST_F(LatticeParamsTest, CoefficientsComeFromTheHandedBrush) {
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    Brush::BrushDefinition handed = active_brush().bdef;
+    handed.relaxation = 0.4f;
+    handed.viscosity = 0.5f;
+    handed.diffuse_direction = 1.0f;
+    active_brush().bdef.relaxation = 0.3f;
+    active_brush().bdef.viscosity = 0.2f;
+    active_brush().bdef.diffuse_direction = 2.0f;
+    e->UpdateParameters(handed);
+    EXPECT_FLOAT_EQ(e->m_Relaxation, 0.4f);
+    EXPECT_FLOAT_EQ(e->m_Viscosity, 0.8f * 0.5f + 0.1f);
+    EXPECT_FLOAT_EQ(e->m_WindCos[0], std::cos(0.0f - 1.0f));
+}
+
 // Amounts from a brush file beyond 0..1 (or not numbers) are held to the
 // range before they become coefficients, and a wind direction outside 0..2 pi
 // is wrapped into it: the cosines are those of the same direction.

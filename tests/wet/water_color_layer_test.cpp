@@ -203,6 +203,29 @@ TEST_F(WaterColorLayerTest, ADryLayerTicksNothing) {
     EXPECT_EQ(l->flow_type, kFlowNone);
 }
 
+// A tick runs the simulation of the brush it is handed, whichever brush is
+// chosen: a lattice watercolour brush's tick is a pass of the engine, a
+// classic brush's tick the classic steps.
+TEST_F(WaterColorLayerTest, ATickRunsForTheBrushItIsHanded) {
+    for (const bool handedLattice : {true, false}) {
+        SCOPED_TRACE(handedLattice);
+        Zantiq::Orvella::Brush::BrushDefinition handed = active_brush().bdef; // lattice watercolour
+        (handedLattice ? active_brush().bdef : handed).pen_type = 22;          // classic watercolour
+        water_color_layer* l = Layer(240, 240);
+        ASSERT_NE(l, nullptr);
+        LBM_Watercolor* e = LBM_Watercolor::instance();
+        ASSERT_TRUE(e->IsReady(l->width, l->height, true));
+        Wet(l, Rect{100, 100, 120, 120}, 1.0f, 0x10040100u);
+        const uint64_t passes = e->m_PassCount;
+        Rect changed{0, 0, 0, 0};
+        ASSERT_TRUE(l->suspension_loop(handed, &changed, false));
+        EXPECT_EQ(e->m_PassCount - passes, handedLattice ? 1u : 0u);
+        EXPECT_EQ(l->flow_type == kFlowClassic, !handedLattice);
+        DisposeDocument();
+        LatticeBrush();
+    }
+}
+
 // The idle tick follows the layer only after the steps that leave it
 // flowing, told apart by their name codes: a stroke, an auto-painting stroke,
 // a stroked selection and wetting the whole layer; any other step on the
