@@ -100,9 +100,9 @@ struct WetDocument {
         l->dry = 0;
         l->wet_rect = Rect{0, 0, kSide, kSide};
         switch (s) {
-        case Step::deposit: return l->deposit_step();
-        case Step::diffuse: return l->diffuse_step();
-        case Step::diffuse_small: return l->diffuse_step_small();
+        case Step::deposit: return l->deposit_step(active_brush().bdef);
+        case Step::diffuse: return l->diffuse_step(active_brush().bdef);
+        case Step::diffuse_small: return l->diffuse_step_small(active_brush().bdef);
         }
         return false;
     }

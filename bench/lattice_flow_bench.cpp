@@ -89,11 +89,11 @@ void BM_LatticeWaterPassD2Q9(benchmark::State& state) {
     Rect r;
     const double first_holding_before = e->m_PassTimes.holding;
     const auto first_start = std::chrono::steady_clock::now();
-    e->DoFlow(l, &r, true);
+    e->DoFlow(active_brush().bdef, l, &r, true);
     const double first_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - first_start).count();
     state.counters["first_pass_ms"] = first_seconds * 1e3;
     state.counters["first_pass_holding_ms"] = (e->m_PassTimes.holding - first_holding_before) * 1e3;
-    e->DoFlow(l, &r, true);
+    e->DoFlow(active_brush().bdef, l, &r, true);
     const uint64_t passes_before = e->m_PassCount;
     const LBM_Watercolor::PassTimes times_before = e->m_PassTimes;
     const double cpu_start = ProcessCpuSeconds();
@@ -103,7 +103,7 @@ void BM_LatticeWaterPassD2Q9(benchmark::State& state) {
             state.SkipWithError("the layer dried");
             break;
         }
-        e->DoFlow(l, &r, true);
+        e->DoFlow(active_brush().bdef, l, &r, true);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu_seconds = ProcessCpuSeconds() - cpu_start;
@@ -204,15 +204,15 @@ void BM_LatticeWaterPassD2Q5(benchmark::State& state) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
     // Two passes outside the timing: the undo copies of the first touch.
     Rect r;
-    e->DoFlow(l, &r, true);
-    e->DoFlow(l, &r, true);
+    e->DoFlow(active_brush().bdef, l, &r, true);
+    e->DoFlow(active_brush().bdef, l, &r, true);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (l->dry) {
             state.SkipWithError("the layer dried");
             break;
         }
-        e->DoFlow(l, &r, true);
+        e->DoFlow(active_brush().bdef, l, &r, true);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int64_t cells = int64_t(side) * side;

@@ -38,7 +38,7 @@ void BM_LatticeOilPass(benchmark::State& state) {
     const short side = 2048;
     Picture::canvas* c = lattice_bench::MakeDocument(side);
     // The canvas lifted into oil under its temporary layer.
-    water_color_layer* l = water_color_layer::Create(c, true, true, nullptr);
+    water_color_layer* l = water_color_layer::Create(active_brush().bdef, c, true, true, nullptr);
     if (!lattice_bench::OpenStep(c, l)) {
         state.SkipWithError("no wet-oil layer or undo step");
         lattice_bench::EndDocument(c);
@@ -56,15 +56,15 @@ void BM_LatticeOilPass(benchmark::State& state) {
     lattice_bench::WetAllOver(e, l, side);
     // Two passes outside the timing: the undo copies of the first touch.
     Rect r;
-    e->DoFlow(l, &r, false);
-    e->DoFlow(l, &r, false);
+    e->DoFlow(active_brush().bdef, l, &r, false);
+    e->DoFlow(active_brush().bdef, l, &r, false);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (!e->m_IsOil || l->dry) {
             state.SkipWithError("the oil came to rest");
             break;
         }
-        e->DoFlow(l, &r, false);
+        e->DoFlow(active_brush().bdef, l, &r, false);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int64_t cells = int64_t(side) * side;

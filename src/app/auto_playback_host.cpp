@@ -6,6 +6,7 @@
 #include "app/shell_parts.h"
 
 #include "autopaint/autopainting.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_state.h"
@@ -101,12 +102,14 @@ bool ProgramAutoPlaybackHost::CommitQuietly() {
 // The new layer's simulation follows the brush (SetWatercolorFlowType), so
 // the lattice choice needs nothing more here.
 void ProgramAutoPlaybackHost::NewWatercolorLayer(bool) {
-    if (Wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
+    if (Wet::do_new_water_color_layer(Brush::ChosenBrush::get().definition(), true) == nullptr)
+        (void)stop_alert(kNewLayerFailedAlert);
 }
 
 void ProgramAutoPlaybackHost::SetWatercolorFlowType() {
     Picture::canvas* c = current();
-    if (auto* l = c != nullptr ? dynamic_cast<water_color_layer*>(c->selected_cruiser) : nullptr) l->SetFlowType();
+    if (auto* l = c != nullptr ? dynamic_cast<water_color_layer*>(c->selected_cruiser) : nullptr)
+        l->SetFlowType(Brush::ChosenBrush::get().definition());
 }
 
 void ProgramAutoPlaybackHost::NewLiquidInkLayer() {

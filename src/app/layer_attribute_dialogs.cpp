@@ -1,6 +1,7 @@
 #include "app/layer_attribute_dialogs.h"
 
 #include "app/framework_dialogs.h"
+#include "brush/engine/chosen_brush.h"
 #include "commands/command_table.h"
 #include "layerops/layer_operation.h"
 #include "layerops/panel_responders.h"
@@ -305,7 +306,7 @@ bool do_water_color_layer_options(Picture::cruiser* item) {
     }
     water->flags &= ~Picture::kCruiserImageMap;
     ApplyNamePositionNote(c, water, name, top, left, note, shownBefore);
-    (void)water->draw_R(nullptr, false);
+    (void)water->draw_R(Brush::ChosenBrush::get().definition(), nullptr, false);
     RedrawLayerArea(c, water);
     return true;
 }

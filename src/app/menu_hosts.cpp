@@ -7,6 +7,7 @@
 #include "app/platform_services.h"
 #include "app/pref_records.h"
 #include "app/resample_commands.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "canvasedit/clipboard_holder.h"
 #include "canvasedit/flip_kernels.h"
@@ -244,7 +245,8 @@ public:
         case MenuOp::WatercolourOptions: (void)do_water_color_layer_options(args.layer); break;
         case MenuOp::NewLayer: Layers::do_new_floater(*model, true); break;
         case MenuOp::NewWatercolourLayer:
-            if (Wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
+            if (Wet::do_new_water_color_layer(Brush::ChosenBrush::get().definition(), true) == nullptr)
+                (void)stop_alert(kNewLayerFailedAlert);
             break;
         case MenuOp::ClearImpasto:
             (void)Wet::clear_impasto(args.document ? args.document : Picture::canvas::GetCanvasMainBuffer(), true);

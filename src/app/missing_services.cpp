@@ -1,6 +1,7 @@
 #include "app/missing_services.h"
 #include "app/shell_parts.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "canvasedit/clipboard_holder.h"
 #include "app/headless_documents.h"
 #include "app/shell_folders.h"
@@ -122,5 +123,7 @@ std::string ListOfNames(const std::vector<std::string>& names) {
 
 } // namespace Zantiq::Orvella::App
 
-void Zantiq::Orvella::App::IEventTargets::watercolourStep() { Wet::watercolour_idle_step(); }
+void Zantiq::Orvella::App::IEventTargets::watercolourStep() {
+    Wet::watercolour_idle_step(Brush::ChosenBrush::get().definition());
+}
 void Zantiq::Orvella::App::IEventTargets::updatePrivateScrap() { Zantiq::Orvella::CanvasEdit::update_private_scrap(); }

@@ -17,6 +17,7 @@
 #include "app/selection_commands.h"
 #include "palettes/brush_context_bar.h"
 #include "autopaint/clone_points.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_library_state.h"
@@ -344,7 +345,7 @@ public:
         Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
         return c && c->selected_cruiser ? c->selected_cruiser->kind : 0;
     }
-    bool PrepareWatercolourLayer() override { return Wet::prepare_watercolour_layer(); }
+    bool PrepareWatercolourLayer() override { return Wet::prepare_watercolour_layer(Brush::ChosenBrush::get().definition()); }
     bool PrepareLiquidInkLayer() override { return Wet::prepare_liquid_ink_layer(); }
     bool CommitLiquidInkLayer() override {
         bool found = false;

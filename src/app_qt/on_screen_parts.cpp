@@ -5,6 +5,7 @@
 #include "app/content_type_commands.h"
 #include "app/docking_offsets.h"
 #include "app/feature.h"
+#include "brush/engine/chosen_brush.h"
 #include "fileio/frame_stack_access.h"
 #include "app/file_commands.h"
 #include "app/recent_documents_host.h"
@@ -198,7 +199,8 @@ public:
     // Wet paint runs on once the user has paused for its wait, and goes on
     // while it is wet; a stroke in progress holds it back until its end.
     int wetTimeout() override { return Wet::watercolour_idle_wait(); }
-    bool handleWetData() override { return Wet::watercolour_idle_step(); }
+    // The tick runs for the brush chosen as it fires.
+    bool handleWetData() override { return Wet::watercolour_idle_step(Brush::ChosenBrush::get().definition()); }
     int animationStep() override { return 1; }
     // The caret of the text layer being typed into blinks.
     void textLoop(Picture::canvas* c) override { Tools::TextToolServices::get().TextIdle(c); }

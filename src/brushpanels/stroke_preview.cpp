@@ -321,7 +321,7 @@ void StrokePreview::fill_background() {
         const bool keepsGround = ((methodDab || (dab >= 26 && dab <= 29) || (dab >= 44 && dab <= 46)) &&
                                   d.pen_type >= 25 && d.pen_type <= 29) ||
                                  (methodDab && d.pen_type == 30);
-        if (!keepsGround) (void)Wet::load_background_into_water_color_layer(false);
+        if (!keepsGround) (void)Wet::load_background_into_water_color_layer(d, false);
     }
 }
 
@@ -332,7 +332,7 @@ bool StrokePreview::SetupCanvasContentForPreview() {
     const BrushDef::BrushDefinition& d = Brush::ChosenBrush::get().definition();
     Picture::cruiser* made = nullptr;
     if (d.is_water_color_brush())
-        made = water_color_layer::Create(c, false, false, nullptr);
+        made = water_color_layer::Create(d, c, false, false, nullptr);
     else if (liquidInkDab(d.dab_type))
         made = liquid_ink_layer::Create(c, false);
     else {

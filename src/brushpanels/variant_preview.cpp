@@ -265,7 +265,7 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
     mPaintedColours = colours;
     if (Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer()) {
         if (auto* water = dynamic_cast<water_color_layer*>(document->selected_cruiser))
-            (void)water->CheckForWetMediaSwitch(false);
+            (void)water->CheckForWetMediaSwitch(Brush::ChosenBrush::get().definition(), false);
     }
     bool painted = false;
     {

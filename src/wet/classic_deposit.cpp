@@ -25,6 +25,7 @@
 #include "wet/wet_buffers.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -151,7 +152,7 @@ bool DepositPixel(float& water, uint32_t& paper, uint32_t& sus, uint8_t grain, c
 
 } // namespace
 
-bool water_color_layer::deposit_step() {
+bool water_color_layer::deposit_step(const BrushDef::BrushDefinition& brush) {
     using namespace Zantiq::Orvella::Wet::classic_watercolor;
     const Rect wr = wet_rect;
     // Nothing can be wet outside the layer.
@@ -168,7 +169,7 @@ bool water_color_layer::deposit_step() {
     }
     bool saved = touch_rect_tile_proc(*this, Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)},
                                       {plane::sus_dye, plane::paper_dye, plane::water});
-    const settings s = settings_of(lattice_brush());
+    const settings s = settings_of(brush);
     const int threads = std::max(1, std::min(omp_get_max_threads(), buffers.thread_count()));
     std::vector<Rect> bounds(size_t(threads), Rect{0, 1, 0, 0});
     // A row that could not be read or written stays in the wet rectangle.

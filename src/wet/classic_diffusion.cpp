@@ -19,6 +19,7 @@
 #include "wet/wet_buffers.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace Zantiq::Orvella::Wet::classic_watercolor {
 
@@ -252,7 +253,7 @@ private:
 
 // A step of either size: undo saving, buffers, wind table, the pass, and the
 // wet rectangle grown by the reach of a move.
-bool DiffusionStep(water_color_layer& l, int radius) {
+bool DiffusionStep(water_color_layer& l, const BrushDef::BrushDefinition& brush, int radius) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (l.dry) return true;
     Rect area = l.wet_rect;
@@ -265,7 +266,7 @@ bool DiffusionStep(water_color_layer& l, int radius) {
     const int need = std::max<int>(l.width, area.right - area.left) + 2 * radius;
     if (need > 32767) return saved;
     if (!water_color_layer_buffers::instance().use_diffusion_buffers(int16_t(need))) return saved;
-    const settings s = settings_of(lattice_brush());
+    const settings s = settings_of(brush);
     wind_table::instance().update(s);
     diffusion_pass pass(l, radius, area);
     const bool done = pass.run(s);
@@ -275,10 +276,12 @@ bool DiffusionStep(water_color_layer& l, int radius) {
 
 } // namespace
 
-bool water_color_layer::diffuse_step() { return DiffusionStep(*this, 2); }
+bool water_color_layer::diffuse_step(const BrushDef::BrushDefinition& brush) { return DiffusionStep(*this, brush, 2); }
 
-bool water_color_layer::diffuse_step_small() { return DiffusionStep(*this, 1); }
+bool water_color_layer::diffuse_step_small(const BrushDef::BrushDefinition& brush) {
+    return DiffusionStep(*this, brush, 1);
+}
 
-void water_color_layer::use_directional_diffusion_tables() {
-    wind_table::instance().update(settings_of(lattice_brush()));
+void water_color_layer::use_directional_diffusion_tables(const BrushDef::BrushDefinition& brush) {
+    wind_table::instance().update(settings_of(brush));
 }

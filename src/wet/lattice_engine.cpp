@@ -42,8 +42,6 @@ bool is_lattice_oil_brush(const BrushDef::BrushDefinition& b) {
     return dab && b.pen_type == 30;
 }
 
-const BrushDef::BrushDefinition& lattice_brush() { return Brush::ChosenBrush::get().definition(); }
-
 // ---------------------------------------------------------------- WetData
 
 WetData::WetData()
@@ -140,8 +138,10 @@ LBM_Watercolor::LBM_Watercolor()
     BuildAbsorptionLUT(0.25f);
     BuildPigmentWeightLUT(0.95f);
     BuildPickupLUT(0.1f);
-    m_WindAngle = lattice_brush().diffuse_direction;
-    ComputeWindVectors();
+    // The engine is built on its first use, wherever that is: its wind starts
+    // from the brush the program has chosen then. Every pass takes the wind
+    // of the brush it runs for.
+    ComputeWindVectors(Brush::ChosenBrush::get().definition());
 }
 
 // Databases still held at exit are not released: the raster store they lived

@@ -1,8 +1,8 @@
 // The lattice watercolour engine: one process-wide object holding the water,
 // pigment and oil tile databases of the canvas the current watercolour layer
-// lives on, the coefficients and tables derived from the current brush, the
-// wet-area bookkeeping, and the flow, render, dry and finalise passes that run
-// over them. Every database is a raster-store database of the layer's size, so
+// lives on, the coefficients and tables derived from the brush a pass runs
+// for (its callers hand it), the wet-area bookkeeping, and the flow, render,
+// dry and finalise passes that run over them. Every database is a raster-store database of the layer's size, so
 // one layer pixel is one lattice cell.
 #pragma once
 
@@ -135,8 +135,12 @@ public:
     void FollowLayerOrigin(const water_color_layer* layer);
 
     // ---- parameters and tables
-    void UpdateParameters();
-    void ComputeWindVectors();
+    // The coefficients and the wind taken from `brush`, the brush the pass
+    // runs for; the wind cosines are figured again only when its direction
+    // has really changed.
+    void UpdateParameters(const Zantiq::Orvella::BrushDef::BrushDefinition& brush);
+    // The wind angle and its eight cosines from `brush`'s diffuse direction.
+    void ComputeWindVectors(const Zantiq::Orvella::BrushDef::BrushDefinition& brush);
     void BuildGrainLUT(float roughness);
     void BuildFlowLUT();
     void BuildViscosityLUT(float threshold);
@@ -151,14 +155,16 @@ public:
                                         const float (&neighbours)[8][4]);
 
     // ---- flow
-    bool DoFlow(water_color_layer* layer, Rect* rect, bool finishOil);
-    bool FlowWCTiles_D2Q9(Rect* rect);
-    bool FlowWCTiles_D2Q5(Rect* rect);
+    // A flow step of `layer` as `brush` flows it (its accurate diffusion,
+    // animation step, delayed diffusion and flow settings).
+    bool DoFlow(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, water_color_layer* layer, Rect* rect, bool finishOil);
+    bool FlowWCTiles_D2Q9(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, Rect* rect);
+    bool FlowWCTiles_D2Q5(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, Rect* rect);
     // One oil pass on the nine- or five-velocity lattice (lattice_oil_d2q9.cpp,
     // lattice_oil_d2q5.cpp); true when the oil has come to rest or did not run.
-    bool FlowOilTiles_D2Q9(Rect* rect);
-    bool FlowOilTiles_D2Q5(Rect* rect);
-    bool DoesTileNeedProcessing(int tileIndex, int rowStart, int columns, int rows, int column,
+    bool FlowOilTiles_D2Q9(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, Rect* rect);
+    bool FlowOilTiles_D2Q5(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, Rect* rect);
+    bool DoesTileNeedProcessing(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, int tileIndex, int rowStart, int columns, int rows, int column,
                                 int row, bool includeTouched);
     bool IsWaterStabilized(float level);
     // Opens a water or oil pass: the run's first (the engine dry) starts the
@@ -322,40 +328,36 @@ public:
 
     // The oil pass on lattice `Lattice` (lattice_oil_pass.h).
     template <class Lattice>
-    bool FlowOilTiles(Rect* rect);
+    bool FlowOilTiles(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, Rect* rect);
 
 private:
     // Whether a tile needs the pass: 1 yes, 0 no, -1 not known yet because
     // the answer rests on a neighbour in `pending` (tiles of this pass whose
     // results are not merged yet).
-    int TileNeed(int tileIndex, int rowStart, int columns, int rows, bool includeTouched,
+    int TileNeed(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, int tileIndex, int rowStart, int columns, int rows, bool includeTouched,
                  const std::vector<int>* pending);
     // The nine-velocity water kernel over the tiles c0..c1 x r0..r1 of the
     // grown wet rectangle that need it (lattice_water_d2q9.cpp), in batches
     // of tiles, one parallel region a batch: the tiles are held, their cells
     // updated, their wet spans merged into the wet data and `bounds` in pass
     // order; the largest density is folded into `maxDensity`.
-    void FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
+    void FlowTiles_D2Q9(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
                         Zantiq::Orvella::Picture::undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
     // The same over the five-velocity lattice (lattice_water_d2q5.cpp): only
     // the first two water planes are read and written.
-    void FlowTiles_D2Q5(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
+    void FlowTiles_D2Q5(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
                         Zantiq::Orvella::Picture::undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
     // The batch frame both water kernels run in (lattice_water_pass.h).
     template <class Lattice>
-    void FlowWaterTiles(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
+    void FlowWaterTiles(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
                         Zantiq::Orvella::Picture::undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds, float& maxDensity);
     // One water pass on the nine-velocity lattice (`nine`) or the five.
-    bool FlowWCPass(Rect* rect, bool nine);
+    bool FlowWCPass(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, Rect* rect, bool nine);
 };
 
 // What the brush's method and dab type make of it.
 bool is_lattice_watercolor_brush(const Zantiq::Orvella::BrushDef::BrushDefinition& b);
 bool is_lattice_oil_brush(const Zantiq::Orvella::BrushDef::BrushDefinition& b);
-
-// The brush the engine reads its settings from: the chosen variant, as the
-// program hands it (brush/engine/chosen_brush.h).
-const Zantiq::Orvella::BrushDef::BrushDefinition& lattice_brush();
 
 // The switch that holds the lattice still ("LBM-PauseDiffusion").
 bool lattice_diffusion_paused();

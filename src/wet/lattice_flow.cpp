@@ -48,12 +48,12 @@ void LBM_Watercolor::EndTime() {}
 
 bool LBM_Watercolor::IsAnimating() const { return !m_IsDry && !lattice_diffusion_paused(); }
 
-bool LBM_Watercolor::DoesTileNeedProcessing(int tileIndex, int rowStart, int columns, int rows, int,
+bool LBM_Watercolor::DoesTileNeedProcessing(const BrushDef::BrushDefinition& brush, int tileIndex, int rowStart, int columns, int rows, int,
                                             int, bool includeTouched) {
-    return TileNeed(tileIndex, rowStart, columns, rows, includeTouched, nullptr) == 1;
+    return TileNeed(brush, tileIndex, rowStart, columns, rows, includeTouched, nullptr) == 1;
 }
 
-int LBM_Watercolor::TileNeed(int tileIndex, int rowStart, int columns, int rows, bool includeTouched,
+int LBM_Watercolor::TileNeed(const BrushDef::BrushDefinition& brush, int tileIndex, int rowStart, int columns, int rows, bool includeTouched,
                              const std::vector<int>* pending) {
     const WetData& w = m_WetData;
     auto marked = [&](int i) {
@@ -61,7 +61,7 @@ int LBM_Watercolor::TileNeed(int tileIndex, int rowStart, int columns, int rows,
         return w.m_WetTileFlags[i] != 0 || (includeTouched && w.m_TouchedTileFlags[i] != 0);
     };
     if (marked(tileIndex)) return 1;
-    if (!lattice_brush().delayed_diffuse) {
+    if (!brush.delayed_diffuse) {
         Picture::undo_stack_entry* entry = lattice_undo_entry(m_Layer);
         const lattice_saved s = lattice_saved_of(entry);
         if (entry == nullptr || !s.image || !s.water || !s.paper_dye || !s.sus_dye) return 1;
@@ -112,18 +112,18 @@ bool LBM_Watercolor::BeginPass() {
     return first;
 }
 
-bool LBM_Watercolor::FlowWCTiles_D2Q9(Rect* rect) { return FlowWCPass(rect, true); }
+bool LBM_Watercolor::FlowWCTiles_D2Q9(const BrushDef::BrushDefinition& brush, Rect* rect) { return FlowWCPass(brush, rect, true); }
 
-bool LBM_Watercolor::FlowWCTiles_D2Q5(Rect* rect) { return FlowWCPass(rect, false); }
+bool LBM_Watercolor::FlowWCTiles_D2Q5(const BrushDef::BrushDefinition& brush, Rect* rect) { return FlowWCPass(brush, rect, false); }
 
-bool LBM_Watercolor::FlowWCPass(Rect* rect, bool nine) {
+bool LBM_Watercolor::FlowWCPass(const BrushDef::BrushDefinition& brush, Rect* rect, bool nine) {
     water_color_layer* L = m_Layer;
     Picture::undo_stack_entry* entry = lattice_undo_entry(L);
     if (entry == nullptr) return true;
     // Every change a pass makes belongs to the layer's open step, also after
     // the stroke that opened it has ended; tiles are copied once.
     const bool record = true;
-    UpdateParameters();
+    UpdateParameters(brush);
     const bool first_pass = BeginPass();
     // A run going on over five velocities drops the diagonal populations:
     // the five-velocity pass leaves the third plane alone, and the
@@ -149,9 +149,9 @@ bool LBM_Watercolor::FlowWCPass(Rect* rect, bool nine) {
     m_LockedNeighborTiles.clear();
     if (grown.left <= grown.right && grown.top <= grown.bottom) {
         if (nine)
-            FlowTiles_D2Q9(c0, c1, r0, r1, columns, rows, grown, entry, record, span_mode, bounds, max_density);
+            FlowTiles_D2Q9(brush, c0, c1, r0, r1, columns, rows, grown, entry, record, span_mode, bounds, max_density);
         else
-            FlowTiles_D2Q5(c0, c1, r0, r1, columns, rows, grown, entry, record, span_mode, bounds, max_density);
+            FlowTiles_D2Q5(brush, c0, c1, r0, r1, columns, rows, grown, entry, record, span_mode, bounds, max_density);
     }
     std::swap(m_Water, m_WaterNext);
     std::swap(m_Pigment, m_PigmentNext);
@@ -187,7 +187,7 @@ bool LBM_Watercolor::RebindLayer(water_color_layer* layer) {
     return false;
 }
 
-bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool finishOil) {
+bool LBM_Watercolor::DoFlow(const BrushDef::BrushDefinition& brush, water_color_layer* layer, Rect* rect, bool finishOil) {
     if (!RebindLayer(layer) || layer == nullptr) return false;
     FollowLayerOrigin(layer);
     if (lattice_diffusion_paused()) {
@@ -196,8 +196,7 @@ bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool finishOil
     }
     // The step's budget is counted in passes, one pass to a tick, so that the
     // same strokes and ticks give the same paint on any machine.
-    const BrushDef::BrushDefinition& b = lattice_brush();
-    const int budget = int(b.animation_step);
+    const int budget = int(brush.animation_step);
     Rect result{0, 0, 0, 0};
     bool over = false;
     for (int ticks = 1;; ++ticks) {
@@ -205,12 +204,12 @@ bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool finishOil
         // Oil or water; the brush's accurate diffusion flows on nine
         // velocities, else on five.
         if (m_IsOil)
-            over = b.diffuse_accurate ? FlowOilTiles_D2Q9(&pass) : FlowOilTiles_D2Q5(&pass);
+            over = brush.diffuse_accurate ? FlowOilTiles_D2Q9(brush, &pass) : FlowOilTiles_D2Q5(brush, &pass);
         else
-            over = b.diffuse_accurate ? FlowWCTiles_D2Q9(&pass) : FlowWCTiles_D2Q5(&pass);
+            over = brush.diffuse_accurate ? FlowWCTiles_D2Q9(brush, &pass) : FlowWCTiles_D2Q5(brush, &pass);
         result = ticks == 1 ? pass : UnitedNonEmptyRects(result, pass);
         if (budget <= 0 || over) break;
-        if (b.delayed_diffuse ? ticks > budget : ticks >= budget) break;
+        if (brush.delayed_diffuse ? ticks > budget : ticks >= budget) break;
     }
     if (rect) *rect = result;
     m_ForceReflow = false;

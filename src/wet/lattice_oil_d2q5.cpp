@@ -23,4 +23,6 @@ struct OilD2Q5 {
 
 } // namespace
 
-bool LBM_Watercolor::FlowOilTiles_D2Q5(Rect* rect) { return FlowOilTiles<OilD2Q5>(rect); }
+bool LBM_Watercolor::FlowOilTiles_D2Q5(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, Rect* rect) {
+    return FlowOilTiles<OilD2Q5>(brush, rect);
+}

@@ -21,4 +21,6 @@ struct OilD2Q9 {
 
 } // namespace
 
-bool LBM_Watercolor::FlowOilTiles_D2Q9(Rect* rect) { return FlowOilTiles<OilD2Q9>(rect); }
+bool LBM_Watercolor::FlowOilTiles_D2Q9(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, Rect* rect) {
+    return FlowOilTiles<OilD2Q9>(brush, rect);
+}

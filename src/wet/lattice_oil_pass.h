@@ -665,12 +665,12 @@ struct OilLattice {
 } // namespace Zantiq::Orvella::Wet::lattice_oil
 
 template <class Lat>
-bool LBM_Watercolor::FlowOilTiles(Rect* rect) {
+bool LBM_Watercolor::FlowOilTiles(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, Rect* rect) {
     using namespace Zantiq::Orvella::Wet::lattice_oil;
     water_color_layer* L = m_Layer;
     Zantiq::Orvella::Picture::undo_stack_entry* entry = lattice_undo_entry(L);
     if (entry == nullptr) return true;
-    UpdateParameters();
+    UpdateParameters(brush);
     const bool first_pass = BeginPass();
     if (first_pass) m_OilRunPass = 0;
     m_PassClock = int64_t(clock());
@@ -688,7 +688,6 @@ bool LBM_Watercolor::FlowOilTiles(Rect* rect) {
     const lattice_saved saved = lattice_saved_of(entry);
     const int columns = Zantiq::Orvella::Picture::tile_store::tiles_across(L->image()), rows = Zantiq::Orvella::Picture::tile_store::tiles_down(L->image());
     const bool span_mode = !first_pass && L->lattice_unfinalized == 0;
-    const Zantiq::Orvella::BrushDef::BrushDefinition& brush = lattice_brush();
     const OilPassConstants k{this, brush.pickup_rate, brush.granulation,
                              m_PaperPermeability > 0.0f || m_Absorption > 0.0f || brush.granulation > 0.0f,
                              m_OilRunPass};
@@ -773,7 +772,7 @@ bool LBM_Watercolor::FlowOilTiles(Rect* rect) {
         Zantiq::Orvella::Wet::lattice_pass::RunLatticeBatches<OilBatchTile, Ring>(
             c0, c1, r0, r1, columns, m_WetData, bounds, max_density, m_PassTimes.regions, m_PassTimes.holding,
             [&](int index, int rowStart, const std::vector<int>* pending) {
-                return TileNeed(index, rowStart, columns, rows, !span_mode, pending);
+                return TileNeed(brush, index, rowStart, columns, rows, !span_mode, pending);
             },
             hold,
             [&](OilBatchTile& b, int y0, int y1, Ring& ring) {

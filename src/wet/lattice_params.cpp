@@ -1,6 +1,7 @@
-// The flow parameters: the current brush's wet-media settings made into the
-// engine's coefficients, its six look-up tables and wind cosines, the dry
-// border of the wet rectangle, and the colour blends the oil kernels share.
+// The flow parameters: the wet-media settings of the brush a pass runs for
+// made into the engine's coefficients, its six look-up tables and wind
+// cosines, the dry border of the wet rectangle, and the colour blends the oil
+// kernels share.
 #include <algorithm>
 #include <cmath>
 
@@ -80,13 +81,12 @@ void LBM_Watercolor::BuildPickupLUT(float threshold) {
     BuildTable(m_PickupLUT, [&](float x) { return Smooth(x, threshold, 1.0f); });
 }
 
-void LBM_Watercolor::ComputeWindVectors() {
-    m_WindAngle = LatticeWindAngle(lattice_brush().diffuse_direction);
+void LBM_Watercolor::ComputeWindVectors(const BrushDef::BrushDefinition& brush) {
+    m_WindAngle = LatticeWindAngle(brush.diffuse_direction);
     for (int k = 0; k < 8; ++k) m_WindCos[k] = std::cos(kDirectionAngles[k] - m_WindAngle);
 }
 
-void LBM_Watercolor::UpdateParameters() {
-    const BrushDef::BrushDefinition& b = lattice_brush();
+void LBM_Watercolor::UpdateParameters(const BrushDef::BrushDefinition& b) {
     m_Relaxation = b.diffuse_accurate ? b.relaxation : 0.2f;
     m_PaperRoughness = b.paper_roughness;
     m_PaperPermeability = LatticeAmount(b.paper_permeability);
@@ -94,7 +94,7 @@ void LBM_Watercolor::UpdateParameters() {
     m_Absorption = 0.05f * LatticeAmount(b.paper_absorption);
     m_Viscosity = 0.8f * b.viscosity + 0.1f;
     m_WindStrength = 0.25f * LatticeAmount(b.diffuse_direction_amount);
-    if (std::fabs(m_WindAngle - LatticeWindAngle(b.diffuse_direction)) > 0.000001f) ComputeWindVectors();
+    if (std::fabs(m_WindAngle - LatticeWindAngle(b.diffuse_direction)) > 0.000001f) ComputeWindVectors(b);
     if (!m_IsOil) {
         m_PigmentWeight = b.pigment_weight;
         const float fixture = LatticeAmount(b.fixture_rate), pickup = LatticeAmount(b.pickup_rate);

@@ -44,8 +44,7 @@ void SetFloat(const char* key, float v) {
     }
 }
 
-void RebuildTables() {
-    const BrushDef::BrushDefinition& b = lattice_brush();
+void RebuildTables(const BrushDef::BrushDefinition& b) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
     e->BuildGrainLUT(b.paper_roughness);
     e->BuildFlowLUT();
@@ -88,8 +87,7 @@ DataBinding::DataSource<float>* LBM_WatercolorUI::Float(const std::string& key) 
     return nullptr;
 }
 
-void LBM_WatercolorUI::UpdateWetFlags() {
-    const BrushDef::BrushDefinition& b = lattice_brush();
+void LBM_WatercolorUI::UpdateWetFlags(const BrushDef::BrushDefinition& b) {
     const bool wet = is_lattice_watercolor_brush(b), oil = is_lattice_oil_brush(b);
     for (auto [source, value] : {std::pair{&m_IsWet, wet}, std::pair{&m_IsWetOil, oil}})
         if (source->getValue() != value) {
@@ -107,18 +105,18 @@ void LBM_WatercolorUI::UpdateFlowmapSource(bool useFlowmap) {
     LBM_Watercolor::instance()->UpdateGrainData();
 }
 
-void LBM_WatercolorUI::Update() {
+void LBM_WatercolorUI::Update(const BrushDef::BrushDefinition& brush) {
     m_Updating = true;
-    UpdateWetFlags();
-    UpdateFlowmapSource(lattice_brush().use_flowmap_as_source != 0);
+    UpdateWetFlags(brush);
+    UpdateFlowmapSource(brush.use_flowmap_as_source != 0);
     for (size_t i = 0; i < m_Floats.size(); ++i) {
-        const float v = lattice_brush().*kFloatSettings[i].field;
+        const float v = brush.*kFloatSettings[i].field;
         if (Differs(m_Floats[i]->getValue(), v)) {
             m_Floats[i]->getValueDirect() = v;
             m_Floats[i]->notify(nullptr);
         }
     }
-    RebuildTables();
+    RebuildTables(brush);
     m_Updating = false;
 }
 
@@ -132,7 +130,9 @@ void LBM_WatercolorUI::OnLBMDataChanged(const DataBinding::IDataSource*) {
         },
         false);
     m_UseFlowmapAsSource.setValue(flow, nullptr);
-    RebuildTables();
+    // The panel's change went into the chosen brush through its door; the
+    // tables follow the brush as changed.
+    RebuildTables(Brush::ChosenBrush::get().definition());
 }
 
 void LBM_WatercolorUI::SetWetness(float v) { SetFloat("LBM-Wetness", v); }

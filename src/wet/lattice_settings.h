@@ -21,9 +21,12 @@ public:
 
     void Initialize() {}
     static void Finalize() {}
-    // Loads the current brush into the sources and rebuilds the tables.
-    void Update();
-    void UpdateWetFlags();
+    // Loads `brush`, the brush just made current, into the sources and
+    // rebuilds the tables from it.
+    void Update(const BrushDef::BrushDefinition& brush);
+    // Whether `brush` paints lattice watercolour or wet oil ("LBM-IsWet",
+    // "LBM-IsWetOil").
+    void UpdateWetFlags(const BrushDef::BrushDefinition& brush);
     static void UpdateFlowmapSource(bool useFlowmap);
     void OnLBMDataChanged(const DataBinding::IDataSource* source);
 

@@ -54,8 +54,8 @@ struct NineVelocities {
 
 } // namespace
 
-void LBM_Watercolor::FlowTiles_D2Q9(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
+void LBM_Watercolor::FlowTiles_D2Q9(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
                                     Picture::undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds,
                                     float& maxDensity) {
-    FlowWaterTiles<NineVelocities>(c0, c1, r0, r1, columns, rows, clip, entry, record, spanMode, bounds, maxDensity);
+    FlowWaterTiles<NineVelocities>(brush, c0, c1, r0, r1, columns, rows, clip, entry, record, spanMode, bounds, maxDensity);
 }

@@ -490,7 +490,7 @@ void RunLatticeBatches(int c0, int c1, int r0, int r1, int columns, WetData& wet
 // planes it reads and writes), kDecodedPlanes, Holds(plane, diagonal) (whether
 // a neighbour tile's plane is read), DecodeRow, UpdateCell and UpdateCells4.
 template <class Lattice>
-void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
+void LBM_Watercolor::FlowWaterTiles(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
                                     Zantiq::Orvella::Picture::undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds,
                                     float& maxDensity) {
     using namespace Zantiq::Orvella::Wet::lattice_pass;
@@ -588,7 +588,7 @@ void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns,
     RunLatticeBatches<LatticeBatchTile, DecodedRing<Lattice::kDecodedPlanes>>(
         c0, c1, r0, r1, columns, m_WetData, bounds, maxDensity, m_PassTimes.regions, m_PassTimes.holding,
         [&](int index, int rowStart, const std::vector<int>* pending) {
-            return TileNeed(index, rowStart, columns, rows, !spanMode, pending);
+            return TileNeed(brush, index, rowStart, columns, rows, !spanMode, pending);
         },
         hold,
         [&](LatticeBatchTile& b, int y0, int y1, DecodedRing<Lattice::kDecodedPlanes>& ring) {

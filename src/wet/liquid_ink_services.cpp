@@ -134,8 +134,7 @@ bool prepare_liquid_ink_layer() {
     return do_new_liquid_ink_layer(true) != nullptr;
 }
 
-short prepare_stroke_layer() {
-    const BrushDef::BrushDefinition& brush = lattice_brush();
+short prepare_stroke_layer(const BrushDef::BrushDefinition& brush) {
     if (brush.is_liquid_ink_brush()) return prepare_liquid_ink_layer() ? 0 : kNoNewLayerAlert;
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     const Picture::cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
@@ -144,7 +143,7 @@ short prepare_stroke_layer() {
     // makes them; a layer group takes no paint and gets no layer.
     if (brush.is_wet_brush() || is_lattice_oil_brush(brush)) {
         if (current != nullptr && current->kind == Picture::kCruiserGroup) return 0;
-        return prepare_watercolour_layer() ? 0 : kNoNewLayerAlert;
+        return prepare_watercolour_layer(brush) ? 0 : kNoNewLayerAlert;
     }
     // Other brushes would paint nothing that shows on a liquid-ink layer; a
     // played stroke cannot ask to commit it, so it is refused.

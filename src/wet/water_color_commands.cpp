@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "brush/engine/chosen_brush.h"
 #include "brushdef/brush_definition.h"
 #include "commands/command_table.h"
 #include "commands/menu_operations.h"
@@ -46,16 +47,19 @@ constexpr short kDiffuseWaterColorLayerToken = vocabulary_token("proc_diffuse_wa
 constexpr short kLoadBackgroundCode = 41;
 // "The new layer could not be made."
 
+// A command of the menus or the scripts works for the brush the program has
+// chosen when it runs; the layer's operations are handed that brush.
+const BrushDef::BrushDefinition& CommandBrush() { return Brush::ChosenBrush::get().definition(); }
+
 bool PlayCreateLayer() {
     // Placed as the menu item and the watercolour brush that recorded the line
     // placed it: above the current layer. A layer that cannot be made has been
     // told to the user; the script goes on.
-    (void)do_new_water_color_layer(true);
+    (void)do_new_water_color_layer(CommandBrush(), true);
     return true;
 }
 
-bool LatticeBrushPaints() {
-    const BrushDef::BrushDefinition& b = lattice_brush();
+bool LatticeBrushPaints(const BrushDef::BrushDefinition& b) {
     return is_lattice_watercolor_brush(b) || is_lattice_oil_brush(b);
 }
 
@@ -65,8 +69,8 @@ bool LatticeBrushPaints() {
 // (without a step nothing is folded, and the tiles drawn again from the
 // settled pigment alone lighten); classic paint is dried. Recorded as the
 // drying's script command either way.
-bool SettleLayer(Picture::canvas* c, water_color_layer* l) {
-    if (!LatticeBrushPaints()) return water_color_layer::dry_water_color_layer();
+bool SettleLayer(const BrushDef::BrushDefinition& brush, Picture::canvas* c, water_color_layer* l) {
+    if (!LatticeBrushPaints(brush)) return water_color_layer::dry_water_color_layer(brush);
     LBM_Watercolor* engine = LBM_Watercolor::instance();
     const bool wet = engine->m_Layer == l && (!engine->m_IsDry || l->lattice_unfinalized);
     if (wet && !c->undo_suspended) {
@@ -84,17 +88,17 @@ bool SettleLayer(Picture::canvas* c, water_color_layer* l) {
 bool PlayDryLayer() {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (water_color_layer* l = water_color_layer::current_unlocked(); c != nullptr && l != nullptr)
-        (void)SettleLayer(c, l);
+        (void)SettleLayer(CommandBrush(), c, l);
     return true;
 }
 
 bool PlayWetLayer() {
-    (void)water_color_layer::wet_entire_water_color_layer();
+    (void)water_color_layer::wet_entire_water_color_layer(CommandBrush());
     return true;
 }
 
 bool PlayLoadBackground() {
-    (void)load_background_into_water_color_layer(true);
+    (void)load_background_into_water_color_layer(CommandBrush(), true);
     return true;
 }
 
@@ -104,22 +108,22 @@ bool PlayDiffuseLayer() {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     water_color_layer* l = c ? as_water_color_layer(c->selected_cruiser) : nullptr;
     if (l == nullptr) return true;
+    const BrushDef::BrushDefinition& b = CommandBrush();
     if (l->dry) {
-        if (!l->CheckForWetMediaSwitch(false)) l->flow_type = kFlowNone;
+        if (!l->CheckForWetMediaSwitch(b, false)) l->flow_type = kFlowNone;
         return true;
     }
     // Classic paint ticks into the layer's open step. A layer that has none
     // (a reopened document, a step the user has taken since) gets a step of
     // its own for the tick, so that the tick runs and can be undone.
-    const BrushDef::BrushDefinition& b = lattice_brush();
     const bool classic = !is_lattice_watercolor_brush(b) && !is_lattice_oil_brush(b);
     if (classic && lattice_undo_entry(l) == nullptr && !c->undo_suspended) {
         if (!init_floating_undo(c, l, false, kDiffuseWaterColorLayerToken, nullptr, false)) return false;
-        (void)tick_and_show(l);
+        (void)tick_and_show(b, l);
         Picture::done_with_undo();
         return true;
     }
-    (void)tick_and_show(l);
+    (void)tick_and_show(b, l);
     return true;
 }
 
@@ -145,7 +149,7 @@ ORVELLA_KEYWORD_COMMAND(proc_diffuse_water_color_layer, kDiffuseWaterColorLayerT
 #undef ORVELLA_KEYWORD_COMMAND
 
 void MenuNewWatercolorLayer(const CMDParams&) {
-    if (do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
+    if (do_new_water_color_layer(CommandBrush(), true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
 }
 
 // Layers > Dry Watercolor Layer: the layer's paint settles and the layer
@@ -156,7 +160,7 @@ void MenuDryWatercolorLayer(const CMDParams&) {
     water_color_layer* l = water_color_layer::current_unlocked();
     if (c == nullptr || l == nullptr) return;
     c->startMetaUndo(L"WatercolourLayer", L"Dry", kDryWaterColorLayerToken);
-    const bool settled = SettleLayer(c, l);
+    const bool settled = SettleLayer(CommandBrush(), c, l);
     if (settled) {
         Zantiq::Orvella::Commands::MenuOpArgs args;
         args.document = c;
@@ -165,11 +169,11 @@ void MenuDryWatercolorLayer(const CMDParams&) {
     c->finalizeMetaUndo(settled);
 }
 
-void MenuWetEntireLayer(const CMDParams&) { (void)water_color_layer::wet_entire_water_color_layer(); }
+void MenuWetEntireLayer(const CMDParams&) { (void)water_color_layer::wet_entire_water_color_layer(CommandBrush()); }
 
 void MenuLiftCanvas(const CMDParams&) {
     finish_wet_paint();
-    (void)load_background_into_water_color_layer(true);
+    (void)load_background_into_water_color_layer(CommandBrush(), true);
 }
 
 // Adds the canvas's colours, as densities, to a row of settled pigment.
@@ -193,14 +197,14 @@ bool keyword_command_request(short request, session_channel* channel, char** tex
     return Script::HandleBareToken(Script::BareLine(token, keyword), play, request, channel, nullptr, text);
 }
 
-water_color_layer* do_new_water_color_layer(bool in_layer_order) {
+water_color_layer* do_new_water_color_layer(const BrushDef::BrushDefinition& brush, bool in_layer_order) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
-    water_color_layer* l = c ? water_color_layer::Create(c, in_layer_order, false, nullptr) : nullptr;
+    water_color_layer* l = c ? water_color_layer::Create(brush, c, in_layer_order, false, nullptr) : nullptr;
     if (l != nullptr) rec_token(kCreateWaterColorLayerToken);
     return l;
 }
 
-bool load_background_into_water_color_layer(bool record) {
+bool load_background_into_water_color_layer(const BrushDef::BrushDefinition& brush, bool record) {
     ORVELLA_ASSERT_MAIN_THREAD();
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
@@ -208,7 +212,7 @@ bool load_background_into_water_color_layer(bool record) {
     // A new layer goes on top of every layer. It has no line of its own: the
     // load's line makes the same layer on top when it plays, where a played
     // create_new_water_color_layer line would put it above the current layer.
-    if (l == nullptr) l = water_color_layer::Create(c, false, false, nullptr);
+    if (l == nullptr) l = water_color_layer::Create(brush, c, false, false, nullptr);
     if (l == nullptr) return false;
     const int W = c->width, H = c->height;
     water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
@@ -253,7 +257,7 @@ bool load_background_into_water_color_layer(bool record) {
     }
     if (record) c->finalizeMetaUndo(true);
     if (!moved) stop_alert(kOutOfMemoryAlert);
-    if (!l->draw_R(nullptr, false)) stop_alert(kOutOfMemoryAlert);
+    if (!l->draw_R(brush, nullptr, false)) stop_alert(kOutOfMemoryAlert);
     Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
     c->changes = true;
     if (record) rec_token(kLoadBackgroundToken);

@@ -4,6 +4,8 @@
 // handling that the area's keyword-only script commands share.
 #pragma once
 
+#include "brushdef/brushdef_forward.h"
+
 struct session_channel;
 
 namespace Zantiq::Orvella::Wet {
@@ -12,8 +14,10 @@ namespace Zantiq::Orvella::Wet {
 // pigment (a new layer is made first when the current one is not an
 // unlocked watercolour layer) and leaves the canvas white; with `record`,
 // one undo step that gives both back, and the script command recorded.
-// False when nothing was moved.
-bool load_background_into_water_color_layer(bool record);
+// `brush` is the brush the load works for (a new layer is made for it, and
+// the layer's image is drawn as its simulation draws it). False when nothing
+// was moved.
+bool load_background_into_water_color_layer(const BrushDef::BrushDefinition& brush, bool record);
 
 // The request protocol of a script command that is its keyword alone on its
 // line (a bare token descriptor): parsing checks the rest of the line is

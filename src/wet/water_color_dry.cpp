@@ -26,6 +26,7 @@
 #include "wet/wet_buffers.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -103,8 +104,9 @@ RowRange LayerRows(const water_color_layer* l) {
 
 // Redraws the whole image (its tiles under the wet rectangle saved first),
 // closes the step, shows the layer and records the command.
-void FinishConversion(Picture::canvas* c, water_color_layer* l, bool opened, short token, bool rows_written) {
-    const bool drawn = l->draw_R(nullptr, true);
+void FinishConversion(const BrushDef::BrushDefinition& brush, Picture::canvas* c, water_color_layer* l, bool opened, short token,
+                      bool rows_written) {
+    const bool drawn = l->draw_R(brush, nullptr, true);
     if (opened) Picture::done_with_undo();
     if (!drawn || !rows_written) stop_alert(kOutOfMemoryAlert);
     Registered<Picture::ISelections>::get().inval_floating_selection(c, l, nullptr);
@@ -176,7 +178,7 @@ water_color_layer* ConvertibleLayer() {
 
 } // namespace
 
-bool water_color_layer::dry_water_color_layer() {
+bool water_color_layer::dry_water_color_layer(const BrushDef::BrushDefinition& brush) {
     water_color_layer* l = ConvertibleLayer();
     if (l == nullptr) return false;
     water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
@@ -237,12 +239,12 @@ bool water_color_layer::dry_water_color_layer() {
     }
     l->dry = 0;
     l->wet_rect = ConversionRegion(l);
-    FinishConversion(c, l, opened, kDryWaterColorLayerCode, written);
+    FinishConversion(brush, c, l, opened, kDryWaterColorLayerCode, written);
     l->dry = 1;
     return true;
 }
 
-bool water_color_layer::wet_entire_water_color_layer() {
+bool water_color_layer::wet_entire_water_color_layer(const BrushDef::BrushDefinition& brush) {
     water_color_layer* l = ConvertibleLayer();
     if (l == nullptr) return false;
     water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
@@ -261,7 +263,7 @@ bool water_color_layer::wet_entire_water_color_layer() {
         return false;
     }
 
-    const float wetness = lattice_brush().wetness;
+    const float wetness = brush.wetness;
     const RowRange rows = LayerRows(l);
     const int16_t column = int16_t(-l->h), count = int16_t(width);
     // The paper-dye row stays all zeros: it clears the paper pigment.
@@ -288,6 +290,6 @@ bool water_color_layer::wet_entire_water_color_layer() {
     grain.reset();
     l->dry = 0;
     l->wet_rect = region;
-    FinishConversion(c, l, opened, kWetEntireWaterColorLayerCode, written);
+    FinishConversion(brush, c, l, opened, kWetEntireWaterColorLayerCode, written);
     return true;
 }

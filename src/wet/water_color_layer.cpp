@@ -47,8 +47,7 @@ constexpr short kTickNotWrittenAlert = 11;
 constexpr short kAutoPaintingStrokeName = 72;
 
 
-bool LatticeBrush() {
-    const BrushDef::BrushDefinition& b = lattice_brush();
+bool LatticeBrush(const BrushDef::BrushDefinition& b) {
     return is_lattice_watercolor_brush(b) || is_lattice_oil_brush(b);
 }
 
@@ -117,7 +116,8 @@ Picture::picture* water_color_layer::GetOwnerForNewWetOilLayer(Picture::canvas* 
     }
 }
 
-water_color_layer* water_color_layer::CreateWetOilLayer(Picture::canvas* c, picture* given) {
+water_color_layer* water_color_layer::CreateWetOilLayer(const BrushDef::BrushDefinition& brush, Picture::canvas* c,
+                                                        picture* given) {
     if (c == nullptr) return nullptr;
     picture* owner = nullptr;
     bool owner_is_canvas = false;
@@ -150,7 +150,7 @@ water_color_layer* water_color_layer::CreateWetOilLayer(Picture::canvas* c, pict
     l->dry = 1;
     l->lattice_unfinalized = 0;
     l->flow_type = kFlowNone;
-    l->delayed_diffusion = lattice_brush().delayed_diffuse ? 1 : 0;
+    l->delayed_diffusion = brush.delayed_diffuse ? 1 : 0;
     l->is_wet_oil = 1;
     l->last_stroke_ticks = TickCount();
     if (!made || !l->init_layers() || !LBM_Watercolor::instance()->IsReady(l->width, l->height, true)) {
@@ -175,12 +175,13 @@ bool water_color_layer::InitLBM(int w, int h_, picture* owner, bool owner_is_can
     return true;
 }
 
-water_color_layer* water_color_layer::Create(Picture::canvas* c, bool in_layer_order, bool wet_oil, picture* owner) {
+water_color_layer* water_color_layer::Create(const BrushDef::BrushDefinition& brush, Picture::canvas* c, bool in_layer_order,
+                                             bool wet_oil, picture* owner) {
     if (c == nullptr) return nullptr;
     if (wet_oil) {
         LBM_Watercolor* engine = LBM_Watercolor::instance();
         engine->PreCreateOilLayer();
-        water_color_layer* l = CreateWetOilLayer(c, owner);
+        water_color_layer* l = CreateWetOilLayer(brush, c, owner);
         if (l != nullptr) Registered<Picture::ILayersModel>::get().set_floating_picture(c, l, true, true);
         engine->PostCreateOilLayer();
         return l;
@@ -192,12 +193,12 @@ water_color_layer* water_color_layer::Create(Picture::canvas* c, bool in_layer_o
     // A lattice watercolour brush needs the engine ready for the layer's
     // size. It is asked before the layer is placed and recorded for undo, so
     // a refusal leaves the layer tree and the undo list as they were.
-    if (is_lattice_watercolor_brush(lattice_brush()) &&
+    if (is_lattice_watercolor_brush(brush) &&
         !LBM_Watercolor::instance()->IsReady(l->width, l->height, true)) {
         dispose_cruiser(l);
         return nullptr;
     }
-    l->delayed_diffusion = lattice_brush().delayed_diffuse ? 1 : 0;
+    l->delayed_diffusion = brush.delayed_diffuse ? 1 : 0;
     l->last_stroke_ticks = TickCount();
     Layers::new_layer_options options;
     options.watercolor = true;
@@ -221,8 +222,8 @@ bool water_color_layer::init_layers() {
     return true;
 }
 
-bool water_color_layer::draw_R(const Rect* r, bool touch) {
-    if (LatticeBrush()) {
+bool water_color_layer::draw_R(const BrushDef::BrushDefinition& brush, const Rect* r, bool touch) {
+    if (LatticeBrush(brush)) {
         LBM_Watercolor* engine = LBM_Watercolor::instance();
         if (engine->IsReady(width, height, false)) engine->Render(this, r);
         return true;
@@ -265,24 +266,24 @@ bool water_color_layer::draw_R(const Rect* r, bool touch) {
     return written;
 }
 
-bool water_color_layer::suspension_loop(Rect* changed, bool check_switch) {
-    if (check_switch && CheckForWetMediaSwitch(false)) return false;
+bool water_color_layer::suspension_loop(const BrushDef::BrushDefinition& brush, Rect* changed, bool check_switch) {
+    if (check_switch && CheckForWetMediaSwitch(brush, false)) return false;
     if (dry) {
         if (changed) *changed = Rect{0, 0, 0, 0};
         flow_type = kFlowNone;
         return false;
     }
-    if (LatticeBrush()) {
+    if (LatticeBrush(brush)) {
         LBM_Watercolor* engine = LBM_Watercolor::instance();
         if (!engine->IsReady(width, height, false)) return false;
-        return engine->DoFlow(this, changed, check_switch);
+        return engine->DoFlow(brush, this, changed, check_switch);
     }
     // Every change of a tick belongs to the layer's open step; without one
     // nothing runs.
     if (lattice_undo_entry(this) == nullptr) return false;
     Rect kept = wet_rect;
-    bool whole = deposit_step();
-    whole = (lattice_brush().diffuse_accurate ? diffuse_step_small() : diffuse_step()) && whole;
+    bool whole = deposit_step(brush);
+    whole = (brush.diffuse_accurate ? diffuse_step_small(brush) : diffuse_step(brush)) && whole;
     if (!whole && !tick_failure_reported) stop_alert(kTickNotWrittenAlert);
     tick_failure_reported = !whole;
     if (!dry && !RectIsEmpty(wet_rect)) {
@@ -294,22 +295,20 @@ bool water_color_layer::suspension_loop(Rect* changed, bool check_switch) {
     return true;
 }
 
-void water_color_layer::SetFlowType() {
-    const BrushDef::BrushDefinition& b = lattice_brush();
+void water_color_layer::SetFlowType(const BrushDef::BrushDefinition& b) {
     flow_type = is_lattice_watercolor_brush(b) ? kFlowLatticeWatercolor
                 : is_lattice_oil_brush(b)      ? kFlowLatticeOil
                                                : kFlowClassic;
 }
 
-bool water_color_layer::CheckForWetMediaSwitch(bool after_auto_painting) {
-    const BrushDef::BrushDefinition& b = lattice_brush();
+bool water_color_layer::CheckForWetMediaSwitch(const BrushDef::BrushDefinition& b, bool after_auto_painting) {
     const bool lattice_wc = is_lattice_watercolor_brush(b), lattice_oil = is_lattice_oil_brush(b);
     switch (flow_type) {
     case kFlowClassic:
         if (!lattice_wc && !lattice_oil) return false;
         flow_type = kFlowNone;
         // The switch dries the current layer, which is this one.
-        (void)dry_water_color_layer();
+        (void)dry_water_color_layer(b);
         return true;
     case kFlowLatticeWatercolor:
         if (lattice_wc) return false;

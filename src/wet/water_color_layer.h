@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "brushdef/brushdef_forward.h"
 #include "picture/layer_bounds.h"
 #include "picture/picture.h"
 #include "picture/picture_forward.h"
@@ -43,11 +44,15 @@ public:
     // A new layer of the canvas placed in its layer tree (above the current
     // layer with `in_layer_order`), named, recorded for undo and made
     // current; null when it can't be made. Wet-oil layers are not made here.
-    static water_color_layer* Create(Zantiq::Orvella::Picture::canvas* c, bool in_layer_order, bool wet_oil, Zantiq::Orvella::Picture::picture* owner);
+    // `brush` is the brush the layer is made for: a lattice watercolour brush
+    // needs the engine ready for the layer, and its delayed diffusion is the
+    // layer's.
+    static water_color_layer* Create(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, Zantiq::Orvella::Picture::canvas* c, bool in_layer_order, bool wet_oil, Zantiq::Orvella::Picture::picture* owner);
     // A temporary layer over `owner` (null: the current layer, else the
     // canvas) into which the engine lifts the owner's pixels as wet oil;
-    // null when there is no owner or the engine is not ready.
-    static water_color_layer* CreateWetOilLayer(Zantiq::Orvella::Picture::canvas* c, Zantiq::Orvella::Picture::picture* owner);
+    // null when there is no owner or the engine is not ready. The layer
+    // takes the delayed diffusion of `brush`, the wet-oil brush it is for.
+    static water_color_layer* CreateWetOilLayer(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, Zantiq::Orvella::Picture::canvas* c, Zantiq::Orvella::Picture::picture* owner);
     // The picture wet oil is lifted from: `owner` when given, else the
     // current layer (a shape layer is replaced by a new image layer; a
     // plug-in layer gives none).
@@ -63,10 +68,12 @@ public:
     // suspended pigment of every pixel holding water into its paper pigment
     // and clears the water; wetting lifts all paper pigment into suspension
     // and gives each pixel that had some water by the paper grain and the
-    // brush's wetness. False (the layer, undo and script untouched) when
-    // there is no such layer or its step could not be saved.
-    static bool dry_water_color_layer();
-    static bool wet_entire_water_color_layer();
+    // wetness of `brush`. False (the layer, undo and script untouched) when
+    // there is no such layer or its step could not be saved. `brush` is the
+    // brush the conversion works for (its image is redrawn as that brush's
+    // simulation draws it).
+    static bool dry_water_color_layer(const Zantiq::Orvella::BrushDef::BrushDefinition& brush);
+    static bool wet_entire_water_color_layer(const Zantiq::Orvella::BrushDef::BrushDefinition& brush);
 
     // Takes `wet_rect`, `dry` and `flow_type` from the water the layer's
     // water plane holds (as after a document is read or an undo exchanged
@@ -78,22 +85,28 @@ public:
     // Rebuilds `image` inside `r` (layer pixels; null: the whole layer);
     // with `touch`, the image tiles under the wet rectangle are saved for
     // undo first. False when a row of the image could not be written (the
-    // paint stays in the layer's planes; a later redraw shows it).
-    bool draw_R(const Rect* r, bool touch);
-    // One tick of the simulation that owns the wet paint; `changed` gets the
-    // area it changed. True when a tick ran.
-    bool suspension_loop(Rect* changed, bool check_switch);
+    // paint stays in the layer's planes; a later redraw shows it). The
+    // lattice engine draws it when `brush` is a lattice brush.
+    bool draw_R(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, const Rect* r, bool touch);
+    // One tick of the simulation that owns the wet paint, run for `brush`
+    // (the settings it flows with, and the simulation it asks for);
+    // `changed` gets the area it changed. True when a tick ran.
+    bool suspension_loop(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, Rect* changed, bool check_switch);
     // The classic simulation's tick is a deposit step and then a diffusion
-    // step (`diffuse_step_small` with the brush's accurate diffusion). Each
-    // answers false when a tile could not be saved, read or written; the
-    // paint of such a row stays as it was and stays wet.
-    bool deposit_step();
-    bool diffuse_step();
-    bool diffuse_step_small();
-    // Brings the wind table up to date with the current brush.
-    static void use_directional_diffusion_tables();
-    void SetFlowType();
-    bool CheckForWetMediaSwitch(bool after_auto_painting);
+    // step (`diffuse_step_small` with the brush's accurate diffusion), each
+    // with the settings of `brush`. Each answers false when a tile could not
+    // be saved, read or written; the paint of such a row stays as it was and
+    // stays wet.
+    bool deposit_step(const Zantiq::Orvella::BrushDef::BrushDefinition& brush);
+    bool diffuse_step(const Zantiq::Orvella::BrushDef::BrushDefinition& brush);
+    bool diffuse_step_small(const Zantiq::Orvella::BrushDef::BrushDefinition& brush);
+    // Brings the wind table up to date with `brush`.
+    static void use_directional_diffusion_tables(const Zantiq::Orvella::BrushDef::BrushDefinition& brush);
+    // The simulation `brush` paints with becomes the layer's.
+    void SetFlowType(const Zantiq::Orvella::BrushDef::BrushDefinition& brush);
+    // When `brush` asks for another simulation than the one holding the
+    // layer's wet paint, that paint is finished first; true when it was.
+    bool CheckForWetMediaSwitch(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, bool after_auto_painting);
     void SetAnimationTimer(bool) {}
     void PoseAsFloatingPictureType(bool pose) override;
     bool Commit() override;

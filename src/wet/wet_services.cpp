@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "brush/engine/chosen_brush.h"
 #include "brushdef/brush_definition.h"
 #include "fileio/native_content.h"
 #include "layers/layer_create.h"
@@ -77,19 +78,25 @@ public:
         w->TakeWetStateFromWater();
     }
     Picture::picture* wet_oil_layer() override { return lattice().m_IsOil ? lattice().m_OilOwner : nullptr; }
+    // The undo code's new layer in place of a removed wet-oil layer, made
+    // for the brush the program has chosen.
     Picture::layer* create_water_color_layer(Picture::canvas* c, bool in_order, bool oil, Picture::picture* model) override {
-        return water_color_layer::Create(c, in_order, oil, model);
+        return water_color_layer::Create(Brush::ChosenBrush::get().definition(), c, in_order, oil, model);
     }
 
 private:
     static LBM_Watercolor& lattice() { return *LBM_Watercolor::instance(); }
 };
 
+// The picture model's questions about the brush the program has chosen.
 class LatticeBrush final : public Picture::ILatticeBrush {
 public:
-    bool is_LBM_watercolor() override { return is_lattice_watercolor_brush(lattice_brush()); }
-    int32_t dab_type() override { return lattice_brush().dab_type; }
-    int16_t method() override { return int16_t(lattice_brush().pen_type); }
+    bool is_LBM_watercolor() override { return is_lattice_watercolor_brush(chosen()); }
+    int32_t dab_type() override { return chosen().dab_type; }
+    int16_t method() override { return int16_t(chosen().pen_type); }
+
+private:
+    static const BrushDef::BrushDefinition& chosen() { return Brush::ChosenBrush::get().definition(); }
 };
 
 class WaterColorLayerMaker final : public Layers::IWaterColorLayers {
@@ -136,15 +143,17 @@ void NoteRedraw(water_color_layer* l, bool drawn) {
     stop_alert(kWetImageNotWrittenAlert);
 }
 
-// One tick of a layer and the redraw of what it changed.
-bool Tick(water_color_layer* l) {
+// One tick of a layer, run for `brush`, and the redraw of what it changed.
+bool Tick(const BrushDef::BrushDefinition& brush, water_color_layer* l) {
     Rect changed{0, 0, 0, 0};
-    if (!l->suspension_loop(&changed, true)) return false;
-    NoteRedraw(l, l->draw_R(&changed, true));
+    if (!l->suspension_loop(brush, &changed, true)) return false;
+    NoteRedraw(l, l->draw_R(brush, &changed, true));
     ShowChanged(l, changed);
     return true;
 }
 
+// A stroke paints with the brush the program has chosen (its start took
+// that brush): what it leaves on a watercolour layer follows that brush.
 class WetStrokes final : public IWetStrokeOutput {
 public:
     void painted(Picture::picture* p, const Rect& r) override {
@@ -156,20 +165,25 @@ public:
         if (l == nullptr || r.right <= r.left || r.bottom <= r.top) return;
         l->dry = 0;
         l->wet_rect = Unite(l->wet_rect, r);
-        l->delayed_diffusion = lattice_brush().delayed_diffuse ? 1 : 0;
+        const BrushDef::BrushDefinition& brush = stroke_brush();
+        l->delayed_diffusion = brush.delayed_diffuse ? 1 : 0;
         if (l->delayed_diffusion) l->last_stroke_ticks = TickCount();
-        if (l->flow_type == kFlowNone) l->SetFlowType();
+        if (l->flow_type == kFlowNone) l->SetFlowType(brush);
     }
-    short prepare_stroke() override { return prepare_stroke_layer(); }
+    short prepare_stroke() override { return prepare_stroke_layer(stroke_brush()); }
     void prepare_depth(Picture::canvas* c, Picture::picture* target) override { prepare_depth_stroke(c, target); }
     // The pending paint shows at once; without delayed diffusion one tick
     // runs, while the stroke's step is still open.
     void stroke_ended(Picture::picture* p) override {
         water_color_layer* l = as_water_color_layer(p);
         if (l == nullptr || l->dry) return;
-        NoteRedraw(l, l->draw_R(&l->wet_rect, false));
-        if (!l->delayed_diffusion) Tick(l);
+        const BrushDef::BrushDefinition& brush = stroke_brush();
+        NoteRedraw(l, l->draw_R(brush, &l->wet_rect, false));
+        if (!l->delayed_diffusion) Tick(brush, l);
     }
+
+private:
+    static const BrushDef::BrushDefinition& stroke_brush() { return Brush::ChosenBrush::get().definition(); }
 };
 
 // A session's seed starts the watercolour table of draws again, so that a
@@ -230,7 +244,7 @@ bool wet_init() {
     return true;
 }
 
-bool watercolour_idle_step() {
+bool watercolour_idle_step(const BrushDef::BrushDefinition& brush) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     water_color_layer* l = c ? as_water_color_layer(c->selected_cruiser) : nullptr;
     if (l == nullptr || l->dry) return false;
@@ -247,7 +261,7 @@ bool watercolour_idle_step() {
     // The tick runs when the clock says, so its line is what replays it: the
     // script's replay runs the ticks the window ran, between the same lines.
     rec_diffuse_water_color_layer();
-    return Tick(l);
+    return Tick(brush, l);
 }
 
 int watercolour_idle_wait() {
@@ -256,35 +270,35 @@ int watercolour_idle_wait() {
     return l != nullptr && !l->dry ? int(kDelayedDiffuseTicks) : 0;
 }
 
-bool tick_and_show(water_color_layer* l) { return l != nullptr && Tick(l); }
+bool tick_and_show(const BrushDef::BrushDefinition& brush, water_color_layer* l) { return l != nullptr && Tick(brush, l); }
 
-bool prepare_watercolour_layer() {
+bool prepare_watercolour_layer(const BrushDef::BrushDefinition& brush) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     water_color_layer* l = as_water_color_layer(c->selected_cruiser);
-    if (is_lattice_oil_brush(lattice_brush())) {
+    if (is_lattice_oil_brush(brush)) {
         // Wet oil paints on a temporary layer over the current picture: the
         // one still wet is painted on, else a new one lifts the picture.
         LBM_Watercolor* engine = LBM_Watercolor::instance();
         if (l != nullptr && l->is_wet_oil && engine->m_IsOil && engine->m_Layer == l) {
-            l->CheckForWetMediaSwitch(true);
+            l->CheckForWetMediaSwitch(brush, true);
         } else {
-            if (l != nullptr && !l->is_wet_oil) l->CheckForWetMediaSwitch(true);
-            l = water_color_layer::Create(c, true, true, nullptr);
+            if (l != nullptr && !l->is_wet_oil) l->CheckForWetMediaSwitch(brush, true);
+            l = water_color_layer::Create(brush, c, true, true, nullptr);
         }
         if (l == nullptr) return false;
-        l->SetFlowType();
+        l->SetFlowType(brush);
         return true;
     }
     if (l != nullptr) {
-        l->CheckForWetMediaSwitch(true);
+        l->CheckForWetMediaSwitch(brush, true);
         // Finishing wet oil removes its temporary layer, and the oil's owner
         // is current again: the brush needs a new watercolour layer then.
         l = as_water_color_layer(c->selected_cruiser);
     }
-    if (l == nullptr) l = do_new_water_color_layer(true);
+    if (l == nullptr) l = do_new_water_color_layer(brush, true);
     if (l == nullptr) return false;
-    l->SetFlowType();
+    l->SetFlowType(brush);
     return true;
 }
 

@@ -84,7 +84,7 @@ TEST_F(ClassicDepositTest, EvaporatesAndSettlesEachPixel) {
         orvella_test::ScopedSlot<LatticeGrain> paper(&grain);
         l->wet_rect = Rect{32767, 32767, -32768, -32768};
         WetPixel(l, 10, 20, c.water, c.sus, c.paper);
-        ASSERT_TRUE(l->deposit_step());
+        ASSERT_TRUE(l->deposit_step(active_brush().bdef));
         EXPECT_EQ(WaterAt(l, 10, 20), c.water_after);
         EXPECT_EQ(Word(l->sus_dye(), 10, 20), c.sus_after);
         EXPECT_EQ(Word(l->paper_dye(), 10, 20), c.paper_after);
@@ -101,7 +101,7 @@ TEST_F(ClassicDepositTest, GrainSlowsTheSettlingWhereItIsLow) {
     ASSERT_NE(l, nullptr);
     WetPixel(l, 100, 5, 1.0f, Dye(400, 0, 0));
     WetPixel(l, 140, 5, 1.0f, Dye(400, 0, 0));
-    ASSERT_TRUE(l->deposit_step());
+    ASSERT_TRUE(l->deposit_step(active_brush().bdef));
     EXPECT_EQ(Word(l->paper_dye(), 100, 5), 0u) << "grain 0 holds the dye in the water";
     EXPECT_EQ(Word(l->paper_dye(), 140, 5), Dye(300, 0, 0)) << "grain 255 settles as a smooth paper";
 }
@@ -119,7 +119,7 @@ TEST_F(ClassicDepositTest, TheWetRectangleShrinksToWhatStaysWet) {
         SCOPED_TRACE(threads);
         omp_set_num_threads(threads);
         Rect kept = l->wet_rect;
-        ASSERT_TRUE(l->deposit_step());
+        ASSERT_TRUE(l->deposit_step(active_brush().bdef));
         EXPECT_EQ(l->dry, 0);
         EXPECT_EQ(l->wet_rect.top, 10);
         EXPECT_EQ(l->wet_rect.left, 30);
@@ -137,11 +137,11 @@ TEST_F(ClassicDepositTest, TheLastWetPixelDryingDriesTheLayer) {
     // A rectangle with no water at all: nothing is wet.
     l->dry = 0;
     l->wet_rect = Rect{5, 5, 50, 50};
-    ASSERT_TRUE(l->deposit_step());
+    ASSERT_TRUE(l->deposit_step(active_brush().bdef));
     EXPECT_EQ(l->dry, 1);
     // A pixel that dries in the step.
     WetPixel(l, 0, 0, 0.4f, Dye(5, 5, 5));
-    ASSERT_TRUE(l->deposit_step());
+    ASSERT_TRUE(l->deposit_step(active_brush().bdef));
     EXPECT_EQ(l->dry, 1);
     EXPECT_EQ(l->wet_rect.top, 32767);
     EXPECT_EQ(l->wet_rect.left, 32767);
@@ -149,7 +149,7 @@ TEST_F(ClassicDepositTest, TheLastWetPixelDryingDriesTheLayer) {
     EXPECT_EQ(l->wet_rect.right, -32768);
     // The next tick does nothing.
     Rect changed{1, 1, 2, 2};
-    EXPECT_FALSE(l->suspension_loop(&changed, false));
+    EXPECT_FALSE(l->suspension_loop(active_brush().bdef, &changed, false));
     EXPECT_EQ(changed.right - changed.left, 0);
 }
 
@@ -158,7 +158,7 @@ TEST_F(ClassicDepositTest, AWetRectanglePastTheLayerIsReadInsideIt) {
     ASSERT_NE(l, nullptr);
     WetPixel(l, 0, 239, 2.0f, Dye(100, 0, 0));
     l->wet_rect = Rect{-20, -20, 300, 300};
-    ASSERT_TRUE(l->deposit_step());
+    ASSERT_TRUE(l->deposit_step(active_brush().bdef));
     EXPECT_EQ(WaterAt(l, 0, 239), 0.75f);
     EXPECT_EQ(l->wet_rect.top, 239);
     EXPECT_EQ(l->wet_rect.left, 0);
@@ -177,20 +177,20 @@ TEST_F(ClassicDepositTest, ARowThatCannotBeWrittenStaysWetAndIsToldOnce) {
     mAlerts.shown.clear();
     {
         orvella_test::ScopedSlot<Picture::PaintSurface> failing(&refusing);
-        EXPECT_FALSE(l->deposit_step());
+        EXPECT_FALSE(l->deposit_step(active_brush().bdef));
         EXPECT_EQ(l->dry, 0);
         EXPECT_EQ(l->wet_rect.top, 50);
         EXPECT_EQ(l->wet_rect.bottom, 51);
         EXPECT_EQ(Word(l->paper_dye(), 10, 100), Dye(100, 0, 0)) << "the other row settled";
         for (int tick = 0; tick < 3; ++tick) {
             Rect changed{0, 0, 0, 0};
-            EXPECT_TRUE(l->suspension_loop(&changed, false));
+            EXPECT_TRUE(l->suspension_loop(active_brush().bdef, &changed, false));
         }
         EXPECT_EQ(mAlerts.shown.size(), 1u);
         EXPECT_EQ(l->dry, 0);
     }
     Rect changed{0, 0, 0, 0};
-    EXPECT_TRUE(l->suspension_loop(&changed, false));
+    EXPECT_TRUE(l->suspension_loop(active_brush().bdef, &changed, false));
     EXPECT_EQ(l->dry, 1) << "written at last, the row dried";
     EXPECT_EQ(mAlerts.shown.size(), 1u);
 }
@@ -199,7 +199,7 @@ TEST_F(ClassicDepositTest, TheStepSavesItsTilesForUndo) {
     water_color_layer* l = Layer(480, 480);
     ASSERT_NE(l, nullptr);
     WetPixel(l, 300, 300, 2.0f, Dye(100, 0, 0));
-    ASSERT_TRUE(l->deposit_step());
+    ASSERT_TRUE(l->deposit_step(active_brush().bdef));
     const lattice_saved saved = lattice_saved_of(lattice_undo_entry(l));
     for (RIP::IPictureDatabase* db : {saved.water, saved.sus_dye, saved.paper_dye}) {
         if (db == nullptr) continue;
@@ -231,7 +231,7 @@ TEST_F(ClassicDepositTest, ThreadCountDoesNotChangeThePlanes) {
             for (int x = 60; x < 420; x += 5) WetPixel(l, x, y, 1.0f + float((x + y) % 7), Dye(x, y, 300));
         for (int t = 0; t < 12; ++t) {
             Rect changed{0, 0, 0, 0};
-            l->suspension_loop(&changed, false);
+            l->suspension_loop(active_brush().bdef, &changed, false);
         }
         std::vector<uint32_t> planes = Plane(l->water(), 480, 480);
         for (RIP::IPictureDatabase* db : {l->sus_dye(), l->paper_dye()}) {

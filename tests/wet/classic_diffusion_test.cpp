@@ -158,7 +158,7 @@ TEST_F(ClassicDiffusionTest, OneWetPixelHandsWaterToOneNeighbour) {
         water_color_layer* l = Layer(240, 240);
         ASSERT_NE(l, nullptr);
         WetPixel(l, 100, 100, 1.0f, 0);
-        ASSERT_TRUE(small ? l->diffuse_step_small() : l->diffuse_step());
+        ASSERT_TRUE(small ? l->diffuse_step_small(active_brush().bdef) : l->diffuse_step(active_brush().bdef));
         const std::vector<wet_pixel> wet = WetPixels(l, l->water());
         ASSERT_EQ(wet.size(), 2u);
         const int reach = small ? 1 : 2;
@@ -204,7 +204,7 @@ TEST_F(ClassicDiffusionTest, WindAndGrainSteerTheWater) {
         water_color_layer* l = Layer(240, 240);
         ASSERT_NE(l, nullptr);
         WetPixel(l, 100, 100, 1.0f, Dye(100, 0, 0));
-        ASSERT_TRUE(c.small ? l->diffuse_step_small() : l->diffuse_step());
+        ASSERT_TRUE(c.small ? l->diffuse_step_small(active_brush().bdef) : l->diffuse_step(active_brush().bdef));
         EXPECT_EQ(WaterAt(l, c.x, c.y), 0.5f);
         EXPECT_EQ(Word(l->sus_dye(), c.x, c.y), Dye(50, 0, 0));
         EXPECT_EQ(Word(l->sus_dye(), 100, 100), Dye(50, 0, 0));
@@ -220,7 +220,7 @@ TEST_F(ClassicDiffusionTest, WithoutStrengthTheWindChangesNothing) {
         RandomBuffer::instance().Reset(7);
         water_color_layer* l = Layer(240, 240);
         for (int x = 50; x < 150; x += 3) WetPixel(l, x, 120, 1.0f + float(x % 5), Dye(200, 100, 0));
-        EXPECT_TRUE(l->diffuse_step());
+        EXPECT_TRUE(l->diffuse_step(active_brush().bdef));
         std::vector<uint32_t> planes = Plane(l->water(), 240, 240);
         const std::vector<uint32_t> dye = Plane(l->sus_dye(), 240, 240);
         planes.insert(planes.end(), dye.begin(), dye.end());
@@ -244,7 +244,7 @@ TEST_F(ClassicDiffusionTest, TheLayersEdgeLosesWhatCrossesIt) {
         water_color_layer* l = Layer(240, 240);
         ASSERT_NE(l, nullptr);
         WetPixel(l, c.x, c.y, 1.0f, Dye(100, 0, 0));
-        ASSERT_TRUE(c.small ? l->diffuse_step_small() : l->diffuse_step());
+        ASSERT_TRUE(c.small ? l->diffuse_step_small(active_brush().bdef) : l->diffuse_step(active_brush().bdef));
         EXPECT_EQ(TotalWater(l), 0.5);
         EXPECT_EQ(WetPixels(l, l->sus_dye()).size(), 1u) << "the dye that left is gone";
         EXPECT_GE(l->wet_rect.top, 0);
@@ -262,7 +262,7 @@ TEST_F(ClassicDiffusionTest, ADiffusionAmountAbove1MovesAtMostTheWhole) {
     water_color_layer* l = Layer(240, 240);
     ASSERT_NE(l, nullptr);
     WetPixel(l, 100, 100, 1.0f, Dye(100, 0, 7));
-    ASSERT_TRUE(l->diffuse_step());
+    ASSERT_TRUE(l->diffuse_step(active_brush().bdef));
     EXPECT_EQ(WaterAt(l, 100, 100), 0.0f);
     EXPECT_EQ(WaterAt(l, 102, 100), 1.0f);
     EXPECT_EQ(Word(l->sus_dye(), 100, 100), 0u);
@@ -275,8 +275,8 @@ TEST_F(ClassicDiffusionTest, ADryLayerIsLeftAlone) {
     WetPixel(l, 100, 100, 1.0f, Dye(100, 0, 0));
     l->dry = 1;
     const Rect before = l->wet_rect;
-    ASSERT_TRUE(l->diffuse_step());
-    ASSERT_TRUE(l->diffuse_step_small());
+    ASSERT_TRUE(l->diffuse_step(active_brush().bdef));
+    ASSERT_TRUE(l->diffuse_step_small(active_brush().bdef));
     EXPECT_EQ(WetPixels(l, l->water()).size(), 1u);
     EXPECT_EQ(l->wet_rect.top, before.top);
     EXPECT_EQ(l->wet_rect.right, before.right);
@@ -294,7 +294,7 @@ TEST_F(ClassicDiffusionTest, TicksSpreadThePaintAndSettleIt) {
     int ticks = 0, widest = 0;
     while (!l->dry && ticks < 500) {
         Rect changed{0, 0, 0, 0};
-        ASSERT_TRUE(l->suspension_loop(&changed, true));
+        ASSERT_TRUE(l->suspension_loop(active_brush().bdef, &changed, true));
         if (!l->dry) widest = std::max(widest, l->wet_rect.right - l->wet_rect.left);
         ++ticks;
     }

@@ -203,7 +203,7 @@ TEST_F(OffsetLayerFlowTest, TheGrainUnderEachCellIsTheDocumentsWhateverIsDrawn) 
         *engine_context().main_drawing_picture = nullptr;
         Wet(l, Rect{100, 100, 120, 120}, 1.0f, kYellow);
         Rect changed{0, 0, 0, 0};
-        ASSERT_TRUE(l->suspension_loop(&changed, true));
+        ASSERT_TRUE(l->suspension_loop(active_brush().bdef, &changed, true));
         for (RIP::IPictureDatabase* db : {e->m_PaperGrain.get(), e->m_FlowGrain.get()})
             for (auto [x, y] : {std::pair{0, 0}, std::pair{50, 50}, std::pair{70, 30}, std::pair{479, 300}}) {
                 uint32_t got = 0;
@@ -302,7 +302,7 @@ TEST_F(LatticeFlowTest, FinalizingFoldsEverythingIntoThePaper) {
     EXPECT_FALSE(e->DatabasesAreCreated());
     Wet(l, Rect{10, 10, 20, 20}, 1.0f, kYellow);
     Rect changed{0, 0, 0, 0};
-    ASSERT_TRUE(l->suspension_loop(&changed, true));
+    ASSERT_TRUE(l->suspension_loop(active_brush().bdef, &changed, true));
     ASSERT_FALSE(l->dry);
     // Pending paint lying outside the area of the flow in the same tile is
     // kept too.
@@ -330,7 +330,7 @@ TEST_F(LatticeFlowTest, PausedDiffusionHoldsThePaintStill) {
     pause.setValue(true, nullptr);
     const std::vector<uint32_t> water = Plane(l->water(), 240, 240);
     Rect changed{0, 0, 0, 0};
-    EXPECT_TRUE(l->suspension_loop(&changed, true));
+    EXPECT_TRUE(l->suspension_loop(active_brush().bdef, &changed, true));
     pause.setValue(false, nullptr);
     EXPECT_EQ(changed.top, 10);
     EXPECT_EQ(changed.right, 20);
@@ -353,7 +353,7 @@ TEST_F(LatticeFlowTest, StepsRunTheirBudgetOfPasses) {
         active_brush().bdef.delayed_diffuse = k.delayed;
         const uint64_t before = e->m_PassCount;
         Rect changed{0, 0, 0, 0};
-        ASSERT_TRUE(l->suspension_loop(&changed, true));
+        ASSERT_TRUE(l->suspension_loop(active_brush().bdef, &changed, true));
         EXPECT_EQ(e->m_PassCount - before, k.passes) << "animation step " << k.step;
     }
 }
@@ -366,7 +366,7 @@ TEST_F(LatticeFlowTest, NoStepOfTheLayerMeansNoFlow) {
     ASSERT_TRUE(init_undo(mCanvas, false, 1, nullptr));
     const std::vector<uint32_t> water = Plane(l->water(), 240, 240);
     Rect changed{0, 0, 0, 0};
-    l->suspension_loop(&changed, true);
+    l->suspension_loop(active_brush().bdef, &changed, true);
     EXPECT_TRUE(Plane(l->water(), 240, 240) == water);
 }
 

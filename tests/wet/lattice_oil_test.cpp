@@ -64,7 +64,7 @@ protected:
     // The temporary layer over the canvas, current, with a painting step open
     // for it (as the brush's press makes them).
     water_color_layer* OilLayer(Picture::canvas* c) {
-        water_color_layer* l = water_color_layer::Create(c, true, true, nullptr);
+        water_color_layer* l = water_color_layer::Create(active_brush().bdef, c, true, true, nullptr);
         EXPECT_NE(l, nullptr);
         if (l == nullptr) return nullptr;
         c->selected_cruiser = l;
@@ -91,7 +91,7 @@ protected:
         l->wet_rect = empty ? r
                             : Rect{std::min(l->wet_rect.top, r.top), std::min(l->wet_rect.left, r.left),
                                    std::max(l->wet_rect.bottom, r.bottom), std::max(l->wet_rect.right, r.right)};
-        l->SetFlowType();
+        l->SetFlowType(active_brush().bdef);
     }
 
     // Ticks as the idle handler runs them until the oil is finished (the
@@ -101,10 +101,10 @@ protected:
         int ticks = 0;
         while (e->m_IsOil && e->m_Layer == l && ticks < limit) {
             Rect changed{0, 0, 0, 0};
-            const bool ran = l->suspension_loop(&changed, true);
+            const bool ran = l->suspension_loop(active_brush().bdef, &changed, true);
             ++ticks;
             if (!ran || !e->m_IsOil) break;
-            l->draw_R(&changed, true);
+            l->draw_R(active_brush().bdef, &changed, true);
         }
         return ticks;
     }
@@ -168,7 +168,7 @@ TEST_F(LatticeOilTest, LiftingALayerTakesItsCoverage) {
     // Transparency bytes 0 (covered), 255 (clear) and 128, with colours.
     const uint32_t pixels[3] = {0x00FF8000u, 0xFF123456u, 0x80FFFFFFu};
     ASSERT_TRUE(tile_store::put_row(owner->pixel_db.get(), 5, 10, 3, pixels));
-    water_color_layer* l = water_color_layer::Create(c, true, true, nullptr);
+    water_color_layer* l = water_color_layer::Create(active_brush().bdef, c, true, true, nullptr);
     ASSERT_NE(l, nullptr);
     LBM_Watercolor* e = LBM_Watercolor::instance();
     EXPECT_EQ(e->m_OilOwner, owner);
@@ -215,7 +215,7 @@ TEST_F(LatticeOilTest, OnePassTakesWaitingOilAndPicksUpColourUnderIt) {
     // Half a unit of blue oil waiting over white canvas colour.
     Oil(l, Rect{100, 100, 110, 110}, 0.5f, 0xFF0000FFu);
     Rect touched{0, 0, 0, 0};
-    EXPECT_FALSE(e->FlowOilTiles_D2Q9(&touched));
+    EXPECT_FALSE(e->FlowOilTiles_D2Q9(active_brush().bdef, &touched));
     EXPECT_EQ(touched.top, 99) << "the wet area grows by a cell for the pass";
 
     // All of it came in: the layer holds no more waiting oil there.
@@ -266,7 +266,7 @@ TEST_F(LatticeOilTest, IntakeFixtureAndPickupFigures) {
         ASSERT_NE(l, nullptr);
         LBM_Watercolor* e = LBM_Watercolor::instance();
         Oil(l, Rect{100, 100, 110, 110}, 0.5f, k.waiting);
-        e->FlowOilTiles_D2Q9(nullptr);
+        e->FlowOilTiles_D2Q9(active_brush().bdef, nullptr);
         const uint32_t o0 = Word(e->m_Oil->plane(0), 105, 105), o1 = Word(e->m_Oil->plane(1), 105, 105);
         if (k.pickup == 0.0f)
             EXPECT_EQ(o0 >> 16, k.amount_kept ? store16(e->m_OilFixtureRate) : 0u);
@@ -287,7 +287,7 @@ TEST_F(LatticeOilTest, WithoutPickupTheColourBelowIsNeverTouched) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
     Oil(l, Rect{100, 100, 110, 110}, 0.8f, 0xFF00FF00u);
     const std::vector<uint32_t> below = Plane(e->m_OilColor->plane(0), 240, 240);
-    for (int pass = 0; pass < 5; ++pass) e->FlowOilTiles_D2Q9(nullptr);
+    for (int pass = 0; pass < 5; ++pass) e->FlowOilTiles_D2Q9(active_brush().bdef, nullptr);
     EXPECT_EQ(Plane(e->m_OilColor->plane(0), 240, 240), below);
 }
 
@@ -297,7 +297,7 @@ TEST_F(LatticeOilTest, MoreWaitingOilThanRoomStaysInTheLayerWithLessCoverage) {
     ASSERT_NE(l, nullptr);
     LBM_Watercolor* e = LBM_Watercolor::instance();
     Oil(l, Rect{100, 100, 104, 104}, 3.0f, 0xFF804020u);
-    e->FlowOilTiles_D2Q9(nullptr);
+    e->FlowOilTiles_D2Q9(active_brush().bdef, nullptr);
     // One unit of room was taken; two wait, under a reduced coverage.
     EXPECT_FLOAT_EQ(std::bit_cast<float>(Word(l->water(), 101, 101)), 2.0f);
     const uint32_t w = Word(l->sus_dye(), 101, 101);
@@ -321,7 +321,7 @@ TEST_F(LatticeOilTest, TheFiveVelocityLatticeKeepsTwoWordsACell) {
         Oil(l, Rect{100, 100, 110, 110}, 0.6f, 0xFF0000FFu);
         LBM_Watercolor* e = LBM_Watercolor::instance();
         Rect changed{0, 0, 0, 0};
-        EXPECT_TRUE(l->suspension_loop(&changed, true)) << "the driver picks the pass";
+        EXPECT_TRUE(l->suspension_loop(active_brush().bdef, &changed, true)) << "the driver picks the pass";
         Result r{Word(e->m_Water->plane(0), 105, 105), Word(e->m_Water->plane(1), 105, 105),
                  Word(e->m_Water->plane(2), 105, 105), Word(e->m_Oil->plane(0), 105, 105), e->m_Relaxation};
         DisposeDocument();
@@ -470,7 +470,7 @@ protected:
         std::vector<uint32_t> answers;
         for (int i = 0; i < k.passes; ++i) {
             Rect touched{0, 0, 0, 0};
-            const bool rest = k.nine ? e->FlowOilTiles_D2Q9(&touched) : e->FlowOilTiles_D2Q5(&touched);
+            const bool rest = k.nine ? e->FlowOilTiles_D2Q9(active_brush().bdef, &touched) : e->FlowOilTiles_D2Q5(active_brush().bdef, &touched);
             answers.push_back(uint32_t(rest));
             answers.push_back(uint32_t(touched.top) << 16 | uint16_t(touched.left));
             answers.push_back(uint32_t(touched.bottom) << 16 | uint16_t(touched.right));
@@ -586,7 +586,7 @@ TEST_F(LatticeOilTest, FullSpeedFlowCarriesTheUpwindRecordWhole) {
     l->wet_rect = Rect{45, 55, 55, 65};
     // Nothing was painted: the tile takes part as one that held water.
     e->m_WetData.m_TouchedTileFlags[0] = 1;
-    e->FlowOilTiles_D2Q9(nullptr);
+    e->FlowOilTiles_D2Q9(active_brush().bdef, nullptr);
     EXPECT_EQ(Word(e->m_Oil->plane(0), 50, 60), west0);
     EXPECT_EQ(Word(e->m_Oil->plane(1), 50, 60), west1);
     // The dry west neighbour keeps its record; its populations are 0.
@@ -653,7 +653,7 @@ TEST_F(LatticeOilTest, ANewWetOilLayerReplacesTheOldOneInsideItsBracket) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
     c->selected_cruiser = nullptr;
     e->PreCreateOilLayer();
-    water_color_layer* second = water_color_layer::CreateWetOilLayer(c, nullptr);
+    water_color_layer* second = water_color_layer::CreateWetOilLayer(active_brush().bdef, c, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(e->m_LayerChangeInProgress);
     e->Finalize(true, false);

@@ -21,15 +21,32 @@ TEST_F(LatticeParamsTest, BrushSettingsBecomeCoefficients) {
     b.viscosity = 0.5f;
     b.fixture_rate = 0.5f;
     b.pickup_rate = 0.3f;
-    e->UpdateParameters();
+    e->UpdateParameters(active_brush().bdef);
     EXPECT_FLOAT_EQ(e->m_Relaxation, 0.4f);
     EXPECT_FLOAT_EQ(e->m_Evaporation, 0.25f * 0.2f + 0.01f);
     EXPECT_FLOAT_EQ(e->m_Viscosity, 0.8f * 0.5f + 0.1f);
     EXPECT_FLOAT_EQ(e->m_FixtureRate, 0.25f * 0.25f);
     EXPECT_FLOAT_EQ(e->m_PickupRate, 0.09f);
     b.diffuse_accurate = 0;
-    e->UpdateParameters();
+    e->UpdateParameters(active_brush().bdef);
     EXPECT_FLOAT_EQ(e->m_Relaxation, 0.2f) << "without accurate diffusion";
+}
+
+// A pass's coefficients and wind come from the brush it is handed, not from
+// the chosen one.
+TEST_F(LatticeParamsTest, CoefficientsComeFromTheHandedBrush) {
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    BrushDef::BrushDefinition handed = active_brush().bdef;
+    handed.relaxation = 0.4f;
+    handed.viscosity = 0.5f;
+    handed.diffuse_direction = 1.0f;
+    active_brush().bdef.relaxation = 0.3f;
+    active_brush().bdef.viscosity = 0.2f;
+    active_brush().bdef.diffuse_direction = 2.0f;
+    e->UpdateParameters(handed);
+    EXPECT_FLOAT_EQ(e->m_Relaxation, 0.4f);
+    EXPECT_FLOAT_EQ(e->m_Viscosity, 0.8f * 0.5f + 0.1f);
+    EXPECT_FLOAT_EQ(e->m_WindCos[0], std::cos(0.0f - 1.0f));
 }
 
 // Amounts from a brush file beyond 0..1 (or not numbers) are held to the
@@ -60,19 +77,19 @@ TEST_F(LatticeParamsTest, OutOfRangeSettingsAreHeldToTheirRange) {
     for (const auto& k : kCases) {
         b = kept;
         b.*k.setting = k.value;
-        e->UpdateParameters();
+        e->UpdateParameters(active_brush().bdef);
         EXPECT_FLOAT_EQ(e->*k.field, k.expected) << k.value;
     }
     b = kept;
     for (const float angle : {-1.0f, 1.0f + 6.2831853f * 3, 6.2831853f}) {
         b.diffuse_direction = angle;
-        e->UpdateParameters();
+        e->UpdateParameters(active_brush().bdef);
         EXPECT_GE(e->m_WindAngle, 0.0f) << angle;
         EXPECT_LT(e->m_WindAngle, 6.2831853f) << angle;
         EXPECT_NEAR(e->m_WindCos[0], std::cos(angle), 1e-4f) << angle;
     }
     b.diffuse_direction = std::numeric_limits<float>::infinity();
-    e->UpdateParameters();
+    e->UpdateParameters(active_brush().bdef);
     EXPECT_EQ(e->m_WindAngle, 0.0f);
     EXPECT_FLOAT_EQ(e->m_WindCos[0], 1.0f);
 }
@@ -81,15 +98,15 @@ TEST_F(LatticeParamsTest, WindCosinesFollowOnlyARealChangeOfDirection) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
     BrushDef::BrushDefinition& b = active_brush().bdef;
     b.diffuse_direction = 1.0f;
-    e->UpdateParameters();
+    e->UpdateParameters(active_brush().bdef);
     const float east = e->m_WindCos[0];
     EXPECT_FLOAT_EQ(east, std::cos(0.0f - 1.0f));
     e->m_WindCos[0] = 5.0f; // a marker: recomputing would overwrite it
     b.diffuse_direction = 1.0f + 0.0000005f;
-    e->UpdateParameters();
+    e->UpdateParameters(active_brush().bdef);
     EXPECT_EQ(e->m_WindCos[0], 5.0f);
     b.diffuse_direction = 1.0f + 0.00001f;
-    e->UpdateParameters();
+    e->UpdateParameters(active_brush().bdef);
     EXPECT_NE(e->m_WindCos[0], 5.0f);
 }
 
@@ -181,17 +198,17 @@ TEST_F(LatticeParamsTest, TilesNeedAPassNextToWetTiles) {
     e->m_WetData.ResetTouchedTileFlags();
     e->m_WetData.m_WetTileFlags[4] = 1; // the centre
     for (int t = 0; t < 9; ++t)
-        EXPECT_TRUE(e->DoesTileNeedProcessing(t, (t / 3) * 3, 3, 3, t % 3, t / 3, false)) << t;
+        EXPECT_TRUE(e->DoesTileNeedProcessing(active_brush().bdef, t, (t / 3) * 3, 3, 3, t % 3, t / 3, false)) << t;
     e->m_WetData.ResetWetTileFlags();
     e->m_WetData.m_WetTileFlags[2] = 1; // top right
-    EXPECT_TRUE(e->DoesTileNeedProcessing(4, 3, 3, 3, 1, 1, false)) << "diagonal neighbour";
-    EXPECT_FALSE(e->DoesTileNeedProcessing(3, 3, 3, 3, 0, 1, false)) << "the grid does not wrap";
-    EXPECT_FALSE(e->DoesTileNeedProcessing(6, 6, 3, 3, 0, 2, false));
+    EXPECT_TRUE(e->DoesTileNeedProcessing(active_brush().bdef, 4, 3, 3, 3, 1, 1, false)) << "diagonal neighbour";
+    EXPECT_FALSE(e->DoesTileNeedProcessing(active_brush().bdef, 3, 3, 3, 3, 0, 1, false)) << "the grid does not wrap";
+    EXPECT_FALSE(e->DoesTileNeedProcessing(active_brush().bdef, 6, 6, 3, 3, 0, 2, false));
     // Touched tiles count only when asked.
     e->m_WetData.ResetWetTileFlags();
     e->m_WetData.m_TouchedTileFlags[8] = 1;
-    EXPECT_FALSE(e->DoesTileNeedProcessing(8, 6, 3, 3, 2, 2, false));
-    EXPECT_TRUE(e->DoesTileNeedProcessing(8, 6, 3, 3, 2, 2, true));
+    EXPECT_FALSE(e->DoesTileNeedProcessing(active_brush().bdef, 8, 6, 3, 3, 2, 2, false));
+    EXPECT_TRUE(e->DoesTileNeedProcessing(active_brush().bdef, 8, 6, 3, 3, 2, 2, true));
 }
 
 } // namespace

@@ -103,10 +103,10 @@ uint64_t LatticePassRepeatTest::RunCase(const PassCase& k, water_color_layer* l)
         if (d.area.right > d.area.left) Wet(l, d.area, d.water, d.dye);
     // The drops are drawn, as the brush draws its dabs.
     Rect drawn = l->wet_rect;
-    l->draw_R(&drawn, true);
+    l->draw_R(active_brush().bdef, &drawn, true);
     for (int i = 0; i < k.passes; ++i) {
         Rect changed{0, 0, 0, 0};
-        l->suspension_loop(&changed, true);
+        l->suspension_loop(active_brush().bdef, &changed, true);
     }
     uint64_t h = 0xCBF29CE484222325ull;
     for (int i = 0; i < 3; ++i) h = HashWords(h, Plane(e->m_Water->plane(i), k.height, k.width));

@@ -18,7 +18,7 @@ using Zantiq::Orvella::Wet::LBM_WatercolorUI;
 
 TEST_F(LatticeSettingsTest, ChangesReachTheBrushAndTheTables) {
     LBM_WatercolorUI* ui = LBM_WatercolorUI::instance();
-    ui->Update();
+    ui->Update(active_brush().bdef);
     LBM_WatercolorUI::SetViscosity(0.5f);
     EXPECT_FLOAT_EQ(active_brush().bdef.viscosity, 0.5f);
     // The viscosity table's threshold is the setting as entered.
@@ -34,7 +34,7 @@ TEST_F(LatticeSettingsTest, LoadingABrushWritesNothingBack) {
     LBM_WatercolorUI* ui = LBM_WatercolorUI::instance();
     active_brush().bdef.evaporation = 0.75f;
     active_brush().bdef.pickup_rate = 0.4f;
-    ui->Update();
+    ui->Update(active_brush().bdef);
     EXPECT_FLOAT_EQ(ui->Float("LBM-Evaporation")->getValue(), 0.75f);
     EXPECT_FLOAT_EQ(ui->Float("LBM-PickupRate")->getValue(), 0.4f);
     EXPECT_FLOAT_EQ(active_brush().bdef.pickup_rate, 0.4f);
@@ -53,7 +53,7 @@ TEST_F(LatticeSettingsTest, WetFlagsFollowTheMethod) {
     for (const Case& k : cases) {
         active_brush().bdef.dab_type = k.dab;
         active_brush().bdef.pen_type = k.method;
-        ui->UpdateWetFlags();
+        ui->UpdateWetFlags(active_brush().bdef);
         EXPECT_EQ(ui->m_IsWet.getValue(), k.wet) << k.dab << "/" << k.method;
         EXPECT_EQ(ui->m_IsWetOil.getValue(), k.oil) << k.dab << "/" << k.method;
     }
@@ -75,7 +75,7 @@ TEST_F(LatticeSettingsTest, AWatercolourBrushInTheDefinitionFormatFlows) {
     EXPECT_FALSE(wash.delayed_diffuse);
     active_brush().bdef = wash;
     LBM_Watercolor* e = LBM_Watercolor::instance();
-    e->UpdateParameters();
+    e->UpdateParameters(active_brush().bdef);
     EXPECT_FLOAT_EQ(e->m_Granulation, 0.025f * 0.4f);
     water_color_layer* l = Layer(240, 240);
     ASSERT_NE(l, nullptr);

@@ -103,8 +103,8 @@ TEST_F(TileBorderTest, PaintAcrossATileBorderFlowsAsInsideATile) {
         std::vector<BorderPlanes> shots;
         for (int pass = 1; pass <= 400 && !l->dry; ++pass) {
             Rect changed{0, 0, 0, 0};
-            l->suspension_loop(&changed, true);
-            l->draw_R(&changed, true);
+            l->suspension_loop(active_brush().bdef, &changed, true);
+            l->draw_R(active_brush().bdef, &changed, true);
             if (std::find(std::begin(kAfter), std::end(kAfter), pass) != std::end(kAfter))
                 shots.push_back(TakeBorderPlanes(l));
         }
@@ -142,8 +142,8 @@ TEST_F(TileBorderTest, AWetBandShowsNoStepAtTheBorderColumn) {
     Wet(l, Rect{100, 120, 140, 360}, 1.5f, kBorderDye);
     for (int pass = 1; pass <= 10; ++pass) {
         Rect changed{0, 0, 0, 0};
-        l->suspension_loop(&changed, true);
-        l->draw_R(&changed, true);
+        l->suspension_loop(active_brush().bdef, &changed, true);
+        l->draw_R(active_brush().bdef, &changed, true);
         ASSERT_FALSE(l->dry);
         const BorderPlanes s = TakeBorderPlanes(l);
         for (size_t p = 0; p < s.planes.size(); ++p)

@@ -60,7 +60,7 @@ protected:
         e->BuildPigmentWeightLUT(0.95f);
         e->BuildPickupLUT(0.1f);
         e->m_WindAngle = b.diffuse_direction;
-        e->ComputeWindVectors();
+        e->ComputeWindVectors(active_brush().bdef);
     }
 
     // A layer whose wet area is `wet` (holding no water of its own), with the
@@ -113,7 +113,7 @@ protected:
 
     static bool OnePass() {
         Rect changed{0, 0, 0, 0};
-        return LBM_Watercolor::instance()->FlowWCTiles_D2Q5(&changed);
+        return LBM_Watercolor::instance()->FlowWCTiles_D2Q5(active_brush().bdef, &changed);
     }
 };
 
@@ -331,10 +331,10 @@ TEST_F(LatticeD2Q5Test, ADropFlowsTheSameOnOneThreadAndOnFour) {
         Wet(l, Rect{200, 220, 280, 500}, 1.5f, 0u << 20 | 300u << 10 | 700u);
         Wet(l, Rect{150, 230, 300, 260}, 0.8f, 900u << 20 | 100u);
         Rect drawn = l->wet_rect;
-        l->draw_R(&drawn, true);
+        l->draw_R(active_brush().bdef, &drawn, true);
         for (int i = 0; i < 8; ++i) {
             Rect changed{0, 0, 0, 0};
-            l->suspension_loop(&changed, true);
+            l->suspension_loop(active_brush().bdef, &changed, true);
         }
         ASSERT_EQ(l->dry, 0) << "still flowing";
         hashes[n] = HashFiveVelocityPass(l, kHeight, kWidth);
@@ -370,7 +370,7 @@ TEST_F(LatticeD2Q5Test, ADropAtATileCornerFlowsAsInsideATile) {
             300u << 20 | 600u << 10 | 200u);
         for (int i = 0; i < kPasses; ++i) {
             Rect changed{0, 0, 0, 0};
-            l->suspension_loop(&changed, true);
+            l->suspension_loop(active_brush().bdef, &changed, true);
         }
         LBM_Watercolor* e = LBM_Watercolor::instance();
         std::vector<uint32_t> window;
@@ -406,7 +406,7 @@ TEST_F(LatticeD2Q5Test, TheFlowStepPicksTheLatticeFromTheBrush) {
     };
     auto tick = [](water_color_layer* l) {
         Rect changed{0, 0, 0, 0};
-        l->suspension_loop(&changed, true);
+        l->suspension_loop(active_brush().bdef, &changed, true);
         EXPECT_EQ(l->dry, 0);
     };
     water_color_layer* l = Layer(kSide, kSide);

@@ -94,7 +94,7 @@ TEST_F(WetLayerTest, DryingSettlesThePigmentOfPixelsHoldingWater) {
     const Planes before = Read();
     const int steps = Steps();
     mLayer->dry = 0;
-    ASSERT_TRUE(water_color_layer::dry_water_color_layer());
+    ASSERT_TRUE(water_color_layer::dry_water_color_layer(active_brush().bdef));
     const Planes after = Read();
     for (const auto& k : cases) {
         SCOPED_TRACE(k.x);
@@ -123,8 +123,8 @@ TEST_F(WetLayerTest, DryingALayerWithoutWaterStillLeavesAStepEachTime) {
     Put(4, 4, Dye(5, 5, 5), Dye(9, 0, 0), 0.0f);
     const Planes before = Read();
     const int steps = Steps();
-    ASSERT_TRUE(water_color_layer::dry_water_color_layer());
-    ASSERT_TRUE(water_color_layer::dry_water_color_layer());
+    ASSERT_TRUE(water_color_layer::dry_water_color_layer(active_brush().bdef));
+    ASSERT_TRUE(water_color_layer::dry_water_color_layer(active_brush().bdef));
     EXPECT_TRUE(Read() == before);
     EXPECT_EQ(Steps(), steps + 2);
     EXPECT_EQ(NewestCode(), 321);
@@ -145,7 +145,7 @@ TEST_F(WetLayerTest, WettingLiftsPaperPigmentUnderWaterByGrainAndWetness) {
         Put(0, 7, Dye(10, 20, 30), Dye(1, 1, 1), 0.75f); // paper pigment: lifted, its water replaced
         Put(1, 7, 0, Dye(50, 0, 0), 0.5f);                // none: its suspension and water go
         const int steps = Steps();
-        ASSERT_TRUE(water_color_layer::wet_entire_water_color_layer());
+        ASSERT_TRUE(water_color_layer::wet_entire_water_color_layer(active_brush().bdef));
         const Planes after = Read();
         EXPECT_EQ(after.sus[At(0, 7)], Dye(10, 20, 30));
         EXPECT_EQ(after.paper[At(0, 7)], 0u);
@@ -162,7 +162,7 @@ TEST_F(WetLayerTest, WettingLiftsPaperPigmentUnderWaterByGrainAndWetness) {
     active_brush().bdef.wetness = 1.0f;
     grain.grain = 255;
     Put(2, 9, Dye(1, 0, 0), 0, 0.0f);
-    ASSERT_TRUE(water_color_layer::wet_entire_water_color_layer());
+    ASSERT_TRUE(water_color_layer::wet_entire_water_color_layer(active_brush().bdef));
     const float w = Water(Read().water[At(2, 9)]);
     EXPECT_NE(w, 1.0f);
     EXPECT_FLOAT_EQ(w, 1.0000002384f);
@@ -172,10 +172,10 @@ TEST_F(WetLayerTest, WettingThenDryingAreEachUndoneInOneStep) {
     Put(3, 3, Dye(200, 100, 50), 0, 0.0f);
     Put(4, 3, Dye(1, 2, 3), Dye(4, 5, 6), 0.0f);
     const Planes start = Read();
-    ASSERT_TRUE(water_color_layer::wet_entire_water_color_layer());
+    ASSERT_TRUE(water_color_layer::wet_entire_water_color_layer(active_brush().bdef));
     const Planes wet = Read();
     EXPECT_FALSE(wet == start);
-    ASSERT_TRUE(water_color_layer::dry_water_color_layer());
+    ASSERT_TRUE(water_color_layer::dry_water_color_layer(active_brush().bdef));
     // Dried again, the lifted pigment is back on the paper.
     EXPECT_EQ(Read().paper[At(3, 3)], Dye(200, 100, 50));
     Picture::undo(false);
@@ -189,12 +189,12 @@ TEST_F(WetLayerTest, LockedOrOtherLayersAreNeitherDriedNorWetted) {
     const Planes before = Read();
     const int steps = Steps();
     mLayer->flags |= Picture::kCruiserLocked;
-    EXPECT_FALSE(water_color_layer::dry_water_color_layer());
-    EXPECT_FALSE(water_color_layer::wet_entire_water_color_layer());
+    EXPECT_FALSE(water_color_layer::dry_water_color_layer(active_brush().bdef));
+    EXPECT_FALSE(water_color_layer::wet_entire_water_color_layer(active_brush().bdef));
     mLayer->flags &= ~Picture::kCruiserLocked;
     mCanvas->selected_cruiser = nullptr; // the canvas itself is current
-    EXPECT_FALSE(water_color_layer::dry_water_color_layer());
-    EXPECT_FALSE(water_color_layer::wet_entire_water_color_layer());
+    EXPECT_FALSE(water_color_layer::dry_water_color_layer(active_brush().bdef));
+    EXPECT_FALSE(water_color_layer::wet_entire_water_color_layer(active_brush().bdef));
     EXPECT_TRUE(Read() == before);
     EXPECT_EQ(Steps(), steps);
 }
@@ -208,14 +208,14 @@ TEST_F(WaterColorDryTest, ANewLayerTheEngineRefusesLeavesTreeAndUndoAlone) {
     ASSERT_NE(c, nullptr);
     const int steps = countqueue(&c->undo_queue);
     ASSERT_EQ(active_brush().bdef.pen_type, 25);
-    EXPECT_EQ(water_color_layer::Create(c, true, false, nullptr), nullptr);
+    EXPECT_EQ(water_color_layer::Create(active_brush().bdef, c, true, false, nullptr), nullptr);
     EXPECT_TRUE(emptyqueue(&c->children));
     EXPECT_EQ(countqueue(&c->undo_queue), steps);
     EXPECT_EQ(c->selected_cruiser, nullptr);
     // A size the engine takes makes the layer, current and undoable.
     DisposeDocument();
     Picture::canvas* small = Document(240, 240);
-    water_color_layer* l = water_color_layer::Create(small, true, false, nullptr);
+    water_color_layer* l = water_color_layer::Create(active_brush().bdef, small, true, false, nullptr);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(small->selected_cruiser, l);
     EXPECT_EQ(countqueue(&small->undo_queue), 1);

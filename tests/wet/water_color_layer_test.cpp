@@ -52,7 +52,7 @@ TEST_F(WaterColorLayerTest, IsMadeDryInWholeTiles) {
 TEST_F(WaterColorLayerTest, ANewLayerReachesFiftyPixelsBeyondTheCanvas) {
     ASSERT_TRUE(Layers::composite_init());
     Picture::canvas* c = Document(800, 1000);
-    water_color_layer* l = water_color_layer::Create(c, true, false, nullptr);
+    water_color_layer* l = water_color_layer::Create(active_brush().bdef, c, true, false, nullptr);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(c->selected_cruiser, l);
     EXPECT_EQ(l->h, -50);
@@ -69,7 +69,7 @@ TEST_F(WaterColorLayerTest, ANewLayerReachesFiftyPixelsBeyondTheCanvas) {
     const uint32_t dark[1] = {0x00102030u};
     for (auto [x, y] : {std::pair{0, 0}, std::pair{999, 799}})
         ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, x, 1, dark));
-    ASSERT_TRUE(Wet::load_background_into_water_color_layer(false));
+    ASSERT_TRUE(Wet::load_background_into_water_color_layer(active_brush().bdef, false));
     auto paper_at = [&](int x, int y) {
         uint32_t word = 0;
         EXPECT_TRUE(tile_store::get_row(l->paper_dye(), y, x, 1, &word));
@@ -95,7 +95,7 @@ TEST_F(WaterColorLayerTest, ClassicRedrawTurnsDensitiesIntoPixels) {
     ASSERT_TRUE(tile_store::put_row(l->paper_dye(), 0, 0, 1, paper));
     ASSERT_TRUE(tile_store::put_row(l->sus_dye(), 0, 1, 1, sus));
     const Rect area{0, 0, 1, 3};
-    l->draw_R(&area, false);
+    l->draw_R(active_brush().bdef, &area, false);
     uint32_t px[4] = {};
     ASSERT_TRUE(tile_store::get_row(l->image(), 0, 0, 4, px));
     const uint8_t* dtab = water_color_layer::dtab;
@@ -106,7 +106,7 @@ TEST_F(WaterColorLayerTest, ClassicRedrawTurnsDensitiesIntoPixels) {
     // An area wholly outside the layer writes nothing.
     ASSERT_TRUE(tile_store::put_row(l->paper_dye(), 5, 5, 1, paper));
     const Rect outside{300, 300, 310, 310};
-    l->draw_R(&outside, false);
+    l->draw_R(active_brush().bdef, &outside, false);
     ASSERT_TRUE(tile_store::get_row(l->image(), 5, 5, 1, px));
     EXPECT_EQ(px[0], 0xFFFFFFFFu);
 }
@@ -170,11 +170,11 @@ TEST_F(WaterColorLayerTest, AnImageRowThatCannotBeWrittenIsTold) {
     uint32_t px = 0;
     {
         orvella_test::ScopedSlot<Picture::PaintSurface> failing(&refusing);
-        EXPECT_FALSE(l->draw_R(&area, false));
+        EXPECT_FALSE(l->draw_R(active_brush().bdef, &area, false));
     }
     ASSERT_TRUE(tile_store::get_row(l->image(), 1, 0, 1, &px));
     EXPECT_NE(px, 0xFFFFFFFFu) << "the row that could be written is drawn";
-    EXPECT_TRUE(l->draw_R(&area, false));
+    EXPECT_TRUE(l->draw_R(active_brush().bdef, &area, false));
 
     l->dry = 0;
     l->delayed_diffusion = 1; // no tick at the end of the stroke
@@ -197,10 +197,33 @@ TEST_F(WaterColorLayerTest, ADryLayerTicksNothing) {
     ASSERT_NE(l, nullptr);
     l->flow_type = kFlowLatticeWatercolor;
     Rect changed{1, 2, 3, 4};
-    EXPECT_FALSE(l->suspension_loop(&changed, false));
+    EXPECT_FALSE(l->suspension_loop(active_brush().bdef, &changed, false));
     EXPECT_EQ(changed.right - changed.left, 0);
     EXPECT_EQ(changed.bottom - changed.top, 0);
     EXPECT_EQ(l->flow_type, kFlowNone);
+}
+
+// A tick runs the simulation of the brush it is handed, whichever brush is
+// chosen: a lattice watercolour brush's tick is a pass of the engine, a
+// classic brush's tick the classic steps.
+TEST_F(WaterColorLayerTest, ATickRunsForTheBrushItIsHanded) {
+    for (const bool handedLattice : {true, false}) {
+        SCOPED_TRACE(handedLattice);
+        Zantiq::Orvella::BrushDef::BrushDefinition handed = active_brush().bdef; // lattice watercolour
+        (handedLattice ? active_brush().bdef : handed).pen_type = 22;          // classic watercolour
+        water_color_layer* l = Layer(240, 240);
+        ASSERT_NE(l, nullptr);
+        LBM_Watercolor* e = LBM_Watercolor::instance();
+        ASSERT_TRUE(e->IsReady(l->width, l->height, true));
+        Wet(l, Rect{100, 100, 120, 120}, 1.0f, 0x10040100u);
+        const uint64_t passes = e->m_PassCount;
+        Rect changed{0, 0, 0, 0};
+        ASSERT_TRUE(l->suspension_loop(handed, &changed, false));
+        EXPECT_EQ(e->m_PassCount - passes, handedLattice ? 1u : 0u);
+        EXPECT_EQ(l->flow_type == kFlowClassic, !handedLattice);
+        DisposeDocument();
+        LatticeBrush();
+    }
 }
 
 // The idle tick follows the layer only after the steps that leave it
@@ -225,7 +248,7 @@ TEST_F(WaterColorLayerTest, TheIdleTickRunsOnlyAfterAFlowingStep) {
         l->flow_type = kFlowClassic;
         l->delayed_diffusion = 0;
         const std::vector<uint32_t> before = Plane(l->water(), 240, 240);
-        EXPECT_EQ(Wet::watercolour_idle_step(), k.ticks);
+        EXPECT_EQ(Wet::watercolour_idle_step(active_brush().bdef), k.ticks);
         EXPECT_EQ(Plane(l->water(), 240, 240) != before, k.ticks) << "a tick moves the water";
     }
 }
@@ -247,7 +270,7 @@ TEST_F(WaterColorLayerTest, TheTimersTicksAreRecordedAndTheStrokesOwnIsNot) {
     session_channel* recording = token_start(1, 0);
     recording->flags |= kChannelReceives;
     WetStrokeOutput::get().stroke_ended(l);
-    for (int tick = 0; tick < 3; ++tick) ASSERT_TRUE(Wet::watercolour_idle_step()) << tick;
+    for (int tick = 0; tick < 3; ++tick) ASSERT_TRUE(Wet::watercolour_idle_step(active_brush().bdef)) << tick;
     token_end(recording);
     const auto* bytes = reinterpret_cast<const unsigned char*>(*recording->buffer);
     std::vector<int> tokens;
@@ -282,22 +305,22 @@ TEST_F(WaterColorLayerTest, ChangingSimulationFinishesTheOthersPaint) {
     water_color_layer* l = Layer(240, 240);
     ASSERT_NE(l, nullptr);
     // Lattice paint stays while the brush is a lattice watercolour brush.
-    l->SetFlowType();
+    l->SetFlowType(active_brush().bdef);
     EXPECT_EQ(l->flow_type, kFlowLatticeWatercolor);
-    EXPECT_FALSE(l->CheckForWetMediaSwitch(false));
+    EXPECT_FALSE(l->CheckForWetMediaSwitch(active_brush().bdef, false));
     // A classic brush finalises it.
     active_brush().bdef.pen_type = 22;
-    EXPECT_TRUE(l->CheckForWetMediaSwitch(false));
+    EXPECT_TRUE(l->CheckForWetMediaSwitch(active_brush().bdef, false));
     EXPECT_EQ(l->flow_type, kFlowNone);
     // Wet oil with an oil brush goes on, except after auto-painting when the
     // last step is not the auto-painter's.
     active_brush().bdef.pen_type = 30;
     l->flow_type = kFlowLatticeOil;
-    EXPECT_FALSE(l->CheckForWetMediaSwitch(false));
+    EXPECT_FALSE(l->CheckForWetMediaSwitch(active_brush().bdef, false));
     Picture::done_with_undo();
-    EXPECT_FALSE(l->CheckForWetMediaSwitch(true)) << "the last step is a painting step";
+    EXPECT_FALSE(l->CheckForWetMediaSwitch(active_brush().bdef, true)) << "the last step is a painting step";
     Picture::canvas::GetCanvasMainBuffer()->get_latest_commited_undo()->name_code = 72; // the auto-painter's
-    EXPECT_TRUE(l->CheckForWetMediaSwitch(true));
+    EXPECT_TRUE(l->CheckForWetMediaSwitch(active_brush().bdef, true));
 }
 
 } // namespace

@@ -49,7 +49,7 @@ inline void pin_lattice_settings(LBM_Watercolor* e, Zantiq::Orvella::BrushDef::B
     e->BuildPigmentWeightLUT(0.95f);
     e->BuildPickupLUT(0.1f);
     e->m_WindAngle = b.diffuse_direction;
-    e->ComputeWindVectors();
+    e->ComputeWindVectors(active_brush().bdef);
 }
 
 class WetTest : public ::testing::Test {
@@ -165,8 +165,8 @@ protected:
         int ticks = 0;
         while (!l->dry && ticks < limit) {
             Rect changed{0, 0, 0, 0};
-            l->suspension_loop(&changed, true);
-            l->draw_R(&changed, true);
+            l->suspension_loop(active_brush().bdef, &changed, true);
+            l->draw_R(active_brush().bdef, &changed, true);
             ++ticks;
         }
         return ticks;
