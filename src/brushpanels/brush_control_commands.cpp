@@ -91,16 +91,23 @@ void opacity_changeproc() {
     const BrushParameterValues& g = brush_parameter_values();
     change_definition_field(&BrushDef::BrushDefinition::opacity, fixed_to_float(g.global_opacity));
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
-    if (BrushDef::BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
-        sub->opacity = fixed_to_float(Zantiq::Orvella::BrushParams::substitution_values().subst_opacity.get());
+    if (state.has_substitution() && state.substitution_brush()) {
+        const float opacity =
+            fixed_to_float(Zantiq::Orvella::BrushParams::substitution_values().subst_opacity.get());
+        state.change_substitution_brush(
+            [opacity](BrushDef::BrushDefinition& b) { b.opacity = opacity; });
+    }
     controls().update_fixed(kCategoryBrushOpacity, g.global_opacity, true);
 }
 void grain_changeproc() {
     const BrushParameterValues& g = brush_parameter_values();
     change_definition_field(&BrushDef::BrushDefinition::grain, fixed_to_float(g.global_grain));
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
-    if (BrushDef::BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
-        sub->grain = fixed_to_float(Zantiq::Orvella::BrushParams::substitution_values().subst_grain.get());
+    if (state.has_substitution() && state.substitution_brush()) {
+        const float grain =
+            fixed_to_float(Zantiq::Orvella::BrushParams::substitution_values().subst_grain.get());
+        state.change_substitution_brush([grain](BrushDef::BrushDefinition& b) { b.grain = grain; });
+    }
     controls().update_fixed(kCategoryBrushGrain, g.global_grain, true);
 }
 // The size slider moves its own position, from which the size changes.

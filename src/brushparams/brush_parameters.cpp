@@ -226,7 +226,7 @@ void set_build_brush_enabled(bool enabled) { brush_parameter_values().build_enab
 // ---- opacity and grain --------------------------------------------------------
 
 // The substitution brush while a substitution is set up and has one.
-static BrushDef::BrushDefinition* substitution_brush() {
+static const BrushDef::BrushDefinition* substitution_brush() {
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     return state.has_substitution() ? state.substitution_brush() : nullptr;
 }
@@ -234,10 +234,11 @@ static BrushDef::BrushDefinition* substitution_brush() {
 void set_brush_opacity(int32_t value) {
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (state.has_substitution()) {
-        if (BrushDef::BrushDefinition* sub = state.substitution_brush()) {
+        if (state.substitution_brush()) {
             SubstitutionValue& v = substitution_values().subst_opacity;
             v.set(value);
-            sub->opacity = fixed_to_float(v.get());
+            state.change_substitution_brush(
+                [&v](BrushDef::BrushDefinition& b) { b.opacity = fixed_to_float(v.get()); });
         }
     } else {
         brush_parameter_values().global_opacity = value;
@@ -249,9 +250,10 @@ void set_brush_opacity(int32_t value) {
 void opacity_respond_proc() {
     int32_t v = brush_parameter_values().global_opacity;
     change_definition([v](BrushDef::BrushDefinition& b) { b.opacity = fixed_to_float(v); });
-    if (BrushDef::BrushDefinition* sub = substitution_brush()) {
+    if (substitution_brush()) {
         v = substitution_values().subst_opacity.get();
-        sub->opacity = fixed_to_float(v);
+        BrushSubstitutionState::get().change_substitution_brush(
+            [v](BrushDef::BrushDefinition& b) { b.opacity = fixed_to_float(v); });
     }
     rec_long_parameter_change(kParamOpacity, v);
     Brush::ChosenBrush::get().change([v](Brush::ActiveBrush& b) { set_brush_state_opacity(b, v); }, false);
@@ -261,10 +263,11 @@ void set_brush_grain(int32_t value) {
     BrushParameterValues& g = brush_parameter_values();
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (state.has_substitution()) {
-        if (BrushDef::BrushDefinition* sub = state.substitution_brush()) {
+        if (state.substitution_brush()) {
             SubstitutionValue& v = substitution_values().subst_grain;
             v.set(value);
-            sub->grain = fixed_to_float(v.get());
+            state.change_substitution_brush(
+                [&v](BrushDef::BrushDefinition& b) { b.grain = fixed_to_float(v.get()); });
         }
     } else {
         g.global_grain = value;
@@ -311,10 +314,11 @@ void change_radius() {
     Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
     const BrushDef::BrushDefinition& main = hand.definition();
     float old, radius;
-    if (BrushDef::BrushDefinition* sub = substitution_brush()) {
+    if (const BrushDef::BrushDefinition* sub = substitution_brush()) {
         old = sub->radius;
         radius = float(Utility::FixExp(BrushSubstitutionState::get().size_log())) / 65536.0f;
-        sub->radius = radius;
+        BrushSubstitutionState::get().change_substitution_brush(
+            [radius](BrushDef::BrushDefinition& b) { b.radius = radius; });
     } else {
         old = main.radius;
         // The radius the document keeps: two decimals, through the logarithm.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "brushdef/brushdef_forward.h"
@@ -57,8 +58,13 @@ public:
     virtual ~IBrushSubstitutionState() = default;
     // A substitution is set up.
     virtual bool has_substitution() { return false; }
-    // The substitution brush, or null.
-    virtual BrushDef::BrushDefinition* substitution_brush() { return nullptr; }
+    // The substitution brush to read, or null.
+    virtual const BrushDef::BrushDefinition* substitution_brush() { return nullptr; }
+    // A change of the substitution brush: `edit` edits it (not called
+    // without one). While the tool's brush is swapped in, it is the chosen
+    // brush's definition, changed through the chosen brush's door.
+    using BrushEdit = std::function<void(BrushDef::BrushDefinition&)>;
+    virtual void change_substitution_brush(const BrushEdit& edit) { (void)edit; }
     // The size the controls set the substitution brush to (the 16.16
     // logarithm of its radius), kept with the substitution, so the main
     // brush's size slider stays where it stands meanwhile.

@@ -57,12 +57,13 @@ public:
         BrushSubstitution* s = BrushSubstitution::existing();
         return s && s->hasSubstitution();
     }
-    // The size, opacity and grain controls write the tool's brush through
-    // this record: while the tool's brush is in, it is the chosen brush's
-    // definition, edited in place, not through the chosen brush's door.
-    ::Zantiq::Orvella::BrushDef::BrushDefinition* substitution_brush() override {
+    const BrushDefinition* substitution_brush() override {
         BrushSubstitution* s = BrushSubstitution::existing();
-        return s ? const_cast<BrushDefinition*>(s->getSubstitution()) : nullptr;
+        return s ? s->getSubstitution() : nullptr;
+    }
+    // The size, opacity and grain controls change the tool's brush here.
+    void change_substitution_brush(const BrushEdit& edit) override {
+        if (BrushSubstitution* s = BrushSubstitution::existing()) s->changeSubstitution(edit);
     }
 };
 
@@ -91,6 +92,13 @@ BrushSubstitution::~BrushSubstitution() { delete mainCopy_; }
 
 const BrushDefinition* BrushSubstitution::getSubstitution() const {
     return active_ ? &Brush::ChosenBrush::get().definition() : substitution_;
+}
+
+void BrushSubstitution::changeSubstitution(const std::function<void(BrushDefinition&)>& edit) {
+    if (active_)
+        Brush::ChosenBrush::get().choose(edit, false);
+    else if (substitution_ != nullptr)
+        edit(*substitution_);
 }
 
 const BrushDefinition* BrushSubstitution::getCurrentBrush() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
@@ -38,6 +39,10 @@ public:
     const BrushDefinition* getSubstitution() const;
     const BrushDefinition* getCurrentBrush() const;
     const BrushDefinition* getMainBrush() const;
+    // A change of the tool's brush: while it is in, through the chosen
+    // brush's door; otherwise of the definition the tool set up (none
+    // without one).
+    void changeSubstitution(const std::function<void(BrushDefinition&)>& edit);
     void setSubstitution(BrushDefinition* brush);
     void stopSubstitution();
     void switchToSubstitution();

@@ -73,7 +73,10 @@ TEST(SubstitutionValue, SetsCallTheSetterOncePerRealChange) {
 class TestSubstitution : public IBrushSubstitutionState {
 public:
     bool has_substitution() override { return set_up; }
-    BrushDef::BrushDefinition* substitution_brush() override { return brush; }
+    const BrushDef::BrushDefinition* substitution_brush() override { return brush; }
+    void change_substitution_brush(const BrushEdit& edit) override {
+        if (brush) edit(*brush);
+    }
     bool set_up = true;
     BrushDef::BrushDefinition* brush = nullptr;
 };
