@@ -1,10 +1,12 @@
 // The remote connection on the loopback address, one worker thread: brush
 // lists per second beside civetweb serving a fixed reply of the same bytes
-// (same options, same client, a new connection per request), bare
-// (`ratio`) and behind the program's own gate as the program's civetweb is
-// (`ratio_gated`: the nearest equal work, the work beyond it the session
-// check, the routing and the XML); and the login, list and select round trip
-// a companion device makes.
+// (same options, same client, a new connection per request). The program's
+// gate answers a device's plain list itself from the reply kept for the
+// state, so the nearest equal work is civetweb's bare reply, one connection
+// each (`ratio`); a list the gate hands to the program's civetweb (asked
+// with a query) beside civetweb behind the same gate, two connections each
+// (`ratio_gated`), the work beyond it the session check and the routing;
+// and the login, list and select round trip a companion device makes.
 #include "remote/connect_api.h"
 #include "remote/connection_gate.h"
 #include "remote/web_server.h"
@@ -14,6 +16,7 @@
 #include <civetweb.h>
 
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -119,35 +122,44 @@ void BM_RemoteBrushListBesideCivetweb(benchmark::State& state) {
         return;
     }
     using Clock = std::chrono::steady_clock;
-    Clock::duration ours{}, theirs{}, gated{};
+    Clock::duration ours{}, theirs{}, gated{}, forwarded{};
     size_t bytes = 0;
-    // The three take turns in a rotating order: what a server still does
+    // The four take turns in a rotating order: what a server still does
     // after its client has the reply (closing, the gate's linger) falls into
     // the time of the one asked next, so each follows each as often.
-    const int ports[3] = {port, peer.port, gate.port()};
-    Clock::duration* times[3] = {&ours, &theirs, &gated};
+    const struct {
+        int port;
+        const char* path;
+        Clock::duration* time;
+    } servers[] = {{port, "/api/12.1/brushes/list", &ours},
+                   {peer.port, "/api/12.1/brushes/list", &theirs},
+                   {gate.port(), "/api/12.1/brushes/list?all", &gated},
+                   {port, "/api/12.1/brushes/list?all", &forwarded}};
+    constexpr int kServers = int(std::size(servers));
     int turn = 0;
     for (auto _ : state) {
-        for (int k = 0; k < 3; ++k) {
-            const int which = (turn + k) % 3;
+        for (int k = 0; k < kServers; ++k) {
+            const auto& server = servers[(turn + k) % kServers];
             const auto start = Clock::now();
-            const size_t got = orvella_test::LoopbackGet(ports[which], "/api/12.1/brushes/list", cookie).size();
-            *times[which] += Clock::now() - start;
-            if (which == 0) bytes = got;
-            benchmark::DoNotOptimize(got);
+            const std::string reply = orvella_test::LoopbackGet(server.port, server.path, cookie);
+            *server.time += Clock::now() - start;
+            if (reply != list) {
+                state.SkipWithError("a reply differs from the list");
+                return;
+            }
+            bytes = reply.size();
         }
-        turn = (turn + 1) % 3;
+        turn = (turn + 1) % kServers;
     }
     const double n = double(state.iterations());
-    const double oursPerSecond = n / std::chrono::duration<double>(ours).count();
-    const double theirsPerSecond = n / std::chrono::duration<double>(theirs).count();
+    const auto perSecond = [n](Clock::duration time) { return n / std::chrono::duration<double>(time).count(); };
     state.counters["reply_bytes"] = double(bytes);
-    state.counters["lists_per_s"] = oursPerSecond;
-    state.counters["civetweb_per_s"] = theirsPerSecond;
-    const double gatedPerSecond = n / std::chrono::duration<double>(gated).count();
-    state.counters["ratio"] = oursPerSecond / theirsPerSecond;
-    state.counters["civetweb_gated_per_s"] = gatedPerSecond;
-    state.counters["ratio_gated"] = oursPerSecond / gatedPerSecond;
+    state.counters["lists_per_s"] = perSecond(ours);
+    state.counters["civetweb_per_s"] = perSecond(theirs);
+    state.counters["ratio"] = perSecond(ours) / perSecond(theirs);
+    state.counters["forwarded_per_s"] = perSecond(forwarded);
+    state.counters["civetweb_gated_per_s"] = perSecond(gated);
+    state.counters["ratio_gated"] = perSecond(forwarded) / perSecond(gated);
 }
 BENCHMARK(BM_RemoteBrushListBesideCivetweb)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

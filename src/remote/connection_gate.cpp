@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -36,6 +37,75 @@ RequestHeadReader::State RequestHeadReader::add(std::string_view bytes) {
     }
     if (mBytes.size() > mLimit) mState = State::TooLarge;
     return mState;
+}
+
+namespace {
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool PlainPath(std::string_view path) {
+    if (path.size() < 2 || path[0] != '/') return false;
+    for (char c : path)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("/._~-", c)) return false;
+    // Segments civetweb would fold away: "//", "/./", "/../" and their ends.
+    for (size_t at = 0; at < path.size();) {
+        const size_t next = std::min(path.find('/', at + 1), path.size());
+        const std::string_view segment = path.substr(at + 1, next - at - 1);
+        if ((segment.empty() && next < path.size()) || segment == "." || segment == "..") return false;
+        at = next;
+    }
+    return true;
+}
+
+bool TokenName(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("!#$%&'*+.^_`|~-", c);
+    });
+}
+
+} // namespace
+
+bool read_plain_get(std::string_view head, PlainGet& get) {
+    get = {};
+    constexpr std::string_view kEnd = "\r\n";
+    constexpr int kMostHeaders = 64; // civetweb reads no more
+    size_t at = head.find(kEnd);
+    if (at == std::string_view::npos) return false;
+    const std::string_view line = head.substr(0, at);
+    if (line.substr(0, 4) != "GET " || line.find('\n') != std::string_view::npos) return false;
+    const size_t space = line.find(' ', 4);
+    if (space == std::string_view::npos) return false;
+    const std::string_view version = line.substr(space + 1);
+    if (version != "HTTP/1.1" && version != "HTTP/1.0") return false;
+    get.path = line.substr(4, space - 4);
+    if (!PlainPath(get.path)) return false;
+    bool cookie = false;
+    for (int lines = 0;; ++lines) {
+        at += kEnd.size();
+        const size_t end = head.find(kEnd, at);
+        if (end == std::string_view::npos) return false;
+        if (end == at) return at + kEnd.size() == head.size(); // the blank line closes the head
+        if (lines == kMostHeaders) return false;
+        const std::string_view header = head.substr(at, end - at);
+        const size_t colon = header.find(':');
+        if (colon == std::string_view::npos || header.find('\n') != std::string_view::npos) return false;
+        const std::string_view name = header.substr(0, colon);
+        std::string_view value = header.substr(colon + 1);
+        value.remove_prefix(std::min(value.size(), value.find_first_not_of(' ')));
+        if (!TokenName(name) || (!value.empty() && value.back() == ' ')) return false;
+        for (const char* refused : {"Content-Length", "Transfer-Encoding", "Expect", "Upgrade"})
+            if (SameLetters(name, refused)) return false;
+        if (SameLetters(name, "Cookie")) {
+            if (cookie) return false;
+            cookie = true;
+            get.cookie = value;
+        }
+        at = end;
+    }
 }
 
 namespace {
@@ -81,7 +151,9 @@ struct GateLoop {
         RequestHeadReader head;
         size_t forwarded = 0; // bytes of the head written to civetweb
         std::string reply;
+        std::shared_ptr<const std::string> madeReply; // the gate's own, sent in place of reply
         size_t sent = 0;
+        const std::string& replyBytes() const { return madeReply ? *madeReply : reply; }
     };
 
     ConnectionGate& gate;
@@ -135,14 +207,17 @@ struct GateLoop {
     // until it closes or the linger passes.
     void finish(Connection& c) {
         std::string().swap(c.reply);
+        c.madeReply.reset();
         c.sent = 0;
         ::shutdown(c.fd, SHUT_WR);
         closing(c, Clock::now() + kLinger);
+        drain(c); // a client that has ended its side already is closed at once
     }
 
     void replyAndClose(Connection& c, const char* reply) {
         endForward(c);
         c.reply = reply;
+        c.madeReply.reset();
         c.sent = 0;
         c.stage = Stage::Replying;
     }
@@ -192,6 +267,9 @@ struct GateLoop {
         c.sessionPeer = sessionPeer;
         c.accepted = Clock::now();
         c.closeBy = c.accepted + std::chrono::seconds(gate.mLimits.exchangeSeconds);
+        // A device sends its head with the connection: read at once, it
+        // saves a wait for the next poll.
+        readHead(c);
     }
 
     void readHead(Connection& c) {
@@ -207,6 +285,13 @@ struct GateLoop {
         case RequestHeadReader::State::Complete:
             // A login on another connection may have made a session since.
             c.sessionPeer = c.sessionPeer || (gate.mIsSession && gate.mIsSession(c.addressText));
+            if (gate.mGateReply) c.madeReply = gate.mGateReply(c.head.head(), c.addressText);
+            if (c.madeReply) {
+                // Sent at once: a new connection takes it whole.
+                c.stage = Stage::Replying;
+                writeClient(c);
+                return;
+            }
             c.stage = Stage::Waiting;
             return;
         case RequestHeadReader::State::Malformed:
@@ -269,27 +354,33 @@ struct GateLoop {
 
     void readBackend(Connection& c) {
         char buffer[16384];
-        const ssize_t n = ::recv(c.backend, buffer, sizeof buffer, 0);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-        if (n > 0 && c.reply.size() + static_cast<size_t>(n) <= kMaxReply) {
+        // Read on while bytes are there (a few times at most): civetweb's
+        // close right after its reply is then seen with it.
+        ssize_t n = 0;
+        for (int reads = 0; reads < 8; ++reads) {
+            n = ::recv(c.backend, buffer, sizeof buffer, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+            if (n <= 0 || c.reply.size() + static_cast<size_t>(n) > kMaxReply) break;
             c.reply.append(buffer, static_cast<size_t>(n));
-            return;
         }
+        if (n > 0 && c.reply.size() + static_cast<size_t>(n) <= kMaxReply) return; // more to come
         // civetweb closes after its reply: the worker is free again.
         endForward(c);
         if (n == 0 && !c.reply.empty()) {
             c.stage = Stage::Replying;
-            if (c.sent == c.reply.size()) finish(c); // all passed on while it came
-        } else if (c.sent == 0) {
+            writeClient(c); // the whole reply, and the end
+        } else {
             replyAndClose(c, kUnavailableReply);
-        } else { // a reply cut off half sent: the client sees it end
-            closing(c, Clock::now());
         }
     }
 
     void writeClient(Connection& c) {
-        if (c.sent < c.reply.size()) {
-            const ssize_t n = ::send(c.fd, c.reply.data() + c.sent, c.reply.size() - c.sent, MSG_NOSIGNAL);
+        const std::string& reply = c.replyBytes();
+        if (c.sent < reply.size()) {
+            // A whole reply is followed at once by the end of the connection
+            // (finish): held back, its last bytes leave with it in one packet.
+            const int more = c.stage == Stage::Replying ? MSG_MORE : 0;
+            const ssize_t n = ::send(c.fd, reply.data() + c.sent, reply.size() - c.sent, MSG_NOSIGNAL | more);
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
             if (n < 0) {
                 closing(c, Clock::now());
@@ -297,7 +388,7 @@ struct GateLoop {
             }
             c.sent += static_cast<size_t>(n);
         }
-        if (c.stage == Stage::Replying && c.sent == c.reply.size()) finish(c);
+        if (c.stage == Stage::Replying && c.sent == reply.size()) finish(c);
     }
 
     void drain(Connection& c) {
@@ -341,8 +432,9 @@ struct GateLoop {
                 case Stage::Head:
                 case Stage::Closing: events = POLLIN; break;
                 case Stage::Waiting: continue;
-                case Stage::Forwarding:
-                case Stage::Replying: events = c.sent < c.reply.size() ? POLLOUT : 0; break;
+                // civetweb's reply is passed on whole, once it has closed.
+                case Stage::Forwarding: break;
+                case Stage::Replying: events = c.sent < c.replyBytes().size() ? POLLOUT : 0; break;
                 }
                 if (events) {
                     polls.push_back({c.fd, events, 0});
@@ -371,10 +463,10 @@ struct GateLoop {
                 }
                 switch (c.stage) {
                 case Stage::Head: readHead(c); break;
-                case Stage::Forwarding:
                 case Stage::Replying: writeClient(c); break;
                 case Stage::Closing: drain(c); break;
-                case Stage::Waiting: break;
+                case Stage::Waiting:
+                case Stage::Forwarding: break;
                 }
             }
             waitingToBeAccepted = (polls[1].revents & POLLIN) != 0;

@@ -2,16 +2,18 @@
 // thread takes every connection and reads its request head against a short
 // deadline of its own, keeps at most so many connections per address and in
 // all, and only hands a whole head to civetweb (listening on a private
-// loopback port), relaying the reply back. A silent or slow client so costs
-// an entry of the table, never one of civetweb's worker threads; requests
-// from an address that holds a session go first and have a worker of their
-// own.
+// loopback port), passing its reply on whole once civetweb has closed; a
+// plain request whose reply is made already it answers itself. A silent or
+// slow client so costs an entry of the table, never one of civetweb's worker
+// threads; requests from an address that holds a session go first and have a
+// worker of their own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -40,6 +42,18 @@ private:
     State mState = State::Partial;
 };
 
+// A plain GET as a device sends it, read from a whole head: the request
+// line "GET <path> HTTP/1.1" (or 1.0) whose path holds letters, digits and
+// "/._~-" alone (no escape, no query, no empty or dot segment), then header
+// lines "Name: value", every line ended by CR LF, at most 64 of them, none
+// giving a body, a transfer coding, an expectation or an upgrade, and at
+// most one Cookie. Any other head is not one (false): civetweb reads it.
+struct PlainGet {
+    std::string_view path;
+    std::string_view cookie; // the Cookie header's value; empty without one
+};
+bool read_plain_get(std::string_view head, PlainGet& get);
+
 struct ConnectionGateLimits {
     int perAddress = 8;          // connections open at once from one address
     size_t connections = 512;    // connections held in all
@@ -53,6 +67,11 @@ class ConnectionGate {
 public:
     // Whether the address holds a session; called on the gate's thread.
     using SessionTest = std::function<bool(const std::string& address)>;
+    // The whole reply to a whole head from the address that the gate sends
+    // itself, without civetweb; null hands the head on. Called on the
+    // gate's thread, so it only looks up what is made already.
+    using GateReply = std::function<std::shared_ptr<const std::string>(const std::string& head,
+                                                                       const std::string& address)>;
 
     ConnectionGate() = default;
     ~ConnectionGate() { stop(); }
@@ -66,6 +85,8 @@ public:
                SessionTest isSession, std::string& error);
     // Closes every connection and the listener; waits for the thread.
     void stop();
+    // Set before start; none: every head goes to civetweb.
+    void setGateReply(GateReply reply) { mGateReply = std::move(reply); }
     int port() const { return mPort; }
     // The client's address of the forward civetweb sees coming from this
     // loopback port; empty when it is none of the gate's.
@@ -80,6 +101,7 @@ private:
     int mBackendPort = 0;
     ConnectionGateLimits mLimits;
     SessionTest mIsSession;
+    GateReply mGateReply;
     std::thread mThread;
     std::mutex mPeersMutex;
     std::map<int, std::string> mPeers; // loopback port of a forward -> client's address

@@ -161,22 +161,12 @@ bool WebServer::Start(std::string& error) {
         return false;
     }
     mBackendPort = served[0].port;
-    // One handler per path. civetweb's patterns: "$" ends a path that must
-    // be whole, "**" takes whatever follows. The handler of "/" takes every
-    // path no other handler matches, so it comes last.
-    mHandlers.clear();
-    mHandlers.reserve(api_routes().size() + 2);
-    std::vector<std::string> patterns;
-    mHandlers.push_back({this, Handler::Kind::Login, nullptr});
-    patterns.push_back(std::string(kLoginPath) + "$");
-    for (const ApiRoute& route : api_routes()) {
-        mHandlers.push_back({this, Handler::Kind::Api, &route});
-        patterns.push_back(route.path + std::string(route.match == ApiRoute::Match::Whole ? "$" : "**"));
-    }
-    mHandlers.push_back({this, Handler::Kind::Other, nullptr});
-    patterns.push_back("/");
-    for (size_t i = 0; i < mHandlers.size(); ++i)
-        mg_set_request_handler(mContext, patterns[i].c_str(), &WebServer::handleRequest, &mHandlers[i]);
+    // One handler takes every path and routes it by its bytes (civetweb's
+    // own patterns match without regard to case). The sessions are the
+    // server's own check: civetweb's password files, which it would look
+    // for on every request, are never asked.
+    mg_set_request_handler(mContext, "/", &WebServer::handleRequest, this);
+    mg_set_auth_handler(mContext, "/", [](mg_connection*, void*) { return 1; }, nullptr);
     ConnectionGateLimits limits;
     limits.perAddress = kConnectionsPerAddress;
     limits.connections = kMaxConnections;
@@ -184,6 +174,8 @@ bool WebServer::Start(std::string& error) {
     limits.exchangeSeconds = kExchangeSeconds;
     limits.headBytes = kMaxRequestHead;
     limits.workers = c.workerThreadCount;
+    mGate.setGateReply(
+        [this](const std::string& head, const std::string& address) { return gateReply(head, address); });
     if (!mGate.start(c.bindAddress, c.port, mBackendPort, limits,
                      [this](const std::string& address) { return addressHasSession(address); }, error)) {
         Stop();
@@ -231,7 +223,6 @@ void WebServer::Stop() {
         mContext = nullptr;
         mg_exit_library();
     }
-    mHandlers.clear();
     std::lock_guard<std::mutex> lock(mMutex);
     mSessions.clear();
     mFailures.clear();
@@ -241,8 +232,7 @@ void WebServer::Stop() {
 }
 
 int WebServer::handleRequest(mg_connection* connection, void* data) {
-    const auto* handler = static_cast<const Handler*>(data);
-    WebServer* server = handler->server;
+    auto* server = static_cast<WebServer*>(data);
     const mg_request_info* info = mg_get_request_info(connection);
     bool fits = info != nullptr;
     HttpRequest request;
@@ -255,16 +245,12 @@ int WebServer::handleRequest(mg_connection* connection, void* data) {
         // that did not come through the gate, which is not answered.
         request.remoteAddress = server->mGate.peerOf(info->remote_port);
     }
-    // civetweb matches its patterns without regard to case ("/API/version"):
-    // a path that is not this handler's byte for byte is answered as the one
-    // whose it is.
     if (!fits || holdsControlByte(request.path)) {
         mg_write(connection, kNotFoundReply, sizeof kNotFoundReply - 1);
         return 200;
     }
-    const ApiRoute* route = handler->route;
-    Handler::Kind kind = handler->kind;
-    if (!handler->holds(request.path)) kind = kindOf(request.path, route);
+    const ApiRoute* route = nullptr;
+    const Kind kind = kindOf(request.path, route);
     const Reply reply = server->respond(kind, route, request);
     mg_write(connection, reply->data(), reply->size());
     return 200;
@@ -323,21 +309,16 @@ std::string WebServer::authorize(const HttpRequest& request) {
            "; max-age=240; HttpOnly; SameSite=Strict\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 }
 
-WebServer::Handler::Kind WebServer::kindOf(const std::string& path, const ApiRoute*& route) {
+WebServer::Kind WebServer::kindOf(const std::string& path, const ApiRoute*& route) {
     route = nullptr;
-    if (path == kLoginPath) return Handler::Kind::Login;
+    if (path == kLoginPath) return Kind::Login;
     route = find_api_route(path);
-    return route ? Handler::Kind::Api : Handler::Kind::Other;
-}
-
-bool WebServer::Handler::holds(const std::string& path) const {
-    const ApiRoute* found = nullptr;
-    return kindOf(path, found) == kind && found == route;
+    return route ? Kind::Api : Kind::Other;
 }
 
 std::string WebServer::answer(const HttpRequest& request) {
     const ApiRoute* route = nullptr;
-    const Handler::Kind kind = kindOf(request.path, route);
+    const Kind kind = kindOf(request.path, route);
     return *respond(kind, route, request);
 }
 
@@ -350,19 +331,32 @@ const std::shared_ptr<const std::string>& NotFound() {
 
 } // namespace
 
-WebServer::Reply WebServer::respond(Handler::Kind kind, const ApiRoute* route, const HttpRequest& request) {
+WebServer::Reply WebServer::respond(Kind kind, const ApiRoute* route, const HttpRequest& request) {
     static const auto notAuthorised = std::make_shared<const std::string>(kNotAuthorisedReply);
     if (request.method != "GET") return NotFound();
     if (request.path.size() > kMaxApiPath || request.query.size() > kMaxApiQuery ||
         request.cookie.size() > kMaxHeader || request.remoteAddress.empty())
         return NotFound();
-    if (kind == Handler::Kind::Login) return std::make_shared<const std::string>(authorize(request));
+    if (kind == Kind::Login) return std::make_shared<const std::string>(authorize(request));
     // Under /api/ a device without a session is told to log in, whether the
     // path is known or not.
-    const bool needsSession = kind == Handler::Kind::Api ? route->needsSession : request.path.rfind("/api/", 0) == 0;
+    const bool needsSession = kind == Kind::Api ? route->needsSession : request.path.rfind("/api/", 0) == 0;
     if (needsSession && !hasSession(request)) return notAuthorised;
-    if (kind == Handler::Kind::Other) return NotFound();
+    if (kind == Kind::Other) return NotFound();
     return stateReply(*route, request);
+}
+
+WebServer::Reply WebServer::gateReply(const std::string& head, const std::string& address) {
+    PlainGet get;
+    if (!read_plain_get(head, get) || get.path.size() > kMaxApiPath || get.cookie.size() > kMaxHeader) return nullptr;
+    const ApiRoute* route = find_api_route(get.path);
+    if (!route || !route->fromStateAlone) return nullptr;
+    const HttpRequest request{"GET", std::string(get.path), {}, std::string(get.cookie), address};
+    // Without a session civetweb answers, as it does every other request.
+    if (route->needsSession && !hasSession(request)) return nullptr;
+    const size_t index = size_t(route - api_routes().data());
+    std::lock_guard<std::mutex> lock(mMutex);
+    return index < mKept.size() ? mKept[index] : nullptr;
 }
 
 WebServer::Reply WebServer::stateReply(const ApiRoute& route, const HttpRequest& request) {

@@ -1,13 +1,15 @@
 // The remote connection's HTTP front end over civetweb: a device logs in at
 // /authorize with the access code and gets a session cookie bound to its
-// address; civetweb hands each request to the handler of its path, the
-// login's or one API route's (api_replies.h), which answers a device with a
-// valid session; every other path gets 401 under /api/ without a session
-// and 404 otherwise. Failed logins are limited per address, and the
-// sessions, the address table and the request size are capped. Connections
-// are taken by the server's own gate (connection_gate.h), which holds each
-// one until its head has arrived whole and then hands it to civetweb, so
-// that idle and slow clients never keep a logged-in device waiting.
+// address; civetweb hands each request to the server's handler, which
+// routes it by its path to the login or one API route (api_replies.h),
+// answered for a device with a valid session; every other path gets 401
+// under /api/ without a session and 404 otherwise. Failed logins are limited
+// per address, and the sessions, the address table and the request size are
+// capped. Connections are taken by the server's own gate
+// (connection_gate.h), which holds each one until its head has arrived whole
+// and then hands it to civetweb, so that idle and slow clients never keep a
+// logged-in device waiting; a list already made for the published state it
+// sends itself, after the same session check.
 #pragma once
 
 #include "remote/api_replies.h"
@@ -105,23 +107,20 @@ private:
         int64_t lockedUntil = 0;
         int64_t lastSeen = 0;
     };
-    // What one civetweb handler answers: the login, one route of the API,
-    // or every other path.
-    struct Handler {
-        enum class Kind { Login, Api, Other };
-        WebServer* server;
-        Kind kind;
-        const ApiRoute* route; // Api only
-        bool holds(const std::string& path) const;
-    };
-    static Handler::Kind kindOf(const std::string& path, const ApiRoute*& route);
+    // What a request is: the login, one route of the API, or every other path.
+    enum class Kind { Login, Api, Other };
+    static Kind kindOf(const std::string& path, const ApiRoute*& route);
     static int handleRequest(mg_connection* connection, void* handler);
     using Reply = std::shared_ptr<const std::string>;
-    Reply respond(Handler::Kind kind, const ApiRoute* route, const HttpRequest& request);
+    Reply respond(Kind kind, const ApiRoute* route, const HttpRequest& request);
     // The route's reply to the request under the published state: for a
     // reply that reads the state alone, the one kept since it was first made
     // for that state.
     Reply stateReply(const ApiRoute& route, const HttpRequest& request);
+    // The gate's own answer to a plain GET of a reply made already for the
+    // published state, the session asked as for every request; null leaves
+    // the request to civetweb.
+    Reply gateReply(const std::string& head, const std::string& address);
     std::string authorize(const HttpRequest& request);
     bool hasSession(const HttpRequest& request);
     int64_t now() const;
@@ -139,7 +138,6 @@ private:
     std::shared_ptr<const ApiState> mState;
     std::vector<Reply> mKept; // by route, made from mState
     std::function<int64_t()> mClock;
-    std::vector<Handler> mHandlers; // the civetweb handlers' data, while it runs
 };
 
 extern const char kNotAuthorisedReply[];

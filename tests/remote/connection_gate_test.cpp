@@ -1,7 +1,8 @@
 // The remote connection's gate: request heads found as civetweb finds them,
 // whether they arrive at once or a byte at a time; the heads handed on only
 // while a worker is free, addresses with a session first and to a worker of
-// their own; a full table making room from the oldest heads still coming.
+// their own; a full table making room from the oldest heads still coming;
+// the plain GETs the gate may answer itself, and the replies it sends.
 // A stand-in for civetweb on a loopback port shows what is handed on.
 #include "remote/connection_gate.h"
 #include "support/loopback_http.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +60,69 @@ TEST(RemoteRequestHead, IsFoundAsCivetwebFindsItAtOnceOrByteByByte) {
             EXPECT_EQ(whole.head(), c.head);
             EXPECT_EQ(bytes.head(), c.head);
         }
+    }
+}
+
+// The heads the gate may answer itself are the plainest GETs: anything that
+// civetweb might read otherwise (escapes, queries, folded segments, bare
+// line feeds, a body, continued or doubled headers) is left to it.
+TEST(RemotePlainGet, IsOnlyTheHeadCivetwebCannotReadOtherwise) {
+    const std::string cookie = "session=0123456789abcdef0123456789abcdef";
+    const struct {
+        std::string head;
+        bool plain;
+        std::string path, cookie; // when plain
+    } cases[] = {
+        {"GET /api/12.1/brushes/list HTTP/1.1\r\nHost: x\r\nCookie: " + cookie + "\r\n\r\n", true,
+         "/api/12.1/brushes/list", cookie},
+        {"GET /api/version HTTP/1.0\r\n\r\n", true, "/api/version", ""},
+        {"GET /api/version/ HTTP/1.1\r\ncookie:" + cookie + "\r\nAccept: */*\r\n\r\n", true, "/api/version/", cookie},
+        {"GET /a-b_c~d.e HTTP/1.1\r\nCookie: \r\n\r\n", true, "/a-b_c~d.e", ""},
+        {"GET /api/version HTTP/1.1\r\n" + [] {
+             std::string many;
+             for (int i = 0; i < 64; ++i) many += "X-" + std::to_string(i) + ": y\r\n";
+             return many;
+         }() + "\r\n",
+         true, "/api/version", ""},
+        {"GET /api/version HTTP/1.1\r\n" + [] {
+             std::string many;
+             for (int i = 0; i < 65; ++i) many += "X-" + std::to_string(i) + ": y\r\n";
+             return many;
+         }() + "\r\n",
+         false, "", ""},
+        {"GET /api/version HTTP/1.1\nHost: x\n\n", false, "", ""},
+        {"GET /api/version HTTP/1.1\r\nHost: x\n\r\n", false, "", ""},
+        {"HEAD /api/version HTTP/1.1\r\n\r\n", false, "", ""},
+        {"get /api/version HTTP/1.1\r\n\r\n", false, "", ""},
+        {"GET /api/version HTTP/2\r\n\r\n", false, "", ""},
+        {"GET /api/version  HTTP/1.1\r\n\r\n", false, "", ""},
+        {"GET http://x/api/version HTTP/1.1\r\n\r\n", false, "", ""},
+        {"GET / HTTP/1.1\r\n\r\n", false, "", ""},
+        {"GET /api/12.1/brushes/list?x=1 HTTP/1.1\r\n\r\n", false, "", ""},
+        {"GET /api/12.1/brushes/lis%74 HTTP/1.1\r\n\r\n", false, "", ""},
+        {"GET /api/12.1/brushes/list#x HTTP/1.1\r\n\r\n", false, "", ""},
+        {"GET /api//version HTTP/1.1\r\n\r\n", false, "", ""},
+        {"GET /api/./version HTTP/1.1\r\n\r\n", false, "", ""},
+        {"GET /api/x/../version HTTP/1.1\r\n\r\n", false, "", ""},
+        {"GET /api/version/.. HTTP/1.1\r\n\r\n", false, "", ""},
+        {"GET /api/version HTTP/1.1\r\nCookie: " + cookie + "\r\nCookie: other\r\n\r\n", false, "", ""},
+        {"GET /api/version HTTP/1.1\r\nCookie: " + cookie + " \r\n\r\n", false, "", ""},
+        {"GET /api/version HTTP/1.1\r\nCookie : " + cookie + "\r\n\r\n", false, "", ""},
+        {"GET /api/version HTTP/1.1\r\nHost: x\r\n folded\r\n\r\n", false, "", ""},
+        {"GET /api/version HTTP/1.1\r\nNo colon\r\n\r\n", false, "", ""},
+        {"GET /api/version HTTP/1.1\r\ncontent-length: 0\r\n\r\n", false, "", ""},
+        {"GET /api/version HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", false, "", ""},
+        {"GET /api/version HTTP/1.1\r\nExpect: 100-continue\r\n\r\n", false, "", ""},
+        {"GET /api/version HTTP/1.1\r\nUpgrade: websocket\r\n\r\n", false, "", ""},
+        {"GET /api/version HTTP/1.1\r\n\r\nGET", false, "", ""},
+        {"GET /api/version HTTP/1.1\r\nHost: x\r\n", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        PlainGet get;
+        ASSERT_EQ(read_plain_get(c.head, get), c.plain) << c.head;
+        if (!c.plain) continue;
+        EXPECT_EQ(get.path, c.path) << c.head;
+        EXPECT_EQ(get.cookie, c.cookie) << c.head;
     }
 }
 
@@ -199,6 +265,40 @@ TEST_F(RemoteGate, AMalformedOrOverlongHeadIsRefusedWithoutReachingCivetweb) {
         EXPECT_EQ(ReplyOf(SendFrom("127.0.0.2", port, bytes)).substr(0, 15), "HTTP/1.1 400 Ba") << bytes;
     }
     EXPECT_LT(civetweb.take(100).fd, 0);
+}
+
+// A reply made already goes out from the gate itself, whole even when it
+// is larger than the connection takes at once, without civetweb; a head it
+// has none for is handed on.
+TEST_F(RemoteGate, AReplyMadeAlreadyIsSentByTheGateItself) {
+    const auto made = std::make_shared<const std::string>("HTTP/1.1 200 OK\r\n\r\n" + std::string(4 << 20, 'm'));
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> asked;
+    gate.setGateReply([&](const std::string& head, const std::string& address) {
+        std::lock_guard<std::mutex> lock(mutex);
+        asked.emplace_back(head, address);
+        return head.find("/made") != std::string::npos ? made : nullptr;
+    });
+    const int port = start();
+    const std::string head = "GET /made HTTP/1.1\r\nHost: x\r\n\r\n";
+    const int fd = SendFrom("127.0.0.2", port, head);
+    std::string reply;
+    EXPECT_TRUE(ClosedBy(fd, Clock::now() + std::chrono::seconds(5), &reply));
+    close(fd);
+    EXPECT_TRUE(reply == *made) << reply.size();
+    EXPECT_LT(civetweb.take(100).fd, 0);
+
+    const std::string other = "GET /other HTTP/1.1\r\n\r\n";
+    const int handed = SendFrom("127.0.0.3", port, other);
+    StandIn::Taken taken = civetweb.take(1000);
+    ASSERT_GE(taken.fd, 0);
+    EXPECT_EQ(taken.head, other);
+    StandIn::answer(taken, "civetweb");
+    EXPECT_EQ(ReplyOf(handed), "civetweb");
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], std::make_pair(head, std::string("127.0.0.2")));
+    EXPECT_EQ(asked[1], std::make_pair(other, std::string("127.0.0.3")));
 }
 
 } // namespace

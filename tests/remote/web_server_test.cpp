@@ -437,6 +437,63 @@ TEST(RemoteServerLoopback, EveryPathGetsItsRoutesAnswerAndOthersAreNotFound) {
     EXPECT_EQ(server.sessionCount(), 1u); // no other path logged in
 }
 
+// A list asked again is answered from the one kept for the state, at the
+// server's gate, with the same bytes; the session is still asked each time,
+// bound to its address and its time, and a newly published state shows at
+// once. Heads that are not the plainest GET reach the same answers.
+TEST(RemoteServerLoopback, AKeptListAskedAgainIsTheSameAndStillAsksForTheSession) {
+    std::atomic<int64_t> clock{1000};
+    WebServer server;
+    server.Configuration().passcode = "kept-code";
+    server.Configuration().port = 0;
+    server.Configuration().bindAddress = "127.0.0.1";
+    server.setClock([&clock] { return clock.load(); });
+    auto state = std::make_shared<ApiState>();
+    state->brushes.push_back({"lib", {{"cat", "c", {{"var", "v"}}}}});
+    server.publishState(state);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    const int port = server.port();
+    const std::string login = orvella_test::LoopbackGet(port, "/authorize?accesscode=kept-code");
+    ASSERT_EQ(status(login), "HTTP/1.1 200 OK");
+    const std::string cookie = login.substr(login.find("session="), 8 + 32);
+    const auto list = [&](const std::string& head, const char* from = nullptr) {
+        return LoopbackExchange(port, head, from);
+    };
+    const std::string plain = "GET /api/12.1/brushes/list HTTP/1.1\r\nHost: x\r\nCookie: " + cookie + "\r\n\r\n";
+    const std::string first = list(plain);
+    ASSERT_NE(first.find("<variant name=\"var\" key=\"v\"/>"), std::string::npos) << first;
+    const std::string others[] = {
+        "GET /api/12.1/brushes/list HTTP/1.0\r\ncookie:" + cookie + "\r\n\r\n",
+        "GET /api/12.1/brushes/list/x HTTP/1.1\r\nCookie: a=b; " + cookie + "\r\n\r\n",
+        "GET /api/12.1/brushes/list?x=1 HTTP/1.1\r\nCookie: " + cookie + "\r\n\r\n",
+        "GET /api/12.1/./brushes/list HTTP/1.1\r\nCookie: " + cookie + "\r\n\r\n",
+        "GET /api/12.1/brushes/list HTTP/1.1\nCookie: " + cookie + "\n\n",
+    };
+    EXPECT_EQ(list(plain), first);
+    for (const std::string& head : others) EXPECT_EQ(list(head), first) << head;
+
+    const std::string refused[] = {
+        "GET /api/12.1/brushes/list HTTP/1.1\r\nHost: x\r\n\r\n",
+        "GET /api/12.1/brushes/list HTTP/1.1\r\nCookie: " + cookie.substr(0, 39) + "\r\n\r\n",
+        "GET /api/12.1/brushes/list HTTP/1.1\r\nCookie: " + cookie + "0\r\n\r\n",
+        "GET /api/12.1/brushes/list HTTP/1.1\r\nCookie: x" + cookie + "\r\n\r\n",
+        "GET /api/12.1/brushes/list HTTP/1.1\r\nX-Cookie: " + cookie + "\r\n\r\n",
+    };
+    for (const std::string& head : refused) EXPECT_EQ(list(head), kNotAuthorisedReply) << head;
+    EXPECT_EQ(list(plain, "127.0.0.2"), kNotAuthorisedReply) << "another address";
+    EXPECT_EQ(list("GET /api/12.1/Brushes/list HTTP/1.1\r\nCookie: " + cookie + "\r\n\r\n"), kNotFoundReply);
+    EXPECT_EQ(list("POST /api/12.1/brushes/list HTTP/1.1\r\nCookie: " + cookie + "\r\nContent-Length: 0\r\n\r\n"),
+              kNotFoundReply);
+
+    auto renamed = std::make_shared<ApiState>(*state);
+    renamed->brushes[0].categories[0].variants[0].name = "renamed";
+    server.publishState(renamed);
+    for (int i = 0; i < 2; ++i) EXPECT_NE(list(plain).find("name=\"renamed\""), std::string::npos) << i;
+    clock += WebServer::kSessionSeconds;
+    EXPECT_EQ(list(plain), kNotAuthorisedReply) << "the session has expired";
+}
+
 // Raises the soft limit of open files towards `wanted` (at most the hard
 // limit); the limit then in force.
 rlim_t RaiseOpenFileLimit(rlim_t wanted) {
