@@ -862,6 +862,80 @@ bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane w
     return ok.load();
 }
 
+// A zoomed-out frame of the canvas (the layers composed from their reduced tiles at the window's
+// size), kept for the window rectangle: a frame in which nothing changed is the kept one, and a
+// frame of a drag composes the split layer and those above it over the kept composite of what
+// lies below it. The pixels are those of the layers' own composition: every part is composed by
+// it. `stack` hashes what the composite reads of the sources; `still` says that no layer's opacity or method changed since the last frame.
+bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const Rect& area, CanvasTransforms& view,
+                  bool keep_buffer, bool high_quality, const display_frame& frame, uint64_t stack, bool still) {
+    if (keep_buffer) return false; // over what the buffer holds: nothing kept serves it
+    display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
+    if (!walk.PictureRect()) return false;
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    const size_t words = size_t(width) * size_t(height);
+    // The view, the rectangle and the settings the composition reads.
+    uint64_t key = 0x84222325CBF29CE4ull;
+    const auto mix = [&key](uint64_t v) {
+        key = (key ^ v) * 0x100000001B3ull;
+        key ^= key >> 29;
+    };
+    int terms[8];
+    view.window_to_picture.Fetch(&terms[0], &terms[1], &terms[2], &terms[3], &terms[4], &terms[5], &terms[6], &terms[7]);
+    for (int t : terms) mix(uint32_t(t));
+    int start[2];
+    WalkPosition(view, Point{area.top, area.left}, start);
+    mix(uint32_t(start[0]));
+    mix(uint32_t(start[1]));
+    mix(uint64_t(uint16_t(area.top)) << 48 | uint64_t(uint16_t(area.left)) << 32 |
+        uint64_t(uint16_t(area.bottom)) << 16 | uint16_t(area.right));
+    mix(uint64_t(uint32_t(cv->zoom)) << 8 | uint64_t(high_quality) << 1 | uint64_t(frame.use_sse));
+    mix(uint64_t(uint16_t(frame.cached_reduction)));
+    mix(uint32_t(Registered<IDocumentWindows>::get().window_background_color()));
+    display_pyramid::view_part* part = levels.view_rectangle(key, words);
+    if (part == nullptr) return false;
+    // Sampling reads up to a reduced tile beyond the rectangle: its neighbour tiles count.
+    constexpr int kReach = 17;
+    const Rect& p = walk.picRect;
+    const auto signature = [&](size_t count, uint64_t seed) {
+        return levels.area_signature(display_pyramid::colour, p.top - kReach, p.left - kReach, p.bottom + kReach,
+                                     p.right + kReach, count, seed);
+    };
+    const uint64_t whole = signature(size_t(-1), stack) | 1;
+    if (part->frame_signature == whole) {
+        std::memcpy(buffer, part->frame.data(), words * sizeof(uint32_t));
+        return true;
+    }
+    part->frame_signature = 0;
+    levels.composing = true;
+    if (levels.split != 0) {
+        const uint64_t below = signature(levels.split, levels.split_stack ^ levels.split) | 1;
+        if (part->below_signature != below) {
+            part->below_signature = 0;
+            display_pyramid::compose_to = levels.split_layer;
+            Rect r = area;
+            cv->Image(part->below.data(), r, view, false, cv, high_quality);
+            display_pyramid::compose_to = nullptr;
+            part->below_signature = below;
+        }
+        std::memcpy(buffer, part->below.data(), words * sizeof(uint32_t));
+        display_pyramid::compose_from = levels.split_layer;
+        Rect r = area;
+        cv->Image(buffer, r, view, true, cv, high_quality);
+        display_pyramid::compose_from = nullptr;
+    } else {
+        Rect r = area;
+        cv->Image(buffer, r, view, false, cv, high_quality);
+    }
+    levels.composing = false;
+    // While a drag goes on every frame differs: the frame is kept once nothing changes.
+    if (still) {
+        std::memcpy(part->frame.data(), buffer, words * sizeof(uint32_t));
+        part->frame_signature = whole;
+    }
+    return true;
+}
+
 // The canvas's own frame of the window from its kept levels; false when they do not hold it
 // (the caller composes the layers instead).
 bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTransforms& view, bool keep_buffer,
@@ -884,16 +958,14 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
         view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
         if (a == 65536) high_quality = false; // as the layers' own composition at 100 %
     }
-    frame.area_averaging = false;
-    frame.level_shift = level;
-    display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
-    walk.run = get_ppof_buf();
     // The layer whose opacity or method changed since the last frame becomes the split; it
     // stays so while nothing else changes.
-    if (attributes.size() == levels->split_attributes.size()) {
+    bool changed = attributes.size() != levels->split_attributes.size();
+    if (!changed) {
         for (size_t k = 1; k < attributes.size(); ++k)
             if (attributes[k] != levels->split_attributes[k]) {
                 levels->split = k;
+                changed = true;
                 break;
             }
     } else {
@@ -904,6 +976,16 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     levels->split_stack = levels->split ? below[levels->split] : 0;
     levels->split_layer = levels->split ? sources[levels->split].p : nullptr;
     levels->begin_frame(cv->width, cv->height, std::move(sources), stack);
+    if (level > 0) {
+        const bool shown = ImageReduced(cv, *levels, buffer, area, view, keep_buffer, high_quality, frame,
+                                        stack[display_pyramid::colour], !changed);
+        levels->end_frame();
+        return shown;
+    }
+    frame.area_averaging = false;
+    frame.level_shift = level;
+    display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
+    walk.run = get_ppof_buf();
     const bool shown = width > 0 && height > 0 && walk.PictureRect();
     if (shown) {
         levels->composing = true;

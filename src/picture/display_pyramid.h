@@ -94,6 +94,29 @@ public:
     // The memory kept at most between frames (the tiles of one frame are always kept).
     static constexpr size_t kBudgetBytes = size_t(384) << 20;
 
+    // Zoomed out, a frame is composed from the layers' reduced tiles at the window's own size,
+    // and each window rectangle a view draws keeps what it showed: the whole frame (for a frame
+    // in which nothing changed) and the composite of what lies below the split (for the next
+    // frame of a drag). `key` names the view and the rectangle; the signatures say what each
+    // part was composed from.
+    struct view_part {
+        uint64_t key = 0;
+        uint64_t used = 0;
+        uint64_t frame_signature = 0; // 0: not kept
+        uint64_t below_signature = 0;
+        std::vector<uint32_t> frame, below;
+    };
+    // The part kept for `key`, its buffers `words` long (a new one when none is kept); the
+    // parts used longest ago go beyond kViewBudgetBytes. Null when the memory can not be had.
+    view_part* view_rectangle(uint64_t key, size_t words);
+    // The signature of the first `count` sources (started from `seed`) over the canvas tiles
+    // meeting `top`, `left`, `bottom`, `right`, for the plane.
+    uint64_t area_signature(plane which, int top, int left, int bottom, int right, size_t count,
+                            uint64_t seed) const;
+    static constexpr size_t kViewBudgetBytes = size_t(160) << 20;
+    // Bytes held by the kept window rectangles.
+    size_t view_bytes() const;
+
 private:
     struct tile {
         uint64_t signature = 0;
@@ -117,6 +140,8 @@ private:
     std::atomic<size_t> held{0};
     std::atomic<size_t> made_count[2] = {0, 0};
     std::vector<tile> tiles[2];
+    std::vector<std::unique_ptr<view_part>> views;
+    uint64_t view_uses = 0;
 };
 
 } // namespace Zantiq::Orvella::Picture

@@ -1064,41 +1064,100 @@ TEST_F(DisplayLevelsTest, AtFullSizeTheKeptCompositeShowsWhatTheLayersCompose) {
                 }
 }
 
-// Zoomed out, each window pixel shows the level nearest the zoom: the composite's 2 x 2 means
-// taken level by level, sampled at the pixel's picture position (each 1/2^level pixel of a view
-// at that zoom is one pixel of the level).
-TEST_F(DisplayLevelsTest, ZoomedOutEachPixelShowsTheMeansOfTheComposite) {
+// Zoomed out (area averaging on, each tile reduced from the full one), each window pixel shows
+// every layer's tile reduced by the zoom's factor and composited by its own method over the
+// canvas's reduced tile: the canvas's opaque means, each layer's transparency-weighted means laid
+// in list order; a layer off the factor's grid takes the blocks of its own grid. Frames kept
+// between frames, a window rectangle drawn alone and one drawn again after paint on a layer
+// whose reductions are cached all show that.
+TEST_F(DisplayLevelsTest, ZoomedOutEachPixelShowsTheLayersReducedTilesComposited) {
     MakeDocument(480, 480);
-    AddLayer(0, 0, 480, 480, 0xFFFF, 8, 2);
-    AddLayer(-30, 50, 400, 420, 0xB000, 11, 3);
+    Picture::layer* first = AddLayer(0, 0, 480, 480, 0xFFFF, 8, 2);
+    AddLayer(-30, 50, 400, 416, 0xB000, 11, 3); // off the grid of four
+    AddLayer(64, 96, 320, 288, 0x9000, 14, 4);  // soft light
     sAreaAveraging.setValue(true, nullptr);
-    const Rect whole{0, 0, 480, 480};
-    const auto composite = Frame(false, {65536, 0.0, 0, 0}, whole, false, false);
-    std::vector<uint32_t> level = composite;
-    int side = 480;
-    for (int k = 1; k <= 4; ++k) {
-        const int half = side / 2;
-        std::vector<uint32_t> next(size_t(half) * half);
-        for (int y = 0; y < half; ++y)
-            for (int x = 0; x < half; ++x) {
-                uint32_t out = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const auto at = [&](int dx, int dy) {
-                        return (level[size_t(2 * y + dy) * side + 2 * x + dx] >> shift) & 255;
-                    };
-                    out |= ((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1)) / 4) << shift;
-                }
-                next[size_t(y) * half + x] = out;
-            }
-        level = std::move(next);
-        side = half;
-        SCOPED_TRACE(k);
-        const auto shown = Frame(true, {65536 >> k, 0.0, 0, 0}, Rect{0, 0, int16_t(side), int16_t(side)}, false, false);
+    const int16_t cachedBefore = Picture::sZoomFactorCached;
+    // The mean of k x k pixels, as the display reduces a tile.
+    const auto mean = [](const std::vector<uint32_t>& pixels, bool opaque) {
+        uint64_t sum[4] = {0, 0, 0, 0}, weight = 0;
+        for (const uint32_t v : pixels) {
+            const uint32_t w = opaque ? 1 : 255 - (v >> 24);
+            sum[3] += v >> 24;
+            for (int c = 0; c < 3; ++c) sum[c] += uint64_t((v >> (16 - 8 * c)) & 255) * w;
+            weight += w;
+        }
+        const uint64_t n = pixels.size();
+        if (opaque) return uint32_t(sum[0] / n) << 16 | uint32_t(sum[1] / n) << 8 | uint32_t(sum[2] / n);
+        if (weight == 0) return 0xFFFFFFFFu;
+        return uint32_t(sum[3] / n) << 24 | uint32_t(sum[0] / weight) << 16 | uint32_t(sum[1] / weight) << 8 |
+               uint32_t(sum[2] / weight);
+    };
+    // A picture's k x k block from (left, top) reduced.
+    const auto block = [&](Picture::picture* p, int left, int top, int k, bool opaque) {
+        std::vector<uint32_t> pixels;
+        for (int y = top; y < top + k; ++y)
+            for (int x = left; x < left + k; ++x) pixels.push_back(Stored(p, x, y));
+        return mean(pixels, opaque);
+    };
+    const auto expectReduced = [&](int f, const std::vector<uint32_t>& shown, const Rect& window) {
         int wrong = 0;
-        for (size_t i = 0; i < shown.size(); ++i)
-            if (shown[i] != level[i] && ++wrong < 5) ADD_FAILURE() << "pixel " << i % side << "," << i / side;
-        EXPECT_EQ(wrong, 0);
+        const int w = window.right - window.left;
+        for (int Y = window.top; Y < window.bottom; ++Y)
+            for (int X = window.left; X < window.right; ++X) {
+                uint32_t p = block(doc, X * f, Y * f, f, true);
+                for (Utility::queue* link = doc->children.next; link != &doc->children; link = link->next) {
+                    auto* l = static_cast<Picture::layer*>(Picture::cruiser::FromLink(link));
+                    const int lx = X * f - l->h, ly = Y * f - l->v;
+                    if (lx < 0 || ly < 0 || lx >= l->width || ly >= l->height) continue;
+                    uint32_t src = block(l, lx / f * f, ly / f * f, f, false);
+                    RIP::IRIP::float_combine_setup(l->opacity, false, l->composite_method, true, false, false, false,
+                                                   false, false);
+                    RIP::IRIP::GetFloatCombineProc()(&p, &src, 1);
+                }
+                const uint32_t got = shown[size_t(Y - window.top) * w + size_t(X - window.left)];
+                if (got != p && ++wrong < 5)
+                    ADD_FAILURE() << "factor " << f << " at " << X << "," << Y << ": " << std::hex << got << " not "
+                                  << p;
+            }
+        EXPECT_EQ(wrong, 0) << "factor " << f;
+    };
+    for (int16_t cached : {int16_t(16), int16_t(2)}) {
+        Picture::sZoomFactorCached = cached;
+        doc->keep_display_levels(false);
+        // Cached, 1/4 first: a level made while the finer one is kept is made from it.
+        for (int f : cached == 2 ? std::vector<int>{4, 2} : std::vector<int>{2, 4}) {
+            SCOPED_TRACE(testing::Message() << "factor " << f << " cached from " << cached);
+            const int16_t side = int16_t(480 / f);
+            const view_setup s{65536 / f, 0.0, 0, 0};
+            const Rect whole{0, 0, side, side}, part{7, 11, int16_t(side - 20), int16_t(side - 3)};
+            expectReduced(f, Frame(true, s, whole, false, false), whole);
+            expectReduced(f, Frame(true, s, whole, false, false), whole); // kept
+            expectReduced(f, Frame(true, s, part, false, false), part);
+            // Paint on the first layer: its reduced tiles (and, when cached, its caches) are made again.
+            std::vector<uint32_t> row(90, 0x00FF4020u + uint32_t(f));
+            for (int y = 100; y < 150; ++y) ASSERT_TRUE(tile_store::put_row(first->pixel_db.get(), y, 200, 90, row.data()));
+            expectReduced(f, Frame(true, s, whole, false, false), whole);
+        }
     }
+    Picture::sZoomFactorCached = cachedBefore;
+}
+
+// Zoomed out, the window's frames (kept or not) are the layers' own composition, at the levels'
+// zooms and between them, smooth or not, for the window and a rectangle of it.
+TEST_F(DisplayLevelsTest, ZoomedOutFramesAreTheLayersOwnComposition) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    const view_setup views[] = {{32768, 0.0, 5, 3}, {21627, 0.0, 0, 0}, {16384, 0.0, -7, 2}, {8192, 0.0, 40, 30},
+                                {7864, 0.0, 50, 40}};
+    const Rect windows[] = {{0, 0, 400, 420}, {37, 51, 301, 389}};
+    for (const view_setup& s : views)
+        for (const Rect& window : windows)
+            for (bool hq : {false, true}) {
+                SCOPED_TRACE(testing::Message() << s.zoom << " rect " << window.left << (hq ? " smooth" : ""));
+                const auto layers = Frame(false, s, window, hq, false);
+                EXPECT_EQ(Frame(true, s, window, hq, false), layers);
+                EXPECT_EQ(Frame(true, s, window, hq, false), layers) << "kept";
+            }
 }
 
 // Every change of what the composite reads shows in the next frame, at 100 % and zoomed out,
@@ -1275,17 +1334,22 @@ TEST_F(DisplayLevelsTest, TheLevelsGiveTheSamePixelsOnAnyNumberOfThreads) {
     omp_set_num_threads(threadsBefore);
 }
 
-// The levels hold what the frames need: a zoomed-out frame of the whole picture keeps no full-size
-// composite, a frame at 100 % only the tiles it shows, and the budget holds between frames.
+// The levels hold what the frames need: a zoomed-out frame of the whole picture keeps no
+// composite tile, only what its window showed (the frame, and below a dragged layer), a frame at
+// 100 % only the tiles it shows, and the budget holds between frames.
 TEST_F(DisplayLevelsTest, TheLevelsKeepOnlyWhatTheFramesShow) {
     MakeDocument(960, 1200); // 4 x 5 tiles
-    AddLayer(0, 0, 960, 1200, 0xC000, 8, 2);
+    Picture::layer* l = AddLayer(0, 0, 960, 1200, 0xC000, 8, 2);
     sAreaAveraging.setValue(true, nullptr);
     const size_t full = size_t(RIP::kTileSize) * RIP::kTileSize * 4;
-    (void)Frame(true, {8192, 0.0, 0, 0}, Rect{0, 0, 120, 150}, false, false); // 12.5 %: all 20 tiles
+    const size_t window = size_t(120) * 150 * 4;
+    for (uint16_t opacity : {0xC000, 0xC000, 0x8000, 0x7000, 0x7000}) { // 12.5 %: a frame, kept, a drag
+        l->opacity = opacity;
+        (void)Frame(true, {8192, 0.0, 0, 0}, Rect{0, 0, 120, 150}, false, false);
+    }
     ASSERT_NE(doc->display_levels(), nullptr);
-    EXPECT_GT(doc->display_levels()->bytes(), 0u);
-    EXPECT_LE(doc->display_levels()->bytes(), 20 * full / 3); // levels 1/2 to 1/8 of each tile
+    EXPECT_EQ(doc->display_levels()->bytes(), 0u);
+    EXPECT_EQ(doc->display_levels()->view_bytes(), 2 * window);
     doc->keep_display_levels(false);
     (void)Frame(true, {65536, 0.0, -10, -10}, Rect{0, 0, 200, 200}, false, false); // inside one tile
     EXPECT_EQ(doc->display_levels()->bytes(), full);
@@ -1294,13 +1358,13 @@ TEST_F(DisplayLevelsTest, TheLevelsKeepOnlyWhatTheFramesShow) {
 
 // A change costs the tiles under it: a patch inside one tile of the canvas makes that tile's
 // composite again and no other, one inside a cell of a layer the tiles that cell covers, at
-// 100 % and zoomed out; reading every layer's pixels (as export and the thumbnails do) makes
-// none.
+// 100 % (zoomed out no composite tile is made); reading every layer's pixels (as export and the
+// thumbnails do) makes none.
 TEST_F(DisplayLevelsTest, AChangeRemakesOnlyTheTilesUnderIt) {
     ASSERT_NO_FATAL_FAILURE(MakeLayered());
     sAreaAveraging.setValue(true, nullptr);
     Picture::layer* first = static_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.next));
-    const view_setup views[] = {{65536, 0.0, 0, 0}, {16384, 0.0, 0, 0}};
+    const view_setup views[] = {{65536, 0.0, 0, 0}};
     const Rect window{0, 0, 530, 610};
     for (const view_setup& s : views) {
         SCOPED_TRACE(s.zoom);
@@ -1375,13 +1439,16 @@ TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLe
         for (const view_setup& s : {view_setup{65536, 0.0, -20, -10}, view_setup{16384, 0.0, 5, 3}}) {
             SCOPED_TRACE(testing::Message() << s.zoom << " on " << threads << " threads");
             omp_set_num_threads(threads);
-            for (int k = 0; k < 2; ++k) (void)Frame(true, s, window, false, true);
+            std::vector<uint32_t> previous;
+            for (int k = 0; k < 2; ++k) previous = Frame(true, s, window, false, true);
             int step = 0;
             for (const auto& c : steps) {
                 SCOPED_TRACE(c.name);
                 dragged->opacity = uint16_t(0x3000 + 0x1100 * ++step);
                 ASSERT_NO_FATAL_FAILURE(c.also());
                 const auto shown = Frame(true, s, window, false, true);
+                EXPECT_NE(shown, previous) << "the new opacity shows";
+                previous = shown;
                 ASSERT_NE(doc->display_levels(), nullptr);
                 EXPECT_EQ(doc->display_levels()->split != 0, c.split) << "the frame composes over a kept part";
                 auto kept = doc->exchange_display_levels(std::make_unique<Picture::display_pyramid>());
