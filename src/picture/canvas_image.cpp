@@ -1142,6 +1142,17 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
             --bounds.top;
             --bounds.left;
         }
+        // Reduced, a layer's window pixel shows the means of whole blocks of its own grid and
+        // smooths toward the next block: its bounds take in every block that holds or neighbours
+        // its paint, so that what shows does not depend on how tightly they were last measured.
+        if (const int f = frame.area_averaging && IsPixelLayer(item) ? area_averaging_step(walk.zoom) : 0) {
+            const int h = item->h + delta.h, v = item->v + delta.v;
+            const auto down = [f](int at) { return at - ((at % f) + f) % f; };
+            bounds = Rect{int16_t(std::max(-32767, down(bounds.top - v - f) + v)),
+                          int16_t(std::max(-32767, down(bounds.left - h - f) + h)),
+                          int16_t(std::min(32767, down(bounds.bottom - v + 2 * f - 1) + v)),
+                          int16_t(std::min(32767, down(bounds.right - h + 2 * f - 1) + h))};
+        }
         if (RectIsEmpty(Intersect(bounds, walk.picRect))) continue;
 
         // 10. By kind.

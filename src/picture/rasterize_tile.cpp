@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -695,13 +696,6 @@ uint32_t* adjust_tb(const display_frame& frame, uint32_t* tile, uint8_t*& mask, 
         mask = out;
     }
 
-    const auto reduce = [&](uint32_t* out, int level) {
-        const void* finer = level > 0 ? control->Cache(RIP::ITileControl::cache_type(level - 1)) : nullptr;
-        if (finer && !control->CacheStale(RIP::ITileControl::cache_type(level - 1)))
-            Reduce(static_cast<const uint32_t*>(finer), side * 2, out, side, 2, opaque);
-        else
-            Reduce(tile, stride, out, side, f, opaque);
-    };
     if (control && f >= frame.cached_reduction) {
         // A tile's cache is made once, by the first thread to want it: bands of one view that
         // share the tile wait for it, and read it once it is valid.
@@ -710,19 +704,45 @@ uint32_t* adjust_tb(const display_frame& frame, uint32_t* tile, uint8_t*& mask, 
         const auto type = RIP::ITileControl::cache_type(level);
         if (control->CacheReady(type))
             return static_cast<uint32_t*>(const_cast<void*>(control->Cache(type)));
-        void* buffer = nullptr;
-        {
-            std::lock_guard<std::mutex> hold(ReducedCopyLock());
-            if (control->GetCacheTile(type, buffer) && buffer) {
-                reduce(static_cast<uint32_t*>(buffer), int(type));
-                control->ValidateCache(type);
-            }
-        }
-        return buffer ? static_cast<uint32_t*>(buffer) : tile;
+        std::lock_guard<std::mutex> hold(ReducedCopyLock());
+        // Each cached level is made from the next finer one, itself made first where it is
+        // cached too, so that a level's pixels do not depend on which zooms were shown before.
+        const std::function<uint32_t*(int)> made = [&](int at) -> uint32_t* {
+            const auto kind = RIP::ITileControl::cache_type(at);
+            void* buffer = nullptr;
+            if (!control->GetCacheTile(kind, buffer)) return static_cast<uint32_t*>(buffer);
+            if (buffer == nullptr) return nullptr;
+            const int k = 2 << at, outSide = stride / k;
+            const uint32_t* finer = at > 0 && (k / 2) >= frame.cached_reduction ? made(at - 1) : nullptr;
+            if (finer)
+                Reduce(finer, outSide * 2, static_cast<uint32_t*>(buffer), outSide, 2, opaque);
+            else
+                Reduce(tile, stride, static_cast<uint32_t*>(buffer), outSide, k, opaque);
+            control->ValidateCache(kind);
+            return static_cast<uint32_t*>(buffer);
+        };
+        uint32_t* out = made(level);
+        return out ? out : tile;
     }
     if (guard == nullptr || guard->buffers[slot] == nullptr) return tile;
     auto* out = reinterpret_cast<uint32_t*>(guard->buffers[slot]);
-    reduce(out, -1);
+    // A factor the caches keep is reduced as a cache is made (from the finer levels), so that
+    // a tile shown without its cache (under a stroke) looks as it will with it.
+    int base = f;
+    while (base > 2 && base / 2 >= frame.cached_reduction) base /= 2;
+    if (base == f) {
+        Reduce(tile, stride, out, side, f, opaque);
+        return out;
+    }
+    thread_local std::vector<uint32_t> finer[2];
+    int k = base, from = 0;
+    finer[0].resize(size_t(stride / k) * size_t(stride / k));
+    Reduce(tile, stride, finer[0].data(), stride / k, k, opaque);
+    for (; k * 2 < f; k *= 2, from ^= 1) {
+        finer[from ^ 1].resize(size_t(stride / (k * 2)) * size_t(stride / (k * 2)));
+        Reduce(finer[from].data(), stride / k, finer[from ^ 1].data(), stride / (k * 2), 2, opaque);
+    }
+    Reduce(finer[from].data(), stride / k, out, side, 2, opaque);
     return out;
 }
 

@@ -1092,9 +1092,17 @@ TEST_F(DisplayLevelsTest, ZoomedOutEachPixelShowsTheLayersReducedTilesComposited
         return uint32_t(sum[3] / n) << 24 | uint32_t(sum[0] / weight) << 16 | uint32_t(sum[1] / weight) << 8 |
                uint32_t(sum[2] / weight);
     };
-    // A picture's k x k block from (left, top) reduced.
-    const auto block = [&](Picture::picture* p, int left, int top, int k, bool opaque) {
+    // A picture's k x k block from (left, top) reduced: from its pixels, or (`chained`: the
+    // reductions kept per tile) as the 2 x 2 mean of the next finer level.
+    bool chained = false;
+    std::function<uint32_t(Picture::picture*, int, int, int, bool)> block = [&](Picture::picture* p, int left, int top,
+                                                                                int k, bool opaque) {
         std::vector<uint32_t> pixels;
+        if (chained && k > 2) {
+            for (int q = 0; q < 4; ++q)
+                pixels.push_back(block(p, left + (q & 1) * k / 2, top + (q >> 1) * k / 2, k / 2, opaque));
+            return mean(pixels, opaque);
+        }
         for (int y = top; y < top + k; ++y)
             for (int x = left; x < left + k; ++x) pixels.push_back(Stored(p, x, y));
         return mean(pixels, opaque);
@@ -1124,7 +1132,8 @@ TEST_F(DisplayLevelsTest, ZoomedOutEachPixelShowsTheLayersReducedTilesComposited
     for (int16_t cached : {int16_t(16), int16_t(2)}) {
         Picture::sZoomFactorCached = cached;
         doc->keep_display_levels(false);
-        // Cached, 1/4 first: a level made while the finer one is kept is made from it.
+        // Cached, 1/4 first: each level is made from the next finer one, whatever was shown before.
+        chained = cached == 2;
         for (int f : cached == 2 ? std::vector<int>{4, 2} : std::vector<int>{2, 4}) {
             SCOPED_TRACE(testing::Message() << "factor " << f << " cached from " << cached);
             const int16_t side = int16_t(480 / f);
@@ -1140,6 +1149,28 @@ TEST_F(DisplayLevelsTest, ZoomedOutEachPixelShowsTheLayersReducedTilesComposited
         }
     }
     Picture::sZoomFactorCached = cachedBefore;
+}
+
+// Zoomed out, a layer shows the same whether its bounds hold its paint tightly or loosely: the
+// blocks its window pixels mean and smooth between are taken whole, also where the bounds lie
+// off the blocks' grid, at the levels' zooms and between them, smooth or not.
+TEST_F(DisplayLevelsTest, ZoomedOutALayerShowsTheSameWhateverItsBounds) {
+    MakeDocument(480, 480);
+    Picture::layer* l = AddLayer(0, 0, 480, 480, 0xFFFF, 0, 2);
+    std::vector<uint32_t> clear(480, 0xFF000000u), paint(30, 0x20806040u);
+    for (int y = 0; y < 480; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 480, clear.data()));
+    for (int y = 111; y < 409; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 235, 30, paint.data()));
+    sAreaAveraging.setValue(true, nullptr);
+    const Rect window{0, 0, 130, 130};
+    for (const view_setup& s : {view_setup{16384, 0.0, 3, 5}, view_setup{32768, 0.0, 1, 2}, view_setup{15000, 0.0, 7, 1}})
+        for (bool hq : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.zoom << (hq ? " smooth" : ""));
+            l->bounds = Rect{0, 0, 480, 480};
+            const auto loose = Frame(false, s, window, hq, false);
+            l->bounds = Rect{111, 235, 409, 265};
+            EXPECT_EQ(Frame(false, s, window, hq, false), loose);
+            EXPECT_EQ(Frame(true, s, window, hq, false), loose) << "kept";
+        }
 }
 
 // Zoomed out, the window's frames (kept or not) are the layers' own composition, at the levels'
