@@ -862,19 +862,9 @@ bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane w
     return ok.load();
 }
 
-// A zoomed-out frame of the canvas (the layers composed from their reduced tiles at the window's
-// size), kept for the window rectangle: a frame in which nothing changed is the kept one, and a
-// frame of a drag composes the split layer and those above it over the kept composite of what
-// lies below it. The pixels are those of the layers' own composition: every part is composed by
-// it. `stack` hashes what the composite reads of the sources; `still` says that no layer's opacity or method changed since the last frame.
-bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const Rect& area, CanvasTransforms& view,
-                  bool keep_buffer, bool high_quality, const display_frame& frame, uint64_t stack, bool still) {
-    if (keep_buffer) return false; // over what the buffer holds: nothing kept serves it
-    display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
-    if (!walk.PictureRect()) return false;
-    const int width = area.right - area.left, height = area.bottom - area.top;
-    const size_t words = size_t(width) * size_t(height);
-    // The view, the rectangle and the settings the composition reads.
+// What names a window rectangle's kept parts: the view, the rectangle and the settings the
+// composition reads.
+uint64_t ViewKey(canvas* cv, const Rect& area, CanvasTransforms& view, bool high_quality, const display_frame& frame) {
     uint64_t key = 0x84222325CBF29CE4ull;
     const auto mix = [&key](uint64_t v) {
         key = (key ^ v) * 0x100000001B3ull;
@@ -892,7 +882,22 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
     mix(uint64_t(uint32_t(cv->zoom)) << 8 | uint64_t(high_quality) << 1 | uint64_t(frame.use_sse));
     mix(uint64_t(uint16_t(frame.cached_reduction)));
     mix(uint32_t(Registered<IDocumentWindows>::get().window_background_color()));
-    display_pyramid::view_part* part = levels.view_rectangle(key, words);
+    return key;
+}
+
+// A zoomed-out frame of the canvas (the layers composed from their reduced tiles at the window's
+// size), kept for the window rectangle: a frame in which nothing changed is the kept one, and a
+// frame of a drag composes the split layer and those above it over the kept composite of what
+// lies below it. The pixels are those of the layers' own composition: every part is composed by
+// it. `stack` hashes what the composite reads of the sources; `still` says that no layer's opacity or method changed since the last frame.
+bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const Rect& area, CanvasTransforms& view,
+                  bool keep_buffer, bool high_quality, const display_frame& frame, uint64_t stack, bool still) {
+    if (keep_buffer) return false; // over what the buffer holds: nothing kept serves it
+    display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
+    if (!walk.PictureRect()) return false;
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    const size_t words = size_t(width) * size_t(height);
+    display_pyramid::view_part* part = levels.view_rectangle(ViewKey(cv, area, view, high_quality, frame), words);
     if (part == nullptr) return false;
     // Sampling reads up to a reduced tile beyond the rectangle: its neighbour tiles count.
     constexpr int kReach = 17;
@@ -1277,6 +1282,85 @@ bool ShadeFromBand(canvas* c, uint32_t* buffer, const Rect& window,
     return true;
 }
 
+// The impasto pass of a zoomed-out frame, as the plain pass shades it from the full-size heights
+// under the picture rectangle, keeping for the window rectangle the normal each pixel is shaded
+// by: the heights are composed (in bands of rows, so that the memory stays small) and turned
+// into normals only when they changed or the view moved; each frame then only shades its colours
+// by them. -1 when nothing can be kept (the caller makes the plain pass); else whether it shaded.
+int ImpastoReduced(canvas* c, display_pyramid& levels, uint32_t* buffer, const Rect& window, CanvasTransforms& view,
+                   const Rect& picRect, bool high_quality, uint64_t stack) {
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    if (width <= 0 || height <= 0) return 1;
+    const display_frame frame = take_display_frame();
+    display_pyramid::view_part* part =
+        levels.view_rectangle(ViewKey(c, window, view, high_quality, frame), size_t(width) * size_t(height));
+    if (part == nullptr) return -1;
+    const CEmap* lighting = Registered<ICanvasDisplay>::get().impasto_lighting(c);
+    const float depthScale = (lighting ? *lighting : default_emap()).depth_scale();
+    uint32_t scaleBits;
+    std::memcpy(&scaleBits, &depthScale, sizeof scaleBits);
+    constexpr int kReach = 2;
+    const uint64_t signature =
+        levels.area_signature(display_pyramid::heights, picRect.top - kReach, picRect.left - kReach,
+                              picRect.bottom + kReach, picRect.right + kReach, size_t(-1), stack ^ scaleBits) | 1;
+    if (part->normals_signature != signature || part->normals.size() != size_t(width) * size_t(height)) {
+        part->normals_signature = 0;
+        try {
+            part->normals.assign(size_t(width) * size_t(height), kNoNormal);
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+        const int bandWidth = picRect.right - picRect.left, bandHeight = picRect.bottom - picRect.top;
+        int a, b, cx, dy;
+        view.window_to_picture.Fetch(&a, &b, &cx, &dy, nullptr, nullptr, nullptr, nullptr);
+        (void)a;
+        (void)b;
+        int start[2];
+        WalkPosition(view, Point{window.top, window.left}, start);
+        // Bands of about 4 M heights, each with the row above and the one below the rows its
+        // window rows sample, as the pass reads them.
+        const int rowsPerBand = std::max(4, (1 << 22) / std::max(1, bandWidth));
+        std::vector<uint32_t> heights;
+        CanvasTransforms bandView;
+        const int savedZoom = c->zoom;
+        int windowRow = 0;
+        for (int first = 0; first < bandHeight && windowRow < height; first += rowsPerBand) {
+            const int last = std::min(bandHeight, first + rowsPerBand); // rows sampled: [first, last)
+            const int top = std::max(0, first - 1), bottom = std::min(bandHeight, last + 1);
+            // The window rows that sample these rows (upright views step down the rows).
+            const int rowFrom = windowRow;
+            while (windowRow < height &&
+                   ((int64_t(start[1]) + int64_t(windowRow) * dy) >> 16) - picRect.top < last)
+                ++windowRow;
+            if (windowRow == rowFrom) continue;
+            try {
+                heights.resize(size_t(bandWidth) * size_t(bottom - top));
+            } catch (const std::bad_alloc&) {
+                c->zoom = savedZoom;
+                return -1;
+            }
+            int anchor[2] = {picRect.left * 65536, (picRect.top + top) * 65536};
+            int origin[2] = {0, 0};
+            int identity[4] = {65536, 0, 0, 65536};
+            bandView.Init(anchor, origin, 65536, identity);
+            Rect bandRect{0, 0, int16_t(bottom - top), int16_t(bandWidth)};
+            c->zoom = 65536;
+            c->ImageDepth(heights.data(), bandRect, bandView, false, c, false);
+            c->zoom = savedZoom;
+            const Rect rows{int16_t(window.top + rowFrom), window.left, int16_t(window.top + windowRow), window.right};
+            const Rect source{int16_t(picRect.top + top), picRect.left, int16_t(picRect.top + bottom), picRect.right};
+            const Rect visible{0, 0, int16_t(bottom - top), int16_t(bandWidth)};
+            const int origin2[2] = {start[0] + rowFrom * cx, start[1] + rowFrom * dy};
+            RasterizeTile(frame, kRasterImpasto, view.window_to_picture, rows, origin2, heights.data(), nullptr,
+                          nullptr, nullptr, source, bandWidth, visible, buffer, window, part->normals.data(), lighting,
+                          nullptr, nullptr, nullptr, nullptr, c->zoom > 0 ? c->zoom : 65536, high_quality);
+        }
+        part->normals_signature = signature;
+    }
+    ShadeFromNormals(lighting, buffer, part->normals.data(), size_t(width) * size_t(height));
+    return 1;
+}
+
 // The impasto pass from the kept levels of the heights: the band is copied from the level the
 // frame shows (at 100 % the heights ImageDepth gives) and shaded there, the view's map scaled to
 // the level. -1 when the levels do not hold the frame; else whether it was shaded.
@@ -1291,6 +1375,12 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
     uint64_t stack[2] = {0, 0};
     if (!LevelSources(c, sources, stack)) return -1;
     levels->begin_frame(c->width, c->height, std::move(sources), stack);
+    if (level > 0) {
+        const int shaded = ImpastoReduced(c, *levels, buffer, window, view, picRect, high_quality,
+                                          stack[display_pyramid::heights]);
+        levels->end_frame();
+        return shaded;
+    }
     levels->composing = true;
     const bool ok = PrepareLevels(c, *levels, display_pyramid::heights, picRect, level, false);
     levels->composing = false;

@@ -96,8 +96,8 @@ public:
 
     // Zoomed out, a frame is composed from the layers' reduced tiles at the window's own size,
     // and each window rectangle a view draws keeps what it showed: the whole frame (for a frame
-    // in which nothing changed) and the composite of what lies below the split (for the next
-    // frame of a drag). `key` names the view and the rectangle; the signatures say what each
+    // in which nothing changed), the composite of what lies below the split (for the next
+    // frame of a drag) and the impasto pass's normals. `key` names the view and the rectangle; the signatures say what each
     // part was composed from.
     struct view_part {
         uint64_t key = 0;
@@ -105,6 +105,10 @@ public:
         uint64_t frame_signature = 0; // 0: not kept
         uint64_t below_signature = 0;
         std::vector<uint32_t> frame, below;
+        // The impasto pass's normal for each pixel (kNoNormal where none is shaded), made from
+        // the heights `normals_signature` names.
+        uint64_t normals_signature = 0;
+        std::vector<uint32_t> normals;
     };
     // The part kept for `key`, its buffers `words` long (a new one when none is kept); the
     // parts used longest ago go beyond kViewBudgetBytes. Null when the memory can not be had.

@@ -971,12 +971,22 @@ void RasterizeTile(const display_frame& frame, short mode,
             break;
         }
         case kRasterImpasto: {
+            // With a run buffer (as large as the buffer) each pixel's normal goes there instead
+            // of its light into the buffer (see ShadeFromNormals).
+            uint32_t* const normalsOut = runBuffer ? runBuffer + (span - buffer) : nullptr;
+            const auto lit = [&](int i, const int16_t* normal) __attribute__((always_inline)) {
+                if (normalsOut) {
+                    normalsOut[i] = uint32_t(uint16_t(normal[0])) << 16 | uint16_t(normal[1]);
+                    return span[i];
+                }
+                return Shade(span[i], normal, shading);
+            };
             // A walk along a band row a whole number of positions a step (views at 100 %, 50 %,
             // 25 %...) meets no position between pixels, and one sampled nearest takes the
             // position it falls in: every pixel takes the light of that position's gradient, as
             // both sampling forms below give it.
             const int lastColumn = int((int64_t(px) + int64_t(a) * (count - 1)) >> 16);
-            if (b == 0 && a > 0 && (py >> 16) < rows && lastColumn < stride &&
+            if (!normalsOut && b == 0 && a > 0 && (py >> 16) < rows && lastColumn < stride &&
                 (!highQuality || ((a & 0xFFFF) == 0 && ((px | py) & 0xFF00) == 0))) {
                 ShadeNearestSteps(tile, stride, px, py >> 16, a, span, count, depthScale, shading);
                 break;
@@ -990,6 +1000,7 @@ void RasterizeTile(const display_frame& frame, short mode,
                     const uint32_t view = span[i];
                     if (i > 0 && gx == lastGx && gy == lastGy && view == lastView) {
                         span[i] = lastResult;
+                        if (normalsOut) normalsOut[i] = normalsOut[i - 1];
                         continue;
                     }
                     int16_t normal[2];
@@ -997,7 +1008,7 @@ void RasterizeTile(const display_frame& frame, short mode,
                     lastGx = gx;
                     lastGy = gy;
                     lastView = view;
-                    lastResult = span[i] = Shade(view, normal, shading);
+                    lastResult = span[i] = lit(i, normal);
                 }
             } else {
                 if (!normalsStarted) {
@@ -1041,12 +1052,13 @@ void RasterizeTile(const display_frame& frame, short mode,
                     if (i > 0 && normal[0] == lastNormal[0] && normal[1] == lastNormal[1] &&
                         view == lastView) {
                         span[i] = lastResult;
+                        if (normalsOut) normalsOut[i] = normalsOut[i - 1];
                         continue;
                     }
                     lastNormal[0] = normal[0];
                     lastNormal[1] = normal[1];
                     lastView = view;
-                    lastResult = span[i] = Shade(view, normal, shading);
+                    lastResult = span[i] = lit(i, normal);
                 }
             }
             break;
@@ -1054,6 +1066,25 @@ void RasterizeTile(const display_frame& frame, short mode,
         default:
             break;
         }
+    }
+}
+
+void ShadeFromNormals(const CEmap* lighting, uint32_t* pixels, const uint32_t* normals, size_t count) {
+    const CEmap& shading = lighting ? *lighting : default_emap();
+    tLightOfNormal.next_generation();
+    uint32_t lastNormal = kNoNormal, lastView = 0, lastResult = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t key = normals[i];
+        if (key == kNoNormal) continue;
+        const uint32_t view = pixels[i];
+        if (key == lastNormal && view == lastView) {
+            pixels[i] = lastResult;
+            continue;
+        }
+        const int16_t normal[2] = {int16_t(key >> 16), int16_t(key & 0xFFFF)};
+        lastNormal = key;
+        lastView = view;
+        lastResult = pixels[i] = Shade(view, normal, shading);
     }
 }
 

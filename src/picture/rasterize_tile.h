@@ -101,6 +101,14 @@ void RasterizeTile(const display_frame& frame, short mode, const Zantiq::Orvella
                    Zantiq::Orvella::RIP::ITileControl* controlRight = nullptr, Zantiq::Orvella::RIP::ITileControl* controlBelow = nullptr,
                    Zantiq::Orvella::RIP::ITileControl* controlBelowRight = nullptr);
 
+// Mode 13 given a run buffer as large as the buffer leaves the buffer's colours and writes there,
+// at each pixel it would shade, the normal it would shade by (x in the high half, y in the low
+// half); pixels it does not reach keep what the run buffer held. ShadeFromNormals then shades
+// `count` pixels by those normals under the lighting (null: the default), passing over those
+// whose normal is kNoNormal, each pixel as mode 13 gives it.
+constexpr uint32_t kNoNormal = 0x80008000u;
+void ShadeFromNormals(const CEmap* lighting, uint32_t* pixels, const uint32_t* normals, size_t count);
+
 // One mask tile (bytes, nearest sampling) in modes 5 to 10.
 void RasterizeMaskTile(const display_frame& frame, short mode,
                        const Zantiq::Orvella::Utility::COffsetAffine2D& windowToPicture,

@@ -1174,7 +1174,8 @@ TEST_F(DisplayLevelsTest, ZoomedOutALayerShowsTheSameWhateverItsBounds) {
 }
 
 // Zoomed out, the window's frames (kept or not) are the layers' own composition, at the levels'
-// zooms and between them, smooth or not, for the window and a rectangle of it.
+// zooms and between them, smooth or not, for the window and a rectangle of it, and the impasto
+// pass over them is the plain pass over the full-size heights.
 TEST_F(DisplayLevelsTest, ZoomedOutFramesAreTheLayersOwnComposition) {
     ASSERT_NO_FATAL_FAILURE(MakeLayered());
     sAreaAveraging.setValue(true, nullptr);
@@ -1183,12 +1184,14 @@ TEST_F(DisplayLevelsTest, ZoomedOutFramesAreTheLayersOwnComposition) {
     const Rect windows[] = {{0, 0, 400, 420}, {37, 51, 301, 389}};
     for (const view_setup& s : views)
         for (const Rect& window : windows)
-            for (bool hq : {false, true}) {
-                SCOPED_TRACE(testing::Message() << s.zoom << " rect " << window.left << (hq ? " smooth" : ""));
-                const auto layers = Frame(false, s, window, hq, false);
-                EXPECT_EQ(Frame(true, s, window, hq, false), layers);
-                EXPECT_EQ(Frame(true, s, window, hq, false), layers) << "kept";
-            }
+            for (bool hq : {false, true})
+                for (bool impasto : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << s.zoom << " rect " << window.left << (hq ? " smooth" : "")
+                                                    << (impasto ? " impasto" : ""));
+                    const auto layers = Frame(false, s, window, hq, impasto);
+                    EXPECT_EQ(Frame(true, s, window, hq, impasto), layers);
+                    EXPECT_EQ(Frame(true, s, window, hq, impasto), layers) << "kept";
+                }
 }
 
 // Every change of what the composite reads shows in the next frame, at 100 % and zoomed out,
