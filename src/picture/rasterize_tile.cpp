@@ -1072,19 +1072,18 @@ void RasterizeTile(const display_frame& frame, short mode,
 void ShadeFromNormals(const CEmap* lighting, uint32_t* pixels, const uint32_t* normals, size_t count) {
     const CEmap& shading = lighting ? *lighting : default_emap();
     tLightOfNormal.next_generation();
-    uint32_t lastNormal = kNoNormal, lastView = 0, lastResult = 0;
+    // The light of the last normal, taken again only where the normal changes.
+    uint32_t lastNormal = kNoNormal;
+    CEmap::shade_light light;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t key = normals[i];
         if (key == kNoNormal) continue;
-        const uint32_t view = pixels[i];
-        if (key == lastNormal && view == lastView) {
-            pixels[i] = lastResult;
-            continue;
+        if (key != lastNormal) {
+            const int16_t normal[2] = {int16_t(key >> 16), int16_t(key & 0xFFFF)};
+            light = tLightOfNormal.get(key, key * 2654435761u, [&] { return impasto_light(shading, normal); });
+            lastNormal = key;
         }
-        const int16_t normal[2] = {int16_t(key >> 16), int16_t(key & 0xFFFF)};
-        lastNormal = key;
-        lastView = view;
-        lastResult = pixels[i] = Shade(view, normal, shading);
+        pixels[i] = ShadeColour(light, pixels[i]);
     }
 }
 
