@@ -159,15 +159,31 @@ public:
     // window, so every pixel comes out as from one walk, whatever the number of threads.
     // The team is no larger than the per-thread state made for it (composite slots, run
     // buffers, scratch), which follows the thread count when the display first ran.
+    // While tBandTapes is set on the calling thread, each band records or replays its layer runs
+    // on its own tape (see layer_run_tape); tapes made for another number of bands start anew.
+    static thread_local layer_run_tapes* tBandTapes;
     template <class Body> void ForBands(bool threads, Body&& body) {
         const int rows = window.bottom - window.top, width = window.right - window.left;
         const int team = std::min({omp_get_max_threads(), RIP::RIPFloatCombine::FloatCombineSlotCount(),
                                    display_scratch::max_buffers(),
                                    display_scratch::buffer_guard_count(),
                                    display_scratch::max_tiles() / 4});
-        if (!threads || rows < 2 * kBandRows || team < 2 || omp_in_parallel()) return body(*this);
-        const int bands = rows / kBandRows;
+        const bool banded = threads && rows >= 2 * kBandRows && team >= 2 && !omp_in_parallel();
+        const int bands = banded ? rows / kBandRows : 1;
+        layer_run_tapes* const tapes = tBandTapes;
+        if (tapes && tapes->bands != bands) {
+            *tapes = layer_run_tapes{};
+            tapes->bands = bands;
+            tapes->tapes.resize(size_t(bands));
+        }
+        if (!banded) {
+            tLayerRuns = tapes ? &tapes->tapes[0] : nullptr;
+            body(*this);
+            tLayerRuns = nullptr;
+            return;
+        }
         ShareOut(bands, team, [&](int k) {
+            tLayerRuns = tapes ? &tapes->tapes[size_t(k)] : nullptr;
             const int first = rows * k / bands, last = rows * (k + 1) / bands;
             display_walk band(*this);
             band.thread = omp_get_thread_num();
@@ -176,6 +192,7 @@ public:
                                    int16_t(window.top + last), window.right};
             band.target = buffer + size_t(first) * size_t(width);
             body(band);
+            tLayerRuns = nullptr;
         });
     }
 
@@ -718,6 +735,8 @@ public:
     uint32_t* run = nullptr;
 };
 
+thread_local layer_run_tapes* display_walk::tBandTapes = nullptr;
+
 bool EnsureRunBuffer(int pixels) {
     display_scratch::ensure();
     if (get_ppof_buf() != nullptr && get_ppof_pixel_cnt() >= pixels) return true;
@@ -889,9 +908,11 @@ uint64_t ViewKey(canvas* cv, const Rect& area, CanvasTransforms& view, bool high
 // size), kept for the window rectangle: a frame in which nothing changed is the kept one, and a
 // frame of a drag composes the split layer and those above it over the kept composite of what
 // lies below it. The pixels are those of the layers' own composition: every part is composed by
-// it. `stack` hashes what the composite reads of the sources; `still` says that no layer's opacity or method changed since the last frame.
+// it. `stack` hashes what the composite reads of the sources, `geometry` all of it but their
+// opacities and methods; `still` says that no layer's opacity or method changed since the last frame.
 bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const Rect& area, CanvasTransforms& view,
-                  bool keep_buffer, bool high_quality, const display_frame& frame, uint64_t stack, bool still) {
+                  bool keep_buffer, bool high_quality, const display_frame& frame, uint64_t stack, uint64_t geometry,
+                  bool still) {
     if (keep_buffer) return false; // over what the buffer holds: nothing kept serves it
     display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
     if (!walk.PictureRect()) return false;
@@ -924,10 +945,26 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
             part->below_signature = below;
         }
         std::memcpy(buffer, part->below.data(), words * sizeof(uint32_t));
+        // The layers' sampled runs do not depend on any opacity or method: recorded once, they
+        // serve every frame of the drag while the layers' pixels and places stay.
+        const uint64_t runs = signature(size_t(-1), geometry ^ levels.split) | 1;
+        const bool replay = part->runs_signature == runs;
+        if (!replay) part->runs = layer_run_tapes{};
+        for (layer_run_tape& t : part->runs.tapes) {
+            t.at = 0;
+            t.replay = true;
+            t.failed = false;
+        }
+        part->runs_signature = 0;
+        display_walk::tBandTapes = &part->runs;
         display_pyramid::compose_from = levels.split_layer;
         Rect r = area;
         cv->Image(buffer, r, view, true, cv, high_quality);
         display_pyramid::compose_from = nullptr;
+        display_walk::tBandTapes = nullptr;
+        bool failed = false;
+        for (const layer_run_tape& t : part->runs.tapes) failed = failed || t.failed || (replay && t.at != t.words.size());
+        if (!failed) part->runs_signature = runs;
     } else {
         Rect r = area;
         cv->Image(buffer, r, view, false, cv, high_quality);
@@ -983,7 +1020,7 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     levels->begin_frame(cv->width, cv->height, std::move(sources), stack);
     if (level > 0) {
         const bool shown = ImageReduced(cv, *levels, buffer, area, view, keep_buffer, high_quality, frame,
-                                        stack[display_pyramid::colour], !changed);
+                                        stack[display_pyramid::colour], stack[display_pyramid::heights], !changed);
         levels->end_frame();
         return shown;
     }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "picture/rasterize_tile.h"
+
 namespace Zantiq::Orvella::Picture {
 
 class picture;
@@ -109,6 +111,10 @@ public:
         // the heights `normals_signature` names.
         uint64_t normals_signature = 0;
         std::vector<uint32_t> normals;
+        // The sampled runs of the layers from the split up, recorded in the first frame of a
+        // drag and replayed in the next ones while `runs_signature` holds.
+        uint64_t runs_signature = 0;
+        layer_run_tapes runs;
     };
     // The part kept for `key`, its buffers `words` long (a new one when none is kept); the
     // parts used longest ago go beyond kViewBudgetBytes. Null when the memory can not be had.

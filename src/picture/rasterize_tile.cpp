@@ -759,6 +759,8 @@ int adjust_tb_params(int& zoom, int& stride) {
 
 // ---------------------------------------------------------------- rasterisers
 
+thread_local layer_run_tape* tLayerRuns = nullptr;
+
 display_frame take_display_frame() {
     display_frame frame;
     std::memcpy(frame.transfer.data(), gTransfer.tables, frame.transfer.size());
@@ -928,9 +930,16 @@ void RasterizeTile(const display_frame& frame, short mode,
         case kRasterLayer:
         case kRasterLayerTransfer: {
             // The composite reads the run and never writes it: a straight run is read from the
-            // tile itself.
+            // tile itself, a replayed one from the tape.
             uint32_t* run = runBuffer;
-            if (straight && mode == kRasterLayer && mask == nullptr) {
+            layer_run_tape* const tape = mode == kRasterLayer ? tLayerRuns : nullptr;
+            const bool replayed = tape && tape->replay && !tape->failed && tape->at < tape->words.size() &&
+                                  tape->words[tape->at] == uint32_t(count) &&
+                                  tape->words.size() - tape->at > size_t(count);
+            if (replayed) {
+                run = tape->words.data() + tape->at + 1;
+                tape->at += size_t(count) + 1;
+            } else if (straight && mode == kRasterLayer && mask == nullptr) {
                 run = straight;
             } else {
                 for (int i = 0; i < count; ++i, px += a, py += b) {
@@ -947,6 +956,14 @@ void RasterizeTile(const display_frame& frame, short mode,
                         }
                     }
                     runBuffer[i] = p;
+                }
+            }
+            if (tape && !replayed) {
+                if (tape->replay) {
+                    tape->failed = true;
+                } else {
+                    tape->words.push_back(uint32_t(count));
+                    tape->words.insert(tape->words.end(), run, run + count);
                 }
             }
             RIP::IRIP::SetCombineCoordinates(windowX, wy);

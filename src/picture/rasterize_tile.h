@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "picture/canvas_transforms.h"
 #include "platform/classic/mac_types.h"
@@ -48,6 +49,25 @@ struct display_frame {
     // display's kept composite, 240 >> level_shift pixels square): positions are sampled shifted
     // down by it, as on an area-averaged tile.
     int level_shift = 0;
+};
+
+// The sampled runs of a composition's layer spans (mode 3), in the order the walk meets them:
+// while set on a thread (tLayerRuns), RasterizeTile appends each run it samples to the tape, or,
+// once the tape is replayed, takes the runs from it instead of sampling again (a run whose length
+// differs from the one recorded marks the tape failed, and the run is sampled). A composition
+// replayed must walk the same spans over the same layer pixels: the caller sees to that.
+struct layer_run_tape {
+    std::vector<uint32_t> words; // for each run: its length, then its pixels
+    size_t at = 0;
+    bool replay = false;
+    bool failed = false;
+};
+extern thread_local layer_run_tape* tLayerRuns;
+// A tape for each band of rows a composition shares out among its threads, for the number of
+// bands it was recorded with.
+struct layer_run_tapes {
+    int bands = -1;
+    std::vector<layer_run_tape> tapes;
 };
 
 // The settings as they stand now: the preview tables refresh_transfer_tables

@@ -1369,7 +1369,8 @@ TEST_F(DisplayLevelsTest, TheLevelsGiveTheSamePixelsOnAnyNumberOfThreads) {
 }
 
 // The levels hold what the frames need: a zoomed-out frame of the whole picture keeps no
-// composite tile, only what its window showed (the frame, and below a dragged layer), a frame at
+// composite tile, only what its window showed (the frame, and for a drag the composite below the
+// dragged layer and that layer's sampled runs), a frame at
 // 100 % only the tiles it shows, and the budget holds between frames.
 TEST_F(DisplayLevelsTest, TheLevelsKeepOnlyWhatTheFramesShow) {
     MakeDocument(960, 1200); // 4 x 5 tiles
@@ -1383,7 +1384,10 @@ TEST_F(DisplayLevelsTest, TheLevelsKeepOnlyWhatTheFramesShow) {
     }
     ASSERT_NE(doc->display_levels(), nullptr);
     EXPECT_EQ(doc->display_levels()->bytes(), 0u);
-    EXPECT_EQ(doc->display_levels()->view_bytes(), 2 * window);
+    // The frame and the composite below the dragged layer, and that layer's sampled runs (their
+    // words grown by doubling).
+    EXPECT_GE(doc->display_levels()->view_bytes(), 3 * window);
+    EXPECT_LE(doc->display_levels()->view_bytes(), 4 * window);
     doc->keep_display_levels(false);
     (void)Frame(true, {65536, 0.0, -10, -10}, Rect{0, 0, 200, 200}, false, false); // inside one tile
     EXPECT_EQ(doc->display_levels()->bytes(), full);
@@ -1434,9 +1438,10 @@ TEST_F(DisplayLevelsTest, AChangeRemakesOnlyTheTilesUnderIt) {
 
 // While a layer's opacity or method is dragged, the tiles are made again over a kept composite
 // of what lies below that layer: every frame equals one from levels made afresh on one thread,
-// at 100 % and zoomed out, with the impasto pass, with the tiles made on one thread or on
-// several, also when the canvas, a layer below or a layer above is painted or a layer below is
-// hidden during the drag.
+// at 100 % and zoomed out (smooth too, where the layers' sampled runs are replayed), with the
+// impasto pass, with the tiles made on one thread or on several, also when the canvas, a layer
+// below or a layer above is painted, a layer above moves or a layer below is hidden during the
+// drag.
 TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLevelsCompose) {
     ASSERT_NO_FATAL_FAILURE(MakeLayered());
     sAreaAveraging.setValue(true, nullptr);
@@ -1461,6 +1466,15 @@ TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLe
         {"paint on the canvas", [&] { patch(doc->pixel_db, 120, 230, 0x0010E0F0u); }, true},
         {"paint above", [&] { patch(layers[3]->pixel_db, 20, 220, 0x00208040u); }, true},
         {"paint on the dragged layer", [&] { patch(dragged->pixel_db, 30, 120, 0x30406080u); }, true},
+        {"move a layer above",
+         [&] {
+             Picture::layer* above = layers[3];
+             above->h = int16_t(above->h + 3);
+             above->v = int16_t(above->v - 2);
+             above->bounds = Rect{int16_t(above->bounds.top - 2), int16_t(above->bounds.left + 3),
+                                  int16_t(above->bounds.bottom - 2), int16_t(above->bounds.right + 3)};
+         },
+         true},
         {"hide below", [&] { layers[1]->flags |= Picture::kCruiserHidden; }, false},
         {"show below", [&] { layers[1]->flags &= ~Picture::kCruiserHidden; }, false},
         {"after a hidden layer came back", [] {}, true},
@@ -1469,25 +1483,30 @@ TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLe
     };
     const Rect window{0, 0, 400, 420};
     const int threadsBefore = omp_get_max_threads();
+    const struct {
+        view_setup s;
+        bool hq;
+    } views[] = {{{65536, 0.0, -20, -10}, false}, {{16384, 0.0, 5, 3}, false}, {{16384, 0.0, 5, 3}, true},
+                 {{15000, 0.0, 5, 3}, true}};
     for (int threads : {1, 4})
-        for (const view_setup& s : {view_setup{65536, 0.0, -20, -10}, view_setup{16384, 0.0, 5, 3}}) {
-            SCOPED_TRACE(testing::Message() << s.zoom << " on " << threads << " threads");
+        for (const auto& [s, hq] : views) {
+            SCOPED_TRACE(testing::Message() << s.zoom << (hq ? " smooth" : "") << " on " << threads << " threads");
             omp_set_num_threads(threads);
             std::vector<uint32_t> previous;
-            for (int k = 0; k < 2; ++k) previous = Frame(true, s, window, false, true);
+            for (int k = 0; k < 2; ++k) previous = Frame(true, s, window, hq, true);
             int step = 0;
             for (const auto& c : steps) {
                 SCOPED_TRACE(c.name);
                 dragged->opacity = uint16_t(0x3000 + 0x1100 * ++step);
                 ASSERT_NO_FATAL_FAILURE(c.also());
-                const auto shown = Frame(true, s, window, false, true);
+                const auto shown = Frame(true, s, window, hq, true);
                 EXPECT_NE(shown, previous) << "the new opacity shows";
                 previous = shown;
                 ASSERT_NE(doc->display_levels(), nullptr);
                 EXPECT_EQ(doc->display_levels()->split != 0, c.split) << "the frame composes over a kept part";
                 auto kept = doc->exchange_display_levels(std::make_unique<Picture::display_pyramid>());
                 omp_set_num_threads(1);
-                const auto fresh = Frame(true, s, window, false, true);
+                const auto fresh = Frame(true, s, window, hq, true);
                 omp_set_num_threads(threads);
                 doc->exchange_display_levels(std::move(kept));
                 EXPECT_EQ(shown, fresh);
