@@ -190,8 +190,9 @@ display_pyramid::view_part* display_pyramid::view_rectangle(uint64_t key, size_t
         std::erase_if(views, [found](const auto& v) { return v.get() == found; });
         return nullptr;
     }
-    // Beyond the budget the parts used longest ago go (never the one asked for).
-    while (view_bytes() > kViewBudgetBytes && views.size() > 1) {
+    // Beyond the budget, or beyond kViewParts parts (small rectangles drawn once each), the parts
+    // used longest ago go (never the one asked for).
+    while (views.size() > 1 && (views.size() > kViewParts || view_bytes() > kViewBudgetBytes)) {
         auto oldest = views.end();
         for (auto it = views.begin(); it != views.end(); ++it)
             if (it->get() != found && (oldest == views.end() || (*it)->used < (*oldest)->used)) oldest = it;

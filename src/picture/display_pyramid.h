@@ -124,6 +124,9 @@ public:
     uint64_t area_signature(plane which, int top, int left, int bottom, int right, size_t count,
                             uint64_t seed) const;
     static constexpr size_t kViewBudgetBytes = size_t(160) << 20;
+    static constexpr size_t kViewParts = 64;
+    // The window rectangles kept.
+    size_t view_parts() const { return views.size(); }
     // Bytes held by the kept window rectangles.
     size_t view_bytes() const;
 

@@ -1388,6 +1388,12 @@ TEST_F(DisplayLevelsTest, TheLevelsKeepOnlyWhatTheFramesShow) {
     // words grown by doubling).
     EXPECT_GE(doc->display_levels()->view_bytes(), 3 * window);
     EXPECT_LE(doc->display_levels()->view_bytes(), 4 * window);
+    // Small rectangles drawn once each (as a stroke's dabs redraw them) keep no more parts than
+    // the bound.
+    for (int k = 0; k < 100; ++k)
+        (void)Frame(true, {8192, 0.0, 0, 0}, Rect{int16_t(k % 10), int16_t(k / 10), int16_t(k % 10 + 9), int16_t(k / 10 + 7)},
+                    false, false);
+    EXPECT_EQ(doc->display_levels()->view_parts(), Picture::display_pyramid::kViewParts);
     doc->keep_display_levels(false);
     (void)Frame(true, {65536, 0.0, -10, -10}, Rect{0, 0, 200, 200}, false, false); // inside one tile
     EXPECT_EQ(doc->display_levels()->bytes(), full);
