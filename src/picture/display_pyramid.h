@@ -1,6 +1,8 @@
-// The composite of a document's layers as its window shows it, and the halved levels of that
-// composite (1/2 down to 1/16), kept tile by tile for the colours and for the paint heights, so
-// that a frame samples one picture at the level nearest its zoom instead of every layer.
+// What a document's window keeps between frames: at 100 % the composite of its layers as the
+// window shows it, tile by tile, for the colours and for the paint heights, so that a frame
+// samples one picture instead of every layer; zoomed out, for each window rectangle, the frame,
+// the composite below a layer being dragged, that layer's and those above's sampled runs and the
+// impasto pass's normals.
 #pragma once
 
 #include <atomic>
