@@ -1025,7 +1025,6 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
         return shown;
     }
     frame.area_averaging = false;
-    frame.level_shift = level;
     display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
     walk.run = get_ppof_buf();
     const bool shown = width > 0 && height > 0 && walk.PictureRect();

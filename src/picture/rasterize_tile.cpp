@@ -165,46 +165,6 @@ void Reduce(const uint32_t* src, int srcStride, uint32_t* out, int outSide, int 
     });
 }
 
-// Bilinear weighting of four words in two steps of 8-bit weights, red with blue and alpha with
-// green in the lanes of one word each: across by fx, then down by fy, each step truncated. A
-// whole position (fx = fy = 0) gives p00 itself.
-inline uint32_t LerpLanes(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
-    const auto across = [fx](uint32_t l, uint32_t r) {
-        return (((l & 0x00FF00FFu) * (256 - fx) + (r & 0x00FF00FFu) * fx) >> 8 & 0x00FF00FFu) |
-               ((((l >> 8) & 0x00FF00FFu) * (256 - fx) + ((r >> 8) & 0x00FF00FFu) * fx) & 0xFF00FF00u);
-    };
-    const uint32_t top = across(p00, p01), bottom = across(p10, p11);
-    return (((top & 0x00FF00FFu) * (256 - fy) + (bottom & 0x00FF00FFu) * fy) >> 8 & 0x00FF00FFu) |
-           ((((top >> 8) & 0x00FF00FFu) * (256 - fy) + ((bottom >> 8) & 0x00FF00FFu) * fy) & 0xFF00FF00u);
-}
-
-// A smooth row of a level of the display's kept composite (an upright walk: one source row and
-// the next), each pixel at its position shifted down by the level.
-void LevelRowSmooth(const block_source& source, int px, int py, int a, int shift, uint32_t* span, int count) {
-    const int qy = py >> shift, row = qy >> 16;
-    const uint32_t fy = uint32_t(qy >> 8) & 255;
-    const int stride = source.stride;
-    const uint32_t* line = source.tile + size_t(row) * stride;
-    const uint32_t* next = row + 1 < source.rows ? line + stride : source.below ? source.below : line;
-    const uint32_t* right = source.right ? source.right + size_t(row) * stride : nullptr;
-    const uint32_t* nextRight = row + 1 < source.rows ? (right ? right + stride : nullptr)
-                                : source.belowRight ? source.belowRight
-                                                    : nullptr;
-    for (int i = 0; i < count; ++i, px += a) {
-        const int qx = px >> shift, col = qx >> 16;
-        const uint32_t fx = uint32_t(qx >> 8) & 255;
-        uint32_t p01, p11;
-        if (col + 1 < stride) {
-            p01 = line[col + 1];
-            p11 = next[col + 1];
-        } else {
-            p01 = right ? right[0] : line[col];
-            p11 = nextRight ? nextRight[0] : next[col];
-        }
-        span[i] = LerpLanes(line[col], p01, next[col], p11, fx, fy);
-    }
-}
-
 int InverseZoom(int zoom) {
     if (zoom <= 0) return 0;
     return trunc_to_int32(65536.0 / double(zoom) * 65536.0);
@@ -826,8 +786,6 @@ void RasterizeTile(const display_frame& frame, short mode,
         }
         shift = adjust_tb_params(zoom, stride);
         rows = stride;
-    } else if (frame.level_shift > 0 && (mode == kRasterPicture || mode == kRasterPictureTransfer)) {
-        shift = frame.level_shift;
     }
     // The source's extent: no sample index may reach beyond it.
     const uint32_t limit = uint32_t(rows) * uint32_t(stride);
@@ -910,10 +868,6 @@ void RasterizeTile(const display_frame& frame, short mode,
         case kRasterPictureTransfer:
             if (straight && mode == kRasterPicture) {
                 std::memcpy(span, straight, size_t(count) * sizeof(uint32_t));
-                break;
-            }
-            if (frame.level_shift > 0 && bilinearSampling && b == 0 && mode == kRasterPicture) {
-                LevelRowSmooth(source, px, py, a, shift, span, count);
                 break;
             }
             for (int i = 0; i < count; ++i, px += a, py += b) {

@@ -45,10 +45,6 @@ struct display_frame {
     int16_t cached_reduction = 16;
     bool use_sse = false;        // the SIMD bilinear samplers
     bool area_averaging = false; // tiles reduced at 50 % and below (not while auto-painting runs)
-    // The picture and layer modes' tiles are already reduced by 2^level_shift (a level of the
-    // display's kept composite, 240 >> level_shift pixels square): positions are sampled shifted
-    // down by it, as on an area-averaged tile.
-    int level_shift = 0;
 };
 
 // The sampled runs of a composition's layer spans (mode 3), in the order the walk meets them:
