@@ -172,9 +172,12 @@ public:
         const int bands = banded ? rows / kBandRows : 1;
         layer_run_tapes* const tapes = tBandTapes;
         if (tapes && tapes->bands != bands) {
+            const size_t limit = tapes->limit;
             *tapes = layer_run_tapes{};
             tapes->bands = bands;
+            tapes->limit = limit;
             tapes->tapes.resize(size_t(bands));
+            for (layer_run_tape& t : tapes->tapes) t.limit = limit / size_t(bands);
         }
         if (!banded) {
             tLayerRuns = tapes ? &tapes->tapes[0] : nullptr;
@@ -949,7 +952,11 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
         // serve every frame of the drag while the layers' pixels and places stay.
         const uint64_t runs = signature(size_t(-1), geometry ^ levels.split) | 1;
         const bool replay = part->runs_signature == runs;
-        if (!replay) part->runs = layer_run_tapes{};
+        if (!replay) {
+            part->runs = layer_run_tapes{};
+            // At most half the kept memory's budget.
+            part->runs.limit = display_pyramid::kViewBudgetBytes / 2 / sizeof(uint32_t);
+        }
         for (layer_run_tape& t : part->runs.tapes) {
             t.at = 0;
             t.replay = true;

@@ -913,7 +913,7 @@ void RasterizeTile(const display_frame& frame, short mode,
                 }
             }
             if (tape && !replayed) {
-                if (tape->replay) {
+                if (tape->replay || tape->words.size() + size_t(count) + 1 > tape->limit) {
                     tape->failed = true;
                 } else {
                     tape->words.push_back(uint32_t(count));

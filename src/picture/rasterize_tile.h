@@ -55,6 +55,7 @@ struct display_frame {
 struct layer_run_tape {
     std::vector<uint32_t> words; // for each run: its length, then its pixels
     size_t at = 0;
+    size_t limit = size_t(-1); // words recorded at most: beyond, the tape fails
     bool replay = false;
     bool failed = false;
 };
@@ -63,6 +64,7 @@ extern thread_local layer_run_tape* tLayerRuns;
 // bands it was recorded with.
 struct layer_run_tapes {
     int bands = -1;
+    size_t limit = size_t(-1); // words over all the tapes
     std::vector<layer_run_tape> tapes;
 };
 
