@@ -458,11 +458,32 @@ public:
         return true;
     }
 
+    // Whether picture rows [top, bottom) may show in the rows the walk writes: false only for rows
+    // an upright view puts wholly above or below a band of the window (with a pixel to spare),
+    // so that a band passes over the tiles of the others without mapping each of them.
+    bool RowsMayShow(int top, int bottom) {
+        if (targetRect.top == window.top && targetRect.bottom == window.bottom) return true;
+        if (bandRows[0] > bandRows[1]) {
+            int a, b, c, d;
+            view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
+            bandRows[0] = std::numeric_limits<int>::min();
+            bandRows[1] = std::numeric_limits<int>::max();
+            if (b == 0 && c == 0 && a > 0 && d > 0) {
+                Rect band{int16_t(targetRect.top - 2), window.left, int16_t(targetRect.bottom + 2), window.right}, rows;
+                view.window_rect_to_picture_rect(&band, &rows);
+                bandRows[0] = rows.top - 2;
+                bandRows[1] = rows.bottom + 2;
+            }
+        }
+        return bottom > bandRows[0] && top < bandRows[1];
+    }
+
     // Calls draw(row, column, tileRect, vis, dst, origin) for every canvas tile
     // under the picture that shows in the window.
     template <class Draw> void forEachShownTile(Draw&& draw) {
         const tile_range range = TilesCovering(picRect);
-        for (int row = range.top; row < range.bottom; ++row)
+        for (int row = range.top; row < range.bottom; ++row) {
+            if (!RowsMayShow(row * RIP::kTileSize, (row + 1) * RIP::kTileSize)) continue;
             for (int column = range.left; column < range.right; ++column) {
                 const Rect tileRect = TileRect(row, column);
                 const Rect vis = CanvasTilePart(tileRect, picRect);
@@ -472,6 +493,7 @@ public:
                 if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin)) continue;
                 draw(row, column, tileRect, vis, dst, origin);
             }
+        }
     }
 
     // The picture's own tiles.
@@ -576,6 +598,7 @@ public:
         const tile_range range = TilesCovering(layerRect);
         for (int row = range.top; row < range.bottom; ++row)
             for (int column = range.left; column < range.right; ++column) {
+                if (!RowsMayShow(v + row * RIP::kTileSize, v + (row + 1) * RIP::kTileSize)) break;
                 Rect vis;
                 if (!LayerTilePart(l, layerRect, row, column, h, v, vis)) continue;
                 const Rect tileRect = TileRect(row, column);
@@ -736,6 +759,7 @@ public:
     Rect targetRect;
     Rect picRect{0, 0, 0, 0};
     uint32_t* run = nullptr;
+    int bandRows[2] = {1, 0}; // picture rows a band may show, once RowsMayShow worked them out
 };
 
 thread_local layer_run_tapes* display_walk::tBandTapes = nullptr;
