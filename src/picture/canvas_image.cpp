@@ -159,15 +159,34 @@ public:
     // window, so every pixel comes out as from one walk, whatever the number of threads.
     // The team is no larger than the per-thread state made for it (composite slots, run
     // buffers, scratch), which follows the thread count when the display first ran.
+    // While tBandTapes is set on the calling thread, each band records or replays its layer runs
+    // on its own tape (see layer_run_tape); tapes made for another number of bands start anew.
+    static thread_local layer_run_tapes* tBandTapes;
     template <class Body> void ForBands(bool threads, Body&& body) {
         const int rows = window.bottom - window.top, width = window.right - window.left;
         const int team = std::min({omp_get_max_threads(), RIP::RIPFloatCombine::FloatCombineSlotCount(),
                                    display_scratch::max_buffers(),
                                    display_scratch::buffer_guard_count(),
                                    display_scratch::max_tiles() / 4});
-        if (!threads || rows < 2 * kBandRows || team < 2 || omp_in_parallel()) return body(*this);
-        const int bands = rows / kBandRows;
+        const bool banded = threads && rows >= 2 * kBandRows && team >= 2 && !omp_in_parallel();
+        const int bands = banded ? rows / kBandRows : 1;
+        layer_run_tapes* const tapes = tBandTapes;
+        if (tapes && tapes->bands != bands) {
+            const size_t limit = tapes->limit;
+            *tapes = layer_run_tapes{};
+            tapes->bands = bands;
+            tapes->limit = limit;
+            tapes->tapes.resize(size_t(bands));
+            for (layer_run_tape& t : tapes->tapes) t.limit = limit / size_t(bands);
+        }
+        if (!banded) {
+            tLayerRuns = tapes ? &tapes->tapes[0] : nullptr;
+            body(*this);
+            tLayerRuns = nullptr;
+            return;
+        }
         ShareOut(bands, team, [&](int k) {
+            tLayerRuns = tapes ? &tapes->tapes[size_t(k)] : nullptr;
             const int first = rows * k / bands, last = rows * (k + 1) / bands;
             display_walk band(*this);
             band.thread = omp_get_thread_num();
@@ -176,6 +195,7 @@ public:
                                    int16_t(window.top + last), window.right};
             band.target = buffer + size_t(first) * size_t(width);
             body(band);
+            tLayerRuns = nullptr;
         });
     }
 
@@ -438,11 +458,32 @@ public:
         return true;
     }
 
+    // Whether picture rows [top, bottom) may show in the rows the walk writes: false only for rows
+    // an upright view puts wholly above or below a band of the window (with a pixel to spare),
+    // so that a band passes over the tiles of the others without mapping each of them.
+    bool RowsMayShow(int top, int bottom) {
+        if (targetRect.top == window.top && targetRect.bottom == window.bottom) return true;
+        if (bandRows[0] > bandRows[1]) {
+            int a, b, c, d;
+            view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
+            bandRows[0] = std::numeric_limits<int>::min();
+            bandRows[1] = std::numeric_limits<int>::max();
+            if (b == 0 && c == 0 && a > 0 && d > 0) {
+                Rect band{int16_t(targetRect.top - 2), window.left, int16_t(targetRect.bottom + 2), window.right}, rows;
+                view.window_rect_to_picture_rect(&band, &rows);
+                bandRows[0] = rows.top - 2;
+                bandRows[1] = rows.bottom + 2;
+            }
+        }
+        return bottom > bandRows[0] && top < bandRows[1];
+    }
+
     // Calls draw(row, column, tileRect, vis, dst, origin) for every canvas tile
     // under the picture that shows in the window.
     template <class Draw> void forEachShownTile(Draw&& draw) {
         const tile_range range = TilesCovering(picRect);
-        for (int row = range.top; row < range.bottom; ++row)
+        for (int row = range.top; row < range.bottom; ++row) {
+            if (!RowsMayShow(row * RIP::kTileSize, (row + 1) * RIP::kTileSize)) continue;
             for (int column = range.left; column < range.right; ++column) {
                 const Rect tileRect = TileRect(row, column);
                 const Rect vis = CanvasTilePart(tileRect, picRect);
@@ -452,6 +493,7 @@ public:
                 if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin)) continue;
                 draw(row, column, tileRect, vis, dst, origin);
             }
+        }
     }
 
     // The picture's own tiles.
@@ -556,6 +598,7 @@ public:
         const tile_range range = TilesCovering(layerRect);
         for (int row = range.top; row < range.bottom; ++row)
             for (int column = range.left; column < range.right; ++column) {
+                if (!RowsMayShow(v + row * RIP::kTileSize, v + (row + 1) * RIP::kTileSize)) break;
                 Rect vis;
                 if (!LayerTilePart(l, layerRect, row, column, h, v, vis)) continue;
                 const Rect tileRect = TileRect(row, column);
@@ -716,7 +759,10 @@ public:
     Rect targetRect;
     Rect picRect{0, 0, 0, 0};
     uint32_t* run = nullptr;
+    int bandRows[2] = {1, 0}; // picture rows a band may show, once RowsMayShow worked them out
 };
+
+thread_local layer_run_tapes* display_walk::tBandTapes = nullptr;
 
 bool EnsureRunBuffer(int pixels) {
     display_scratch::ensure();
@@ -862,6 +908,107 @@ bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane w
     return ok.load();
 }
 
+// What names a window rectangle's kept parts: the view, the rectangle and the settings the
+// composition reads.
+uint64_t ViewKey(canvas* cv, const Rect& area, CanvasTransforms& view, bool high_quality, const display_frame& frame) {
+    uint64_t key = 0x84222325CBF29CE4ull;
+    const auto mix = [&key](uint64_t v) {
+        key = (key ^ v) * 0x100000001B3ull;
+        key ^= key >> 29;
+    };
+    int terms[8];
+    view.window_to_picture.Fetch(&terms[0], &terms[1], &terms[2], &terms[3], &terms[4], &terms[5], &terms[6], &terms[7]);
+    for (int t : terms) mix(uint32_t(t));
+    int start[2];
+    WalkPosition(view, Point{area.top, area.left}, start);
+    mix(uint32_t(start[0]));
+    mix(uint32_t(start[1]));
+    mix(uint64_t(uint16_t(area.top)) << 48 | uint64_t(uint16_t(area.left)) << 32 |
+        uint64_t(uint16_t(area.bottom)) << 16 | uint16_t(area.right));
+    mix(uint64_t(uint32_t(cv->zoom)) << 8 | uint64_t(high_quality) << 1 | uint64_t(frame.use_sse));
+    mix(uint64_t(uint16_t(frame.cached_reduction)));
+    mix(uint32_t(Registered<IDocumentWindows>::get().window_background_color()));
+    return key;
+}
+
+// A zoomed-out frame of the canvas (the layers composed from their reduced tiles at the window's
+// size), kept for the window rectangle: a frame in which nothing changed is the kept one, and a
+// frame of a drag composes the split layer and those above it over the kept composite of what
+// lies below it. The pixels are those of the layers' own composition: every part is composed by
+// it. `stack` hashes what the composite reads of the sources, `geometry` all of it but their
+// opacities and methods; `still` says that no layer's opacity or method changed since the last frame.
+bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const Rect& area, CanvasTransforms& view,
+                  bool keep_buffer, bool high_quality, const display_frame& frame, uint64_t stack, uint64_t geometry,
+                  bool still) {
+    if (keep_buffer) return false; // over what the buffer holds: nothing kept serves it
+    display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
+    if (!walk.PictureRect()) return false;
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    const size_t words = size_t(width) * size_t(height);
+    display_pyramid::view_part* part = levels.view_rectangle(ViewKey(cv, area, view, high_quality, frame), words);
+    if (part == nullptr) return false;
+    // Sampling reads up to a reduced tile beyond the rectangle: its neighbour tiles count.
+    constexpr int kReach = 17;
+    const Rect& p = walk.picRect;
+    const auto signature = [&](size_t count, uint64_t seed) {
+        return levels.area_signature(display_pyramid::colour, p.top - kReach, p.left - kReach, p.bottom + kReach,
+                                     p.right + kReach, count, seed);
+    };
+    const uint64_t whole = signature(size_t(-1), stack) | 1;
+    if (part->frame_signature == whole) {
+        std::memcpy(buffer, part->frame.data(), words * sizeof(uint32_t));
+        return true;
+    }
+    part->frame_signature = 0;
+    levels.composing = true;
+    if (levels.split != 0) {
+        const uint64_t below = signature(levels.split, levels.split_stack ^ levels.split) | 1;
+        if (part->below_signature != below) {
+            part->below_signature = 0;
+            display_pyramid::compose_to = levels.split_layer;
+            Rect r = area;
+            cv->Image(part->below.data(), r, view, false, cv, high_quality);
+            display_pyramid::compose_to = nullptr;
+            part->below_signature = below;
+        }
+        std::memcpy(buffer, part->below.data(), words * sizeof(uint32_t));
+        // The layers' sampled runs do not depend on any opacity or method: recorded once, they
+        // serve every frame of the drag while the layers' pixels and places stay.
+        const uint64_t runs = signature(size_t(-1), geometry ^ levels.split) | 1;
+        const bool replay = part->runs_signature == runs;
+        if (!replay) {
+            part->runs = layer_run_tapes{};
+            // At most half the kept memory's budget.
+            part->runs.limit = display_pyramid::kViewBudgetBytes / 2 / sizeof(uint32_t);
+        }
+        for (layer_run_tape& t : part->runs.tapes) {
+            t.at = 0;
+            t.replay = true;
+            t.failed = false;
+        }
+        part->runs_signature = 0;
+        display_walk::tBandTapes = &part->runs;
+        display_pyramid::compose_from = levels.split_layer;
+        Rect r = area;
+        cv->Image(buffer, r, view, true, cv, high_quality);
+        display_pyramid::compose_from = nullptr;
+        display_walk::tBandTapes = nullptr;
+        bool failed = false;
+        for (const layer_run_tape& t : part->runs.tapes) failed = failed || t.failed || (replay && t.at != t.words.size());
+        if (!failed) part->runs_signature = runs;
+    } else {
+        Rect r = area;
+        cv->Image(buffer, r, view, false, cv, high_quality);
+    }
+    levels.composing = false;
+    // While a drag goes on every frame differs: the frame is kept once nothing changes.
+    if (still) {
+        std::memcpy(part->frame.data(), buffer, words * sizeof(uint32_t));
+        part->frame_signature = whole;
+    }
+    return true;
+}
+
 // The canvas's own frame of the window from its kept levels; false when they do not hold it
 // (the caller composes the layers instead).
 bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTransforms& view, bool keep_buffer,
@@ -884,16 +1031,14 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
         view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
         if (a == 65536) high_quality = false; // as the layers' own composition at 100 %
     }
-    frame.area_averaging = false;
-    frame.level_shift = level;
-    display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
-    walk.run = get_ppof_buf();
     // The layer whose opacity or method changed since the last frame becomes the split; it
     // stays so while nothing else changes.
-    if (attributes.size() == levels->split_attributes.size()) {
+    bool changed = attributes.size() != levels->split_attributes.size();
+    if (!changed) {
         for (size_t k = 1; k < attributes.size(); ++k)
             if (attributes[k] != levels->split_attributes[k]) {
                 levels->split = k;
+                changed = true;
                 break;
             }
     } else {
@@ -904,6 +1049,15 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     levels->split_stack = levels->split ? below[levels->split] : 0;
     levels->split_layer = levels->split ? sources[levels->split].p : nullptr;
     levels->begin_frame(cv->width, cv->height, std::move(sources), stack);
+    if (level > 0) {
+        const bool shown = ImageReduced(cv, *levels, buffer, area, view, keep_buffer, high_quality, frame,
+                                        stack[display_pyramid::colour], stack[display_pyramid::heights], !changed);
+        levels->end_frame();
+        return shown;
+    }
+    frame.area_averaging = false;
+    display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
+    walk.run = get_ppof_buf();
     const bool shown = width > 0 && height > 0 && walk.PictureRect();
     if (shown) {
         levels->composing = true;
@@ -1060,6 +1214,17 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
             --bounds.top;
             --bounds.left;
         }
+        // Reduced, a layer's window pixel shows the means of whole blocks of its own grid and
+        // smooths toward the next block: its bounds take in every block that holds or neighbours
+        // its paint, so that what shows does not depend on how tightly they were last measured.
+        if (const int f = frame.area_averaging && IsPixelLayer(item) ? area_averaging_step(walk.zoom) : 0) {
+            const int h = item->h + delta.h, v = item->v + delta.v;
+            const auto down = [f](int at) { return at - ((at % f) + f) % f; };
+            bounds = Rect{int16_t(std::max(-32767, down(bounds.top - v - f) + v)),
+                          int16_t(std::max(-32767, down(bounds.left - h - f) + h)),
+                          int16_t(std::min(32767, down(bounds.bottom - v + 2 * f - 1) + v)),
+                          int16_t(std::min(32767, down(bounds.right - h + 2 * f - 1) + h))};
+        }
         if (RectIsEmpty(Intersect(bounds, walk.picRect))) continue;
 
         // 10. By kind.
@@ -1184,6 +1349,85 @@ bool ShadeFromBand(canvas* c, uint32_t* buffer, const Rect& window,
     return true;
 }
 
+// The impasto pass of a zoomed-out frame, as the plain pass shades it from the full-size heights
+// under the picture rectangle, keeping for the window rectangle the normal each pixel is shaded
+// by: the heights are composed (in bands of rows, so that the memory stays small) and turned
+// into normals only when they changed or the view moved; each frame then only shades its colours
+// by them. -1 when nothing can be kept (the caller makes the plain pass); else whether it shaded.
+int ImpastoReduced(canvas* c, display_pyramid& levels, uint32_t* buffer, const Rect& window, CanvasTransforms& view,
+                   const Rect& picRect, bool high_quality, uint64_t stack) {
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    if (width <= 0 || height <= 0) return 1;
+    const display_frame frame = take_display_frame();
+    display_pyramid::view_part* part =
+        levels.view_rectangle(ViewKey(c, window, view, high_quality, frame), size_t(width) * size_t(height));
+    if (part == nullptr) return -1;
+    const CEmap* lighting = Registered<ICanvasDisplay>::get().impasto_lighting(c);
+    const float depthScale = (lighting ? *lighting : default_emap()).depth_scale();
+    uint32_t scaleBits;
+    std::memcpy(&scaleBits, &depthScale, sizeof scaleBits);
+    constexpr int kReach = 2;
+    const uint64_t signature =
+        levels.area_signature(display_pyramid::heights, picRect.top - kReach, picRect.left - kReach,
+                              picRect.bottom + kReach, picRect.right + kReach, size_t(-1), stack ^ scaleBits) | 1;
+    if (part->normals_signature != signature || part->normals.size() != size_t(width) * size_t(height)) {
+        part->normals_signature = 0;
+        try {
+            part->normals.assign(size_t(width) * size_t(height), kNoNormal);
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+        const int bandWidth = picRect.right - picRect.left, bandHeight = picRect.bottom - picRect.top;
+        int a, b, cx, dy;
+        view.window_to_picture.Fetch(&a, &b, &cx, &dy, nullptr, nullptr, nullptr, nullptr);
+        (void)a;
+        (void)b;
+        int start[2];
+        WalkPosition(view, Point{window.top, window.left}, start);
+        // Bands of about 4 M heights, each with the row above and the one below the rows its
+        // window rows sample, as the pass reads them.
+        const int rowsPerBand = std::max(4, (1 << 22) / std::max(1, bandWidth));
+        std::vector<uint32_t> heights;
+        CanvasTransforms bandView;
+        const int savedZoom = c->zoom;
+        int windowRow = 0;
+        for (int first = 0; first < bandHeight && windowRow < height; first += rowsPerBand) {
+            const int last = std::min(bandHeight, first + rowsPerBand); // rows sampled: [first, last)
+            const int top = std::max(0, first - 1), bottom = std::min(bandHeight, last + 1);
+            // The window rows that sample these rows (upright views step down the rows).
+            const int rowFrom = windowRow;
+            while (windowRow < height &&
+                   ((int64_t(start[1]) + int64_t(windowRow) * dy) >> 16) - picRect.top < last)
+                ++windowRow;
+            if (windowRow == rowFrom) continue;
+            try {
+                heights.resize(size_t(bandWidth) * size_t(bottom - top));
+            } catch (const std::bad_alloc&) {
+                c->zoom = savedZoom;
+                return -1;
+            }
+            int anchor[2] = {picRect.left * 65536, (picRect.top + top) * 65536};
+            int origin[2] = {0, 0};
+            int identity[4] = {65536, 0, 0, 65536};
+            bandView.Init(anchor, origin, 65536, identity);
+            Rect bandRect{0, 0, int16_t(bottom - top), int16_t(bandWidth)};
+            c->zoom = 65536;
+            c->ImageDepth(heights.data(), bandRect, bandView, false, c, false);
+            c->zoom = savedZoom;
+            const Rect rows{int16_t(window.top + rowFrom), window.left, int16_t(window.top + windowRow), window.right};
+            const Rect source{int16_t(picRect.top + top), picRect.left, int16_t(picRect.top + bottom), picRect.right};
+            const Rect visible{0, 0, int16_t(bottom - top), int16_t(bandWidth)};
+            const int origin2[2] = {start[0] + rowFrom * cx, start[1] + rowFrom * dy};
+            RasterizeTile(frame, kRasterImpasto, view.window_to_picture, rows, origin2, heights.data(), nullptr,
+                          nullptr, nullptr, source, bandWidth, visible, buffer, window, part->normals.data(), lighting,
+                          nullptr, nullptr, nullptr, nullptr, c->zoom > 0 ? c->zoom : 65536, high_quality);
+        }
+        part->normals_signature = signature;
+    }
+    ShadeFromNormals(lighting, buffer, part->normals.data(), size_t(width) * size_t(height));
+    return 1;
+}
+
 // The impasto pass from the kept levels of the heights: the band is copied from the level the
 // frame shows (at 100 % the heights ImageDepth gives) and shaded there, the view's map scaled to
 // the level. -1 when the levels do not hold the frame; else whether it was shaded.
@@ -1198,6 +1442,12 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
     uint64_t stack[2] = {0, 0};
     if (!LevelSources(c, sources, stack)) return -1;
     levels->begin_frame(c->width, c->height, std::move(sources), stack);
+    if (level > 0) {
+        const int shaded = ImpastoReduced(c, *levels, buffer, window, view, picRect, high_quality,
+                                          stack[display_pyramid::heights]);
+        levels->end_frame();
+        return shaded;
+    }
     levels->composing = true;
     const bool ok = PrepareLevels(c, *levels, display_pyramid::heights, picRect, level, false);
     levels->composing = false;

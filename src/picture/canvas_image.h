@@ -33,9 +33,10 @@ int display_team_size(int wanted);
 
 // Shades the composed window buffer from the heights of `pic` under the
 // canvas's lighting record: builds the height band of the picture rectangle
-// under the window (one pixel wider on every side) with ImageDepth, or from
-// the canvas's kept display levels at the level the frame shows, and runs
-// the impasto rasteriser over it. False when the band cannot be made.
+// under the window (one pixel wider on every side) with ImageDepth, or at
+// 100 % from the canvas's kept heights, and runs the impasto rasteriser over
+// it; zoomed out, the canvas keeps each window pixel's normal between frames.
+// False when the band cannot be made.
 bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTransforms& view,
                           picture* pic, bool high_quality);
 

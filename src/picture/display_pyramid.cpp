@@ -144,6 +144,64 @@ const uint32_t* display_pyramid::below_split(int column, int row, const std::fun
     return t->below.get();
 }
 
+uint64_t display_pyramid::area_signature(plane which, int top, int left, int bottom, int right, size_t count,
+                                         uint64_t seed) const {
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    bottom = std::min(bottom, height);
+    right = std::min(right, width);
+    uint64_t h = Mix(seed, uint64_t(count));
+    if (bottom <= top || right <= left) return h;
+    for (int row = top / RIP::kTileSize; row <= (bottom - 1) / RIP::kTileSize; ++row)
+        for (int column = left / RIP::kTileSize; column <= (right - 1) / RIP::kTileSize; ++column)
+            h = Mix(h, Signature(which, column, row, count, seed));
+    return h;
+}
+
+size_t display_pyramid::view_bytes() const {
+    size_t bytes = 0;
+    for (const auto& v : views) {
+        bytes += (v->frame.capacity() + v->below.capacity() + v->normals.capacity()) * sizeof(uint32_t);
+        for (const layer_run_tape& t : v->runs.tapes) bytes += t.words.capacity() * sizeof(uint32_t);
+    }
+    return bytes;
+}
+
+display_pyramid::view_part* display_pyramid::view_rectangle(uint64_t key, size_t words) {
+    ++view_uses;
+    view_part* found = nullptr;
+    for (auto& v : views)
+        if (v->key == key) found = v.get();
+    if (found == nullptr) {
+        views.push_back(std::make_unique<view_part>());
+        found = views.back().get();
+        found->key = key;
+    }
+    found->used = view_uses;
+    try {
+        if (found->frame.size() != words) {
+            found->frame.assign(words, 0);
+            found->below.assign(words, 0);
+            found->normals.clear();
+            found->runs = layer_run_tapes{};
+            found->frame_signature = found->below_signature = found->normals_signature = found->runs_signature = 0;
+        }
+    } catch (const std::bad_alloc&) {
+        std::erase_if(views, [found](const auto& v) { return v.get() == found; });
+        return nullptr;
+    }
+    // Beyond the budget, or beyond kViewParts parts (small rectangles drawn once each), the parts
+    // used longest ago go (never the one asked for).
+    while (views.size() > 1 && (views.size() > kViewParts || view_bytes() > kViewBudgetBytes)) {
+        auto oldest = views.end();
+        for (auto it = views.begin(); it != views.end(); ++it)
+            if (it->get() != found && (oldest == views.end() || (*it)->used < (*oldest)->used)) oldest = it;
+        if (oldest == views.end()) break;
+        views.erase(oldest);
+    }
+    return found;
+}
+
 void display_pyramid::Drop(tile& t, int level) {
     if (t.level[level]) held -= Words(level) * sizeof(uint32_t);
     t.level[level].reset();
@@ -232,6 +290,7 @@ void display_pyramid::clear() {
             DropBelow(t);
         }
     for (auto& plane : tiles) plane.clear();
+    views.clear();
     split = 0;
     split_attributes.clear();
     width = height = across = down = 0;

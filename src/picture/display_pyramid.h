@@ -1,6 +1,8 @@
-// The composite of a document's layers as its window shows it, and the halved levels of that
-// composite (1/2 down to 1/16), kept tile by tile for the colours and for the paint heights, so
-// that a frame samples one picture at the level nearest its zoom instead of every layer.
+// What a document's window keeps between frames: at 100 % the composite of its layers as the
+// window shows it, tile by tile, for the colours and for the paint heights, so that a frame
+// samples one picture instead of every layer; zoomed out, for each window rectangle, the frame,
+// the composite below a layer being dragged, that layer's and those above's sampled runs and the
+// impasto pass's normals.
 #pragma once
 
 #include <atomic>
@@ -9,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "picture/rasterize_tile.h"
 
 namespace Zantiq::Orvella::Picture {
 
@@ -94,6 +98,40 @@ public:
     // The memory kept at most between frames (the tiles of one frame are always kept).
     static constexpr size_t kBudgetBytes = size_t(384) << 20;
 
+    // Zoomed out, a frame is composed from the layers' reduced tiles at the window's own size,
+    // and each window rectangle a view draws keeps what it showed: the whole frame (for a frame
+    // in which nothing changed), the composite of what lies below the split (for the next
+    // frame of a drag) and the impasto pass's normals. `key` names the view and the rectangle; the signatures say what each
+    // part was composed from.
+    struct view_part {
+        uint64_t key = 0;
+        uint64_t used = 0;
+        uint64_t frame_signature = 0; // 0: not kept
+        uint64_t below_signature = 0;
+        std::vector<uint32_t> frame, below;
+        // The impasto pass's normal for each pixel (kNoNormal where none is shaded), made from
+        // the heights `normals_signature` names.
+        uint64_t normals_signature = 0;
+        std::vector<uint32_t> normals;
+        // The sampled runs of the layers from the split up, recorded in the first frame of a
+        // drag and replayed in the next ones while `runs_signature` holds.
+        uint64_t runs_signature = 0;
+        layer_run_tapes runs;
+    };
+    // The part kept for `key`, its buffers `words` long (a new one when none is kept); the
+    // parts used longest ago go beyond kViewBudgetBytes. Null when the memory can not be had.
+    view_part* view_rectangle(uint64_t key, size_t words);
+    // The signature of the first `count` sources (started from `seed`) over the canvas tiles
+    // meeting `top`, `left`, `bottom`, `right`, for the plane.
+    uint64_t area_signature(plane which, int top, int left, int bottom, int right, size_t count,
+                            uint64_t seed) const;
+    static constexpr size_t kViewBudgetBytes = size_t(160) << 20;
+    static constexpr size_t kViewParts = 64;
+    // The window rectangles kept.
+    size_t view_parts() const { return views.size(); }
+    // Bytes held by the kept window rectangles.
+    size_t view_bytes() const;
+
 private:
     struct tile {
         uint64_t signature = 0;
@@ -117,6 +155,8 @@ private:
     std::atomic<size_t> held{0};
     std::atomic<size_t> made_count[2] = {0, 0};
     std::vector<tile> tiles[2];
+    std::vector<std::unique_ptr<view_part>> views;
+    uint64_t view_uses = 0;
 };
 
 } // namespace Zantiq::Orvella::Picture

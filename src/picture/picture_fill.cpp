@@ -163,11 +163,15 @@ void convert_to_global(canvas* c, Point* point) {
     Registered<IDocumentWindows>::get().LocalToGlobal(c->window, point);
 }
 
-void adjust_rect_for_areaav(Rect& r, int zoom) {
+int area_averaging_step(int zoom) {
     static constexpr int kZoomVals[17] = {0, 0, 2, 2, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 16};
-    if (!sAreaAveraging.getValue() || zoom <= 0) return;
+    if (!sAreaAveraging.getValue() || zoom <= 0) return 0;
     const int n = std::min(trunc_to_int32(65536.0 / double(zoom) * 65536.0) >> 16, 16);
-    const int step = kZoomVals[std::max(n, 0)];
+    return kZoomVals[std::max(n, 0)];
+}
+
+void adjust_rect_for_areaav(Rect& r, int zoom) {
+    const int step = area_averaging_step(zoom);
     if (step == 0) return;
     r.left = int16_t(r.left - r.left % step);
     r.top = int16_t(r.top - r.top % step);

@@ -23,6 +23,8 @@ void inval_picture_rect(canvas* c, Rect* r);
 void convert_to_global(canvas* c, Point* point);
 // Widens a picture rectangle to the block grid of the area-averaged display.
 void adjust_rect_for_areaav(Rect& r, int zoom);
+// The block side of the area-averaged display at the zoom (16.16); 0 where it does not reduce.
+int area_averaging_step(int zoom);
 
 void create_ghost_info(canvas* c);
 void destroy_ghost_info(canvas* c);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -162,46 +163,6 @@ void Reduce(const uint32_t* src, int srcStride, uint32_t* out, int outSide, int 
             out[size_t(r) * outSide + c] =
                 AverageBlock(src + size_t(r) * k * srcStride + size_t(c) * k, srcStride, k, opaque);
     });
-}
-
-// Bilinear weighting of four words in two steps of 8-bit weights, red with blue and alpha with
-// green in the lanes of one word each: across by fx, then down by fy, each step truncated. A
-// whole position (fx = fy = 0) gives p00 itself.
-inline uint32_t LerpLanes(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
-    const auto across = [fx](uint32_t l, uint32_t r) {
-        return (((l & 0x00FF00FFu) * (256 - fx) + (r & 0x00FF00FFu) * fx) >> 8 & 0x00FF00FFu) |
-               ((((l >> 8) & 0x00FF00FFu) * (256 - fx) + ((r >> 8) & 0x00FF00FFu) * fx) & 0xFF00FF00u);
-    };
-    const uint32_t top = across(p00, p01), bottom = across(p10, p11);
-    return (((top & 0x00FF00FFu) * (256 - fy) + (bottom & 0x00FF00FFu) * fy) >> 8 & 0x00FF00FFu) |
-           ((((top >> 8) & 0x00FF00FFu) * (256 - fy) + ((bottom >> 8) & 0x00FF00FFu) * fy) & 0xFF00FF00u);
-}
-
-// A smooth row of a level of the display's kept composite (an upright walk: one source row and
-// the next), each pixel at its position shifted down by the level.
-void LevelRowSmooth(const block_source& source, int px, int py, int a, int shift, uint32_t* span, int count) {
-    const int qy = py >> shift, row = qy >> 16;
-    const uint32_t fy = uint32_t(qy >> 8) & 255;
-    const int stride = source.stride;
-    const uint32_t* line = source.tile + size_t(row) * stride;
-    const uint32_t* next = row + 1 < source.rows ? line + stride : source.below ? source.below : line;
-    const uint32_t* right = source.right ? source.right + size_t(row) * stride : nullptr;
-    const uint32_t* nextRight = row + 1 < source.rows ? (right ? right + stride : nullptr)
-                                : source.belowRight ? source.belowRight
-                                                    : nullptr;
-    for (int i = 0; i < count; ++i, px += a) {
-        const int qx = px >> shift, col = qx >> 16;
-        const uint32_t fx = uint32_t(qx >> 8) & 255;
-        uint32_t p01, p11;
-        if (col + 1 < stride) {
-            p01 = line[col + 1];
-            p11 = next[col + 1];
-        } else {
-            p01 = right ? right[0] : line[col];
-            p11 = nextRight ? nextRight[0] : next[col];
-        }
-        span[i] = LerpLanes(line[col], p01, next[col], p11, fx, fy);
-    }
 }
 
 int InverseZoom(int zoom) {
@@ -695,13 +656,6 @@ uint32_t* adjust_tb(const display_frame& frame, uint32_t* tile, uint8_t*& mask, 
         mask = out;
     }
 
-    const auto reduce = [&](uint32_t* out, int level) {
-        const void* finer = level > 0 ? control->Cache(RIP::ITileControl::cache_type(level - 1)) : nullptr;
-        if (finer && !control->CacheStale(RIP::ITileControl::cache_type(level - 1)))
-            Reduce(static_cast<const uint32_t*>(finer), side * 2, out, side, 2, opaque);
-        else
-            Reduce(tile, stride, out, side, f, opaque);
-    };
     if (control && f >= frame.cached_reduction) {
         // A tile's cache is made once, by the first thread to want it: bands of one view that
         // share the tile wait for it, and read it once it is valid.
@@ -710,19 +664,45 @@ uint32_t* adjust_tb(const display_frame& frame, uint32_t* tile, uint8_t*& mask, 
         const auto type = RIP::ITileControl::cache_type(level);
         if (control->CacheReady(type))
             return static_cast<uint32_t*>(const_cast<void*>(control->Cache(type)));
-        void* buffer = nullptr;
-        {
-            std::lock_guard<std::mutex> hold(ReducedCopyLock());
-            if (control->GetCacheTile(type, buffer) && buffer) {
-                reduce(static_cast<uint32_t*>(buffer), int(type));
-                control->ValidateCache(type);
-            }
-        }
-        return buffer ? static_cast<uint32_t*>(buffer) : tile;
+        std::lock_guard<std::mutex> hold(ReducedCopyLock());
+        // Each cached level is made from the next finer one, itself made first where it is
+        // cached too, so that a level's pixels do not depend on which zooms were shown before.
+        const std::function<uint32_t*(int)> made = [&](int at) -> uint32_t* {
+            const auto kind = RIP::ITileControl::cache_type(at);
+            void* buffer = nullptr;
+            if (!control->GetCacheTile(kind, buffer)) return static_cast<uint32_t*>(buffer);
+            if (buffer == nullptr) return nullptr;
+            const int k = 2 << at, outSide = stride / k;
+            const uint32_t* finer = at > 0 && (k / 2) >= frame.cached_reduction ? made(at - 1) : nullptr;
+            if (finer)
+                Reduce(finer, outSide * 2, static_cast<uint32_t*>(buffer), outSide, 2, opaque);
+            else
+                Reduce(tile, stride, static_cast<uint32_t*>(buffer), outSide, k, opaque);
+            control->ValidateCache(kind);
+            return static_cast<uint32_t*>(buffer);
+        };
+        uint32_t* out = made(level);
+        return out ? out : tile;
     }
     if (guard == nullptr || guard->buffers[slot] == nullptr) return tile;
     auto* out = reinterpret_cast<uint32_t*>(guard->buffers[slot]);
-    reduce(out, -1);
+    // A factor the caches keep is reduced as a cache is made (from the finer levels), so that
+    // a tile shown without its cache (under a stroke) looks as it will with it.
+    int base = f;
+    while (base > 2 && base / 2 >= frame.cached_reduction) base /= 2;
+    if (base == f) {
+        Reduce(tile, stride, out, side, f, opaque);
+        return out;
+    }
+    thread_local std::vector<uint32_t> finer[2];
+    int k = base, from = 0;
+    finer[0].resize(size_t(stride / k) * size_t(stride / k));
+    Reduce(tile, stride, finer[0].data(), stride / k, k, opaque);
+    for (; k * 2 < f; k *= 2, from ^= 1) {
+        finer[from ^ 1].resize(size_t(stride / (k * 2)) * size_t(stride / (k * 2)));
+        Reduce(finer[from].data(), stride / k, finer[from ^ 1].data(), stride / (k * 2), 2, opaque);
+    }
+    Reduce(finer[from].data(), stride / k, out, side, 2, opaque);
     return out;
 }
 
@@ -738,6 +718,8 @@ int adjust_tb_params(int& zoom, int& stride) {
 }
 
 // ---------------------------------------------------------------- rasterisers
+
+thread_local layer_run_tape* tLayerRuns = nullptr;
 
 display_frame take_display_frame() {
     display_frame frame;
@@ -804,8 +786,6 @@ void RasterizeTile(const display_frame& frame, short mode,
         }
         shift = adjust_tb_params(zoom, stride);
         rows = stride;
-    } else if (frame.level_shift > 0 && (mode == kRasterPicture || mode == kRasterPictureTransfer)) {
-        shift = frame.level_shift;
     }
     // The source's extent: no sample index may reach beyond it.
     const uint32_t limit = uint32_t(rows) * uint32_t(stride);
@@ -890,10 +870,6 @@ void RasterizeTile(const display_frame& frame, short mode,
                 std::memcpy(span, straight, size_t(count) * sizeof(uint32_t));
                 break;
             }
-            if (frame.level_shift > 0 && bilinearSampling && b == 0 && mode == kRasterPicture) {
-                LevelRowSmooth(source, px, py, a, shift, span, count);
-                break;
-            }
             for (int i = 0; i < count; ++i, px += a, py += b) {
                 const uint32_t p = sample(px, py, interpolate);
                 span[i] = mode == kRasterPictureTransfer ? Transfer(p, transferTables) : p;
@@ -908,9 +884,16 @@ void RasterizeTile(const display_frame& frame, short mode,
         case kRasterLayer:
         case kRasterLayerTransfer: {
             // The composite reads the run and never writes it: a straight run is read from the
-            // tile itself.
+            // tile itself, a replayed one from the tape.
             uint32_t* run = runBuffer;
-            if (straight && mode == kRasterLayer && mask == nullptr) {
+            layer_run_tape* const tape = mode == kRasterLayer ? tLayerRuns : nullptr;
+            const bool replayed = tape && tape->replay && !tape->failed && tape->at < tape->words.size() &&
+                                  tape->words[tape->at] == uint32_t(count) &&
+                                  tape->words.size() - tape->at > size_t(count);
+            if (replayed) {
+                run = tape->words.data() + tape->at + 1;
+                tape->at += size_t(count) + 1;
+            } else if (straight && mode == kRasterLayer && mask == nullptr) {
                 run = straight;
             } else {
                 for (int i = 0; i < count; ++i, px += a, py += b) {
@@ -927,6 +910,14 @@ void RasterizeTile(const display_frame& frame, short mode,
                         }
                     }
                     runBuffer[i] = p;
+                }
+            }
+            if (tape && !replayed) {
+                if (tape->replay || tape->words.size() + size_t(count) + 1 > tape->limit) {
+                    tape->failed = true;
+                } else {
+                    tape->words.push_back(uint32_t(count));
+                    tape->words.insert(tape->words.end(), run, run + count);
                 }
             }
             RIP::IRIP::SetCombineCoordinates(windowX, wy);
@@ -951,12 +942,22 @@ void RasterizeTile(const display_frame& frame, short mode,
             break;
         }
         case kRasterImpasto: {
+            // With a run buffer (as large as the buffer) each pixel's normal goes there instead
+            // of its light into the buffer (see ShadeFromNormals).
+            uint32_t* const normalsOut = runBuffer ? runBuffer + (span - buffer) : nullptr;
+            const auto lit = [&](int i, const int16_t* normal) __attribute__((always_inline)) {
+                if (normalsOut) {
+                    normalsOut[i] = uint32_t(uint16_t(normal[0])) << 16 | uint16_t(normal[1]);
+                    return span[i];
+                }
+                return Shade(span[i], normal, shading);
+            };
             // A walk along a band row a whole number of positions a step (views at 100 %, 50 %,
             // 25 %...) meets no position between pixels, and one sampled nearest takes the
             // position it falls in: every pixel takes the light of that position's gradient, as
             // both sampling forms below give it.
             const int lastColumn = int((int64_t(px) + int64_t(a) * (count - 1)) >> 16);
-            if (b == 0 && a > 0 && (py >> 16) < rows && lastColumn < stride &&
+            if (!normalsOut && b == 0 && a > 0 && (py >> 16) < rows && lastColumn < stride &&
                 (!highQuality || ((a & 0xFFFF) == 0 && ((px | py) & 0xFF00) == 0))) {
                 ShadeNearestSteps(tile, stride, px, py >> 16, a, span, count, depthScale, shading);
                 break;
@@ -970,6 +971,7 @@ void RasterizeTile(const display_frame& frame, short mode,
                     const uint32_t view = span[i];
                     if (i > 0 && gx == lastGx && gy == lastGy && view == lastView) {
                         span[i] = lastResult;
+                        if (normalsOut) normalsOut[i] = normalsOut[i - 1];
                         continue;
                     }
                     int16_t normal[2];
@@ -977,7 +979,7 @@ void RasterizeTile(const display_frame& frame, short mode,
                     lastGx = gx;
                     lastGy = gy;
                     lastView = view;
-                    lastResult = span[i] = Shade(view, normal, shading);
+                    lastResult = span[i] = lit(i, normal);
                 }
             } else {
                 if (!normalsStarted) {
@@ -1021,12 +1023,13 @@ void RasterizeTile(const display_frame& frame, short mode,
                     if (i > 0 && normal[0] == lastNormal[0] && normal[1] == lastNormal[1] &&
                         view == lastView) {
                         span[i] = lastResult;
+                        if (normalsOut) normalsOut[i] = normalsOut[i - 1];
                         continue;
                     }
                     lastNormal[0] = normal[0];
                     lastNormal[1] = normal[1];
                     lastView = view;
-                    lastResult = span[i] = Shade(view, normal, shading);
+                    lastResult = span[i] = lit(i, normal);
                 }
             }
             break;
@@ -1034,6 +1037,24 @@ void RasterizeTile(const display_frame& frame, short mode,
         default:
             break;
         }
+    }
+}
+
+void ShadeFromNormals(const CEmap* lighting, uint32_t* pixels, const uint32_t* normals, size_t count) {
+    const CEmap& shading = lighting ? *lighting : default_emap();
+    tLightOfNormal.next_generation();
+    // The light of the last normal, taken again only where the normal changes.
+    uint32_t lastNormal = kNoNormal;
+    CEmap::shade_light light;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t key = normals[i];
+        if (key == kNoNormal) continue;
+        if (key != lastNormal) {
+            const int16_t normal[2] = {int16_t(key >> 16), int16_t(key & 0xFFFF)};
+            light = tLightOfNormal.get(key, key * 2654435761u, [&] { return impasto_light(shading, normal); });
+            lastNormal = key;
+        }
+        pixels[i] = ShadeColour(light, pixels[i]);
     }
 }
 

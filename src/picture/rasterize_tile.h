@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "picture/canvas_transforms.h"
 #include "platform/classic/mac_types.h"
@@ -44,10 +45,27 @@ struct display_frame {
     int16_t cached_reduction = 16;
     bool use_sse = false;        // the SIMD bilinear samplers
     bool area_averaging = false; // tiles reduced at 50 % and below (not while auto-painting runs)
-    // The picture and layer modes' tiles are already reduced by 2^level_shift (a level of the
-    // display's kept composite, 240 >> level_shift pixels square): positions are sampled shifted
-    // down by it, as on an area-averaged tile.
-    int level_shift = 0;
+};
+
+// The sampled runs of a composition's layer spans (mode 3), in the order the walk meets them:
+// while set on a thread (tLayerRuns), RasterizeTile appends each run it samples to the tape, or,
+// once the tape is replayed, takes the runs from it instead of sampling again (a run whose length
+// differs from the one recorded marks the tape failed, and the run is sampled). A composition
+// replayed must walk the same spans over the same layer pixels: the caller sees to that.
+struct layer_run_tape {
+    std::vector<uint32_t> words; // for each run: its length, then its pixels
+    size_t at = 0;
+    size_t limit = size_t(-1); // words recorded at most: beyond, the tape fails
+    bool replay = false;
+    bool failed = false;
+};
+extern thread_local layer_run_tape* tLayerRuns;
+// A tape for each band of rows a composition shares out among its threads, for the number of
+// bands it was recorded with.
+struct layer_run_tapes {
+    int bands = -1;
+    size_t limit = size_t(-1); // words over all the tapes
+    std::vector<layer_run_tape> tapes;
 };
 
 // The settings as they stand now: the preview tables refresh_transfer_tables
@@ -100,6 +118,14 @@ void RasterizeTile(const display_frame& frame, short mode, const Zantiq::Orvella
                    bool highQuality, Zantiq::Orvella::RIP::ITileControl* control = nullptr,
                    Zantiq::Orvella::RIP::ITileControl* controlRight = nullptr, Zantiq::Orvella::RIP::ITileControl* controlBelow = nullptr,
                    Zantiq::Orvella::RIP::ITileControl* controlBelowRight = nullptr);
+
+// Mode 13 given a run buffer as large as the buffer leaves the buffer's colours and writes there,
+// at each pixel it would shade, the normal it would shade by (x in the high half, y in the low
+// half); pixels it does not reach keep what the run buffer held. ShadeFromNormals then shades
+// `count` pixels by those normals under the lighting (null: the default), passing over those
+// whose normal is kNoNormal, each pixel as mode 13 gives it.
+constexpr uint32_t kNoNormal = 0x80008000u;
+void ShadeFromNormals(const CEmap* lighting, uint32_t* pixels, const uint32_t* normals, size_t count);
 
 // One mask tile (bytes, nearest sampling) in modes 5 to 10.
 void RasterizeMaskTile(const display_frame& frame, short mode,

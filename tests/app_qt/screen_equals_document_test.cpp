@@ -194,7 +194,8 @@ TEST_F(ScreenEqualsDocument, ZoomedOutStrokesAndCommandsReachTheKeptLevels) {
         ASSERT_NO_FATAL_FAILURE(step.run());
         ASSERT_EQ(Mismatch(), "");
         ASSERT_NE(document->display_levels(), nullptr) << "the window keeps display levels";
-        EXPECT_GT(document->display_levels()->bytes(), 0u) << "its frames come from them";
+        EXPECT_GT(document->display_levels()->bytes() + document->display_levels()->view_bytes(), 0u)
+            << "its frames come from them";
     }
 }
 

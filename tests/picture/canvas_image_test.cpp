@@ -1064,41 +1064,134 @@ TEST_F(DisplayLevelsTest, AtFullSizeTheKeptCompositeShowsWhatTheLayersCompose) {
                 }
 }
 
-// Zoomed out, each window pixel shows the level nearest the zoom: the composite's 2 x 2 means
-// taken level by level, sampled at the pixel's picture position (each 1/2^level pixel of a view
-// at that zoom is one pixel of the level).
-TEST_F(DisplayLevelsTest, ZoomedOutEachPixelShowsTheMeansOfTheComposite) {
+// Zoomed out (area averaging on, each tile reduced from the full one), each window pixel shows
+// every layer's tile reduced by the zoom's factor and composited by its own method over the
+// canvas's reduced tile: the canvas's opaque means, each layer's transparency-weighted means laid
+// in list order; a layer off the factor's grid takes the blocks of its own grid. Frames kept
+// between frames, a window rectangle drawn alone and one drawn again after paint on a layer
+// whose reductions are cached all show that.
+TEST_F(DisplayLevelsTest, ZoomedOutEachPixelShowsTheLayersReducedTilesComposited) {
     MakeDocument(480, 480);
-    AddLayer(0, 0, 480, 480, 0xFFFF, 8, 2);
-    AddLayer(-30, 50, 400, 420, 0xB000, 11, 3);
+    Picture::layer* first = AddLayer(0, 0, 480, 480, 0xFFFF, 8, 2);
+    AddLayer(-30, 50, 400, 416, 0xB000, 11, 3); // off the grid of four
+    AddLayer(64, 96, 320, 288, 0x9000, 14, 4);  // soft light
     sAreaAveraging.setValue(true, nullptr);
-    const Rect whole{0, 0, 480, 480};
-    const auto composite = Frame(false, {65536, 0.0, 0, 0}, whole, false, false);
-    std::vector<uint32_t> level = composite;
-    int side = 480;
-    for (int k = 1; k <= 4; ++k) {
-        const int half = side / 2;
-        std::vector<uint32_t> next(size_t(half) * half);
-        for (int y = 0; y < half; ++y)
-            for (int x = 0; x < half; ++x) {
-                uint32_t out = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const auto at = [&](int dx, int dy) {
-                        return (level[size_t(2 * y + dy) * side + 2 * x + dx] >> shift) & 255;
-                    };
-                    out |= ((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1)) / 4) << shift;
-                }
-                next[size_t(y) * half + x] = out;
-            }
-        level = std::move(next);
-        side = half;
-        SCOPED_TRACE(k);
-        const auto shown = Frame(true, {65536 >> k, 0.0, 0, 0}, Rect{0, 0, int16_t(side), int16_t(side)}, false, false);
+    const int16_t cachedBefore = Picture::sZoomFactorCached;
+    // The mean of k x k pixels, as the display reduces a tile.
+    const auto mean = [](const std::vector<uint32_t>& pixels, bool opaque) {
+        uint64_t sum[4] = {0, 0, 0, 0}, weight = 0;
+        for (const uint32_t v : pixels) {
+            const uint32_t w = opaque ? 1 : 255 - (v >> 24);
+            sum[3] += v >> 24;
+            for (int c = 0; c < 3; ++c) sum[c] += uint64_t((v >> (16 - 8 * c)) & 255) * w;
+            weight += w;
+        }
+        const uint64_t n = pixels.size();
+        if (opaque) return uint32_t(sum[0] / n) << 16 | uint32_t(sum[1] / n) << 8 | uint32_t(sum[2] / n);
+        if (weight == 0) return 0xFFFFFFFFu;
+        return uint32_t(sum[3] / n) << 24 | uint32_t(sum[0] / weight) << 16 | uint32_t(sum[1] / weight) << 8 |
+               uint32_t(sum[2] / weight);
+    };
+    // A picture's k x k block from (left, top) reduced: from its pixels, or (`chained`: the
+    // reductions kept per tile) as the 2 x 2 mean of the next finer level.
+    bool chained = false;
+    std::function<uint32_t(Picture::picture*, int, int, int, bool)> block = [&](Picture::picture* p, int left, int top,
+                                                                                int k, bool opaque) {
+        std::vector<uint32_t> pixels;
+        if (chained && k > 2) {
+            for (int q = 0; q < 4; ++q)
+                pixels.push_back(block(p, left + (q & 1) * k / 2, top + (q >> 1) * k / 2, k / 2, opaque));
+            return mean(pixels, opaque);
+        }
+        for (int y = top; y < top + k; ++y)
+            for (int x = left; x < left + k; ++x) pixels.push_back(Stored(p, x, y));
+        return mean(pixels, opaque);
+    };
+    const auto expectReduced = [&](int f, const std::vector<uint32_t>& shown, const Rect& window) {
         int wrong = 0;
-        for (size_t i = 0; i < shown.size(); ++i)
-            if (shown[i] != level[i] && ++wrong < 5) ADD_FAILURE() << "pixel " << i % side << "," << i / side;
-        EXPECT_EQ(wrong, 0);
+        const int w = window.right - window.left;
+        for (int Y = window.top; Y < window.bottom; ++Y)
+            for (int X = window.left; X < window.right; ++X) {
+                uint32_t p = block(doc, X * f, Y * f, f, true);
+                for (Utility::queue* link = doc->children.next; link != &doc->children; link = link->next) {
+                    auto* l = static_cast<Picture::layer*>(Picture::cruiser::FromLink(link));
+                    const int lx = X * f - l->h, ly = Y * f - l->v;
+                    if (lx < 0 || ly < 0 || lx >= l->width || ly >= l->height) continue;
+                    uint32_t src = block(l, lx / f * f, ly / f * f, f, false);
+                    RIP::IRIP::float_combine_setup(l->opacity, false, l->composite_method, true, false, false, false,
+                                                   false, false);
+                    RIP::IRIP::GetFloatCombineProc()(&p, &src, 1);
+                }
+                const uint32_t got = shown[size_t(Y - window.top) * w + size_t(X - window.left)];
+                if (got != p && ++wrong < 5)
+                    ADD_FAILURE() << "factor " << f << " at " << X << "," << Y << ": " << std::hex << got << " not "
+                                  << p;
+            }
+        EXPECT_EQ(wrong, 0) << "factor " << f;
+    };
+    for (int16_t cached : {int16_t(16), int16_t(2)}) {
+        Picture::sZoomFactorCached = cached;
+        doc->keep_display_levels(false);
+        // Cached, 1/4 first: each level is made from the next finer one, whatever was shown before.
+        chained = cached == 2;
+        for (int f : cached == 2 ? std::vector<int>{4, 2} : std::vector<int>{2, 4}) {
+            SCOPED_TRACE(testing::Message() << "factor " << f << " cached from " << cached);
+            const int16_t side = int16_t(480 / f);
+            const view_setup s{65536 / f, 0.0, 0, 0};
+            const Rect whole{0, 0, side, side}, part{7, 11, int16_t(side - 20), int16_t(side - 3)};
+            expectReduced(f, Frame(true, s, whole, false, false), whole);
+            expectReduced(f, Frame(true, s, whole, false, false), whole); // kept
+            expectReduced(f, Frame(true, s, part, false, false), part);
+            // Paint on the first layer: its reduced tiles (and, when cached, its caches) are made again.
+            std::vector<uint32_t> row(90, 0x00FF4020u + uint32_t(f));
+            for (int y = 100; y < 150; ++y) ASSERT_TRUE(tile_store::put_row(first->pixel_db.get(), y, 200, 90, row.data()));
+            expectReduced(f, Frame(true, s, whole, false, false), whole);
+        }
     }
+    Picture::sZoomFactorCached = cachedBefore;
+}
+
+// Zoomed out, a layer shows the same whether its bounds hold its paint tightly or loosely: the
+// blocks its window pixels mean and smooth between are taken whole, also where the bounds lie
+// off the blocks' grid, at the levels' zooms and between them, smooth or not.
+TEST_F(DisplayLevelsTest, ZoomedOutALayerShowsTheSameWhateverItsBounds) {
+    MakeDocument(480, 480);
+    Picture::layer* l = AddLayer(0, 0, 480, 480, 0xFFFF, 0, 2);
+    std::vector<uint32_t> clear(480, 0xFF000000u), paint(30, 0x20806040u);
+    for (int y = 0; y < 480; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 480, clear.data()));
+    for (int y = 111; y < 409; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 235, 30, paint.data()));
+    sAreaAveraging.setValue(true, nullptr);
+    const Rect window{0, 0, 130, 130};
+    for (const view_setup& s : {view_setup{16384, 0.0, 3, 5}, view_setup{32768, 0.0, 1, 2}, view_setup{15000, 0.0, 7, 1}})
+        for (bool hq : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.zoom << (hq ? " smooth" : ""));
+            l->bounds = Rect{0, 0, 480, 480};
+            const auto loose = Frame(false, s, window, hq, false);
+            l->bounds = Rect{111, 235, 409, 265};
+            EXPECT_EQ(Frame(false, s, window, hq, false), loose);
+            EXPECT_EQ(Frame(true, s, window, hq, false), loose) << "kept";
+        }
+}
+
+// Zoomed out, the window's frames (kept or not) are the layers' own composition, at the levels'
+// zooms and between them, smooth or not, for the window and a rectangle of it, and the impasto
+// pass over them is the plain pass over the full-size heights.
+TEST_F(DisplayLevelsTest, ZoomedOutFramesAreTheLayersOwnComposition) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    const view_setup views[] = {{32768, 0.0, 5, 3}, {21627, 0.0, 0, 0}, {16384, 0.0, -7, 2}, {8192, 0.0, 40, 30},
+                                {7864, 0.0, 50, 40}};
+    const Rect windows[] = {{0, 0, 400, 420}, {37, 51, 301, 389}};
+    for (const view_setup& s : views)
+        for (const Rect& window : windows)
+            for (bool hq : {false, true})
+                for (bool impasto : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << s.zoom << " rect " << window.left << (hq ? " smooth" : "")
+                                                    << (impasto ? " impasto" : ""));
+                    const auto layers = Frame(false, s, window, hq, impasto);
+                    EXPECT_EQ(Frame(true, s, window, hq, impasto), layers);
+                    EXPECT_EQ(Frame(true, s, window, hq, impasto), layers) << "kept";
+                }
 }
 
 // Every change of what the composite reads shows in the next frame, at 100 % and zoomed out,
@@ -1275,17 +1368,32 @@ TEST_F(DisplayLevelsTest, TheLevelsGiveTheSamePixelsOnAnyNumberOfThreads) {
     omp_set_num_threads(threadsBefore);
 }
 
-// The levels hold what the frames need: a zoomed-out frame of the whole picture keeps no full-size
-// composite, a frame at 100 % only the tiles it shows, and the budget holds between frames.
+// The levels hold what the frames need: a zoomed-out frame of the whole picture keeps no
+// composite tile, only what its window showed (the frame, and for a drag the composite below the
+// dragged layer and that layer's sampled runs), a frame at
+// 100 % only the tiles it shows, and the budget holds between frames.
 TEST_F(DisplayLevelsTest, TheLevelsKeepOnlyWhatTheFramesShow) {
     MakeDocument(960, 1200); // 4 x 5 tiles
-    AddLayer(0, 0, 960, 1200, 0xC000, 8, 2);
+    Picture::layer* l = AddLayer(0, 0, 960, 1200, 0xC000, 8, 2);
     sAreaAveraging.setValue(true, nullptr);
     const size_t full = size_t(RIP::kTileSize) * RIP::kTileSize * 4;
-    (void)Frame(true, {8192, 0.0, 0, 0}, Rect{0, 0, 120, 150}, false, false); // 12.5 %: all 20 tiles
+    const size_t window = size_t(120) * 150 * 4;
+    for (uint16_t opacity : {0xC000, 0xC000, 0x8000, 0x7000, 0x7000}) { // 12.5 %: a frame, kept, a drag
+        l->opacity = opacity;
+        (void)Frame(true, {8192, 0.0, 0, 0}, Rect{0, 0, 120, 150}, false, false);
+    }
     ASSERT_NE(doc->display_levels(), nullptr);
-    EXPECT_GT(doc->display_levels()->bytes(), 0u);
-    EXPECT_LE(doc->display_levels()->bytes(), 20 * full / 3); // levels 1/2 to 1/8 of each tile
+    EXPECT_EQ(doc->display_levels()->bytes(), 0u);
+    // The frame and the composite below the dragged layer, and that layer's sampled runs (their
+    // words grown by doubling).
+    EXPECT_GE(doc->display_levels()->view_bytes(), 3 * window);
+    EXPECT_LE(doc->display_levels()->view_bytes(), 4 * window);
+    // Small rectangles drawn once each (as a stroke's dabs redraw them) keep no more parts than
+    // the bound.
+    for (int k = 0; k < 100; ++k)
+        (void)Frame(true, {8192, 0.0, 0, 0}, Rect{int16_t(k % 10), int16_t(k / 10), int16_t(k % 10 + 9), int16_t(k / 10 + 7)},
+                    false, false);
+    EXPECT_EQ(doc->display_levels()->view_parts(), Picture::display_pyramid::kViewParts);
     doc->keep_display_levels(false);
     (void)Frame(true, {65536, 0.0, -10, -10}, Rect{0, 0, 200, 200}, false, false); // inside one tile
     EXPECT_EQ(doc->display_levels()->bytes(), full);
@@ -1294,13 +1402,13 @@ TEST_F(DisplayLevelsTest, TheLevelsKeepOnlyWhatTheFramesShow) {
 
 // A change costs the tiles under it: a patch inside one tile of the canvas makes that tile's
 // composite again and no other, one inside a cell of a layer the tiles that cell covers, at
-// 100 % and zoomed out; reading every layer's pixels (as export and the thumbnails do) makes
-// none.
+// 100 % (zoomed out no composite tile is made); reading every layer's pixels (as export and the
+// thumbnails do) makes none.
 TEST_F(DisplayLevelsTest, AChangeRemakesOnlyTheTilesUnderIt) {
     ASSERT_NO_FATAL_FAILURE(MakeLayered());
     sAreaAveraging.setValue(true, nullptr);
     Picture::layer* first = static_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.next));
-    const view_setup views[] = {{65536, 0.0, 0, 0}, {16384, 0.0, 0, 0}};
+    const view_setup views[] = {{65536, 0.0, 0, 0}};
     const Rect window{0, 0, 530, 610};
     for (const view_setup& s : views) {
         SCOPED_TRACE(s.zoom);
@@ -1336,9 +1444,10 @@ TEST_F(DisplayLevelsTest, AChangeRemakesOnlyTheTilesUnderIt) {
 
 // While a layer's opacity or method is dragged, the tiles are made again over a kept composite
 // of what lies below that layer: every frame equals one from levels made afresh on one thread,
-// at 100 % and zoomed out, with the impasto pass, with the tiles made on one thread or on
-// several, also when the canvas, a layer below or a layer above is painted or a layer below is
-// hidden during the drag.
+// at 100 % and zoomed out (smooth too, where the layers' sampled runs are replayed), with the
+// impasto pass, with the tiles made on one thread or on several, also when the canvas, a layer
+// below or a layer above is painted, a layer above moves or a layer below is hidden during the
+// drag.
 TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLevelsCompose) {
     ASSERT_NO_FATAL_FAILURE(MakeLayered());
     sAreaAveraging.setValue(true, nullptr);
@@ -1363,6 +1472,15 @@ TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLe
         {"paint on the canvas", [&] { patch(doc->pixel_db, 120, 230, 0x0010E0F0u); }, true},
         {"paint above", [&] { patch(layers[3]->pixel_db, 20, 220, 0x00208040u); }, true},
         {"paint on the dragged layer", [&] { patch(dragged->pixel_db, 30, 120, 0x30406080u); }, true},
+        {"move a layer above",
+         [&] {
+             Picture::layer* above = layers[3];
+             above->h = int16_t(above->h + 3);
+             above->v = int16_t(above->v - 2);
+             above->bounds = Rect{int16_t(above->bounds.top - 2), int16_t(above->bounds.left + 3),
+                                  int16_t(above->bounds.bottom - 2), int16_t(above->bounds.right + 3)};
+         },
+         true},
         {"hide below", [&] { layers[1]->flags |= Picture::kCruiserHidden; }, false},
         {"show below", [&] { layers[1]->flags &= ~Picture::kCruiserHidden; }, false},
         {"after a hidden layer came back", [] {}, true},
@@ -1371,22 +1489,30 @@ TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLe
     };
     const Rect window{0, 0, 400, 420};
     const int threadsBefore = omp_get_max_threads();
+    const struct {
+        view_setup s;
+        bool hq;
+    } views[] = {{{65536, 0.0, -20, -10}, false}, {{16384, 0.0, 5, 3}, false}, {{16384, 0.0, 5, 3}, true},
+                 {{15000, 0.0, 5, 3}, true}};
     for (int threads : {1, 4})
-        for (const view_setup& s : {view_setup{65536, 0.0, -20, -10}, view_setup{16384, 0.0, 5, 3}}) {
-            SCOPED_TRACE(testing::Message() << s.zoom << " on " << threads << " threads");
+        for (const auto& [s, hq] : views) {
+            SCOPED_TRACE(testing::Message() << s.zoom << (hq ? " smooth" : "") << " on " << threads << " threads");
             omp_set_num_threads(threads);
-            for (int k = 0; k < 2; ++k) (void)Frame(true, s, window, false, true);
+            std::vector<uint32_t> previous;
+            for (int k = 0; k < 2; ++k) previous = Frame(true, s, window, hq, true);
             int step = 0;
             for (const auto& c : steps) {
                 SCOPED_TRACE(c.name);
                 dragged->opacity = uint16_t(0x3000 + 0x1100 * ++step);
                 ASSERT_NO_FATAL_FAILURE(c.also());
-                const auto shown = Frame(true, s, window, false, true);
+                const auto shown = Frame(true, s, window, hq, true);
+                EXPECT_NE(shown, previous) << "the new opacity shows";
+                previous = shown;
                 ASSERT_NE(doc->display_levels(), nullptr);
                 EXPECT_EQ(doc->display_levels()->split != 0, c.split) << "the frame composes over a kept part";
                 auto kept = doc->exchange_display_levels(std::make_unique<Picture::display_pyramid>());
                 omp_set_num_threads(1);
-                const auto fresh = Frame(true, s, window, false, true);
+                const auto fresh = Frame(true, s, window, hq, true);
                 omp_set_num_threads(threads);
                 doc->exchange_display_levels(std::move(kept));
                 EXPECT_EQ(shown, fresh);

@@ -413,6 +413,70 @@ TEST_F(RasterizeTest, SixteenthLevelIsBuiltFromTheCachedEighth) {
     tile_store::dispose(db);
 }
 
+// With reductions cached from 1/2 on, a level is made from the next finer one whatever zooms were
+// shown before (the finer ones are made first where missing), and a tile shown without its cache
+// (as under a stroke, in the thread's scratch) is reduced the same way: at 1/4 and 1/8, opaque and
+// with transparency, its pixels equal a chain of 2 x 2 means.
+TEST_F(RasterizeTest, CachedLevelsAreMadeFromTheFinerOnesWhateverWasShownBefore) {
+    RIP::IPictureDatabase* db = tile_store::create(kT, kT, 0x00000000, RIP::tile_data_pixels, 0, 0);
+    ASSERT_TRUE(tile_store::live(db));
+    std::vector<uint32_t> rowWords(kT);
+    for (int y = 0; y < kT; ++y) {
+        for (int x = 0; x < kT; ++x)
+            rowWords[size_t(x)] = uint32_t((x * 37 + y * 11) % 101) << 24 | uint32_t(x * 7 + y * 3) % 256 << 16 |
+                                  uint32_t(x * y + 5) % 253 << 8 | uint32_t(x ^ y) % 251;
+        ASSERT_TRUE(tile_store::put_row(db, y, 0, kT, rowWords.data()));
+    }
+    RIP::ITile* t = tile_store::load_tile_for_display(db, 0, 0);
+    RIP::ITileControl* control = tile_store::tile_control(db, 0, 0);
+    ASSERT_NE(t, nullptr);
+    const uint32_t* pixels = tile_store::tile_pixels(t);
+    Picture::display_frame frame = Picture::take_display_frame();
+    frame.cached_reduction = 2;
+    // The 2 x 2 means, level after level, by the reduction's rule.
+    const auto halve = [](const std::vector<uint32_t>& from, int side, bool opaque) {
+        std::vector<uint32_t> out(size_t(side / 2) * size_t(side / 2));
+        for (int y = 0; y < side / 2; ++y)
+            for (int x = 0; x < side / 2; ++x) {
+                uint64_t sum[4] = {0, 0, 0, 0}, weight = 0;
+                for (int q = 0; q < 4; ++q) {
+                    const uint32_t v = from[size_t(2 * y + q / 2) * side + size_t(2 * x + q % 2)];
+                    const uint32_t w = opaque ? 1 : 255 - (v >> 24);
+                    sum[3] += v >> 24;
+                    for (int c = 0; c < 3; ++c) sum[c] += uint64_t((v >> (16 - 8 * c)) & 255) * w;
+                    weight += w;
+                }
+                uint32_t& o = out[size_t(y) * (side / 2) + x];
+                if (opaque) o = uint32_t(sum[0] / 4) << 16 | uint32_t(sum[1] / 4) << 8 | uint32_t(sum[2] / 4);
+                else if (weight == 0) o = 0xFFFFFFFFu;
+                else o = uint32_t(sum[3] / 4) << 24 | uint32_t(sum[0] / weight) << 16 | uint32_t(sum[1] / weight) << 8 |
+                         uint32_t(sum[2] / weight);
+            }
+        return out;
+    };
+    for (bool opaque : {true, false}) {
+        SCOPED_TRACE(opaque ? "opaque" : "with transparency");
+        std::vector<uint32_t> chain[3];
+        chain[0] = halve(std::vector<uint32_t>(pixels, pixels + size_t(kT) * kT), kT, opaque);
+        chain[1] = halve(chain[0], kT / 2, opaque);
+        chain[2] = halve(chain[1], kT / 4, opaque);
+        control->DisposeCache();
+        uint8_t* mask = nullptr;
+        // 1/8 first, then 1/4 and 1/2, then without the cache.
+        for (int level : {2, 1, 0}) {
+            const int side = kT >> (level + 1);
+            const uint32_t* cached = adjust_tb(frame, tile_store::tile_pixels(t), mask, 32768 >> level, kT, opaque, 0, control);
+            const uint32_t* scratch = adjust_tb(frame, tile_store::tile_pixels(t), mask, 32768 >> level, kT, opaque, 0, nullptr);
+            for (int i = 0; i < side * side; ++i) {
+                ASSERT_EQ(cached[i], chain[level][size_t(i)]) << "cached 1/" << (2 << level) << " at " << i;
+                ASSERT_EQ(scratch[i], chain[level][size_t(i)]) << "uncached 1/" << (2 << level) << " at " << i;
+            }
+        }
+    }
+    control->DisposeCache();
+    tile_store::dispose(db);
+}
+
 TEST_F(RasterizeTest, FlatHeightsLeaveColoursAsTheyAre) {
     const int w = 30, h = 20;
     std::vector<uint32_t> band(size_t(w) * h, Picture::kDepthBase), view(size_t(w) * h);
