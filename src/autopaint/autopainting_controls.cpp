@@ -9,6 +9,7 @@
 #include "autopaint/autopainting_palette.h"
 #include "autopaint/underpainting_behavior.h"
 #include "brushlib/current_variant.h"
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
 #include "platform/core/main_thread.h"
@@ -21,22 +22,24 @@ namespace {
 
 namespace DB = DataBinding;
 
+using Commands::ItemNames::command_number;
+
 // The controls' command numbers.
 enum : short {
-    kCmdRandomness = 741,
-    kCmdPressureRandom = 742,
-    kCmdPressure = 743,
-    kCmdLengthRandom = 744,
-    kCmdLength = 745,
-    kCmdDirectionRandom = 746,
-    kCmdDirection = 747,
-    kCmdSize = 748,
-    kCmdSmartStroke = 749,
-    kCmdSmartSettings = 750,
-    kCmdSpeed = 751,
-    kCmdRandomStrokes = 752,
-    kCmdStyle = 805,
-    kCmdColor = 806,
+    kCmdRandomness = command_number("AutoPaint Randomness"),
+    kCmdPressureRandom = command_number("AutoPaint Pres Rnd"),
+    kCmdPressure = command_number("AutoPaint Pressure"),
+    kCmdLengthRandom = command_number("AutoPaint Length Rnd"),
+    kCmdLength = command_number("AutoPaint Length"),
+    kCmdDirectionRandom = command_number("AutoPaint Direction Rnd"),
+    kCmdDirection = command_number("AutoPaint Direction"),
+    kCmdSize = command_number("AutoPaint Size"),
+    kCmdSmartStroke = command_number("AP Enable Smart Stroke"),
+    kCmdSmartSettings = command_number("AP Enable Smart Settings"),
+    kCmdSpeed = command_number("AP Speed"),
+    kCmdRandomStrokes = command_number("AP Random Strokes"),
+    kCmdStyle = command_number("Auto Painting Style"),
+    kCmdColor = command_number("Auto Painting Color"),
 };
 // The update category of the random-strokes switch.
 constexpr short kCatRandomStrokes = 408;

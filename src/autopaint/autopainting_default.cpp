@@ -9,6 +9,7 @@
 #include "autopaint/smart_strokes.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "picture/canvas.h"
 #include "picture/clone_source_neighbour.h"
@@ -52,8 +53,16 @@ float AutoPaintingDefaultBehavior::GetYieldSpeedSetting() { return float(setting
 
 namespace {
 
-constexpr short kPlay = 738, kStop = 739, kStroke = 740;
-constexpr short kCloneType = 346, kFourPointTiling = 510, kCopySourceSelection = 522, kObeySourceSelection = 557;
+using Commands::ItemNames::command_number;
+
+constexpr short kPlay = command_number("AP Play Script");
+constexpr short kStop = command_number("AP Stop Script");
+constexpr short kStroke = command_number("AutoPaint Stroke");
+// The clone type's slider has no item name.
+constexpr short kCloneType = 346;
+constexpr short kFourPointTiling = command_number("Toggle 4-Point Tiling");
+constexpr short kCopySourceSelection = command_number("Toggle Copy Source Selection");
+constexpr short kObeySourceSelection = command_number("Toggle Obey Source Selection");
 
 // The clone-source panel's services with the auto-painting controls' refresh.
 class EngineCloneSourceServices final : public Picture::ForwardingCloneSourceServices {

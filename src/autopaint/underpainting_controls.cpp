@@ -8,6 +8,7 @@
 #include "autopaint/autopainting_palette.h"
 #include "autopaint/underpainting_behavior.h"
 #include "autopaint/underpainting_palette.h"
+#include "commands/item_name_rows.h"
 #include "commands/menu_categories.h"
 #include "commands/menu_state.h"
 #include "commands/palette_dispatch.h"
@@ -52,20 +53,22 @@ enum : short {
     kCatEdgeType = 434,
 };
 
+using Commands::ItemNames::command_number;
+
 // The controls' command numbers.
 enum : short {
-    kCmdSmartBlur = 733,
-    kCmdEdgeAmount = 754,
-    kCmdEdgeType = 755,
-    kCmdStyle = 756,
-    kCmdAddPreset = 757,
-    kCmdDeletePreset = 758,
-    kCmdHue = 759,
-    kCmdSaturation = 760,
-    kCmdValue = 761,
-    kCmdContrast = 762,
-    kCmdBrightness = 763,
-    kCmdColorScheme = 764,
+    kCmdSmartBlur = command_number("Set Smart Blur"),
+    kCmdEdgeAmount = command_number("Set Edge Amount"),
+    kCmdEdgeType = command_number("Edge Effect Type"),
+    kCmdStyle = command_number("Underpainting Style"),
+    kCmdAddPreset = command_number("UP Add Preset"),
+    kCmdDeletePreset = command_number("UP Delete Preset"),
+    kCmdHue = command_number("UP Set Hue"),
+    kCmdSaturation = command_number("UP Set Saturation"),
+    kCmdValue = command_number("UP Set Value"),
+    kCmdContrast = command_number("UP Set Contrast"),
+    kCmdBrightness = command_number("UP Set Brightness"),
+    kCmdColorScheme = command_number("UP Color Scheme"),
 };
 
 constexpr struct {

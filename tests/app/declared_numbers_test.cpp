@@ -413,10 +413,6 @@ TEST(DeclaredCommandNumbers, CommandRowsTakeTheItemNamesNumbersByName) {
     EXPECT_GT(registrations, 100);
 }
 
-// The folders whose palette actions are still attached by a bare number (or
-// a constant with a bare value): the brush areas being reworked now.
-const std::set<std::string> kAttachedByNumber = {"autopaint/", "plugins/host/"};
-
 // The tables of procedures by name whose numbers are command numbers (the
 // others are by update category, another space).
 const std::set<std::string> kProceduresByCommand = {"kColorDoubleClickProcs"};
@@ -463,11 +459,9 @@ TEST(DeclaredCommandNumbers, AreasTablesTakeTheItemNamesNumbersByName) {
             return -1;
         };
         // A palette action attached by number: attach(N, ...) or attach(kName, ...).
-        if (std::none_of(kAttachedByNumber.begin(), kAttachedByNumber.end(),
-                         [&rel](const std::string& folder) { return rel.rfind(folder, 0) == 0; }))
-            for (std::sregex_iterator a(text.begin(), text.end(), attached), end; a != end; ++a)
-                if (const auto name = named.find(value((*a)[1])); name != named.end())
-                    written(rel + ": a palette action attached by " + (*a)[1].str(), *name);
+        for (std::sregex_iterator a(text.begin(), text.end(), attached), end; a != end; ++a)
+            if (const auto name = named.find(value((*a)[1])); name != named.end())
+                written(rel + ": a palette action attached by " + (*a)[1].str(), *name);
         for (std::sregex_iterator t(text.begin(), text.end(), table), end; t != end; ++t) {
             const std::string kind = (*t)[1];
             if ((*t)[2] == "kCategoryNames" || (kind == "NamedProc" && !kProceduresByCommand.count((*t)[2]))) continue;

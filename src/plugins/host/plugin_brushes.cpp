@@ -14,6 +14,7 @@
 #include "brush/engine/engine_state.h"
 #include "brushdef/brush_definition.h"
 #include "brushdef/brush_definition_neighbours.h"
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "plugins/host/host_services.h"
 #include "plugins/host/plugin_registry.h"
@@ -353,7 +354,7 @@ void register_plugin_brushes() {
     if (brushes == nullptr) brushes = std::make_unique<PluginBrushes>();
     Registered<BrushDef::IPluginBrushes>::set(brushes.get());
     // The brush panels' "Plugin Brush Options" button.
-    constexpr short kPluginBrushOptions = 250;
+    constexpr short kPluginBrushOptions = Commands::ItemNames::command_number("Plugin Brush Options");
     Commands::PaletteActions::instance().attach(kPluginBrushOptions,
                                                 [](const Commands::PaletteCall&) { (void)plugin_brush_options(); });
 }
