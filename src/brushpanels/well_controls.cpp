@@ -11,6 +11,7 @@
 #include "brushparams/brush_interface_reset.h"
 #include "brushparams/brush_parameters.h"
 #include "commands/control_procs.h"
+#include "commands/item_name_rows.h"
 #include "commands/palette_dispatch.h"
 #include "platform/core/main_thread.h"
 #include "script/builtin_vocabulary.h"
@@ -65,7 +66,8 @@ enum : int { wc_kTwoDimensional, wc_kMultiColor };
 constexpr short wc_kListEntry = 12;
 const WellCheckBox wc_kCheckBoxes[] = {
     {0x40, "two_dimensional_well", 84, 329, 582},
-    {0x200000, "multi_color_brush_loading", 166, 398, 706},
+    {0x200000, "multi_color_brush_loading", 166, 398,
+     Zantiq::Orvella::Commands::ItemNames::command_number("Toggle Multi-Color Brush Loading")},
 };
 
 IBrushControls& wc_controls() { return Registered<IBrushControls>::get(); }
