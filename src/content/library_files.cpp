@@ -207,8 +207,12 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
     }
     // One connection per store for all new items, not one per item.
     if (!created.empty()) {
-        const std::vector<DBLibraryItem*> unread =
-            DBLibraryItem::LoadAll(created, path, GetReadPath(), GetWritePath(), fileName);
+        std::vector<DBLibraryItem*> unread;
+        {
+            // Each header's key is checked against the others' in constant time.
+            KeyCounting keys(*this);
+            unread = DBLibraryItem::LoadAll(created, path, GetReadPath(), GetWritePath(), fileName);
+        }
         // A row whose header no store gives is no item: it is skipped as it is.
         if (!unread.empty()) {
             DiscardNewItems(std::vector<LibraryItem*>(unread.begin(), unread.end()));
