@@ -19,6 +19,8 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Zantiq::Orvella::Content {
 
@@ -262,10 +264,10 @@ void Library::LoadOrdering() {
     std::ifstream file(FsPath(GetWritePath() + mOrderingFileName), std::ios::binary);
     if (!file) return;
     std::vector<LibraryItem*> placed;
-    std::set<LibraryItem*> placedSet;
-    std::set<std::wstring> seen;
+    std::unordered_set<LibraryItem*> placedSet;
+    std::unordered_set<std::wstring> seen;
     // Ids are computed on every call: look them up once, first item first.
-    std::map<std::wstring, LibraryItem*> byId;
+    std::unordered_map<std::wstring, LibraryItem*> byId;
     for (auto it = mItems.rbegin(); it != mItems.rend(); ++it)
         if (*it) byId[(*it)->GetUniqueId()] = *it;
     std::vector<char> buffer(kOrderingLineBuffer);
