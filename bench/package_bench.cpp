@@ -1,7 +1,10 @@
 // Speed of exchanging a library of 2,000 items as a package: exporting
 // (its folder packed into a ZIP archive) and importing (the archive checked,
 // unpacked, copied into the workspace and the library loaded), each beside
-// zlib deflating, respectively inflating, the same bytes in one piece.
+// zlib deflating, respectively inflating, the same bytes in one piece; and
+// the import beside the same work done with zlib and SQLite themselves: the
+// package file read, each file inflated by zlib and its CRC checked, the files
+// written, and the store's rows read as the loading reads them.
 #include <benchmark/benchmark.h>
 
 #include "bench_library_item.h"
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -137,6 +141,88 @@ bool Inflated(const std::string& packed, std::size_t size) {
            length == size;
 }
 
+// A package's entries: name, raw deflate data (or stored bytes), sizes, CRC.
+struct PackedEntry {
+    std::string name;
+    std::size_t at = 0, packed = 0, size = 0;
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+};
+
+std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes; i-- > 0;) v = v << 8 | std::uint8_t(b[at + std::size_t(i)]);
+    return v;
+}
+
+// The local entries one after the other, as the benchmark's packages hold them.
+std::vector<PackedEntry> LocalEntries(const std::string& file) {
+    std::vector<PackedEntry> entries;
+    std::size_t at = 0;
+    while (at + 30 <= file.size() && Le(file, at, 4) == 0x04034b50u) {
+        PackedEntry e;
+        e.method = std::uint16_t(Le(file, at + 8, 2));
+        e.crc = Le(file, at + 14, 4);
+        e.packed = Le(file, at + 18, 4);
+        e.size = Le(file, at + 22, 4);
+        const std::size_t name = Le(file, at + 26, 2), extra = Le(file, at + 28, 2);
+        e.name = file.substr(at + 30, name);
+        e.at = at + 30 + name + extra;
+        at = e.at + e.packed;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The import's work done by zlib and SQLite: the package read, every entry
+// inflated by zlib (raw deflate, as ZIP holds it) and its CRC-32 checked, the
+// files written into `folder`, then the store's rows read by SQLite as the
+// loading reads them (index, header and icon of every row). False when an
+// entry did not come out whole.
+bool ZlibAndSqliteImport(const std::string& package, const std::string& folder) {
+    const std::string file = ReadFile(package);
+    std::string store;
+    for (const PackedEntry& e : LocalEntries(file)) {
+        std::string out(e.size, '\0');
+        if (e.method == 8) {
+            z_stream stream{};
+            if (inflateInit2(&stream, -15) != Z_OK) return false;
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data() + e.at));
+            stream.avail_in = uInt(e.packed);
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = uInt(out.size());
+            const int result = inflate(&stream, Z_FINISH);
+            inflateEnd(&stream);
+            if (result != Z_STREAM_END || stream.total_out != e.size) return false;
+        } else {
+            out.assign(file, e.at, e.packed);
+        }
+        if (crc32(0L, reinterpret_cast<const Bytef*>(out.data()), uInt(out.size())) != e.crc) return false;
+        std::ofstream(folder + e.name, std::ios::binary).write(out.data(), std::streamsize(out.size()));
+        if (e.name.size() > 6 && e.name.compare(e.name.size() - 6, 6, ".paper") == 0) store = folder + e.name;
+    }
+    if (store.empty()) return false;
+    CppSQLite3DB db;
+    db.open(store.c_str());
+    CppSQLite3Query rows = db.execQuery("SELECT item_index, header, preview FROM items;");
+    std::size_t bytes = 0;
+    for (; !rows.eof(); rows.nextRow()) {
+        int length = 0;
+        bytes += std::size_t(rows.getIntField(0));
+        if (rows.getBlobField(1, length)) bytes += std::size_t(length);
+        if (rows.getBlobField(2, length)) bytes += std::size_t(length);
+    }
+    benchmark::DoNotOptimize(bytes);
+    return bytes > 0;
+}
+
 // Exporting the library, then zlib deflating the same bytes: cpu_ratio is
 // zlib's processor time over the export's (above 1: the export is the faster).
 void BM_ExportPackageBesideZlib(benchmark::State& state) {
@@ -170,9 +256,12 @@ void BM_ExportPackageBesideZlib(benchmark::State& state) {
 BENCHMARK(BM_ExportPackageBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Importing the package (checked, unpacked, moved or copied into the
-// workspace and loaded), then zlib inflating the same bytes (cpu_ratio); and
-// beside zlib's inflate the part of the import that does the same work, the
-// unpacking alone (cpu_ratio_unpack).
+// workspace and loaded), then zlib inflating the same bytes (cpu_ratio); the
+// import beside zlib and SQLite doing its reads, inflation, checks, writes
+// and row reads (cpu_ratio_equal: what the import does beyond that is making
+// the items of the rows: their headers parsed, keys checked, order read);
+// and beside zlib's inflate the part of the import that does the same work,
+// the unpacking alone (cpu_ratio_unpack).
 void BM_ImportPackageBesideZlib(benchmark::State& state) {
     const Fixture& fixture = LibraryFixture();
     const std::wstring out = utf8_to_w(fixture.root + "out/");
@@ -181,7 +270,7 @@ void BM_ImportPackageBesideZlib(benchmark::State& state) {
         return;
     }
     const std::string deflated = Deflated(fixture.bytes);
-    double ours = 0, theirs = 0;
+    double ours = 0, theirs = 0, equal = 0;
     for (auto _ : state) {
         std::error_code ignored;
         fs::remove_all(fixture.root + "workspace/Imported", ignored);
@@ -195,6 +284,16 @@ void BM_ImportPackageBesideZlib(benchmark::State& state) {
         ours += middle - start;
         if (!extracted || imported.ItemCount() != std::size_t(kItems) || !inflated) {
             state.SkipWithError("the package did not import whole");
+            return;
+        }
+        const std::string folder = fixture.root + "zlib_import/";
+        fs::remove_all(folder, ignored);
+        fs::create_directories(folder);
+        const double peerStart = ThreadSeconds();
+        const bool peer = ZlibAndSqliteImport(fixture.root + "out/K.lbpr", folder);
+        equal += ThreadSeconds() - peerStart;
+        if (!peer) {
+            state.SkipWithError("zlib and SQLite did not import the package whole");
             return;
         }
     }
@@ -217,6 +316,11 @@ void BM_ImportPackageBesideZlib(benchmark::State& state) {
         }
     }
     state.counters["cpu_ratio"] = theirs / ours;
+    state.counters["cpu_ratio_equal"] = equal / ours;
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = ours / n * 1e3;
+    state.counters["zlib_ms"] = theirs / n * 1e3;
+    state.counters["equal_ms"] = equal / n * 1e3;
     state.counters["cpu_ratio_unpack"] = (theirs / double(state.iterations())) / (unpacking / 5);
 }
 BENCHMARK(BM_ImportPackageBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -400,6 +400,9 @@ void RefreshCompositionGridControls() {
 
 // Makes the picture the current document and shows it.
 void attachDocument(Picture::canvas* document) {
+    // The tiles its first large operation will take are made while the
+    // painter looks at it, not while they wait for that operation.
+    Picture::tile_store::keep_tiles_ahead_for(document->width, document->height);
     Picture::canvas::SetCanvasMainBuffer(document);
     Registered<Picture::IDocumentParts>::get().current_document_changed(document);
     RefreshCompositionGridControls();

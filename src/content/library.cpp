@@ -186,8 +186,29 @@ void Library::CopyTo(Library& target, bool select) const {
         if (item) target.Add(item->Clone(), select);
 }
 
+Library::KeyCounting::KeyCounting(Library& library) : mLibrary(library) {
+    if (mLibrary.mKeyCounts) return;
+    mOwn = true;
+    mLibrary.mKeyCounts = std::make_unique<std::unordered_map<std::wstring, unsigned>>();
+    for (LibraryItem* item : mLibrary.mItems)
+        if (item) ++(*mLibrary.mKeyCounts)[item->KeyRef()];
+}
+
+Library::KeyCounting::~KeyCounting() {
+    if (mOwn) mLibrary.mKeyCounts.reset();
+}
+
+void Library::KeyChanged(const std::wstring& before, const std::wstring& after) {
+    if (!mKeyCounts) return;
+    const auto found = mKeyCounts->find(before);
+    if (found != mKeyCounts->end() && --found->second == 0) mKeyCounts->erase(found);
+    ++(*mKeyCounts)[after];
+}
+
 std::wstring Library::GetUniqueKeySimilarTo(const std::wstring& key) const {
-    if (!key.empty()) {
+    if (!key.empty() && mKeyCounts) {
+        if (mKeyCounts->count(key) == 0) return key;
+    } else if (!key.empty()) {
         bool taken = false;
         for (LibraryItem* item : mItems)
             if (item && item->KeyRef() == key) {

@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -117,6 +119,22 @@ public:
     void AddAll(const std::vector<LibraryItem*>& items);
     LibraryItem* AddNewItem(const std::wstring& key, const std::wstring& fileName);
     std::wstring GetUniqueKeySimilarTo(const std::wstring& key) const;
+    // While one lives, the library counts its items' keys, so that a key
+    // given to an item (a store's items reading their headers) is found free
+    // without walking every item. Scopes nest; the outermost counts.
+    class KeyCounting {
+    public:
+        explicit KeyCounting(Library& library);
+        ~KeyCounting();
+        KeyCounting(const KeyCounting&) = delete;
+        KeyCounting& operator=(const KeyCounting&) = delete;
+
+    private:
+        Library& mLibrary;
+        bool mOwn = false;
+    };
+    // An item's key changed from `before` to `after` (its SetKey).
+    void KeyChanged(const std::wstring& before, const std::wstring& after);
     void UpdateList();
     void ItemWasRenamed(LibraryItem* item);
     LibraryItem* SelectByIndex(std::size_t index) { return Select(GetItem(index), false); }
@@ -217,6 +235,8 @@ private:
     ItemList mItemList;
     DataBinding::EventHandler<Library> mListHandler;
     std::vector<LibraryItem*> mItems;
+    // The items' keys and how many hold each, while a KeyCounting lives.
+    std::unique_ptr<std::unordered_map<std::wstring, unsigned>> mKeyCounts;
     bool mDefault = false;
     std::wstring mReadFolder;
     std::wstring mWriteFolder;

@@ -19,6 +19,8 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Zantiq::Orvella::Content {
 
@@ -207,8 +209,12 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
     }
     // One connection per store for all new items, not one per item.
     if (!created.empty()) {
-        const std::vector<DBLibraryItem*> unread =
-            DBLibraryItem::LoadAll(created, path, GetReadPath(), GetWritePath(), fileName);
+        std::vector<DBLibraryItem*> unread;
+        {
+            // Each header's key is checked against the others' in constant time.
+            KeyCounting keys(*this);
+            unread = DBLibraryItem::LoadAll(created, path, GetReadPath(), GetWritePath(), fileName);
+        }
         // A row whose header no store gives is no item: it is skipped as it is.
         if (!unread.empty()) {
             DiscardNewItems(std::vector<LibraryItem*>(unread.begin(), unread.end()));
@@ -258,10 +264,10 @@ void Library::LoadOrdering() {
     std::ifstream file(FsPath(GetWritePath() + mOrderingFileName), std::ios::binary);
     if (!file) return;
     std::vector<LibraryItem*> placed;
-    std::set<LibraryItem*> placedSet;
-    std::set<std::wstring> seen;
+    std::unordered_set<LibraryItem*> placedSet;
+    std::unordered_set<std::wstring> seen;
     // Ids are computed on every call: look them up once, first item first.
-    std::map<std::wstring, LibraryItem*> byId;
+    std::unordered_map<std::wstring, LibraryItem*> byId;
     for (auto it = mItems.rbegin(); it != mItems.rend(); ++it)
         if (*it) byId[(*it)->GetUniqueId()] = *it;
     std::vector<char> buffer(kOrderingLineBuffer);

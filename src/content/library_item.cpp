@@ -78,6 +78,7 @@ void LibraryItem::SetKey(const std::wstring& key) {
     if (key == mKey) return;
     const std::wstring use = mLibrary ? mLibrary->GetUniqueKeySimilarTo(key) : key;
     if (use == mKey) return;
+    if (mLibrary) mLibrary->KeyChanged(mKey, use);
     mKey = use;
     mHeaderChanged = true;
 }

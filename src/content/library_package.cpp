@@ -41,10 +41,12 @@ void Put32(Bytes& out, std::uint32_t value) {
     Put16(out, value & 0xFFFF);
     Put16(out, value >> 16);
 }
-std::uint16_t Get16(const Bytes& in, std::size_t at) {
-    return std::uint16_t(in[at] | (in[at + 1] << 8));
+template <class B>
+std::uint16_t Get16(const B& in, std::size_t at) {
+    return std::uint16_t(in.data()[at] | (in.data()[at + 1] << 8));
 }
-std::uint32_t Get32(const Bytes& in, std::size_t at) {
+template <class B>
+std::uint32_t Get32(const B& in, std::size_t at) {
     return std::uint32_t(Get16(in, at)) | (std::uint32_t(Get16(in, at + 2)) << 16);
 }
 
@@ -55,6 +57,36 @@ bool ReadWhole(const fs::path& path, std::uint64_t limit, Bytes& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     out.resize(std::size_t(size));
+    return size == 0 || bool(in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size)));
+}
+
+// Bytes an unpacking writes before it reads them: never filled first.
+class Unfilled {
+public:
+    bool Resize(std::size_t size) {
+        if (size > mCapacity) {
+            mBytes.reset(new (std::nothrow) unsigned char[size]);
+            mCapacity = mBytes ? size : 0;
+        }
+        mSize = mBytes || size == 0 ? size : 0;
+        return mSize == size;
+    }
+    unsigned char* data() { return mBytes.get(); }
+    const unsigned char* data() const { return mBytes.get(); }
+    std::size_t size() const { return mSize; }
+
+private:
+    std::unique_ptr<unsigned char[]> mBytes;
+    std::size_t mSize = 0, mCapacity = 0;
+};
+
+// The whole file read into `out`, unless it is larger than `limit`.
+bool ReadWhole(const fs::path& path, std::uint64_t limit, Unfilled& out) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error || size > limit) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in || !out.Resize(std::size_t(size))) return false;
     return size == 0 || bool(in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size)));
 }
 
@@ -87,13 +119,12 @@ bool Deflate(const Bytes& in, Bytes& out) {
 
 // Raw deflate data of `outSize` bytes unpacked whole into `out`: false when
 // it is damaged, ends short of the size or goes on past it.
-bool Inflate(const unsigned char* in, std::size_t inSize, std::size_t outSize, Bytes& out) {
+bool Inflate(const unsigned char* in, std::size_t inSize, std::size_t outSize, Unfilled& out) {
     struct Free {
         void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
     };
     thread_local std::unique_ptr<libdeflate_decompressor, Free> decompressor(libdeflate_alloc_decompressor());
-    if (!decompressor) return false;
-    out.resize(outSize);
+    if (!decompressor || !out.Resize(outSize)) return false;
     unsigned char none = 0;
     std::size_t length = 0;
     return libdeflate_deflate_decompress(decompressor.get(), in, inSize, outSize ? out.data() : &none, outSize,
@@ -126,7 +157,7 @@ bool Fail(std::string& error, const std::string& why) {
 }
 
 // The entries of the central directory, each checked against the file.
-bool ReadDirectory(const Bytes& file, const Limits& limits, std::vector<Entry>& entries,
+bool ReadDirectory(const Unfilled& file, const Limits& limits, std::vector<Entry>& entries,
                    std::string& error) {
     if (file.size() < kEndSize) return Fail(error, "too short for a package");
     // The end record lies within the last 64 KiB and its own size.
@@ -263,7 +294,7 @@ bool Write(const std::wstring& folder, const std::wstring& packagePath, std::str
 
 bool Read(const std::wstring& packagePath, const std::wstring& folder, std::string& error,
           const Limits& limits) {
-    Bytes file;
+    Unfilled file;
     if (!ReadWhole(FsPath(packagePath), limits.packageBytes, file))
         return Fail(error, "the package cannot be read or is too large");
     std::vector<Entry> entries;
@@ -274,11 +305,16 @@ bool Read(const std::wstring& packagePath, const std::wstring& folder, std::stri
         for (const fs::path& path : written) fs::remove(path, code);
         return Fail(error, why);
     };
+    // One buffer for every entry, each written whole before it is read.
+    Unfilled data;
     for (const Entry& entry : entries) {
-        Bytes data;
         const unsigned char* body = file.data() + entry.dataAt;
-        if (entry.method == kStored) data.assign(body, body + entry.packed);
-        else if (!Inflate(body, entry.packed, entry.size, data))
+        if (entry.method == kStored) {
+            if (!data.Resize(entry.packed)) return undo("no memory for " + entry.name);
+            if (entry.packed > 0) std::memcpy(data.data(), body, entry.packed);
+        } else if (!data.Resize(entry.size)) {
+            return undo("no memory for " + entry.name);
+        } else if (!Inflate(body, entry.packed, entry.size, data))
             return undo("damaged package data: " + entry.name);
         if (libdeflate_crc32(0, data.data(), data.size()) != entry.crc) return undo("damaged package data: " + entry.name);
         const fs::path target = FsPath(folder) / FsPath(utf8_to_w(entry.name));

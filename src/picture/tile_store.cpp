@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -82,6 +83,13 @@ void dispose(RIP::IPictureDatabase* db) {
 int tiles_across(const RIP::IPictureDatabase* db) { return live(db) ? db->TilesAcross() : 0; }
 int tiles_down(const RIP::IPictureDatabase* db) { return live(db) ? db->TilesDown() : 0; }
 unsigned int fill_value(const RIP::IPictureDatabase* db) { return db ? db->FillValue() : 0; }
+
+void keep_tiles_ahead_for(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const long long across = (width + RIP::kTileSize - 1) / RIP::kTileSize;
+    const long long down = (height + RIP::kTileSize - 1) / RIP::kTileSize;
+    RIP::ITileManager::instance()->KeepTilesAhead(unsigned(std::min(2 * across * down, (long long)UINT32_MAX)));
+}
 
 bool resize(RIP::IPictureDatabase* db, int top, int left, int bottom, int right) {
     if (!live(db)) return false;

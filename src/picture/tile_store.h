@@ -34,6 +34,11 @@ int tiles_across(const RIP::IPictureDatabase* db);
 int tiles_down(const RIP::IPictureDatabase* db);
 unsigned int fill_value(const RIP::IPictureDatabase* db);
 
+// Has the store make ahead, in the background, the tiles that a document of
+// width by height pixels needs for its first whole-layer operation: a new
+// layer's tiles and an undo copy's, each as many as the document has.
+void keep_tiles_ahead_for(int width, int height);
+
 // Adds (positive) or removes (negative) whole tile rows and columns; false,
 // nothing changed, when the grid would be empty or cannot be allocated.
 bool resize(RIP::IPictureDatabase* db, int top, int left, int bottom, int right);

@@ -49,21 +49,27 @@ TileArena::Region* TileArena::NewRegion() {
 }
 
 char* TileArena::Take() {
-    std::lock_guard<std::mutex> hold(lock);
-    Region* region = with_room.empty() ? NewRegion() : &regions[with_room.begin()->second];
-    if (region == nullptr) return nullptr;
-    size_t slot = 0;
-    while (slot < slots_per_region && region->taken[slot]) ++slot;
-    if (slot == slots_per_region) return nullptr; // listed with room: cannot happen
-    region->taken[slot] = true;
-    if (++region->used == slots_per_region) with_room.erase({region->serial, reinterpret_cast<uintptr_t>(region->base)});
-    ++slots_in_use;
-    ++slots_handed_out;
-    char* buffer = region->base + slot * slot_bytes;
+    char* buffer = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        Region* region = with_room.empty() ? NewRegion() : &regions[with_room.begin()->second];
+        if (region == nullptr) return nullptr;
+        size_t slot = 0;
+        while (slot < slots_per_region && region->taken[slot]) ++slot;
+        if (slot == slots_per_region) return nullptr; // listed with room: cannot happen
+        region->taken[slot] = true;
+        if (++region->used == slots_per_region)
+            with_room.erase({region->serial, reinterpret_cast<uintptr_t>(region->base)});
+        ++slots_in_use;
+        ++slots_handed_out;
+        buffer = region->base + slot * slot_bytes;
+    }
 #if defined(MADV_POPULATE_WRITE)
     // The slot's pages made present in one call (a whole huge page where the
     // system gives one) rather than faulted in one at a time by the first fill
-    // or copy; where the system cannot, they fault in as before.
+    // or copy; where the system cannot, they fault in as before. Outside the
+    // lock: the slot is ours, and its region stays while it is taken, so
+    // other threads take and give meanwhile.
     (void)::madvise(buffer, slot_bytes, MADV_POPULATE_WRITE);
 #endif
     return buffer;

@@ -4,6 +4,7 @@
 #include "rip/tile_manager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <new>
@@ -11,6 +12,8 @@
 #include <mutex>
 
 #include <omp.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "rip/grabbed_tiles.h"
@@ -71,6 +74,7 @@ ITileManager::ITileManager() {
 ITileManager::~ITileManager() {
     // The process is shutting down: every tile, buffer and the slot map go,
     // and the swap file if it is still there.
+    StopMakingAhead();
     if (fork_ref >= 0) ::close(fork_ref);
     fork_ref = -1;
     RemoveOwnSwapFile();
@@ -210,6 +214,27 @@ long long ITileManager::free_mem(long long bytes) {
     if (bytes < 0) return 0;
     long long count = bytes / kTileBudgetBytes + (bytes % kTileBudgetBytes != 0 ? 1 : 0);
     long long freed = 0;
+    // Tiles made ahead go first: nothing uses them yet.
+    for (;;) {
+        ITile* tile = nullptr;
+        {
+            TilesPoolSection pool;
+            if (count == 0 || n_tiles <= 1 || made_ahead.empty()) break;
+            tile = made_ahead.back();
+            made_ahead.pop_back();
+            __atomic_store_n(&ahead_count, unsigned(made_ahead.size()), __ATOMIC_RELAXED);
+            --n_tiles;
+        }
+        FreeTile(tile);
+        --count;
+        freed += kTileBudgetBytes;
+    }
+    if (freed > 0) {
+        // The memory is wanted elsewhere: those that are left are all that
+        // is kept ahead until a document asks again.
+        std::lock_guard<std::mutex> hold(ahead_lock);
+        ahead_wanted = std::min(ahead_wanted, TilesAhead());
+    }
     while (count > 0 && n_tiles > 1) {
         // Pinned until unlinked, so that no other request takes it meanwhile.
         ITile* tile = TakePinnedTile(gft_reuse, 0);
@@ -265,6 +290,7 @@ ITile* ITileManager::TakePinnedTile(gft_types kind, unsigned int value, bool* bu
         ITile* result = nullptr;
         ITile* saving = nullptr;  // a dirty candidate taken off its cell to be written
         bool passedPinned = false;
+        bool tookAhead = false;
         {
             TilesPoolSection pool;
             DrainLRUQueue();
@@ -272,7 +298,15 @@ ITile* ITileManager::TakePinnedTile(gft_types kind, unsigned int value, bool* bu
             // Waiting helps only when nothing could be chosen at all.
             if (candidate) passedPinned = false;
             bool grows = kind == gft_any || kind == gft_any_too;
-            if (grows && (candidate == nullptr || candidate->lru_stamp != 0) && n_tiles < PoolLimit()) {
+            if (grows && (candidate == nullptr || candidate->lru_stamp != 0) && !made_ahead.empty()) {
+                // Where the pool would grow, a tile made ahead (already counted).
+                result = made_ahead.back();
+                made_ahead.pop_back();
+                __atomic_store_n(&ahead_count, unsigned(made_ahead.size()), __ATOMIC_RELAXED);
+                LinkAtTail(result);
+                __atomic_add_fetch(&ahead_taken, 1, __ATOMIC_RELAXED);
+                tookAhead = true;
+            } else if (grows && (candidate == nullptr || candidate->lru_stamp != 0) && n_tiles < PoolLimit()) {
                 result = AllocTile();
                 if (result) {
                     LinkAtTail(result);
@@ -296,6 +330,12 @@ ITile* ITileManager::TakePinnedTile(gft_types kind, unsigned int value, bool* bu
                 MoveToListBack(candidate);
             }
             if (result) __atomic_add_fetch(&result->pins, 1, __ATOMIC_ACQ_REL);
+        }
+        if (tookAhead) {
+            // Taken under the lock that the thread waits with, so that it
+            // cannot miss the call between its test and its wait.
+            { std::lock_guard<std::mutex> hold(ahead_lock); }
+            ahead_wake.notify_one();
         }
         if (saving) {
             // The write runs outside the pool lock: other threads' loads and
@@ -446,6 +486,95 @@ ITile* ITileManager::AllocTile() {
     return tile;
 }
 
+// ---------------------------------------------------------------- tiles made ahead
+
+void ITileManager::KeepTilesAhead(unsigned tiles) {
+    {
+        std::lock_guard<std::mutex> hold(ahead_lock);
+        if (ahead_stop) return;
+        ahead_wanted = std::max(ahead_wanted, tiles);
+        if (!ahead_maker.joinable() && ahead_wanted > 0) ahead_maker = std::thread([this] { MakeTilesAhead(); });
+    }
+    ahead_wake.notify_one();
+}
+
+unsigned ITileManager::TilesAhead() { return __atomic_load_n(&ahead_count, __ATOMIC_RELAXED); }
+
+unsigned ITileManager::AheadTarget() const {
+    return std::min(ahead_wanted, __atomic_load_n(&max_tiles, __ATOMIC_RELAXED) / 4);
+}
+
+bool ITileManager::AheadWanted() const {
+    return __atomic_load_n(&ahead_count, __ATOMIC_RELAXED) < AheadTarget() &&
+           (long long)__atomic_load_n(&n_tiles, __ATOMIC_RELAXED) - ScratchBesideBudget() <
+               (long long)__atomic_load_n(&max_tiles, __ATOMIC_RELAXED);
+}
+
+void ITileManager::MakeTilesAhead() {
+    std::unique_lock<std::mutex> hold(ahead_lock);
+    for (;;) {
+        ahead_making = false;
+        ahead_idle.notify_all();
+        ahead_wake.wait(hold, [this] { return ahead_stop || AheadWanted(); });
+        if (ahead_stop) return;
+        ahead_making = true;
+        hold.unlock();
+        // The pages are supplied here, on this thread, outside every lock
+        // but the arena's own bookkeeping.
+        char* buffer = tile_memory.Take();
+        ITile* tile = buffer ? new (std::nothrow) ITile(buffer, this) : nullptr;
+        if (tile == nullptr) tile_memory.Give(buffer);
+        bool kept = false;
+        if (tile) {
+            TilesPoolSection pool;
+            if (made_ahead.size() < AheadTarget() && BudgetedTiles() < (long long)max_tiles) {
+                made_ahead.push_back(tile);
+                __atomic_store_n(&ahead_count, unsigned(made_ahead.size()), __ATOMIC_RELAXED);
+                ++n_tiles;
+                __atomic_add_fetch(&ahead_made, 1, __ATOMIC_RELAXED);
+                kept = true;
+            }
+        }
+        if (tile && !kept) FreeTile(tile);
+        hold.lock();
+        // No memory to be had: nothing more is made until the next request.
+        if (tile == nullptr) ahead_wanted = TilesAhead();
+    }
+}
+
+bool ITileManager::WaitForTilesAhead(double seconds) {
+    std::unique_lock<std::mutex> hold(ahead_lock);
+    return ahead_idle.wait_for(hold, std::chrono::duration<double>(seconds),
+                               [this] { return ahead_stop || (!ahead_making && !AheadWanted()); });
+}
+
+double ITileManager::AheadSeconds() {
+    std::lock_guard<std::mutex> hold(ahead_lock);
+    clockid_t clock{};
+    timespec used{};
+    if (!ahead_maker.joinable() || pthread_getcpuclockid(ahead_maker.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &used) != 0)
+        return 0;
+    return double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
+}
+
+void ITileManager::StopMakingAhead() {
+    {
+        std::lock_guard<std::mutex> hold(ahead_lock);
+        ahead_stop = true;
+    }
+    ahead_wake.notify_all();
+    if (ahead_maker.joinable()) ahead_maker.join();
+    std::vector<ITile*> tiles;
+    {
+        TilesPoolSection pool;
+        tiles.swap(made_ahead);
+        __atomic_store_n(&ahead_count, 0u, __ATOMIC_RELAXED);
+        n_tiles -= unsigned(tiles.size());
+    }
+    for (ITile* tile : tiles) FreeTile(tile);
+}
+
 void ITileManager::FreeTile(ITile* tile) {
     if (tile == nullptr) return;
     // The buffer goes back to the arena, not to free().
@@ -522,7 +651,7 @@ int ITileManager::free_tiles() {
         uint32_t flags = ITile::FromListLink(link)->flags;
         if ((flags & TILE_FREE) && !(flags & (TILE_LOCKED | TILE_GRABBED))) ++count;
     }
-    return count;
+    return count + int(made_ahead.size());
 }
 
 int ITileManager::locked_tiles() {
@@ -538,7 +667,7 @@ int ITileManager::memory_free_tiles() {
     int count = 0;
     for (Utility::queue* link = tile_list.next; link != &tile_list; link = link->next)
         if (ITile::FromListLink(link)->flags & TILE_FREE) ++count;
-    return count;
+    return count + int(made_ahead.size());
 }
 
 // ---------------------------------------------------------------- queue order

@@ -4,8 +4,11 @@
 // swap file's slots.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -103,6 +106,18 @@ public:
     ITile* grab_tile();
     void ungrab_tile(ITile* tile);
 
+    // Tiles made ahead: a thread of the pool's own keeps up to `tiles` new
+    // tiles (at most a quarter of the budget) ready, their pages already
+    // supplied by the system, and the pool takes one of them wherever it
+    // would make a new tile; each one taken is made again in the background.
+    // An opened document asks for what its first whole-layer operations will
+    // need, so that they do not wait for the system's fresh pages. A request
+    // only raises the number; tiles made ahead count against the budget and
+    // are the first that trimming frees (the number then falls to those left).
+    void KeepTilesAhead(unsigned tiles);
+    // Tiles made ahead and not yet taken.
+    unsigned TilesAhead();
+
     // The swap file, as the host sees it: its name, the idle-time writer, the
     // error flags it polls and clears, and the shut-down.
     void SetTempFileName(const HFSUniStr255& name);
@@ -143,6 +158,22 @@ private:
     void virtual_reserve_pages(short count);
     ITile* AllocTile();
     void FreeTile(ITile* tile);
+    // The tiles-ahead thread's loop; the number it keeps now (the request
+    // within a quarter of the budget); whether it has one to make. The last
+    // runs under ahead_lock.
+    void MakeTilesAhead();
+    unsigned AheadTarget() const;
+    bool AheadWanted() const;
+    // Waits until the tiles-ahead thread has nothing to make, at most
+    // `seconds`; true when it is idle.
+    bool WaitForTilesAhead(double seconds);
+    // Stops the tiles-ahead thread and frees the tiles it made.
+    void StopMakingAhead();
+    // Processor seconds the tiles-ahead thread has used (0 before it starts);
+    // the tiles it has made and the tiles the pool has taken from them.
+    double AheadSeconds();
+    uint64_t AheadMade() { return __atomic_load_n(&ahead_made, __ATOMIC_RELAXED); }
+    uint64_t AheadTaken() { return __atomic_load_n(&ahead_taken, __ATOMIC_RELAXED); }
     // These two take the tilesPool section themselves.
     void MoveToListFront(ITile* tile);
     void MoveToListBack(ITile* tile);
@@ -278,6 +309,18 @@ private:
     ino_t swap_file_ino = 0;
     char swap_path_buffer[2048] = {};
     TileArena tile_memory;             // the tiles' pixel buffers
+    // Tiles made ahead (counted in n_tiles, on no list until taken), under
+    // the pool lock; their number is also kept where the thread reads it.
+    std::vector<ITile*> made_ahead;
+    unsigned ahead_count = 0;          // atomic reads and writes
+    uint64_t ahead_made = 0, ahead_taken = 0; // atomic counts
+    std::mutex ahead_lock;             // the fields below
+    std::condition_variable ahead_wake; // to the thread: a tile to make, or stop
+    std::condition_variable ahead_idle; // from the thread: nothing to make
+    unsigned ahead_wanted = 0;
+    bool ahead_stop = false;
+    bool ahead_making = false;
+    std::thread ahead_maker;
 };
 
 // Order of two recently stamped queue entries: unstamped first, then from the

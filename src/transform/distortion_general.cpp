@@ -9,9 +9,18 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <thread>
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "picture/impasto_shading.h"
 #include "utility/memory_blocks.h"
@@ -19,12 +28,23 @@
 namespace Zantiq::Orvella::Transform::Distortion {
 namespace {
 
-// The blocks of finished source planes, kept for the next ones; they go back
-// to the system as the program ends.
+// The blocks of finished source planes, kept for the next ones, and the
+// thread that makes blocks ahead (the sizes asked for, whether it is making
+// one); they go back to the system as the program ends.
 struct KeptPlaneBlocks {
     std::mutex lock;
     std::vector<void*> blocks;
+    std::deque<size_t> asked;
+    bool making = false, stop = false;
+    std::condition_variable wake, idle;
+    std::thread maker;
     ~KeptPlaneBlocks() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+        }
+        wake.notify_all();
+        if (maker.joinable()) maker.join();
         for (void* block : blocks)
             Utility::DisposeMappedBlock(block);
     }
@@ -55,6 +75,70 @@ bool SourcePlane::Read(RIP::IPictureDatabase* db, int width, int height, int ste
             for (int k = 0; k < columns; ++k) row[k] = whole[size_t(k) * size_t(step)];
     }
     return true;
+}
+
+size_t SourcePlane::Bytes(int width, int height, int step) {
+    if (width <= 0 || height <= 0 || step <= 0) return 0;
+    const size_t columns = size_t((width + step - 1) / step), rows = size_t((height + step - 1) / step);
+    return columns * rows * sizeof(uint32_t);
+}
+
+void SourcePlane::PrepareAhead(size_t bytes) {
+    if (bytes == 0 || bytes > kLargestKept) return;
+    KeptPlaneBlocks& k = keptPlaneBlocks();
+    {
+        std::lock_guard<std::mutex> hold(k.lock);
+        if (k.stop) return;
+        for (void* block : k.blocks)
+            if (Utility::MappedBlockSize(block) >= bytes) return;
+        if (std::find(k.asked.begin(), k.asked.end(), bytes) != k.asked.end() || k.asked.size() >= kKept) return;
+        k.asked.push_back(bytes);
+        if (!k.maker.joinable())
+            k.maker = std::thread([&k] {
+                std::unique_lock<std::mutex> hold(k.lock);
+                for (;;) {
+                    k.making = false;
+                    k.idle.notify_all();
+                    k.wake.wait(hold, [&k] { return k.stop || !k.asked.empty(); });
+                    if (k.stop) return;
+                    const size_t size = k.asked.front();
+                    k.asked.pop_front();
+                    k.making = true;
+                    hold.unlock();
+                    // Made as Read makes one, its pages supplied here.
+                    if (void* block = Utility::NewMappedBlock(size)) {
+                        Utility::AdviseHugePages(block, size);
+#if defined(MADV_POPULATE_WRITE)
+                        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+                        const uintptr_t from = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
+                        const uintptr_t to = reinterpret_cast<uintptr_t>(block) + size;
+                        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+                        Keep(block);
+                    }
+                    hold.lock();
+                }
+            });
+    }
+    k.wake.notify_one();
+}
+
+bool SourcePlane::WaitForAhead(double seconds) {
+    KeptPlaneBlocks& k = keptPlaneBlocks();
+    std::unique_lock<std::mutex> hold(k.lock);
+    return k.idle.wait_for(hold, std::chrono::duration<double>(seconds),
+                           [&k] { return k.stop || (!k.making && k.asked.empty()); });
+}
+
+double SourcePlane::AheadSeconds() {
+    KeptPlaneBlocks& k = keptPlaneBlocks();
+    std::lock_guard<std::mutex> hold(k.lock);
+    clockid_t clock{};
+    timespec used{};
+    if (!k.maker.joinable() || pthread_getcpuclockid(k.maker.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &used) != 0)
+        return 0;
+    return double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
 }
 
 uint32_t* SourcePlane::Reuse(size_t bytes) {

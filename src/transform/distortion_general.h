@@ -26,6 +26,17 @@ public:
     SourcePlane& operator=(const SourcePlane&) = delete;
     ~SourcePlane() { Keep(mWords); }
     bool Read(RIP::IPictureDatabase* db, int width, int height, int step);
+    // The bytes of a plane of width by height pixels read every `step`.
+    static size_t Bytes(int width, int height, int step);
+    // Has a block of `bytes` made on a thread of its own, its pages present,
+    // and kept for a later Read, unless one is kept already: a transform
+    // that opens asks for its source's plane, so that the commit reads into
+    // pages the system supplied while the frame was being dragged.
+    static void PrepareAhead(size_t bytes);
+    // Waits until no block is being made ahead, at most `seconds`; true when
+    // none is. The processor seconds that thread has used.
+    static bool WaitForAhead(double seconds);
+    static double AheadSeconds();
     const uint32_t* data() const { return mWords; }
     uint32_t operator[](size_t i) const { return mWords[i]; }
 

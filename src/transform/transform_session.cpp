@@ -29,6 +29,7 @@
 #include "rip/tile.h"
 #include "selection/selection_state.h"
 #include "transform/distortion_engine.h"
+#include "transform/distortion_general.h"
 #include "transform/transform_script.h"
 #include "utility/queues.h"
 
@@ -266,10 +267,22 @@ bool TransformSession::Open(Picture::canvas* c, Document::EditArea* area, const 
     KeepUnchanged();
     mOpen = true;
     mDirty = false;
+    // The commit reads each layer whole into a plane: its memory is made
+    // ready while the frame is being dragged.
+    for (const auto& [item, flag] : mTargets) {
+        (void)flag;
+        Rect r = static_cast<Picture::layer*>(item)->bounds;
+        if (selection && !SectRect(&r, &c->selection_bounds, &r)) continue;
+        Distortion::SourcePlane::PrepareAhead(Distortion::SourcePlane::Bytes(r.right - r.left, r.bottom - r.top, 1));
+    }
     mHandles.CapturePreviousRect(area);
     Redraw();
     return true;
 }
+
+bool TransformSession::WaitForPlanesAhead(double seconds) { return Distortion::SourcePlane::WaitForAhead(seconds); }
+
+double TransformSession::PlanesAheadSeconds() { return Distortion::SourcePlane::AheadSeconds(); }
 
 void TransformSession::BeginDrag() {
     mHandles.BackupNodes();

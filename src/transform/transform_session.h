@@ -50,6 +50,12 @@ public:
     // pixels: the document is then as it was.
     bool Open(Picture::canvas* c, Document::EditArea* area);
     bool Open(Picture::canvas* c, Document::EditArea* area, const Options& options);
+    // Open has the memory of the planes its commit reads the layers into
+    // made on a thread of the transform's own: waits until that thread has
+    // none to make, at most `seconds` (true when it has none); the processor
+    // seconds it has used.
+    static bool WaitForPlanesAhead(double seconds);
+    static double PlanesAheadSeconds();
     bool IsOpen() const { return mOpen; }
     bool IsDirty() const { return mDirty; }
 

@@ -11,6 +11,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "program_fixture.h"
+#include "rip/tile_store_probe.h"
 #include "shapes/shape_walk.h"
 #include "support/session_text.h"
 
@@ -77,6 +78,21 @@ protected:
     }
     int Steps() { return countqueue(&doc->undo_queue); }
 };
+
+// A document that opens has the tiles of its first whole-layer operations
+// (a new layer's and an undo copy's) made ahead while it is shown.
+TEST_F(ProgramDistort, AnOpenedDocumentHasTheTilesOfItsFirstLayerOperationsMadeAhead) {
+    const Zantiq::Orvella::RIP::TileStoreProbe pool(Zantiq::Orvella::RIP::ITileManager::instance());
+    ASSERT_GE(pool->GetMaxTiles(), 4 * 2 * 13 * 9u) << "a budget a quarter of which holds them";
+    doc = Zantiq::Orvella::App::NewHeadlessDocument(3000, 2000);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(pool->WaitForTilesAhead(60.0));
+    EXPECT_GE(pool->TilesAhead(), 2 * 13 * 9u);
+    // The new layer's tiles come from them.
+    const uint64_t taken = pool->AheadTaken();
+    ASSERT_NE(Painted(), nullptr);
+    EXPECT_GT(pool->AheadTaken(), taken);
+}
 
 TEST_F(ProgramDistort, TheLayersOwnRectangleKeepsEveryPixelInOneUndoStep) {
     Picture::layer* old = Painted();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace content_test {
 namespace {
@@ -41,12 +42,36 @@ TEST(LibraryKeys, UniqueKeyFollowsTheHighestNumberOfItsPrefix) {
         {{}, L"Anything", L"Anything"},
         {{L"x-"}, L"x-", L"x-1"},
     };
-    for (const Case& c : cases) {
-        PaperLibrary library;
-        for (const wchar_t* key : c.present)
-            library.Add(new PaperItem(key), false);
-        EXPECT_EQ(library.GetUniqueKeySimilarTo(c.wanted), c.expected) << c.expected;
+    for (const Case& c : cases)
+        for (const bool counting : {false, true}) {
+            PaperLibrary library;
+            for (const wchar_t* key : c.present)
+                library.Add(new PaperItem(key), false);
+            // Counted keys give the answers of the walk over the items.
+            std::optional<Library::KeyCounting> keys;
+            if (counting) keys.emplace(library);
+            EXPECT_EQ(library.GetUniqueKeySimilarTo(c.wanted), c.expected) << c.expected << " counting " << counting;
+        }
+}
+
+// Keys counted while items change theirs: a key an item leaves is free, the
+// one it takes is not, and two items holding one key leave it taken until
+// both have left it.
+TEST(LibraryKeys, CountedKeysFollowTheItemsKeyChanges) {
+    PaperLibrary library;
+    Fill(library, {L"Rough", L"Smooth", L"Grain"});
+    Library::KeyCounting keys(library);
+    library.Paper(0)->SetKey(L"Cold");
+    EXPECT_EQ(library.GetUniqueKeySimilarTo(L"Rough"), L"Rough");
+    EXPECT_EQ(library.GetUniqueKeySimilarTo(L"Cold"), L"Cold-1");
+    library.Paper(1)->SetKey(L"Cold");
+    EXPECT_EQ(library.Keys(), (std::vector<std::wstring>{L"Cold", L"Cold-1", L"Grain"}));
+    {
+        Library::KeyCounting inner(library); // the outer count goes on
     }
+    library.Paper(0)->SetKey(L"Hot");
+    EXPECT_EQ(library.GetUniqueKeySimilarTo(L"Cold"), L"Cold");
+    EXPECT_EQ(library.GetUniqueKeySimilarTo(L"Cold-1"), L"Cold-2");
 }
 
 TEST(LibraryKeys, SplitKeyReadsTrailingDigitsAndClampsLongRuns) {

@@ -285,6 +285,65 @@ TEST_F(TileManagerTest, RegisteredAsTheUtilityLibraryTileManager) {
     for (RIP::ITileControl& control : controls) RIP::TileTestAccess::tile(control) = nullptr;
 }
 
+TEST_F(TileManagerTest, TilesMadeAheadServeTheGrowthAndAreMadeAgain) {
+    RIP::TileStoreProbe manager = StartedManager(400);
+    manager->KeepTilesAhead(30);
+    ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
+    EXPECT_EQ(manager->TilesAhead(), 30u);
+    EXPECT_EQ(manager->get_n_tiles(), 30u); // counted against the budget
+    EXPECT_EQ(manager->free_tiles(), 30);
+    EXPECT_EQ(manager->memory_free_tiles(), 30);
+    // Requests that would grow the pool take them: no slot is handed out
+    // while they are taken (the thread makes them again only afterwards).
+    std::vector<RIP::ITileControl> controls(20);
+    const uint64_t slots = manager->TileMemory().SlotsHandedOut();
+    for (RIP::ITileControl& control : controls) {
+        RIP::ITile* tile = Attach(manager, control);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_NE(tile->Data(), nullptr);
+    }
+    EXPECT_EQ(manager->AheadTaken(), 20u);
+    ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
+    EXPECT_EQ(manager->TilesAhead(), 30u);
+    EXPECT_EQ(manager->get_n_tiles(), 50u);
+    EXPECT_EQ(manager->TileMemory().SlotsHandedOut(), slots + 20);
+    // A tile handed back is reused before a tile made ahead.
+    controls[0].cleanse_undo_tile();
+    RIP::ITileControl again;
+    ASSERT_NE(Attach(manager, again), nullptr);
+    EXPECT_EQ(manager->AheadTaken(), 20u);
+    // Trimming frees the tiles made ahead first, and they are not made again
+    // until they are taken.
+    EXPECT_EQ(manager->free_mem(10 * 230504LL), 10 * 230504LL);
+    EXPECT_EQ(manager->TilesAhead(), 20u);
+    for (RIP::ITileControl& control : controls) EXPECT_EQ(control.Tile() != nullptr, &control != &controls[0]);
+    ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
+    EXPECT_EQ(manager->TilesAhead(), 20u);
+    // A smaller request leaves the number as it is.
+    manager->KeepTilesAhead(5);
+    ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
+    EXPECT_EQ(manager->TilesAhead(), 20u);
+    for (RIP::ITileControl* control : {&again}) RIP::TileTestAccess::tile(*control) = nullptr;
+    for (RIP::ITileControl& control : controls) RIP::TileTestAccess::tile(control) = nullptr;
+}
+
+TEST_F(TileManagerTest, TilesMadeAheadKeepToAQuarterOfTheBudget) {
+    RIP::TileStoreProbe manager = StartedManager(40);
+    manager->KeepTilesAhead(1000);
+    ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
+    EXPECT_EQ(manager->TilesAhead(), 10u);
+    // Nor beyond the budget: a pool at its budget makes none.
+    RIP::ITileManager::finalize();
+    manager = StartedManager(12);
+    std::vector<RIP::ITileControl> controls(12);
+    for (RIP::ITileControl& control : controls) ASSERT_NE(Attach(manager, control), nullptr);
+    manager->KeepTilesAhead(3);
+    ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
+    EXPECT_EQ(manager->TilesAhead(), 0u);
+    EXPECT_EQ(manager->get_n_tiles(), 12u);
+    for (RIP::ITileControl& control : controls) RIP::TileTestAccess::tile(control) = nullptr;
+}
+
 TEST_F(TileManagerTest, ReservePagesLimits) {
     RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     manager->SetMaxTiles(300);

@@ -415,6 +415,28 @@ TEST_F(SessionTest, ATurnedLayerKeepsTheTilesItsFrameDoesNotReachConstant) {
     EXPECT_EQ(PixelAt(turned, 240, 240) >> 24, 255u) << "outside the turned square";
 }
 
+// An opened transform has the plane its commit reads the layer into made on
+// the transform's own thread; a commit into a kept plane, with the words of
+// an earlier, different layer in it, gives the words of one into a new plane.
+TEST_F(SessionTest, AnOpenedTransformHasItsPlaneMadeAheadAndACommitIntoAKeptPlaneGivesTheSameWords) {
+    const auto turned = [&](Rect r, const char* name) {
+        Picture::canvas* c = Shown(700, 700);
+        Picture::layer* l = PatternedLayer(c, r, name);
+        (void)l;
+        TransformSession s;
+        EXPECT_TRUE(s.Open(c, nullptr));
+        EXPECT_TRUE(TransformSession::WaitForPlanesAhead(30.0));
+        const Node corners[4] = {{300, 20, false}, {640, 300, false}, {360, 640, false}, {20, 360, false}};
+        s.SetFrame(corners, Node{330, 330, false});
+        EXPECT_TRUE(s.Apply());
+        return Pixels(FirstLayer(c));
+    };
+    const std::vector<uint32_t> fresh = turned(Rect{61, 67, 661, 667}, "first");
+    EXPECT_GT(TransformSession::PlanesAheadSeconds(), 0.0);
+    (void)turned(Rect{0, 0, 600, 600}, "other");
+    EXPECT_TRUE(turned(Rect{61, 67, 661, 667}, "again") == fresh);
+}
+
 // What a commit leaves of its layer stays under the transformed pixels: the
 // clear words with a colour of their own outside the lifted pixels, and
 // every pixel of a layer that a duplicating transform did not lift.

@@ -23,6 +23,7 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string_view>
 
@@ -465,11 +466,58 @@ bool Document::load(const TKvoStringUTF8& path) {
     return ok;
 }
 
+namespace {
+
+// One parser per thread for documents read from memory, reset for each: many
+// small documents (one per item a store holds) then cost no parser of their
+// own, nor the system's random numbers for each one's hash salt (the thread's
+// salt is drawn once). A parse started inside another's handler makes its own.
+class ReusedParser {
+public:
+    ~ReusedParser() {
+        if (mParser) XML_ParserFree(mParser);
+    }
+    // The parser ready for a new document, or null while it is in use.
+    XML_Parser take() {
+        if (mInUse) return nullptr;
+        if (mParser == nullptr) {
+            mParser = XML_ParserCreate(nullptr);
+            if (mParser == nullptr) return nullptr;
+            std::random_device entropy;
+            mSalt = (static_cast<unsigned long>(entropy()) << 16) ^ entropy();
+            if (mSalt == 0) mSalt = 1;
+        } else if (!XML_ParserReset(mParser, nullptr)) {
+            return nullptr;
+        }
+        XML_SetHashSalt(mParser, mSalt);
+        guardEntityExpansion(mParser);
+        mInUse = true;
+        return mParser;
+    }
+    void give() { mInUse = false; }
+
+private:
+    XML_Parser mParser = nullptr;
+    unsigned long mSalt = 0;
+    bool mInUse = false;
+};
+
+thread_local ReusedParser tReusedParser;
+
+} // namespace
+
 bool Document::loadFromMemory(const std::string& text) {
     clear();
     bool ok = false;
+    XML_Parser reused = tReusedParser.take();
+    struct Give {
+        XML_Parser parser;
+        ~Give() {
+            if (parser) tReusedParser.give();
+        }
+    } give{reused};
     try {
-        ok = parseXML(nullptr, text, XMLTagStart, XMLTagEnd, XMLText, &root);
+        ok = parseXML(reused, text, XMLTagStart, XMLTagEnd, XMLText, &root);
     } catch (...) {
         finishParse(false);
         throw;

@@ -362,6 +362,38 @@ TEST(XmlRead, BadInputFailsAndLeavesNoTree) {
     }
 }
 
+// Texts read one after another on one thread (which reuse one parser) each
+// read as alone: a failed or stopped one leaves nothing to the next, and a
+// text read inside another parse's handler reads whole too.
+TEST(XmlRead, TextsReadOneAfterAnotherEachReadAsAlone) {
+    const std::string good = "<header><key>Paper 1</key><field name=\"a%20b\">x&#9;y</field></header>";
+    const std::string cases[] = {good, "<r><c></c>", good, "<r>&undefined;</r>", good, "<a><b>", good};
+    for (const std::string& text : cases) {
+        Document doc;
+        const bool read = doc.loadFromMemory(text);
+        EXPECT_EQ(read, text == good) << text;
+        if (text != good) continue;
+        ASSERT_NE(doc.root, nullptr);
+        ASSERT_EQ(doc.root->children.size(), 2u);
+        EXPECT_EQ(doc.root->children.at(0)->value, "Paper 1");
+        EXPECT_EQ(doc.root->children.at(1)->attributes["name"], "a%20b");
+        EXPECT_EQ(doc.root->children.at(1)->value, "x\ty");
+    }
+    struct Inner {
+        static void XMLCALL start(void* data, const XML_Char*, const XML_Char**) {
+            Document inner;
+            *static_cast<bool*>(data) = inner.loadFromMemory("<i><j>text</j></i>") &&
+                                        inner.root->children.at(0)->value == "text";
+            throw std::bad_alloc();
+        }
+    };
+    bool innerRead = false;
+    EXPECT_THROW(parseXML(nullptr, std::string("<r/>"), Inner::start, nullptr, nullptr, &innerRead), std::bad_alloc);
+    EXPECT_TRUE(innerRead);
+    Document after;
+    EXPECT_TRUE(after.loadFromMemory(good));
+}
+
 TEST(XmlRead, NestingUpToTheLimitLoads) {
     std::string text;
     for (unsigned i = 0; i < kMaxElementDepth; ++i) text += "<a>";
