@@ -50,7 +50,7 @@ void DocWindow::CreateControls(Picture::canvas& c) {
     editArea = makeEditArea(Platform::Rect{0, 0, int(W - s), int(H - s)}, c);
     addChild(editArea);
     c.window = this;
-    // The window's frames sample the kept composite and its halved levels.
+    // The window's frames sample the kept composite, or zoomed out the rectangles it keeps.
     c.keep_display_levels(true);
     bool* eb = editArea->getBindings();
     eb[0] = eb[1] = eb[2] = eb[3] = true;

@@ -542,14 +542,14 @@ public:
         });
     }
 
-    // The kept composite's tiles at `level` (prepared for this frame), as the picture's own
-    // tiles would be drawn; the walk's frame samples them reduced by the level.
-    void iterateOverLevels(const display_pyramid& levels, int level) {
-        const int side = RIP::kTileSize >> level;
+    // The kept composite's tiles (prepared for this frame), as the picture's own tiles would be
+    // drawn.
+    void iterateOverLevels(const display_pyramid& levels) {
+        const int side = RIP::kTileSize;
         forEachShownTile([&](int row, int column, const Rect& tileRect, const Rect& vis, const Rect& dst,
                              int* origin) {
                 const auto at = [&](int r, int c) {
-                    return const_cast<uint32_t*>(levels.pixels(display_pyramid::colour, c, r, level));
+                    return const_cast<uint32_t*>(levels.pixels(display_pyramid::colour, c, r));
                 };
                 uint32_t* self = at(row, column);
                 if (self == nullptr) return;
@@ -775,13 +775,15 @@ bool IsPixelLayer(const cruiser* item) {
            item->kind != kCruiserText;
 }
 
-// The halving level a view samples the kept levels at: its scale upright (no turn) and at most
-// 100 %, else -1.
-int LevelOfView(const CanvasTransforms& view) {
+// How a view shows what the window keeps: not at all (turned, or above 100 %), sampling the kept
+// composite (above 50 %), or zoomed out, from the layers' reduced tiles at the window's size
+// (50 % and below).
+enum class kept_view { none, composite, reduced };
+kept_view KeptViewOf(const CanvasTransforms& view) {
     int a, b, c, d;
     view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
-    if (b != 0 || c != 0 || a != d || a < 65536) return -1;
-    return display_pyramid::level_for_zoom(int(int64_t(65536) * 65536 / a));
+    if (b != 0 || c != 0 || a != d || a < 65536) return kept_view::none;
+    return int64_t(65536) * 65536 / a <= 32768 ? kept_view::reduced : kept_view::composite;
 }
 
 // Whether the kept levels hold what a frame of the canvas shows, and if so what they are made
@@ -849,10 +851,10 @@ bool LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources, uin
 }
 
 // Brings the kept tiles of the plane under the picture rectangle (and, for smooth sampling, the
-// next row and column) up to date at the level, each composed where it is missing or stale by
+// next row and column) up to date, each composed where it is missing or stale by
 // the canvas's own composition at 100 % over the tile, the window then being the picture.
 bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane which, const Rect& picRect,
-                   int level, bool neighbours) {
+                   bool neighbours) {
     const tile_range range = TilesCovering(picRect);
     CanvasTransforms identity;
     int anchor[2] = {0, 0}, origin[2] = {0, 0}, matrix[4] = {65536, 0, 0, 65536};
@@ -901,7 +903,7 @@ bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane w
                          : 1;
     std::atomic<bool> ok{true};
     ShareOut(int(tiles.size()), team, [&](int k) {
-        if (ok.load(std::memory_order_relaxed) && !levels.prepare(which, tiles[size_t(k)].first, tiles[size_t(k)].second, level, make))
+        if (ok.load(std::memory_order_relaxed) && !levels.prepare(which, tiles[size_t(k)].first, tiles[size_t(k)].second, make))
             ok = false;
     });
     cv->zoom = savedZoom;
@@ -1015,11 +1017,11 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
                      bool high_quality) {
     display_pyramid* levels = cv->display_levels();
     if (levels == nullptr || levels->composing) return false;
-    const int level = LevelOfView(view);
-    if (level < 0) return false;
+    const kept_view kept = KeptViewOf(view);
+    if (kept == kept_view::none) return false;
     display_frame frame = take_display_frame();
-    // Below 50 % the levels stand for the area-averaged display; without it, the layers.
-    if (level > 0 && !frame.area_averaging) return false;
+    // Below 50 % the reduced tiles stand for the area-averaged display; without it, the layers.
+    if (kept == kept_view::reduced && !frame.area_averaging) return false;
     std::vector<display_pyramid::source> sources;
     uint64_t stack[2] = {0, 0};
     std::vector<uint64_t> below, attributes;
@@ -1049,7 +1051,7 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     levels->split_stack = levels->split ? below[levels->split] : 0;
     levels->split_layer = levels->split ? sources[levels->split].p : nullptr;
     levels->begin_frame(cv->width, cv->height, std::move(sources), stack);
-    if (level > 0) {
+    if (kept == kept_view::reduced) {
         const bool shown = ImageReduced(cv, *levels, buffer, area, view, keep_buffer, high_quality, frame,
                                         stack[display_pyramid::colour], stack[display_pyramid::heights], !changed);
         levels->end_frame();
@@ -1061,7 +1063,7 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     const bool shown = width > 0 && height > 0 && walk.PictureRect();
     if (shown) {
         levels->composing = true;
-        const bool ok = PrepareLevels(cv, *levels, display_pyramid::colour, walk.picRect, level, high_quality);
+        const bool ok = PrepareLevels(cv, *levels, display_pyramid::colour, walk.picRect, high_quality);
         levels->composing = false;
         if (!ok) {
             levels->end_frame();
@@ -1076,7 +1078,7 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
             Utility::longfilllong(band.target, (r.bottom - r.top) * (r.right - r.left),
                                   int(background));
         }
-        if (shown) band.iterateOverLevels(*levels, level);
+        if (shown) band.iterateOverLevels(*levels);
     });
     levels->end_frame();
     return true;
@@ -1105,7 +1107,7 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     } onionSkin{svc, this, buffer, area, view,
                 pic == this && frame_stack != nullptr && !picHidden && svc.is_movie_onion_skinning_enabled(frame_stack)};
 
-    // 1. Switches. A kept level's tile is composed only while the tables are the identity (the
+    // 1. Switches. A kept tile is composed only while the tables are the identity (the
     // frame around it read them), and maybe on several threads at once: not read again.
     const display_pyramid* kept = pic == this ? display_levels() : nullptr;
     const bool transfer = pic == this && !(kept && kept->composing) && !refresh_transfer_tables();
@@ -1148,7 +1150,7 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
         return keep_buffer;
     }
 
-    // A kept level's tile composed in two parts: up to a layer, or from it on over the first part.
+    // A kept tile composed in two parts: up to a layer, or from it on over the first part.
     const display_pyramid* levels = pic == this ? display_levels() : nullptr;
     const picture* composeTo = levels && levels->composing ? display_pyramid::compose_to : nullptr;
     const picture* composeFrom = levels && levels->composing ? display_pyramid::compose_from : nullptr;
@@ -1315,8 +1317,7 @@ bool canvas::ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bo
 namespace {
 
 // Shades the window's buffer from a height band: `band` holds the rectangle `bandRect` of the
-// picture (or of a level of it, `map` and `start` then being the view's map and first position
-// on that level) at `zoom`.
+// picture, shown at `zoom`.
 bool ShadeFromBand(canvas* c, uint32_t* buffer, const Rect& window,
                    const Utility::COffsetAffine2D& map, const int start[2], uint32_t* band,
                    const Rect& bandRect, int zoom, bool high_quality) {
@@ -1428,43 +1429,43 @@ int ImpastoReduced(canvas* c, display_pyramid& levels, uint32_t* buffer, const R
     return 1;
 }
 
-// The impasto pass from the kept levels of the heights: the band is copied from the level the
-// frame shows (at 100 % the heights ImageDepth gives) and shaded there, the view's map scaled to
-// the level. -1 when the levels do not hold the frame; else whether it was shaded.
+// The impasto pass from what the window keeps of the heights: zoomed out, the normals of the
+// window rectangle (ImpastoReduced); above 50 %, a band copied from the kept tiles (the heights
+// ImageDepth gives) and shaded there. -1 when nothing kept holds the frame; else whether it was
+// shaded.
 int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTransforms& view, const Rect& picRect,
                       bool high_quality) {
     display_pyramid* levels = c->display_levels();
     if (levels == nullptr || levels->composing) return -1;
-    const int level = LevelOfView(view);
-    if (level < 0) return -1;
-    if (level > 0 && !take_display_frame().area_averaging) return -1;
+    const kept_view shown = KeptViewOf(view);
+    if (shown == kept_view::none) return -1;
+    if (shown == kept_view::reduced && !take_display_frame().area_averaging) return -1;
     std::vector<display_pyramid::source> sources;
     uint64_t stack[2] = {0, 0};
     if (!LevelSources(c, sources, stack)) return -1;
     levels->begin_frame(c->width, c->height, std::move(sources), stack);
-    if (level > 0) {
+    if (shown == kept_view::reduced) {
         const int shaded = ImpastoReduced(c, *levels, buffer, window, view, picRect, high_quality,
                                           stack[display_pyramid::heights]);
         levels->end_frame();
         return shaded;
     }
     levels->composing = true;
-    const bool ok = PrepareLevels(c, *levels, display_pyramid::heights, picRect, level, false);
+    const bool ok = PrepareLevels(c, *levels, display_pyramid::heights, picRect, false);
     levels->composing = false;
     if (!ok) {
         levels->end_frame();
         return -1;
     }
-    const int unit = 1 << level, side = RIP::kTileSize >> level;
-    const Rect bandRect{int16_t(picRect.top >> level), int16_t(picRect.left >> level),
-                        int16_t((picRect.bottom + unit - 1) >> level), int16_t((picRect.right + unit - 1) >> level)};
+    constexpr int side = RIP::kTileSize;
+    const Rect& bandRect = picRect;
     const int bandWidth = bandRect.right - bandRect.left, bandHeight = bandRect.bottom - bandRect.top;
     std::vector<uint32_t>& band = levels->band;
     const int rectKey[4] = {bandRect.top, bandRect.left, bandRect.bottom, bandRect.right};
-    const bool kept = levels->band_level == level && levels->band_made == levels->tiles_made(display_pyramid::heights) &&
+    const bool kept = levels->band_kept && levels->band_made == levels->tiles_made(display_pyramid::heights) &&
                       std::equal(rectKey, rectKey + 4, levels->band_rect) &&
                       band.size() == size_t(bandWidth) * size_t(bandHeight);
-    levels->band_level = -1;
+    levels->band_kept = false;
     try {
         band.resize(size_t(bandWidth) * size_t(bandHeight));
     } catch (const std::bad_alloc&) {
@@ -1475,7 +1476,7 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
         uint32_t* out = band.data() + size_t(y - bandRect.top) * size_t(bandWidth);
         for (int x = bandRect.left; x < bandRect.right;) {
             const int column = x / side, end = std::min<int>(bandRect.right, (column + 1) * side);
-            const uint32_t* tile = levels->pixels(display_pyramid::heights, column, y / side, level);
+            const uint32_t* tile = levels->pixels(display_pyramid::heights, column, y / side);
             if (tile == nullptr) {
                 levels->end_frame();
                 return -1;
@@ -1485,24 +1486,15 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
             x = end;
         }
     }
-    levels->band_level = level;
+    levels->band_kept = true;
     std::copy(rectKey, rectKey + 4, levels->band_rect);
     levels->band_made = levels->tiles_made(display_pyramid::heights);
     levels->end_frame();
     int start[2];
     WalkPosition(view, Point{window.top, window.left}, start);
-    Utility::COffsetAffine2D map = view.window_to_picture;
-    if (level > 0) {
-        int a, b, cx, dy, tx, ty, sx, sy;
-        map.Fetch(&a, &b, &cx, &dy, &tx, &ty, &sx, &sy);
-        map.Init(a >> level, b >> level, cx >> level, dy >> level, tx, ty, sx, sy);
-        start[0] >>= level;
-        start[1] >>= level;
-    }
-    // On a reduced level each window pixel takes the light of the level pixel it falls in.
     const int zoom = c->zoom > 0 ? c->zoom : 65536;
-    return ShadeFromBand(c, buffer, window, map, start, band.data(), bandRect,
-                         int(std::min<int64_t>(int64_t(zoom) << level, 1 << 30)), high_quality && level == 0)
+    return ShadeFromBand(c, buffer, window, view.window_to_picture, start, band.data(), bandRect, zoom,
+                         high_quality)
                ? 1
                : 0;
 }

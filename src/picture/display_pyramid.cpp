@@ -1,5 +1,5 @@
-// The display's kept composite and its halved levels: tiles made on demand, checked against the
-// change stamps of the cells they were made from, reduced level by level.
+// The display's kept composite: tiles made on demand and checked against the change stamps of the
+// cells they were made from, and the window rectangles a zoomed-out view keeps.
 #include "picture/display_pyramid.h"
 
 #include <algorithm>
@@ -23,49 +23,12 @@ inline uint64_t Mix(uint64_t h, uint64_t v) {
     return h ^ (h >> 29);
 }
 
-// The 2 x 2 mean of each byte of four words, truncated (as the display's opaque reduction).
-inline uint32_t MeanOfFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    const uint32_t rb = (a & 0xFF00FF) + (b & 0xFF00FF) + (c & 0xFF00FF) + (d & 0xFF00FF);
-    const uint32_t ag = ((a >> 8) & 0xFF00FF) + ((b >> 8) & 0xFF00FF) + ((c >> 8) & 0xFF00FF) +
-                        ((d >> 8) & 0xFF00FF);
-    return ((rb >> 2) & 0xFF00FF) | (((ag >> 2) & 0xFF00FF) << 8);
-}
-
-// Heights (the low 24 bits) of four words averaged and halved, so that a slope between the
-// level's neighbours is the mean slope of the pixels it covers; the top byte of the first.
-inline uint32_t HalvedHeights(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    const uint32_t sum = (a & 0xFFFFFF) + (b & 0xFFFFFF) + (c & 0xFFFFFF) + (d & 0xFFFFFF);
-    return (a & 0xFF000000u) | (sum >> 3);
-}
-
-void Halve(display_pyramid::plane which, const uint32_t* from, int side, uint32_t* to) {
-    const int half = side / 2;
-    for (int r = 0; r < half; ++r) {
-        const uint32_t* top = from + size_t(2 * r) * side;
-        const uint32_t* bottom = top + side;
-        uint32_t* out = to + size_t(r) * half;
-        if (which == display_pyramid::colour)
-            for (int c = 0; c < half; ++c)
-                out[c] = MeanOfFour(top[2 * c], top[2 * c + 1], bottom[2 * c], bottom[2 * c + 1]);
-        else
-            for (int c = 0; c < half; ++c)
-                out[c] = HalvedHeights(top[2 * c], top[2 * c + 1], bottom[2 * c], bottom[2 * c + 1]);
-    }
-}
-
-constexpr int Side(int level) { return RIP::kTileSize >> level; }
-constexpr size_t Words(int level) { return size_t(Side(level)) * size_t(Side(level)); }
+constexpr size_t kWords = size_t(RIP::kTileSize) * size_t(RIP::kTileSize);
 
 } // namespace
 
 thread_local const picture* display_pyramid::compose_to = nullptr;
 thread_local const picture* display_pyramid::compose_from = nullptr;
-
-int display_pyramid::level_for_zoom(int zoom) {
-    int level = 0;
-    while (level + 1 < kLevels && int64_t(zoom) << (level + 1) <= 65536) ++level;
-    return level;
-}
 
 void display_pyramid::begin_frame(int w, int h, std::vector<source> list, const uint64_t (&stacks)[2]) {
     if (w != width || h != height) {
@@ -134,9 +97,9 @@ const uint32_t* display_pyramid::below_split(int column, int row, const std::fun
     const uint64_t signature = Signature(colour, column, row, split, Mix(split_stack, split));
     if (t->below && t->below_signature == signature) return t->below.get();
     if (!t->below) {
-        t->below.reset(new (std::nothrow) uint32_t[Words(0)]);
+        t->below.reset(new (std::nothrow) uint32_t[kWords]);
         if (!t->below) return nullptr;
-        held += Words(0) * sizeof(uint32_t);
+        held += kWords * sizeof(uint32_t);
     }
     t->below_signature = 0;
     if (!make(t->below.get())) return nullptr;
@@ -202,66 +165,51 @@ display_pyramid::view_part* display_pyramid::view_rectangle(uint64_t key, size_t
     return found;
 }
 
-void display_pyramid::Drop(tile& t, int level) {
-    if (t.level[level]) held -= Words(level) * sizeof(uint32_t);
-    t.level[level].reset();
-    t.current[level] = false;
+void display_pyramid::Drop(tile& t) {
+    if (t.pixels) held -= kWords * sizeof(uint32_t);
+    t.pixels.reset();
+    t.current = false;
 }
 
-bool display_pyramid::prepare(plane which, int column, int row, int level, const maker& make) {
+bool display_pyramid::prepare(plane which, int column, int row, const maker& make) {
     tile* t = At(which, column, row);
-    if (t == nullptr || level < 0 || level >= kLevels) return false;
+    if (t == nullptr) return false;
     const uint64_t signature = Signature(which, column, row);
     if (signature != t->signature) {
-        for (int k = 0; k < kLevels; ++k) t->current[k] = false;
+        t->current = false;
         t->signature = signature;
     }
     t->used = frame;
-    if (t->current[level]) return true;
-    // The finest current level above this one, or the composite made afresh.
-    int from = level;
-    while (from >= 0 && !t->current[from]) --from;
-    for (int k = std::max(from, 0); k <= level; ++k)
-        if (!t->level[k]) {
-            t->level[k].reset(new (std::nothrow) uint32_t[Words(k)]);
-            if (!t->level[k]) return false;
-            held += Words(k) * sizeof(uint32_t);
-        }
-    const bool made = from < 0;
-    if (made) {
-        uint32_t* out = t->level[0].get();
-        if (!make(which, row * RIP::kTileSize, column * RIP::kTileSize, out)) return false;
-        ++made_count[which];
-        // Beyond the canvas edge the last column and row repeat, so the levels' edge pixels
-        // are means of the canvas alone.
-        const int w = std::min(RIP::kTileSize, width - column * RIP::kTileSize);
-        const int h = std::min(RIP::kTileSize, height - row * RIP::kTileSize);
-        for (int y = 0; y < h && w < RIP::kTileSize; ++y)
-            std::fill(out + size_t(y) * RIP::kTileSize + w, out + size_t(y + 1) * RIP::kTileSize, out[size_t(y) * RIP::kTileSize + w - 1]);
-        for (int y = h; y < RIP::kTileSize; ++y)
-            std::memcpy(out + size_t(y) * RIP::kTileSize, out + size_t(h - 1) * RIP::kTileSize, RIP::kTileSize * sizeof(uint32_t));
-        t->current[0] = true;
-        from = 0;
+    if (t->current) return true;
+    if (!t->pixels) {
+        t->pixels.reset(new (std::nothrow) uint32_t[kWords]);
+        if (!t->pixels) return false;
+        held += kWords * sizeof(uint32_t);
     }
-    for (int k = from + 1; k <= level; ++k) {
-        Halve(which, t->level[k - 1].get(), Side(k - 1), t->level[k].get());
-        t->current[k] = true;
-    }
-    // A frame at a reduced level keeps no composite: it is made again when a frame needs it.
-    if (level > 0 && made) Drop(*t, 0);
+    uint32_t* out = t->pixels.get();
+    if (!make(which, row * RIP::kTileSize, column * RIP::kTileSize, out)) return false;
+    ++made_count[which];
+    // Beyond the canvas edge the last column and row repeat.
+    const int w = std::min(RIP::kTileSize, width - column * RIP::kTileSize);
+    const int h = std::min(RIP::kTileSize, height - row * RIP::kTileSize);
+    for (int y = 0; y < h && w < RIP::kTileSize; ++y)
+        std::fill(out + size_t(y) * RIP::kTileSize + w, out + size_t(y + 1) * RIP::kTileSize, out[size_t(y) * RIP::kTileSize + w - 1]);
+    for (int y = h; y < RIP::kTileSize; ++y)
+        std::memcpy(out + size_t(y) * RIP::kTileSize, out + size_t(h - 1) * RIP::kTileSize, RIP::kTileSize * sizeof(uint32_t));
+    t->current = true;
     return true;
 }
 
 void display_pyramid::DropBelow(tile& t) {
-    if (t.below) held -= Words(0) * sizeof(uint32_t);
+    if (t.below) held -= kWords * sizeof(uint32_t);
     t.below.reset();
     t.below_signature = 0;
 }
 
-const uint32_t* display_pyramid::pixels(plane which, int column, int row, int level) const {
+const uint32_t* display_pyramid::pixels(plane which, int column, int row) const {
     const tile* t = At(which, column, row);
-    if (t == nullptr || level < 0 || level >= kLevels || t->used != frame || !t->current[level]) return nullptr;
-    return t->level[level].get();
+    if (t == nullptr || t->used != frame || !t->current) return nullptr;
+    return t->pixels.get();
 }
 
 void display_pyramid::end_frame() {
@@ -269,16 +217,12 @@ void display_pyramid::end_frame() {
     std::vector<tile*> old;
     for (auto& plane : tiles)
         for (tile& t : plane)
-            if (t.used + 1 < frame) { // not this frame's nor the last one's
-                bool any = false;
-                for (const auto& l : t.level) any = any || l != nullptr;
-                any = any || t.below != nullptr;
-                if (any) old.push_back(&t);
-            }
+            if (t.used + 1 < frame && (t.pixels || t.below)) // not this frame's nor the last one's
+                old.push_back(&t);
     std::sort(old.begin(), old.end(), [](const tile* a, const tile* b) { return a->used < b->used; });
     for (tile* t : old) {
         if (held <= kBudgetBytes) break;
-        for (int k = 0; k < kLevels; ++k) Drop(*t, k);
+        Drop(*t);
         DropBelow(*t);
     }
 }
@@ -286,7 +230,7 @@ void display_pyramid::end_frame() {
 void display_pyramid::clear() {
     for (auto& plane : tiles)
         for (tile& t : plane) {
-            for (int k = 0; k < kLevels; ++k) Drop(t, k);
+            Drop(t);
             DropBelow(t);
         }
     for (auto& plane : tiles) plane.clear();
@@ -294,7 +238,7 @@ void display_pyramid::clear() {
     split = 0;
     split_attributes.clear();
     width = height = across = down = 0;
-    band_level = -1;
+    band_kept = false;
 }
 
 } // namespace Zantiq::Orvella::Picture

@@ -20,13 +20,8 @@ class picture;
 
 class display_pyramid {
 public:
-    // Levels 0 (the composite) to 4 (1/16); a tile of level L is 240 >> L pixels square.
-    static constexpr int kLevels = 5;
+    // A kept tile is 240 x 240 words of the composite.
     enum plane : int { colour = 0, heights = 1 };
-
-    // The level a view at `zoom` (16.16) samples: the coarsest level still at least as fine as
-    // the view, so that no level is shown enlarged.
-    static int level_for_zoom(int zoom);
 
     // What a tile is made from: a picture whose pixel (0, 0) lies at canvas (h, v).
     struct source {
@@ -40,24 +35,24 @@ public:
     // when a frame asks for it.
     void begin_frame(int width, int height, std::vector<source> sources, const uint64_t (&stacks)[2]);
 
-    // Makes tile (column, row) of the plane's level 0: the composite of the canvas rectangle
+    // Makes tile (column, row) of the plane: the composite of the canvas rectangle
     // `top`, `left` (240 x 240 words, beyond the canvas edge whatever the maker leaves). False
     // when it could not be made.
     using maker = std::function<bool(plane, int top, int left, uint32_t* out)>;
 
-    // Brings tile (column, row) of the plane up to date at `level`, made with `make` where it is
-    // missing or stale; false when it could not be made. Called before a frame's bands read the
+    // Brings tile (column, row) of the plane up to date, made with `make` where it is missing
+    // or stale; false when it could not be made. Called before a frame's bands read the
     // tiles with pixels(); different tiles may be brought up to date on different threads at
     // once (each touches its own tile and the counters).
-    bool prepare(plane which, int column, int row, int level, const maker& make);
+    bool prepare(plane which, int column, int row, const maker& make);
     // The pixels of a tile prepare() brought up to date in this frame; null otherwise.
-    const uint32_t* pixels(plane which, int column, int row, int level) const;
+    const uint32_t* pixels(plane which, int column, int row) const;
 
-    // Ends the frame: beyond the memory budget, the levels of the tiles used longest ago (not in
-    // this frame nor the one before) go.
+    // Ends the frame: beyond the memory budget, the tiles used longest ago (not in this frame
+    // nor the one before) go.
     void end_frame();
 
-    // Bytes held in all levels of both planes.
+    // Bytes held in the tiles of both planes.
     size_t bytes() const { return held; }
     // Tiles composed afresh so far (either plane): a change costs the tiles under it.
     size_t tiles_made() const { return made_count[colour] + made_count[heights]; }
@@ -66,7 +61,7 @@ public:
     // Every tile forgotten.
     void clear();
 
-    // Set while the levels' own tiles are composed: the composition then draws the layers.
+    // Set while the kept tiles are composed: the composition then draws the layers.
     bool composing = false;
     // While set on the thread that composes a tile, its composition draws the canvas and the
     // layers below `compose_to` only, or (`compose_from`) only that layer and those above it,
@@ -83,16 +78,17 @@ public:
     const picture* split_layer = nullptr;
     uint64_t split_stack = 0;
     std::vector<uint64_t> split_attributes; // by source, of the last frame
-    // The kept composite below the split of tile (column, row) of level 0, brought up to date
+    // The kept composite below the split of tile (column, row), brought up to date
     // with `make` (the composition of the canvas and the layers below the split) where missing
     // or stale; null when it can not be had.
     const uint32_t* below_split(int column, int row, const std::function<bool(uint32_t* out)>& make);
-    // The heights an impasto pass shades from, copied out of the level it shows; kept for the
-    // next frame's pass, which copies them again only when it shows another rectangle or level,
-    // or when a heights tile was made since (tiles_made(heights) then differs from band_made).
+    // The heights an impasto pass at 100 % and above shades from, copied out of the kept tiles;
+    // kept for the next frame's pass, which copies them again only when it shows another
+    // rectangle or when a heights tile was made since (tiles_made(heights) then differs from
+    // band_made).
     std::vector<uint32_t> band;
-    int band_level = -1;
-    int band_rect[4] = {0, 0, 0, 0}; // top, left, bottom, right on that level
+    bool band_kept = false;
+    int band_rect[4] = {0, 0, 0, 0}; // top, left, bottom, right
     size_t band_made = 0;
 
     // The memory kept at most between frames (the tiles of one frame are always kept).
@@ -136,8 +132,8 @@ private:
     struct tile {
         uint64_t signature = 0;
         uint64_t used = 0;           // the frame that last asked for it
-        std::unique_ptr<uint32_t[]> level[kLevels];
-        bool current[kLevels] = {};  // made for `signature`
+        std::unique_ptr<uint32_t[]> pixels;
+        bool current = false;        // made for `signature`
         uint64_t below_signature = 0;
         std::unique_ptr<uint32_t[]> below; // the composite below the split (colour plane)
     };
@@ -145,7 +141,7 @@ private:
     uint64_t Signature(plane which, int column, int row, size_t count, uint64_t seed) const;
     tile* At(plane which, int column, int row);
     const tile* At(plane which, int column, int row) const;
-    void Drop(tile& t, int level);
+    void Drop(tile& t);
     void DropBelow(tile& t);
 
     int width = 0, height = 0, across = 0, down = 0;

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace Zantiq::Orvella::RIP {
 
@@ -552,6 +553,16 @@ ORVELLA_TARGET_AVX2 inline int over_alpha_span_avx2(unsigned int* d, const unsig
 }
 #endif
 
+// A hint that the cache line a kilobyte past p is wanted soon (the address formed as an integer:
+// it may lie beyond the span); never faults.
+ORVELLA_INLINE void prefetch_kilobyte_on(const unsigned int* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + 1024));
+#else
+    (void)p;
+#endif
+}
+
 // The span loop every instruction-set form runs. The vector forms take the span in blocks:
 // a block of fully transparent source pixels is skipped where the family allows it, one of
 // fully opaque source pixels copied where the family copies; any other block runs the
@@ -575,6 +586,10 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
         for (; i + kSpanBlock <= count; i += kSpanBlock) {
             const unsigned int* s = src + i;
             unsigned int* d = dst + i;
+            // A block is one cache line of each: the lines a kilobyte on are asked for now, as
+            // over_alpha_span_avx2 asks for them (the spans wait for memory otherwise).
+            prefetch_kilobyte_on(s);
+            prefetch_kilobyte_on(d);
             if constexpr (skip || copy || replace_at_full) {
                 uint32_t all = 0xFFFFFFFFu, any = 0;
                 ORVELLA_VECTOR_AND_OR(all, any)
@@ -609,8 +624,10 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
                 continue;
             }
 #endif
-            for (int k = 0; k < kSpanBlock; ++k)
-                combine_pixel<F, Variant>(d[k], s[k], op, o);
+            rewrite_block(d, s, [op, o](uint32_t dk, uint32_t sk) {
+                combine_pixel<F, Variant>(dk, sk, op, o);
+                return dk;
+            });
         }
     }
     for (; i < count; ++i) {
@@ -632,6 +649,24 @@ ORVELLA_FORM void combine_kernel_sse2(unsigned int* dst, const unsigned int* src
 }
 
 #if ORVELLA_HAVE_AVX2_FORM
+// Whether the family's variant also takes the 512-bit form: the integer variants of the
+// families of one rule per channel, whose rules and mix are integer arithmetic in plain C++ that
+// the compiler vectorises a block (sixteen pixels) at a time. Not a floating-point variant: the
+// form's target includes FMA, which could fuse its multiplies and adds and change bits.
+template <class F, V Variant> constexpr bool avx512_form() {
+    return Variant != V::mask_flat_alpha && !plain_mix<F, Variant>() &&
+           std::is_base_of_v<ChannelFamily<F>, F>;
+}
+
+// The AVX2 form's loop compiled for 512-bit vectors: the same integer operations, so the same
+// bits.
+template <class F, V Variant>
+ORVELLA_TARGET_AVX512_WIDE ORVELLA_FORM void combine_kernel_avx512(unsigned int* dst,
+                                                              const unsigned int* src, int count,
+                                                              unsigned short op) {
+    combine_loop<F, Variant, Utility::simd::Level::avx2>(dst, src, count, op);
+}
+
 template <class F, V Variant>
 ORVELLA_TARGET_AVX2 ORVELLA_FORM void combine_kernel_avx2(unsigned int* dst, const unsigned int* src,
                                              int count, unsigned short op) {
@@ -650,6 +685,9 @@ void combine_kernel(unsigned int* dst, const unsigned int* src, int count, unsig
         switch (Utility::simd::active_level()) {
 #if ORVELLA_HAVE_AVX2_FORM
         case Utility::simd::Level::avx2:
+            if constexpr (avx512_form<F, Variant>())
+                if (Utility::simd::avx512_active())
+                    return combine_kernel_avx512<F, Variant>(dst, src, count, op);
             return combine_kernel_avx2<F, Variant>(dst, src, count, op);
 #endif
         case Utility::simd::Level::scalar:

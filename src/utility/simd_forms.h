@@ -14,13 +14,23 @@
 #define ORVELLA_TARGET_AVX2 __attribute__((target("avx2")))
 // The 512-bit form some avx2 kernels take where simd::avx512_active(). Its target includes FMA,
 // which may fuse a plain C++ multiply and add: such a form is written in intrinsics.
-#define ORVELLA_TARGET_AVX512 __attribute__((target("avx512f,avx512dq,avx512vl")))
+#define ORVELLA_AVX512_FEATURES "avx512f,avx512dq,avx512bw,avx512vl"
+#define ORVELLA_TARGET_AVX512 __attribute__((target(ORVELLA_AVX512_FEATURES)))
+// The same for a form in plain C++ that the compiler vectorises: 512-bit vectors throughout
+// (compilers otherwise prefer 256-bit ones on processors that have both). Its loops hold no
+// floating point (see the FMA above).
+#if defined(__clang__)
+#define ORVELLA_TARGET_AVX512_WIDE ORVELLA_TARGET_AVX512 __attribute__((min_vector_width(512)))
+#else
+#define ORVELLA_TARGET_AVX512_WIDE __attribute__((target(ORVELLA_AVX512_FEATURES ",prefer-vector-width=512")))
+#endif
 // The baseline form named as such, so that it stays SSE2 whatever else the unit enables.
 #define ORVELLA_TARGET_SSE2 __attribute__((target("sse2")))
 #else
 #define ORVELLA_HAVE_AVX2_FORM 0
 #define ORVELLA_TARGET_AVX2
 #define ORVELLA_TARGET_AVX512
+#define ORVELLA_TARGET_AVX512_WIDE
 #define ORVELLA_TARGET_SSE2
 #endif
 

@@ -28,8 +28,9 @@ processor_report read_processor_report() {
     if (__get_cpuid_max(0, nullptr) >= 7) {
         __cpuid_count(7, 0, eax, ebx, ecx, edx);
         r.avx2 = (ebx & (1u << 5)) != 0;
-        // F (bit 16), DQ (17) and VL (31).
-        r.avx512 = (ebx & (1u << 16)) != 0 && (ebx & (1u << 17)) != 0 && (ebx & (1u << 31)) != 0;
+        // F (bit 16), DQ (17), BW (30) and VL (31).
+        r.avx512 = (ebx & (1u << 16)) != 0 && (ebx & (1u << 17)) != 0 && (ebx & (1u << 30)) != 0 &&
+                   (ebx & (1u << 31)) != 0;
     }
 #endif
     return r;

@@ -20,7 +20,7 @@ struct processor_report {
     bool avx = false;     // the processor has AVX
     bool avx2 = false;    // the processor has AVX2
     uint64_t xcr0 = 0;    // the extended state the operating system saves
-    bool avx512 = false;  // the processor has AVX-512 F, DQ and VL
+    bool avx512 = false;  // the processor has AVX-512 F, DQ, BW and VL
 };
 
 const processor_report& current_processor_report();
@@ -28,7 +28,7 @@ const processor_report& current_processor_report();
 // system saves the XMM and YMM state.
 bool avx_usable(const processor_report& report);
 bool avx2_usable(const processor_report& report);
-// Whether AVX-512 (F, DQ, VL) code may run: the processor reports it and the operating system
+// Whether AVX-512 (F, DQ, BW, VL) code may run: the processor reports it and the operating system
 // saves the mask and ZMM state as well.
 bool avx512_usable(const processor_report& report);
 

@@ -994,7 +994,7 @@ TEST_F(CanvasImageTest, ZoomedOutStrokeIsNotHiddenByCachedReductions) {
     EXPECT_NE(painted, plain);
 }
 
-// ---- the kept composite and its halved levels (a window's frames)
+// ---- the kept composite and the zoomed-out rectangles (a window's frames)
 
 class DisplayLevelsTest : public CanvasImageTest {
 protected:

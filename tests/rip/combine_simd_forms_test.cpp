@@ -61,13 +61,31 @@ protected:
         RIP::HostInfoStorage::density_table = Umbral::getDensityTable();
     }
 
-    // Runs kernel over dst/src copies in the scalar form and in `form`; reports the first
+    // Runs kernel over dst/src copies in the scalar form and in `form` (the AVX2 form with
+    // and, where the processor has them, without its 512-bit kernels); reports the first
     // difference.
     static ::testing::AssertionResult same_as_scalar(RIP::RIPCombineKernel kernel, simd::Level form,
                                                      const std::vector<uint32_t>& dst,
                                                      const std::vector<uint32_t>& src,
                                                      int dst_at, int src_at, int count,
                                                      unsigned short op) {
+        const bool wide_usable = form == simd::Level::avx2 && simd::set_avx512_active(true);
+        ::testing::AssertionResult result = ::testing::AssertionSuccess();
+        for (bool wide : {false, true}) {
+            if (wide && !wide_usable) continue;
+            simd::set_avx512_active(wide);
+            result = same_as_scalar_in(kernel, form, wide, dst, src, dst_at, src_at, count, op);
+            if (!result) break;
+        }
+        simd::set_avx512_active(true); // the default: on where the processor has it
+        return result;
+    }
+
+    static ::testing::AssertionResult same_as_scalar_in(RIP::RIPCombineKernel kernel, simd::Level form,
+                                                        bool wide, const std::vector<uint32_t>& dst,
+                                                        const std::vector<uint32_t>& src,
+                                                        int dst_at, int src_at, int count,
+                                                        unsigned short op) {
         std::vector<uint32_t> want = dst, got = dst;
         simd::set_active_level(simd::Level::scalar);
         RIP::RIPFloatCombine::ResetDissolveSeed();
@@ -78,7 +96,7 @@ protected:
         for (size_t i = 0; i < want.size(); ++i) {
             if (want[i] != got[i]) {
                 return ::testing::AssertionFailure()
-                       << simd::level_name(form) << " pixel " << i << " (count " << count
+                       << simd::level_name(form) << (wide ? " (512-bit)" : "") << " pixel " << i << " (count " << count
                        << ", dst at " << dst_at << ", src at " << src_at << ", opacity " << op
                        << "): scalar " << std::hex << want[i] << ", vector " << got[i]
                        << " from dst " << dst[i] << " src "
