@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zantiq::Orvella::BrushLib::Search {
@@ -29,13 +30,23 @@ class KeywordPattern {
 public:
     explicit KeywordPattern(const std::string& utf8Keyword);
     bool matches(const std::u32string& foldedText) const;
+    // The same answer for ASCII text whose letters are lowered: the bytes
+    // are the folded text's code points.
+    bool matchesLoweredAscii(std::string_view text) const;
 
 private:
     struct Piece {
         char32_t c;
         enum Kind : unsigned char { kLiteral, kAnyOne, kAnyRun } kind;
     };
+    template <typename Char> bool matchesPieces(const Char* text, std::size_t size) const;
     std::vector<Piece> mPieces;
+    // A pattern that is one run of ASCII literals between two any-runs is a
+    // substring search.
+    std::string mAsciiLiteral;
+    bool mIsAsciiLiteral = false;
+    // A literal beyond ASCII never matches ASCII text.
+    bool mHasWideLiteral = false;
 };
 
 // The text with case folded and diacritics removed, as code points; invalid

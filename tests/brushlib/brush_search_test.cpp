@@ -14,8 +14,12 @@
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_table.h"
 
+#include <utf8proc.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 namespace BrushDef = Zantiq::Orvella::BrushDef;
 
@@ -235,6 +239,84 @@ TEST_F(BrushSearch, KeywordPatterns) {
         ASSERT_TRUE(FoldForSearch(c.text, text));
         EXPECT_EQ(KeywordPattern(c.pattern).matches(text), c.matches) << c.pattern << " in " << c.text;
     }
+}
+
+namespace {
+
+// Whether the text holds every keyword, every byte through utf8proc's full
+// folding: what the search's byte path for ASCII text has to agree with.
+bool FullyFoldedMatch(std::string text, const std::string& query) {
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    utf8proc_uint8_t* mapped = nullptr;
+    const auto options = utf8proc_option_t(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE | UTF8PROC_CASEFOLD |
+                                           UTF8PROC_STRIPMARK | UTF8PROC_IGNORE);
+    const utf8proc_ssize_t length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                                 utf8proc_ssize_t(text.size()), &mapped, options);
+    if (length < 0) return false;
+    std::u32string folded;
+    for (utf8proc_ssize_t i = 0; i < length;) {
+        utf8proc_int32_t c = 0;
+        i += utf8proc_iterate(mapped + i, length - i, &c);
+        folded.push_back(char32_t(c));
+    }
+    std::free(mapped);
+    for (const std::string& word : SplitKeywords(query))
+        if (!KeywordPattern(word).matches(folded)) return false;
+    return true;
+}
+
+} // namespace
+
+TEST_F(BrushSearch, ByteMatchingAgreesWithFullFolding) {
+    const std::string texts[] = {
+        "Fine Airbrush\tSoft Cover\t\n",
+        "fINE aIRBRUSH sOFT",
+        "\xEF\xBB\xBF" "{\t\n\tBrushFinderFile\t\n\t\tAirbrush\t\n\t\tPressure\t\n}",
+        "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e airbrush",
+        "\xEF\xBB\xBF" "\xC3\x89T\xC3\x89 Pinceau",
+        "airbrush \xFF\xFE",        // invalid UTF-8
+        "airbrush \xC3",            // cut inside a character
+        "\xEF\xBB\xBF" "AIR\xC0\xAF", // an overlong form
+        "soft\nround\tpressure",
+        std::string("air\0brush", 9),
+        "",
+        "\xEF\xBB\xBF",
+        "\xE2\x84\xAA" "elvin \xEF\xAC\x81ne", // the Kelvin sign and the "fi" ligature fold to letters
+        "a*b?c\\d it's",
+    };
+    const std::string queries[] = {
+        "AIRBRUSH", "airbrush", "soft round", "cr\xC3\xA8me  BR\xC3\x9BL\xC3\x89" "E", "CREME", "\xC3\xA9t\xC3\xA9",
+        "kelvin fine", "a?r*sh", "air*", "\\*b", "it\\'s", "", " ", "x", "\xE6\x97\xA5", "pressure SOFT", "*",
+        "brush?", "?",
+    };
+    const std::string root = scratch.folder("fold");
+    std::vector<std::string> names;
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        names.push_back("f" + std::to_string(10 + i) + (i % 2 ? ".TXT" : ".txt"));
+        scratch.write("fold/" + std::string(i % 3 ? "" : "deep/er/") + names.back(), texts[i]);
+    }
+    // A link to a file counts as the file; a link to a folder is not followed.
+    std::filesystem::create_symlink(root + "/f11.TXT", root + "/link.txt");
+    scratch.write("outside/hidden.txt", "airbrush");
+    std::filesystem::create_directory_symlink(scratch.folder("outside"), root + "/deep/away");
+
+    size_t matched = 0;
+    for (const std::string& query : queries) {
+        std::vector<KeywordPattern> keywords;
+        for (const std::string& word : SplitKeywords(query)) keywords.emplace_back(word);
+        std::set<std::string> expected;
+        for (size_t i = 0; i < std::size(texts); ++i) {
+            const bool match = FullyFoldedMatch(texts[i], query);
+            EXPECT_EQ(TextMatchesKeywords(texts[i], keywords), match) << "query '" << query << "' text " << i;
+            if (match) expected.insert(names[i]);
+            matched += match;
+        }
+        if (expected.count("f11.TXT")) expected.insert("link.txt");
+        const std::vector<std::string> found = Names(RunMetadataQuery({W(root)}, query));
+        EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected) << "query '" << query << "'";
+        EXPECT_EQ(found.size(), expected.size()) << "query '" << query << "'";
+    }
+    EXPECT_GT(matched, 40u); // the table reaches both answers
 }
 
 TEST_F(BrushSearch, ResultsOneItemPerVariantOrderedHiddenCategoriesLeftOut) {
