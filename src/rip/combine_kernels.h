@@ -629,6 +629,21 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
                 return dk;
             });
         }
+        // The last part block runs as one whole block on copies (the lanes beyond the span
+        // taken and dropped): a display span of a reduced tile is often a few blocks and a
+        // part, and the part one pixel at a time cost as much as the blocks.
+        if (i < count) {
+            const int rest = count - i;
+            uint32_t d[kSpanBlock] = {}, s[kSpanBlock] = {};
+            std::memcpy(d, dst + i, size_t(rest) * sizeof(*d));
+            std::memcpy(s, src + i, size_t(rest) * sizeof(*s));
+            rewrite_block(d, s, [op, o](uint32_t dk, uint32_t sk) {
+                combine_pixel<F, Variant>(dk, sk, op, o);
+                return dk;
+            });
+            std::memcpy(dst + i, d, size_t(rest) * sizeof(*d));
+            i = count;
+        }
     }
     for (; i < count; ++i) {
         if constexpr (Scalar) ORVELLA_SCALAR_STEP(i);
