@@ -634,14 +634,24 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
         // part, and the part one pixel at a time cost as much as the blocks.
         if (i < count) {
             const int rest = count - i;
+            // Copied by masked loops, not by calls: the copies are a few words.
             uint32_t d[kSpanBlock] = {}, s[kSpanBlock] = {};
-            std::memcpy(d, dst + i, size_t(rest) * sizeof(*d));
-            std::memcpy(s, src + i, size_t(rest) * sizeof(*s));
-            rewrite_block(d, s, [op, o](uint32_t dk, uint32_t sk) {
-                combine_pixel<F, Variant>(dk, sk, op, o);
-                return dk;
-            });
-            std::memcpy(dst + i, d, size_t(rest) * sizeof(*d));
+            for (int k = 0; k < kSpanBlock; ++k)
+                if (k < rest) {
+                    d[k] = dst[i + k];
+                    s[k] = src[i + k];
+                }
+#if ORVELLA_HAVE_AVX2_FORM
+            if constexpr (L == Utility::simd::Level::avx2 && plain_mix<F, Variant>())
+                plain_mix_block_avx2<F, Variant>(d, s, op);
+            else
+#endif
+                rewrite_block(d, s, [op, o](uint32_t dk, uint32_t sk) {
+                    combine_pixel<F, Variant>(dk, sk, op, o);
+                    return dk;
+                });
+            for (int k = 0; k < kSpanBlock; ++k)
+                if (k < rest) dst[i + k] = d[k];
             i = count;
         }
     }
