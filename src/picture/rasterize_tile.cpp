@@ -827,6 +827,13 @@ void RasterizeTile(const display_frame& frame, short mode,
         return tile[size_t(row) * stride + col];
     };
 
+    // Without rotation (b = c = 0) every row starts at the same x and steps along x alone: its
+    // span is the first such row's when its y lies in the sample window, and none otherwise.
+    const bool unrotated = b == 0 && c == 0;
+    bool rowSpanKnown = false;
+    ptrdiff_t rowSpanSkip = 0;
+    short rowSpanCount = 0;
+    int rowSpanX = 0;
     for (int wy = dst.top; wy < dst.bottom; ++wy, x += c, y += d) {
         // Rows outside the buffer are stepped over, not written.
         if (wy < bufferRect.top) continue;
@@ -838,8 +845,24 @@ void RasterizeTile(const display_frame& frame, short mode,
         short count;
         int px, py;
         short walk;
-        DetermineRotatedPixelExtents(first, end, x, y, a, b, ymin, xmin, ymax, xmax, span, count,
-                                     px, py, walk);
+        if (unrotated) {
+            if (y < ymin || y >= ymax) continue;
+            if (!rowSpanKnown) {
+                DetermineRotatedPixelExtents(first, end, x, y, a, b, ymin, xmin, ymax, xmax, span,
+                                             count, px, py, walk);
+                rowSpanSkip = span - first;
+                rowSpanCount = count;
+                rowSpanX = px;
+                rowSpanKnown = true;
+            }
+            span = first + rowSpanSkip;
+            count = rowSpanCount;
+            px = rowSpanX;
+            py = y;
+        } else {
+            DetermineRotatedPixelExtents(first, end, x, y, a, b, ymin, xmin, ymax, xmax, span,
+                                         count, px, py, walk);
+        }
         (void)walk;
         if (count <= 0) continue;
         auto index = [stride, shift](int qx, int qy) {

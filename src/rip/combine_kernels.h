@@ -629,6 +629,31 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
                 return dk;
             });
         }
+        // The last part block runs as one whole block on copies (the lanes beyond the span
+        // taken and dropped): a display span of a reduced tile is often a few blocks and a
+        // part, and the part one pixel at a time cost as much as the blocks.
+        if (i < count) {
+            const int rest = count - i;
+            // Copied by masked loops, not by calls: the copies are a few words.
+            uint32_t d[kSpanBlock] = {}, s[kSpanBlock] = {};
+            for (int k = 0; k < kSpanBlock; ++k)
+                if (k < rest) {
+                    d[k] = dst[i + k];
+                    s[k] = src[i + k];
+                }
+#if ORVELLA_HAVE_AVX2_FORM
+            if constexpr (L == Utility::simd::Level::avx2 && plain_mix<F, Variant>())
+                plain_mix_block_avx2<F, Variant>(d, s, op);
+            else
+#endif
+                rewrite_block(d, s, [op, o](uint32_t dk, uint32_t sk) {
+                    combine_pixel<F, Variant>(dk, sk, op, o);
+                    return dk;
+                });
+            for (int k = 0; k < kSpanBlock; ++k)
+                if (k < rest) dst[i + k] = d[k];
+            i = count;
+        }
     }
     for (; i < count; ++i) {
         if constexpr (Scalar) ORVELLA_SCALAR_STEP(i);

@@ -386,6 +386,51 @@ TEST_F(RasterizeTest, ReducedTilesShowAPixelAlikeFromEveryStart) {
     }
 }
 
+// A view without rotation walks every row of a tile over the same columns: a rectangle drawn at
+// once must give what its rows give drawn one at a time, at the zoomed-out views (reduced tiles,
+// sampled at whole and at fractional spacing), for pictures and for layers of several methods
+// and opacities, with a visible part that cuts rows and columns off.
+TEST_F(RasterizeTest, UnrotatedRowsDrawnTogetherMatchRowsDrawnOneByOne) {
+    std::vector<uint32_t> tile(size_t(kT) * kT);
+    for (size_t i = 0; i < tile.size(); ++i) tile[i] = uint32_t(i * 2654435761u) & 0x7FFFFFFFu;
+    sAreaAveraging.setValue(true, nullptr);
+    const Picture::display_frame frame = Picture::take_display_frame();
+    ASSERT_TRUE(frame.area_averaging);
+    struct Layer {
+        short method;
+        unsigned short opacity;
+    };
+    const Layer layers[] = {{-1, 0}, {0, 0xFFFF}, {0, 0xA000}, {8, 0xFFFF}, {11, 0x6000}, {12, 0xC000}};
+    const Rect visible{7, 3, 201, 230};
+    for (int zoom : {0x4000, 0x2000, 7864, 21845}) {
+        const int step = int(65536.0 / zoom * 65536.0);
+        const Utility::COffsetAffine2D map = Map(step, 0, 0, step);
+        const int side = int(int64_t(kT) * 65536 / step) + 2;
+        const Rect window{0, 0, int16_t(side), int16_t(side)};
+        std::vector<uint32_t> run(size_t(2 * side) + 16);
+        for (const Layer& layer : layers) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", method " << layer.method);
+            const short mode = layer.method < 0 ? Picture::kRasterPicture : Picture::kRasterLayer;
+            if (layer.method >= 0)
+                RIP::IRIP::float_combine_setup(layer.opacity, false, layer.method, true, false, false,
+                                               false, false, false);
+            // Window rows top..bottom - 1, the window's top-left at picture (-3.3, -1.7) pixels.
+            const auto draw = [&](std::vector<uint32_t>& out, int top, int bottom) {
+                const Rect dst{int16_t(top), 0, int16_t(bottom), int16_t(side)};
+                int origin[2] = {-216269, top * step - 111411};
+                RasterizeTile(frame, mode, map, dst, origin, tile.data(), nullptr, nullptr, nullptr,
+                              kWholeTile, kT, visible, out.data(), window, run.data(), nullptr, nullptr,
+                              nullptr, nullptr, nullptr, zoom, true);
+            };
+            std::vector<uint32_t> together(size_t(side) * side), alone(together.size());
+            for (size_t i = 0; i < together.size(); ++i) together[i] = alone[i] = uint32_t(i * 40503u);
+            draw(together, 0, side);
+            for (int row = 0; row < side; ++row) draw(alone, row, row + 1);
+            ASSERT_EQ(together, alone);
+        }
+    }
+}
+
 TEST_F(RasterizeTest, SixteenthLevelIsBuiltFromTheCachedEighth) {
     RIP::IPictureDatabase* db = tile_store::create(kT, kT, 0x00000000, RIP::tile_data_pixels, 0, 0);
     ASSERT_TRUE(tile_store::live(db));

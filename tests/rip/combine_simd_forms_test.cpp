@@ -146,7 +146,7 @@ TEST_F(CombineSimdForms, LongRowsOfTransparentAndOpaqueRunsMatchScalar) {
             for (int v = 0; v < RIP::kCombineVariantCount; ++v) {
                 RIP::RIPCombineKernel kernel = CombineKernel(RIP::CombineFamily(f), RIP::CombineVariant(v));
                 for (unsigned short op : kOpacities) {
-                    for (int count : {33, 100, 517}) {
+                    for (int count : {29, 33, 60, 100, 517}) {
                         std::vector<uint32_t> dst(count + 8), src(count + 8);
                         fill_runs(rng, dst.data(), int(dst.size()));
                         fill_runs(rng, src.data(), int(src.size()));
