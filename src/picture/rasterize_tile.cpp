@@ -4,6 +4,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "rip/tile.h"
 #include "utility/color_mix.h"
 #include "utility/parallel_rows.h"
+#include "utility/simd_forms.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
 namespace RIP = Zantiq::Orvella::RIP;
@@ -295,6 +297,7 @@ public:
         }
     }
     static bool holds(int gx, int gy) { return unsigned(gx + kReach) < 2 * kReach && unsigned(gy + kReach) < 2 * kReach; }
+    static constexpr int kReach = 64;
     // For a gradient it holds, after next_generation.
     __attribute__((always_inline)) const CEmap::shade_light& get(int gx, int gy, float depthScale,
                                                                  const CEmap& shading) {
@@ -304,7 +307,6 @@ public:
     }
 
 private:
-    static constexpr int kReach = 64;
     struct entry {
         CEmap::shade_light light;
         uint32_t generation = 0;
@@ -388,6 +390,77 @@ inline void ShadeFour(uint32_t* pixels, const CEmap::shade_light& l0, const CEma
 }
 #endif
 
+#if ORVELLA_HAVE_AVX2_FORM && defined(__SSE2__)
+// One channel of eight pixels lit as LitChannel, then limited to 0..4095 (as PackLit's 16-bit
+// saturation and limit) and brought back to 8 bits.
+template <int shift>
+ORVELLA_TARGET_AVX2 inline __m256i LitChannel8(__m256i views, __m256 mul, __m256 add) {
+    const __m256i c = _mm256_and_si256(_mm256_srli_epi32(views, shift), _mm256_set1_epi32(0xFF));
+    const __m256 colour = _mm256_cvtepi32_ps(_mm256_slli_epi32(c, 4));
+    const __m256 value = _mm256_add_ps(_mm256_mul_ps(colour, mul), add);
+    const __m256i lit = _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5f)));
+    const __m256i limited =
+        _mm256_min_epi32(_mm256_max_epi32(lit, _mm256_setzero_si256()), _mm256_set1_epi32(4095));
+    return _mm256_slli_epi32(_mm256_srli_epi32(limited, 4), shift);
+}
+
+// ShadeNearestSteps' walk of whole columns, eight pixels at a time, while all eight gradients are
+// small: each run of one gradient in the group takes its light from the table of small gradients
+// into the lanes from its first pixel on, and the pixels are lit with them as ShadeFour does.
+// Returns where it stopped (a group with a large gradient, or fewer than eight pixels left);
+// `last` is the last pixel's gradient, if any were shaded.
+ORVELLA_TARGET_AVX2 int ShadeSmallStepsAvx2(const uint32_t* here, const uint32_t* up, uint32_t* span, int i,
+                                            int count, small_gradient_lights& small, float depthScale,
+                                            const CEmap& shading, int last[2]) {
+    constexpr int kReach = small_gradient_lights::kReach;
+    // From word 8 - j on: eight lanes, those from lane j on set.
+    alignas(32) static constexpr int kFromLane[16] = {0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
+    const __m256i low24 = _mm256_set1_epi32(0x00FFFFFF), reach = _mm256_set1_epi32(kReach);
+    const __m256i outside = _mm256_set1_epi32(~(2 * kReach - 1));
+    const __m256i previousLane = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
+    for (; i + 8 <= count; i += 8) {
+        const __m256i h = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(here + i)), low24);
+        const __m256i left =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(here + i - 1)), low24);
+        const __m256i top = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + i)), low24);
+        const __m256i gx = _mm256_add_epi32(_mm256_sub_epi32(left, h), reach);
+        const __m256i gy = _mm256_add_epi32(_mm256_sub_epi32(h, top), reach);
+        if (!_mm256_testz_si256(_mm256_or_si256(gx, gy), outside)) break;
+        // The lanes whose gradient differs from the lane before.
+        const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(gx, _mm256_permutevar8x32_epi32(gx, previousLane)),
+                                              _mm256_cmpeq_epi32(gy, _mm256_permutevar8x32_epi32(gy, previousLane)));
+        unsigned starts = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(same))) & 0xFEu;
+        alignas(32) int gxs[8], gys[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(gxs), gx);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(gys), gy);
+        const CEmap::shade_light& first = small.get(gxs[0] - kReach, gys[0] - kReach, depthScale, shading);
+        __m256 mul[3], add[3];
+        for (int k = 0; k < 3; ++k) {
+            mul[k] = _mm256_broadcast_ss(&first.mul[k]);
+            add[k] = _mm256_broadcast_ss(&first.add[k]);
+        }
+        while (starts != 0) {
+            const int j = __builtin_ctz(starts);
+            starts &= starts - 1;
+            const CEmap::shade_light& l = small.get(gxs[j] - kReach, gys[j] - kReach, depthScale, shading);
+            const __m256 from = _mm256_loadu_ps(reinterpret_cast<const float*>(kFromLane + 8 - j));
+            for (int k = 0; k < 3; ++k) {
+                mul[k] = _mm256_blendv_ps(mul[k], _mm256_broadcast_ss(&l.mul[k]), from);
+                add[k] = _mm256_blendv_ps(add[k], _mm256_broadcast_ss(&l.add[k]), from);
+            }
+        }
+        const __m256i views = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(span + i));
+        const __m256i r = LitChannel8<16>(views, mul[0], add[0]);
+        const __m256i g = LitChannel8<8>(views, mul[1], add[1]);
+        const __m256i b = LitChannel8<0>(views, mul[2], add[2]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(span + i), _mm256_or_si256(_mm256_or_si256(r, g), b));
+        last[0] = gxs[7] - kReach;
+        last[1] = gys[7] - kReach;
+    }
+    return i;
+}
+#endif
+
 // Shades `count` pixels of a row from the band's heights at the columns (x + i step) >> 16 of
 // the row (16.16 position and step), so each pixel's light is that of the height gradient of
 // the position it falls in (GradientAt). A run of one gradient reuses its light. Four pixels
@@ -444,7 +517,27 @@ void ShadeNearestSteps(const uint32_t* heights, int stride, int x, int row, int 
         const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
         const uint32_t* here = line + (x >> 16);
         const uint32_t* up = above + (x >> 16);
+#if ORVELLA_HAVE_AVX2_FORM
+        const bool wide = Utility::simd::active_level() == Utility::simd::Level::avx2;
+        int wideFrom = 0; // a group of eight the wide form stopped at goes four at a time
+#endif
         for (; i + 4 <= count; i += 4) {
+#if ORVELLA_HAVE_AVX2_FORM
+            if (wide && i >= wideFrom && i + 8 <= count) {
+                int lastGradient[2];
+                const int done =
+                    ShadeSmallStepsAvx2(here, up, span, i, count, small, depthScale, shading, lastGradient);
+                if (done != i) {
+                    i = done;
+                    lastGx = lastGradient[0];
+                    lastGy = lastGradient[1];
+                    light = &small.get(lastGx, lastGy, depthScale, shading);
+                    ++changes;
+                }
+                wideFrom = i + 8;
+                if (i + 4 > count) break;
+            }
+#endif
             const __m128i h = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(here + i)), low24);
             const __m128i left =
                 _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(here + i - 1)), low24);

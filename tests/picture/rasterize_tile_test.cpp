@@ -3,6 +3,7 @@
 // the impasto shading pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "picture/display_scratch.h"
@@ -15,6 +16,7 @@
 #include "rip/tile.h"
 #include "picture/memory_info.h"
 #include "utility/color_mix.h"
+#include "utility/simd_level.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -568,6 +570,59 @@ TEST_F(RasterizeTest, SlopesFacingTheUpperLeftAreLit) {
         // The first column has no left neighbour: treated as level, never read before the band.
         EXPECT_EQ(view[0] & 0xFF, 0x80u);
     }
+}
+
+// Every instruction-set form shades alike at 100 %: heights whose steps fall inside, on and
+// beyond the edges of the small gradients' table (-64..63), flat runs, steps each pixel, a top
+// byte that is not height, colours at both ends, under a plain and an over-exposed lighting, for
+// spans of several lengths starting at several columns.
+TEST_F(RasterizeTest, ImpastoFormsShadeAlike) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    const int w = 181, h = 6;
+    const int steps[] = {0, 0, 0, 1, -1, 5, -7, 63, -64, 64, -65, 0, 200, -300, 2, 2, 2, 2, 2, 2, 2, 2, 2, -3, 62, -63};
+    const int nSteps = int(sizeof steps / sizeof steps[0]);
+    std::vector<uint32_t> band(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        int height = 4000 + 37 * y * (y % 2 ? -1 : 1);
+        for (int x = 0; x < w; ++x) {
+            // Steps repeated over runs of irregular length.
+            height += steps[((x / (1 + (x + y) % 9)) * 5 + y * 3) % nSteps];
+            band[size_t(y) * w + x] = (uint32_t(x * 97 + y) << 24) | (Picture::kDepthBase + uint32_t(height));
+        }
+    }
+    std::vector<uint32_t> view(size_t(w) * h);
+    for (size_t i = 0; i < view.size(); ++i)
+        view[i] = i % 13 == 0 ? 0xFFFFFFFFu : i % 11 == 0 ? 0xFF000000u : uint32_t(i * 2654435761u);
+    Picture::CEmap plain, bright;
+    bright.exposure = 3.0f;
+    bright.amount = 250;
+    ASSERT_TRUE(bright.compute_map());
+    const simd::Level was = simd::active_level();
+    for (const Picture::CEmap* lighting : {&plain, &bright})
+        for (int left : {0, 1, 3, 8}) {
+            const int span = w - left - (left % 3);
+            const Rect window{0, 0, int16_t(h), int16_t(span)};
+            const Rect bandRect{0, 0, int16_t(h), int16_t(w)};
+            int origin[2] = {left * 65536, 0};
+            std::vector<uint32_t> want;
+            for (simd::Level form : {simd::Level::sse2, simd::Level::avx2}) {
+                if (int(form) > int(simd::detected_level())) continue;
+                simd::set_active_level(form);
+                std::vector<uint32_t> got(size_t(span) * h);
+                for (int y = 0; y < h; ++y)
+                    std::copy_n(view.begin() + size_t(y) * w + left, span, got.begin() + size_t(y) * span);
+                RasterizeTile(Picture::take_display_frame(), Picture::kRasterImpasto, Map(65536, 0, 0, 65536), window,
+                              origin, band.data(), nullptr, nullptr, nullptr, bandRect, w, bandRect, got.data(), window,
+                              nullptr, lighting, nullptr, nullptr, nullptr, nullptr, 65536, false);
+                if (want.empty()) {
+                    want = got;
+                    continue;
+                }
+                for (size_t i = 0; i < got.size(); ++i)
+                    ASSERT_EQ(got[i], want[i]) << simd::level_name(form) << " left " << left << " pixel " << i;
+            }
+        }
+    simd::set_active_level(was);
 }
 
 // A picture's heights add into the field: 24-bit sums clamped at the top, each height first
