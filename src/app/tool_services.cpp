@@ -54,6 +54,7 @@
 #include "selection/float_move.h"
 #include "selection/paint_bucket.h"
 #include "selection/selection_state.h"
+#include "script/stroke_playback.h"
 #include "shapes/shape_attributes.h"
 #include "tools/tool_selector.h"
 #include "workspace/key_sets.h"
@@ -150,6 +151,14 @@ public:
         auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
         return byte(c[3]) << 24 | byte(c[0]) << 16 | byte(c[1]) << 8 | byte(c[2]);
     }
+};
+
+// A played stroke paints with the current tool's own brush, as the tool's
+// press would.
+class ShellPlaybackBrushSwitch : public IPlaybackBrushSwitch {
+public:
+    void switch_to_tool_brush() override { Tools::BrushSubstitution::instance()->switchToSubstitution(); }
+    void switch_to_main_brush() override { Tools::BrushSubstitution::instance()->switchToMain(); }
 };
 
 // The current tool's marks, its shapes' control points and the brush ghost
@@ -439,6 +448,7 @@ void InstallToolServices() {
     Masks::install_selection_tools();
     Document::OverlaySources::set(&TheShellParts().held<ShellOverlaySources>());
     Document::GhostServices::set(&TheShellParts().held<ShellGhostServices>());
+    PlaybackBrushSwitch::set(&TheShellParts().held<ShellPlaybackBrushSwitch>());
     Tools::ToolEnvironment::set(&TheShellParts().held<ShellToolEnvironment>());
     Document::KeyEntryHost::set(&TheShellParts().held<ShellKeyEntry>());
     Tools::PenEndServices::set(&TheShellParts().held<ShellPenEnds>());

@@ -42,6 +42,9 @@ Utility::BrushSavePnt map_playback_point(const playback_state* state,
 
 bool StrokeTokenPlayer::StrokeStart(playback_state*) {
     phase_ = Phase::Started;
+    // The current tool's own brush paints the stroke (and is the brush whose
+    // layer and dab are made ready below).
+    PlaybackBrushSwitch::get().switch_to_tool_brush();
     // The brush's own layer (liquid ink, watercolour, or the temporary layer
     // of wet oil) is made first; without it the stroke would paint nothing.
     if (Picture::canvas::GetCanvasMainBuffer() != nullptr) {
@@ -71,7 +74,7 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
 
 void StrokeTokenPlayer::EndOpenStroke() {
     if (phase_ == Phase::Idle) return;
-    StrokeEnd(nullptr);
+    finishStroke();
 }
 
 bool StrokeTokenPlayer::StrokePoint(playback_state* state, const Utility::BrushSavePnt& point) {
@@ -99,10 +102,15 @@ bool StrokeTokenPlayer::StrokePoint(playback_state* state, const Utility::BrushS
     }
 }
 
-bool StrokeTokenPlayer::StrokeEnd(playback_state*) {
+void StrokeTokenPlayer::finishStroke() {
     const Phase was = phase_;
     phase_ = Phase::Idle;
     if (was == Phase::Drawing || was == Phase::Refused) draw_end();
     if (was == Phase::Drawing) ++played_;
+}
+
+bool StrokeTokenPlayer::StrokeEnd(playback_state*) {
+    finishStroke();
+    PlaybackBrushSwitch::get().switch_to_main_brush();
     return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "brush/engine/brush_forward.h"
+#include "platform/core/registered.h"
 #include "script/stroke_tokens.h"
 
 class StrokeTokenPlayer : public Zantiq::Orvella::Script::IStrokePlayer {
@@ -14,13 +15,18 @@ public:
                      const Zantiq::Orvella::Utility::BrushSavePnt& point) override;
     bool StrokeEnd(playback_state* state) override;
 
-    // Closes a stroke left open when playback stops in its middle.
+    // Closes a stroke left open when playback stops in its middle; the tool's
+    // brush stays switched in.
     void EndOpenStroke();
 
     // Strokes played to their end since the player was made.
     int strokes_played() const { return played_; }
 
 private:
+    // Ends the stroke in the driver when it was drawn (or refused at its
+    // first point) and counts it.
+    void finishStroke();
+
     enum class Phase { Idle, Started, Drawing, Refused };
     Phase phase_ = Phase::Idle;
     // The stroke StrokeStart took from the brush owner; its first point
@@ -33,3 +39,16 @@ private:
 Zantiq::Orvella::Utility::BrushSavePnt
 map_playback_point(const playback_state* state,
                    const Zantiq::Orvella::Utility::BrushSavePnt& point);
+
+// The brush a played stroke paints with. A tool that paints with a brush of
+// its own (the eraser, the rubber stamp, dodge, burn) has it switched in at
+// the stroke's start, before the brush's dab and layers are checked, and the
+// main brush switched back at its end, as the brush tool does around a live
+// stroke. By default no tool has a brush of its own and nothing is switched.
+class IPlaybackBrushSwitch {
+public:
+    virtual ~IPlaybackBrushSwitch() = default;
+    virtual void switch_to_tool_brush() {}
+    virtual void switch_to_main_brush() {}
+};
+using PlaybackBrushSwitch = Registered<IPlaybackBrushSwitch>;

@@ -16,6 +16,8 @@
 #include "program_fixture.h"
 #include "resources/alerts.h"
 #include "support/test_support.h"
+#include "databinding/data_source_registry.h"
+#include "layerops/merge_modes.h"
 #include "databinding/list_data_source.h"
 #include "platform/classic/memory.h"
 #include "shapes/shape_paths.h"
