@@ -12,13 +12,12 @@
 #include <mutex>
 
 #include <omp.h>
-#include <pthread.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "rip/grabbed_tiles.h"
 #include "rip/tile_host_info.h"
 #include "rip/tile_server.h"
+#include "utility/thread_seconds.h"
 
 namespace Zantiq::Orvella::RIP {
 
@@ -550,12 +549,7 @@ bool ITileManager::WaitForTilesAhead(double seconds) {
 
 double ITileManager::AheadSeconds() {
     std::lock_guard<std::mutex> hold(ahead_lock);
-    clockid_t clock{};
-    timespec used{};
-    if (!ahead_maker.joinable() || pthread_getcpuclockid(ahead_maker.native_handle(), &clock) != 0 ||
-        clock_gettime(clock, &used) != 0)
-        return 0;
-    return double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
+    return Utility::ThreadProcessorSeconds(ahead_maker);
 }
 
 void ITileManager::StopMakingAhead() {

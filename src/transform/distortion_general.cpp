@@ -17,13 +17,12 @@
 #include <mutex>
 #include <thread>
 
-#include <pthread.h>
 #include <sys/mman.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "picture/impasto_shading.h"
 #include "utility/memory_blocks.h"
+#include "utility/thread_seconds.h"
 
 namespace Zantiq::Orvella::Transform::Distortion {
 namespace {
@@ -133,12 +132,7 @@ bool SourcePlane::WaitForAhead(double seconds) {
 double SourcePlane::AheadSeconds() {
     KeptPlaneBlocks& k = keptPlaneBlocks();
     std::lock_guard<std::mutex> hold(k.lock);
-    clockid_t clock{};
-    timespec used{};
-    if (!k.maker.joinable() || pthread_getcpuclockid(k.maker.native_handle(), &clock) != 0 ||
-        clock_gettime(clock, &used) != 0)
-        return 0;
-    return double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
+    return Utility::ThreadProcessorSeconds(k.maker);
 }
 
 uint32_t* SourcePlane::Reuse(size_t bytes) {
