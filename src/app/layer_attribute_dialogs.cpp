@@ -306,7 +306,7 @@ bool do_water_color_layer_options(Picture::cruiser* item) {
     }
     water->flags &= ~Picture::kCruiserImageMap;
     ApplyNamePositionNote(c, water, name, top, left, note, shownBefore);
-    (void)water->draw_R(Brush::ChosenBrush::get().definition(), nullptr, false);
+    if (!water->draw_R(Brush::ChosenBrush::get().definition(), nullptr, false)) (void)stop_alert(kOutOfMemoryAlert);
     RedrawLayerArea(c, water);
     return true;
 }
