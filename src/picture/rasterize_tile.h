@@ -52,7 +52,8 @@ struct display_frame {
 // once the tape is replayed, takes the runs from it instead of sampling again (a run whose length
 // differs from the one recorded marks the tape failed, and the run is sampled). A composition
 // replayed must walk the same spans over the same layer pixels: the caller sees to that.
-struct layer_run_tape {
+// Each on its own cache line: the bands' threads step their tapes side by side.
+struct alignas(64) layer_run_tape {
     std::vector<uint32_t> words; // for each run: its length, then its pixels
     size_t at = 0;
     size_t limit = size_t(-1); // words recorded at most: beyond, the tape fails
