@@ -81,17 +81,27 @@ template <class Body> void ShareOut(int count, int team, Body&& body) {
 // first pixel the same way, so every pixel has one position whichever window rectangle is drawn
 // around it; the map itself truncates toward zero, which across the view's anchor is a unit off
 // a straight line.
-void WalkPosition(const CanvasTransforms& view, const Point& window, int out[2]) {
-    Point zero{0, 0};
+// The map's terms a walk position is stepped by: the window's (0, 0) mapped, and a, b, c, d.
+struct walk_steps {
+    explicit walk_steps(const CanvasTransforms& view) {
+        Point zero{0, 0};
+        view.window_point_to_picture_fixed(&zero, origin);
+        view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
+    }
     int origin[2];
-    view.window_point_to_picture_fixed(&zero, origin);
     int a, b, c, d;
-    view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
+};
+void WalkPosition(const walk_steps& steps, const Point& window, int out[2]) {
+    const int* origin = steps.origin;
+    const int a = steps.a, b = steps.b, c = steps.c, d = steps.d;
     const int64_t x = int64_t(origin[0]) + int64_t(window.h) * a + int64_t(window.v) * c;
     const int64_t y = int64_t(origin[1]) + int64_t(window.h) * b + int64_t(window.v) * d;
     constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
     out[0] = int(std::clamp(x, lo, hi));
     out[1] = int(std::clamp(y, lo, hi));
+}
+void WalkPosition(const CanvasTransforms& view, const Point& window, int out[2]) {
+    WalkPosition(walk_steps(view), window, out);
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {
@@ -151,7 +161,7 @@ public:
         : frame(frame), cv(cv), pic(pic), buffer(buffer), window(window), view(view), hq(hq),
           svc(Registered<ICanvasDisplay>::get()), zoom(cv->zoom > 0 ? cv->zoom : 65536),
           threshold(display_neighbour_threshold(zoom)), thread(omp_get_thread_num()),
-          target(buffer), targetRect(window) {}
+          target(buffer), targetRect(window), steps(view) {}
 
     // body(walk) over the window: with `threads`, in bands of rows shared out among the worker
     // threads, each band's walk writing only its own rows of the buffer with its thread's run
@@ -162,6 +172,11 @@ public:
     // While tBandTapes is set on the calling thread, each band records or replays its layer runs
     // on its own tape (see layer_run_tape); tapes made for another number of bands start anew.
     static thread_local layer_run_tapes* tBandTapes;
+    // While set on the calling thread, a composition from display_pyramid::compose_from starts
+    // from these rows (laid out as the buffer's) instead of the buffer's own: each band copies
+    // its rows just before it composes them, while they stay in the processor's cache. The
+    // composition takes it (and clears it).
+    static thread_local const uint32_t* tStartRows;
     template <class Body> void ForBands(bool threads, Body&& body) {
         const int rows = window.bottom - window.top, width = window.right - window.left;
         const int team = std::min({omp_get_max_threads(), RIP::RIPFloatCombine::FloatCombineSlotCount(),
@@ -223,19 +238,21 @@ public:
         bool depth; // the jobs are depth layers
         bool fill = false; // the window filled with fill_value first (each band its own rows)
         uint32_t fill_value = 0;
+        const uint32_t* start = nullptr; // or copied from these rows first (each band its own)
         bool own = false; // the picture's own tiles first
         bool own_transfer = false;
         std::vector<layer_job> jobs;
 
         // Fills and composes what waits, and empties the list.
         void compose() {
-            if (!fill && !own && jobs.empty()) return;
+            if (!fill && !own && start == nullptr && jobs.empty()) return;
             walk.ForBands(true, [&](display_walk& band) {
-                if (fill) {
-                    const Rect& r = band.targetRect;
-                    Utility::longfilllong(band.target, (r.bottom - r.top) * (r.right - r.left),
-                                          int(fill_value));
-                }
+                const Rect& r = band.targetRect;
+                const size_t words = size_t(r.bottom - r.top) * size_t(r.right - r.left);
+                if (start != nullptr)
+                    std::memcpy(band.target, start + (band.target - walk.buffer), words * sizeof(uint32_t));
+                else if (fill)
+                    Utility::longfilllong(band.target, int(words), int(fill_value));
                 if (own) band.iterateOverTiles(own_transfer, false, nullptr, nullptr);
                 for (const layer_job& job : jobs) {
                     if (depth) {
@@ -252,6 +269,7 @@ public:
                 }
             });
             fill = own = false;
+            start = nullptr;
             jobs.clear();
         }
     };
@@ -454,7 +472,7 @@ public:
         }
         dst = Intersect(dst, window);
         if (RectIsEmpty(dst) || dst.bottom <= targetRect.top || dst.top >= targetRect.bottom) return false;
-        WalkPosition(view, Point{dst.top, dst.left}, origin);
+        WalkPosition(steps, Point{dst.top, dst.left}, origin);
         return true;
     }
 
@@ -596,6 +614,11 @@ public:
         const bool maskInUse = svc.layer_mask_in_use(l);
         const bool noCurrentLayer = cv->selected_cruiser == nullptr;
         const tile_range range = TilesCovering(layerRect);
+        // Replaying the layer's runs from a tape, plain layer spans read nothing of its tiles.
+        const layer_run_tape* const tape = tLayerRuns;
+        const bool replayOnly = tape != nullptr && tape->replay && !tape->failed && !(transfer && current) &&
+                                !maskInUse && companion == nullptr && l->digital_wet == nullptr &&
+                                !(showMask && visibleMask);
         for (int row = range.top; row < range.bottom; ++row)
             for (int column = range.left; column < range.right; ++column) {
                 if (!RowsMayShow(v + row * RIP::kTileSize, v + (row + 1) * RIP::kTileSize)) break;
@@ -633,6 +656,13 @@ public:
                 if (tile_store::tile_solid(l->pixel_db.get(), column, row, &solid) &&
                     (solid >> 24) == 255 && l->digital_wet == nullptr && companion == nullptr)
                     continue; // fully transparent: nothing to show
+                if (replayOnly) {
+                    // The runs come from the tape: the tiles are not read.
+                    RasterizeTile(frame, kRasterLayer, view.window_to_picture, dst, origin, nullptr, nullptr,
+                                  nullptr, nullptr, tileRect, RIP::kTileSize, vis, target, targetRect, run,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr, zoom, hq);
+                    continue;
+                }
                 RIP::TilePin pins[4];
                 RIP::ITile* tiles[4];
                 if (!loadTiles(l->pixel_db.get(), row, column, vis, hq, pins, tiles)) continue;
@@ -760,9 +790,11 @@ public:
     Rect picRect{0, 0, 0, 0};
     uint32_t* run = nullptr;
     int bandRows[2] = {1, 0}; // picture rows a band may show, once RowsMayShow worked them out
+    walk_steps steps; // the view's terms for WalkPosition, mapped once
 };
 
 thread_local layer_run_tapes* display_walk::tBandTapes = nullptr;
+thread_local const uint32_t* display_walk::tStartRows = nullptr;
 
 bool EnsureRunBuffer(int pixels) {
     display_scratch::ensure();
@@ -973,31 +1005,49 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
             display_pyramid::compose_to = nullptr;
             part->below_signature = below;
         }
-        std::memcpy(buffer, part->below.data(), words * sizeof(uint32_t));
         // The layers' sampled runs do not depend on any opacity or method: recorded once, they
-        // serve every frame of the drag while the layers' pixels and places stay.
+        // serve every frame of the drag while the layers' pixels and places stay. A replay loads
+        // no layer tile; should a run not be on the tape after all, the frame is composed again
+        // with the runs sampled (and recorded anew).
         const uint64_t runs = signature(size_t(-1), geometry ^ levels.split) | 1;
-        const bool replay = part->runs_signature == runs;
-        if (!replay) {
-            part->runs = layer_run_tapes{};
-            // At most half the kept memory's budget.
-            part->runs.limit = display_pyramid::kViewBudgetBytes / 2 / sizeof(uint32_t);
-        }
-        for (layer_run_tape& t : part->runs.tapes) {
-            t.at = 0;
-            t.replay = true;
-            t.failed = false;
-        }
+        bool replay = part->runs_signature == runs;
         part->runs_signature = 0;
-        display_walk::tBandTapes = &part->runs;
-        display_pyramid::compose_from = levels.split_layer;
-        Rect r = area;
-        cv->Image(buffer, r, view, true, cv, high_quality);
-        display_pyramid::compose_from = nullptr;
-        display_walk::tBandTapes = nullptr;
-        bool failed = false;
-        for (const layer_run_tape& t : part->runs.tapes) failed = failed || t.failed || (replay && t.at != t.words.size());
-        if (!failed) part->runs_signature = runs;
+        for (;;) {
+            if (!replay) {
+                part->runs = layer_run_tapes{};
+                // At most half the kept memory's budget.
+                part->runs.limit = display_pyramid::kViewBudgetBytes / 2 / sizeof(uint32_t);
+            }
+            for (layer_run_tape& t : part->runs.tapes) {
+                t.at = 0;
+                t.replay = true;
+                t.failed = false;
+            }
+            // The composition starts from the composite below, copied band by band as it goes.
+            display_walk::tStartRows = part->below.data();
+            display_walk::tBandTapes = &part->runs;
+            display_pyramid::compose_from = levels.split_layer;
+            Rect r = area;
+            cv->Image(buffer, r, view, true, cv, high_quality);
+            display_pyramid::compose_from = nullptr;
+            display_walk::tBandTapes = nullptr;
+            if (display_walk::tStartRows != nullptr) { // the composition stopped before its first band
+                std::memcpy(buffer, part->below.data(), words * sizeof(uint32_t));
+                display_walk::tStartRows = nullptr;
+            }
+            // A tape made anew by the bands (for another team) was recorded whole.
+            bool failed = false, missed = false;
+            for (const layer_run_tape& t : part->runs.tapes) {
+                failed = failed || t.failed || (t.replay && t.at != t.words.size());
+                missed = missed || (t.replay && t.failed);
+            }
+            if (!failed) {
+                part->runs_signature = runs;
+                break;
+            }
+            if (!missed) break; // recorded in part or not at all: the runs were sampled
+            replay = false;
+        }
     } else {
         Rect r = area;
         cv->Image(buffer, r, view, false, cv, high_quality);
@@ -1162,6 +1212,8 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     cruiser* picCompanion = nullptr;
     if ((pic->flags & kCruiserCompanion) && !items.empty()) picCompanion = items[first++].item;
     if (composeFrom != nullptr) {
+        runs.start = display_walk::tStartRows;
+        display_walk::tStartRows = nullptr;
         while (first < items.size() && dynamic_cast<const picture*>(items[first].item) != composeFrom) ++first;
     } else if (!maskAlone && display_walk::BandsPossible(pic, picCompanion)) {
         runs.own = true;

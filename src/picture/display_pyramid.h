@@ -144,6 +144,14 @@ private:
     void Drop(tile& t);
     void DropBelow(tile& t);
 
+    // area_signature's hash of each source's cells under one area, for the frame it was made in.
+    struct area_memo {
+        uint64_t frame = 0; // 0: none
+        int area[4] = {0, 0, 0, 0};
+        std::vector<uint64_t> sources;
+    };
+    mutable area_memo memos[2];
+
     int width = 0, height = 0, across = 0, down = 0;
     std::vector<source> sources;
     uint64_t stack[2] = {0, 0};

@@ -845,7 +845,10 @@ void RasterizeTile(const display_frame& frame, short mode,
                    RIP::ITileControl* controlBelow, RIP::ITileControl* controlBelowRight) {
     if (mode >= kRasterMaskAlone && mode <= kRasterMaskOverlayInverted) return;
     if (dst.right <= dst.left || dst.bottom <= dst.top || buffer == nullptr || stride <= 0) return;
-    if (mode != kRasterChecker && tile == nullptr) return;
+    // A layer's spans replayed from a tape need no tile (a run the tape does not hold then fails
+    // the tape and is left out).
+    const bool tapeOnly = mode == kRasterLayer && tile == nullptr && tLayerRuns != nullptr && tLayerRuns->replay;
+    if (mode != kRasterChecker && tile == nullptr && !tapeOnly) return;
     const bool layerSpan = mode == kRasterLayer || mode == kRasterLayerTransfer;
     if ((layerSpan || mode == kRasterDepthPicture || mode == kRasterDepthLayer) && !runBuffer)
         return;
@@ -923,6 +926,8 @@ void RasterizeTile(const display_frame& frame, short mode,
     // Without rotation (b = c = 0) every row starts at the same x and steps along x alone: its
     // span is the first such row's when its y lies in the sample window, and none otherwise.
     const bool unrotated = b == 0 && c == 0;
+    // The layer's composite procedure, set up before the tile is drawn.
+    const RIP::RIPCombineProc layerProc = layerSpan ? RIP::IRIP::GetFloatCombineProc() : nullptr;
     bool rowSpanKnown = false;
     ptrdiff_t rowSpanSkip = 0;
     short rowSpanCount = 0;
@@ -1009,6 +1014,9 @@ void RasterizeTile(const display_frame& frame, short mode,
             if (replayed) {
                 run = tape->words.data() + tape->at + 1;
                 tape->at += size_t(count) + 1;
+            } else if (tapeOnly) {
+                tape->failed = true;
+                break;
             } else if (straight && mode == kRasterLayer && mask == nullptr) {
                 run = straight;
             } else {
@@ -1037,7 +1045,7 @@ void RasterizeTile(const display_frame& frame, short mode,
                 }
             }
             RIP::IRIP::SetCombineCoordinates(windowX, wy);
-            if (RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc()) proc(span, run, count);
+            if (layerProc) layerProc(span, run, count);
             break;
         }
         case kRasterDepthPicture:

@@ -1486,14 +1486,19 @@ TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLe
         {"after a hidden layer came back", [] {}, true},
         {"another layer's opacity", [&] { layers[1]->opacity = 0x5000; }, true},
         {"back to the first", [] {}, true},
+        // The runs recorded in the bands of one team replayed by another (the frame's own team
+        // is set back after the frame).
+        {"on another number of threads", [&] { omp_set_num_threads(omp_get_max_threads() == 1 ? 3 : 1); }, true},
+        {"back on the first number of threads", [] {}, true},
+        {"and again", [] {}, true},
     };
     const Rect window{0, 0, 400, 420};
     const int threadsBefore = omp_get_max_threads();
     const struct {
         view_setup s;
         bool hq;
-    } views[] = {{{65536, 0.0, -20, -10}, false}, {{16384, 0.0, 5, 3}, false}, {{16384, 0.0, 5, 3}, true},
-                 {{15000, 0.0, 5, 3}, true}};
+    } views[] = {{{65536, 0.0, -20, -10}, false}, {{32768, 0.0, 5, 3}, false}, {{16384, 0.0, 5, 3}, false},
+                 {{16384, 0.0, 5, 3}, true}, {{15000, 0.0, 5, 3}, true}, {{7864, 0.0, 9, 2}, true}};
     for (int threads : {1, 4})
         for (const auto& [s, hq] : views) {
             SCOPED_TRACE(testing::Message() << s.zoom << (hq ? " smooth" : "") << " on " << threads << " threads");
