@@ -818,6 +818,48 @@ kept_view KeptViewOf(const CanvasTransforms& view) {
     return int64_t(65536) * 65536 / a <= 32768 ? kept_view::reduced : kept_view::composite;
 }
 
+// The window pixels an upright view at 100 % maps into the picture rectangle `picture` (whose
+// tiles then draw them), within `window`; empty for any other view.
+Rect DrawnOneToOne(const CanvasTransforms& view, const Rect& picture, const Rect& window) {
+    const walk_steps steps(view);
+    if (steps.a != 65536 || steps.d != 65536 || steps.b != 0 || steps.c != 0 || RectIsEmpty(picture))
+        return Rect{0, 0, 0, 0};
+    // The first window position whose picture position is at or past `edge` (in picture pixels).
+    const auto from = [](int64_t origin, int edge) {
+        const int64_t gap = int64_t(edge) * 65536 - origin;
+        return gap <= 0 ? -(-gap / 65536) : (gap + 65535) / 65536;
+    };
+    const auto clampTo = [](int64_t v, int lo, int hi) { return int16_t(std::clamp<int64_t>(v, lo, hi)); };
+    Rect r{clampTo(from(steps.origin[1], picture.top), window.top, window.bottom),
+           clampTo(from(steps.origin[0], picture.left), window.left, window.right),
+           clampTo(from(steps.origin[1], picture.bottom), window.top, window.bottom),
+           clampTo(from(steps.origin[0], picture.right), window.left, window.right)};
+    return RectIsEmpty(r) ? Rect{0, 0, 0, 0} : r;
+}
+
+// Fills the rows `rows` (of the buffer `target` starts) with `value` except inside `keep`.
+void FillAround(uint32_t* target, const Rect& rows, const Rect& keep, uint32_t value) {
+    const int width = rows.right - rows.left;
+    const Rect inside = Intersect(rows, keep);
+    if (RectIsEmpty(inside)) {
+        Utility::longfilllong(target, (rows.bottom - rows.top) * width, int(value));
+        return;
+    }
+    const auto fill = [&](int y, int left, int right) {
+        if (right > left)
+            Utility::longfilllong(target + size_t(y - rows.top) * size_t(width) + size_t(left - rows.left),
+                                  right - left, int(value));
+    };
+    for (int y = rows.top; y < rows.bottom; ++y) {
+        if (y < inside.top || y >= inside.bottom) {
+            fill(y, rows.left, rows.right);
+        } else {
+            fill(y, rows.left, inside.left);
+            fill(y, inside.right, rows.right);
+        }
+    }
+}
+
 // Whether the kept levels hold what a frame of the canvas shows, and if so what they are made
 // from and, for each plane, the hash of everything about the layers that its composite reads
 // (the heights read neither a layer's opacity nor its method). They do not hold
@@ -1122,12 +1164,11 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     }
     const uint32_t background =
         uint32_t(Registered<IDocumentWindows>::get().window_background_color());
+    // At 100 % the kept tiles draw every window pixel whose picture position lies in the picture
+    // rectangle: only the rest is filled.
+    const Rect drawn = shown ? DrawnOneToOne(view, walk.picRect, area) : Rect{0, 0, 0, 0};
     walk.ForBands(true, [&](display_walk& band) {
-        if (!keep_buffer) {
-            const Rect& r = band.targetRect;
-            Utility::longfilllong(band.target, (r.bottom - r.top) * (r.right - r.left),
-                                  int(background));
-        }
+        if (!keep_buffer) FillAround(band.target, band.targetRect, drawn, background);
         if (shown) band.iterateOverLevels(*levels);
     });
     levels->end_frame();
