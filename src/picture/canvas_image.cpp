@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -502,16 +503,18 @@ public:
         const tile_range range = TilesCovering(picRect);
         for (int row = range.top; row < range.bottom; ++row) {
             if (!RowsMayShow(row * RIP::kTileSize, (row + 1) * RIP::kTileSize)) continue;
-            for (int column = range.left; column < range.right; ++column) {
-                const Rect tileRect = TileRect(row, column);
-                const Rect vis = CanvasTilePart(tileRect, picRect);
-                if (RectIsEmpty(vis)) continue;
-                Rect dst;
-                int origin[2];
-                if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin)) continue;
-                draw(row, column, tileRect, vis, dst, origin);
-            }
+            for (int column = range.left; column < range.right; ++column) ShownTile(row, column, draw);
         }
+    }
+    // The same for one tile.
+    template <class Draw> void ShownTile(int row, int column, Draw&& draw) {
+        const Rect tileRect = TileRect(row, column);
+        const Rect vis = CanvasTilePart(tileRect, picRect);
+        if (RectIsEmpty(vis)) return;
+        Rect dst;
+        int origin[2];
+        if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin)) return;
+        draw(row, column, tileRect, vis, dst, origin);
     }
 
     // The picture's own tiles.
@@ -563,9 +566,13 @@ public:
     // The kept composite's tiles (prepared for this frame), as the picture's own tiles would be
     // drawn.
     void iterateOverLevels(const display_pyramid& levels) {
-        const int side = RIP::kTileSize;
         forEachShownTile([&](int row, int column, const Rect& tileRect, const Rect& vis, const Rect& dst,
-                             int* origin) {
+                             int* origin) { DrawLevel(levels, row, column, tileRect, vis, dst, origin); });
+    }
+    void DrawLevel(const display_pyramid& levels, int row, int column, const Rect& tileRect, const Rect& vis,
+                   const Rect& dst, int* origin) {
+        const int side = RIP::kTileSize;
+        {
                 const auto at = [&](int r, int c) {
                     return const_cast<uint32_t*>(levels.pixels(display_pyramid::colour, c, r));
                 };
@@ -575,7 +582,7 @@ public:
                               hq ? at(row, column + 1) : nullptr, hq ? at(row + 1, column) : nullptr,
                               hq ? at(row + 1, column + 1) : nullptr, tileRect, side, vis, target, targetRect,
                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, zoom, hq);
-        });
+        }
     }
 
     // Control records for area-averaging caches; none for a tile replaced
@@ -927,8 +934,10 @@ bool LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources, uin
 // Brings the kept tiles of the plane under the picture rectangle (and, for smooth sampling, the
 // next row and column) up to date, each composed where it is missing or stale by
 // the canvas's own composition at 100 % over the tile, the window then being the picture.
+// `made` (when given) is called for each tile under the picture rectangle on the thread that
+// brought it up to date, right after.
 bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane which, const Rect& picRect,
-                   bool neighbours) {
+                   bool neighbours, const std::function<void(int column, int row)>& made = nullptr) {
     const tile_range range = TilesCovering(picRect);
     CanvasTransforms identity;
     int anchor[2] = {0, 0}, origin[2] = {0, 0}, matrix[4] = {65536, 0, 0, 65536};
@@ -977,8 +986,12 @@ bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane w
                          : 1;
     std::atomic<bool> ok{true};
     ShareOut(int(tiles.size()), team, [&](int k) {
-        if (ok.load(std::memory_order_relaxed) && !levels.prepare(which, tiles[size_t(k)].first, tiles[size_t(k)].second, make))
+        const auto [column, row] = tiles[size_t(k)];
+        if (!ok.load(std::memory_order_relaxed)) return;
+        if (!levels.prepare(which, column, row, make))
             ok = false;
+        else if (made && row < range.bottom && column < range.right)
+            made(column, row);
     });
     cv->zoom = savedZoom;
     return ok.load();
@@ -1153,24 +1166,39 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
     walk.run = get_ppof_buf();
     const bool shown = width > 0 && height > 0 && walk.PictureRect();
+    const uint32_t background =
+        uint32_t(Registered<IDocumentWindows>::get().window_background_color());
+    // At 100 % the kept tiles draw every window pixel whose picture position lies in the picture
+    // rectangle: only the rest is filled. There each tile is drawn into the window by the thread
+    // that brought it up to date, right after, while it is still in that processor's cache (the
+    // tiles draw pixels of their own, and the fill none of theirs).
+    const Rect drawn = shown ? DrawnOneToOne(view, walk.picRect, area) : Rect{0, 0, 0, 0};
+    const bool atOnce = shown && !keep_buffer && !RectIsEmpty(drawn);
+    if (atOnce)
+        walk.ForBands(true, [&](display_walk& band) { FillAround(band.target, band.targetRect, drawn, background); });
     if (shown) {
+        std::function<void(int, int)> made;
+        if (atOnce)
+            made = [&](int column, int row) {
+                display_walk one(walk);
+                one.thread = omp_get_thread_num();
+                one.run = get_ppof_buf();
+                one.ShownTile(row, column, [&](int r, int c, const Rect& tileRect, const Rect& vis, const Rect& dst,
+                                               int* origin) { one.DrawLevel(*levels, r, c, tileRect, vis, dst, origin); });
+            };
         levels->composing = true;
-        const bool ok = PrepareLevels(cv, *levels, display_pyramid::colour, walk.picRect, high_quality);
+        const bool ok = PrepareLevels(cv, *levels, display_pyramid::colour, walk.picRect, high_quality, made);
         levels->composing = false;
         if (!ok) {
             levels->end_frame();
             return false;
         }
     }
-    const uint32_t background =
-        uint32_t(Registered<IDocumentWindows>::get().window_background_color());
-    // At 100 % the kept tiles draw every window pixel whose picture position lies in the picture
-    // rectangle: only the rest is filled.
-    const Rect drawn = shown ? DrawnOneToOne(view, walk.picRect, area) : Rect{0, 0, 0, 0};
-    walk.ForBands(true, [&](display_walk& band) {
-        if (!keep_buffer) FillAround(band.target, band.targetRect, drawn, background);
-        if (shown) band.iterateOverLevels(*levels);
-    });
+    if (!atOnce)
+        walk.ForBands(true, [&](display_walk& band) {
+            if (!keep_buffer) FillAround(band.target, band.targetRect, drawn, background);
+            if (shown) band.iterateOverLevels(*levels);
+        });
     levels->end_frame();
     return true;
 }
