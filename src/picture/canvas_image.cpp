@@ -264,6 +264,23 @@ public:
                             band.iterateOverDepthTiles(job.p, job.bounds);
                     } else {
                         band.svc.float_combine_setup(job.shown, false, false);
+                        // A tape arranged by rows composites the layer's runs as they lie; one being
+                        // recorded marks where the layer's begin.
+                        // Dissolve's grain follows each run's place: its runs are not joined.
+                        if (layer_run_tape* const tape = tLayerRuns; tape != nullptr && !tape->failed) {
+                            const auto* l = dynamic_cast<const layer*>(job.shown);
+                            const bool join = l != nullptr && l->composite_method != Umbral::MergeModes::alg_dissolve;
+                            if (tape->replay && tape->rows) {
+                                if (tape->section_at < tape->sections.size() &&
+                                    (join || !tape->sections[tape->section_at].join)) {
+                                    band.ReplayRows(*tape, tape->section_at++);
+                                    continue;
+                                }
+                                tape->failed = true; // sampled below
+                            } else if (!tape->replay) {
+                                tape->sections.push_back({tape->words.size(), join});
+                            }
+                        }
                         band.iterateOverLayerTiles(job.p, job.bounds, job.h, job.v, job.transfer, nullptr,
                                         false, nullptr);
                     }
@@ -517,6 +534,24 @@ public:
         draw(row, column, tileRect, vis, dst, origin);
     }
 
+    // Section k of a tape arranged by rows composited into the rows the walk writes, each run at
+    // its place by the layer's procedure as set up.
+    void ReplayRows(const layer_run_tape& tape, size_t k) {
+        const RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc();
+        if (proc == nullptr) return;
+        const size_t end = k + 1 < tape.sections.size() ? tape.sections[k + 1].start : tape.words.size();
+        const size_t width = size_t(targetRect.right - targetRect.left);
+        const uint32_t* words = tape.words.data();
+        for (size_t at = tape.sections[k].start; at + 3 <= end;) {
+            const int x = int(words[at]), y = int(words[at + 1]);
+            const size_t count = words[at + 2];
+            RIP::IRIP::SetCombineCoordinates(x, y);
+            proc(target + size_t(y - targetRect.top) * width + size_t(x - targetRect.left),
+                 const_cast<uint32_t*>(words + at + 3), short(count));
+            at += 3 + count;
+        }
+    }
+
     // The picture's own tiles.
     void iterateOverTiles(bool transfer, bool maskAlone, const display_channel* visibleMask,
                       cruiser* companion) {
@@ -623,9 +658,11 @@ public:
         const tile_range range = TilesCovering(layerRect);
         // Replaying the layer's runs from a tape, plain layer spans read nothing of its tiles.
         const layer_run_tape* const tape = tLayerRuns;
-        const bool replayOnly = tape != nullptr && tape->replay && !tape->failed && !(transfer && current) &&
-                                !maskInUse && companion == nullptr && l->digital_wet == nullptr &&
-                                !(showMask && visibleMask);
+        const bool plain = !(transfer && current) && !maskInUse && companion == nullptr &&
+                           l->digital_wet == nullptr && !(showMask && visibleMask);
+        const bool replayOnly = plain && tape != nullptr && tape->replay && !tape->failed;
+        // A layer drawn otherwise than by plain runs can not be replayed from a tape.
+        if (!plain && tLayerRuns != nullptr) tLayerRuns->failed = true;
         for (int row = range.top; row < range.bottom; ++row)
             for (int column = range.left; column < range.right; ++column) {
                 if (!RowsMayShow(v + row * RIP::kTileSize, v + (row + 1) * RIP::kTileSize)) break;
@@ -1020,6 +1057,58 @@ uint64_t ViewKey(canvas* cv, const Rect& area, CanvasTransforms& view, bool high
     return key;
 }
 
+// Arranges a recorded tape by rows (see layer_run_tape): each layer's runs sorted by row and x,
+// those that meet joined where the layer allows. Left as recorded when runs of a layer overlap
+// (their order would then count) or the tape does not read as recorded.
+void ArrangeRows(layer_run_tape& tape) {
+    struct entry {
+        int y, x;
+        size_t at;
+    };
+    std::vector<entry> entries;
+    std::vector<uint32_t> out;
+    std::vector<layer_run_tape::section> sections;
+    try {
+        out.reserve(tape.words.size());
+        sections.reserve(tape.sections.size());
+        for (size_t k = 0; k < tape.sections.size(); ++k) {
+            const size_t end = k + 1 < tape.sections.size() ? tape.sections[k + 1].start : tape.words.size();
+            entries.clear();
+            for (size_t at = tape.sections[k].start; at < end;) {
+                if (at + 3 > end || at + 3 + tape.words[at] > end) return;
+                entries.push_back({int(tape.words[at + 2]), int(tape.words[at + 1]), at});
+                at += 3 + tape.words[at];
+            }
+            std::sort(entries.begin(), entries.end(),
+                      [](const entry& a, const entry& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+            sections.push_back({out.size(), tape.sections[k].join});
+            size_t open = 0; // the length word of the run being joined (0: none)
+            int openEnd = 0, openRow = 0;
+            for (const entry& e : entries) {
+                const uint32_t count = tape.words[e.at];
+                if (open != 0 && e.y == openRow && e.x < openEnd) return; // overlapping runs
+                if (open != 0 && tape.sections[k].join && e.y == openRow && e.x == openEnd) {
+                    out[open] += count;
+                } else {
+                    out.push_back(uint32_t(e.x));
+                    out.push_back(uint32_t(e.y));
+                    open = out.size();
+                    out.push_back(count);
+                    openRow = e.y;
+                }
+                openEnd = e.x + int(count);
+                out.insert(out.end(), tape.words.begin() + std::ptrdiff_t(e.at + 3),
+                           tape.words.begin() + std::ptrdiff_t(e.at + 3 + count));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    tape.words.swap(out);
+    tape.sections.swap(sections);
+    tape.rows = true;
+}
+
 // A zoomed-out frame of the canvas (the layers composed from their reduced tiles at the window's
 // size), kept for the window rectangle: a frame in which nothing changed is the kept one, and a
 // frame of a drag composes the split layer and those above it over the kept composite of what
@@ -1074,7 +1163,7 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
                 part->runs.limit = display_pyramid::kViewBudgetBytes / 2 / sizeof(uint32_t);
             }
             for (layer_run_tape& t : part->runs.tapes) {
-                t.at = 0;
+                t.at = t.section_at = 0;
                 t.replay = true;
                 t.failed = false;
             }
@@ -1093,10 +1182,17 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
             // A tape made anew by the bands (for another team) was recorded whole.
             bool failed = false, missed = false;
             for (const layer_run_tape& t : part->runs.tapes) {
-                failed = failed || t.failed || (t.replay && t.at != t.words.size());
+                failed = failed || t.failed ||
+                         (t.replay && (t.rows ? t.section_at != t.sections.size() : t.at != t.words.size()));
                 missed = missed || (t.replay && t.failed);
             }
             if (!failed) {
+                // Tapes recorded in this frame are arranged by rows for the next ones.
+                std::vector<layer_run_tape*> recorded;
+                for (layer_run_tape& t : part->runs.tapes)
+                    if (!t.replay && !t.rows) recorded.push_back(&t);
+                ShareOut(int(recorded.size()), display_team_size(omp_get_max_threads()),
+                         [&](int k) { ArrangeRows(*recorded[size_t(k)]); });
                 part->runs_signature = runs;
                 break;
             }

@@ -1008,12 +1008,14 @@ void RasterizeTile(const display_frame& frame, short mode,
             // tile itself, a replayed one from the tape.
             uint32_t* run = runBuffer;
             layer_run_tape* const tape = mode == kRasterLayer ? tLayerRuns : nullptr;
-            const bool replayed = tape && tape->replay && !tape->failed && tape->at < tape->words.size() &&
+            const bool replayed = tape && tape->replay && !tape->rows && !tape->failed &&
+                                  tape->at + 3 + size_t(count) <= tape->words.size() &&
                                   tape->words[tape->at] == uint32_t(count) &&
-                                  tape->words.size() - tape->at > size_t(count);
+                                  tape->words[tape->at + 1] == uint32_t(windowX) &&
+                                  tape->words[tape->at + 2] == uint32_t(wy);
             if (replayed) {
-                run = tape->words.data() + tape->at + 1;
-                tape->at += size_t(count) + 1;
+                run = tape->words.data() + tape->at + 3;
+                tape->at += size_t(count) + 3;
             } else if (tapeOnly) {
                 tape->failed = true;
                 break;
@@ -1037,10 +1039,12 @@ void RasterizeTile(const display_frame& frame, short mode,
                 }
             }
             if (tape && !replayed) {
-                if (tape->replay || tape->words.size() + size_t(count) + 1 > tape->limit) {
+                if (tape->replay || tape->words.size() + size_t(count) + 3 > tape->limit) {
                     tape->failed = true;
                 } else {
                     tape->words.push_back(uint32_t(count));
+                    tape->words.push_back(uint32_t(windowX));
+                    tape->words.push_back(uint32_t(wy));
                     tape->words.insert(tape->words.end(), run, run + count);
                 }
             }
