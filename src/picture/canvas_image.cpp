@@ -1251,12 +1251,28 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     if (levels->split >= sources.size()) levels->split = 0;
     levels->split_stack = levels->split ? below[levels->split] : 0;
     levels->split_layer = levels->split ? sources[levels->split].p : nullptr;
+    // Dissolve's grain lies at window places in a window's frame and at picture places in the
+    // kept composite.
+    const bool grain = std::any_of(sources.begin() + 1, sources.end(), [](const display_pyramid::source& s) {
+        const auto* l = dynamic_cast<const layer*>(s.p);
+        return l != nullptr && l->composite_method == Umbral::MergeModes::alg_dissolve;
+    });
     levels->begin_frame(cv->width, cv->height, std::move(sources), stack);
     if (kept == kept_view::reduced) {
         const bool shown = ImageReduced(cv, *levels, buffer, area, view, keep_buffer, high_quality, frame,
                                         stack[display_pyramid::colour], stack[display_pyramid::heights], !changed);
         levels->end_frame();
         return shown;
+    }
+    // At 100 % a frame of a drag is the window's own: the split layer and those above composed
+    // over the window's kept composite of what lies below it, as zoomed out. The kept tiles (made
+    // again once the drag stops) would compose the parts of the tiles outside the window too.
+    if (changed && levels->split != 0 && !grain &&
+        !RectIsEmpty(DrawnOneToOne(view, Rect{0, 0, cv->height, cv->width}, area)) &&
+        ImageReduced(cv, *levels, buffer, area, view, keep_buffer, false, frame, stack[display_pyramid::colour],
+                     stack[display_pyramid::heights], false)) {
+        levels->end_frame();
+        return true;
     }
     frame.area_averaging = false;
     display_walk walk(frame, cv, cv, buffer, area, view, high_quality);

@@ -1529,6 +1529,56 @@ TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLe
     omp_set_num_threads(threadsBefore);
 }
 
+// Once a drag stops, the frames that follow (nothing changed, then paint above and below the
+// dragged layer) show what fresh levels compose, at 100 % (where the drag's frames are the
+// window's own and the kept tiles are made again after it) and zoomed out, on one thread or several.
+TEST_F(DisplayLevelsTest, AfterADragTheStillFramesShowWhatFreshLevelsCompose) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    std::vector<Picture::layer*> layers;
+    for (Utility::queue* k = doc->children.next; k != &doc->children; k = k->next)
+        layers.push_back(static_cast<Picture::layer*>(Picture::cruiser::FromLink(k)));
+    ASSERT_EQ(layers.size(), 4u);
+    const auto patch = [](Picture::picture* p, int top, int left, uint32_t value) {
+        std::vector<uint32_t> row(50, value);
+        for (int y = top; y < top + 30; ++y) ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, left, 50, row.data()));
+    };
+    const Rect window{0, 0, 400, 420};
+    const int threadsBefore = omp_get_max_threads();
+    for (int threads : {1, 4})
+        for (const view_setup& s : {view_setup{65536, 0.0, -20, -10}, view_setup{16384, 0.0, 5, 3}}) {
+            SCOPED_TRACE(testing::Message() << s.zoom << " on " << threads << " threads");
+            omp_set_num_threads(threads);
+            doc->keep_display_levels(false);
+            layers[2]->opacity = 0xC000;
+            (void)Frame(true, s, window, false, true);
+            for (uint16_t opacity : {0x9000, 0x7000, 0x5000}) {
+                layers[2]->opacity = opacity;
+                (void)Frame(true, s, window, false, true);
+            }
+            const struct {
+                const char* name;
+                std::function<void()> change;
+            } stills[] = {{"still", [] {}},
+                          {"still again", [] {}},
+                          {"paint above", [&] { patch(layers[3], 60, 200, 0x00306090u); }},
+                          {"paint below", [&] { patch(layers[0], 60, 60, 0x00903060u); }},
+                          {"still after paint", [] {}}};
+            for (const auto& c : stills) {
+                SCOPED_TRACE(c.name);
+                ASSERT_NO_FATAL_FAILURE(c.change());
+                const auto shown = Frame(true, s, window, false, true);
+                auto kept = doc->exchange_display_levels(std::make_unique<Picture::display_pyramid>());
+                omp_set_num_threads(1);
+                const auto fresh = Frame(true, s, window, false, true);
+                omp_set_num_threads(threads);
+                doc->exchange_display_levels(std::move(kept));
+                EXPECT_EQ(shown, fresh);
+            }
+        }
+    omp_set_num_threads(threadsBefore);
+}
+
 // The kept composite is made at the picture's own coordinates, as export composes: a dissolving
 // layer's grain stays on the picture when the view moves (the layers' own composition draws it
 // at window coordinates).
