@@ -1265,12 +1265,16 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
         return shown;
     }
     // At 100 % a frame of a drag is the window's own: the split layer and those above composed
-    // over the window's kept composite of what lies below it, as zoomed out. The kept tiles (made
-    // again once the drag stops) would compose the parts of the tiles outside the window too.
-    if (changed && levels->split != 0 && !grain &&
-        !RectIsEmpty(DrawnOneToOne(view, Rect{0, 0, cv->height, cv->width}, area)) &&
-        ImageReduced(cv, *levels, buffer, area, view, keep_buffer, false, frame, stack[display_pyramid::colour],
-                     stack[display_pyramid::heights], false)) {
+    // over the window's kept composite of what lies below it, as zoomed out. The kept tiles would
+    // compose the parts of the tiles outside the window too. The window's frames go on so until
+    // the view or the window rectangle changes (the kept tiles are then made again).
+    const uint64_t windowKey = ViewKey(cv, area, view, false, frame);
+    const bool ownFrame = levels->split != 0 && !grain && (changed || levels->window_frames == windowKey) &&
+                          !RectIsEmpty(DrawnOneToOne(view, Rect{0, 0, cv->height, cv->width}, area));
+    levels->window_frames = 0;
+    if (ownFrame && ImageReduced(cv, *levels, buffer, area, view, keep_buffer, false, frame,
+                                 stack[display_pyramid::colour], stack[display_pyramid::heights], !changed)) {
+        levels->window_frames = windowKey;
         levels->end_frame();
         return true;
     }

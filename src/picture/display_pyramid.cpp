@@ -273,6 +273,7 @@ void display_pyramid::clear() {
     views.clear();
     split = 0;
     split_attributes.clear();
+    window_frames = 0;
     width = height = across = down = 0;
     band_kept = false;
 }

@@ -78,6 +78,9 @@ public:
     const picture* split_layer = nullptr;
     uint64_t split_stack = 0;
     std::vector<uint64_t> split_attributes; // by source, of the last frame
+    // At 100 %, the window rectangle (its key) whose last frame was composed as the window's own
+    // over its kept part below the split instead of from the kept tiles (0: none).
+    uint64_t window_frames = 0;
     // The kept composite below the split of tile (column, row), brought up to date
     // with `make` (the composition of the canvas and the layers below the split) where missing
     // or stale; null when it can not be had.

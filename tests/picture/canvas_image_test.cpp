@@ -1529,9 +1529,10 @@ TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLe
     omp_set_num_threads(threadsBefore);
 }
 
-// Once a drag stops, the frames that follow (nothing changed, then paint above and below the
-// dragged layer) show what fresh levels compose, at 100 % (where the drag's frames are the
-// window's own and the kept tiles are made again after it) and zoomed out, on one thread or several.
+// Once a drag stops, the frames that follow (nothing changed, paint above and below the dragged
+// layer, the view moved and back) show what fresh levels compose, at 100 % (where the drag's
+// frames and those after it are the window's own until the view moves, and the kept tiles are
+// made again then) and zoomed out, on one thread or several.
 TEST_F(DisplayLevelsTest, AfterADragTheStillFramesShowWhatFreshLevelsCompose) {
     ASSERT_NO_FATAL_FAILURE(MakeLayered());
     sAreaAveraging.setValue(true, nullptr);
@@ -1556,21 +1557,25 @@ TEST_F(DisplayLevelsTest, AfterADragTheStillFramesShowWhatFreshLevelsCompose) {
                 layers[2]->opacity = opacity;
                 (void)Frame(true, s, window, false, true);
             }
+            const view_setup moved{s.zoom, 0.0, s.windowX + 7, s.windowY - 5};
             const struct {
                 const char* name;
                 std::function<void()> change;
-            } stills[] = {{"still", [] {}},
-                          {"still again", [] {}},
-                          {"paint above", [&] { patch(layers[3], 60, 200, 0x00306090u); }},
-                          {"paint below", [&] { patch(layers[0], 60, 60, 0x00903060u); }},
-                          {"still after paint", [] {}}};
+                const view_setup& view;
+            } stills[] = {{"still", [] {}, s},
+                          {"still again", [] {}, s},
+                          {"paint above", [&] { patch(layers[3], 60, 200, 0x00306090u); }, s},
+                          {"paint below", [&] { patch(layers[0], 60, 60, 0x00903060u); }, s},
+                          {"still after paint", [] {}, s},
+                          {"the view moved", [] {}, moved},
+                          {"and back", [] {}, s}};
             for (const auto& c : stills) {
                 SCOPED_TRACE(c.name);
                 ASSERT_NO_FATAL_FAILURE(c.change());
-                const auto shown = Frame(true, s, window, false, true);
+                const auto shown = Frame(true, c.view, window, false, true);
                 auto kept = doc->exchange_display_levels(std::make_unique<Picture::display_pyramid>());
                 omp_set_num_threads(1);
-                const auto fresh = Frame(true, s, window, false, true);
+                const auto fresh = Frame(true, c.view, window, false, true);
                 omp_set_num_threads(threads);
                 doc->exchange_display_levels(std::move(kept));
                 EXPECT_EQ(shown, fresh);
