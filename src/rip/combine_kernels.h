@@ -725,14 +725,25 @@ template <class F, V Variant> constexpr bool hand_avx512_form() {
         return std::is_base_of_v<ChannelFamily<F>, F> && has_channel_words<F>();
 }
 
+// Whether a family not of one rule per channel has integer variants of integer arithmetic in
+// plain C++ with no state, which the compiler may vectorise for 512-bit vectors too
+// (F::kWideIntegerForm).
+template <class F> constexpr bool wide_integer_form() {
+    if constexpr (requires { F::kWideIntegerForm; })
+        return F::kWideIntegerForm;
+    else
+        return false;
+}
+
 // Whether the family's variant takes a 512-bit form at all: the hand-written one, or the
-// integer variants of the other families of one rule per channel, whose rules and mix are
-// integer arithmetic in plain C++ that the compiler vectorises a block (sixteen pixels) at a
-// time. Not a floating-point variant: the form's target includes FMA, which could fuse its
-// multiplies and adds and change bits.
+// integer variants of the other families of one rule per channel and of those that ask for it,
+// whose rules and mix are integer arithmetic in plain C++ that the compiler vectorises a block
+// (sixteen pixels) at a time. Not a floating-point variant: the form's target includes FMA,
+// which could fuse its multiplies and adds and change bits.
 template <class F, V Variant> constexpr bool avx512_form() {
     return hand_avx512_form<F, Variant>() ||
-           (Variant != V::mask_flat_alpha && std::is_base_of_v<ChannelFamily<F>, F>);
+           (Variant != V::mask_flat_alpha &&
+            (std::is_base_of_v<ChannelFamily<F>, F> || wide_integer_form<F>()));
 }
 
 // The bits of a vector register as lanes, and back.
