@@ -1608,10 +1608,12 @@ int ImpastoReduced(canvas* c, display_pyramid& levels, uint32_t* buffer, const R
     const uint64_t signature =
         levels.area_signature(display_pyramid::heights, picRect.top - kReach, picRect.left - kReach,
                               picRect.bottom + kReach, picRect.right + kReach, size_t(-1), stack ^ scaleBits) | 1;
-    if (part->normals_signature != signature || part->normals.size() != size_t(width) * size_t(height)) {
+    const size_t pixels = size_t(width) * size_t(height);
+    if (part->normals_signature != signature || (part->shading.size() != pixels && part->normals.size() != pixels)) {
         part->normals_signature = 0;
+        part->shading.clear();
         try {
-            part->normals.assign(size_t(width) * size_t(height), kNoNormal);
+            part->normals.assign(pixels, kNoNormal);
         } catch (const std::bad_alloc&) {
             return -1;
         }
@@ -1660,9 +1662,27 @@ int ImpastoReduced(canvas* c, display_pyramid& levels, uint32_t* buffer, const R
                           nullptr, nullptr, source, bandWidth, visible, buffer, window, part->normals.data(), lighting,
                           nullptr, nullptr, nullptr, nullptr, c->zoom > 0 ? c->zoom : 65536, high_quality);
         }
+        // Indexed, the normals themselves are no longer needed.
+        if (part->shading.assign(part->normals.data(), pixels)) part->normals = {};
         part->normals_signature = signature;
     }
-    ShadeFromNormals(lighting, buffer, part->normals.data(), size_t(width) * size_t(height));
+    if (part->shading.size() != pixels || !part->shading.prepare(lighting)) {
+        if (part->normals.size() != pixels) return -1; // indexed, but the lights could not be made
+        ShadeFromNormals(lighting, buffer, part->normals.data(), pixels);
+        return 1;
+    }
+    // In bands of rows among the workers where the process has more than one core; each pixel
+    // shades on its own, so the pixels do not depend on the team.
+    const int team = display_team_size(omp_get_max_threads());
+    const int blocks = team > 1 && !omp_in_parallel() ? std::max(1, height / kBandRows) : 1;
+    const auto shadeRows = [&](int k) {
+        const size_t first = size_t(height * k / blocks), last = size_t(height * (k + 1) / blocks);
+        part->shading.shade(buffer, first * size_t(width), (last - first) * size_t(width));
+    };
+    if (blocks > 1)
+        ShareOut(blocks, team, shadeRows);
+    else
+        shadeRows(0);
     return 1;
 }
 

@@ -160,7 +160,8 @@ uint64_t display_pyramid::area_signature(plane which, int top, int left, int bot
 size_t display_pyramid::view_bytes() const {
     size_t bytes = 0;
     for (const auto& v : views) {
-        bytes += (v->frame.capacity() + v->below.capacity() + v->normals.capacity()) * sizeof(uint32_t);
+        bytes += (v->frame.capacity() + v->below.capacity() + v->normals.capacity()) * sizeof(uint32_t) +
+                 v->shading.bytes();
         for (const layer_run_tape& t : v->runs.tapes) bytes += t.words.capacity() * sizeof(uint32_t);
     }
     return bytes;
@@ -182,6 +183,7 @@ display_pyramid::view_part* display_pyramid::view_rectangle(uint64_t key, size_t
             found->frame.assign(words, 0);
             found->below.assign(words, 0);
             found->normals.clear();
+            found->shading.clear();
             found->runs = layer_run_tapes{};
             found->frame_signature = found->below_signature = found->normals_signature = found->runs_signature = 0;
         }

@@ -109,9 +109,11 @@ public:
         uint64_t below_signature = 0;
         std::vector<uint32_t> frame, below;
         // The impasto pass's normal for each pixel (kNoNormal where none is shaded), made from
-        // the heights `normals_signature` names.
+        // the heights `normals_signature` names; kept as `shading` indexes them (the normals
+        // themselves only where they can not be indexed).
         uint64_t normals_signature = 0;
         std::vector<uint32_t> normals;
+        indexed_normals shading;
         // The sampled runs of the layers from the split up, recorded in the first frame of a
         // drag and replayed in the next ones while `runs_signature` holds.
         uint64_t runs_signature = 0;

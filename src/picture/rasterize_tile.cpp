@@ -322,17 +322,16 @@ private:
 };
 thread_local small_gradient_lights tSmallGradientLights;
 
-// CEmap::shade_colour of the view colour under the light, the three channels side by side in
-// one register: the same single-precision steps in the same order, so the same bits.
-inline uint32_t ShadeColour(const CEmap::shade_light& light, uint32_t view) {
 #if defined(__SSE2__)
+// CEmap::shade_colour of the view colour under a light's mul and add, their lanes blue, green,
+// red and 0: the three channels side by side in one register, the same single-precision steps
+// in the same order, so the same bits.
+inline uint32_t ShadeColourBy(__m128 mul, __m128 add, uint32_t view) {
     const __m128i zero = _mm_setzero_si128();
     __m128i channels = _mm_cvtsi32_si128(int(view & 0x00FFFFFFu));
     channels = _mm_unpacklo_epi16(_mm_unpacklo_epi8(channels, zero), zero);
     const __m128 colour = _mm_cvtepi32_ps(_mm_slli_epi32(channels, 4)); // 12 bits a channel
-    // Lanes hold blue, green, red.
-    __m128 value = _mm_add_ps(_mm_mul_ps(colour, _mm_setr_ps(light.mul[2], light.mul[1], light.mul[0], 0.0f)),
-                              _mm_setr_ps(light.add[2], light.add[1], light.add[0], 0.0f));
+    __m128 value = _mm_add_ps(_mm_mul_ps(colour, mul), add);
     value = _mm_add_ps(value, _mm_set1_ps(0.5f));
     // Truncated, then limited to 0..4095 (the 16-bit saturation on the way keeps the limit's
     // answer), back to 8 bits.
@@ -340,6 +339,14 @@ inline uint32_t ShadeColour(const CEmap::shade_light& light, uint32_t view) {
     c12 = _mm_min_epi16(_mm_max_epi16(c12, zero), _mm_set1_epi16(4095));
     const __m128i c8 = _mm_packus_epi16(_mm_srli_epi16(c12, 4), zero);
     return uint32_t(_mm_cvtsi128_si32(c8)) & 0x00FFFFFFu;
+}
+#endif
+
+// CEmap::shade_colour of the view colour under the light (ShadeColourBy where there is SSE2).
+inline uint32_t ShadeColour(const CEmap::shade_light& light, uint32_t view) {
+#if defined(__SSE2__)
+    return ShadeColourBy(_mm_setr_ps(light.mul[2], light.mul[1], light.mul[0], 0.0f),
+                         _mm_setr_ps(light.add[2], light.add[1], light.add[0], 0.0f), view);
 #else
     const uint16_t colour[3] = {uint16_t(Channel(view, 16) * 16), uint16_t(Channel(view, 8) * 16),
                                 uint16_t(Channel(view, 0) * 16)};
@@ -1184,6 +1191,217 @@ void ShadeFromNormals(const CEmap* lighting, uint32_t* pixels, const uint32_t* n
         }
         pixels[i] = ShadeColour(light, pixels[i]);
     }
+}
+
+// ---------------------------------------------------------------- indexed normals
+
+namespace {
+
+// The floats of one light in indexed_normals' table: mul of blue, green, red and 0, then add.
+constexpr size_t kLightFloats = 8;
+
+// The kept pixels [0, count) shaded by their indices, pixel by pixel.
+void ShadeIndexedOne(uint32_t* pixels, const uint32_t* index, const float* lights, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (index[i] == 0) continue;
+        const float* row = lights + kLightFloats * index[i];
+#if defined(__SSE2__)
+        pixels[i] = ShadeColourBy(_mm_loadu_ps(row), _mm_loadu_ps(row + 4), pixels[i]);
+#else
+        const CEmap::shade_light light{{row[2], row[1], row[0]}, {row[6], row[5], row[4]}};
+        pixels[i] = ShadeColour(light, pixels[i]);
+#endif
+    }
+}
+
+#if ORVELLA_HAVE_AVX2_FORM && defined(__SSE2__)
+// Two pixels' channels (blue, green, red, alpha each, 0..255 in 32-bit lanes) lit under their
+// lights' rows: colour x 16 x mul + add + 0.5 truncated and limited to 0..4095 as ShadeColourBy,
+// brought to 8 bits (the alpha lane's mul and add are 0: it becomes 0).
+ORVELLA_TARGET_AVX2 inline __m256i LitPair(__m256i channels, __m256 mul, __m256 add) {
+    const __m256 colour = _mm256_cvtepi32_ps(_mm256_slli_epi32(channels, 4));
+    const __m256 value = _mm256_add_ps(_mm256_mul_ps(colour, mul), add);
+    const __m256i lit = _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5f)));
+    const __m256i limited = _mm256_min_epi32(_mm256_max_epi32(lit, _mm256_setzero_si256()), _mm256_set1_epi32(4095));
+    return _mm256_srli_epi32(limited, 4);
+}
+
+// ShadeIndexedOne four pixels at a time, each pixel's blue, green and red in one half of a
+// register beside the other pixel of its pair, under the light rows its index names.
+ORVELLA_TARGET_AVX2 size_t ShadeIndexedAvx2(uint32_t* pixels, const uint32_t* index, const float* lights,
+                                            size_t count) {
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i*>(index + i));
+        if (_mm_testz_si128(indices, indices)) continue;
+        const __m128i views = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        __m128i pairs[2];
+        for (int k = 0; k < 2; ++k) {
+            const __m256 r0 = _mm256_loadu_ps(lights + kLightFloats * index[i + 2 * k]);
+            const __m256 r1 = _mm256_loadu_ps(lights + kLightFloats * index[i + 2 * k + 1]);
+            const __m256i channels = _mm256_cvtepu8_epi32(k == 0 ? views : _mm_srli_si128(views, 8));
+            const __m256i lit = LitPair(channels, _mm256_permute2f128_ps(r0, r1, 0x20),
+                                        _mm256_permute2f128_ps(r0, r1, 0x31));
+            // Each half's four lanes into the bytes of one word, the two words side by side.
+            const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(lit, lit), _mm256_setzero_si256());
+            pairs[k] = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+        }
+        const __m128i lit = _mm_unpacklo_epi64(pairs[0], pairs[1]);
+        const __m128i none = _mm_cmpeq_epi32(indices, _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_blendv_epi8(lit, views, none));
+    }
+    return i;
+}
+
+// Four pixels lit under the light rows their indices name, each pixel's channels in one
+// 128-bit lane; the shaded words (alpha 0) as ShadeColourBy gives them.
+ORVELLA_TARGET_AVX512 inline __m128i LitFour512(const uint32_t* pixels, const uint32_t* index, const float* lights) {
+    const __m512i channels = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)));
+    const __m512 rows01 = _mm512_insertf32x8(_mm512_castps256_ps512(_mm256_loadu_ps(lights + kLightFloats * index[0])),
+                                             _mm256_loadu_ps(lights + kLightFloats * index[1]), 1);
+    const __m512 rows23 = _mm512_insertf32x8(_mm512_castps256_ps512(_mm256_loadu_ps(lights + kLightFloats * index[2])),
+                                             _mm256_loadu_ps(lights + kLightFloats * index[3]), 1);
+    const __m512 mul = _mm512_shuffle_f32x4(rows01, rows23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m512 add = _mm512_shuffle_f32x4(rows01, rows23, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m512 colour = _mm512_cvtepi32_ps(_mm512_slli_epi32(channels, 4));
+    const __m512 value = _mm512_add_ps(_mm512_mul_ps(colour, mul), add);
+    const __m512i lit = _mm512_cvttps_epi32(_mm512_add_ps(value, _mm512_set1_ps(0.5f)));
+    const __m512i limited = _mm512_min_epi32(_mm512_max_epi32(lit, _mm512_setzero_si512()), _mm512_set1_epi32(4095));
+    return _mm512_cvtepi32_epi8(_mm512_srli_epi32(limited, 4));
+}
+
+// ShadeIndexedOne eight pixels at a time (LitFour512 twice), pixels without a normal left as
+// they were by the store's mask.
+ORVELLA_TARGET_AVX512 size_t ShadeIndexedAvx512(uint32_t* pixels, const uint32_t* index, const float* lights,
+                                                size_t count) {
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i indices = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + i));
+        const __mmask8 shaded = _mm256_test_epi32_mask(indices, indices);
+        if (shaded == 0) continue;
+        _mm_mask_storeu_epi32(pixels + i, __mmask8(shaded & 0xF), LitFour512(pixels + i, index + i, lights));
+        _mm_mask_storeu_epi32(pixels + i + 4, __mmask8(shaded >> 4), LitFour512(pixels + i + 4, index + i + 4, lights));
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+bool indexed_normals::assign(const uint32_t* normals, size_t count) {
+    clear();
+    // The lights' table stays well below the indices' size.
+    const size_t most = std::max<size_t>(size_t(1) << 16, count / 16);
+    try {
+        index_.resize(count);
+        normals_.reserve(1024);
+        // Open addressing on the normal: each slot holds a normal (kNoNormal: empty) and its index.
+        using slot = std::pair<uint32_t, uint32_t>;
+        std::vector<slot> slots(size_t(1) << 12, {kNoNormal, 0});
+        const auto slotOf = [](const std::vector<slot>& table, uint32_t key) {
+            const size_t mask = table.size() - 1;
+            size_t at = size_t((key * 0x9E3779B1u) >> 7) & mask;
+            while (table[at].first != kNoNormal && table[at].first != key) at = (at + 1) & mask;
+            return at;
+        };
+        uint32_t last = kNoNormal, lastIndex = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t key = normals[i];
+            if (key != last) {
+                last = key;
+                if (key == kNoNormal) {
+                    lastIndex = 0;
+                } else {
+                    size_t at = slotOf(slots, key);
+                    if (slots[at].first == kNoNormal) {
+                        if (normals_.size() >= most) {
+                            clear();
+                            return false;
+                        }
+                        normals_.push_back(key);
+                        if (2 * normals_.size() > slots.size()) {
+                            std::vector<slot> wider(2 * slots.size(), {kNoNormal, 0});
+                            for (const slot& s : slots)
+                                if (s.first != kNoNormal) wider[slotOf(wider, s.first)] = s;
+                            slots.swap(wider);
+                            at = slotOf(slots, key);
+                        }
+                        slots[at] = {key, uint32_t(normals_.size())};
+                    }
+                    lastIndex = slots[at].second;
+                }
+            }
+            index_[i] = lastIndex;
+        }
+        normals_.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+        clear();
+        return false;
+    }
+    return true;
+}
+
+void indexed_normals::clear() {
+    index_ = {};
+    normals_ = {};
+    lights_ = {};
+    madeFrom_ = {};
+}
+
+size_t indexed_normals::bytes() const {
+    return index_.capacity() * sizeof(uint32_t) + normals_.capacity() * sizeof(uint32_t) +
+           lights_.capacity() * sizeof(float) + madeFrom_.capacity() * sizeof(int16_t);
+}
+
+bool indexed_normals::prepare(const CEmap* lighting) {
+    const CEmap& shading = lighting ? *lighting : default_emap();
+    // A light is made from the surface values and the map it reads (CEmap::light_of); with a
+    // reflection also from the clone source, which may change unseen: made every time.
+    const bool mapped = shading.emap != nullptr && shading.emap_size >= 2;
+    const size_t mapValues = mapped ? size_t(shading.emap_size) * size_t(shading.emap_size) * 4 : 0;
+    const int16_t values[5] = {shading.picture, shading.shine, shading.reflection, int16_t(mapped ? 1 : 0),
+                               shading.emap_size};
+    if (shading.reflection <= 0 && madeFrom_.size() == 5 + mapValues &&
+        std::memcmp(madeFrom_.data(), values, sizeof values) == 0 &&
+        (mapValues == 0 || std::memcmp(madeFrom_.data() + 5, shading.emap, mapValues * sizeof(int16_t)) == 0))
+        return true;
+    madeFrom_.clear();
+    try {
+        lights_.assign(kLightFloats * (normals_.size() + 1), 0.0f);
+        for (size_t k = 0; k < normals_.size(); ++k) {
+            const int16_t normal[2] = {int16_t(normals_[k] >> 16), int16_t(normals_[k] & 0xFFFF)};
+            const CEmap::shade_light light = impasto_light(shading, normal);
+            float* row = lights_.data() + kLightFloats * (k + 1);
+            for (int c = 0; c < 3; ++c) {
+                row[c] = light.mul[2 - c];
+                row[4 + c] = light.add[2 - c];
+            }
+        }
+        if (shading.reflection <= 0) {
+            madeFrom_.assign(values, values + 5);
+            if (mapValues != 0) {
+                const auto* map = reinterpret_cast<const int16_t*>(shading.emap);
+                madeFrom_.insert(madeFrom_.end(), map, map + mapValues);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        lights_ = {};
+        return false;
+    }
+    return true;
+}
+
+void indexed_normals::shade(uint32_t* pixels, size_t from, size_t count) const {
+    const uint32_t* index = index_.data() + from;
+    pixels += from;
+    const float* lights = lights_.data();
+    size_t i = 0;
+#if ORVELLA_HAVE_AVX2_FORM && defined(__SSE2__)
+    if (Utility::simd::active_level() == Utility::simd::Level::avx2)
+        i = Utility::simd::avx512_active() ? ShadeIndexedAvx512(pixels, index, lights, count)
+                                           : ShadeIndexedAvx2(pixels, index, lights, count);
+#endif
+    ShadeIndexedOne(pixels + i, index + i, lights, count - i);
 }
 
 void RasterizeMaskTile(const display_frame& frame, short mode,

@@ -140,6 +140,36 @@ void RasterizeTile(const display_frame& frame, short mode, const Zantiq::Orvella
 constexpr uint32_t kNoNormal = 0x80008000u;
 void ShadeFromNormals(const CEmap* lighting, uint32_t* pixels, const uint32_t* normals, size_t count);
 
+// Kept normals as a frame shades by them again and again: each pixel's index into the table of
+// the distinct normals, with those normals' lights under the lighting they were last made for.
+// The lights are made again only when the values they come from change (the map and the surface
+// values; with a reflection every time, as the clone source may change); the indices stay. Each
+// pixel shades exactly as ShadeFromNormals shades it.
+class indexed_normals {
+public:
+    // Indexes `count` normals (kNoNormal where none is shaded); false, and nothing kept, when
+    // they hold more distinct normals than a sixteenth of `count` (and 65536) or memory can not
+    // be had.
+    bool assign(const uint32_t* normals, size_t count);
+    void clear();
+    size_t size() const { return index_.size(); }
+    size_t bytes() const;
+    // Makes the lights those of the lighting (null: the default) when they are not; false when
+    // memory can not be had. Before shade, on one thread.
+    bool prepare(const CEmap* lighting);
+    // Shades the kept rectangle's pixels [from, from + count) in `pixels` (the rectangle's first
+    // pixel) under the prepared lights; threads may shade parts of their own at once.
+    void shade(uint32_t* pixels, size_t from, size_t count) const;
+
+private:
+    std::vector<uint32_t> index_; // 0: no normal, else 1 + the normal's place in normals_
+    std::vector<uint32_t> normals_;
+    // For each index, its light as two rows of four: mul of blue, green, red and 0, then add.
+    std::vector<float> lights_;
+    // What the lights were made from (empty: not made).
+    std::vector<int16_t> madeFrom_;
+};
+
 // One mask tile (bytes, nearest sampling) in modes 5 to 10.
 void RasterizeMaskTile(const display_frame& frame, short mode,
                        const Zantiq::Orvella::Utility::COffsetAffine2D& windowToPicture,

@@ -20,6 +20,11 @@ inline float darken_lighten_alpha(bool source_wins, float sa, float sc, float da
 }
 
 struct DarkenFamily : ChannelFamily<DarkenFamily> {
+#if ORVELLA_HAVE_AVX2_FORM
+    static ORVELLA_TARGET_AVX512 inline __m512i channel_words(__m512i d, __m512i s) {
+        return channel_words::darken(d, s);
+    }
+#endif
     static inline uint32_t channel(uint32_t d, uint32_t s) {
         return uint32_t(blend_formula::darken(int(d), int(s)));
     }
@@ -29,6 +34,11 @@ struct DarkenFamily : ChannelFamily<DarkenFamily> {
 };
 
 struct LightenFamily : ChannelFamily<LightenFamily> {
+#if ORVELLA_HAVE_AVX2_FORM
+    static ORVELLA_TARGET_AVX512 inline __m512i channel_words(__m512i d, __m512i s) {
+        return channel_words::lighten(d, s);
+    }
+#endif
     static inline uint32_t channel(uint32_t d, uint32_t s) {
         return uint32_t(blend_formula::lighten(int(d), int(s)));
     }

@@ -18,6 +18,7 @@ constexpr uint32_t rounded_scale(uint32_t x, uint32_t op) {
 struct DifferenceFamily {
     static constexpr bool kReadsOpacity = true;
     static constexpr bool kTransparentKeeps = true;
+    static constexpr bool kWideIntegerForm = true;
 
     // mask_flat, unmask_flat and unmask_norm take the common weights; the other six scale
     // by the opacity with a rounded division.

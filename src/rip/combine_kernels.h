@@ -3,6 +3,7 @@
 // into ten span procedures, and the macro that names them.
 #pragma once
 
+#include "rip/combine_channel_words.h"
 #include "rip/combine_methods.h"
 #include "rip/combine_setup.h"
 #include "rip/rip_color_helpers.h"
@@ -22,55 +23,86 @@ using V = CombineVariant;
 
 // --- Weights. s and d are the top bytes of the source and destination pixels. ---
 
+#if ORVELLA_HAVE_AVX2_FORM
+// Sixteen 32-bit lanes as a compiler vector type, for the 512-bit forms: arithmetic acts lane
+// by lane, a comparison gives a mask of lanes and ?: chooses by lane.
+using Lanes16 = uint32_t __attribute__((vector_size(64)));
+#endif
+
+// The weight rules of the variants, written once for one pixel (T = uint32_t) and for sixteen
+// in the lanes of Lanes16. They give and take lanes by reference: a 512-bit vector passed by
+// value would need every function it passes through compiled for AVX-512 (the calling
+// convention differs), and these are always inlined into the form that uses them.
+
 // The opacity-scaled weight of a variant before its final shift right by 16 (unsigned 32-bit
 // products that never overflow); unmask_flat is op itself, stored as op << 16.
-template <V Variant> constexpr uint32_t scaled_weight_full(uint32_t s, uint32_t d, uint32_t op) {
+template <V Variant, class T>
+ORVELLA_INLINE constexpr void scaled_weight_full_of(T& w, const T& s, const T& d, const T& op) {
     if constexpr (Variant == V::mask_flat || Variant == V::mask_flat_alpha)
-        return (0xFFFFu - 257u * s) * op;
+        w = (0xFFFFu - 257u * s) * op;
     else if constexpr (Variant == V::mask_norm)
-        return op * (255u - s) * d;
+        w = op * (255u - s) * d;
     else if constexpr (Variant == V::mask_inv)
-        return op * (255u - s) * (255u - d);
+        w = op * (255u - s) * (255u - d);
     else if constexpr (Variant == V::invmask_flat)
-        return 257u * s * op;
+        w = 257u * s * op;
     else if constexpr (Variant == V::invmask_norm)
-        return op * s * d;
+        w = op * s * d;
     else if constexpr (Variant == V::invmask_inv)
-        return op * s * (255u - d);
+        w = op * s * (255u - d);
     else if constexpr (Variant == V::unmask_flat)
-        return op << 16;
+        w = op << 16;
     else if constexpr (Variant == V::unmask_norm)
-        return 257u * d * op;
+        w = 257u * d * op;
     else
-        return (0xFFFFu - 257u * d) * op;
+        w = (0xFFFFu - 257u * d) * op;
 }
 
 // The 16-bit weight w of the opacity-scaled families.
+template <V Variant, class T>
+ORVELLA_INLINE constexpr void scaled_weight_of(T& w, const T& s, const T& d, const T& op) {
+    scaled_weight_full_of<Variant>(w, s, d, op);
+    w = w >> 16;
+}
+
+template <V Variant> constexpr uint32_t scaled_weight_full(uint32_t s, uint32_t d, uint32_t op) {
+    uint32_t w = 0;
+    scaled_weight_full_of<Variant>(w, s, d, op);
+    return w;
+}
+
 template <V Variant> constexpr uint32_t scaled_weight(uint32_t s, uint32_t d, uint32_t op) {
     return scaled_weight_full<Variant>(s, d, op) >> 16;
 }
 
 // The weight of the full-opacity family `max`: the same factors without the opacity (two byte
 // factors multiply as bytes, so full coverage on both sides is 65,025).
-template <V Variant> constexpr uint32_t max_weight(uint32_t s, uint32_t d) {
+template <V Variant, class T>
+ORVELLA_INLINE constexpr void max_weight_of(T& w, const T& s, const T& d) {
     if constexpr (Variant == V::mask_flat)
-        return 0xFFFFu - 257u * s;
+        w = 0xFFFFu - 257u * s;
     else if constexpr (Variant == V::mask_norm)
-        return d * (255u - s);
+        w = d * (255u - s);
     else if constexpr (Variant == V::mask_inv)
-        return (255u - d) * (255u - s);
+        w = (255u - d) * (255u - s);
     else if constexpr (Variant == V::invmask_flat)
-        return 257u * s;
+        w = 257u * s;
     else if constexpr (Variant == V::invmask_norm)
-        return d * s;
+        w = d * s;
     else if constexpr (Variant == V::invmask_inv)
-        return (255u - d) * s;
+        w = (255u - d) * s;
     else if constexpr (Variant == V::unmask_flat)
-        return 0xFFFFu;
+        w = T{} + 0xFFFFu;
     else if constexpr (Variant == V::unmask_norm)
-        return 257u * d;
+        w = 257u * d;
     else
-        return 0xFFFFu - 257u * d;
+        w = 0xFFFFu - 257u * d;
+}
+
+template <V Variant> constexpr uint32_t max_weight(uint32_t s, uint32_t d) {
+    uint32_t w = 0;
+    max_weight_of<Variant>(w, s, d);
+    return w;
 }
 
 // --- Pixels. ---
@@ -315,16 +347,17 @@ ORVELLA_INLINE void rewrite_block(unsigned int* d, const unsigned int* s, Fn fn)
     std::memcpy(d, out, sizeof(out));
 }
 
-// Whether the family's variant is a plain mix of the destination towards
-// F::mix_target(d, s) by F::mix_weight<Variant>(d, s, op) (0-0xFFFF) with the destination's
-// top byte kept, which the AVX2 form runs by hand-written vector code.
+// Whether the family's variant is a plain mix of the destination towards the colour x of
+// F::mix_target(x, d, s) by the weight w (0-0xFFFF) of F::mix_weight<Variant>(w, d, s, op)
+// with the destination's top byte kept, which the vector forms run by hand-written code. (Both
+// written for one pixel and for the lanes of Lanes16, as the weight rules are.)
 template <class F, V Variant> constexpr bool plain_mix() {
     if constexpr (Variant == V::mask_flat_alpha)
         return false;
     else
-        return requires(uint32_t d, uint32_t s, uint32_t op) {
-            F::template mix_weight<Variant>(d, s, op);
-            F::mix_target(d, s);
+        return requires(uint32_t w, uint32_t d, uint32_t s, uint32_t op) {
+            F::template mix_weight<Variant>(w, d, s, op);
+            F::mix_target(w, d, s);
         };
 }
 
@@ -338,8 +371,9 @@ ORVELLA_TARGET_AVX2 void plain_mix_block_avx2(unsigned int* d, const unsigned in
         // Filled by vector stores, so that the vector loads below take them without a stall.
         ORVELLA_VECTOR_LOOP
         for (int j = 0; j < 8; ++j) {
-            t[j] = F::template mix_weight<Variant>(d[k + j], s[k + j], op) >> 1;
-            x[j] = F::mix_target(d[k + j], s[k + j]);
+            F::template mix_weight<Variant>(t[j], d[k + j], s[k + j], op);
+            t[j] >>= 1;
+            F::mix_target(x[j], d[k + j], s[k + j]);
         }
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + k));
         const __m256i mixed = Utility::simd_mix::mix8<Utility::simd_mix::MixRounding::down>(
@@ -674,22 +708,134 @@ ORVELLA_FORM void combine_kernel_sse2(unsigned int* dst, const unsigned int* src
 }
 
 #if ORVELLA_HAVE_AVX2_FORM
-// Whether the family's variant also takes the 512-bit form: the integer variants of the
-// families of one rule per channel, whose rules and mix are integer arithmetic in plain C++ that
-// the compiler vectorises a block (sixteen pixels) at a time. Not a floating-point variant: the
-// form's target includes FMA, which could fuse its multiplies and adds and change bits.
-template <class F, V Variant> constexpr bool avx512_form() {
-    return Variant != V::mask_flat_alpha && !plain_mix<F, Variant>() &&
-           std::is_base_of_v<ChannelFamily<F>, F>;
+// Whether the family gives its channel rule on 16-bit lanes: F::channel_words(d, s), 32
+// channel values of each (see combine_channel_words.h), equal to F::channel on each.
+template <class F> constexpr bool has_channel_words() {
+    return requires(__m512i d, __m512i s) { F::channel_words(d, s); };
 }
 
-// The AVX2 form's loop compiled for 512-bit vectors: the same integer operations, so the same
-// bits.
+// Whether the family's variant takes the hand-written 512-bit form: a plain mix, or the mix
+// towards a channel rule the family gives on 16-bit lanes.
+template <class F, V Variant> constexpr bool hand_avx512_form() {
+    if constexpr (Variant == V::mask_flat_alpha)
+        return false;
+    else if constexpr (plain_mix<F, Variant>())
+        return true;
+    else
+        return std::is_base_of_v<ChannelFamily<F>, F> && has_channel_words<F>();
+}
+
+// Whether a family not of one rule per channel has integer variants of integer arithmetic in
+// plain C++ with no state, which the compiler may vectorise for 512-bit vectors too
+// (F::kWideIntegerForm).
+template <class F> constexpr bool wide_integer_form() {
+    if constexpr (requires { F::kWideIntegerForm; })
+        return F::kWideIntegerForm;
+    else
+        return false;
+}
+
+// Whether the family's variant takes a 512-bit form at all: the hand-written one, or the
+// integer variants of the other families of one rule per channel and of those that ask for it,
+// whose rules and mix are integer arithmetic in plain C++ that the compiler vectorises a block
+// (sixteen pixels) at a time. Not a floating-point variant: the form's target includes FMA,
+// which could fuse its multiplies and adds and change bits.
+template <class F, V Variant> constexpr bool avx512_form() {
+    return hand_avx512_form<F, Variant>() ||
+           (Variant != V::mask_flat_alpha &&
+            (std::is_base_of_v<ChannelFamily<F>, F> || wide_integer_form<F>()));
+}
+
+// The bits of a vector register as lanes, and back.
+ORVELLA_TARGET_AVX512 inline Lanes16 as_lanes(__m512i v) {
+    return __builtin_bit_cast(Lanes16, v);
+}
+ORVELLA_TARGET_AVX512 inline __m512i as_vector(Lanes16 v) {
+    return __builtin_bit_cast(__m512i, v);
+}
+
+// Sixteen pixels of a plain mix: the weights formed lane by lane by the family's own rule,
+// then the mix of mix_colors (mix16).
+template <class F, V Variant>
+ORVELLA_TARGET_AVX512 inline __m512i plain_mix16(__m512i dv, __m512i sv, uint32_t op) {
+    const Lanes16 d = as_lanes(dv), s = as_lanes(sv);
+    const Lanes16 opacity = Lanes16{} + op;
+    Lanes16 w{}, x{};
+    F::template mix_weight<Variant>(w, d, s, opacity);
+    F::mix_target(x, d, s);
+    return _mm512_or_si512(_mm512_and_si512(dv, _mm512_set1_epi32(int32_t(kTop))),
+                           Utility::simd_mix::mix16<Utility::simd_mix::MixRounding::down>(
+                               dv, as_vector(x), as_vector(w >> 1)));
+}
+
+// Sixteen pixels of a family of one rule per channel (MixFamily::pixel): the rule on the
+// channels as 16-bit words (the top bytes' words too, whose results are dropped), and the
+// weight mix on the same words.
+template <class F, V Variant>
+ORVELLA_TARGET_AVX512 inline __m512i channel_mix16(__m512i dv, __m512i sv, uint32_t op) {
+    namespace simd_mix = Utility::simd_mix;
+    const Lanes16 st = as_lanes(sv) >> 24, dt = as_lanes(dv) >> 24;
+    const Lanes16 opacity = Lanes16{} + op;
+    Lanes16 w{};
+    scaled_weight_of<Variant>(w, st, dt, opacity);
+    const simd_mix::Words16 d = simd_mix::unpack_words16(dv), s = simd_mix::unpack_words16(sv);
+    const simd_mix::Words16 x = {F::channel_words(d.lo, s.lo), F::channel_words(d.hi, s.hi)};
+    const simd_mix::Words16 t = simd_mix::spread_fraction16(as_vector(w >> 1));
+    const __m512i mixed =
+        simd_mix::pack_words16(simd_mix::mix_words16<simd_mix::MixRounding::down>(d, x, t));
+    return _mm512_or_si512(_mm512_and_si512(dv, _mm512_set1_epi32(int32_t(kTop))), mixed);
+}
+
+template <class F, V Variant>
+ORVELLA_TARGET_AVX512 inline __m512i hand_block16(__m512i dv, __m512i sv, uint32_t op) {
+    if constexpr (plain_mix<F, Variant>())
+        return plain_mix16<F, Variant>(dv, sv, op);
+    else
+        return channel_mix16<F, Variant>(dv, sv, op);
+}
+
+// The hand-written 512-bit span: sixteen pixels a step, every word of a step read before any
+// is written. A step of fully transparent source pixels is skipped and one of fully opaque
+// ones copied where the family allows it, as combine_loop does; the last part step runs on
+// masked loads and stores.
+template <class F, V Variant>
+ORVELLA_TARGET_AVX512 inline void hand_span_avx512(unsigned int* dst, const unsigned int* src,
+                                                   int count, unsigned short op) {
+    constexpr bool skip = transparent_keeps<F>() && source_masked<Variant>();
+    constexpr bool copy = opaque_copies<F, Variant>();
+    const __m512i top = _mm512_set1_epi32(int32_t(kTop));
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        prefetch_kilobyte_on(src + i);
+        prefetch_kilobyte_on(dst + i);
+        const __m512i sv = _mm512_loadu_si512(src + i);
+        if (skip && _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, top), top) == 0xFFFF) continue;
+        const __m512i dv = _mm512_loadu_si512(dst + i);
+        if (copy && _mm512_test_epi32_mask(sv, top) == 0) {
+            // The destination's top byte with the source's colour.
+            _mm512_storeu_si512(dst + i, _mm512_ternarylogic_epi32(top, dv, sv, 0xCA));
+            continue;
+        }
+        _mm512_storeu_si512(dst + i, hand_block16<F, Variant>(dv, sv, op));
+    }
+    if (i < count) {
+        const __mmask16 rest = __mmask16((1u << (count - i)) - 1u);
+        const __m512i sv = _mm512_maskz_loadu_epi32(rest, src + i);
+        const __m512i dv = _mm512_maskz_loadu_epi32(rest, dst + i);
+        _mm512_mask_storeu_epi32(dst + i, rest, hand_block16<F, Variant>(dv, sv, op));
+    }
+}
+
+// The 512-bit form: the hand-written span where the family has one, else the AVX2 form's loop
+// compiled for 512-bit vectors (the same integer operations, so the same bits).
 template <class F, V Variant>
 ORVELLA_TARGET_AVX512_WIDE ORVELLA_FORM void combine_kernel_avx512(unsigned int* dst,
                                                               const unsigned int* src, int count,
                                                               unsigned short op) {
-    combine_loop<F, Variant, Utility::simd::Level::avx2>(dst, src, count, op);
+    if constexpr (hand_avx512_form<F, Variant>())
+        hand_span_avx512<F, Variant>(dst, src, count, op);
+    else
+        combine_loop<F, Variant, Utility::simd::Level::avx2>(dst, src, count, op);
 }
 
 template <class F, V Variant>

@@ -18,6 +18,11 @@ inline float light_alpha(float sa, float da) {
 }
 
 struct OverlayFamily : ChannelFamily<OverlayFamily> {
+#if ORVELLA_HAVE_AVX2_FORM
+    static ORVELLA_TARGET_AVX512 inline __m512i channel_words(__m512i d, __m512i s) {
+        return channel_words::overlay(d, s);
+    }
+#endif
     static inline uint32_t channel(uint32_t d, uint32_t s) {
         return uint32_t(blend_formula::overlay(int(d), int(s)));
     }
@@ -31,6 +36,11 @@ struct OverlayFamily : ChannelFamily<OverlayFamily> {
 };
 
 struct HardLightFamily : ChannelFamily<HardLightFamily> {
+#if ORVELLA_HAVE_AVX2_FORM
+    static ORVELLA_TARGET_AVX512 inline __m512i channel_words(__m512i d, __m512i s) {
+        return channel_words::hard_light(d, s);
+    }
+#endif
     static inline uint32_t channel(uint32_t d, uint32_t s) {
         return uint32_t(blend_formula::hard_light(int(d), int(s)));
     }
@@ -44,6 +54,11 @@ struct HardLightFamily : ChannelFamily<HardLightFamily> {
 };
 
 struct SoftLightFamily : ChannelFamily<SoftLightFamily> {
+#if ORVELLA_HAVE_AVX2_FORM
+    static ORVELLA_TARGET_AVX512 inline __m512i channel_words(__m512i d, __m512i s) {
+        return channel_words::soft_light(d, s);
+    }
+#endif
     static inline uint32_t channel(uint32_t d, uint32_t s) {
         return uint32_t(blend_formula::soft_light(int(d), int(s)));
     }

@@ -11,6 +11,11 @@ namespace combine {
 namespace {
 
 struct MultiplyFamily : ChannelFamily<MultiplyFamily> {
+#if ORVELLA_HAVE_AVX2_FORM
+    static ORVELLA_TARGET_AVX512 inline __m512i channel_words(__m512i d, __m512i s) {
+        return channel_words::multiply(d, s);
+    }
+#endif
     static inline uint32_t channel(uint32_t d, uint32_t s) {
         return uint32_t(blend_formula::multiply<blend_formula::ProductRounding::nearest_255>(int(d), int(s)));
     }

@@ -20,14 +20,19 @@ struct OpacityFamily : MixFamily<OpacityFamily> {
 
     // Every integer variant as a plain mix towards the source colour (see plain_mix): a
     // weight of 0 keeps the destination, as the skip of a transparent pixel does.
-    static inline uint32_t mix_target(uint32_t, uint32_t s) { return s & kColor; }
-    template <V Variant> static inline uint32_t mix_weight(uint32_t d, uint32_t s, uint32_t op) {
+    // (One pixel, or sixteen in the lanes of Lanes16.)
+    template <class T> static ORVELLA_INLINE void mix_target(T& x, const T&, const T& s) {
+        x = s & kColor;
+    }
+    template <V Variant, class T>
+    static ORVELLA_INLINE void mix_weight(T& w, const T& d, const T& s, const T& op) {
+        const T st = s >> 24;
         if constexpr (Variant == V::mask_flat) {
-            uint32_t st = s >> 24;
-            uint32_t w = st == 0 ? op : scaled_weight<V::mask_flat>(st, 0, op);
-            return st == 255 ? 0 : w;
+            scaled_weight_of<V::mask_flat>(w, st, T{}, op);
+            w = st == 0 ? op : w;
+            w = st == 255 ? 0 : w;
         } else {
-            return scaled_weight<Variant>(s >> 24, d >> 24, op);
+            scaled_weight_of<Variant>(w, st, T(d >> 24), op);
         }
     }
     static inline uint32_t blend(uint32_t, uint32_t s) { return s & kColor; }
@@ -57,15 +62,18 @@ struct MaxFamily {
 
     // Every variant as a plain mix towards the source colour (see plain_mix): 0xFFFF gives
     // the source colour exactly, 0 the destination.
-    static inline uint32_t mix_target(uint32_t, uint32_t s) { return s & kColor; }
-    template <V Variant> static inline uint32_t mix_weight(uint32_t d, uint32_t s, uint32_t) {
-        if constexpr (Variant == V::unmask_flat) {
-            return 0xFFFFu;
-        } else if constexpr (Variant == V::mask_flat) {
-            uint32_t st = s >> 24;
-            return st == 255 ? 0 : max_weight<V::mask_flat>(st, 0);
+    // (One pixel, or sixteen in the lanes of Lanes16.)
+    template <class T> static ORVELLA_INLINE void mix_target(T& x, const T&, const T& s) {
+        x = s & kColor;
+    }
+    template <V Variant, class T>
+    static ORVELLA_INLINE void mix_weight(T& w, const T& d, const T& s, const T&) {
+        const T st = s >> 24;
+        if constexpr (Variant == V::mask_flat) {
+            max_weight_of<V::mask_flat>(w, st, T{});
+            w = st == 255 ? 0 : w;
         } else {
-            return max_weight<Variant>(s >> 24, d >> 24);
+            max_weight_of<Variant>(w, st, T(d >> 24));
         }
     }
 

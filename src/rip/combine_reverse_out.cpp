@@ -11,6 +11,11 @@ namespace combine {
 namespace {
 
 struct ReverseOutFamily : ChannelFamily<ReverseOutFamily> {
+#if ORVELLA_HAVE_AVX2_FORM
+    static ORVELLA_TARGET_AVX512 inline __m512i channel_words(__m512i d, __m512i s) {
+        return channel_words::reverse_out(d, s);
+    }
+#endif
     static inline uint32_t channel(uint32_t d, uint32_t) { return blend_formula::reverse_out(d); }
     static inline uint32_t blend(uint32_t d, uint32_t) { return blend_formula::reverse_out_word(d) & kColor; }
     static inline float channel_alpha(float sa, float sc, float da, float dc) {

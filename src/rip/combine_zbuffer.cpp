@@ -17,6 +17,7 @@ inline uint32_t depth(uint32_t p) {
 
 struct ZBufferFamily : MixFamily<ZBufferFamily> {
     static constexpr bool kTransparentKeeps = true;
+    static constexpr bool kWideIntegerForm = true;
     // Only a layer pixel in front changes the destination; equal depths leave it. The mix is
     // made either way and selected, so that the data-dependent test costs no branch.
     template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t op) {

@@ -1,12 +1,14 @@
-// A hand-written AVX2 form of the linear colour mix that the normal method's integer paths
-// spend their time in: eight pixels' red, green and blue moved from d towards x by a fraction
-// t / 32768 per pixel, in 16-bit lanes (two multiplies per sixteen channels instead of 32-bit
-// products). Results equal the scalar rules bit for bit:
+// Hand-written AVX2 and AVX-512 BW forms of the linear colour mix that the composite methods'
+// integer paths spend their time in: eight pixels' red, green and blue moved from d towards x
+// by a fraction t / 32768 per pixel, in 16-bit lanes (two multiplies per sixteen channels
+// instead of 32-bit products). Results equal the scalar rules bit for bit:
 //   MixRounding::down: c + (((x - c) * t + 0x3FFF) >> 15)  (mix_colors)
 //   MixRounding::half: c + (((x - c) * t + 0x4000) >> 15)  (the scan-line kernels' mix)
 // vpmulhrsw gives (p + 0x4000) >> 15 of the 32-bit product p exactly; the other rounding is
 // its mirror image, -(((-p) + 0x4000) >> 15) = ceil((p - 0x4000) / 2^15) = (p + 0x3FFF) >> 15,
 // so it takes the difference the other way round and subtracts.
+// The AVX-512 BW forms do the same for sixteen pixels (mix16), and give the 16-bit channel
+// layout to kernels that form x themselves in 16-bit lanes (mix_words16).
 #pragma once
 
 #include "utility/simd_forms.h"
@@ -44,6 +46,54 @@ ORVELLA_TARGET_AVX2 inline __m256i mix8(__m256i d, __m256i x, __m256i t) {
         out_hi = _mm256_sub_epi16(d_hi, _mm256_mulhrs_epi16(_mm256_sub_epi16(d_hi, x_hi), t_hi));
     }
     return _mm256_and_si256(_mm256_packus_epi16(out_lo, out_hi), _mm256_set1_epi32(0x00FFFFFF));
+}
+
+// Sixteen pixels' bytes as 16-bit words, in the layout of the byte unpacks: each 128-bit
+// quarter of lo holds the four bytes (blue, green, red, top) of the quarter's pixels 0 and 1,
+// of hi those of its pixels 2 and 3.
+struct Words16 {
+    __m512i lo, hi;
+};
+
+ORVELLA_TARGET_AVX512 inline Words16 unpack_words16(__m512i p) {
+    const __m512i zero = _mm512_setzero_si512();
+    return {_mm512_unpacklo_epi8(p, zero), _mm512_unpackhi_epi8(p, zero)};
+}
+
+// The pixel words of w's words (each 0-255), top byte 0.
+ORVELLA_TARGET_AVX512 inline __m512i pack_words16(Words16 w) {
+    return _mm512_and_si512(_mm512_packus_epi16(w.lo, w.hi), _mm512_set1_epi32(0x00FFFFFF));
+}
+
+// t: each pixel's fraction (0-32767) in its 32-bit lane, spread to its four words by byte
+// shuffles.
+ORVELLA_TARGET_AVX512 inline Words16 spread_fraction16(__m512i t) {
+    // Bytes 0, 1 of the quarter's pixel 0 to words 0-3, of pixel 1 to words 4-7; for hi,
+    // pixels 2 and 3 (bytes 8, 9 and 12, 13).
+    const __m512i lo = _mm512_set4_epi32(0x05040504, 0x05040504, 0x01000100, 0x01000100);
+    const __m512i hi = _mm512_set4_epi32(0x0D0C0D0C, 0x0D0C0D0C, 0x09080908, 0x09080908);
+    return {_mm512_shuffle_epi8(t, lo), _mm512_shuffle_epi8(t, hi)};
+}
+
+// Words d moved towards words x by the fractions t, in the rounding R.
+template <MixRounding R>
+ORVELLA_TARGET_AVX512 inline __m512i mix_words(__m512i d, __m512i x, __m512i t) {
+    if constexpr (R == MixRounding::half)
+        return _mm512_add_epi16(d, _mm512_mulhrs_epi16(_mm512_sub_epi16(x, d), t));
+    else
+        return _mm512_sub_epi16(d, _mm512_mulhrs_epi16(_mm512_sub_epi16(d, x), t));
+}
+
+template <MixRounding R>
+ORVELLA_TARGET_AVX512 inline Words16 mix_words16(Words16 d, Words16 x, Words16 t) {
+    return {mix_words<R>(d.lo, x.lo, t.lo), mix_words<R>(d.hi, x.hi, t.hi)};
+}
+
+// mix8 on sixteen pixels: d, x pixel words, t the fraction of each pixel in its 32-bit lane.
+template <MixRounding R>
+ORVELLA_TARGET_AVX512 inline __m512i mix16(__m512i d, __m512i x, __m512i t) {
+    return pack_words16(
+        mix_words16<R>(unpack_words16(d), unpack_words16(x), spread_fraction16(t)));
 }
 
 #endif

@@ -1194,9 +1194,9 @@ TEST_F(DisplayLevelsTest, ZoomedOutFramesAreTheLayersOwnComposition) {
                 }
 }
 
-// Every change of what the composite reads shows in the next frame, at 100 % and zoomed out,
-// with the impasto pass: the frame from the kept levels equals one from levels made afresh (and
-// at 100 % the layers' own composition).
+// Every change of what the composite reads (or the impasto pass lights by) shows in the next
+// frame, at 100 % and zoomed out, with the impasto pass: the frame from the kept levels equals
+// one from levels made afresh (and at 100 % the layers' own composition).
 TEST_F(DisplayLevelsTest, EveryChangeShowsInTheNextFrame) {
     ASSERT_NO_FATAL_FAILURE(MakeLayered());
     sAreaAveraging.setValue(true, nullptr);
@@ -1231,6 +1231,13 @@ TEST_F(DisplayLevelsTest, EveryChangeShowsInTheNextFrame) {
              append_cruiser(&doc->children, first);
          }},
         {"a new layer", [&] { AddLayer(60, 70, 100, 500, 0xFFFF, 8, 9); }},
+        {"the light turned",
+         [&] {
+             display.lighting.illuminants[0].direction[0] = 0.7f;
+             display.lighting.illuminants[0].direction[1] = -0.3f;
+             display.lighting.init_lightvec();
+             EXPECT_TRUE(display.lighting.compute_map());
+         }},
         {"a layer deleted",
          [&] {
              Utility::remqueue(&second->link);

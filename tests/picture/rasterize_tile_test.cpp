@@ -690,6 +690,185 @@ TEST_F(RasterizeTest, ImpastoFormsShadeAlike) {
     simd::set_active_level(was);
 }
 
+namespace {
+
+// The normals a test frame keeps: runs of one normal of any length, normals changing pixel by
+// pixel, the flat normal, normals at and beyond the map's rim (a unit normal is 2032 long; the
+// lighting limits its normal at 4096) and pixels without a normal.
+std::vector<uint32_t> KeptNormals(size_t n) {
+    const int16_t edges[][2] = {{0, 0},        {2032, 0},     {-2032, 0},    {0, 2032},      {0, -2032},
+                                {2047, 2047},  {-2047, 2047}, {2047, -2047}, {4000, -4000}, {32767, -32768},
+                                {-32768, 100}, {1, -1},       {-16, 16},     {1437, -1437}};
+    std::vector<uint32_t> normals(n);
+    uint32_t key = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i % 7 == 0 || (i > 100 && i % 3 == 0)) {
+            const size_t pick = (i * 5 / 7) % 20;
+            const int16_t x = pick < 14 ? edges[pick][0] : int16_t(int(i * 37 % 601) - 300);
+            const int16_t y = pick < 14 ? edges[pick][1] : int16_t(int(i * 53 % 577) - 288);
+            key = uint32_t(uint16_t(x)) << 16 | uint16_t(y);
+        }
+        normals[i] = (i % 19 == 4 || (i >= 40 && i < 56) || i % 23 == 22) ? Picture::kNoNormal : key;
+    }
+    return normals;
+}
+
+// The view colours under them: black, white, saturated channels and mixed ones, alpha set.
+std::vector<uint32_t> ViewColours(size_t n) {
+    std::vector<uint32_t> view(n);
+    for (size_t i = 0; i < n; ++i)
+        view[i] = i % 13 == 0 ? 0xFFFFFFFFu : i % 11 == 0 ? 0xFF000000u : i % 17 == 0 ? 0x00FF00FFu
+                                                                                      : uint32_t(i * 2654435761u);
+    return view;
+}
+
+// What the scalar rule gives each pixel: CEmap::shade_colour of the normal's light, alpha 0;
+// pixels without a normal keep their colour.
+std::vector<uint32_t> ShadedByRule(const Picture::CEmap& lighting, const std::vector<uint32_t>& view,
+                                   const uint32_t* normals) {
+    std::vector<uint32_t> out(view);
+    for (size_t i = 0; i < view.size(); ++i) {
+        if (normals[i] == Picture::kNoNormal) continue;
+        const int16_t normal[2] = {int16_t(normals[i] >> 16), int16_t(normals[i] & 0xFFFF)};
+        const uint16_t colour[3] = {uint16_t(((view[i] >> 16) & 0xFF) * 16), uint16_t(((view[i] >> 8) & 0xFF) * 16),
+                                    uint16_t((view[i] & 0xFF) * 16)};
+        out[i] = Picture::CEmap::shade_colour(Picture::impasto_light(lighting, normal), colour);
+    }
+    return out;
+}
+
+// A lighting whose reflection shows a clone source the test changes between frames.
+struct cloned_lighting : Picture::CEmap {
+    short tint = 0;
+    bool get_clone_color(int x, int y, short* out) const override {
+        for (int k = 0; k < 3; ++k) out[k] = short((x * (k + 1) + y + tint) % 4096);
+        return true;
+    }
+};
+
+// The forms this machine has, each set in turn: sse2, avx2, avx2 with its 512-bit form.
+struct shading_form {
+    const char* name;
+    Utility::simd::Level level;
+    bool wide;
+};
+std::vector<shading_form> FormsHere() {
+    namespace simd = Utility::simd;
+    std::vector<shading_form> forms{{"sse2", simd::Level::sse2, false}};
+    if (simd::detected_level() == simd::Level::avx2) {
+        forms.push_back({"avx2", simd::Level::avx2, false});
+        const bool was = simd::avx512_active();
+        if (simd::set_avx512_active(true)) forms.push_back({"avx512", simd::Level::avx2, true});
+        simd::set_avx512_active(was);
+    }
+    return forms;
+}
+
+} // namespace
+
+// Kept normals shade every pixel as the scalar rule does, in every form, over any part of the
+// kept rectangle (unaligned starts, every length to 40 and long ones), under lightings that
+// take the values beyond 0..4095 and the map's rim.
+TEST(IndexedNormals, FormsShadeAsTheScalarRule) {
+    namespace simd = Utility::simd;
+    const size_t n = 211;
+    const std::vector<uint32_t> normals = KeptNormals(n), view = ViewColours(n);
+    Picture::CEmap plain, bright, grey;
+    bright.exposure = 3.0f;
+    bright.shine = 4096;
+    bright.num_illuminants = 2;
+    bright.illuminants[1] = {0, 3, 1.8f, {-0.6f, 0.5f, 0.3f}, {0.2f, 1.0f, 0.5f}};
+    bright.init_lightvec();
+    ASSERT_TRUE(bright.compute_map());
+    grey.picture = 0; // only the relief: mul 0
+    Picture::indexed_normals kept;
+    ASSERT_TRUE(kept.assign(normals.data(), n));
+    ASSERT_EQ(kept.size(), n);
+    const simd::Level was = simd::active_level();
+    const bool wasWide = simd::avx512_active();
+    for (const Picture::CEmap* lighting :
+         std::initializer_list<const Picture::CEmap*>{nullptr, &plain, &bright, &grey}) {
+        const std::vector<uint32_t> want =
+            ShadedByRule(lighting ? *lighting : Picture::default_emap(), view, normals.data());
+        ASSERT_TRUE(kept.prepare(lighting));
+        for (const shading_form& form : FormsHere()) {
+            simd::set_active_level(form.level);
+            simd::set_avx512_active(form.wide);
+            std::vector<size_t> counts;
+            for (size_t c = 0; c <= 40; ++c) counts.push_back(c);
+            counts.push_back(n - 5);
+            for (size_t from : {size_t(0), size_t(1), size_t(3), size_t(5)})
+                for (size_t count : counts) {
+                    std::vector<uint32_t> got(view);
+                    kept.shade(got.data(), from, count);
+                    for (size_t i = 0; i < n; ++i)
+                        ASSERT_EQ(got[i], i >= from && i < from + count ? want[i] : view[i])
+                            << form.name << " from " << from << " count " << count << " pixel " << i;
+                }
+        }
+    }
+    simd::set_active_level(was);
+    simd::set_avx512_active(wasWide);
+}
+
+// The lights follow the lighting from frame to frame while the indices stay: a lighting whose
+// map or surface values changed, the same values in another lighting, a clone source that
+// changed between two frames under a reflection.
+TEST(IndexedNormals, LightsFollowTheLightingBetweenFrames) {
+    const size_t n = 150;
+    const std::vector<uint32_t> normals = KeptNormals(n), view = ViewColours(n);
+    Picture::indexed_normals kept;
+    ASSERT_TRUE(kept.assign(normals.data(), n));
+    Picture::CEmap lighting;
+    cloned_lighting cloned;
+    cloned.reflection = 1500;
+    const auto frame = [&](const Picture::CEmap& l, const char* what) {
+        SCOPED_TRACE(what);
+        std::vector<uint32_t> got(view);
+        ASSERT_TRUE(kept.prepare(&l));
+        kept.shade(got.data(), 0, n);
+        EXPECT_EQ(got, ShadedByRule(l, view, normals.data()));
+    };
+    frame(lighting, "first frame");
+    frame(lighting, "the same lighting again");
+    lighting.illuminants[0].direction[0] = 0.8f;
+    lighting.illuminants[0].direction[2] = 0.6f;
+    lighting.illuminants[0].color[1] = 0.3f;
+    ASSERT_TRUE(lighting.compute_map());
+    frame(lighting, "the light moved and coloured");
+    lighting.shine = 4000;
+    frame(lighting, "more shine");
+    lighting.picture = 1000;
+    frame(lighting, "less picture");
+    Picture::CEmap copy(lighting);
+    frame(copy, "a copy of the lighting");
+    Picture::CEmap unmapped;
+    unmapped.emap_size = 1;
+    frame(unmapped, "no map");
+    frame(cloned, "a reflection");
+    cloned.tint = 700;
+    frame(cloned, "the clone source changed");
+    frame(lighting, "back to the first lighting");
+}
+
+// More distinct normals than the table takes (a sixteenth of the pixels, at least 65536) are
+// refused and nothing is kept; normals all absent index as nothing to shade.
+TEST(IndexedNormals, TooManyNormalsAreRefused) {
+    std::vector<uint32_t> normals(70000);
+    for (size_t i = 0; i < normals.size(); ++i) normals[i] = uint32_t(i * 7);
+    Picture::indexed_normals kept;
+    EXPECT_FALSE(kept.assign(normals.data(), normals.size()));
+    EXPECT_EQ(kept.size(), 0u);
+    normals.resize(65536);
+    EXPECT_TRUE(kept.assign(normals.data(), normals.size()));
+    std::fill(normals.begin(), normals.end(), Picture::kNoNormal);
+    ASSERT_TRUE(kept.assign(normals.data(), 37));
+    ASSERT_TRUE(kept.prepare(nullptr));
+    std::vector<uint32_t> view = ViewColours(37), got(view);
+    kept.shade(got.data(), 0, 37);
+    EXPECT_EQ(got, view);
+}
+
 // A picture's heights add into the field: 24-bit sums clamped at the top, each height first
 // limited by a positive ceiling, the field word's top byte kept.
 TEST(DepthCompositeAdd, Cases) {

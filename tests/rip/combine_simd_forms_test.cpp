@@ -1,7 +1,8 @@
 // Every instruction-set form of the composite span kernels against the scalar form: seeded
 // random rows of every length from 0 to 17 at every alignment, and long rows of runs of fully
 // transparent and fully opaque pixels that take the block fast paths, for every family,
-// variant and a spread of opacities. The forms must agree bit for bit.
+// variant and a spread of opacities; tables of the edge channel values under every top byte,
+// and partly covered rows of every length to 40. The forms must agree bit for bit.
 #include "rip/combine_methods.h"
 #include "rip/combine_setup.h"
 #include "rip/rip_color_helpers.h"
@@ -54,7 +55,7 @@ void fill_runs(std::mt19937& rng, uint32_t* row, int count) {
 }
 
 class CombineSimdForms : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite() {
         RIP::RIPFloatCombine::InitializeFloatCombine();
         RIP::HostInfoStorage::absorption_table = Umbral::getAbsorptionTable();
@@ -176,6 +177,79 @@ TEST_F(CombineSimdForms, TransparentBlocksOverEveryDestinationMatchScalar) {
                                                form, dst, src, 0, 0, int(dst.size()), op))
                         << CombineFamilyName(RIP::CombineFamily(f)) << "_"
                         << CombineVariantName(RIP::CombineVariant(v));
+}
+
+// The opacities the edge tests take: none, the least, half, and the two largest.
+constexpr unsigned short kEdgeOpacities[] = {0, 1, 0x8000, 0xFFFE, 0xFFFF};
+
+// Runs every integer variant of every family over dst/src in each vector form (the 512-bit
+// forms included where the processor has them) against the scalar form.
+::testing::AssertionResult every_integer_variant_matches(const std::vector<uint32_t>& dst,
+                                                         const std::vector<uint32_t>& src,
+                                                         int dst_at, int src_at, int count) {
+    for (simd::Level form : vector_simd_forms())
+        for (int f = 0; f < RIP::kCombineFamilyCount; ++f)
+            for (int v = 0; v < RIP::kCombineVariantCount; ++v) {
+                if (RIP::CombineVariant(v) == RIP::CombineVariant::mask_flat_alpha) continue;
+                const RIP::RIPCombineKernel kernel =
+                    CombineKernel(RIP::CombineFamily(f), RIP::CombineVariant(v));
+                for (unsigned short op : kEdgeOpacities) {
+                    ::testing::AssertionResult r = CombineSimdForms::same_as_scalar(
+                        kernel, form, dst, src, dst_at, src_at, count, op);
+                    if (!r)
+                        return r << " " << CombineFamilyName(RIP::CombineFamily(f)) << "_"
+                                 << CombineVariantName(RIP::CombineVariant(v));
+                }
+            }
+    return ::testing::AssertionSuccess();
+}
+
+// Every source top byte with every combination of the edge channel values 0, 1, 127, 128, 254
+// and 255, over destinations of the same values in another order: the two sides of each
+// two-sided rule, the weights' ends and the mix's rounding at its ends.
+TEST_F(CombineSimdForms, EdgeChannelValuesUnderEveryTopByteMatchScalar) {
+    LevelGuard guard;
+    constexpr uint32_t kEdges[] = {0, 1, 127, 128, 254, 255};
+    std::vector<uint32_t> colors;
+    for (uint32_t r : kEdges)
+        for (uint32_t g : kEdges)
+            for (uint32_t b : kEdges) colors.push_back((r << 16) | (g << 8) | b);
+    std::vector<uint32_t> src, dst;
+    for (uint32_t top = 0; top < 256; ++top)
+        for (size_t c = 0; c < colors.size(); ++c) {
+            src.push_back((top << 24) | colors[c]);
+            // Destination top bytes run through every value in another order, with colours
+            // paired against every source colour over the table.
+            dst.push_back((((top * 7 + c) & 0xFF) << 24) | colors[(c * 5 + top) % colors.size()]);
+        }
+    ASSERT_TRUE(every_integer_variant_matches(dst, src, 0, 0, int(src.size())));
+}
+
+// Rows like a layer's reduced tiles: partly covered everywhere (top bytes 0-127) with stretches
+// wholly transparent and wholly opaque, of every length 0 to 40 and some long ones, at
+// unaligned starts.
+TEST_F(CombineSimdForms, PartlyCoveredRowsOfEveryLengthMatchScalar) {
+    LevelGuard guard;
+    std::mt19937 rng(194);
+    const auto row = [&rng](int n) {
+        std::vector<uint32_t> r(size_t(n) + 16);
+        for (size_t i = 0; i < r.size(); ++i) {
+            uint32_t p = random_pixel(rng) & 0x7FFFFFFFu;
+            if ((i / 24) % 3 == 1) p |= 0xFF000000u;
+            if ((i / 24) % 5 == 4) p &= 0x00FFFFFFu;
+            r[i] = p;
+        }
+        return r;
+    };
+    for (int count = 0; count <= 40; ++count) {
+        const std::vector<uint32_t> dst = row(count), src = row(count);
+        const int dst_at = 1 + count % 15, src_at = 15 - count % 13;
+        ASSERT_TRUE(every_integer_variant_matches(dst, src, dst_at, src_at, count));
+    }
+    for (int count : {64, 255, 1000, 4099}) {
+        const std::vector<uint32_t> dst = row(count), src = row(count);
+        ASSERT_TRUE(every_integer_variant_matches(dst, src, 3, 11, count));
+    }
 }
 
 TEST(SimdLevel, FormsAreLimitedToWhatTheProcessorRuns) {

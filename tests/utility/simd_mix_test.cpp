@@ -1,5 +1,5 @@
-// The hand-written AVX2 colour mix against the scalar rules for every channel difference and
-// every fraction, both roundings (the rounding ties included).
+// The hand-written AVX2 and AVX-512 colour mixes against the scalar rules for every channel
+// difference and every fraction, both roundings (the rounding ties included).
 #include "utility/color_mix.h"
 #include "utility/simd_level.h"
 #include "utility/simd_mix.h"
@@ -24,6 +24,13 @@ ORVELLA_TARGET_AVX2 void mix_with_avx2(const uint32_t* d, const uint32_t* x, con
                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
 }
+
+template <simd_mix::MixRounding R>
+ORVELLA_TARGET_AVX512 void mix_with_avx512(const uint32_t* d, const uint32_t* x, const uint32_t* t,
+                                           uint32_t* out) {
+    _mm512_storeu_si512(out, simd_mix::mix16<R>(_mm512_loadu_si512(d), _mm512_loadu_si512(x),
+                                                _mm512_loadu_si512(t)));
+}
 #endif
 
 // The scan-line kernels' rounding (0x4000) on one channel.
@@ -31,12 +38,23 @@ int mix_half(int c, int x, int t) {
     return c + (((x - c) * t + 0x4000) >> 15);
 }
 
+uint32_t mix_half_pixel(uint32_t d, uint32_t x, uint32_t t) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        out |= uint32_t(mix_half(int((d >> shift) & 0xFF), int((x >> shift) & 0xFF), int(t)))
+               << shift;
+    return out;
+}
+
 TEST(SimdMix, EveryDifferenceAndFractionMatchesTheScalarMix) {
 #if ORVELLA_HAVE_AVX2_FORM
     if (simd::detected_level() != simd::Level::avx2) GTEST_SKIP() << "no AVX2 here";
+    const bool wide = simd::avx512_usable(simd::current_processor_report());
     // Pixel j of each call: channel c in red, green and blue (varied so that the three lanes
     // differ), x = c + difference; the mask bytes are arbitrary.
     uint32_t d[8], x[8], t[8], down[8], half[8];
+    // The sixteen pixels of mix16: the eight, then the eight mixed the other way (x towards d).
+    uint32_t d16[16], x16[16], t16[16], down16[16], half16[16];
     for (int diff_base = -255; diff_base <= 255; diff_base += 8) {
         for (int tt = 0; tt < 32768; ++tt) {
             for (int j = 0; j < 8; ++j) {
@@ -51,15 +69,30 @@ TEST(SimdMix, EveryDifferenceAndFractionMatchesTheScalarMix) {
             }
             mix_with_avx2<simd_mix::MixRounding::down>(d, x, t, down);
             mix_with_avx2<simd_mix::MixRounding::half>(d, x, t, half);
+            if (wide) {
+                for (int j = 0; j < 8; ++j) {
+                    d16[j] = x16[j + 8] = d[j];
+                    x16[j] = d16[j + 8] = x[j];
+                    // Each lane its own fraction, all of them over the loop.
+                    t16[j] = (t[j] + uint32_t(j) * 4099u) & 0x7FFFu;
+                    t16[j + 8] = (t[j] + uint32_t(j + 8) * 4099u) & 0x7FFFu;
+                }
+                mix_with_avx512<simd_mix::MixRounding::down>(d16, x16, t16, down16);
+                mix_with_avx512<simd_mix::MixRounding::half>(d16, x16, t16, half16);
+                for (int j = 0; j < 16; ++j) {
+                    const uint32_t want =
+                        Utility::mix_colors(d16[j], x16[j], (unsigned short)(t16[j] << 1));
+                    ASSERT_EQ(down16[j], want)
+                        << "mix16 " << std::hex << d16[j] << " " << x16[j] << " t " << t16[j];
+                    ASSERT_EQ(half16[j], mix_half_pixel(d16[j], x16[j], t16[j]))
+                        << "mix16 " << std::hex << d16[j] << " " << x16[j] << " t " << t16[j];
+                }
+            }
             for (int j = 0; j < 8; ++j) {
                 const uint32_t want = Utility::mix_colors(d[j], x[j], (unsigned short)(t[j] << 1));
                 ASSERT_EQ(down[j], want) << std::hex << d[j] << " " << x[j] << " t " << t[j];
-                uint32_t want_half = 0;
-                for (int shift = 0; shift <= 16; shift += 8)
-                    want_half |= uint32_t(mix_half(int((d[j] >> shift) & 0xFF),
-                                                   int((x[j] >> shift) & 0xFF), int(t[j])))
-                                 << shift;
-                ASSERT_EQ(half[j], want_half) << std::hex << d[j] << " " << x[j] << " t " << t[j];
+                ASSERT_EQ(half[j], mix_half_pixel(d[j], x[j], t[j]))
+                    << std::hex << d[j] << " " << x[j] << " t " << t[j];
             }
         }
     }
