@@ -1156,11 +1156,15 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
         const uint64_t runs = signature(size_t(-1), geometry ^ levels.split) | 1;
         bool replay = part->runs_signature == runs;
         part->runs_signature = 0;
+        // Runs the tapes could not hold (beyond their budget) are sampled in every frame while the
+        // layers' pixels and places stay, without being recorded again.
+        const bool taped = part->untaped_signature != runs;
+        if (!taped) part->runs = layer_run_tapes{};
+        part->untaped_signature = 0;
         for (;;) {
             if (!replay) {
                 part->runs = layer_run_tapes{};
-                // At most half the kept memory's budget.
-                part->runs.limit = display_pyramid::kViewBudgetBytes / 2 / sizeof(uint32_t);
+                part->runs.limit = levels.run_budget_words;
             }
             for (layer_run_tape& t : part->runs.tapes) {
                 t.at = t.section_at = 0;
@@ -1169,7 +1173,7 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
             }
             // The composition starts from the composite below, copied band by band as it goes.
             display_walk::tStartRows = part->below.data();
-            display_walk::tBandTapes = &part->runs;
+            display_walk::tBandTapes = taped ? &part->runs : nullptr;
             display_pyramid::compose_from = levels.split_layer;
             Rect r = area;
             cv->Image(buffer, r, view, true, cv, high_quality);
@@ -1180,11 +1184,17 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
                 display_walk::tStartRows = nullptr;
             }
             // A tape made anew by the bands (for another team) was recorded whole.
-            bool failed = false, missed = false;
+            bool failed = false, missed = false, unrecorded = !taped;
             for (const layer_run_tape& t : part->runs.tapes) {
                 failed = failed || t.failed ||
                          (t.replay && (t.rows ? t.section_at != t.sections.size() : t.at != t.words.size()));
                 missed = missed || (t.replay && t.failed);
+                unrecorded = unrecorded || (!t.replay && t.failed);
+            }
+            if (unrecorded) {
+                part->runs = layer_run_tapes{};
+                part->untaped_signature = runs;
+                break;
             }
             if (!failed) {
                 // Tapes recorded in this frame are arranged by rows for the next ones.

@@ -185,7 +185,8 @@ display_pyramid::view_part* display_pyramid::view_rectangle(uint64_t key, size_t
             found->normals.clear();
             found->shading.clear();
             found->runs = layer_run_tapes{};
-            found->frame_signature = found->below_signature = found->normals_signature = found->runs_signature = 0;
+            found->frame_signature = found->below_signature = found->normals_signature = found->runs_signature =
+                found->untaped_signature = 0;
         }
     } catch (const std::bad_alloc&) {
         std::erase_if(views, [found](const auto& v) { return v.get() == found; });

@@ -118,6 +118,9 @@ public:
         // drag and replayed in the next ones while `runs_signature` holds.
         uint64_t runs_signature = 0;
         layer_run_tapes runs;
+        // The runs' signature under which they could not all be recorded (0: none): the frames
+        // then sample them without recording.
+        uint64_t untaped_signature = 0;
     };
     // The part kept for `key`, its buffers `words` long (a new one when none is kept); the
     // parts used longest ago go beyond kViewBudgetBytes. Null when the memory can not be had.
@@ -127,6 +130,8 @@ public:
     uint64_t area_signature(plane which, int top, int left, int bottom, int right, size_t count,
                             uint64_t seed) const;
     static constexpr size_t kViewBudgetBytes = size_t(160) << 20;
+    // The words a window rectangle's tapes of sampled runs hold at most (half the budget).
+    size_t run_budget_words = kViewBudgetBytes / 2 / sizeof(uint32_t);
     static constexpr size_t kViewParts = 64;
     // The window rectangles kept.
     size_t view_parts() const { return views.size(); }

@@ -1591,6 +1591,34 @@ TEST_F(DisplayLevelsTest, AfterADragTheStillFramesShowWhatFreshLevelsCompose) {
     omp_set_num_threads(threadsBefore);
 }
 
+// A drag whose layers' runs are more than the tapes may hold shows what fresh levels compose in
+// every frame, and the window rectangle then keeps no tape (only its frame and the composite
+// below the dragged layer), at 100 % and zoomed out.
+TEST_F(DisplayLevelsTest, ADragBeyondTheTapesBudgetKeepsNoTape) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    Picture::layer* dragged =
+        static_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.next->next->next));
+    const Rect window{0, 0, 400, 420};
+    const size_t words = size_t(400) * 420;
+    for (const view_setup& s : {view_setup{65536, 0.0, -20, -10}, view_setup{16384, 0.0, 5, 3}}) {
+        SCOPED_TRACE(s.zoom);
+        doc->keep_display_levels(false);
+        for (int k = 0; k < 2; ++k) (void)Frame(true, s, window, false, false);
+        ASSERT_NE(doc->display_levels(), nullptr);
+        doc->display_levels()->run_budget_words = 2000; // a few rows of the layers' runs
+        for (uint16_t opacity : {0x9000, 0x8000, 0x7000, 0x6000}) {
+            dragged->opacity = opacity;
+            const auto shown = Frame(true, s, window, false, false);
+            EXPECT_EQ(doc->display_levels()->view_bytes(), 2 * words * sizeof(uint32_t)) << opacity;
+            auto kept = doc->exchange_display_levels(std::make_unique<Picture::display_pyramid>());
+            const auto fresh = Frame(true, s, window, false, false);
+            doc->exchange_display_levels(std::move(kept));
+            EXPECT_EQ(shown, fresh) << opacity;
+        }
+    }
+}
+
 // The kept composite is made at the picture's own coordinates, as export composes: a dissolving
 // layer's grain stays on the picture when the view moves (the layers' own composition draws it
 // at window coordinates).
