@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -81,17 +82,27 @@ template <class Body> void ShareOut(int count, int team, Body&& body) {
 // first pixel the same way, so every pixel has one position whichever window rectangle is drawn
 // around it; the map itself truncates toward zero, which across the view's anchor is a unit off
 // a straight line.
-void WalkPosition(const CanvasTransforms& view, const Point& window, int out[2]) {
-    Point zero{0, 0};
+// The map's terms a walk position is stepped by: the window's (0, 0) mapped, and a, b, c, d.
+struct walk_steps {
+    explicit walk_steps(const CanvasTransforms& view) {
+        Point zero{0, 0};
+        view.window_point_to_picture_fixed(&zero, origin);
+        view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
+    }
     int origin[2];
-    view.window_point_to_picture_fixed(&zero, origin);
     int a, b, c, d;
-    view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
+};
+void WalkPosition(const walk_steps& steps, const Point& window, int out[2]) {
+    const int* origin = steps.origin;
+    const int a = steps.a, b = steps.b, c = steps.c, d = steps.d;
     const int64_t x = int64_t(origin[0]) + int64_t(window.h) * a + int64_t(window.v) * c;
     const int64_t y = int64_t(origin[1]) + int64_t(window.h) * b + int64_t(window.v) * d;
     constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
     out[0] = int(std::clamp(x, lo, hi));
     out[1] = int(std::clamp(y, lo, hi));
+}
+void WalkPosition(const CanvasTransforms& view, const Point& window, int out[2]) {
+    WalkPosition(walk_steps(view), window, out);
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {
@@ -151,7 +162,7 @@ public:
         : frame(frame), cv(cv), pic(pic), buffer(buffer), window(window), view(view), hq(hq),
           svc(Registered<ICanvasDisplay>::get()), zoom(cv->zoom > 0 ? cv->zoom : 65536),
           threshold(display_neighbour_threshold(zoom)), thread(omp_get_thread_num()),
-          target(buffer), targetRect(window) {}
+          target(buffer), targetRect(window), steps(view) {}
 
     // body(walk) over the window: with `threads`, in bands of rows shared out among the worker
     // threads, each band's walk writing only its own rows of the buffer with its thread's run
@@ -162,6 +173,11 @@ public:
     // While tBandTapes is set on the calling thread, each band records or replays its layer runs
     // on its own tape (see layer_run_tape); tapes made for another number of bands start anew.
     static thread_local layer_run_tapes* tBandTapes;
+    // While set on the calling thread, a composition from display_pyramid::compose_from starts
+    // from these rows (laid out as the buffer's) instead of the buffer's own: each band copies
+    // its rows just before it composes them, while they stay in the processor's cache. The
+    // composition takes it (and clears it).
+    static thread_local const uint32_t* tStartRows;
     template <class Body> void ForBands(bool threads, Body&& body) {
         const int rows = window.bottom - window.top, width = window.right - window.left;
         const int team = std::min({omp_get_max_threads(), RIP::RIPFloatCombine::FloatCombineSlotCount(),
@@ -223,19 +239,21 @@ public:
         bool depth; // the jobs are depth layers
         bool fill = false; // the window filled with fill_value first (each band its own rows)
         uint32_t fill_value = 0;
+        const uint32_t* start = nullptr; // or copied from these rows first (each band its own)
         bool own = false; // the picture's own tiles first
         bool own_transfer = false;
         std::vector<layer_job> jobs;
 
         // Fills and composes what waits, and empties the list.
         void compose() {
-            if (!fill && !own && jobs.empty()) return;
+            if (!fill && !own && start == nullptr && jobs.empty()) return;
             walk.ForBands(true, [&](display_walk& band) {
-                if (fill) {
-                    const Rect& r = band.targetRect;
-                    Utility::longfilllong(band.target, (r.bottom - r.top) * (r.right - r.left),
-                                          int(fill_value));
-                }
+                const Rect& r = band.targetRect;
+                const size_t words = size_t(r.bottom - r.top) * size_t(r.right - r.left);
+                if (start != nullptr)
+                    std::memcpy(band.target, start + (band.target - walk.buffer), words * sizeof(uint32_t));
+                else if (fill)
+                    Utility::longfilllong(band.target, int(words), int(fill_value));
                 if (own) band.iterateOverTiles(own_transfer, false, nullptr, nullptr);
                 for (const layer_job& job : jobs) {
                     if (depth) {
@@ -246,12 +264,30 @@ public:
                             band.iterateOverDepthTiles(job.p, job.bounds);
                     } else {
                         band.svc.float_combine_setup(job.shown, false, false);
+                        // A tape arranged by rows composites the layer's runs as they lie; one being
+                        // recorded marks where the layer's begin.
+                        // Dissolve's grain follows each run's place: its runs are not joined.
+                        if (layer_run_tape* const tape = tLayerRuns; tape != nullptr && !tape->failed) {
+                            const auto* l = dynamic_cast<const layer*>(job.shown);
+                            const bool join = l != nullptr && l->composite_method != Umbral::MergeModes::alg_dissolve;
+                            if (tape->replay && tape->rows) {
+                                if (tape->section_at < tape->sections.size() &&
+                                    (join || !tape->sections[tape->section_at].join)) {
+                                    band.ReplayRows(*tape, tape->section_at++);
+                                    continue;
+                                }
+                                tape->failed = true; // sampled below
+                            } else if (!tape->replay) {
+                                tape->sections.push_back({tape->words.size(), join});
+                            }
+                        }
                         band.iterateOverLayerTiles(job.p, job.bounds, job.h, job.v, job.transfer, nullptr,
                                         false, nullptr);
                     }
                 }
             });
             fill = own = false;
+            start = nullptr;
             jobs.clear();
         }
     };
@@ -454,7 +490,7 @@ public:
         }
         dst = Intersect(dst, window);
         if (RectIsEmpty(dst) || dst.bottom <= targetRect.top || dst.top >= targetRect.bottom) return false;
-        WalkPosition(view, Point{dst.top, dst.left}, origin);
+        WalkPosition(steps, Point{dst.top, dst.left}, origin);
         return true;
     }
 
@@ -484,15 +520,35 @@ public:
         const tile_range range = TilesCovering(picRect);
         for (int row = range.top; row < range.bottom; ++row) {
             if (!RowsMayShow(row * RIP::kTileSize, (row + 1) * RIP::kTileSize)) continue;
-            for (int column = range.left; column < range.right; ++column) {
-                const Rect tileRect = TileRect(row, column);
-                const Rect vis = CanvasTilePart(tileRect, picRect);
-                if (RectIsEmpty(vis)) continue;
-                Rect dst;
-                int origin[2];
-                if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin)) continue;
-                draw(row, column, tileRect, vis, dst, origin);
-            }
+            for (int column = range.left; column < range.right; ++column) ShownTile(row, column, draw);
+        }
+    }
+    // The same for one tile.
+    template <class Draw> void ShownTile(int row, int column, Draw&& draw) {
+        const Rect tileRect = TileRect(row, column);
+        const Rect vis = CanvasTilePart(tileRect, picRect);
+        if (RectIsEmpty(vis)) return;
+        Rect dst;
+        int origin[2];
+        if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin)) return;
+        draw(row, column, tileRect, vis, dst, origin);
+    }
+
+    // Section k of a tape arranged by rows composited into the rows the walk writes, each run at
+    // its place by the layer's procedure as set up.
+    void ReplayRows(const layer_run_tape& tape, size_t k) {
+        const RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc();
+        if (proc == nullptr) return;
+        const size_t end = k + 1 < tape.sections.size() ? tape.sections[k + 1].start : tape.words.size();
+        const size_t width = size_t(targetRect.right - targetRect.left);
+        const uint32_t* words = tape.words.data();
+        for (size_t at = tape.sections[k].start; at + 3 <= end;) {
+            const int x = int(words[at]), y = int(words[at + 1]);
+            const size_t count = words[at + 2];
+            RIP::IRIP::SetCombineCoordinates(x, y);
+            proc(target + size_t(y - targetRect.top) * width + size_t(x - targetRect.left),
+                 const_cast<uint32_t*>(words + at + 3), short(count));
+            at += 3 + count;
         }
     }
 
@@ -545,9 +601,13 @@ public:
     // The kept composite's tiles (prepared for this frame), as the picture's own tiles would be
     // drawn.
     void iterateOverLevels(const display_pyramid& levels) {
-        const int side = RIP::kTileSize;
         forEachShownTile([&](int row, int column, const Rect& tileRect, const Rect& vis, const Rect& dst,
-                             int* origin) {
+                             int* origin) { DrawLevel(levels, row, column, tileRect, vis, dst, origin); });
+    }
+    void DrawLevel(const display_pyramid& levels, int row, int column, const Rect& tileRect, const Rect& vis,
+                   const Rect& dst, int* origin) {
+        const int side = RIP::kTileSize;
+        {
                 const auto at = [&](int r, int c) {
                     return const_cast<uint32_t*>(levels.pixels(display_pyramid::colour, c, r));
                 };
@@ -557,7 +617,7 @@ public:
                               hq ? at(row, column + 1) : nullptr, hq ? at(row + 1, column) : nullptr,
                               hq ? at(row + 1, column + 1) : nullptr, tileRect, side, vis, target, targetRect,
                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, zoom, hq);
-        });
+        }
     }
 
     // Control records for area-averaging caches; none for a tile replaced
@@ -596,6 +656,13 @@ public:
         const bool maskInUse = svc.layer_mask_in_use(l);
         const bool noCurrentLayer = cv->selected_cruiser == nullptr;
         const tile_range range = TilesCovering(layerRect);
+        // Replaying the layer's runs from a tape, plain layer spans read nothing of its tiles.
+        const layer_run_tape* const tape = tLayerRuns;
+        const bool plain = !(transfer && current) && !maskInUse && companion == nullptr &&
+                           l->digital_wet == nullptr && !(showMask && visibleMask);
+        const bool replayOnly = plain && tape != nullptr && tape->replay && !tape->failed;
+        // A layer drawn otherwise than by plain runs can not be replayed from a tape.
+        if (!plain && tLayerRuns != nullptr) tLayerRuns->failed = true;
         for (int row = range.top; row < range.bottom; ++row)
             for (int column = range.left; column < range.right; ++column) {
                 if (!RowsMayShow(v + row * RIP::kTileSize, v + (row + 1) * RIP::kTileSize)) break;
@@ -633,6 +700,13 @@ public:
                 if (tile_store::tile_solid(l->pixel_db.get(), column, row, &solid) &&
                     (solid >> 24) == 255 && l->digital_wet == nullptr && companion == nullptr)
                     continue; // fully transparent: nothing to show
+                if (replayOnly) {
+                    // The runs come from the tape: the tiles are not read.
+                    RasterizeTile(frame, kRasterLayer, view.window_to_picture, dst, origin, nullptr, nullptr,
+                                  nullptr, nullptr, tileRect, RIP::kTileSize, vis, target, targetRect, run,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr, zoom, hq);
+                    continue;
+                }
                 RIP::TilePin pins[4];
                 RIP::ITile* tiles[4];
                 if (!loadTiles(l->pixel_db.get(), row, column, vis, hq, pins, tiles)) continue;
@@ -760,9 +834,11 @@ public:
     Rect picRect{0, 0, 0, 0};
     uint32_t* run = nullptr;
     int bandRows[2] = {1, 0}; // picture rows a band may show, once RowsMayShow worked them out
+    walk_steps steps; // the view's terms for WalkPosition, mapped once
 };
 
 thread_local layer_run_tapes* display_walk::tBandTapes = nullptr;
+thread_local const uint32_t* display_walk::tStartRows = nullptr;
 
 bool EnsureRunBuffer(int pixels) {
     display_scratch::ensure();
@@ -784,6 +860,48 @@ kept_view KeptViewOf(const CanvasTransforms& view) {
     view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
     if (b != 0 || c != 0 || a != d || a < 65536) return kept_view::none;
     return int64_t(65536) * 65536 / a <= 32768 ? kept_view::reduced : kept_view::composite;
+}
+
+// The window pixels an upright view at 100 % maps into the picture rectangle `picture` (whose
+// tiles then draw them), within `window`; empty for any other view.
+Rect DrawnOneToOne(const CanvasTransforms& view, const Rect& picture, const Rect& window) {
+    const walk_steps steps(view);
+    if (steps.a != 65536 || steps.d != 65536 || steps.b != 0 || steps.c != 0 || RectIsEmpty(picture))
+        return Rect{0, 0, 0, 0};
+    // The first window position whose picture position is at or past `edge` (in picture pixels).
+    const auto from = [](int64_t origin, int edge) {
+        const int64_t gap = int64_t(edge) * 65536 - origin;
+        return gap <= 0 ? -(-gap / 65536) : (gap + 65535) / 65536;
+    };
+    const auto clampTo = [](int64_t v, int lo, int hi) { return int16_t(std::clamp<int64_t>(v, lo, hi)); };
+    Rect r{clampTo(from(steps.origin[1], picture.top), window.top, window.bottom),
+           clampTo(from(steps.origin[0], picture.left), window.left, window.right),
+           clampTo(from(steps.origin[1], picture.bottom), window.top, window.bottom),
+           clampTo(from(steps.origin[0], picture.right), window.left, window.right)};
+    return RectIsEmpty(r) ? Rect{0, 0, 0, 0} : r;
+}
+
+// Fills the rows `rows` (of the buffer `target` starts) with `value` except inside `keep`.
+void FillAround(uint32_t* target, const Rect& rows, const Rect& keep, uint32_t value) {
+    const int width = rows.right - rows.left;
+    const Rect inside = Intersect(rows, keep);
+    if (RectIsEmpty(inside)) {
+        Utility::longfilllong(target, (rows.bottom - rows.top) * width, int(value));
+        return;
+    }
+    const auto fill = [&](int y, int left, int right) {
+        if (right > left)
+            Utility::longfilllong(target + size_t(y - rows.top) * size_t(width) + size_t(left - rows.left),
+                                  right - left, int(value));
+    };
+    for (int y = rows.top; y < rows.bottom; ++y) {
+        if (y < inside.top || y >= inside.bottom) {
+            fill(y, rows.left, rows.right);
+        } else {
+            fill(y, rows.left, inside.left);
+            fill(y, inside.right, rows.right);
+        }
+    }
 }
 
 // Whether the kept levels hold what a frame of the canvas shows, and if so what they are made
@@ -853,8 +971,10 @@ bool LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources, uin
 // Brings the kept tiles of the plane under the picture rectangle (and, for smooth sampling, the
 // next row and column) up to date, each composed where it is missing or stale by
 // the canvas's own composition at 100 % over the tile, the window then being the picture.
+// `made` (when given) is called for each tile under the picture rectangle on the thread that
+// brought it up to date, right after.
 bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane which, const Rect& picRect,
-                   bool neighbours) {
+                   bool neighbours, const std::function<void(int column, int row)>& made = nullptr) {
     const tile_range range = TilesCovering(picRect);
     CanvasTransforms identity;
     int anchor[2] = {0, 0}, origin[2] = {0, 0}, matrix[4] = {65536, 0, 0, 65536};
@@ -903,8 +1023,12 @@ bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane w
                          : 1;
     std::atomic<bool> ok{true};
     ShareOut(int(tiles.size()), team, [&](int k) {
-        if (ok.load(std::memory_order_relaxed) && !levels.prepare(which, tiles[size_t(k)].first, tiles[size_t(k)].second, make))
+        const auto [column, row] = tiles[size_t(k)];
+        if (!ok.load(std::memory_order_relaxed)) return;
+        if (!levels.prepare(which, column, row, make))
             ok = false;
+        else if (made && row < range.bottom && column < range.right)
+            made(column, row);
     });
     cv->zoom = savedZoom;
     return ok.load();
@@ -931,6 +1055,58 @@ uint64_t ViewKey(canvas* cv, const Rect& area, CanvasTransforms& view, bool high
     mix(uint64_t(uint16_t(frame.cached_reduction)));
     mix(uint32_t(Registered<IDocumentWindows>::get().window_background_color()));
     return key;
+}
+
+// Arranges a recorded tape by rows (see layer_run_tape): each layer's runs sorted by row and x,
+// those that meet joined where the layer allows. Left as recorded when runs of a layer overlap
+// (their order would then count) or the tape does not read as recorded.
+void ArrangeRows(layer_run_tape& tape) {
+    struct entry {
+        int y, x;
+        size_t at;
+    };
+    std::vector<entry> entries;
+    std::vector<uint32_t> out;
+    std::vector<layer_run_tape::section> sections;
+    try {
+        out.reserve(tape.words.size());
+        sections.reserve(tape.sections.size());
+        for (size_t k = 0; k < tape.sections.size(); ++k) {
+            const size_t end = k + 1 < tape.sections.size() ? tape.sections[k + 1].start : tape.words.size();
+            entries.clear();
+            for (size_t at = tape.sections[k].start; at < end;) {
+                if (at + 3 > end || at + 3 + tape.words[at] > end) return;
+                entries.push_back({int(tape.words[at + 2]), int(tape.words[at + 1]), at});
+                at += 3 + tape.words[at];
+            }
+            std::sort(entries.begin(), entries.end(),
+                      [](const entry& a, const entry& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+            sections.push_back({out.size(), tape.sections[k].join});
+            size_t open = 0; // the length word of the run being joined (0: none)
+            int openEnd = 0, openRow = 0;
+            for (const entry& e : entries) {
+                const uint32_t count = tape.words[e.at];
+                if (open != 0 && e.y == openRow && e.x < openEnd) return; // overlapping runs
+                if (open != 0 && tape.sections[k].join && e.y == openRow && e.x == openEnd) {
+                    out[open] += count;
+                } else {
+                    out.push_back(uint32_t(e.x));
+                    out.push_back(uint32_t(e.y));
+                    open = out.size();
+                    out.push_back(count);
+                    openRow = e.y;
+                }
+                openEnd = e.x + int(count);
+                out.insert(out.end(), tape.words.begin() + std::ptrdiff_t(e.at + 3),
+                           tape.words.begin() + std::ptrdiff_t(e.at + 3 + count));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    tape.words.swap(out);
+    tape.sections.swap(sections);
+    tape.rows = true;
 }
 
 // A zoomed-out frame of the canvas (the layers composed from their reduced tiles at the window's
@@ -973,31 +1149,66 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
             display_pyramid::compose_to = nullptr;
             part->below_signature = below;
         }
-        std::memcpy(buffer, part->below.data(), words * sizeof(uint32_t));
         // The layers' sampled runs do not depend on any opacity or method: recorded once, they
-        // serve every frame of the drag while the layers' pixels and places stay.
+        // serve every frame of the drag while the layers' pixels and places stay. A replay loads
+        // no layer tile; should a run not be on the tape after all, the frame is composed again
+        // with the runs sampled (and recorded anew).
         const uint64_t runs = signature(size_t(-1), geometry ^ levels.split) | 1;
-        const bool replay = part->runs_signature == runs;
-        if (!replay) {
-            part->runs = layer_run_tapes{};
-            // At most half the kept memory's budget.
-            part->runs.limit = display_pyramid::kViewBudgetBytes / 2 / sizeof(uint32_t);
-        }
-        for (layer_run_tape& t : part->runs.tapes) {
-            t.at = 0;
-            t.replay = true;
-            t.failed = false;
-        }
+        bool replay = part->runs_signature == runs;
         part->runs_signature = 0;
-        display_walk::tBandTapes = &part->runs;
-        display_pyramid::compose_from = levels.split_layer;
-        Rect r = area;
-        cv->Image(buffer, r, view, true, cv, high_quality);
-        display_pyramid::compose_from = nullptr;
-        display_walk::tBandTapes = nullptr;
-        bool failed = false;
-        for (const layer_run_tape& t : part->runs.tapes) failed = failed || t.failed || (replay && t.at != t.words.size());
-        if (!failed) part->runs_signature = runs;
+        // Runs the tapes could not hold (beyond their budget) are sampled in every frame while the
+        // layers' pixels and places stay, without being recorded again.
+        const bool taped = part->untaped_signature != runs;
+        if (!taped) part->runs = layer_run_tapes{};
+        part->untaped_signature = 0;
+        for (;;) {
+            if (!replay) {
+                part->runs = layer_run_tapes{};
+                part->runs.limit = levels.run_budget_words;
+            }
+            for (layer_run_tape& t : part->runs.tapes) {
+                t.at = t.section_at = 0;
+                t.replay = true;
+                t.failed = false;
+            }
+            // The composition starts from the composite below, copied band by band as it goes.
+            display_walk::tStartRows = part->below.data();
+            display_walk::tBandTapes = taped ? &part->runs : nullptr;
+            display_pyramid::compose_from = levels.split_layer;
+            Rect r = area;
+            cv->Image(buffer, r, view, true, cv, high_quality);
+            display_pyramid::compose_from = nullptr;
+            display_walk::tBandTapes = nullptr;
+            if (display_walk::tStartRows != nullptr) { // the composition stopped before its first band
+                std::memcpy(buffer, part->below.data(), words * sizeof(uint32_t));
+                display_walk::tStartRows = nullptr;
+            }
+            // A tape made anew by the bands (for another team) was recorded whole.
+            bool failed = false, missed = false, unrecorded = !taped;
+            for (const layer_run_tape& t : part->runs.tapes) {
+                failed = failed || t.failed ||
+                         (t.replay && (t.rows ? t.section_at != t.sections.size() : t.at != t.words.size()));
+                missed = missed || (t.replay && t.failed);
+                unrecorded = unrecorded || (!t.replay && t.failed);
+            }
+            if (unrecorded) {
+                part->runs = layer_run_tapes{};
+                part->untaped_signature = runs;
+                break;
+            }
+            if (!failed) {
+                // Tapes recorded in this frame are arranged by rows for the next ones.
+                std::vector<layer_run_tape*> recorded;
+                for (layer_run_tape& t : part->runs.tapes)
+                    if (!t.replay && !t.rows) recorded.push_back(&t);
+                ShareOut(int(recorded.size()), display_team_size(omp_get_max_threads()),
+                         [&](int k) { ArrangeRows(*recorded[size_t(k)]); });
+                part->runs_signature = runs;
+                break;
+            }
+            if (!missed) break; // recorded in part or not at all: the runs were sampled
+            replay = false;
+        }
     } else {
         Rect r = area;
         cv->Image(buffer, r, view, false, cv, high_quality);
@@ -1050,6 +1261,12 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     if (levels->split >= sources.size()) levels->split = 0;
     levels->split_stack = levels->split ? below[levels->split] : 0;
     levels->split_layer = levels->split ? sources[levels->split].p : nullptr;
+    // Dissolve's grain lies at window places in a window's frame and at picture places in the
+    // kept composite.
+    const bool grain = std::any_of(sources.begin() + 1, sources.end(), [](const display_pyramid::source& s) {
+        const auto* l = dynamic_cast<const layer*>(s.p);
+        return l != nullptr && l->composite_method == Umbral::MergeModes::alg_dissolve;
+    });
     levels->begin_frame(cv->width, cv->height, std::move(sources), stack);
     if (kept == kept_view::reduced) {
         const bool shown = ImageReduced(cv, *levels, buffer, area, view, keep_buffer, high_quality, frame,
@@ -1057,29 +1274,57 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
         levels->end_frame();
         return shown;
     }
+    // At 100 % a frame of a drag is the window's own: the split layer and those above composed
+    // over the window's kept composite of what lies below it, as zoomed out. The kept tiles would
+    // compose the parts of the tiles outside the window too. The window's frames go on so until
+    // the view or the window rectangle changes (the kept tiles are then made again).
+    const uint64_t windowKey = ViewKey(cv, area, view, false, frame);
+    const bool ownFrame = levels->split != 0 && !grain && (changed || levels->window_frames == windowKey) &&
+                          !RectIsEmpty(DrawnOneToOne(view, Rect{0, 0, cv->height, cv->width}, area));
+    levels->window_frames = 0;
+    if (ownFrame && ImageReduced(cv, *levels, buffer, area, view, keep_buffer, false, frame,
+                                 stack[display_pyramid::colour], stack[display_pyramid::heights], !changed)) {
+        levels->window_frames = windowKey;
+        levels->end_frame();
+        return true;
+    }
     frame.area_averaging = false;
     display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
     walk.run = get_ppof_buf();
     const bool shown = width > 0 && height > 0 && walk.PictureRect();
+    const uint32_t background =
+        uint32_t(Registered<IDocumentWindows>::get().window_background_color());
+    // At 100 % the kept tiles draw every window pixel whose picture position lies in the picture
+    // rectangle: only the rest is filled. There each tile is drawn into the window by the thread
+    // that brought it up to date, right after, while it is still in that processor's cache (the
+    // tiles draw pixels of their own, and the fill none of theirs).
+    const Rect drawn = shown ? DrawnOneToOne(view, walk.picRect, area) : Rect{0, 0, 0, 0};
+    const bool atOnce = shown && !keep_buffer && !RectIsEmpty(drawn);
+    if (atOnce)
+        walk.ForBands(true, [&](display_walk& band) { FillAround(band.target, band.targetRect, drawn, background); });
     if (shown) {
+        std::function<void(int, int)> made;
+        if (atOnce)
+            made = [&](int column, int row) {
+                display_walk one(walk);
+                one.thread = omp_get_thread_num();
+                one.run = get_ppof_buf();
+                one.ShownTile(row, column, [&](int r, int c, const Rect& tileRect, const Rect& vis, const Rect& dst,
+                                               int* origin) { one.DrawLevel(*levels, r, c, tileRect, vis, dst, origin); });
+            };
         levels->composing = true;
-        const bool ok = PrepareLevels(cv, *levels, display_pyramid::colour, walk.picRect, high_quality);
+        const bool ok = PrepareLevels(cv, *levels, display_pyramid::colour, walk.picRect, high_quality, made);
         levels->composing = false;
         if (!ok) {
             levels->end_frame();
             return false;
         }
     }
-    const uint32_t background =
-        uint32_t(Registered<IDocumentWindows>::get().window_background_color());
-    walk.ForBands(true, [&](display_walk& band) {
-        if (!keep_buffer) {
-            const Rect& r = band.targetRect;
-            Utility::longfilllong(band.target, (r.bottom - r.top) * (r.right - r.left),
-                                  int(background));
-        }
-        if (shown) band.iterateOverLevels(*levels);
-    });
+    if (!atOnce)
+        walk.ForBands(true, [&](display_walk& band) {
+            if (!keep_buffer) FillAround(band.target, band.targetRect, drawn, background);
+            if (shown) band.iterateOverLevels(*levels);
+        });
     levels->end_frame();
     return true;
 }
@@ -1162,6 +1407,8 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     cruiser* picCompanion = nullptr;
     if ((pic->flags & kCruiserCompanion) && !items.empty()) picCompanion = items[first++].item;
     if (composeFrom != nullptr) {
+        runs.start = display_walk::tStartRows;
+        display_walk::tStartRows = nullptr;
         while (first < items.size() && dynamic_cast<const picture*>(items[first].item) != composeFrom) ++first;
     } else if (!maskAlone && display_walk::BandsPossible(pic, picCompanion)) {
         runs.own = true;

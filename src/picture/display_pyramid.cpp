@@ -107,6 +107,9 @@ const uint32_t* display_pyramid::below_split(int column, int row, const std::fun
     return t->below.get();
 }
 
+// The stamps of each source's cells under the canvas tiles meeting the area, hashed by source
+// once a frame: the frame's several signatures of one area (first sources or all, other seeds)
+// read the cells once.
 uint64_t display_pyramid::area_signature(plane which, int top, int left, int bottom, int right, size_t count,
                                          uint64_t seed) const {
     top = std::max(top, 0);
@@ -115,9 +118,42 @@ uint64_t display_pyramid::area_signature(plane which, int top, int left, int bot
     right = std::min(right, width);
     uint64_t h = Mix(seed, uint64_t(count));
     if (bottom <= top || right <= left) return h;
-    for (int row = top / RIP::kTileSize; row <= (bottom - 1) / RIP::kTileSize; ++row)
-        for (int column = left / RIP::kTileSize; column <= (right - 1) / RIP::kTileSize; ++column)
-            h = Mix(h, Signature(which, column, row, count, seed));
+    // The canvas tiles meeting the area.
+    const int tileTop = top / RIP::kTileSize * RIP::kTileSize, tileLeft = left / RIP::kTileSize * RIP::kTileSize;
+    const int tileBottom = std::min(height, ((bottom - 1) / RIP::kTileSize + 1) * RIP::kTileSize);
+    const int tileRight = std::min(width, ((right - 1) / RIP::kTileSize + 1) * RIP::kTileSize);
+    area_memo& memo = memos[which];
+    const int key[4] = {tileTop, tileLeft, tileBottom, tileRight};
+    if (memo.frame != frame || !std::equal(key, key + 4, memo.area)) {
+        memo.frame = 0;
+        memo.sources.clear();
+        for (const source& s : sources) {
+            picture* p = s.p;
+            uint64_t k = Mix(uint64_t(which), reinterpret_cast<uintptr_t>(p));
+            // Heights read a layer's colours only where its depth method takes them.
+            const auto* asLayer = dynamic_cast<const layer*>(p);
+            const bool colours = which == colour || (asLayer != nullptr && asLayer->depth_method == 3);
+            const picture_database* planes[2] = {colours ? &p->pixel_db : nullptr,
+                                                 which == heights && p->has_impasto_heights() ? &p->depth_db : nullptr};
+            const int t = std::max(0, tileTop - s.v), l = std::max(0, tileLeft - s.h);
+            const int b = std::min<int>(p->height, tileBottom - s.v), r = std::min<int>(p->width, tileRight - s.h);
+            if (b > t && r > l)
+                for (const picture_database* db : planes) {
+                    if (db == nullptr || !db->valid()) continue;
+                    RIP::IPictureDatabase* d = db->get();
+                    k = Mix(k, reinterpret_cast<uintptr_t>(d));
+                    for (int y = t / RIP::kTileSize; y <= (b - 1) / RIP::kTileSize; ++y)
+                        for (int x = l / RIP::kTileSize; x <= (r - 1) / RIP::kTileSize; ++x) {
+                            const RIP::ITileControl* control = tile_store::tile_control(d, x, y);
+                            k = Mix(k, control ? control->ChangeStamp() ^ reinterpret_cast<uintptr_t>(control) : 0);
+                        }
+                }
+            memo.sources.push_back(k);
+        }
+        std::copy(key, key + 4, memo.area);
+        memo.frame = frame;
+    }
+    for (size_t k = 0; k < count && k < memo.sources.size(); ++k) h = Mix(h, memo.sources[k]);
     return h;
 }
 
@@ -149,7 +185,8 @@ display_pyramid::view_part* display_pyramid::view_rectangle(uint64_t key, size_t
             found->normals.clear();
             found->shading.clear();
             found->runs = layer_run_tapes{};
-            found->frame_signature = found->below_signature = found->normals_signature = found->runs_signature = 0;
+            found->frame_signature = found->below_signature = found->normals_signature = found->runs_signature =
+                found->untaped_signature = 0;
         }
     } catch (const std::bad_alloc&) {
         std::erase_if(views, [found](const auto& v) { return v.get() == found; });
@@ -239,6 +276,7 @@ void display_pyramid::clear() {
     views.clear();
     split = 0;
     split_attributes.clear();
+    window_frames = 0;
     width = height = across = down = 0;
     band_kept = false;
 }

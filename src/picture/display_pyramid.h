@@ -78,6 +78,9 @@ public:
     const picture* split_layer = nullptr;
     uint64_t split_stack = 0;
     std::vector<uint64_t> split_attributes; // by source, of the last frame
+    // At 100 %, the window rectangle (its key) whose last frame was composed as the window's own
+    // over its kept part below the split instead of from the kept tiles (0: none).
+    uint64_t window_frames = 0;
     // The kept composite below the split of tile (column, row), brought up to date
     // with `make` (the composition of the canvas and the layers below the split) where missing
     // or stale; null when it can not be had.
@@ -115,6 +118,9 @@ public:
         // drag and replayed in the next ones while `runs_signature` holds.
         uint64_t runs_signature = 0;
         layer_run_tapes runs;
+        // The runs' signature under which they could not all be recorded (0: none): the frames
+        // then sample them without recording.
+        uint64_t untaped_signature = 0;
     };
     // The part kept for `key`, its buffers `words` long (a new one when none is kept); the
     // parts used longest ago go beyond kViewBudgetBytes. Null when the memory can not be had.
@@ -124,6 +130,8 @@ public:
     uint64_t area_signature(plane which, int top, int left, int bottom, int right, size_t count,
                             uint64_t seed) const;
     static constexpr size_t kViewBudgetBytes = size_t(160) << 20;
+    // The words a window rectangle's tapes of sampled runs hold at most (half the budget).
+    size_t run_budget_words = kViewBudgetBytes / 2 / sizeof(uint32_t);
     static constexpr size_t kViewParts = 64;
     // The window rectangles kept.
     size_t view_parts() const { return views.size(); }
@@ -145,6 +153,14 @@ private:
     const tile* At(plane which, int column, int row) const;
     void Drop(tile& t);
     void DropBelow(tile& t);
+
+    // area_signature's hash of each source's cells under one area, for the frame it was made in.
+    struct area_memo {
+        uint64_t frame = 0; // 0: none
+        int area[4] = {0, 0, 0, 0};
+        std::vector<uint64_t> sources;
+    };
+    mutable area_memo memos[2];
 
     int width = 0, height = 0, across = 0, down = 0;
     std::vector<source> sources;

@@ -852,7 +852,10 @@ void RasterizeTile(const display_frame& frame, short mode,
                    RIP::ITileControl* controlBelow, RIP::ITileControl* controlBelowRight) {
     if (mode >= kRasterMaskAlone && mode <= kRasterMaskOverlayInverted) return;
     if (dst.right <= dst.left || dst.bottom <= dst.top || buffer == nullptr || stride <= 0) return;
-    if (mode != kRasterChecker && tile == nullptr) return;
+    // A layer's spans replayed from a tape need no tile (a run the tape does not hold then fails
+    // the tape and is left out).
+    const bool tapeOnly = mode == kRasterLayer && tile == nullptr && tLayerRuns != nullptr && tLayerRuns->replay;
+    if (mode != kRasterChecker && tile == nullptr && !tapeOnly) return;
     const bool layerSpan = mode == kRasterLayer || mode == kRasterLayerTransfer;
     if ((layerSpan || mode == kRasterDepthPicture || mode == kRasterDepthLayer) && !runBuffer)
         return;
@@ -930,6 +933,8 @@ void RasterizeTile(const display_frame& frame, short mode,
     // Without rotation (b = c = 0) every row starts at the same x and steps along x alone: its
     // span is the first such row's when its y lies in the sample window, and none otherwise.
     const bool unrotated = b == 0 && c == 0;
+    // The layer's composite procedure, set up before the tile is drawn.
+    const RIP::RIPCombineProc layerProc = layerSpan ? RIP::IRIP::GetFloatCombineProc() : nullptr;
     bool rowSpanKnown = false;
     ptrdiff_t rowSpanSkip = 0;
     short rowSpanCount = 0;
@@ -1010,12 +1015,17 @@ void RasterizeTile(const display_frame& frame, short mode,
             // tile itself, a replayed one from the tape.
             uint32_t* run = runBuffer;
             layer_run_tape* const tape = mode == kRasterLayer ? tLayerRuns : nullptr;
-            const bool replayed = tape && tape->replay && !tape->failed && tape->at < tape->words.size() &&
+            const bool replayed = tape && tape->replay && !tape->rows && !tape->failed &&
+                                  tape->at + 3 + size_t(count) <= tape->words.size() &&
                                   tape->words[tape->at] == uint32_t(count) &&
-                                  tape->words.size() - tape->at > size_t(count);
+                                  tape->words[tape->at + 1] == uint32_t(windowX) &&
+                                  tape->words[tape->at + 2] == uint32_t(wy);
             if (replayed) {
-                run = tape->words.data() + tape->at + 1;
-                tape->at += size_t(count) + 1;
+                run = tape->words.data() + tape->at + 3;
+                tape->at += size_t(count) + 3;
+            } else if (tapeOnly) {
+                tape->failed = true;
+                break;
             } else if (straight && mode == kRasterLayer && mask == nullptr) {
                 run = straight;
             } else {
@@ -1036,15 +1046,17 @@ void RasterizeTile(const display_frame& frame, short mode,
                 }
             }
             if (tape && !replayed) {
-                if (tape->replay || tape->words.size() + size_t(count) + 1 > tape->limit) {
+                if (tape->replay || tape->words.size() + size_t(count) + 3 > tape->limit) {
                     tape->failed = true;
                 } else {
                     tape->words.push_back(uint32_t(count));
+                    tape->words.push_back(uint32_t(windowX));
+                    tape->words.push_back(uint32_t(wy));
                     tape->words.insert(tape->words.end(), run, run + count);
                 }
             }
             RIP::IRIP::SetCombineCoordinates(windowX, wy);
-            if (RIP::RIPCombineProc proc = RIP::IRIP::GetFloatCombineProc()) proc(span, run, count);
+            if (layerProc) layerProc(span, run, count);
             break;
         }
         case kRasterDepthPicture:

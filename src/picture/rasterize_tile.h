@@ -50,14 +50,27 @@ struct display_frame {
 // The sampled runs of a composition's layer spans (mode 3), in the order the walk meets them:
 // while set on a thread (tLayerRuns), RasterizeTile appends each run it samples to the tape, or,
 // once the tape is replayed, takes the runs from it instead of sampling again (a run whose length
-// differs from the one recorded marks the tape failed, and the run is sampled). A composition
-// replayed must walk the same spans over the same layer pixels: the caller sees to that.
-struct layer_run_tape {
-    std::vector<uint32_t> words; // for each run: its length, then its pixels
+// or place differs from the one recorded marks the tape failed, and the run is sampled). A
+// composition replayed must walk the same spans over the same layer pixels: the caller sees to
+// that. The composition may also mark where each layer's runs begin and, once the tape is
+// recorded, arrange it by rows (`rows`): each layer's runs in window row order, the runs that meet
+// in a row joined, which it then composites without walking the layer's tiles.
+// Each on its own cache line: the bands' threads step their tapes side by side.
+struct alignas(64) layer_run_tape {
+    // For each run: its length, window x and row, then its pixels; arranged, its window x, row
+    // and length, then its pixels.
+    std::vector<uint32_t> words;
+    struct section {
+        size_t start; // where the layer's runs begin in `words`
+        bool join;    // whether runs that meet may be composited as one
+    };
+    std::vector<section> sections; // by layer, in the order the composition draws them
     size_t at = 0;
+    size_t section_at = 0; // the next layer's section, replaying an arranged tape
     size_t limit = size_t(-1); // words recorded at most: beyond, the tape fails
     bool replay = false;
     bool failed = false;
+    bool rows = false; // arranged by rows
 };
 extern thread_local layer_run_tape* tLayerRuns;
 // A tape for each band of rows a composition shares out among its threads, for the number of

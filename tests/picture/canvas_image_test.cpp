@@ -1475,6 +1475,9 @@ TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLe
         {"opacity only", [] {}, true},
         {"opacity only again", [] {}, true},
         {"method", [&] { dragged->composite_method = 11; }, true},
+        {"dissolve", [&] { dragged->composite_method = 9; }, true},
+        {"dissolve again", [] {}, true},
+        {"multiply again", [&] { dragged->composite_method = 11; }, true},
         {"paint below", [&] { patch(layers[0]->pixel_db, 150, 210, 0x00FF2040u); }, true},
         {"paint on the canvas", [&] { patch(doc->pixel_db, 120, 230, 0x0010E0F0u); }, true},
         {"paint above", [&] { patch(layers[3]->pixel_db, 20, 220, 0x00208040u); }, true},
@@ -1493,14 +1496,19 @@ TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLe
         {"after a hidden layer came back", [] {}, true},
         {"another layer's opacity", [&] { layers[1]->opacity = 0x5000; }, true},
         {"back to the first", [] {}, true},
+        // The runs recorded in the bands of one team replayed by another (the frame's own team
+        // is set back after the frame).
+        {"on another number of threads", [&] { omp_set_num_threads(omp_get_max_threads() == 1 ? 3 : 1); }, true},
+        {"back on the first number of threads", [] {}, true},
+        {"and again", [] {}, true},
     };
     const Rect window{0, 0, 400, 420};
     const int threadsBefore = omp_get_max_threads();
     const struct {
         view_setup s;
         bool hq;
-    } views[] = {{{65536, 0.0, -20, -10}, false}, {{16384, 0.0, 5, 3}, false}, {{16384, 0.0, 5, 3}, true},
-                 {{15000, 0.0, 5, 3}, true}};
+    } views[] = {{{65536, 0.0, -20, -10}, false}, {{32768, 0.0, 5, 3}, false}, {{16384, 0.0, 5, 3}, false},
+                 {{16384, 0.0, 5, 3}, true}, {{15000, 0.0, 5, 3}, true}, {{7864, 0.0, 9, 2}, true}};
     for (int threads : {1, 4})
         for (const auto& [s, hq] : views) {
             SCOPED_TRACE(testing::Message() << s.zoom << (hq ? " smooth" : "") << " on " << threads << " threads");
@@ -1526,6 +1534,89 @@ TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLe
             }
         }
     omp_set_num_threads(threadsBefore);
+}
+
+// Once a drag stops, the frames that follow (nothing changed, paint above and below the dragged
+// layer, the view moved and back) show what fresh levels compose, at 100 % (where the drag's
+// frames and those after it are the window's own until the view moves, and the kept tiles are
+// made again then) and zoomed out, on one thread or several.
+TEST_F(DisplayLevelsTest, AfterADragTheStillFramesShowWhatFreshLevelsCompose) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    std::vector<Picture::layer*> layers;
+    for (Utility::queue* k = doc->children.next; k != &doc->children; k = k->next)
+        layers.push_back(static_cast<Picture::layer*>(Picture::cruiser::FromLink(k)));
+    ASSERT_EQ(layers.size(), 4u);
+    const auto patch = [](Picture::picture* p, int top, int left, uint32_t value) {
+        std::vector<uint32_t> row(50, value);
+        for (int y = top; y < top + 30; ++y) ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, left, 50, row.data()));
+    };
+    const Rect window{0, 0, 400, 420};
+    const int threadsBefore = omp_get_max_threads();
+    for (int threads : {1, 4})
+        for (const view_setup& s : {view_setup{65536, 0.0, -20, -10}, view_setup{16384, 0.0, 5, 3}}) {
+            SCOPED_TRACE(testing::Message() << s.zoom << " on " << threads << " threads");
+            omp_set_num_threads(threads);
+            doc->keep_display_levels(false);
+            layers[2]->opacity = 0xC000;
+            (void)Frame(true, s, window, false, true);
+            for (uint16_t opacity : {0x9000, 0x7000, 0x5000}) {
+                layers[2]->opacity = opacity;
+                (void)Frame(true, s, window, false, true);
+            }
+            const view_setup moved{s.zoom, 0.0, s.windowX + 7, s.windowY - 5};
+            const struct {
+                const char* name;
+                std::function<void()> change;
+                const view_setup& view;
+            } stills[] = {{"still", [] {}, s},
+                          {"still again", [] {}, s},
+                          {"paint above", [&] { patch(layers[3], 60, 200, 0x00306090u); }, s},
+                          {"paint below", [&] { patch(layers[0], 60, 60, 0x00903060u); }, s},
+                          {"still after paint", [] {}, s},
+                          {"the view moved", [] {}, moved},
+                          {"and back", [] {}, s}};
+            for (const auto& c : stills) {
+                SCOPED_TRACE(c.name);
+                ASSERT_NO_FATAL_FAILURE(c.change());
+                const auto shown = Frame(true, c.view, window, false, true);
+                auto kept = doc->exchange_display_levels(std::make_unique<Picture::display_pyramid>());
+                omp_set_num_threads(1);
+                const auto fresh = Frame(true, c.view, window, false, true);
+                omp_set_num_threads(threads);
+                doc->exchange_display_levels(std::move(kept));
+                EXPECT_EQ(shown, fresh);
+            }
+        }
+    omp_set_num_threads(threadsBefore);
+}
+
+// A drag whose layers' runs are more than the tapes may hold shows what fresh levels compose in
+// every frame, and the window rectangle then keeps no tape (only its frame and the composite
+// below the dragged layer), at 100 % and zoomed out.
+TEST_F(DisplayLevelsTest, ADragBeyondTheTapesBudgetKeepsNoTape) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    Picture::layer* dragged =
+        static_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.next->next->next));
+    const Rect window{0, 0, 400, 420};
+    const size_t words = size_t(400) * 420;
+    for (const view_setup& s : {view_setup{65536, 0.0, -20, -10}, view_setup{16384, 0.0, 5, 3}}) {
+        SCOPED_TRACE(s.zoom);
+        doc->keep_display_levels(false);
+        for (int k = 0; k < 2; ++k) (void)Frame(true, s, window, false, false);
+        ASSERT_NE(doc->display_levels(), nullptr);
+        doc->display_levels()->run_budget_words = 2000; // a few rows of the layers' runs
+        for (uint16_t opacity : {0x9000, 0x8000, 0x7000, 0x6000}) {
+            dragged->opacity = opacity;
+            const auto shown = Frame(true, s, window, false, false);
+            EXPECT_EQ(doc->display_levels()->view_bytes(), 2 * words * sizeof(uint32_t)) << opacity;
+            auto kept = doc->exchange_display_levels(std::make_unique<Picture::display_pyramid>());
+            const auto fresh = Frame(true, s, window, false, false);
+            doc->exchange_display_levels(std::move(kept));
+            EXPECT_EQ(shown, fresh) << opacity;
+        }
+    }
 }
 
 // The kept composite is made at the picture's own coordinates, as export composes: a dissolving

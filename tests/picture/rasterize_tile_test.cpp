@@ -275,6 +275,71 @@ TEST_F(RasterizeTest, LayerSpansGoThroughTheCompositeProcedure) {
     EXPECT_EQ(out[1], 0x00FF0000u);
 }
 
+// A layer's spans replayed from a tape need no tile: each span composites the run the tape
+// holds for it; a span whose run the tape does not hold (another length or place, or the tape
+// used up) fails the tape and leaves the rows as they were, and a span recorded while the tile
+// is given goes on the tape as sampled, with its length and window place.
+TEST_F(RasterizeTest, LayerSpansReplayedFromATapeNeedNoTile) {
+    std::vector<uint32_t> tile = GradientTile();
+    int origin[2] = {3 << 16, 5 << 16};
+    std::vector<uint32_t> run(64);
+    RIP::IRIP::float_combine_setup(0xC000, false, 8, true, false, false, false, false, false);
+    const auto composed = [](uint32_t under, uint32_t over) {
+        RIP::IRIP::GetFloatCombineProc()(&under, &over, 1);
+        return under;
+    };
+    Picture::layer_run_tape tape;
+    Picture::tLayerRuns = &tape;
+    const auto recorded = Draw(Picture::kRasterLayer, Map(65536, 0, 0, 65536), 6, 2, tile.data(), origin, false,
+                               nullptr, nullptr, nullptr, kWholeTile, 0x00404040, nullptr, &run);
+    ASSERT_FALSE(tape.failed);
+    ASSERT_EQ(tape.words.size(), size_t(2 * 9));
+    EXPECT_EQ(std::vector<uint32_t>(tape.words.begin(), tape.words.begin() + 3), (std::vector<uint32_t>{6, 0, 0}));
+    EXPECT_EQ(std::vector<uint32_t>(tape.words.begin() + 9, tape.words.begin() + 12),
+              (std::vector<uint32_t>{6, 0, 1}));
+    EXPECT_EQ(tape.words[3], tile[size_t(5) * kT + 3]);
+    EXPECT_EQ(recorded[7], composed(0x00404040, tile[size_t(6) * kT + 4]));
+    // Replayed, with the tape's runs changed so that what shows can only come from it.
+    for (size_t k = 12; k < 18; ++k) tape.words[k] = 0x00FF0000u | uint32_t(k);
+    tape.replay = true;
+    tape.at = 0;
+    const auto replayed = Draw(Picture::kRasterLayer, Map(65536, 0, 0, 65536), 6, 2, nullptr, origin, false,
+                               nullptr, nullptr, nullptr, kWholeTile, 0x00404040, nullptr, &run);
+    EXPECT_FALSE(tape.failed);
+    EXPECT_EQ(tape.at, tape.words.size());
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(replayed[size_t(x)], recorded[size_t(x)]) << x;
+        EXPECT_EQ(replayed[size_t(6 + x)], composed(0x00404040, 0x00FF0000u | uint32_t(12 + x))) << x;
+    }
+    // Rows of another length, a run recorded at another place, then rows beyond the tape's end:
+    // the tape fails, the rows stay.
+    const struct {
+        const char* name;
+        int width;
+        bool moved, used;
+    } misses[] = {{"another length", 5, false, false}, {"another place", 6, true, false}, {"used up", 6, false, true}};
+    for (const auto& m : misses) {
+        SCOPED_TRACE(m.name);
+        tape.at = m.used ? tape.words.size() : 0;
+        tape.failed = false;
+        tape.words[1] = m.moved ? 1 : 0;
+        const auto missed = Draw(Picture::kRasterLayer, Map(65536, 0, 0, 65536), m.width, 2, nullptr, origin, false,
+                                 nullptr, nullptr, nullptr, kWholeTile, 0x00404040, nullptr, &run);
+        EXPECT_TRUE(tape.failed);
+        EXPECT_EQ(missed, std::vector<uint32_t>(size_t(m.width) * 2, 0x00404040u));
+    }
+    tape.words[1] = 0;
+    // Without a tape being replayed a missing tile draws nothing.
+    tape.replay = false;
+    tape.failed = false;
+    const size_t words = tape.words.size();
+    const auto none = Draw(Picture::kRasterLayer, Map(65536, 0, 0, 65536), 6, 2, nullptr, origin, false, nullptr,
+                           nullptr, nullptr, kWholeTile, 0x00404040, nullptr, &run);
+    EXPECT_EQ(none, std::vector<uint32_t>(12, 0x00404040u));
+    EXPECT_EQ(tape.words.size(), words);
+    Picture::tLayerRuns = nullptr;
+}
+
 TEST_F(RasterizeTest, OverlayWeights) {
     struct Case {
         uint8_t v;
