@@ -436,8 +436,8 @@ ORVELLA_TARGET_AVX2 int ShadeSmallStepsAvx2(const uint32_t* here, const uint32_t
     // the pixels' words, blue lowest, the top byte 0 (bytes 8, 4, 0, none; 9, 5, 1, none...).
     const __m256i order = _mm256_setr_epi32(int(0x80000408u), int(0x80010509u), int(0x8002060Au), int(0x8003070Bu),
                                             int(0x80000408u), int(0x80010509u), int(0x8002060Au), int(0x8003070Bu));
-    __m256 palette[6];
-    for (__m256& lights : palette) lights = _mm256_setzero_ps();
+    const __m256 none = _mm256_setzero_ps();
+    __m256 palette[6] = {none, none, none, none, none, none};
     __m256i tags = _mm256_set1_epi32(-1); // the index in each slot; -1 for none
     __m256i index = tags;
     bool shaded = false;
@@ -524,8 +524,8 @@ ORVELLA_TARGET_AVX512 int ShadeSmallStepsAvx512(const uint32_t* here, const uint
     // Within each four pixels' 128 bits, the packed bytes (red, green, blue of each) back into
     // the pixels' words, blue lowest, the top byte 0 (bytes 8, 4, 0, none; 9, 5, 1, none...).
     const __m512i order = _mm512_set4_epi32(int(0x8003070Bu), int(0x8002060Au), int(0x80010509u), int(0x80000408u));
-    __m512 palette[6];
-    for (__m512& lights : palette) lights = _mm512_setzero_ps();
+    const __m512 none = _mm512_setzero_ps();
+    __m512 palette[6] = {none, none, none, none, none, none};
     __m512i tags = _mm512_set1_epi32(-1); // the index in each slot; -1 for none
     __m512i index = tags;
     int shaded = 0; // pixels in the last group
