@@ -286,8 +286,14 @@ inline const CEmap::shade_light& MemoLightOfGradient(int gx, int gy, float depth
 
 // The lights of the small gradients (both parts within -64..63, as a surface of heights a few
 // steps apart has), kept by gradient for one rasterisation; MemoLightOfGradient for the rest. An
-// entry once made stays where it is for the rasterisation, so a reference to it holds.
+// entry once made stays where it is for the rasterisation, so a reference to it holds. An entry
+// is found by its index, (gy + 64) x 128 + gx + 64.
 class small_gradient_lights {
+    struct alignas(32) entry {
+        CEmap::shade_light light;
+        uint32_t generation = 0;
+    };
+
 public:
     void next_generation() {
         if (entries_.empty()) entries_.resize(size_t(4) * kReach * kReach);
@@ -298,22 +304,31 @@ public:
     }
     static bool holds(int gx, int gy) { return unsigned(gx + kReach) < 2 * kReach && unsigned(gy + kReach) < 2 * kReach; }
     static constexpr int kReach = 64;
+    static constexpr int kIndexShift = 7; // gy's part of an index: 2 x kReach = 1 << kIndexShift
     // For a gradient it holds, after next_generation.
     __attribute__((always_inline)) const CEmap::shade_light& get(int gx, int gy, float depthScale,
                                                                  const CEmap& shading) {
-        entry& e = entries_[size_t(gy + kReach) * (2 * kReach) + size_t(gx + kReach)];
-        if (__builtin_expect(e.generation != generation_, 0)) Make(e, gx, gy, depthScale, shading);
-        return e.light;
+        return reader().get((gy + kReach) << kIndexShift | (gx + kReach), depthScale, shading);
     }
+    // The table and its generation in the reader's own members, so that a loop that stores
+    // pixels need not read them again after each store.
+    struct table_reader {
+        entry* entries;
+        uint32_t generation;
+        small_gradient_lights* table;
+        __attribute__((always_inline)) const CEmap::shade_light& get(int index, float depthScale,
+                                                                     const CEmap& shading) const {
+            entry& e = entries[index];
+            if (__builtin_expect(e.generation != generation, 0)) table->Make(e, index, depthScale, shading);
+            return e.light;
+        }
+    };
+    table_reader reader() { return {entries_.data(), generation_, this}; }
 
 private:
-    struct entry {
-        CEmap::shade_light light;
-        uint32_t generation = 0;
-    };
-    __attribute__((noinline)) void Make(entry& e, int gx, int gy, float depthScale, const CEmap& shading) {
+    __attribute__((noinline)) void Make(entry& e, int index, float depthScale, const CEmap& shading) {
         int16_t normal[2];
-        NormalOf(gx, gy, depthScale, normal);
+        NormalOf((index & (2 * kReach - 1)) - kReach, (index >> kIndexShift) - kReach, depthScale, normal);
         e.light = impasto_light(shading, normal);
         e.generation = generation_;
     }
@@ -398,33 +413,34 @@ inline void ShadeFour(uint32_t* pixels, const CEmap::shade_light& l0, const CEma
 #endif
 
 #if ORVELLA_HAVE_AVX2_FORM && defined(__SSE2__)
-// One channel of eight pixels lit as LitChannel, then limited to 0..4095 (as PackLit's 16-bit
-// saturation and limit) and brought back to 8 bits.
-template <int shift>
-ORVELLA_TARGET_AVX2 inline __m256i LitChannel8(__m256i views, __m256 mul, __m256 add) {
-    const __m256i c = _mm256_and_si256(_mm256_srli_epi32(views, shift), _mm256_set1_epi32(0xFF));
-    const __m256 colour = _mm256_cvtepi32_ps(_mm256_slli_epi32(c, 4));
-    const __m256 value = _mm256_add_ps(_mm256_mul_ps(colour, mul), add);
-    const __m256i lit = _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5f)));
-    const __m256i limited =
-        _mm256_min_epi32(_mm256_max_epi32(lit, _mm256_setzero_si256()), _mm256_set1_epi32(4095));
-    return _mm256_slli_epi32(_mm256_srli_epi32(limited, 4), shift);
-}
-
 // ShadeNearestSteps' walk of whole columns, eight pixels at a time, while all eight gradients are
-// small: each run of one gradient in the group takes its light from the table of small gradients
-// into the lanes from its first pixel on, and the pixels are lit with them as ShadeFour does.
+// small. Each pixel's table index is formed in its lane, and its light taken from a palette of
+// eight lights kept in the lanes of six registers (mul and add of red, green and blue), each light
+// in the slot its index hashes to: a surface's few gradients stay there from group to group, and
+// a light not there yet is brought from the table into its slot. The pixels are lit as
+// ShadeColour, each channel widened to 12 bits, limited to 0..4095 and brought to 8 bits by the
+// packs' saturation (a value above 4095 still packs to 255).
 // Returns where it stopped (a group with a large gradient, or fewer than eight pixels left);
 // `last` is the last pixel's gradient, if any were shaded.
 ORVELLA_TARGET_AVX2 int ShadeSmallStepsAvx2(const uint32_t* here, const uint32_t* up, uint32_t* span, int i,
                                             int count, small_gradient_lights& small, float depthScale,
                                             const CEmap& shading, int last[2]) {
     constexpr int kReach = small_gradient_lights::kReach;
-    // From word 8 - j on: eight lanes, those from lane j on set.
-    alignas(32) static constexpr int kFromLane[16] = {0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
+    const small_gradient_lights::table_reader table = small.reader();
     const __m256i low24 = _mm256_set1_epi32(0x00FFFFFF), reach = _mm256_set1_epi32(kReach);
     const __m256i outside = _mm256_set1_epi32(~(2 * kReach - 1));
-    const __m256i previousLane = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
+    const __m256i channel = _mm256_set1_epi32(0xFF0);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    // Within each four pixels' 128 bits, the packed bytes (red, green, blue of each) back into
+    // the pixels' words, blue lowest, the top byte 0 (bytes 8, 4, 0, none; 9, 5, 1, none...).
+    const __m256i order = _mm256_setr_epi32(int(0x80000408u), int(0x80010509u), int(0x8002060Au), int(0x8003070Bu),
+                                            int(0x80000408u), int(0x80010509u), int(0x8002060Au), int(0x8003070Bu));
+    const __m256 none = _mm256_setzero_ps();
+    __m256 palette[6] = {none, none, none, none, none, none};
+    __m256i tags = _mm256_set1_epi32(-1); // the index in each slot; -1 for none
+    __m256i index = tags;
+    bool shaded = false;
     for (; i + 8 <= count; i += 8) {
         const __m256i h = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(here + i)), low24);
         const __m256i left =
@@ -433,36 +449,164 @@ ORVELLA_TARGET_AVX2 int ShadeSmallStepsAvx2(const uint32_t* here, const uint32_t
         const __m256i gx = _mm256_add_epi32(_mm256_sub_epi32(left, h), reach);
         const __m256i gy = _mm256_add_epi32(_mm256_sub_epi32(h, top), reach);
         if (!_mm256_testz_si256(_mm256_or_si256(gx, gy), outside)) break;
-        // The lanes whose gradient differs from the lane before.
-        const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(gx, _mm256_permutevar8x32_epi32(gx, previousLane)),
-                                              _mm256_cmpeq_epi32(gy, _mm256_permutevar8x32_epi32(gy, previousLane)));
-        unsigned starts = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(same))) & 0xFEu;
-        alignas(32) int gxs[8], gys[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(gxs), gx);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(gys), gy);
-        const CEmap::shade_light& first = small.get(gxs[0] - kReach, gys[0] - kReach, depthScale, shading);
-        __m256 mul[3], add[3];
-        for (int k = 0; k < 3; ++k) {
-            mul[k] = _mm256_broadcast_ss(&first.mul[k]);
-            add[k] = _mm256_broadcast_ss(&first.add[k]);
-        }
-        while (starts != 0) {
-            const int j = __builtin_ctz(starts);
-            starts &= starts - 1;
-            const CEmap::shade_light& l = small.get(gxs[j] - kReach, gys[j] - kReach, depthScale, shading);
-            const __m256 from = _mm256_loadu_ps(reinterpret_cast<const float*>(kFromLane + 8 - j));
-            for (int k = 0; k < 3; ++k) {
-                mul[k] = _mm256_blendv_ps(mul[k], _mm256_broadcast_ss(&l.mul[k]), from);
-                add[k] = _mm256_blendv_ps(add[k], _mm256_broadcast_ss(&l.add[k]), from);
-            }
+        index = _mm256_add_epi32(_mm256_slli_epi32(gy, small_gradient_lights::kIndexShift), gx);
+        // The slot: the index's three-bit groups folded by exclusive or (the permutes read the
+        // low three bits), so that gradients a step or two apart take different slots.
+        const __m256i slot = _mm256_xor_si256(
+            _mm256_xor_si256(_mm256_xor_si256(index, _mm256_srli_epi32(index, 3)),
+                             _mm256_xor_si256(_mm256_srli_epi32(index, 6), _mm256_srli_epi32(index, 9))),
+            _mm256_srli_epi32(index, 12));
+        __m256 light[6];
+        for (int k = 0; k < 6; ++k) light[k] = _mm256_permutevar8x32_ps(palette[k], slot);
+        const __m256i hit = _mm256_cmpeq_epi32(_mm256_permutevar8x32_epi32(tags, slot), index);
+        unsigned missing = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(hit))) & 0xFFu;
+        if (__builtin_expect(missing != 0, 0)) {
+            alignas(32) int indices[8], slots[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(indices), index);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(slots), slot);
+            __m256i pending = _mm256_xor_si256(hit, _mm256_set1_epi32(-1));
+            do {
+                // The first missing lane's light into its slot; the lanes it serves take it (two
+                // lights of one group that share a slot take it in turn).
+                const int j = __builtin_ctz(missing);
+                const CEmap::shade_light& l = table.get(indices[j], depthScale, shading);
+                const __m256 at = _mm256_castsi256_ps(_mm256_cmpeq_epi32(lanes, _mm256_set1_epi32(slots[j] & 7)));
+                for (int k = 0; k < 3; ++k) {
+                    palette[k] = _mm256_blendv_ps(palette[k], _mm256_set1_ps(l.mul[k]), at);
+                    palette[3 + k] = _mm256_blendv_ps(palette[3 + k], _mm256_set1_ps(l.add[k]), at);
+                }
+                tags = _mm256_castps_si256(
+                    _mm256_blendv_ps(_mm256_castsi256_ps(tags), _mm256_castsi256_ps(_mm256_set1_epi32(indices[j])), at));
+                const __m256 served = _mm256_castsi256_ps(
+                    _mm256_and_si256(pending, _mm256_cmpeq_epi32(_mm256_permutevar8x32_epi32(tags, slot), index)));
+                for (int k = 0; k < 6; ++k)
+                    light[k] = _mm256_blendv_ps(light[k], _mm256_permutevar8x32_ps(palette[k], slot), served);
+                pending = _mm256_andnot_si256(_mm256_castps_si256(served), pending);
+                missing &= ~unsigned(_mm256_movemask_ps(served));
+            } while (missing != 0);
         }
         const __m256i views = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(span + i));
-        const __m256i r = LitChannel8<16>(views, mul[0], add[0]);
-        const __m256i g = LitChannel8<8>(views, mul[1], add[1]);
-        const __m256i b = LitChannel8<0>(views, mul[2], add[2]);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(span + i), _mm256_or_si256(_mm256_or_si256(r, g), b));
-        last[0] = gxs[7] - kReach;
-        last[1] = gys[7] - kReach;
+        const __m256i widened[3] = {_mm256_and_si256(_mm256_srli_epi32(views, 12), channel),
+                                    _mm256_and_si256(_mm256_srli_epi32(views, 4), channel),
+                                    _mm256_and_si256(_mm256_slli_epi32(views, 4), channel)};
+        __m256i lit[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(widened[k]), light[k]), light[3 + k]);
+            lit[k] = _mm256_cvttps_epi32(_mm256_add_ps(value, half));
+        }
+        const __m256i rg = _mm256_srli_epi16(_mm256_packus_epi32(lit[0], lit[1]), 4);
+        const __m256i bb = _mm256_srli_epi16(_mm256_packus_epi32(lit[2], lit[2]), 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(span + i),
+                            _mm256_shuffle_epi8(_mm256_packus_epi16(rg, bb), order));
+        shaded = true;
+    }
+    if (shaded) {
+        alignas(32) int indices[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(indices), index);
+        last[0] = (indices[7] & (2 * kReach - 1)) - kReach;
+        last[1] = (indices[7] >> small_gradient_lights::kIndexShift) - kReach;
+    }
+    return i;
+}
+
+// ShadeSmallStepsAvx2 sixteen pixels at a time, its palette of sixteen lights, on to the end of the
+// span (the last group's lanes masked: masked loads and stores are slow, so only there) or to the
+// first pixel whose gradient is large.
+ORVELLA_TARGET_AVX512 int ShadeSmallStepsAvx512(const uint32_t* here, const uint32_t* up, uint32_t* span, int i,
+                                                int count, small_gradient_lights& small, float depthScale,
+                                                const CEmap& shading, int last[2]) {
+    constexpr int kReach = small_gradient_lights::kReach;
+    const small_gradient_lights::table_reader table = small.reader();
+    const __m512i low24 = _mm512_set1_epi32(0x00FFFFFF), reach = _mm512_set1_epi32(kReach);
+    const __m512i outside = _mm512_set1_epi32(~(2 * kReach - 1));
+    const __m512i channel = _mm512_set1_epi32(0xFF0); // a channel widened to 12 bits
+    const __m512 half = _mm512_set1_ps(0.5f);
+    // Within each four pixels' 128 bits, the packed bytes (red, green, blue of each) back into
+    // the pixels' words, blue lowest, the top byte 0 (bytes 8, 4, 0, none; 9, 5, 1, none...).
+    const __m512i order = _mm512_set4_epi32(int(0x8003070Bu), int(0x8002060Au), int(0x80010509u), int(0x80000408u));
+    const __m512 none = _mm512_setzero_ps();
+    __m512 palette[6] = {none, none, none, none, none, none};
+    __m512i tags = _mm512_set1_epi32(-1); // the index in each slot; -1 for none
+    __m512i index = tags;
+    int shaded = 0; // pixels in the last group
+    while (i < count) {
+        int n = std::min(16, count - i);
+        __mmask16 lanes = __mmask16((1u << n) - 1);
+        __m512i h, left, top;
+        if (n == 16) {
+            h = _mm512_loadu_si512(here + i);
+            left = _mm512_loadu_si512(here + i - 1);
+            top = _mm512_loadu_si512(up + i);
+        } else {
+            h = _mm512_maskz_loadu_epi32(lanes, here + i);
+            left = _mm512_maskz_loadu_epi32(lanes, here + i - 1);
+            top = _mm512_maskz_loadu_epi32(lanes, up + i);
+        }
+        h = _mm512_and_si512(h, low24);
+        const __m512i gx = _mm512_add_epi32(_mm512_sub_epi32(_mm512_and_si512(left, low24), h), reach);
+        const __m512i gy = _mm512_add_epi32(_mm512_sub_epi32(h, _mm512_and_si512(top, low24)), reach);
+        const unsigned large = _mm512_mask_test_epi32_mask(lanes, _mm512_or_si512(gx, gy), outside);
+        if (large != 0) {
+            n = __builtin_ctz(large);
+            if (n == 0) break;
+            lanes = __mmask16((1u << n) - 1);
+        }
+        index = _mm512_add_epi32(_mm512_slli_epi32(gy, small_gradient_lights::kIndexShift), gx);
+        // The slot: the index's four nibbles folded by exclusive or (the permutes read the low four
+        // bits), so that gradients a step or two apart take different slots.
+        const __m512i slot = _mm512_xor_si512(
+            _mm512_ternarylogic_epi32(index, _mm512_srli_epi32(index, 4), _mm512_srli_epi32(index, 8), 0x96),
+            _mm512_srli_epi32(index, 12));
+        __m512 light[6];
+        for (int k = 0; k < 6; ++k) light[k] = _mm512_permutexvar_ps(slot, palette[k]);
+        unsigned missing = _mm512_mask_cmpneq_epi32_mask(lanes, _mm512_permutexvar_epi32(slot, tags), index);
+        if (__builtin_expect(missing != 0, 0)) {
+            alignas(64) int indices[16], slots[16];
+            _mm512_store_si512(indices, index);
+            _mm512_store_si512(slots, slot);
+            do {
+                // The first missing lane's light into its slot; the lanes it serves take it (two
+                // lights of one group that share a slot take it in turn).
+                const int j = __builtin_ctz(missing);
+                const CEmap::shade_light& l = table.get(indices[j], depthScale, shading);
+                const __mmask16 at = __mmask16(1u << (slots[j] & 15));
+                for (int k = 0; k < 3; ++k) {
+                    palette[k] = _mm512_mask_mov_ps(palette[k], at, _mm512_set1_ps(l.mul[k]));
+                    palette[3 + k] = _mm512_mask_mov_ps(palette[3 + k], at, _mm512_set1_ps(l.add[k]));
+                }
+                tags = _mm512_mask_mov_epi32(tags, at, _mm512_set1_epi32(indices[j]));
+                const __mmask16 served =
+                    _mm512_mask_cmpeq_epi32_mask(__mmask16(missing), _mm512_permutexvar_epi32(slot, tags), index);
+                for (int k = 0; k < 6; ++k) light[k] = _mm512_mask_permutexvar_ps(light[k], served, slot, palette[k]);
+                missing &= ~unsigned(served);
+            } while (missing != 0);
+        }
+        // Lit as ShadeSmallStepsAvx2 lights them.
+        const __m512i views = n == 16 ? _mm512_loadu_si512(span + i) : _mm512_maskz_loadu_epi32(lanes, span + i);
+        const __m512i widened[3] = {_mm512_and_si512(_mm512_srli_epi32(views, 12), channel),
+                                    _mm512_and_si512(_mm512_srli_epi32(views, 4), channel),
+                                    _mm512_and_si512(_mm512_slli_epi32(views, 4), channel)};
+        __m512i lit[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m512 value = _mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(widened[k]), light[k]), light[3 + k]);
+            lit[k] = _mm512_cvttps_epi32(_mm512_add_ps(value, half));
+        }
+        const __m512i rg = _mm512_srli_epi16(_mm512_packus_epi32(lit[0], lit[1]), 4);
+        const __m512i bb = _mm512_srli_epi16(_mm512_packus_epi32(lit[2], lit[2]), 4);
+        const __m512i out = _mm512_shuffle_epi8(_mm512_packus_epi16(rg, bb), order);
+        if (n == 16)
+            _mm512_storeu_si512(span + i, out);
+        else
+            _mm512_mask_storeu_epi32(span + i, lanes, out);
+        shaded = n;
+        i += n;
+        if (large != 0) break;
+    }
+    if (shaded != 0) {
+        alignas(64) int indices[16];
+        _mm512_store_si512(indices, index);
+        last[0] = (indices[shaded - 1] & (2 * kReach - 1)) - kReach;
+        last[1] = (indices[shaded - 1] >> small_gradient_lights::kIndexShift) - kReach;
     }
     return i;
 }
@@ -526,6 +670,7 @@ void ShadeNearestSteps(const uint32_t* heights, int stride, int x, int row, int 
         const uint32_t* up = above + (x >> 16);
 #if ORVELLA_HAVE_AVX2_FORM
         const bool wide = Utility::simd::active_level() == Utility::simd::Level::avx2;
+        const bool wider = wide && Utility::simd::avx512_active();
         int wideFrom = 0; // a group of eight the wide form stopped at goes four at a time
 #endif
         for (; i + 4 <= count; i += 4) {
@@ -533,7 +678,8 @@ void ShadeNearestSteps(const uint32_t* heights, int stride, int x, int row, int 
             if (wide && i >= wideFrom && i + 8 <= count) {
                 int lastGradient[2];
                 const int done =
-                    ShadeSmallStepsAvx2(here, up, span, i, count, small, depthScale, shading, lastGradient);
+                    wider ? ShadeSmallStepsAvx512(here, up, span, i, count, small, depthScale, shading, lastGradient)
+                          : ShadeSmallStepsAvx2(here, up, span, i, count, small, depthScale, shading, lastGradient);
                 if (done != i) {
                     i = done;
                     lastGx = lastGradient[0];

@@ -871,6 +871,104 @@ TEST(IndexedNormals, TooManyNormalsAreRefused) {
 
 // A picture's heights add into the field: 24-bit sums clamped at the top, each height first
 // limited by a positive ceiling, the field word's top byte kept.
+// At 100 % every form shades each pixel as the scalar rule does (CEmap::shade_colour of the light
+// of its gradient's normal): gradients inside, on and beyond the small gradients' table (-65..65)
+// in runs of irregular length, large ones mixed in, so that groups of pixels mix small and large
+// ones and runs start and end anywhere in a group; spans of every length to 40 and long ones, at
+// unaligned starts, to the band's right edge; the band's first row (no row above) and first
+// column (no pixel on the left); the default lighting and two others.
+TEST_F(RasterizeTest, FullViewImpastoFormsShadeAsTheScalarRule) {
+    namespace simd = Utility::simd;
+    const int w = 233, h = 5;
+    // Steps toward the pixel on the left along the first row, and toward the pixel above down
+    // each column (which move the later rows' steps along them a little), held over runs of 1
+    // to 23 pixels; between columns 70 and 150 a pixel in 13 steps far.
+    const int across[] = {0, 0, 1, -1, 2, -3, 7, -7, 57, -61, 63, -64, 31, -32, 0, 5, 3, -20, 12, -9};
+    const int down[] = {0, 1, -1, 0, 2, -2, 0, 1, -1, 3, 0, 0, 1, -1, 63, 0, -64, 0, 2, -1};
+    const int large[] = {200, -300, 1000, -4000, 129};
+    const auto inRuns = [](const int* values, int x, int first) {
+        const int lengths[] = {1, 3, 2, 7, 16, 1, 1, 5, 23, 4, 9, 2, 12, 1, 6};
+        int run = first;
+        for (int at = lengths[run % 15]; at <= x; at += lengths[run % 15]) ++run;
+        return values[(run * 7 + first) % 20];
+    };
+    std::vector<uint32_t> band(size_t(w) * h);
+    std::vector<int> heights(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool far = x >= 70 && x < 150;
+            int& here = heights[size_t(y) * w + x];
+            if (y == 0)
+                here = x == 0 ? 100000
+                              : heights[size_t(x) - 1] - (far && x % 13 == 0 ? large[x % 5] : inRuns(across, x, 0));
+            else
+                here = heights[size_t(y - 1) * w + x] +
+                       (far && (x + 2 * y) % 17 == 0 ? large[(x * 3 + y) % 5] : inRuns(down, x, 3 * y));
+            band[size_t(y) * w + x] = (uint32_t(x * 31 + y) << 24) | uint32_t(int(Picture::kDepthBase) + here);
+        }
+    const std::vector<uint32_t> view = ViewColours(band.size());
+    Picture::CEmap bright, deep;
+    bright.exposure = 3.0f;
+    bright.shine = 4096;
+    bright.amount = 250;
+    bright.num_illuminants = 2;
+    bright.illuminants[1] = {0, 3, 1.8f, {-0.6f, 0.5f, 0.3f}, {0.2f, 1.0f, 0.5f}};
+    bright.init_lightvec();
+    ASSERT_TRUE(bright.compute_map());
+    // A negative shine takes values below 0.
+    deep.amount = 37;
+    deep.picture = 2500;
+    deep.shine = -4096;
+    ASSERT_TRUE(deep.compute_map());
+    const simd::Level was = simd::active_level();
+    const bool wasWide = simd::avx512_active();
+    const Rect bandRect{0, 0, int16_t(h), int16_t(w)};
+    for (const Picture::CEmap* lighting : std::initializer_list<const Picture::CEmap*>{nullptr, &bright, &deep}) {
+        const Picture::CEmap& rule = lighting ? *lighting : Picture::default_emap();
+        std::vector<uint32_t> want(view.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t at = size_t(y) * w + x;
+                const int gx = x > 0 ? heights[at - 1] - heights[at] : 0;
+                const int gy = y > 0 ? heights[at] - heights[at - w] : 0;
+                int16_t normal[2];
+                Picture::impasto_gradient_normal(gx, gy, rule.depth_scale(), normal);
+                const uint16_t colour[3] = {uint16_t(((view[at] >> 16) & 0xFF) * 16),
+                                            uint16_t(((view[at] >> 8) & 0xFF) * 16), uint16_t((view[at] & 0xFF) * 16)};
+                want[at] = Picture::CEmap::shade_colour(Picture::impasto_light(rule, normal), colour);
+            }
+        for (const shading_form& form : FormsHere()) {
+            simd::set_active_level(form.level);
+            simd::set_avx512_active(form.wide);
+            for (int left : {0, 1, 2, 3, 5, 17, 100}) {
+                std::vector<int> counts;
+                for (int c = 1; c <= 40; ++c) counts.push_back(c);
+                counts.push_back(w - 150 - left % 3);
+                counts.push_back(w - left);
+                for (int count : counts) {
+                    if (left + count > w) continue;
+                    const Rect window{0, 0, int16_t(h), int16_t(count)};
+                    int origin[2] = {left * 65536, 0};
+                    std::vector<uint32_t> got(size_t(count) * h);
+                    for (int y = 0; y < h; ++y)
+                        std::copy_n(view.begin() + size_t(y) * w + left, count, got.begin() + size_t(y) * count);
+                    RasterizeTile(Picture::take_display_frame(), Picture::kRasterImpasto, Map(65536, 0, 0, 65536),
+                                  window, origin, band.data(), nullptr, nullptr, nullptr, bandRect, w, bandRect,
+                                  got.data(), window, nullptr, lighting, nullptr, nullptr, nullptr, nullptr, 65536,
+                                  false);
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < count; ++x)
+                            ASSERT_EQ(got[size_t(y) * count + x], want[size_t(y) * w + left + x])
+                                << form.name << " left " << left << " count " << count << " row " << y << " column "
+                                << left + x;
+                }
+            }
+        }
+    }
+    simd::set_active_level(was);
+    simd::set_avx512_active(wasWide);
+}
+
 TEST(DepthCompositeAdd, Cases) {
     const struct {
         uint32_t field, height;
