@@ -25,6 +25,33 @@ inline uint64_t Mix(uint64_t h, uint64_t v) {
 
 constexpr size_t kWords = size_t(RIP::kTileSize) * size_t(RIP::kTileSize);
 
+// h mixed with the change stamps of the source's cells under the canvas rectangle (top, left,
+// bottom, right) in the plane's databases; h itself where the source does not meet it.
+uint64_t MixSourceCells(uint64_t h, display_pyramid::plane which, const display_pyramid::source& s, int top,
+                        int left, int bottom, int right) {
+    const picture* p = s.p;
+    // Heights read a layer's colours only where its depth method takes them.
+    const auto* asLayer = dynamic_cast<const layer*>(p);
+    const bool colours = which == display_pyramid::colour || (asLayer != nullptr && asLayer->depth_method == 3);
+    const picture_database* planes[2] = {
+        colours ? &p->pixel_db : nullptr,
+        which == display_pyramid::heights && p->has_impasto_heights() ? &p->depth_db : nullptr};
+    const int t = std::max(0, top - s.v), l = std::max(0, left - s.h);
+    const int b = std::min<int>(p->height, bottom - s.v), r = std::min<int>(p->width, right - s.h);
+    if (b <= t || r <= l) return h;
+    for (const picture_database* db : planes) {
+        if (db == nullptr || !db->valid()) continue;
+        RIP::IPictureDatabase* d = db->get();
+        h = Mix(h, reinterpret_cast<uintptr_t>(d));
+        for (int y = t / RIP::kTileSize; y <= (b - 1) / RIP::kTileSize; ++y)
+            for (int x = l / RIP::kTileSize; x <= (r - 1) / RIP::kTileSize; ++x) {
+                const RIP::ITileControl* control = tile_store::tile_control(d, x, y);
+                h = Mix(h, control ? control->ChangeStamp() ^ reinterpret_cast<uintptr_t>(control) : 0);
+            }
+    }
+    return h;
+}
+
 } // namespace
 
 thread_local const picture* display_pyramid::compose_to = nullptr;
@@ -66,28 +93,8 @@ uint64_t display_pyramid::Signature(plane which, int column, int row, size_t cou
     uint64_t h = Mix(seed, uint64_t(which));
     const int top = row * RIP::kTileSize, left = column * RIP::kTileSize;
     const int bottom = std::min(top + RIP::kTileSize, height), right = std::min(left + RIP::kTileSize, width);
-    for (size_t k = 0; k < count && k < sources.size(); ++k) {
-        const source& s = sources[k];
-        picture* p = s.p;
-        // Heights read a layer's colours only where its depth method takes them.
-        const auto* asLayer = dynamic_cast<const layer*>(p);
-        const bool colours = which == colour || (asLayer != nullptr && asLayer->depth_method == 3);
-        const picture_database* planes[2] = {colours ? &p->pixel_db : nullptr,
-                                             which == heights && p->has_impasto_heights() ? &p->depth_db : nullptr};
-        const int t = std::max(0, top - s.v), l = std::max(0, left - s.h);
-        const int b = std::min<int>(p->height, bottom - s.v), r = std::min<int>(p->width, right - s.h);
-        if (b <= t || r <= l) continue;
-        for (const picture_database* db : planes) {
-            if (db == nullptr || !db->valid()) continue;
-            RIP::IPictureDatabase* d = db->get();
-            h = Mix(h, reinterpret_cast<uintptr_t>(d));
-            for (int y = t / RIP::kTileSize; y <= (b - 1) / RIP::kTileSize; ++y)
-                for (int x = l / RIP::kTileSize; x <= (r - 1) / RIP::kTileSize; ++x) {
-                    const RIP::ITileControl* control = tile_store::tile_control(d, x, y);
-                    h = Mix(h, control ? control->ChangeStamp() ^ reinterpret_cast<uintptr_t>(control) : 0);
-                }
-        }
-    }
+    for (size_t k = 0; k < count && k < sources.size(); ++k)
+        h = MixSourceCells(h, which, sources[k], top, left, bottom, right);
     return h;
 }
 
@@ -127,29 +134,9 @@ uint64_t display_pyramid::area_signature(plane which, int top, int left, int bot
     if (memo.frame != frame || !std::equal(key, key + 4, memo.area)) {
         memo.frame = 0;
         memo.sources.clear();
-        for (const source& s : sources) {
-            picture* p = s.p;
-            uint64_t k = Mix(uint64_t(which), reinterpret_cast<uintptr_t>(p));
-            // Heights read a layer's colours only where its depth method takes them.
-            const auto* asLayer = dynamic_cast<const layer*>(p);
-            const bool colours = which == colour || (asLayer != nullptr && asLayer->depth_method == 3);
-            const picture_database* planes[2] = {colours ? &p->pixel_db : nullptr,
-                                                 which == heights && p->has_impasto_heights() ? &p->depth_db : nullptr};
-            const int t = std::max(0, tileTop - s.v), l = std::max(0, tileLeft - s.h);
-            const int b = std::min<int>(p->height, tileBottom - s.v), r = std::min<int>(p->width, tileRight - s.h);
-            if (b > t && r > l)
-                for (const picture_database* db : planes) {
-                    if (db == nullptr || !db->valid()) continue;
-                    RIP::IPictureDatabase* d = db->get();
-                    k = Mix(k, reinterpret_cast<uintptr_t>(d));
-                    for (int y = t / RIP::kTileSize; y <= (b - 1) / RIP::kTileSize; ++y)
-                        for (int x = l / RIP::kTileSize; x <= (r - 1) / RIP::kTileSize; ++x) {
-                            const RIP::ITileControl* control = tile_store::tile_control(d, x, y);
-                            k = Mix(k, control ? control->ChangeStamp() ^ reinterpret_cast<uintptr_t>(control) : 0);
-                        }
-                }
-            memo.sources.push_back(k);
-        }
+        for (const source& s : sources)
+            memo.sources.push_back(MixSourceCells(Mix(uint64_t(which), reinterpret_cast<uintptr_t>(s.p)), which, s,
+                                                  tileTop, tileLeft, tileBottom, tileRight));
         std::copy(key, key + 4, memo.area);
         memo.frame = frame;
     }
