@@ -76,6 +76,25 @@ template <class Body> void ShareOut(int count, int team, Body&& body) {
     for (int k = 0; k < count; ++k) body(k);
 }
 
+// body(first, last) over the rows [0, rows) in blocks of about kBandRows rows, shared out among
+// the worker threads where the process may run on more than one core and no parallel region is
+// running; in one block otherwise. Each block's pixels must not depend on how the rows are split.
+template <class Body> void ShareOutRows(int rows, Body&& body) {
+    const int team = display_team_size(omp_get_max_threads());
+    const int blocks = team > 1 && !omp_in_parallel() ? std::max(1, rows / kBandRows) : 1;
+    ShareOut(blocks, team, [&](int k) {
+        const int first = rows * k / blocks, last = rows * (k + 1) / blocks;
+        if (first < last) body(first, last);
+    });
+}
+
+// Whether the item is a pixel layer composited by dissolve, whose grain follows the places its
+// runs are drawn at.
+bool IsDissolveLayer(const cruiser* item) {
+    const auto* l = dynamic_cast<const layer*>(item);
+    return l != nullptr && l->composite_method == Umbral::MergeModes::alg_dissolve;
+}
+
 
 // The 16.16 picture position of a window pixel as the display's walks reach it: the view's map
 // of the window's (0, 0) stepped on by whole window pixels. The rasteriser steps from a walk's
@@ -268,8 +287,7 @@ public:
                         // recorded marks where the layer's begin.
                         // Dissolve's grain follows each run's place: its runs are not joined.
                         if (layer_run_tape* const tape = tLayerRuns; tape != nullptr && !tape->failed) {
-                            const auto* l = dynamic_cast<const layer*>(job.shown);
-                            const bool join = l != nullptr && l->composite_method != Umbral::MergeModes::alg_dissolve;
+                            const bool join = dynamic_cast<const layer*>(job.shown) != nullptr && !IsDissolveLayer(job.shown);
                             if (tape->replay && tape->rows) {
                                 if (tape->section_at < tape->sections.size() &&
                                     (join || !tape->sections[tape->section_at].join)) {
@@ -606,18 +624,15 @@ public:
     }
     void DrawLevel(const display_pyramid& levels, int row, int column, const Rect& tileRect, const Rect& vis,
                    const Rect& dst, int* origin) {
-        const int side = RIP::kTileSize;
-        {
-                const auto at = [&](int r, int c) {
-                    return const_cast<uint32_t*>(levels.pixels(display_pyramid::colour, c, r));
-                };
-                uint32_t* self = at(row, column);
-                if (self == nullptr) return;
-                RasterizeTile(frame, kRasterPicture, view.window_to_picture, dst, origin, self,
-                              hq ? at(row, column + 1) : nullptr, hq ? at(row + 1, column) : nullptr,
-                              hq ? at(row + 1, column + 1) : nullptr, tileRect, side, vis, target, targetRect,
-                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, zoom, hq);
-        }
+        const auto at = [&](int r, int c) {
+            return const_cast<uint32_t*>(levels.pixels(display_pyramid::colour, c, r));
+        };
+        uint32_t* self = at(row, column);
+        if (self == nullptr) return;
+        RasterizeTile(frame, kRasterPicture, view.window_to_picture, dst, origin, self,
+                      hq ? at(row, column + 1) : nullptr, hq ? at(row + 1, column) : nullptr,
+                      hq ? at(row + 1, column + 1) : nullptr, tileRect, RIP::kTileSize, vis, target, targetRect,
+                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, zoom, hq);
     }
 
     // Control records for area-averaging caches; none for a tile replaced
@@ -1263,10 +1278,8 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     levels->split_layer = levels->split ? sources[levels->split].p : nullptr;
     // Dissolve's grain lies at window places in a window's frame and at picture places in the
     // kept composite.
-    const bool grain = std::any_of(sources.begin() + 1, sources.end(), [](const display_pyramid::source& s) {
-        const auto* l = dynamic_cast<const layer*>(s.p);
-        return l != nullptr && l->composite_method == Umbral::MergeModes::alg_dissolve;
-    });
+    const bool grain = std::any_of(sources.begin() + 1, sources.end(),
+                                   [](const display_pyramid::source& s) { return IsDissolveLayer(s.p); });
     levels->begin_frame(cv->width, cv->height, std::move(sources), stack);
     if (kept == kept_view::reduced) {
         const bool shown = ImageReduced(cv, *levels, buffer, area, view, keep_buffer, high_quality, frame,
@@ -1578,22 +1591,13 @@ bool ShadeFromBand(canvas* c, uint32_t* buffer, const Rect& window,
     // one pass.
     int a, b, cx, dy, tx, ty, sx, sy;
     map.Fetch(&a, &b, &cx, &dy, &tx, &ty, &sx, &sy);
-    const int rows = window.bottom - window.top;
-    const int team = display_team_size(omp_get_max_threads());
-    const int blocks = team > 1 ? std::max(1, rows / kBandRows) : 1;
-    const auto shade = [&](int k) {
-        const int first = rows * k / blocks, last = rows * (k + 1) / blocks;
-        if (first >= last) return;
+    ShareOutRows(window.bottom - window.top, [&](int first, int last) {
         const Rect part{int16_t(window.top + first), window.left, int16_t(window.top + last), window.right};
         const int origin[2] = {start[0] + first * cx, start[1] + first * dy};
         RasterizeTile(frame, kRasterImpasto, map, part, origin, band, nullptr, nullptr, nullptr, bandRect,
                       bandWidth, visible, buffer, window, nullptr, lighting, nullptr, nullptr, nullptr, nullptr,
                       zoom, high_quality);
-    };
-    if (blocks > 1 && !omp_in_parallel())
-        ShareOut(blocks, team, shade);
-    else
-        for (int k = 0; k < blocks; ++k) shade(k);
+    });
     return true;
 }
 
@@ -1683,16 +1687,9 @@ int ImpastoReduced(canvas* c, display_pyramid& levels, uint32_t* buffer, const R
     }
     // In bands of rows among the workers where the process has more than one core; each pixel
     // shades on its own, so the pixels do not depend on the team.
-    const int team = display_team_size(omp_get_max_threads());
-    const int blocks = team > 1 && !omp_in_parallel() ? std::max(1, height / kBandRows) : 1;
-    const auto shadeRows = [&](int k) {
-        const size_t first = size_t(height * k / blocks), last = size_t(height * (k + 1) / blocks);
-        part->shading.shade(buffer, first * size_t(width), (last - first) * size_t(width));
-    };
-    if (blocks > 1)
-        ShareOut(blocks, team, shadeRows);
-    else
-        shadeRows(0);
+    ShareOutRows(height, [&](int first, int last) {
+        part->shading.shade(buffer, size_t(first) * size_t(width), size_t(last - first) * size_t(width));
+    });
     return 1;
 }
 
