@@ -197,6 +197,58 @@ TEST_F(ProgramTextLines, LinesReadPrintAndHoldTheirValuesToTheirRanges) {
     }
 }
 
+// A text's blur keeps to the text bar's 100 pixels (a larger one takes
+// seconds to draw): a parameter line giving the body or the shadow a blur
+// beyond it, or below 0, is refused with the field named and changes nothing;
+// one at the end plays.
+TEST_F(ProgramTextLines, ABlurBeyondTheTextBarsRangeIsRefusedWithItsFieldNamed) {
+    ASSERT_TRUE(Tools::set_tool(Tools::kTextToolNumber));
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        Click(40, 80);
+        recorded = recording.text();
+    }
+    ASSERT_EQ(TextLayers(doc).size(), 1u);
+    const Text::CText& text = *TextLayers(doc)[0]->text;
+    const std::string line = From(recorded, "text_parameter_change");
+    const std::string blurAt = "  blur  0.00 blur_method", shadowAt = " shadow_blur  0.00 shadow_blur_method";
+    ASSERT_NE(line.find(blurAt), std::string::npos) << line;
+    ASSERT_NE(line.find(shadowAt), std::string::npos) << line;
+    const struct {
+        const char* field;
+        const char* value;
+        float played; // < 0: refused
+    } cases[] = {
+        {"blur", "900.00", -1.0f},     {"blur", "100.01", -1.0f},        {"blur", "-1.00", -1.0f},
+        {"shadow_blur", "900.00", -1.0f}, {"blur", "100.00", 100.0f}, {"shadow_blur", "100.00", 100.0f},
+    };
+    for (const auto& c : cases) {
+        const bool shadow = std::string(c.field) == "shadow_blur";
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        std::string changed = line;
+        const std::string& at = shadow ? shadowAt : blurAt;
+        changed.replace(changed.find(at), at.size(),
+                        shadow ? " shadow_blur " + std::string(c.value) + " shadow_blur_method"
+                               : "  blur " + std::string(c.value) + " blur_method");
+        const float before = shadow ? text.shadowBlurAmount : text.blurAmount;
+        alerts.texts.clear();
+        const std::string answer = Play(changed);
+        const float after = shadow ? text.shadowBlurAmount : text.blurAmount;
+        if (c.played < 0.0f) {
+            EXPECT_NE(answer, "");
+            ASSERT_EQ(alerts.texts.size(), 1u);
+            EXPECT_NE(alerts.texts[0].find("outside the range"), std::string::npos) << alerts.texts[0];
+            EXPECT_NE(alerts.texts[0].find(c.field), std::string::npos) << alerts.texts[0];
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_EQ(answer, "");
+            EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+            EXPECT_EQ(after, c.played);
+        }
+    }
+}
+
 TEST_F(ProgramTextLines, TypedShapesLinesAddAndTakeAwayTheTopLayerAsUndoSteps) {
     Rect r{10, 20, 60, 90};
     Picture::shape* made = Shapes::create_shape(doc, &r, Shapes::kShapeRectangle);
