@@ -16,13 +16,16 @@
 #include "text/text_controls.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
+#include "text/text_tokens.h"
 #include "tools/shape_tool.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -199,8 +202,8 @@ TEST_F(ProgramTextLines, LinesReadPrintAndHoldTheirValuesToTheirRanges) {
 
 // A text's blur keeps to the text bar's 100 pixels (a larger one takes
 // seconds to draw): a parameter line giving the body or the shadow a blur
-// beyond it, or below 0, is refused with the field named and changes nothing;
-// one at the end plays.
+// beyond it, or below 0, and a stored token holding one, are refused with
+// the field named and change nothing; one at the end plays.
 TEST_F(ProgramTextLines, ABlurBeyondTheTextBarsRangeIsRefusedWithItsFieldNamed) {
     ASSERT_TRUE(Tools::set_tool(Tools::kTextToolNumber));
     std::string recorded;
@@ -247,6 +250,28 @@ TEST_F(ProgramTextLines, ABlurBeyondTheTextBarsRangeIsRefusedWithItsFieldNamed) 
             EXPECT_EQ(after, c.played);
         }
     }
+
+    // A stored token holding a blur of 900 (a line of 64 made 900 in its
+    // bytes) is refused as it is played, the field named, and changes nothing.
+    std::string sixtyFour = line;
+    sixtyFour.replace(sixtyFour.find(blurAt), blurAt.size(), "  blur 64.00 blur_method");
+    bool read = false;
+    std::vector<unsigned char> bytes = orvella_test::session_from_text(sixtyFour, &read);
+    ASSERT_TRUE(read);
+    const unsigned char sixtyFourBits[4] = {0x42, 0x80, 0x00, 0x00}, nineHundredBits[4] = {0x44, 0x61, 0x00, 0x00};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(sixtyFourBits), std::end(sixtyFourBits));
+    ASSERT_NE(at, bytes.end());
+    std::copy(std::begin(nineHundredBits), std::end(nineHundredBits), at);
+    const float before = text.blurAmount;
+    alerts.texts.clear();
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    ASSERT_EQ(session_get_header(channel, &header), 0);
+    EXPECT_FALSE(Text::proc_text_parameter_change(kRequestReplay, channel, &header, nullptr, false));
+    session_dispose(channel);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("text_parameter_change blur"), std::string::npos) << alerts.texts[0];
+    EXPECT_EQ(text.blurAmount, before);
 }
 
 TEST_F(ProgramTextLines, TypedShapesLinesAddAndTakeAwayTheTopLayerAsUndoSteps) {
