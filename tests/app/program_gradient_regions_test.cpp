@@ -247,6 +247,7 @@ TEST_F(GradientRegions, ALevelRampOverASlantedRegionLaysEachRowFromItsOwnStart) 
         bool selection;
         const char* lines;
     } cases[] = {
+        // First, while no selection has been made.
         {"bucket over a patch of colour", false, bucket},
         {"fill through a selection", true, "fill with 1\n"},
         {"bucket in a selection", true, bucket},
@@ -272,7 +273,6 @@ TEST_F(GradientRegions, ALevelRampOverASlantedRegionLaysEachRowFromItsOwnStart) 
         EXPECT_EQ(LinearMisses(doc, in, doc->width, doc->height, 0.0, &lowest, &highest), 0);
         EXPECT_LT(lowest, 1.0);
         EXPECT_GT(highest, 4000.0);
-        // The patch of colour comes first, before any selection is made.
         // Outside the region nothing changed.
         EXPECT_EQ(Pixel(doc, 9, 10) & 0x00FFFFFFu, kWhite);
         EXPECT_EQ(Pixel(doc, 40, 10) & 0x00FFFFFFu, kWhite);
