@@ -781,10 +781,12 @@ bool ReadHeld(const FieldProps& f, FieldValue v, session_channel* channel, bool 
 namespace {
 
 // A line's field as an alert names it: its line's keyword and its own ("blobs
-// numberOfBlobs").
+// numberOfBlobs"), or for a nameless field that opens a continuation line,
+// that line's keyword.
 std::string FieldNamed(const char* keyword, const FieldProps& f) {
     std::string named = keyword != nullptr ? keyword : "";
-    if (f.name != nullptr && *f.name) named += (named.empty() ? "" : " ") + std::string(f.name);
+    const char* own = f.name != nullptr && *f.name ? f.name : f.continued;
+    if (own != nullptr && *own) named += (named.empty() ? "" : " ") + std::string(own);
     return named;
 }
 

@@ -1,10 +1,11 @@
 // The finite range each float parameter of a text keeps to. The text layer
 // record's reader refuses a value outside its range, and the text's setters
 // and handle drags keep within it, so that every text the program makes is
-// stored and read again. The ranges are those of the values' integer forms:
-// the property bar's controls and the blur and compositing kernels take them
-// as 16.16 numbers, the layout takes the tracking as 16.16 placement units
-// (36 to the em), and document coordinates are 16-bit.
+// stored and read again. The ranges are those of the values' integer forms
+// (the blur's is its control's): the property bar's controls and the blur
+// and compositing kernels take them as 16.16 numbers, the layout takes the
+// tracking as 16.16 placement units (36 to the em), and document
+// coordinates are 16-bit.
 #pragma once
 
 #include <cmath>
@@ -31,8 +32,11 @@ inline constexpr TextRange kPointSize{1.0f / 65536.0f, 32767.0f};
 // Em fractions: an advance of 36 x 910 placement units stays within 16.16.
 inline constexpr TextRange kTracking{-910.0f, 910.0f};
 inline constexpr TextRange kOpacity{0.0f, 1.0f};
-// Pixels: no blur reaches past the widest document (16382 pixels).
-inline constexpr TextRange kBlur{0.0f, 16384.0f};
+// Pixels, as far as the property bar's blur control goes. A blurred text is
+// drawn through a mask that reaches past the glyphs by the blur's margins in
+// every band and tile it is drawn in, so its cost grows with the square of
+// the blur: none larger is kept.
+inline constexpr TextRange kBlur{0.0f, 100.0f};
 // A 16-bit document coordinate or shadow offset: the text's origin and its
 // whole-pixel shadow offset are stored in 16 bits, so every value those can
 // hold is written and read again.

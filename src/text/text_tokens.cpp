@@ -29,6 +29,7 @@
 #include "text/text_curve_tokens.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
+#include "text/text_ranges.h"
 
 namespace Zantiq::Orvella::Text {
 
@@ -82,6 +83,12 @@ Field Grouped(const char* group, Field f) {
     f.group = group;
     return f;
 }
+// A blur the text does not take is refused with the line and field named, as
+// a line is read and as a stored token is played, instead of being held.
+Field Blur(Field f) {
+    f.within = f.played_within = Script::FieldRange{TextRanges::kBlur.low, TextRanges::kBlur.high};
+    return f;
+}
 
 size_t FontLength(const char* font, size_t size) {
     const void* zero = std::memchr(font, 0, size);
@@ -125,12 +132,12 @@ Script::TokenDescriptor<TextParameterLine> ParameterLineDescriptor() {
          Opens("curve_mode", Value("curve_mode", &P::curve_mode, 299)), Value("centering", &P::centering, 134),
          Grouped("color", Value("red green blue", &P::color, 65)),
          Value("opacity", &P::opacity, 62, kUnitRange), Value("composite_method", &P::composite_method, 227),
-         Opens("blur", Value("blur", &P::blur, 416)), Value("blur_method", &P::blur_method, 299),
+         Opens("blur", Blur(Value("blur", &P::blur, 416))), Value("blur_method", &P::blur_method, 299),
          Value("motion_dir", &P::motion_dir, 320),
          Grouped("shadow_color", Value("red green blue", &P::shadow_color, 65)),
          Value("shadow_opacity", &P::shadow_opacity, 62, kUnitRange),
          Opens("shadow_composite_method", Value("shadow_composite_method", &P::shadow_composite_method, 227)),
-         Value("shadow_blur", &P::shadow_blur, 416), Value("shadow_blur_method", &P::shadow_blur_method, 299),
+         Blur(Value("shadow_blur", &P::shadow_blur, 416)), Value("shadow_blur_method", &P::shadow_blur_method, 299),
          Value("shadow_motion_dir", &P::shadow_motion_dir, 320),
          Opens("shadow_offset", Value("x", &P::shadow_x, 259)), Value("y", &P::shadow_y, 260)}};
     d.length_check = Script::LengthCheck::kAllExact;

@@ -231,6 +231,55 @@ TEST_F(GradientRegions, AFillThroughAPixelSelectionSpreadsOverTheSelectedPixels)
     }
 }
 
+TEST_F(GradientRegions, ALevelRampOverASlantedRegionLaysEachRowFromItsOwnStart) {
+    // Equal runs, each band of rows starting further right: at angle 0 the
+    // ramp is alike down the region, and each row's colours follow its own
+    // columns, not those of the row laid before it. The region is a patch
+    // of colour the bucket fills, or a selection filled or bucket-filled.
+    const auto slanted = [](int x, int y) {
+        const int band = (y - 10) / 5;
+        return y >= 10 && band < 8 && x >= 10 + 7 * band && x < 40 + 7 * band;
+    };
+    const char* bucket = "new_tool 30\npaint_bucket_options_5 layer 0 with 1 tolerance 0 feather 0 antialias 0\n"
+                         "paint_bucket_click_3 x 20 y 12\n";
+    const struct {
+        const char* name;
+        bool selection;
+        const char* lines;
+    } cases[] = {
+        // First, while no selection has been made.
+        {"bucket over a patch of colour", false, bucket},
+        {"fill through a selection", true, "fill with 1\n"},
+        {"bucket in a selection", true, bucket},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Inside in = slanted;
+        if (k.selection) {
+            Paint(doc, [](int, int) { return kWhite; });
+            for (short band = 0; band < 8; ++band) {
+                const Rect r{short(10 + 5 * band), short(10 + 7 * band), short(15 + 5 * band), short(40 + 7 * band)};
+                ASSERT_TRUE(Selection::make_rect_selection(doc, r, band == 0 ? Selection::kNew : Selection::kAdd, false));
+            }
+            in = [&](int x, int y) { return (Pixel(doc, x, y) >> 24) != 255; };
+            for (int y = 0; y < doc->height; ++y)
+                for (int x = 0; x < doc->width; ++x) ASSERT_EQ(in(x, y), slanted(x, y)) << x << "," << y;
+        } else {
+            Paint(doc, [&](int x, int y) { return slanted(x, y) ? kRed : kWhite; });
+        }
+        Linear(0.0f);
+        ASSERT_EQ(Play("fill.txt", k.lines), "");
+        double lowest = 0, highest = 0;
+        EXPECT_EQ(LinearMisses(doc, in, doc->width, doc->height, 0.0, &lowest, &highest), 0);
+        EXPECT_LT(lowest, 1.0);
+        EXPECT_GT(highest, 4000.0);
+        // Outside the region nothing changed.
+        EXPECT_EQ(Pixel(doc, 9, 10) & 0x00FFFFFFu, kWhite);
+        EXPECT_EQ(Pixel(doc, 40, 10) & 0x00FFFFFFu, kWhite);
+        ASSERT_EQ(Menu("MenuEdit|Undo"), "");
+    }
+}
+
 TEST_F(GradientRegions, AFillOfAnOffsetLayerRunsTheRampOverTheLayerItself) {
     // No selection: the Fill command fills the part of the layer on the
     // canvas; at angle 0 its first column takes entry 0 and its last the

@@ -239,7 +239,7 @@ TEST_F(ProgramTextControls, BarValuesStayWithinTheTextsRangesAndShowAsFixed) {
     Report("Set Text Opacity", 3 << 16);
     EXPECT_EQ(t.opacity, 1.0f);
     Report("Set Text Blur", 30000 << 16);
-    EXPECT_EQ(t.blurAmount, 16384.0f);
+    EXPECT_EQ(t.blurAmount, 100.0f);
     Handle record = t.PackData_v11();
     ASSERT_NE(record, nullptr);
     const int at[2] = {0, 0};

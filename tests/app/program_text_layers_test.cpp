@@ -379,8 +379,8 @@ TEST_F(ProgramTextLayers, UndoPutsBackATextsParametersAndRedoChangesThemAgain) {
 }
 
 // A document whose first text record is damaged (a length beyond what the
-// record holds, a point size or tracking that is no number or beyond its
-// range) opens with every other layer; the damaged layer is left out and the
+// record holds, a point size, tracking or blur that is no number or beyond
+// its range) opens with every other layer; the damaged layer is left out and the
 // user is told which and why, and the file is not written.
 TEST_F(ProgramTextLayers, ADamagedTextRecordLeavesOutItsLayerWithTheReasonAndOpensTheRest) {
     AddSeveral();
@@ -400,6 +400,9 @@ TEST_F(ProgramTextLayers, ADamagedTextRecordLeavesOutItsLayerWithTheReasonAndOpe
         {4, 0x7FFF0000u, "gives a text of 32767 bytes"},
         {8, 0x7FC00000u, "point size is not a number"},
         {24, 0x7149F2CAu, "tracking is 1e+30"},
+        // Blurs past the text bar's 100 pixels, which would take seconds to draw.
+        {36, 0x44610000u, "blur is 900, beyond 0 to 100"},
+        {52, 0x44610000u, "shadow blur is 900, beyond 0 to 100"},
     };
     for (const Damage& d : damages) {
         std::string bytes = saved;

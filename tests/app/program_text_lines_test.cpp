@@ -16,13 +16,16 @@
 #include "text/text_controls.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
+#include "text/text_tokens.h"
 #include "tools/shape_tool.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -195,6 +198,80 @@ TEST_F(ProgramTextLines, LinesReadPrintAndHoldTheirValuesToTheirRanges) {
         EXPECT_EQ(FirstTokenLength(bytes), c.length) << c.line;
         EXPECT_EQ(orvella_test::session_to_text(bytes), c.printed) << c.line;
     }
+}
+
+// A text's blur keeps to the text bar's 100 pixels (a larger one takes
+// seconds to draw): a parameter line giving the body or the shadow a blur
+// beyond it, or below 0, and a stored token holding one, are refused with
+// the field named and change nothing; one at the end plays.
+TEST_F(ProgramTextLines, ABlurBeyondTheTextBarsRangeIsRefusedWithItsFieldNamed) {
+    ASSERT_TRUE(Tools::set_tool(Tools::kTextToolNumber));
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel recording;
+        Click(40, 80);
+        recorded = recording.text();
+    }
+    ASSERT_EQ(TextLayers(doc).size(), 1u);
+    const Text::CText& text = *TextLayers(doc)[0]->text;
+    const std::string line = From(recorded, "text_parameter_change");
+    const std::string blurAt = "  blur  0.00 blur_method", shadowAt = " shadow_blur  0.00 shadow_blur_method";
+    ASSERT_NE(line.find(blurAt), std::string::npos) << line;
+    ASSERT_NE(line.find(shadowAt), std::string::npos) << line;
+    const struct {
+        const char* field;
+        const char* value;
+        float played; // < 0: refused
+    } cases[] = {
+        {"blur", "900.00", -1.0f},     {"blur", "100.01", -1.0f},        {"blur", "-1.00", -1.0f},
+        {"shadow_blur", "900.00", -1.0f}, {"blur", "100.00", 100.0f}, {"shadow_blur", "100.00", 100.0f},
+    };
+    for (const auto& c : cases) {
+        const bool shadow = std::string(c.field) == "shadow_blur";
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        std::string changed = line;
+        const std::string& at = shadow ? shadowAt : blurAt;
+        changed.replace(changed.find(at), at.size(),
+                        shadow ? " shadow_blur " + std::string(c.value) + " shadow_blur_method"
+                               : "  blur " + std::string(c.value) + " blur_method");
+        const float before = shadow ? text.shadowBlurAmount : text.blurAmount;
+        alerts.texts.clear();
+        const std::string answer = Play(changed);
+        const float after = shadow ? text.shadowBlurAmount : text.blurAmount;
+        if (c.played < 0.0f) {
+            EXPECT_NE(answer, "");
+            ASSERT_EQ(alerts.texts.size(), 1u);
+            EXPECT_NE(alerts.texts[0].find("outside the range"), std::string::npos) << alerts.texts[0];
+            EXPECT_NE(alerts.texts[0].find(c.field), std::string::npos) << alerts.texts[0];
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_EQ(answer, "");
+            EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+            EXPECT_EQ(after, c.played);
+        }
+    }
+
+    // A stored token holding a blur of 900 (a line of 64 made 900 in its
+    // bytes) is refused as it is played, the field named, and changes nothing.
+    std::string sixtyFour = line;
+    sixtyFour.replace(sixtyFour.find(blurAt), blurAt.size(), "  blur 64.00 blur_method");
+    bool read = false;
+    std::vector<unsigned char> bytes = orvella_test::session_from_text(sixtyFour, &read);
+    ASSERT_TRUE(read);
+    const unsigned char sixtyFourBits[4] = {0x42, 0x80, 0x00, 0x00}, nineHundredBits[4] = {0x44, 0x61, 0x00, 0x00};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(sixtyFourBits), std::end(sixtyFourBits));
+    ASSERT_NE(at, bytes.end());
+    std::copy(std::begin(nineHundredBits), std::end(nineHundredBits), at);
+    const float before = text.blurAmount;
+    alerts.texts.clear();
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    ASSERT_EQ(session_get_header(channel, &header), 0);
+    EXPECT_FALSE(Text::proc_text_parameter_change(kRequestReplay, channel, &header, nullptr, false));
+    session_dispose(channel);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("text_parameter_change blur"), std::string::npos) << alerts.texts[0];
+    EXPECT_EQ(text.blurAmount, before);
 }
 
 TEST_F(ProgramTextLines, TypedShapesLinesAddAndTakeAwayTheTopLayerAsUndoSteps) {

@@ -644,7 +644,8 @@ TEST_F(Ramp, TheSameSettingsGiveTheSamePixels) {
 // The rows of a fill, laid once and copied where the ramp does not change
 // down the region, are the rows ramp_scan lays one by one: every type, at
 // angles whose rows are alike and angles whose rows differ, over regions of
-// several sizes, with spans that move and change length between rows.
+// several sizes, with spans that move and change length between rows, and
+// spans of one length that start at different columns.
 TEST_F(Ramp, TheRowsOfAFillAreTheRowsTheScanLaysOneByOne) {
     Sampled({kRed, kGreen, kBlue, 0x808080, 0x123456});
     const Rect regions[] = {{0, 0, 1, 1}, {5, 7, 45, 260}, {-3, -20, 300, 17}, {100, 40, 101, 3000}};
@@ -663,10 +664,11 @@ TEST_F(Ramp, TheRowsOfAFillAreTheRowsTheScanLaysOneByOne) {
                 RampRows rows;
                 const int width = r.right - r.left;
                 for (int y = r.top; y < r.bottom; y += std::max(1, (r.bottom - r.top) / 37)) {
-                    // Mostly the whole width; now and then a shorter span or one moved along.
+                    // Mostly the whole width; now and then a half-width span moved
+                    // along, then the same length from the left edge.
                     const int step = (y - r.top) % 5;
                     const int h = r.left + (step == 3 ? width / 3 : 0);
-                    const int count = step == 4 ? std::max(1, width / 2) : width - (h - r.left);
+                    const int count = step >= 3 ? std::max(1, width / 2) : width;
                     std::vector<uint32_t> got(size_t(count), 0xDEADBEEF);
                     rows.scan(got.data(), short(h), short(y), short(count));
                     ASSERT_EQ(got, Row(h, y, count)) << type << " angle " << angle << " row " << y;

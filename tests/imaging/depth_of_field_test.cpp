@@ -7,8 +7,10 @@
 #include "utility/simd_level.h"
 
 #include <cstdint>
+#include <map>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace imaging_test {
@@ -129,8 +131,8 @@ TEST(DepthOfField, EachPixelTakesTheApertureItsValuePicks) {
 // pixels at once and
 // through the transform (one wide radius over a whole rectangle, in one tile
 // or in tiles of two sizes, or over part of a tile), at plain
-// and wrapping edges, on pictures narrower than the lens and on a
-// rectangle inside the picture.
+// and wrapping edges, on pictures narrower than the lens, on a
+// rectangle inside the picture and on pictures taller than one band.
 TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
     namespace simd = Zantiq::Orvella::Utility::simd;
     struct Case {
@@ -163,9 +165,18 @@ TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
         {"wide steered channel, partly transformed", 300, 270, {0, 0, 270, 300}, 13 << 16, 15 << 16, 75000, Im::ApertureMode::channel, true, false},
         {"wider than the picture, wrapping", 21, 13, {0, 0, 13, 21}, 40 << 16, 40 << 16, 0, Im::ApertureMode::colour, true, false},
         {"wider than the picture", 21, 13, {0, 0, 13, 21}, 40 << 16, 40 << 16, 0, Im::ApertureMode::colour, false, false},
+        // Taller than one band: each band reads its own rows (and the rows round them), summed one
+        // by one, in runs and sixteen at once, or transformed.
+        {"steered colour in runs over eight bands", 70, 800, {0, 0, 800, 70}, 2 << 16, 7 << 16, 21, Im::ApertureMode::colour, false, false},
+        {"steered channel over bands, wrapping", 50, 700, {0, 0, 700, 50}, 3 << 16, 6 << 16, 1, Im::ApertureMode::channel, true, false},
+        {"steered alpha over bands inside", 40, 760, {9, 3, 751, 37}, 1 << 16, 5 << 16, 1, Im::ApertureMode::alpha, false, false},
+        {"wide colour over two bands", 40, 700, {0, 0, 700, 40}, 20 << 16, 20 << 16, 0, Im::ApertureMode::colour, false, false},
+        // The first band (360 rows) of one steering value, the second of another.
+        {"wide steered colour, one value a band", 40, 700, {0, 0, 700, 40}, 18 << 16, 22 << 16, 360 * 40, Im::ApertureMode::colour, false, false},
     };
     const simd::Level levels[] = {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2};
     const simd::Level before = simd::active_level();
+    std::string notRun;
     for (const Case& c : cases) {
         std::mt19937 random(99u);
         std::vector<uint32_t> pixels(size_t(c.w) * size_t(c.h));
@@ -179,13 +190,16 @@ TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
                 values[i] = i % size_t(c.steered) == 0 ? (v = uint8_t(random())) : v;
         }
         const Im::WarpSource source{pixels.data(), c.w, c.h};
-        // Each pixel's own footprint and sum.
+        // Each pixel's own footprint and sum (the apertures made once a radius).
+        std::map<int32_t, Im::LensAperture> apertures;
         std::vector<uint32_t> expected(values.size());
         for (int y = 0; y < rh; ++y)
             for (int x = 0; x < rw; ++x) {
                 const size_t at = size_t(y) * size_t(rw) + size_t(x);
-                Im::LensAperture a(Im::lens_aperture_radius(c.least, c.most, 255 - values[at]));
-                ASSERT_TRUE(a.compute());
+                const int32_t radius = Im::lens_aperture_radius(c.least, c.most, 255 - values[at]);
+                auto [it, made] = apertures.try_emplace(radius, radius);
+                const Im::LensAperture& a = it->second;
+                if (made) ASSERT_TRUE(it->second.compute());
                 std::vector<uint32_t> footprint(a.weights().size());
                 const int py = c.rect.top + y, px = c.rect.left + x;
                 a.load(source, c.wraps, py, px, footprint.data());
@@ -196,7 +210,10 @@ TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
                 expected[at] = v;
             }
         for (const simd::Level level : levels) {
-            if (simd::set_active_level(level) != level) continue;
+            if (simd::set_active_level(level) != level) {
+                if (c.what == cases[0].what) notRun += std::string(" ") + simd::level_name(level);
+                continue;
+            }
             std::vector<uint32_t> out(values.size(), 0xDEADBEEFu);
             ASSERT_TRUE(Im::depth_of_field_rect(source, c.wraps, c.rect, c.least, c.most, values.data(), c.mode,
                                                 c.opacityMask, out.data(), nullptr));
@@ -207,6 +224,8 @@ TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
         }
     }
     simd::set_active_level(before);
+    // The forms run are checked above; one this processor lacks is said to be left out.
+    if (!notRun.empty()) GTEST_SKIP() << "forms this processor lacks were not run:" << notRun;
 }
 
 } // namespace

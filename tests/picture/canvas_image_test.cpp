@@ -1202,6 +1202,13 @@ TEST_F(DisplayLevelsTest, EveryChangeShowsInTheNextFrame) {
     sAreaAveraging.setValue(true, nullptr);
     Picture::layer* first = static_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.next));
     Picture::layer* second = static_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.next->next));
+    Picture::layer* third = static_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.next->next->next));
+    Picture::layer* edges[2] = {nullptr, nullptr};
+    const auto firstRowOfTileRow1 = [](Picture::layer* l) {
+        ASSERT_NE(l, nullptr);
+        std::vector<uint32_t> row(64, 0x00204080u);
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), RIP::kTileSize, 10, 64, row.data()));
+    };
     const auto patch = [](Picture::picture* p, Picture::picture_database& db, int top, int left, uint32_t value) {
         std::vector<uint32_t> row(64, value);
         for (int y = top; y < top + 40; ++y) ASSERT_TRUE(tile_store::put_row(db.get(), y, left, 64, row.data()));
@@ -1243,8 +1250,30 @@ TEST_F(DisplayLevelsTest, EveryChangeShowsInTheNextFrame) {
              Utility::remqueue(&second->link);
              dispose_cruiser(second);
          }},
+        {"paint on the topmost layer",
+         [&] {
+             auto* topmost = static_cast<Picture::layer*>(Picture::cruiser::FromLink(doc->children.prev));
+             patch(topmost, topmost->pixel_db, 20, 100, 0x0030C050u);
+         }},
+        // The third layer's heights, raised from flat, are laid by its colours' cover.
+        {"depth method 3 over raised heights",
+         [&] {
+             third->depth_method = 3;
+             patch(third, third->depth_db, 40, 50, Picture::kDepthFlat + 300);
+         }},
+        {"colour on a layer of depth method 3", [&] { patch(third, third->pixel_db, 50, 60, 0x60A02080u); }},
+        // Their tile row 1 begins on a canvas tile's last row: row 239 inside, the canvas's own last
+        // row (529) at the bottom.
+        {"layers off the tile grid by one row",
+         [&] {
+             edges[0] = AddLayer(-1, 30, 300, 200, 0xFFFF, 8, 21);
+             edges[1] = AddLayer(289, 300, 241, 200, 0xFFFF, 8, 22);
+         }},
+        {"paint on the first row of tile row 1, inside", [&] { firstRowOfTileRow1(edges[0]); }},
+        {"paint on the first row of tile row 1, at the bottom", [&] { firstRowOfTileRow1(edges[1]); }},
     };
-    const view_setup views[] = {{65536, 0.0, -20, -10}, {16384, 0.0, 5, 3}, {21627, 0.0, 0, 0}};
+    const view_setup views[] = {
+        {65536, 0.0, -20, -10}, {65536, 0.0, -200, -150}, {16384, 0.0, 5, 3}, {21627, 0.0, 0, 0}};
     const Rect window{0, 0, 400, 420};
     const auto warm = [&] {
         for (const view_setup& s : views) (void)Frame(true, s, window, false, true);
@@ -1262,6 +1291,48 @@ TEST_F(DisplayLevelsTest, EveryChangeShowsInTheNextFrame) {
             if (views[k].zoom == 65536) EXPECT_EQ(kept[k], Frame(false, views[k], window, false, true));
         }
         warm();
+    }
+}
+
+// Zoomed out, a kept frame covers the canvas tiles up to the canvas's edge: paint on a layer's
+// tile row (or column) 1 that begins on the canvas's last row (or column) shows in the next
+// frame. The layer lies on the grid of the reductions, so that its one row there is shown.
+TEST_F(DisplayLevelsTest, ZoomedOutPaintWhereALayersTileBeginsOnTheCanvasEdgeShowsAtOnce) {
+    sAreaAveraging.setValue(true, nullptr);
+    const struct {
+        const char* name;
+        int height, width; // of the canvas
+        int top, left;     // of the layer, 300 x 300
+        int row, column, rows, columns; // the paint, in the layer
+    } cases[] = {
+        {"the last row", 481, 400, 240, 20, 240, 30, 1, 200},
+        {"the last column", 400, 481, 20, 240, 30, 240, 200, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (doc) {
+            DisposeMembers(&doc->children);
+            Picture::dispose_picture(doc);
+            doc = nullptr;
+        }
+        ASSERT_NO_FATAL_FAILURE(MakeDocument(c.height, c.width));
+        Picture::layer* l = AddLayer(c.top, c.left, 300, 300, 0xFFFF, 8, 3);
+        ASSERT_NE(l, nullptr);
+        std::vector<uint32_t> paint(size_t(c.columns), 0x0000FF00u);
+        for (const view_setup& s : {view_setup{16384, 0.0, 0, 0}, view_setup{32768, 0.0, 0, 0}}) {
+            SCOPED_TRACE(s.zoom);
+            const Rect window{0, 0, 300, 300};
+            // The first frame notes the layers' attributes; the frames after it are kept.
+            const auto before = Frame(true, s, window, false, false);
+            for (int k = 0; k < 2; ++k) EXPECT_EQ(Frame(true, s, window, false, false), before) << "kept";
+            for (int y = c.row; y < c.row + c.rows; ++y)
+                ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, c.column, c.columns, paint.data()));
+            const auto after = Frame(true, s, window, false, false);
+            EXPECT_NE(after, before);
+            EXPECT_EQ(after, FreshFrame(s, window, false, false));
+            paint[0] ^= 0x00FF00FFu; // the next zoom paints another colour
+            std::fill(paint.begin(), paint.end(), paint[0]);
+        }
     }
 }
 

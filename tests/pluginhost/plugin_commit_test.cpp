@@ -94,7 +94,7 @@ protected:
         model->set_floating_picture(c, p, false, false);
         return p;
     }
-    static std::vector<Picture::cruiser*> Order(Picture::canvas* c) {
+    static std::vector<Picture::cruiser*> Order(Picture::cruiser_group* c) {
         std::vector<Picture::cruiser*> out;
         for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
             out.push_back(Picture::cruiser::FromLink(q));
@@ -224,6 +224,63 @@ TEST_F(PluginCommitTest, TheSelectionCommitsAndTheLineIsRecordedEvenWhenNothingC
     EXPECT_FALSE(commit_to_floater(nullptr, false)) << "only ordinary image layers are selected";
     EXPECT_EQ(recorded.text(), "commit_to_floater\n");
     EXPECT_EQ(Order(c), after);
+}
+
+// A played "commit_to_floater" commits the selected layers wherever they lie
+// in open groups, nested or not, each in its place; an unselected member, a
+// member of a closed group and the groups themselves stay.
+TEST_F(PluginCommitTest, APlayedCommitCommitsTheSelectedLayersInsideOpenGroups) {
+    Picture::canvas* c = Document(20, 20);
+    const auto into = [&](Picture::cruiser_group* group, unsigned fill, bool selected) {
+        Picture::cruiser_plugin* p = Plugin(c, fill);
+        Utility::remqueue(&p->link);
+        append_cruiser(&group->children, p);
+        p->selected = selected;
+        return p;
+    };
+    Picture::cruiser_group* outer = Group(c, true);
+    Picture::cruiser_plugin* inOuter = into(outer, 0xFF110000u, true);
+    Picture::cruiser_group* nested = Group(outer, true);
+    Picture::cruiser_plugin* inNested = into(nested, 0xFF220000u, true);
+    Picture::cruiser_plugin* unselected = into(nested, 0xFF330000u, false);
+    Picture::cruiser_group* closed = Group(c, false);
+    Picture::cruiser_plugin* inClosed = into(closed, 0xFF440000u, true);
+    Picture::cruiser_plugin* top = Plugin(c, 0xFF550000u);
+
+    bool read = false;
+    std::vector<unsigned char> line = orvella_test::session_from_text("commit_to_floater\n", &read);
+    ASSERT_TRUE(read);
+    session_channel* channel = session_init(1, line.data(), line.size());
+    token_header header{};
+    ASSERT_EQ(session_get_header(channel, &header), 0);
+    EXPECT_TRUE(proc_commit_to_floater(kRequestReplay, channel, &header, nullptr, false));
+    session_dispose(channel);
+
+    // Each committed layer is an image layer of its pixels where the plug-in layer was.
+    const auto committed = [&](Picture::cruiser* item, unsigned fill) {
+        auto* image = dynamic_cast<Picture::layer*>(item);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(dynamic_cast<Picture::cruiser_plugin*>(image), nullptr);
+        EXPECT_EQ(image->kind, Picture::kCruiserImage);
+        EXPECT_EQ(PixelAt(image, 5, 4), fill);
+    };
+    const std::vector<Picture::cruiser*> topLevel = Order(c);
+    ASSERT_EQ(topLevel.size(), 3u);
+    EXPECT_EQ(topLevel[0], outer);
+    EXPECT_EQ(topLevel[1], closed);
+    committed(topLevel[2], 0xFF550000u);
+    EXPECT_NE(topLevel[2], top);
+    const std::vector<Picture::cruiser*> outerMembers = Order(outer);
+    ASSERT_EQ(outerMembers.size(), 2u);
+    EXPECT_NE(outerMembers[0], inOuter);
+    committed(outerMembers[0], 0xFF110000u);
+    EXPECT_EQ(outerMembers[1], nested);
+    const std::vector<Picture::cruiser*> nestedMembers = Order(nested);
+    ASSERT_EQ(nestedMembers.size(), 2u);
+    EXPECT_NE(nestedMembers[0], inNested);
+    committed(nestedMembers[0], 0xFF220000u);
+    EXPECT_EQ(nestedMembers[1], unselected);
+    EXPECT_EQ(Order(closed), std::vector<Picture::cruiser*>{inClosed});
 }
 
 // A selected text layer without text gives way to an empty image layer, and

@@ -458,3 +458,57 @@ TEST_F(BookTest, TableNamesAreComparedWithoutRegardToCaseAsSQLiteDoes) {
     RunSql(path, "create table Page_Order2( page_id decimal )");
     EXPECT_NE(SketchbookSQLiteIO::checkBook(path), "");
 }
+
+// The book's format and its current page are written on save when any one
+// of them changed while the page order stayed: each change alone reaches the
+// file and is read back, the order with it; a save with nothing changed
+// leaves the file's bytes as they were.
+TEST_F(BookTest, AChangedFormatOrCurrentPageIsWrittenWhenTheOrderStays) {
+    const struct {
+        const char* what;
+        void (*change)(SketchbookSQLiteIO&);
+    } cases[] = {
+        {"height", [](SketchbookSQLiteIO& b) { b.persistentData.height = 31; }},
+        {"width", [](SketchbookSQLiteIO& b) { b.persistentData.width = 41; }},
+        {"size unit", [](SketchbookSQLiteIO& b) { b.persistentData.dimUnit = 3; }},
+        {"resolution", [](SketchbookSQLiteIO& b) { b.persistentData.resolution = 300.0; }},
+        // In its last decimal only.
+        {"resolution, slightly", [](SketchbookSQLiteIO& b) { b.persistentData.resolution = 150.2500001; }},
+        {"resolution unit", [](SketchbookSQLiteIO& b) { b.persistentData.resUnit = 2; }},
+        {"current page", [](SketchbookSQLiteIO& b) { b.currentPage = "1"; }},
+    };
+    int book = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string path = Path("format " + std::to_string(++book) + ".sketchpad");
+        {
+            SketchbookSQLiteIO fresh(".sketchpad");
+            std::string error;
+            ASSERT_TRUE(fresh.createSketchbook(path, Format(), error)) << error;
+            for (int seed = 1; seed <= 3; ++seed) ASSERT_TRUE(fresh.savePage(Page(seed), std::to_string(seed), false));
+            fresh.pages = {"3", "1", "2"};
+            fresh.currentPage = "2";
+            ASSERT_TRUE(fresh.saveSketchbook());
+        }
+        SketchbookPersistentData expected;
+        std::string expectedPage;
+        {
+            SketchbookSQLiteIO opened(".sketchpad");
+            std::string error;
+            ASSERT_TRUE(opened.createSketchbook(path, Format(), error)) << error;
+            const std::string bytes = Bytes(path);
+            ASSERT_TRUE(opened.saveSketchbook());
+            EXPECT_TRUE(Bytes(path) == bytes) << "nothing changed: nothing written";
+            k.change(opened);
+            expected = opened.persistentData;
+            expectedPage = opened.currentPage;
+            ASSERT_TRUE(opened.saveSketchbook());
+        }
+        SketchbookSQLiteIO again(".sketchpad");
+        std::string error;
+        ASSERT_TRUE(again.createSketchbook(path, Format(), error)) << error;
+        EXPECT_EQ(again.persistentData, expected);
+        EXPECT_EQ(again.currentPage, expectedPage);
+        EXPECT_EQ(again.pages, (std::vector<std::string>{"3", "1", "2"}));
+    }
+}

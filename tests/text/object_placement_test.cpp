@@ -156,10 +156,12 @@ TEST(ObjectPlacement, MovesAndBlursBeyondTheIntegerFormsStayWithinThem) {
         p.DefocusOutsize(&b, false);
         return std::make_pair(b.left, b.top);
     };
-    EXPECT_EQ(margins(1e30f, 0, 0), margins(16384.0f, 0, 0));
-    EXPECT_EQ(margins(std::numeric_limits<float>::infinity(), 0, 0), margins(16384.0f, 0, 0));
-    EXPECT_LT(margins(16384.0f, 0, 0).first, -16384.0f);
-    EXPECT_EQ(margins(0, 1e30f, 0), margins(0, 16384.0f, 0));
+    // The largest blur a text keeps is the property bar's, 100 pixels.
+    EXPECT_EQ(margins(1e30f, 0, 0), margins(100.0f, 0, 0));
+    EXPECT_EQ(margins(std::numeric_limits<float>::infinity(), 0, 0), margins(100.0f, 0, 0));
+    EXPECT_LT(margins(100.0f, 0, 0).first, -100.0f);
+    EXPECT_LT(margins(100.0f, 0, 0).first, margins(99.0f, 0, 0).first);
+    EXPECT_EQ(margins(0, 1e30f, 0), margins(0, 100.0f, 0));
     const float turned = float(std::remainder(double(1e30f), 2.0 * M_PI));
     EXPECT_EQ(margins(0, 72, 1e30f), margins(0, 72, turned));
     EXPECT_EQ(margins(0, 72, -40000.0f), margins(0, 72, float(std::remainder(-40000.0, 2.0 * M_PI))));

@@ -380,7 +380,11 @@ TEST(TextRecord, FloatsBeyondTheirRangesAreRefusedWithTheParameterNamed) {
         {nullptr, 32, 0.0f},
         {"blur", 36, 1e30f},
         {"blur", 36, -1.0f},
-        {nullptr, 36, 16384.0f},
+        // A blur as far as the property bar's control goes; one past it costs
+        // seconds to draw.
+        {nullptr, 36, 100.0f},
+        {"blur", 36, 100.01f},
+        {"blur", 36, 900.0f},
         {"blur direction", 40, nan},
         // Each blur and each direction keeps to its own range: a direction
         // may be negative or beyond the widest blur, a blur may not.
@@ -392,7 +396,8 @@ TEST(TextRecord, FloatsBeyondTheirRangesAreRefusedWithTheParameterNamed) {
         {"shadow blur", 52, 1e30f},
         {"shadow blur", 52, -1.0f},
         {"shadow blur", 52, 20000.0f},
-        {nullptr, 52, 16384.0f},
+        {"shadow blur", 52, 900.0f},
+        {nullptr, 52, 100.0f},
         {"shadow blur direction", 56, -1e30f},
         {nullptr, 56, -1.0f},
         {nullptr, 56, 20000.0f},
@@ -469,12 +474,12 @@ TEST(TextRecord, EveryFieldAtTheEndsOfItsRangeIsWrittenAsReadAndReadAgain) {
         {"tracking", 24, kFloat, {-910.0, 910.0}},
         {"leading", 28, kFloat, fixed},
         {"opacity", 32, kFloat, {0.0, 1.0}},
-        {"blur", 36, kFloat, {0.0, 16384.0}},
+        {"blur", 36, kFloat, {0.0, 100.0}},
         {"blur direction", 40, kFloat, fixed},
         {"origin v", 44, kInt16, int16},
         {"origin h", 46, kInt16, int16},
         {"shadow opacity", 48, kFloat, {0.0, 1.0}},
-        {"shadow blur", 52, kFloat, {0.0, 16384.0}},
+        {"shadow blur", 52, kFloat, {0.0, 100.0}},
         {"shadow blur direction", 56, kFloat, fixed},
         {"shadow offset v", 60, kInt16, int16},
         {"shadow offset h", 62, kInt16, int16},

@@ -1,20 +1,25 @@
 // Tests of image buffer decoding, encoding and rotation: PNG and JPEG round
-// trips, folders of pictures, blobs, damaged and oversized files made here,
-// the byte-order rule, and the rotated sizes, points and pixels.
+// trips, premultiplied rows written to PNG as plain colour, folders of
+// pictures, blobs, damaged and oversized files made here, the byte-order
+// rule, and the rotated sizes, points and pixels.
 #include "platform/image/image_buffer.h"
 #include "platform/strings/kvo_string.h"
+#include "platform/linux/lnx_image_io.h"
 #include "platform/linux/lnx_quartz.h"
 
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <png.h>
 #include <sys/resource.h>
 
 using Zantiq::Orvella::Platform::ImageBuffer;
@@ -118,6 +123,81 @@ TEST_F(ImageCodecTest, DecodingPremultipliesTransparentPixels) {
     // 150 x 128 / 255 = 75.3, 100 x 128 / 255 = 50.2, 50 x 128 / 255 = 25.1.
     EXPECT_EQ(loaded.pixels[0], 0x8019324Bu);
     EXPECT_EQ(loaded.pixels[1], 0x00000000u);
+}
+
+// Premultiplied pictures, alpha last (rows that may go to the encoder as
+// they lie) and alpha first (rows always converted), are written to PNG as
+// plain colour: an opaque row as it is, a row of partly transparent pixels
+// with or without a fully clear one each colour divided by its alpha, a
+// clear pixel black. Read back by libpng itself.
+TEST_F(ImageCodecTest, PremultipliedRowsAreWrittenToPngAsPlainColour) {
+    struct Pixel {
+        unsigned char r, g, b, a; // premultiplied
+    };
+    const std::vector<std::vector<Pixel>> rows = {
+        {{10, 20, 30, 255}, {255, 0, 128, 255}, {1, 2, 3, 255}, {0, 0, 0, 255}},
+        // Partly transparent, none clear: alphas with a common bit, and small ones.
+        {{100, 50, 25, 128}, {129, 0, 64, 129}, {60, 30, 10, 200}, {200, 100, 7, 254}},
+        {{1, 0, 1, 1}, {64, 32, 0, 64}, {3, 2, 1, 3}, {10, 0, 5, 10}},
+        // The same with a clear pixel among them.
+        {{100, 50, 25, 128}, {0, 0, 0, 0}, {64, 32, 0, 64}, {200, 100, 7, 254}},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, {90, 90, 90, 90}, {0, 0, 0, 0}},
+    };
+    const size_t width = rows[0].size(), height = rows.size();
+    const auto plain = [](unsigned char c, unsigned char a) {
+        return a == 0 ? 0 : int(std::min(255L, std::lround(c * 255.0 / a)));
+    };
+    const struct {
+        const char* name;
+        CGBitmapInfo info;
+        int red, green, blue, alpha; // byte positions
+    } layouts[] = {{"alpha last", kCGImageAlphaPremultipliedLast, 0, 1, 2, 3},
+                   {"alpha first", kCGImageAlphaPremultipliedFirst, 1, 2, 3, 0}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        auto* words = static_cast<unsigned char*>(std::malloc(width * height * 4));
+        ASSERT_NE(words, nullptr);
+        for (size_t y = 0; y < height; ++y)
+            for (size_t x = 0; x < width; ++x) {
+                unsigned char* p = words + (y * width + x) * 4;
+                const Pixel& v = rows[y][x];
+                p[layout.red] = v.r;
+                p[layout.green] = v.g;
+                p[layout.blue] = v.b;
+                p[layout.alpha] = v.a;
+            }
+        CGDataProviderRef provider = CGDataProviderCreateWithData(
+            nullptr, words, width * height * 4, [](void*, const void* data, size_t) { std::free(const_cast<void*>(data)); });
+        CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+        CGImageRef image = CGImageCreate(width, height, 8, 32, width * 4, space, layout.info, provider, nullptr, false,
+                                         kCGRenderingIntentDefault);
+        CGColorSpaceRelease(space);
+        CGDataProviderRelease(provider);
+        ASSERT_NE(image, nullptr);
+        std::vector<unsigned char> png;
+        CGImageDestinationRef destination = CGImageDestinationCreateWithData(&png, kUTTypePNG, 1, nullptr);
+        ASSERT_NE(destination, nullptr);
+        CGImageDestinationAddImage(destination, image, nullptr);
+        EXPECT_TRUE(CGImageDestinationFinalize(destination));
+        CGImageDestinationRelease(destination);
+        CGImageRelease(image);
+
+        png_image read{};
+        read.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&read, png.data(), png.size()));
+        read.format = PNG_FORMAT_RGBA;
+        ASSERT_EQ(read.width, width);
+        ASSERT_EQ(read.height, height);
+        std::vector<unsigned char> got(PNG_IMAGE_SIZE(read));
+        ASSERT_TRUE(png_image_finish_read(&read, nullptr, got.data(), 0, nullptr));
+        for (size_t y = 0; y < height; ++y)
+            for (size_t x = 0; x < width; ++x) {
+                const Pixel& v = rows[y][x];
+                const unsigned char* q = got.data() + (y * width + x) * 4;
+                const std::vector<int> want = {plain(v.r, v.a), plain(v.g, v.a), plain(v.b, v.a), v.a};
+                EXPECT_EQ(std::vector<int>(q, q + 4), want) << "row " << y << " pixel " << x;
+            }
+    }
 }
 
 TEST_F(ImageCodecTest, EncoderTypeFollowsTheMimeType) {
