@@ -547,10 +547,16 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         layer.height = uint32_t(record.height());
         // Without layer effects the fill opacity scales the layer as its opacity does.
         layer.opacity = uint8_t((record.opacity * extras.fillOpacity + 127) / 255);
-        // A mode with no method of its own opens as normal.
+        // A mode with no method of its own opens as the nearest method; a key
+        // that is no mode opens as normal.
         const PsdMethodOfKey method = PsdMethodOfBlendKey(record.blend);
-        layer.compositeMethod = method.exact ? method.method : normal;
-        if (!method.exact) unheld.add(layer.name, "its blend mode '" + PsdKeyText(record.blend) + "' (opened as normal)");
+        layer.compositeMethod = method.method;
+        if (!method.exact && method.known)
+            unheld.add(layer.name, "its blend mode " + PsdBlendModeName(record.blend) + " ('" + PsdKeyText(record.blend) +
+                                       "', opened as " + PsdBlendModeName(PsdBlendModeOfMethod(method.method).key) +
+                                       ", the nearest method)");
+        else if (!method.exact)
+            unheld.add(layer.name, "its blend mode '" + PsdKeyText(record.blend) + "' (opened as normal)");
         if (!extras.keptAsPixels.empty()) unheld.add(layer.name, extras.keptAsPixels + " (kept as its pixels)");
         for (const std::string& what : extras.unheld) unheld.add(layer.name, what);
         if (record.clipping != 0) unheld.add(layer.name, "its clipping to the layer below (left out)");

@@ -182,7 +182,7 @@ TEST(PsdLayerGroups, WhatCannotBeHeldIsNamedInOneNoteAndTheRestKept) {
     const std::string& note = read.picture.notes[0];
     for (const char* named :
          {"layer \"Levels 1\": a levels adjustment layer (left out)", "layer \"Title\": a text layer (kept as its pixels), its layer effects (left out)",
-          "layer \"Clipped\": its clipping to the layer below (left out)", "layer \"Burn\": its blend mode 'lbrn' (opened as normal)",
+          "layer \"Clipped\": its clipping to the layer below (left out)", "layer \"Burn\": its blend mode Linear Burn ('lbrn', opened as Multiply, the nearest method)",
           "layer \"Isolated\": its group mode 'mul ' (its layers pass through), its group opacity of 50% (kept at full)",
           "layer \"Normal with darken\": its group mode 'norm' (its layers pass through)"})
         EXPECT_NE(note.find(named), std::string::npos) << named << "\n" << note;
@@ -191,7 +191,7 @@ TEST(PsdLayerGroups, WhatCannotBeHeldIsNamedInOneNoteAndTheRestKept) {
     EXPECT_EQ(note.find("\"Normal\""), std::string::npos);
     // The fill opacity scales the layer as its opacity does.
     EXPECT_EQ(read.picture.layers[4].opacity, (200 * 128 + 127) / 255);
-    EXPECT_EQ(read.picture.layers[3].compositeMethod, MM::alg_normal);
+    EXPECT_EQ(read.picture.layers[3].compositeMethod, MM::alg_multiply);
     EXPECT_EQ(read.picture.layers[1].rgba[0], 50) << "a text layer keeps its pixels";
 }
 
