@@ -1,6 +1,7 @@
 // Layered PSD files as other programs write them: groups come as their
 // beginnings and the groups themselves around their members, always paired
-// and nested within bounds; what the program cannot hold is named in one
+// and nested within bounds; masks keep their flags and names and fill fall
+// back past damaged blocks; what the program cannot hold is named in one
 // note and the rest kept; damaged files are refused.
 #include "format_test_pictures.h"
 #include "formats/psd_blend_modes.h"
@@ -148,6 +149,142 @@ TEST(PsdLayerGroups, GroupsArePairedAndNestedWithinBounds) {
     EXPECT_EQ(groups, 64);
     ASSERT_EQ(deep.picture.notes.size(), 1u);
     EXPECT_NE(deep.picture.notes[0].find("nested more than 64"), std::string::npos) << deep.picture.notes[0];
+}
+
+// Groups side by side are kept however many there are; only groups nested
+// deeper than 64 are joined to the group around them, and only they are noted.
+TEST(PsdLayerGroups, OnlyDepthLimitsTheGroupsKept) {
+    const auto nested = [](int depth) {
+        std::vector<PsdRecord> records;
+        for (int i = 0; i < depth; ++i) records.push_back(SectionRecord("", 3));
+        records.push_back(PixelRecord("core", 0, 0, 9));
+        for (int i = 0; i < depth; ++i) records.push_back(SectionRecord("g" + std::to_string(i), 1));
+        return records;
+    };
+    const auto sideBySide = [](int count, int depth) {
+        std::vector<PsdRecord> records;
+        for (int g = 0; g < count; ++g) {
+            for (int i = 0; i < depth; ++i) records.push_back(SectionRecord("", 3));
+            records.push_back(PixelRecord("m" + std::to_string(g), 0, 0, 9));
+            for (int i = 0; i < depth; ++i) records.push_back(SectionRecord("g" + std::to_string(g), 1));
+        }
+        return records;
+    };
+    const struct {
+        const char* label;
+        std::vector<PsdRecord> records;
+        int groups, deepest;
+        bool noted;
+    } table[] = {
+        {"200 groups side by side", sideBySide(200, 1), 200, 1, false},
+        {"100 pairs of nested groups side by side", sideBySide(100, 2), 200, 2, false},
+        {"40 stacks of 64 groups", sideBySide(40, 64), 40 * 64, 64, false},
+        {"64 deep", nested(64), 64, 64, false},
+        {"65 deep", nested(65), 64, 64, true},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        const ReadResult read = Read(LayeredPsd(4, 4, 3, 3, row.records));
+        ASSERT_TRUE(read.ok) << read.error;
+        int depth = 0, deepest = 0, groups = 0, members = 0;
+        for (const LayerDescription& layer : read.picture.layers) {
+            if (layer.role == LayerRole::groupBegin) deepest = std::max(deepest, ++depth);
+            if (layer.role == LayerRole::group) {
+                --depth;
+                ++groups;
+            }
+            if (layer.role == LayerRole::pixels) {
+                ++members;
+                EXPECT_EQ(depth, row.deepest) << layer.name << " stands in every group around it";
+            }
+        }
+        EXPECT_EQ(depth, 0);
+        EXPECT_EQ(groups, row.groups);
+        EXPECT_EQ(deepest, row.deepest);
+        EXPECT_EQ(members, row.groups / row.deepest);
+        EXPECT_EQ(read.picture.notes.empty(), !row.noted) << (read.picture.notes.empty() ? "" : read.picture.notes[0]);
+        if (row.noted) EXPECT_NE(read.picture.notes[0].find("nested more than 64"), std::string::npos);
+    }
+}
+
+// The flags of a layer mask as a PSD stores them: the mask's byte 17 after
+// its rectangle and default, read here from the first layer record.
+unsigned FirstMaskFlags(const std::vector<uint8_t>& bytes) {
+    const auto be32 = [&](size_t at) {
+        return at + 4 <= bytes.size() ? uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                            uint32_t(bytes[at + 2]) << 8 | bytes[at + 3]
+                                      : 0u;
+    };
+    size_t at = 26;
+    at += 4 + be32(at); // colour mode data
+    at += 4 + be32(at); // image resources
+    at += 4 + 4 + 2;    // the layer section's length, the layer information's, the layer count
+    const size_t channels = at + 18 <= bytes.size() ? size_t(bytes[at + 16]) << 8 | bytes[at + 17] : 0;
+    at += 18 + 6 * channels + 12; // the rectangle, channels, signature, mode, opacity and flags
+    at += 4;                      // the extra data's length
+    if (be32(at) < 18 || at + 4 + 18 > bytes.size()) return 0x100;
+    return bytes[at + 4 + 17];
+}
+
+// A layer mask's two flags, that it is disabled and that it moves with its
+// layer (the relative bit clear), are read and written as the file has them.
+TEST(PsdLayerGroups, MaskFlagsAreReadAndWrittenAsTheFileHasThem) {
+    for (const unsigned flags : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(flags);
+        PsdRecord masked = PixelRecord("masked", 0, 0, 7);
+        Bytes mask;
+        mask.be32(1).be32(1).be32(3).be32(4).u8(0).u8(flags).be16(0);
+        masked.mask = mask.data;
+        masked.channels.push_back({-2, {10, 20, 30, 40, 50, 60}});
+        const ReadResult read = Read(LayeredPsd(4, 4, 3, 3, {masked}));
+        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_EQ(read.picture.layers.size(), 1u);
+        const LayerDescription& layer = read.picture.layers[0];
+        ASSERT_TRUE(layer.hasMask);
+        EXPECT_EQ(layer.mask.disabled, (flags & 2) != 0);
+        EXPECT_EQ(layer.mask.relative, (flags & 1) != 0);
+        EXPECT_EQ(layer.mask.gray, (std::vector<uint8_t>{10, 20, 30, 40, 50, 60}));
+        PictureDescription again = read.picture;
+        again.rgba.assign(size_t(again.width) * again.height * 4, 255);
+        EXPECT_EQ(FirstMaskFlags(Encode(again, FileType::PSD)), flags);
+    }
+}
+
+// A Unicode name ends at its first NUL; a Unicode name or fill opacity block
+// too short for what it says leaves the Pascal name and the full fill.
+TEST(PsdLayerGroups, NamesAndFillFromDamagedBlocksFallBack) {
+    const auto units = [](uint32_t count, std::initializer_list<unsigned> values) {
+        Bytes b;
+        b.be32(count);
+        for (unsigned v : values) b.be16(v);
+        return b.data;
+    };
+    const struct {
+        const char* label;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> blocks;
+        const char* name;
+        uint8_t opacity;
+    } table[] = {
+        {"a NUL ends the name", {{"luni", units(5, {'a', 'b', 0, 'c', 'd', 0})}}, "ab", 200},
+        {"a NUL first gives an empty name", {{"luni", units(2, {0, 'z'})}}, "", 200},
+        {"a count past the block", {{"luni", units(3, {'a', 'b'})}}, "Pascal", 200},
+        {"no count at all", {{"luni", {0, 0}}}, "Pascal", 200},
+        {"an empty fill block", {{"iOpa", {}}}, "Pascal", 200},
+        {"a fill of half", {{"iOpa", {128, 0, 0, 0}}}, "Pascal", uint8_t((200 * 128 + 127) / 255)},
+        {"an empty fill block after a good name", {{"luni", units(1, {'u', 0})}, {"iOpa", {}}}, "u", 200},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        PsdRecord layer = PixelRecord("Pascal", 0, 0, 5);
+        layer.opacity = 200;
+        layer.blocks = row.blocks;
+        const ReadResult read = Read(LayeredPsd(4, 4, 3, 3, {layer}));
+        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_EQ(read.picture.layers.size(), 1u);
+        EXPECT_EQ(read.picture.layers[0].name, row.name);
+        EXPECT_EQ(read.picture.layers[0].opacity, row.opacity);
+        EXPECT_EQ(read.picture.layers[0].rgba.at(0), 5) << "the pixels are read";
+    }
 }
 
 TEST(PsdLayerGroups, WhatCannotBeHeldIsNamedInOneNoteAndTheRestKept) {
