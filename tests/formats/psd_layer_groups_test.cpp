@@ -382,4 +382,60 @@ TEST(PsdLayerGroups, DamagedLayerFilesAreRefusedOrReadSafely) {
     EXPECT_EQ(Roles(read.picture), "kept Pascal ");
 }
 
+// A file whose layer records are damaged still keeps its merged picture
+// apart from them: that opens alone, without layers, and the note says what
+// it is and why; a file whose merged picture is cut short is refused.
+TEST(PsdLayerGroups, DamagedLayerRecordsLeaveTheMergedPicture) {
+    PsdRecord masked = PixelRecord("masked", 0, 0, 7);
+    Bytes mask;
+    mask.be32(2).be32(0).be32(1).be32(1).u8(0).u8(0).be16(0); // bottom above top
+    masked.mask = mask.data;
+    // The first record starts after the header, the empty colour and resource
+    // blocks, the two section lengths and the layer count.
+    constexpr size_t kRecord = 26 + 4 + 4 + 4 + 4 + 2, kInfoLength = 26 + 4 + 4 + 4;
+    const auto put = [](std::vector<uint8_t> bytes, size_t at, std::initializer_list<uint8_t> values) {
+        std::copy(values.begin(), values.end(), bytes.begin() + std::ptrdiff_t(at));
+        return bytes;
+    };
+    const std::vector<uint8_t> plain = LayeredPsd(2, 1, 3, 3, {PixelRecord("a", 0, 0, 5), PixelRecord("b", 0, 0, 6)});
+    const struct {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    } table[] = {
+        {"a channel count past any file's", put(plain, kRecord + 16, {0, 57}), "layer 1 has a damaged channel count"},
+        {"no signature before the mode", put(plain, kRecord + 18 + 4 * 6, {'X'}), "layer 1 is damaged"},
+        {"a bottom above the top", put(plain, kRecord + 3, {5}), "layer 1 has a damaged size"},
+        {"a mask's bottom above its top", LayeredPsd(2, 1, 3, 3, {masked}), "layer 1 has a damaged mask size"},
+        // The first record takes 70 bytes; the second is cut after 10.
+        {"records past their section", put(plain, kInfoLength, {0, 0, 0, 2 + 70 + 10}), "layer 2 runs past the layer information"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        std::vector<uint8_t> bytes = row.bytes;
+        // The merged picture's planes: red, green, blue.
+        const uint8_t merged[] = {10, 20, 30, 40, 50, 60};
+        std::copy(std::begin(merged), std::end(merged), bytes.end() - 6);
+        const ReadResult read = Read(bytes);
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_TRUE(read.picture.layers.empty());
+        EXPECT_TRUE(read.picture.mergedPictureOnly);
+        EXPECT_EQ(Pixel(read.picture, 0, 0), (std::vector<unsigned>{10, 30, 50, 255}));
+        EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{20, 40, 60, 255}));
+        ASSERT_EQ(read.picture.notes.size(), 1u);
+        EXPECT_NE(read.picture.notes[0].find(std::string("its layers cannot be read (the PSD file's ") + row.says +
+                                             "): only the merged picture"),
+                  std::string::npos)
+            << read.picture.notes[0];
+        bytes.pop_back();
+        const ReadResult cut = Read(bytes);
+        EXPECT_FALSE(cut.ok);
+        EXPECT_NE(cut.error.find("truncated"), std::string::npos) << cut.error;
+    }
+    const ReadResult whole = Read(plain);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    EXPECT_EQ(whole.picture.layers.size(), 2u);
+    EXPECT_FALSE(whole.picture.mergedPictureOnly);
+}
+
 } // namespace
