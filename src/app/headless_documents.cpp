@@ -712,7 +712,7 @@ uint32_t NewPicturePaperColor() {
     return source ? source->getValue() & 0x00FFFFFFu : kWhite;
 }
 
-bool OpenPictureFile(const std::string& path) {
+bool OpenPictureFile(const std::string& path, bool* mergedOnly) {
     if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
         report("not started yet: " + path + " is not opened");
         return false;
@@ -839,6 +839,15 @@ bool OpenPictureFile(const std::string& path) {
     }
     // What could not be carried over exactly is said, and the picture opens.
     for (const std::string& note : notes) report(path + ": " + note);
+    // The merged picture alone is not the file: it is named as what it is
+    // and has no file to be saved over.
+    if (image.mergedPictureOnly) {
+        const std::size_t dot = name.find_last_of('.');
+        const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+        document->name = pathText(stem + " (merged picture)");
+        document->setFullPathPOSIX(document->name);
+        if (mergedOnly != nullptr) *mergedOnly = true;
+    }
     // A document opened from a foreign picture starts on white paper, at the
     // picture's resolution.
     document->resolution = float(keptResolution(image.resolution));
@@ -1242,7 +1251,11 @@ OpenedAs OpenFileByContent(const std::string& path, const std::function<void(con
     if ((kind == FileKind::Binary || kind == FileKind::Script || kind == FileKind::Empty) && IsLegacyLibraryFile(path))
         return OpenLegacyLibraryFile(path) ? OpenedAs::Library : OpenedAs::Nothing;
     switch (kind) {
-    case FileKind::Picture: return OpenPictureFile(path) ? OpenedAs::Document : OpenedAs::Nothing;
+    case FileKind::Picture: {
+        bool mergedOnly = false;
+        if (!OpenPictureFile(path, &mergedOnly)) return OpenedAs::Nothing;
+        return mergedOnly ? OpenedAs::MergedPicture : OpenedAs::Document;
+    }
     case FileKind::Document: return OpenNativeDocument(path, paths) ? OpenedAs::Document : OpenedAs::Nothing;
     case FileKind::Script: return PlayScriptFile(path) ? OpenedAs::Script : OpenedAs::Nothing;
     default: break;
@@ -1272,7 +1285,7 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
             ++failedOpens();
             return false;
         }
-        if (OpenFileByContent(path) != OpenedAs::Document) {
+        if (const OpenedAs as = OpenFileByContent(path); as != OpenedAs::Document && as != OpenedAs::MergedPicture) {
             ++failedOpens();
             return false;
         }

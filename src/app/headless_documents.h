@@ -85,7 +85,10 @@ uint32_t NewPicturePaperColor();
 // program's budget, is refused with a message. Transparent parts are laid
 // over NewPicturePaperColor(); the document itself has white paper, as every
 // document opened from a foreign picture, and the picture's resolution.
-bool OpenPictureFile(const std::string& path);
+// A PSD whose layers cannot be read opens as the merged picture it keeps,
+// `mergedOnly` set: that document is named "NAME (merged picture)" and has
+// no file of its own, so that no save writes it over the file.
+bool OpenPictureFile(const std::string& path, bool* mergedOnly = nullptr);
 // Opens a native document as a new current document; false, reported with
 // the reader's reason, when it is refused.
 bool OpenNativeDocument(const std::string& path, PathsQuestion paths = PathsQuestion::Keep);
@@ -156,8 +159,9 @@ std::string FileKindProblem(const std::string& path, FileKind kind);
 
 // What opening a file by its content did.
 // Library: an old weave or gradient library file, converted and made the
-// current library.
-enum class OpenedAs { Nothing, Document, Script, Library };
+// current library. MergedPicture: a new current document of the merged
+// picture alone of a PSD whose layers cannot be read, with no file of its own.
+enum class OpenedAs { Nothing, Document, MergedPicture, Script, Library };
 // The one decision every way of opening a file shares: a picture or a native
 // document opens as a new current document, a script text plays (onto the
 // current document, or a new one when none is open), and anything else is
