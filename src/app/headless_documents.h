@@ -111,6 +111,10 @@ bool SaveKeepsLayers(const Picture::canvas* document, PictureFormat format);
 // they are, for the question asked before the save (each such layer and
 // method named); "" when it keeps them (SaveKeepsLayers).
 std::string LayeredSaveConsequence(const Picture::canvas* document, PictureFormat format);
+// The same for a save nobody is asked about, in one line: what a PSD save
+// changes of the layers (each such layer and method named); "" when it keeps
+// them, and for the flat formats, whose name asks for the flattened picture.
+std::string LayeredSaveChanges(const Picture::canvas* document, PictureFormat format);
 // Saves the document in the format its name asks for: a native document
 // with its layers (through the save pipeline: the old file is replaced only
 // by a complete new one), or its pixels as a picture at the document's
@@ -120,7 +124,8 @@ std::string LayeredSaveConsequence(const Picture::canvas* document, PictureForma
 // failure or for a name of no format. Nobody is asked: the name decides. A
 // saved document counts as unchanged, unless the picture flattened layers
 // the format cannot keep (SaveKeepsLayers): those are still only in the
-// document, which stays changed.
+// document, which stays changed. What a PSD changes of the layers is
+// reported (LayeredSaveChanges).
 bool SaveDocumentPicture(Picture::canvas* document, const std::string& path);
 // The same in the format given, whatever the name ends in (None: a
 // plug-in's format found by the name); with `flatten` a PSD holds the
