@@ -39,9 +39,8 @@ public:
             FilePanels::get().tell(path + " is not a picture, so it cannot be a clone source");
             return false;
         }
-        if (OpenFileByContent(path, [](const std::string& problem) { FilePanels::get().tell(problem); }) !=
-            OpenedAs::Document)
-            return false;
+        const OpenedAs as = OpenFileByContent(path, [](const std::string& problem) { FilePanels::get().tell(problem); });
+        if (as != OpenedAs::Document && as != OpenedAs::MergedPicture) return false;
         Picture::canvas* read = Picture::canvas::GetCanvasMainBuffer();
         if (read == nullptr || read == target) return false;
         const std::size_t before = target->clone_images.size();

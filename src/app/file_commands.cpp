@@ -278,6 +278,8 @@ bool FileCommands::openPath(const std::string& path, PathsQuestion paths, bool a
         if (opened == OpenedAs::Nothing) return false;
         // A played script records its own steps into a running recording.
         if (opened == OpenedAs::Script || opened == OpenedAs::Library) return true;
+        // The merged picture of a damaged file is not that file.
+        if (opened == OpenedAs::MergedPicture) addToRecent = false;
     }
     if (addToRecent) TheRecentDocuments().documentOpenedOrSaved(path, Picture::canvas::GetCanvasMainBuffer());
     RecordOpen(path);

@@ -712,7 +712,7 @@ uint32_t NewPicturePaperColor() {
     return source ? source->getValue() & 0x00FFFFFFu : kWhite;
 }
 
-bool OpenPictureFile(const std::string& path) {
+bool OpenPictureFile(const std::string& path, bool* mergedOnly) {
     if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
         report("not started yet: " + path + " is not opened");
         return false;
@@ -839,6 +839,15 @@ bool OpenPictureFile(const std::string& path) {
     }
     // What could not be carried over exactly is said, and the picture opens.
     for (const std::string& note : notes) report(path + ": " + note);
+    // The merged picture alone is not the file: it is named as what it is
+    // and has no file to be saved over.
+    if (image.mergedPictureOnly) {
+        const std::size_t dot = name.find_last_of('.');
+        const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+        document->name = pathText(stem + " (merged picture)");
+        document->setFullPathPOSIX(document->name);
+        if (mergedOnly != nullptr) *mergedOnly = true;
+    }
     // A document opened from a foreign picture starts on white paper, at the
     // picture's resolution.
     document->resolution = float(keptResolution(image.resolution));
@@ -1034,37 +1043,59 @@ bool SaveKeepsLayers(const Picture::canvas* document, PictureFormat format) {
     return losses.none();
 }
 
+namespace {
+
+// What a PSD save changes of the layers, one phrase each (no bullet, no full
+// stop): the shape and text layers written as pixels, the methods written as
+// their nearest modes.
+std::vector<std::string> psdSaveChanges(const Picture::canvas* document) {
+    PsdLosses losses;
+    psdLosses(&document->children, losses);
+    std::vector<std::string> changes;
+    if (!losses.vectorLayers.empty())
+        changes.push_back("the text and shape layer" + std::string(losses.vectorLayers.size() > 1 ? "s " : " ") +
+                          quotedList(losses.vectorLayers) +
+                          (losses.vectorLayers.size() > 1 ? " become pixel layers of what they show"
+                                                          : " becomes a pixel layer of what it shows"));
+    if (!losses.methods.empty()) {
+        std::vector<std::string> names;
+        std::string nearest;
+        for (const short method : losses.methods) {
+            const short written = Formats::PsdMethodOfBlendKey(Formats::PsdBlendModeOfMethod(method).key).method;
+            names.push_back(methodPanelName(method));
+            nearest += (nearest.empty() ? "" : ", ") + methodPanelName(method) + " as " + methodPanelName(written);
+        }
+        const bool several = names.size() > 1;
+        changes.push_back("PSD has no mode for the composite method" + std::string(several ? "s " : " ") +
+                          quotedList(names) +
+                          (several ? ": they are written as the nearest PSD modes ("
+                                   : ": it is written as the nearest PSD mode (") +
+                          nearest + ")");
+    }
+    return changes;
+}
+
+} // namespace
+
 std::string LayeredSaveConsequence(const Picture::canvas* document, PictureFormat format) {
     if (SaveKeepsLayers(document, format)) return {};
     const std::string ending = Formats::ExtensionOf(format);
     if (format != Formats::FileType::PSD)
         return "A " + ending + " picture cannot hold layers: Flatten writes the picture they make together, "
                "and the layers stay unsaved in the document.";
-    PsdLosses losses;
-    psdLosses(&document->children, losses);
     std::string text = "A .psd file keeps the layers, but not all as they are here:";
-    if (!losses.vectorLayers.empty())
-        text += "\n\u2022 the text and shape layer" + std::string(losses.vectorLayers.size() > 1 ? "s " : " ") +
-                quotedList(losses.vectorLayers) +
-                (losses.vectorLayers.size() > 1 ? " become pixel layers of what they show."
-                                                : " becomes a pixel layer of what it shows.");
-    if (!losses.methods.empty()) {
-        std::vector<std::string> names;
-        std::string changes;
-        for (const short method : losses.methods) {
-            const short nearest = Formats::PsdMethodOfBlendKey(Formats::PsdBlendModeOfMethod(method).key).method;
-            names.push_back(methodPanelName(method));
-            changes += (changes.empty() ? "" : ", ") + methodPanelName(method) + " as " + methodPanelName(nearest);
-        }
-        const bool several = names.size() > 1;
-        text += "\n\u2022 PSD has no mode for the composite method" + std::string(several ? "s " : " ") +
-                quotedList(names) + (several ? ": they are written as the nearest PSD modes (" : ": it is written as "
-                                                                                                   "the nearest PSD mode (") +
-                changes + ").";
-    }
+    for (const std::string& change : psdSaveChanges(document)) text += "\n\u2022 " + change + ".";
     text += "\nFlatten writes the picture alone, without layers. Either way the document stays changed "
             "until it is saved as an Orvella document.";
     return text;
+}
+
+std::string LayeredSaveChanges(const Picture::canvas* document, PictureFormat format) {
+    if (format != Formats::FileType::PSD || SaveKeepsLayers(document, format)) return {};
+    std::string text = "the layers are saved, but not all as they are: ";
+    const std::vector<std::string> changes = psdSaveChanges(document);
+    for (size_t i = 0; i < changes.size(); ++i) text += (i ? "; " : "") + changes[i];
+    return text + "; the document stays changed";
 }
 
 namespace {
@@ -1084,7 +1115,12 @@ bool saveThroughPlugin(Plugins::Host::AI_plugin_instance* plugin, const std::str
 JpegWriterSettings& JpegSettings() { return TheShellParts().held<JpegWriterSettings>(); }
 
 bool SaveDocumentPicture(Picture::canvas* document, const std::string& path) {
-    return SaveDocumentPictureAs(document, path, PictureFormatOf(path));
+    // Nobody was asked: what the format changes of the layers is said.
+    const PictureFormat format = PictureFormatOf(path);
+    const std::string changes = LayeredSaveChanges(document, format);
+    if (!SaveDocumentPictureAs(document, path, format)) return false;
+    if (!changes.empty()) report(path + ": " + changes);
+    return true;
 }
 
 bool SaveDocumentPictureAs(Picture::canvas* document, const std::string& path, PictureFormat format,
@@ -1242,7 +1278,11 @@ OpenedAs OpenFileByContent(const std::string& path, const std::function<void(con
     if ((kind == FileKind::Binary || kind == FileKind::Script || kind == FileKind::Empty) && IsLegacyLibraryFile(path))
         return OpenLegacyLibraryFile(path) ? OpenedAs::Library : OpenedAs::Nothing;
     switch (kind) {
-    case FileKind::Picture: return OpenPictureFile(path) ? OpenedAs::Document : OpenedAs::Nothing;
+    case FileKind::Picture: {
+        bool mergedOnly = false;
+        if (!OpenPictureFile(path, &mergedOnly)) return OpenedAs::Nothing;
+        return mergedOnly ? OpenedAs::MergedPicture : OpenedAs::Document;
+    }
     case FileKind::Document: return OpenNativeDocument(path, paths) ? OpenedAs::Document : OpenedAs::Nothing;
     case FileKind::Script: return PlayScriptFile(path) ? OpenedAs::Script : OpenedAs::Nothing;
     default: break;
@@ -1272,7 +1312,7 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
             ++failedOpens();
             return false;
         }
-        if (OpenFileByContent(path) != OpenedAs::Document) {
+        if (const OpenedAs as = OpenFileByContent(path); as != OpenedAs::Document && as != OpenedAs::MergedPicture) {
             ++failedOpens();
             return false;
         }

@@ -85,7 +85,10 @@ uint32_t NewPicturePaperColor();
 // program's budget, is refused with a message. Transparent parts are laid
 // over NewPicturePaperColor(); the document itself has white paper, as every
 // document opened from a foreign picture, and the picture's resolution.
-bool OpenPictureFile(const std::string& path);
+// A PSD whose layers cannot be read opens as the merged picture it keeps,
+// `mergedOnly` set: that document is named "NAME (merged picture)" and has
+// no file of its own, so that no save writes it over the file.
+bool OpenPictureFile(const std::string& path, bool* mergedOnly = nullptr);
 // Opens a native document as a new current document; false, reported with
 // the reader's reason, when it is refused.
 bool OpenNativeDocument(const std::string& path, PathsQuestion paths = PathsQuestion::Keep);
@@ -108,6 +111,10 @@ bool SaveKeepsLayers(const Picture::canvas* document, PictureFormat format);
 // they are, for the question asked before the save (each such layer and
 // method named); "" when it keeps them (SaveKeepsLayers).
 std::string LayeredSaveConsequence(const Picture::canvas* document, PictureFormat format);
+// The same for a save nobody is asked about, in one line: what a PSD save
+// changes of the layers (each such layer and method named); "" when it keeps
+// them, and for the flat formats, whose name asks for the flattened picture.
+std::string LayeredSaveChanges(const Picture::canvas* document, PictureFormat format);
 // Saves the document in the format its name asks for: a native document
 // with its layers (through the save pipeline: the old file is replaced only
 // by a complete new one), or its pixels as a picture at the document's
@@ -117,7 +124,8 @@ std::string LayeredSaveConsequence(const Picture::canvas* document, PictureForma
 // failure or for a name of no format. Nobody is asked: the name decides. A
 // saved document counts as unchanged, unless the picture flattened layers
 // the format cannot keep (SaveKeepsLayers): those are still only in the
-// document, which stays changed.
+// document, which stays changed. What a PSD changes of the layers is
+// reported (LayeredSaveChanges).
 bool SaveDocumentPicture(Picture::canvas* document, const std::string& path);
 // The same in the format given, whatever the name ends in (None: a
 // plug-in's format found by the name); with `flatten` a PSD holds the
@@ -156,8 +164,9 @@ std::string FileKindProblem(const std::string& path, FileKind kind);
 
 // What opening a file by its content did.
 // Library: an old weave or gradient library file, converted and made the
-// current library.
-enum class OpenedAs { Nothing, Document, Script, Library };
+// current library. MergedPicture: a new current document of the merged
+// picture alone of a PSD whose layers cannot be read, with no file of its own.
+enum class OpenedAs { Nothing, Document, MergedPicture, Script, Library };
 // The one decision every way of opening a file shares: a picture or a native
 // document opens as a new current document, a script text plays (onto the
 // current document, or a new one when none is open), and anything else is

@@ -268,6 +268,15 @@ void RequestServer::dropClosed() {
     }
 }
 
+std::string ReplyLine(const RequestAnswer& answer) {
+    std::string line = !answer.error.empty() ? "error " + answer.error
+                       : answer.told.empty() ? std::string("ok")
+                                             : "ok " + answer.told;
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return line;
+}
+
 void RequestServer::serve(Connection& connection, bool held) {
     bool ended = false;
     while (!connection.closing) {
@@ -300,8 +309,7 @@ void RequestServer::serve(Connection& connection, bool held) {
             connection.output += "error busy: a script is playing; try again when it has ended\n";
             return;
         }
-        const std::string result = mHandler ? mHandler(parsed) : std::string("no handler");
-        connection.output += result.empty() ? std::string("ok\n") : "error " + result + "\n";
+        connection.output += ReplyLine(mHandler ? mHandler(parsed) : RequestAnswer("no handler")) + "\n";
         // The handler may take long; the client's time starts again now.
         connection.deadline = Clock::now() + mIdleLimit;
     };

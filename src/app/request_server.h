@@ -10,8 +10,9 @@
 // "without-asking"], "command KEY" (an item of the command table, such as
 // "MenuEdit|Undo", or a palette button by its name, such as "AP Play
 // Script"), "sketchbook" (the program goes into sketchbook mode, as a start
-// with --sketchbook does), "quit". Each gets one reply line: "ok" or
-// "error TEXT".
+// with --sketchbook does), "quit". Each gets one reply line: "ok", "ok TEXT"
+// when the request was done and said something on the way (a note on a file
+// opened, what a save changed, an alert), or "error TEXT".
 #pragma once
 
 #include <chrono>
@@ -55,12 +56,26 @@ bool ParseRequest(std::string_view line, Request& request, std::string& error);
 // The line of a request (without the newline).
 std::string FormatRequest(const Request& request);
 
+// What a handler answers for a request: the error text ("" when it was
+// done) and, when done, what it said on the way ("" for nothing). A text
+// alone is the error.
+struct RequestAnswer {
+    RequestAnswer() = default;
+    RequestAnswer(std::string errorText) : error(std::move(errorText)) {}
+    RequestAnswer(const char* errorText) : error(errorText) {}
+    std::string error;
+    std::string told;
+};
+
+// The reply line of an answer, without its newline: what it holds on one
+// line, line breaks and other control characters made spaces.
+std::string ReplyLine(const RequestAnswer& answer);
+
 // Serves the socket from the main thread: poll() accepts and answers what
-// has arrived without waiting. The handler answers "" for success or the
-// error text.
+// has arrived without waiting.
 class RequestServer {
 public:
-    using Handler = std::function<std::string(const Request&)>;
+    using Handler = std::function<RequestAnswer(const Request&)>;
     explicit RequestServer(Handler handler);
     ~RequestServer();
     RequestServer(const RequestServer&) = delete;

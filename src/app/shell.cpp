@@ -154,6 +154,14 @@ public:
         return static_cast<signed char>(buttons > 0 ? buttons : 1);
     }
 
+    // What a request that was done reported and alerted, "" for nothing.
+    std::string told() const {
+        std::string text;
+        for (const std::string& line : mLines) text += (text.empty() ? "" : "; ") + line;
+        for (const Alert& alert : mAlerts) text += (text.empty() ? "" : "; ") + w_to_utf8(alert.text);
+        return text;
+    }
+
     // The error of a failed request with what was reported and alerted.
     std::string explain(const std::string& error) const {
         std::string text;
@@ -184,7 +192,7 @@ Shell::Shell(std::function<void()> terminate)
           if (mTerminate) mTerminate();
       }),
       mApplication(std::make_unique<ZelvApplication>()),
-      mServer([this](const Request& request) { return handleRemote(request); }) {
+      mServer([this](const Request& request) { return answerRemote(request); }) {
     mServer.setHold([this] { return busy(); });
     mPauseScript = std::make_unique<DataBinding::EventHandler<Shell>>(kPauseScriptEvent, this,
                                                                       &Shell::pauseScript);
@@ -371,6 +379,10 @@ std::string Shell::handle(const Request& request) {
 }
 
 std::string Shell::handleRemote(const Request& request) {
+    return answerRemote(request).error;
+}
+
+RequestAnswer Shell::answerRemote(const Request& request) {
     if (Registered<IAttendance>::get().waitingForAnswer())
         return "the program waits for an answer in its window; nothing was done";
     RequestCapture capture;
@@ -387,7 +399,10 @@ std::string Shell::handleRemote(const Request& request) {
     if (error.empty() && request.verb == "close-all" &&
         !Registered<IDocumentCloser>::get().changed_documents().empty())
         error = "not every document was closed";
-    return error.empty() ? error : capture.explain(error);
+    if (!error.empty()) return capture.explain(error);
+    RequestAnswer done;
+    done.told = capture.told();
+    return done;
 }
 
 bool Shell::listen(const std::string& runtimeFolder, std::string& error) {

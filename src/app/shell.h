@@ -59,6 +59,9 @@ public:
     // gone) instead of holding the reply up. While the window waits for an
     // answer, requests are refused.
     std::string handleRemote(const Request& request);
+    // The same with what a request that was done said on the way (its
+    // reports and alerts), which its reply carries after "ok".
+    RequestAnswer answerRemote(const Request& request);
 
     // Listens for requests of later starts in the runtime folder.
     bool listen(const std::string& runtimeFolder, std::string& error);

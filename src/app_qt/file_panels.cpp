@@ -4,6 +4,7 @@
 #include "app/file_commands.h"
 #include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
+#include "app/missing_services.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "plugins/host/plugin_file_formats.h"
@@ -211,8 +212,10 @@ public:
     }
 
     void tell(const std::string& message) override {
+        // Nobody at the window (a socket request among others): the shell's
+        // report takes it, which a request keeps for its reply.
         if (UI::IsUnattended()) {
-            UI::Report(message);
+            Registered<App::IShellReporter>::get().report(message);
             return;
         }
         QMessageBox::warning(dialogParent(), QStringLiteral("Orvella"), QString::fromStdString(message));

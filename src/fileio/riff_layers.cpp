@@ -133,6 +133,7 @@ void put_le32(uint8_t* p, uint32_t v) {
 // The reference fields of a layer record: the transform's two matrices at
 // kRefTransform, its source and destination points at kRefPoints (in the
 // record's spare tail, zero in records of layers that are no reference).
+constexpr size_t kGroupOpen = 9;
 constexpr size_t kRefFlag = 10, kRefOption = 14, kRefMode = 18, kRefH = 288, kRefV = 292, kRefTransform = 296,
                  kRefAux = 328, kRefPoints = 348;
 constexpr int32_t Picture::ref_trans::*kRefMatrixTerms[8] = {
@@ -144,6 +145,9 @@ constexpr int32_t Picture::ref_trans::*kRefPointTerms[4] = {&Picture::ref_trans:
 void writeLayerRecord(RiffWriter& block, Picture::cruiser& item, int depth, bool as_image, const Picture::picture* source) {
     uint8_t record[kLayerRecordBytes] = {};
     record[8] = item.selected ? 1 : 0;
+    // A group open in the layer list keeps that in the byte after the
+    // selected flag, which other layers leave 0.
+    if (item.kind == Picture::kCruiserGroup) record[kGroupOpen] = item.is_open ? 1 : 0;
     put_be16(record + 28, uint16_t(depth));
     put_short_name(record + 32, item.name, 255);
     put_be32(record + 336, item.flags);
@@ -931,6 +935,7 @@ bool LayerReader::readRecord(RiffReader& block, Picture::cruiser& item, bool pix
         }
         const uint8_t* rec = mData.data();
         item.selected = rec[8] != 0;
+        if (item.kind == Picture::kCruiserGroup) item.is_open = rec[kGroupOpen] != 0;
         depth = std::max<int>(int16_t(get_be16(rec + 28)), 1);
         read_short_name(rec + 32, 256, item.name);
         item.flags = get_be32(rec + 336);

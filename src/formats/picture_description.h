@@ -86,6 +86,9 @@ struct PictureDescription {
     // What the reader could not carry over exactly (a blend mode with no
     // equivalent, a layer type read flat), for the person opening the file.
     std::vector<std::string> notes;
+    // The file's layers could not be read and `rgba` is the merged picture
+    // the file keeps of them: what is opened is not the whole file.
+    bool mergedPictureOnly = false;
 };
 
 // What a reader may take. A picture larger than either is refused from its

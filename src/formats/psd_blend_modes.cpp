@@ -40,27 +40,30 @@ struct KeyMethod {
     const char* key;
     short method;
     bool exact;
+    // The mode's name as PSD writers show it.
+    const char* name;
 };
 
 // Every PSD mode key: the method it is read as, and whether that method is the mode itself.
-// The modes with no method open as the nearest one.
+// The modes with no method open as the nearest one: the burns as Multiply, the dodges and
+// Divide as Screen, the contrast lights as Hard Light, Exclusion and Subtract as Difference.
 constexpr KeyMethod kKeyMethods[] = {
-    {"norm", MM::alg_normal, true},      {"diss", MM::alg_dissolve, true},
-    {"mul ", MM::alg_multiply, true},    {"scrn", MM::alg_screen, true},
-    {"over", MM::alg_overlay, true},     {"sLit", MM::alg_soft_light, true},
-    {"hLit", MM::alg_hard_light, true},  {"dark", MM::alg_darken, true},
-    {"lite", MM::alg_lighten, true},     {"diff", MM::alg_difference, true},
-    {"hue ", MM::alg_hue, true},         {"sat ", MM::alg_saturation, true},
-    {"colr", MM::alg_color, true},       {"lum ", MM::alg_luminosity, true},
-    {"lgCl", MM::alg_z_buffer, true},
+    {"norm", MM::alg_normal, true, "Normal"},          {"diss", MM::alg_dissolve, true, "Dissolve"},
+    {"mul ", MM::alg_multiply, true, "Multiply"},      {"scrn", MM::alg_screen, true, "Screen"},
+    {"over", MM::alg_overlay, true, "Overlay"},        {"sLit", MM::alg_soft_light, true, "Soft Light"},
+    {"hLit", MM::alg_hard_light, true, "Hard Light"},  {"dark", MM::alg_darken, true, "Darken"},
+    {"lite", MM::alg_lighten, true, "Lighten"},        {"diff", MM::alg_difference, true, "Difference"},
+    {"hue ", MM::alg_hue, true, "Hue"},                {"sat ", MM::alg_saturation, true, "Saturation"},
+    {"colr", MM::alg_color, true, "Color"},            {"lum ", MM::alg_luminosity, true, "Luminosity"},
+    {"lgCl", MM::alg_z_buffer, true, "Lighter Color"},
     // Pass through (a group's own mode), burns, dodges and the other light and arithmetic modes.
-    {"pass", MM::alg_normal, false},     {"idiv", MM::alg_multiply, false},
-    {"lbrn", MM::alg_multiply, false},   {"dkCl", MM::alg_darken, false},
-    {"div ", MM::alg_screen, false},     {"lddg", MM::alg_screen, false},
-    {"vLit", MM::alg_hard_light, false}, {"lLit", MM::alg_hard_light, false},
-    {"pLit", MM::alg_hard_light, false}, {"hMix", MM::alg_hard_light, false},
-    {"smud", MM::alg_difference, false}, {"fsub", MM::alg_difference, false},
-    {"fdiv", MM::alg_screen, false},
+    {"pass", MM::alg_normal, false, "Pass Through"},   {"idiv", MM::alg_multiply, false, "Color Burn"},
+    {"lbrn", MM::alg_multiply, false, "Linear Burn"},  {"dkCl", MM::alg_darken, false, "Darker Color"},
+    {"div ", MM::alg_screen, false, "Color Dodge"},    {"lddg", MM::alg_screen, false, "Linear Dodge"},
+    {"vLit", MM::alg_hard_light, false, "Vivid Light"}, {"lLit", MM::alg_hard_light, false, "Linear Light"},
+    {"pLit", MM::alg_hard_light, false, "Pin Light"},  {"hMix", MM::alg_hard_light, false, "Hard Mix"},
+    {"smud", MM::alg_difference, false, "Exclusion"},  {"fsub", MM::alg_difference, false, "Subtract"},
+    {"fdiv", MM::alg_screen, false, "Divide"},
 };
 
 uint32_t keyOf(const char* text) {
@@ -89,6 +92,12 @@ PsdMethodOfKey PsdMethodOfBlendKey(uint32_t key) {
     for (const KeyMethod& k : kKeyMethods)
         if (keyOf(k.key) == key) return {k.method, k.exact, true};
     return {MM::alg_normal, false, false};
+}
+
+std::string PsdBlendModeName(uint32_t key) {
+    for (const KeyMethod& k : kKeyMethods)
+        if (keyOf(k.key) == key) return k.name;
+    return {};
 }
 
 std::vector<short> PsdMethodsWithoutMode() {

@@ -41,6 +41,9 @@ struct PsdMethodOfKey {
 
 PsdMethodOfKey PsdMethodOfBlendKey(uint32_t key);
 
+// The name PSD writers show for a mode key ("Color Dodge"); "" for a key that is no mode.
+std::string PsdBlendModeName(uint32_t key);
+
 // The composite methods with no PSD mode of their own, in the panel's order: the ones a PSD
 // save names before it writes them as their nearest modes.
 std::vector<short> PsdMethodsWithoutMode();

@@ -5,7 +5,8 @@
 // opacity, visibility and blend mode, mapped to a composite method where one
 // matches, and its layer mask, and the groups around the layers; layer
 // channels raw, PackBits-coded or
-// ZIP-coded (zlib, with or without row prediction). Written: 8-bit RGB with
+// ZIP-coded (zlib, with or without row prediction); a file whose layer
+// records are damaged opens as its merged picture alone. Written: 8-bit RGB with
 // each layer's colour and alpha channels, its mask, the groups around the
 // layers (passing them through), and the flattened picture, PackBits-coded
 // unless asked otherwise.
@@ -249,7 +250,7 @@ bool psdReadRecords(ByteReader& in, int count, std::vector<PsdLayerRecord>& reco
         records.push_back(std::move(r));
     }
     if (!in.ok()) {
-        error = Truncated("PSD");
+        error = "the PSD file's layer " + std::to_string(records.size() + 1) + " runs past the layer information";
         return false;
     }
     return true;
@@ -463,10 +464,13 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
             }
         }
     }
+    // Layer records that cannot be read leave the merged picture, which the
+    // file keeps apart from them: it opens alone, named as what it is.
+    std::string damagedLayers;
     if (layerInfo.size() >= 2) {
         const int count = int16_t(layerInfo.be16());
         mergedAlpha = count < 0;
-        if (!psdReadRecords(layerInfo, std::abs(count), records, error)) return Refused(error);
+        if (!psdReadRecords(layerInfo, std::abs(count), records, damagedLayers)) records.clear();
     }
     uint64_t layerBytes = 0;
     for (const PsdLayerRecord& r : records) {
@@ -547,10 +551,16 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         layer.height = uint32_t(record.height());
         // Without layer effects the fill opacity scales the layer as its opacity does.
         layer.opacity = uint8_t((record.opacity * extras.fillOpacity + 127) / 255);
-        // A mode with no method of its own opens as normal.
+        // A mode with no method of its own opens as the nearest method; a key
+        // that is no mode opens as normal.
         const PsdMethodOfKey method = PsdMethodOfBlendKey(record.blend);
-        layer.compositeMethod = method.exact ? method.method : normal;
-        if (!method.exact) unheld.add(layer.name, "its blend mode '" + PsdKeyText(record.blend) + "' (opened as normal)");
+        layer.compositeMethod = method.method;
+        if (!method.exact && method.known)
+            unheld.add(layer.name, "its blend mode " + PsdBlendModeName(record.blend) + " ('" + PsdKeyText(record.blend) +
+                                       "', opened as " + PsdBlendModeName(PsdBlendModeOfMethod(method.method).key) +
+                                       ", the nearest method)");
+        else if (!method.exact)
+            unheld.add(layer.name, "its blend mode '" + PsdKeyText(record.blend) + "' (opened as normal)");
         if (!extras.keptAsPixels.empty()) unheld.add(layer.name, extras.keptAsPixels + " (kept as its pixels)");
         for (const std::string& what : extras.unheld) unheld.add(layer.name, what);
         if (record.clipping != 0) unheld.add(layer.name, "its clipping to the layer below (left out)");
@@ -561,6 +571,11 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     }
     PsdBalanceGroups(picture.layers, unheld);
     if (!unheld.empty()) picture.notes.push_back(unheld.text());
+    if (!damagedLayers.empty()) {
+        picture.mergedPictureOnly = true;
+        picture.notes.push_back("its layers cannot be read (" + damagedLayers +
+                                "): only the merged picture the file keeps of them is opened, without layers");
+    }
 
     // The flattened picture: every channel's rows, raw or PackBits-coded.
     const unsigned compression = in.be16();

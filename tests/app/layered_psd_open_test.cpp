@@ -4,8 +4,10 @@
 // What the program cannot hold is said in one message; a file whose layers
 // cannot be placed is refused and opens nothing.
 #include "app/feature.h"
+#include "app/file_commands.h"
 #include "app/file_layers_open.h"
 #include "app/headless_documents.h"
+#include "app/missing_services.h"
 #include "app/shell.h"
 #include "formats/format_test_pictures.h"
 #include "layers/layer_tree.h"
@@ -312,6 +314,201 @@ TEST_F(LayeredPsdOpen, LayersNeedingMoreTilesThanTheMemoryAllowsAreRefused) {
     error.clear();
     EXPECT_TRUE(App::PlaceFileLayers(document, picture, 5 * tile, notes, error)) << error;
     EXPECT_EQ(countqueue(&document->children), 5);
+}
+
+PsdRecord Section(const std::string& name, uint32_t type) {
+    PsdRecord r;
+    r.name = name;
+    r.blocks.push_back({"lsct", format_tests::PsdSectionBlock(type, "pass")});
+    return r;
+}
+
+// Whether each item stands in a group, one letter an item in tree order.
+void DescribeNesting(Utility::queue* list, std::string& out) {
+    for (Utility::queue* link = list->next; link != list; link = link->next) {
+        Picture::cruiser* item = Picture::cruiser::FromLink(link);
+        out += item->name.GetUTF8() + std::string(item->in_group ? ":in " : ":top ");
+        if (item->kind == Picture::kCruiserGroup) DescribeNesting(Layers::members_of(item), out);
+    }
+}
+
+// A closed group around an open one opens so, each group and layer knowing
+// whether it stands in a group; a native save and reopen keeps all of it.
+TEST_F(LayeredPsdOpen, GroupsKeepWhetherTheyAreOpenAndNestedThroughANativeSave) {
+    const std::string path = Written(scratch, "groups.psd",
+        LayeredPsd(6, 4, 3, 3, {Layer("Base", 0, 0, 6, 4), Section("", 3), Layer("Outer member", 0, 0, 2, 2),
+                                Section("", 3), Layer("Deep", 1, 1, 3, 3), Section("Inner", 1), Section("Outer", 2),
+                                Section("", 3), Layer("Lone", 2, 2, 4, 4), Section("Open", 1), Layer("Top", 4, 0, 6, 2)}));
+    ASSERT_TRUE(shell->launch({{"open", path}}));
+    const char* const tree =
+        "Base 0,0,6,4 255 alg_normal\n"
+        "Outer group closed\n"
+        "  Outer member 0,0,2,2 255 alg_normal\n"
+        "  Inner group open\n"
+        "    Deep 1,1,3,3 255 alg_normal\n"
+        "Open group open\n"
+        "  Lone 2,2,4,4 255 alg_normal\n"
+        "Top 4,0,6,2 255 alg_normal\n";
+    const char* const nesting = "Base:top Outer:top Outer member:in Inner:in Deep:in Open:top Lone:in Top:top ";
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    std::string opened, nested;
+    DescribeTree(&document->children, 0, opened);
+    DescribeNesting(&document->children, nested);
+    EXPECT_EQ(opened, tree);
+    EXPECT_EQ(nested, nesting);
+    const std::string native = scratch.path() + "/groups.rif";
+    ASSERT_EQ(shell->handle({"save", native}), "");
+    ASSERT_EQ(shell->handle({"open", native}), "");
+    Picture::canvas* again = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(again, document);
+    std::string reopened, renested;
+    DescribeTree(&again->children, 0, reopened);
+    DescribeNesting(&again->children, renested);
+    EXPECT_EQ(reopened, tree);
+    EXPECT_EQ(renested, nesting);
+}
+
+// A layer mask's flags as the file has them (disabled; relative, which is a
+// mask that does not move with its layer) open in the document and go out
+// again in a saved PSD.
+TEST_F(LayeredPsdOpen, MaskFlagsOpenAndSaveAsTheFileHasThem) {
+    ASSERT_TRUE(shell->launch({}));
+    for (const unsigned flags : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(flags);
+        PsdRecord masked = Layer("Masked", 1, 1, 4, 3);
+        format_tests::Bytes mask;
+        mask.be32(1).be32(1).be32(3).be32(4).u8(255).u8(flags).be16(0);
+        masked.mask = mask.data;
+        masked.channels.push_back({-2, {0, 50, 100, 150, 200, 250}});
+        const std::string path = Written(scratch, "mask" + std::to_string(flags) + ".psd",
+                                         LayeredPsd(6, 4, 3, 3, {Layer("Base", 0, 0, 6, 4), masked}));
+        ASSERT_EQ(shell->handle({"open", path}), "");
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+        Picture::cruiser* layer = Picture::cruiser::FromLink(document->children.prev);
+        ASSERT_EQ(layer->name.GetUTF8(), std::string("Masked"));
+        ASSERT_NE(layer->mask, nullptr);
+        EXPECT_EQ(layer->mask->enabled, (flags & 2) == 0);
+        EXPECT_EQ(layer->mask->position_flag, (flags & 1) == 0 ? 1 : 0);
+        const std::string saved = scratch.path() + "/saved" + std::to_string(flags) + ".psd";
+        ASSERT_EQ(shell->handle({"save", saved}), "");
+        const std::string bytes = orvella_test::ScratchFolder::read(saved);
+        const Formats::ReadResult read =
+            Formats::ReadPicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), Formats::FileType::PSD);
+        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_FALSE(read.picture.layers.empty());
+        const Formats::LayerDescription& back = read.picture.layers.back();
+        ASSERT_TRUE(back.hasMask);
+        EXPECT_EQ(back.mask.disabled, (flags & 2) != 0);
+        EXPECT_EQ(back.mask.relative, (flags & 1) != 0);
+    }
+}
+
+// The largest coordinates a document has are -32767 and 32767: a layer that
+// reaches them opens, one a pixel beyond is refused.
+TEST_F(LayeredPsdOpen, LayersReachingTheLargestCoordinatesOpen) {
+    ASSERT_TRUE(shell->launch({}));
+    const struct {
+        const char* label;
+        int32_t left, top, right, bottom;
+        bool opens;
+    } table[] = {
+        {"left and top at -32767", -32767, -32767, -32765, -32766, true},
+        {"right edge at 32767", 32765, 0, 32767, 1, true},
+        {"bottom edge at 32767", 0, 32766, 2, 32767, true},
+        {"left at -32768", -32768, 0, -32766, 1, false},
+        {"right edge at 32768", 32766, 0, 32768, 1, false},
+        {"top at -32768", 0, -32768, 1, -32767, false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+        const std::string path = Written(scratch, "edge.psd",
+            LayeredPsd(4, 4, 3, 3, {Layer("Base", 0, 0, 4, 4), Layer("Edge", row.left, row.top, row.right, row.bottom)}));
+        const std::string answer = shell->handle({"open", path});
+        Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+        if (!row.opens) {
+            EXPECT_NE(answer, "");
+            EXPECT_EQ(document, before);
+            continue;
+        }
+        ASSERT_EQ(answer, "");
+        ASSERT_NE(document, before);
+        const Picture::cruiser* edge = Picture::cruiser::FromLink(document->children.prev);
+        EXPECT_EQ(edge->bounds.left, row.left);
+        EXPECT_EQ(edge->bounds.top, row.top);
+        EXPECT_EQ(edge->bounds.right, row.right);
+        EXPECT_EQ(edge->bounds.bottom, row.bottom);
+    }
+}
+
+// The memory a file's layers need counts every tile a layer touches, the
+// partly filled ones at its edges too, and the tiles of its mask, which may
+// reach past the layer.
+TEST_F(LayeredPsdOpen, TheMemoryLayersNeedCountsEdgeTilesAndMasks) {
+    ASSERT_TRUE(shell->launch({}));
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    const uint32_t side = RIP::kTileSize;
+    const uint64_t tile = uint64_t(side) * side * 4;
+    const struct {
+        const char* label;
+        uint32_t width, height, maskWidth, maskHeight;
+        uint64_t tiles;
+    } table[] = {
+        {"one tile's width and a pixel", side + 1, 1, 0, 0, 2},
+        {"one tile's height and a pixel", 1, side + 1, 0, 0, 2},
+        {"a pixel with a mask as large", 1, 1, 1, 1, 2},
+        {"a pixel with a mask a tile and a pixel high", 1, 1, 1, side + 1, 3},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        Formats::PictureDescription picture;
+        picture.width = uint32_t(document->width);
+        picture.height = uint32_t(document->height);
+        Formats::LayerDescription layer;
+        layer.name = "layer";
+        layer.width = row.width;
+        layer.height = row.height;
+        layer.rgba.assign(size_t(row.width) * row.height * 4, 200);
+        if (row.maskWidth > 0) {
+            layer.hasMask = true;
+            layer.mask.width = row.maskWidth;
+            layer.mask.height = row.maskHeight;
+            layer.mask.gray.assign(size_t(row.maskWidth) * row.maskHeight, 128);
+        }
+        picture.layers = {layer};
+        std::vector<std::string> notes;
+        std::string error;
+        const int before = countqueue(&document->children);
+        EXPECT_FALSE(App::PlaceFileLayers(document, picture, row.tiles * tile - 1, notes, error));
+        EXPECT_NE(error.find("need more memory than the program may use"), std::string::npos) << error;
+        EXPECT_EQ(countqueue(&document->children), before) << "no layer made";
+        error.clear();
+        EXPECT_TRUE(App::PlaceFileLayers(document, picture, row.tiles * tile, notes, error)) << error;
+        EXPECT_EQ(countqueue(&document->children), before + 1);
+    }
+}
+
+// A PSD whose layer records are damaged opens as the merged picture it
+// keeps, named as that and with no file, so that no save writes over the
+// file; the note says why.
+TEST_F(LayeredPsdOpen, DamagedLayerRecordsOpenTheMergedPictureWithoutItsFile) {
+    std::vector<uint8_t> bytes = LayeredPsd(3, 2, 3, 3, {Layer("Base", 0, 0, 3, 2)});
+    // The first record's channel count, past what any file has.
+    bytes[26 + 4 + 4 + 4 + 4 + 2 + 16 + 1] = 99;
+    const std::string path = Written(scratch, "damaged.psd", bytes);
+    ASSERT_TRUE(shell->launch({{"open", path}}));
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->width, 3);
+    EXPECT_EQ(document->children.next, &document->children) << "no layers";
+    EXPECT_EQ(App::DocumentName(document), "damaged (merged picture)");
+    EXPECT_EQ(App::DocumentFilePath(document), "");
+    bool told = false;
+    for (const std::string& line : reporter.lines)
+        told = told || (line.find(path) != std::string::npos &&
+                        line.find("its layers cannot be read (the PSD file's layer 1 has a damaged channel count): "
+                                  "only the merged picture") != std::string::npos);
+    EXPECT_TRUE(told);
 }
 
 } // namespace

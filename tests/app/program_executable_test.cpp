@@ -65,6 +65,7 @@
 #include "script/replay_paths.h"
 #include "prefs/settings_store.h"
 #include "resources/alerts.h"
+#include "formats/format_test_pictures.h"
 #include "program_fixture.h"
 #include "program_run.h"
 #include "support/golden_image.h"
@@ -549,6 +550,46 @@ TEST_F(ProgramExecutable, SecondStartHandsItsFileToTheFirst) {
     EXPECT_EQ(run.err.rfind("orvella: the script " + garbage + " is not a script text", 0), 0u) << run.err;
     EXPECT_EQ(run.err.find("error"), std::string::npos) << run.err;
     EXPECT_EQ(countqueue(document->get_undo_stack()), 3);
+}
+
+// What a PSD cannot keep is told on standard error where nobody is asked: a
+// job saving a PSD names the methods it writes as their nearest modes, and a
+// second start handing a PSD to the running program tells the note the
+// program's reply carried, and ends as done.
+TEST_F(ProgramExecutable, WhatAPsdCannotKeepIsToldOnStandardError) {
+    orvella_test::ScopedEnv quietLeaks("ASAN_OPTIONS", "detect_leaks=0");
+    orvella_test::ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
+    const std::string script = scratch.write("gel.txt",
+        "is_orvella_3\nscript_version_number version 15\n"
+        "rectangle_selection top 0 left 0 bottom 30 right 60\n"
+        "float_selection top 0 left 0 bottom 30 right 60 rectangular\n"
+        "floating_name_and_options \"Wash\" top 0 left 0 algorithm 1\n");
+    const std::string psd = scratch.path() + "/gel.psd";
+    const ProgramRun job = RunProgramOutput("--play '" + script + "' --save '" + psd + "'", scratch.path());
+    EXPECT_EQ(job.status, 0) << job.err;
+    EXPECT_NE(job.err.find("orvella: " + psd + ": the layers are saved, but not all as they are: PSD has no mode for "
+                           "the composite method \u201CGel\u201D: it is written as the nearest PSD mode (Gel as Multiply)"),
+              std::string::npos)
+        << job.err;
+    EXPECT_TRUE(std::filesystem::exists(psd));
+
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    std::string error;
+    ASSERT_TRUE(shell->listen(scratch.path() + "/runtime/orvella", error)) << error;
+    format_tests::PsdRecord curves;
+    curves.name = "Curves 1";
+    curves.blocks.push_back({"curv", std::vector<uint8_t>(4, 0)});
+    const std::vector<uint8_t> bytes = format_tests::LayeredPsd(2, 2, 3, 3, {curves});
+    const std::string adjusted = scratch.write("adjusted.psd", std::string(bytes.begin(), bytes.end()));
+    auto second = std::async(std::launch::async, [&] { return RunProgramOutput("'" + adjusted + "'", scratch.path()); });
+    while (second.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell->server().poll();
+    const ProgramRun handed = second.get();
+    EXPECT_EQ(handed.status, 0) << handed.err;
+    EXPECT_NE(handed.err.find("orvella: " + adjusted + ": what this program cannot hold is left out or changed, the rest "
+                              "kept: layer \"Curves 1\": a curves adjustment layer (left out)"),
+              std::string::npos)
+        << handed.err;
 }
 
 // The executable takes the names of its command line byte for byte.

@@ -186,6 +186,24 @@ TEST_F(RequestSocket, RequestsAreAnsweredInOrder) {
     EXPECT_EQ(handled, (std::vector<Request>{{"open", "/a.png"}, {"save", "/b.png"}, {"quit", ""}}));
 }
 
+// A request done that said something on the way answers "ok" and what it
+// said, on its one line; an error answers only the error.
+TEST_F(RequestSocket, WhatADoneRequestSaidFollowsItsOk) {
+    RequestServer telling{[](const Request& r) {
+        RequestAnswer answer;
+        if (r.verb == "open") answer.told = r.argument + ": a note\nover two lines";
+        if (r.verb == "save") {
+            answer.error = "no room";
+            answer.told = "not shown";
+        }
+        return answer;
+    }};
+    std::string error;
+    ASSERT_TRUE(telling.listen(socket, error)) << error;
+    EXPECT_EQ(Exchange(telling, {{"open", "/a.psd"}, {"welcome", ""}, {"save", "/b.psd"}}),
+              (std::vector<std::string>{"ok /a.psd: a note over two lines", "ok", "error no room"}));
+}
+
 TEST_F(RequestSocket, BadRequestsAreRefusedAndNeverHandled) {
     std::string error;
     ASSERT_TRUE(server.listen(socket, error)) << error;

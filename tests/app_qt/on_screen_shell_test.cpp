@@ -11,6 +11,7 @@
 #include "app_qt/on_screen_parts.h"
 #include "app_qt/progress_window.h"
 #include "app/shell.h"
+#include "formats/format_test_pictures.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
@@ -748,6 +749,23 @@ TEST_F(OnScreenShell, HelpWithoutANetworkSaysSo) {
     UI::FrameworkReport::set(nullptr);
     ASSERT_FALSE(reported.empty());
     EXPECT_NE(reported.back().find("network"), std::string::npos) << reported.back();
+}
+
+// A file opened over the socket while the window runs: what its reading
+// says (the note of a PSD on what it left out) goes into the reply.
+TEST_F(OnScreenShell, TheNoteOfAFileOpenedOverTheSocketIsInTheReply) {
+    format_tests::PsdRecord curves;
+    curves.name = "Curves 1";
+    curves.blocks.push_back({"curv", std::vector<uint8_t>(4, 0)});
+    const std::vector<uint8_t> bytes = format_tests::LayeredPsd(2, 2, 3, 3, {curves});
+    const std::string path = scratch.write("adjusted.psd", std::string(bytes.begin(), bytes.end()));
+    const RequestAnswer answer = shell->answerRemote({"open", path});
+    EXPECT_EQ(answer.error, "");
+    EXPECT_NE(answer.told.find(path + ": what this program cannot hold is left out or changed, the rest kept: layer "
+                                      "\"Curves 1\": a curves adjustment layer (left out)"),
+              std::string::npos)
+        << answer.told;
+    EXPECT_EQ(ReplyLine(answer).rfind("ok " + path + ": ", 0), 0u);
 }
 
 TEST_F(OnScreenShell, DocumentsClosedWithoutAskingLeaveNoEmptyTab) {

@@ -280,6 +280,41 @@ TEST_F(RiffLayerRecordsTest, WithoutLayerGroupsEveryLayerStandsAtTheTopLevel) {
         EXPECT_FALSE(Picture::cruiser::FromLink(link)->in_group);
 }
 
+// A group open in the layer list comes back open, a closed one closed, at
+// any depth.
+TEST_F(RiffLayerRecordsTest, GroupsComeBackOpenOrClosed) {
+    Picture::canvas* c = Document(8, 8);
+    Picture::cruiser_group* outer = Group(c);
+    outer->name.FromUTF8("Outer");
+    Picture::cruiser_group* inner = Group(outer);
+    inner->name.FromUTF8("Inner");
+    inner->is_open = true;
+    Layer(inner, Rect{0, 0, 4, 4}, 2)->name.FromUTF8("A");
+    Picture::cruiser_group* open = Group(c);
+    open->name.FromUTF8("Open");
+    open->is_open = true;
+    Layer(open, Rect{0, 0, 4, 4}, 3)->name.FromUTF8("B");
+    const auto states = [](Utility::queue* list) {
+        std::string out;
+        const std::function<void(Utility::queue*)> walk = [&](Utility::queue* l) {
+            for (Utility::queue* link = l->next; link != l; link = link->next) {
+                auto* g = dynamic_cast<Picture::cruiser_group*>(Picture::cruiser::FromLink(link));
+                if (g == nullptr || g->kind != Picture::kCruiserGroup) continue;
+                out += std::string(g->name.GetUTF8()) + (g->is_open ? ":open " : ":closed ");
+                walk(&g->children);
+            }
+        };
+        walk(list);
+        return out;
+    };
+    const std::string bytes = Save(c);
+    FileIO::RiffReadResult back = Open(bytes);
+    ASSERT_NE(back.document, nullptr) << back.error;
+    EXPECT_EQ(Names(&back.document->children), "Outer[Inner[A]] Open[B]");
+    EXPECT_EQ(states(&back.document->children), "Outer:closed Inner:open Open:open ");
+    EXPECT_EQ(Save(back.document), bytes);
+}
+
 TEST_F(RiffLayerRecordsTest, SpecialLayersAreSaidOnceAndKept) {
     const FileIO::LiquidInkRecord record = InkRecord();
     Picture::canvas* c = ContentDocument();

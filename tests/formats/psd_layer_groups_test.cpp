@@ -1,6 +1,7 @@
 // Layered PSD files as other programs write them: groups come as their
 // beginnings and the groups themselves around their members, always paired
-// and nested within bounds; what the program cannot hold is named in one
+// and nested within bounds; masks keep their flags and names and fill fall
+// back past damaged blocks; what the program cannot hold is named in one
 // note and the rest kept; damaged files are refused.
 #include "format_test_pictures.h"
 #include "formats/psd_blend_modes.h"
@@ -150,6 +151,142 @@ TEST(PsdLayerGroups, GroupsArePairedAndNestedWithinBounds) {
     EXPECT_NE(deep.picture.notes[0].find("nested more than 64"), std::string::npos) << deep.picture.notes[0];
 }
 
+// Groups side by side are kept however many there are; only groups nested
+// deeper than 64 are joined to the group around them, and only they are noted.
+TEST(PsdLayerGroups, OnlyDepthLimitsTheGroupsKept) {
+    const auto nested = [](int depth) {
+        std::vector<PsdRecord> records;
+        for (int i = 0; i < depth; ++i) records.push_back(SectionRecord("", 3));
+        records.push_back(PixelRecord("core", 0, 0, 9));
+        for (int i = 0; i < depth; ++i) records.push_back(SectionRecord("g" + std::to_string(i), 1));
+        return records;
+    };
+    const auto sideBySide = [](int count, int depth) {
+        std::vector<PsdRecord> records;
+        for (int g = 0; g < count; ++g) {
+            for (int i = 0; i < depth; ++i) records.push_back(SectionRecord("", 3));
+            records.push_back(PixelRecord("m" + std::to_string(g), 0, 0, 9));
+            for (int i = 0; i < depth; ++i) records.push_back(SectionRecord("g" + std::to_string(g), 1));
+        }
+        return records;
+    };
+    const struct {
+        const char* label;
+        std::vector<PsdRecord> records;
+        int groups, deepest;
+        bool noted;
+    } table[] = {
+        {"200 groups side by side", sideBySide(200, 1), 200, 1, false},
+        {"100 pairs of nested groups side by side", sideBySide(100, 2), 200, 2, false},
+        {"40 stacks of 64 groups", sideBySide(40, 64), 40 * 64, 64, false},
+        {"64 deep", nested(64), 64, 64, false},
+        {"65 deep", nested(65), 64, 64, true},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        const ReadResult read = Read(LayeredPsd(4, 4, 3, 3, row.records));
+        ASSERT_TRUE(read.ok) << read.error;
+        int depth = 0, deepest = 0, groups = 0, members = 0;
+        for (const LayerDescription& layer : read.picture.layers) {
+            if (layer.role == LayerRole::groupBegin) deepest = std::max(deepest, ++depth);
+            if (layer.role == LayerRole::group) {
+                --depth;
+                ++groups;
+            }
+            if (layer.role == LayerRole::pixels) {
+                ++members;
+                EXPECT_EQ(depth, row.deepest) << layer.name << " stands in every group around it";
+            }
+        }
+        EXPECT_EQ(depth, 0);
+        EXPECT_EQ(groups, row.groups);
+        EXPECT_EQ(deepest, row.deepest);
+        EXPECT_EQ(members, row.groups / row.deepest);
+        EXPECT_EQ(read.picture.notes.empty(), !row.noted) << (read.picture.notes.empty() ? "" : read.picture.notes[0]);
+        if (row.noted) EXPECT_NE(read.picture.notes[0].find("nested more than 64"), std::string::npos);
+    }
+}
+
+// The flags of a layer mask as a PSD stores them: the mask's byte 17 after
+// its rectangle and default, read here from the first layer record.
+unsigned FirstMaskFlags(const std::vector<uint8_t>& bytes) {
+    const auto be32 = [&](size_t at) {
+        return at + 4 <= bytes.size() ? uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                            uint32_t(bytes[at + 2]) << 8 | bytes[at + 3]
+                                      : 0u;
+    };
+    size_t at = 26;
+    at += 4 + be32(at); // colour mode data
+    at += 4 + be32(at); // image resources
+    at += 4 + 4 + 2;    // the layer section's length, the layer information's, the layer count
+    const size_t channels = at + 18 <= bytes.size() ? size_t(bytes[at + 16]) << 8 | bytes[at + 17] : 0;
+    at += 18 + 6 * channels + 12; // the rectangle, channels, signature, mode, opacity and flags
+    at += 4;                      // the extra data's length
+    if (be32(at) < 18 || at + 4 + 18 > bytes.size()) return 0x100;
+    return bytes[at + 4 + 17];
+}
+
+// A layer mask's two flags, that it is disabled and that it moves with its
+// layer (the relative bit clear), are read and written as the file has them.
+TEST(PsdLayerGroups, MaskFlagsAreReadAndWrittenAsTheFileHasThem) {
+    for (const unsigned flags : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(flags);
+        PsdRecord masked = PixelRecord("masked", 0, 0, 7);
+        Bytes mask;
+        mask.be32(1).be32(1).be32(3).be32(4).u8(0).u8(flags).be16(0);
+        masked.mask = mask.data;
+        masked.channels.push_back({-2, {10, 20, 30, 40, 50, 60}});
+        const ReadResult read = Read(LayeredPsd(4, 4, 3, 3, {masked}));
+        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_EQ(read.picture.layers.size(), 1u);
+        const LayerDescription& layer = read.picture.layers[0];
+        ASSERT_TRUE(layer.hasMask);
+        EXPECT_EQ(layer.mask.disabled, (flags & 2) != 0);
+        EXPECT_EQ(layer.mask.relative, (flags & 1) != 0);
+        EXPECT_EQ(layer.mask.gray, (std::vector<uint8_t>{10, 20, 30, 40, 50, 60}));
+        PictureDescription again = read.picture;
+        again.rgba.assign(size_t(again.width) * again.height * 4, 255);
+        EXPECT_EQ(FirstMaskFlags(Encode(again, FileType::PSD)), flags);
+    }
+}
+
+// A Unicode name ends at its first NUL; a Unicode name or fill opacity block
+// too short for what it says leaves the Pascal name and the full fill.
+TEST(PsdLayerGroups, NamesAndFillFromDamagedBlocksFallBack) {
+    const auto units = [](uint32_t count, std::initializer_list<unsigned> values) {
+        Bytes b;
+        b.be32(count);
+        for (unsigned v : values) b.be16(v);
+        return b.data;
+    };
+    const struct {
+        const char* label;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> blocks;
+        const char* name;
+        uint8_t opacity;
+    } table[] = {
+        {"a NUL ends the name", {{"luni", units(5, {'a', 'b', 0, 'c', 'd', 0})}}, "ab", 200},
+        {"a NUL first gives an empty name", {{"luni", units(2, {0, 'z'})}}, "", 200},
+        {"a count past the block", {{"luni", units(3, {'a', 'b'})}}, "Pascal", 200},
+        {"no count at all", {{"luni", {0, 0}}}, "Pascal", 200},
+        {"an empty fill block", {{"iOpa", {}}}, "Pascal", 200},
+        {"a fill of half", {{"iOpa", {128, 0, 0, 0}}}, "Pascal", uint8_t((200 * 128 + 127) / 255)},
+        {"an empty fill block after a good name", {{"luni", units(1, {'u', 0})}, {"iOpa", {}}}, "u", 200},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        PsdRecord layer = PixelRecord("Pascal", 0, 0, 5);
+        layer.opacity = 200;
+        layer.blocks = row.blocks;
+        const ReadResult read = Read(LayeredPsd(4, 4, 3, 3, {layer}));
+        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_EQ(read.picture.layers.size(), 1u);
+        EXPECT_EQ(read.picture.layers[0].name, row.name);
+        EXPECT_EQ(read.picture.layers[0].opacity, row.opacity);
+        EXPECT_EQ(read.picture.layers[0].rgba.at(0), 5) << "the pixels are read";
+    }
+}
+
 TEST(PsdLayerGroups, WhatCannotBeHeldIsNamedInOneNoteAndTheRestKept) {
     PsdRecord levels;
     levels.name = "Levels 1";
@@ -182,7 +319,7 @@ TEST(PsdLayerGroups, WhatCannotBeHeldIsNamedInOneNoteAndTheRestKept) {
     const std::string& note = read.picture.notes[0];
     for (const char* named :
          {"layer \"Levels 1\": a levels adjustment layer (left out)", "layer \"Title\": a text layer (kept as its pixels), its layer effects (left out)",
-          "layer \"Clipped\": its clipping to the layer below (left out)", "layer \"Burn\": its blend mode 'lbrn' (opened as normal)",
+          "layer \"Clipped\": its clipping to the layer below (left out)", "layer \"Burn\": its blend mode Linear Burn ('lbrn', opened as Multiply, the nearest method)",
           "layer \"Isolated\": its group mode 'mul ' (its layers pass through), its group opacity of 50% (kept at full)",
           "layer \"Normal with darken\": its group mode 'norm' (its layers pass through)"})
         EXPECT_NE(note.find(named), std::string::npos) << named << "\n" << note;
@@ -191,7 +328,7 @@ TEST(PsdLayerGroups, WhatCannotBeHeldIsNamedInOneNoteAndTheRestKept) {
     EXPECT_EQ(note.find("\"Normal\""), std::string::npos);
     // The fill opacity scales the layer as its opacity does.
     EXPECT_EQ(read.picture.layers[4].opacity, (200 * 128 + 127) / 255);
-    EXPECT_EQ(read.picture.layers[3].compositeMethod, MM::alg_normal);
+    EXPECT_EQ(read.picture.layers[3].compositeMethod, MM::alg_multiply);
     EXPECT_EQ(read.picture.layers[1].rgba[0], 50) << "a text layer keeps its pixels";
 }
 
@@ -243,6 +380,62 @@ TEST(PsdLayerGroups, DamagedLayerFilesAreRefusedOrReadSafely) {
     const ReadResult read = Read(LayeredPsd(4, 4, 3, 3, {shortSection, longName}));
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(Roles(read.picture), "kept Pascal ");
+}
+
+// A file whose layer records are damaged still keeps its merged picture
+// apart from them: that opens alone, without layers, and the note says what
+// it is and why; a file whose merged picture is cut short is refused.
+TEST(PsdLayerGroups, DamagedLayerRecordsLeaveTheMergedPicture) {
+    PsdRecord masked = PixelRecord("masked", 0, 0, 7);
+    Bytes mask;
+    mask.be32(2).be32(0).be32(1).be32(1).u8(0).u8(0).be16(0); // bottom above top
+    masked.mask = mask.data;
+    // The first record starts after the header, the empty colour and resource
+    // blocks, the two section lengths and the layer count.
+    constexpr size_t kRecord = 26 + 4 + 4 + 4 + 4 + 2, kInfoLength = 26 + 4 + 4 + 4;
+    const auto put = [](std::vector<uint8_t> bytes, size_t at, std::initializer_list<uint8_t> values) {
+        std::copy(values.begin(), values.end(), bytes.begin() + std::ptrdiff_t(at));
+        return bytes;
+    };
+    const std::vector<uint8_t> plain = LayeredPsd(2, 1, 3, 3, {PixelRecord("a", 0, 0, 5), PixelRecord("b", 0, 0, 6)});
+    const struct {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    } table[] = {
+        {"a channel count past any file's", put(plain, kRecord + 16, {0, 57}), "layer 1 has a damaged channel count"},
+        {"no signature before the mode", put(plain, kRecord + 18 + 4 * 6, {'X'}), "layer 1 is damaged"},
+        {"a bottom above the top", put(plain, kRecord + 3, {5}), "layer 1 has a damaged size"},
+        {"a mask's bottom above its top", LayeredPsd(2, 1, 3, 3, {masked}), "layer 1 has a damaged mask size"},
+        // The first record takes 70 bytes; the second is cut after 10.
+        {"records past their section", put(plain, kInfoLength, {0, 0, 0, 2 + 70 + 10}), "layer 2 runs past the layer information"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        std::vector<uint8_t> bytes = row.bytes;
+        // The merged picture's planes: red, green, blue.
+        const uint8_t merged[] = {10, 20, 30, 40, 50, 60};
+        std::copy(std::begin(merged), std::end(merged), bytes.end() - 6);
+        const ReadResult read = Read(bytes);
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_TRUE(read.picture.layers.empty());
+        EXPECT_TRUE(read.picture.mergedPictureOnly);
+        EXPECT_EQ(Pixel(read.picture, 0, 0), (std::vector<unsigned>{10, 30, 50, 255}));
+        EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{20, 40, 60, 255}));
+        ASSERT_EQ(read.picture.notes.size(), 1u);
+        EXPECT_NE(read.picture.notes[0].find(std::string("its layers cannot be read (the PSD file's ") + row.says +
+                                             "): only the merged picture"),
+                  std::string::npos)
+            << read.picture.notes[0];
+        bytes.pop_back();
+        const ReadResult cut = Read(bytes);
+        EXPECT_FALSE(cut.ok);
+        EXPECT_NE(cut.error.find("truncated"), std::string::npos) << cut.error;
+    }
+    const ReadResult whole = Read(plain);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    EXPECT_EQ(whole.picture.layers.size(), 2u);
+    EXPECT_FALSE(whole.picture.mergedPictureOnly);
 }
 
 } // namespace

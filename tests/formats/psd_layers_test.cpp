@@ -102,17 +102,43 @@ void replaceBlendKey(std::vector<uint8_t>& bytes, const char* from, const char* 
     std::copy(to, to + 4, at + 4);
 }
 
-TEST(PsdLayers, AnUnmatchedBlendModeOpensAsNormalWithANote) {
-    PictureDescription picture = Pattern(4, 4, false);
-    picture.layers.push_back(makeLayer("glow", 0, 0, 4, 4, 255, true, MM::alg_normal));
-    std::vector<uint8_t> bytes = Encode(picture, FileType::PSD);
-    replaceBlendKey(bytes, "norm", "lddg");
-    const ReadResult read = Read(bytes);
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(read.picture.layers.at(0).compositeMethod, MM::alg_normal);
-    ASSERT_EQ(read.picture.notes.size(), 1u);
-    EXPECT_NE(read.picture.notes[0].find("'lddg'"), std::string::npos) << read.picture.notes[0];
-    EXPECT_NE(read.picture.notes[0].find("glow"), std::string::npos);
+// The modes other programs offer that have no method here open as the method that
+// draws nearest to them, and the note names the mode and the method; a key that is no
+// mode at all opens as normal.
+TEST(PsdLayers, ModesWithoutAMethodOpenAsTheNearestWithANote) {
+    const struct {
+        const char* key;
+        MM::LayerCombine method;
+        const char* says;
+    } table[] = {
+        {"idiv", MM::alg_multiply, "its blend mode Color Burn ('idiv', opened as Multiply, the nearest method)"},
+        {"lbrn", MM::alg_multiply, "its blend mode Linear Burn ('lbrn', opened as Multiply, the nearest method)"},
+        {"dkCl", MM::alg_darken, "its blend mode Darker Color ('dkCl', opened as Darken, the nearest method)"},
+        {"div ", MM::alg_screen, "its blend mode Color Dodge ('div ', opened as Screen, the nearest method)"},
+        {"lddg", MM::alg_screen, "its blend mode Linear Dodge ('lddg', opened as Screen, the nearest method)"},
+        {"vLit", MM::alg_hard_light, "its blend mode Vivid Light ('vLit', opened as Hard Light, the nearest method)"},
+        {"lLit", MM::alg_hard_light, "its blend mode Linear Light ('lLit', opened as Hard Light, the nearest method)"},
+        {"pLit", MM::alg_hard_light, "its blend mode Pin Light ('pLit', opened as Hard Light, the nearest method)"},
+        {"hMix", MM::alg_hard_light, "its blend mode Hard Mix ('hMix', opened as Hard Light, the nearest method)"},
+        {"smud", MM::alg_difference, "its blend mode Exclusion ('smud', opened as Difference, the nearest method)"},
+        {"fsub", MM::alg_difference, "its blend mode Subtract ('fsub', opened as Difference, the nearest method)"},
+        {"fdiv", MM::alg_screen, "its blend mode Divide ('fdiv', opened as Screen, the nearest method)"},
+        {"pass", MM::alg_normal, "its blend mode Pass Through ('pass', opened as Normal, the nearest method)"},
+        {"zq!x", MM::alg_normal, "its blend mode 'zq!x' (opened as normal)"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.key);
+        PictureDescription picture = Pattern(4, 4, false);
+        picture.layers.push_back(makeLayer("glow", 0, 0, 4, 4, 255, true, MM::alg_normal));
+        std::vector<uint8_t> bytes = Encode(picture, FileType::PSD);
+        replaceBlendKey(bytes, "norm", row.key);
+        const ReadResult read = Read(bytes);
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_EQ(read.picture.layers.at(0).compositeMethod, row.method);
+        ASSERT_EQ(read.picture.notes.size(), 1u);
+        EXPECT_NE(read.picture.notes[0].find(std::string("layer \"glow\": ") + row.says), std::string::npos)
+            << read.picture.notes[0];
+    }
 }
 
 TEST(PsdLayers, AFlatPictureHasNoLayers) {
