@@ -379,6 +379,19 @@ void pressure_response(const BrushDef::BrushDefinition& definition, int32_t& sca
 
 namespace {
 
+// A radius other than the variant's base file's is recorded as a size line
+// when the variant is chosen, and a replay takes it through the size
+// control, which rounds it through its logarithm and two decimals: the
+// brush takes that radius now, so that it paints as its replay does (a
+// radius kept for the variant since, read back from its file, is rounded
+// otherwise).
+void TakeRadiusItsLineReplays(const std::wstring& key) {
+    const float radius = Brush::ChosenBrush::get().definition().radius;
+    BrushDef::BrushDefinition base;
+    if (!(radius > 0.0f) || !open_base_variant_file(key, base) || base.radius == radius) return;
+    set_max_radius(BrushDef::real_as_fixed(radius));
+}
+
 // Reads the selected variant with `open` into the brush and makes it live;
 // false when it could not be read or its plug-in is missing (the brush
 // stays as it was).
@@ -395,6 +408,7 @@ bool restoreVariantFrom(bool (*open)(const std::wstring&, BrushDef::BrushDefinit
     // A variant whose plug-in is missing is not loaded over the current brush.
     if (!PluginAvailable(loaded, key)) return false;
     Brush::ChosenBrush::get().choose([&loaded](BrushDef::BrushDefinition& b) { b = loaded; }, false);
+    TakeRadiusItsLineReplays(key);
     build_current_variant(true, forceRebuild, keepColors);
     // A variant read from its file starts its clone afresh, unless the
     // rubber stamp holds its points.
