@@ -386,9 +386,12 @@ namespace {
 // radius kept for the variant since, read back from its file, is rounded
 // otherwise).
 void TakeRadiusItsLineReplays(const std::wstring& key) {
-    const float radius = Brush::ChosenBrush::get().definition().radius;
-    BrushDef::BrushDefinition base;
-    if (!(radius > 0.0f) || !open_base_variant_file(key, base) || base.radius == radius) return;
+    // A base file that cannot be read whole gives nothing to differ from.
+    BrushDef::BrushDefinition base = Brush::ChosenBrush::get().definition();
+    const float radius = base.radius;
+    if (!(radius > 0.0f) || !open_base_variant_file(key, base) || base.last_error != BrushDef::kBrushErrorNone ||
+        base.radius == radius)
+        return;
     set_max_radius(BrushDef::real_as_fixed(radius));
 }
 
