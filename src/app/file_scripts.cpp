@@ -322,8 +322,10 @@ const Script::TokenDescriptor<SaveAsFields> kSaveAsEpsLine = SaveAsLine(true);
 bool replaySaveAs(const SaveAsFields& f) {
     Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     if (document == nullptr) return true;
+    // A save the confinement refuses has been said; it is skipped and the
+    // rest of the script plays, as a save that writes plays on.
     const std::string path = replayed_script_path(f.encoded, Use::Write);
-    if (path.empty()) return false;
+    if (path.empty()) return true;
     // The maps the line names go beside this picture only.
     FileCommands& files = TheFileCommands();
     const unsigned before = files.imageMaps();
@@ -358,8 +360,9 @@ bool replaySave() {
     if (document == nullptr) return true;
     const std::string own = DocumentFilePath(document);
     if (own.empty()) return TheFileCommands().saveAs(document);
+    // Refused (and said), the save is skipped as a save_as line's is.
     const std::string path = Script::ReplayPaths().Resolve(own, Use::Write);
-    if (path.empty()) return false;
+    if (path.empty()) return true;
     if (!SaveDocumentPicture(document, path)) return false;
     RecordSave();
     return true;

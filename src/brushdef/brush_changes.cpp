@@ -15,15 +15,13 @@
 
 namespace Zantiq::Orvella::BrushDef {
 
-namespace {
-
-// A real as 16.16: value x 65536 + 0.5 truncated toward zero; outside the
-// 32-bit range (or not a number) the most negative value.
 int32_t real_as_fixed(float v) {
     const double t = std::trunc(double(v) * 65536.0 + 0.5);
     if (!(t >= -2147483648.0 && t <= 2147483647.0)) return INT32_MIN;
     return int32_t(t);
 }
+
+namespace {
 
 class ChangeWriter {
 public:

@@ -533,6 +533,10 @@ private:
 // format and trimmed of trailing zeros, a length-prefixed string as plain
 // text, a wide string as UTF-8, and the number reader of the size controls.
 char* format_bool(bool value, char* out);
+// A real as a setting's script line carries it, 16.16: value x 65536 + 0.5
+// truncated toward zero; outside the 32-bit range (or not a number) the most
+// negative value.
+int32_t real_as_fixed(float v);
 char* format_float(float value, const char* format, char* out);
 char* format_pascal_string(const unsigned char* text, char* out);
 std::string format_wstring(const std::wstring& text);

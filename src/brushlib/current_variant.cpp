@@ -379,6 +379,24 @@ void pressure_response(const BrushDef::BrushDefinition& definition, int32_t& sca
 
 namespace {
 
+// A radius or feature size other than the variant's base file's is recorded
+// as its line when the variant is chosen, and a replay reads the line's
+// 16.16 value, the radius through the size control, which rounds it through
+// its logarithm and two decimals: the brush takes those values now, so that
+// it paints as its replay does (values kept for the variant since, read back
+// from its file, are rounded otherwise).
+void TakeSizesTheirLinesReplay(const std::wstring& key) {
+    // A base file that cannot be read whole gives nothing to differ from.
+    const BrushDef::BrushDefinition& live = Brush::ChosenBrush::get().definition();
+    BrushDef::BrushDefinition base = live;
+    if (!open_base_variant_file(key, base) || base.last_error != BrushDef::kBrushErrorNone) return;
+    if (live.feature_size != base.feature_size) {
+        const float replayed = float(BrushDef::real_as_fixed(live.feature_size)) / 65536.0f;
+        Brush::ChosenBrush::get().choose([replayed](BrushDef::BrushDefinition& b) { b.feature_size = replayed; }, false);
+    }
+    if (live.radius > 0.0f && live.radius != base.radius) set_max_radius(BrushDef::real_as_fixed(live.radius));
+}
+
 // Reads the selected variant with `open` into the brush and makes it live;
 // false when it could not be read or its plug-in is missing (the brush
 // stays as it was).
@@ -395,6 +413,7 @@ bool restoreVariantFrom(bool (*open)(const std::wstring&, BrushDef::BrushDefinit
     // A variant whose plug-in is missing is not loaded over the current brush.
     if (!PluginAvailable(loaded, key)) return false;
     Brush::ChosenBrush::get().choose([&loaded](BrushDef::BrushDefinition& b) { b = loaded; }, false);
+    TakeSizesTheirLinesReplay(key);
     build_current_variant(true, forceRebuild, keepColors);
     // A variant read from its file starts its clone afresh, unless the
     // rubber stamp holds its points.

@@ -155,6 +155,8 @@ bool feature_slider_set_setting(int16_t setting, int32_t value) {
 void feature_size_follows_brush(const BrushDef::BrushDefinition& b) {
     const feature_slider& s = kFeatureSliders[0];
     const int32_t g = int32_t(double(brush_setting_float(b, fs_row(s))) * 65536.0 + 0.5);
+    // The brush paints with the feature size its recorded line replays.
+    if (fixed_to_float(g) != brush_setting_float(b, fs_row(s))) fs_store(s, g);
     brush_parameter_values().*s.global = g;
     rec_long_parameter_change(fs_token(s), g);
     fs_dispatch(s, g, true);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QListView>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
@@ -90,6 +91,10 @@ DataBinding::LayerListItem* LayersPanel::itemOf(QTreeWidgetItem* row) const {
 void LayersPanel::rebuild() {
     if (mRebuilding) return;
     mRebuilding = true;
+    // The rows stay where they showed: a rebuild after a click on a row
+    // leaves the list scrolled as it was, so that the row stays under the
+    // pointer and the next click at the same place finds the same layer.
+    const int scrolled = verticalScrollBar()->value();
     clear();
     mItems.clear();
     if (mSource) {
@@ -135,6 +140,12 @@ void LayersPanel::rebuild() {
     }
     mRebuilding = false;
     fitNameColumn();
+    verticalScrollBar()->setValue(scrolled);
+    // A chosen row out of sight (a new layer, one chosen from the menu) is
+    // brought into it; one in sight stays where it is.
+    const QList<QTreeWidgetItem*> chosen = selectedItems();
+    if (!chosen.isEmpty() && !viewport()->rect().intersects(visualItemRect(chosen.front())))
+        scrollToItem(chosen.front(), QAbstractItemView::EnsureVisible);
 }
 
 // The deferred thumbnail refresh tells of one layer at a time: only its

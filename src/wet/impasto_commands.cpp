@@ -1,8 +1,10 @@
 // Impasto depth, clearing it, and the three impasto script commands.
 #include "wet/impasto_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -64,13 +66,17 @@ struct LightingLine {
     std::vector<LightRecord> lights;
 };
 
+// How the line prints its reals: the exposure and each light's brightness,
+// direction and colour.
+constexpr const char* kLightingRealFormat = "%6.3f";
+
 const Zantiq::Orvella::Script::TokenDescriptor<LightingLine> kLightingLine = [] {
     namespace Script = Zantiq::Orvella::Script;
     // A stored real must be a number.
     constexpr Script::FieldRange kFinite{-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
     const auto real = [&](const char* name, float LightRecord::*member, double least, double most,
                           Script::FieldListing list) {
-        return Script::TokenField<LightRecord>{name, member, {least, most}, kFinite, "%6.3f", list};
+        return Script::TokenField<LightRecord>{name, member, {least, most}, kFinite, kLightingRealFormat, list};
     };
     const auto direction = [&](int axis, const char* name, float LightRecord::*member) {
         return real(name, member, -1.0, 1.0, Script::SliderFloat(kDirectionLabels[axis], -1.0, 1.0, 0.001, 0));
@@ -96,7 +102,7 @@ const Zantiq::Orvella::Script::TokenDescriptor<LightingLine> kLightingLine = [] 
         {{"amount", &LightingLine::amount, {0, 200}, Script::kAnyValue, "%d", Script::SliderShort(kAmountLabel, 1, 200, 1)},
          surface("shine", &LightingLine::shine, kShineLabel), surface("picture", &LightingLine::picture, kPictureLabel),
          surface("refl", &LightingLine::reflection, kReflectionLabel),
-         {"exposure", &LightingLine::exposure, {0.0, 2.0}, kFinite, "%6.3f"},
+         {"exposure", &LightingLine::exposure, {0.0, 2.0}, kFinite, kLightingRealFormat},
          {"nlights", &LightingLine::count, {1, Picture::kEmapSlots}, {1, Picture::kEmapSlots}}}};
     d.text_order = {0, 2, 1, 3, 4, 5};
     d.repeated = Script::RepeatedLines(
@@ -155,6 +161,22 @@ bool PlayToggle(int16_t visible) {
 }
 
 } // namespace
+
+void hold_to_lighting_line(emap_impasto& e) {
+    const auto printed = [](float& v) {
+        char text[64];
+        std::snprintf(text, sizeof text, kLightingRealFormat, double(v));
+        v = float(std::strtod(text, nullptr));
+    };
+    printed(e.exposure);
+    const int count = std::clamp<int>(e.num_illuminants, 0, Picture::kEmapSlots);
+    for (int i = 0; i < count; ++i) {
+        Picture::illuminant& light = e.illuminants[i];
+        printed(light.brightness);
+        for (float& d : light.direction) printed(d);
+        for (float& c : light.color) printed(c);
+    }
+}
 
 bool create_impasto_db(Picture::picture* p) {
     if (p == nullptr) return true;

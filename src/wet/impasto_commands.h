@@ -44,6 +44,10 @@ bool clear_impasto(Picture::canvas* c, bool with_undo);
 // A clone source changed: the main canvas is redrawn when its lighting
 // reflects the clone source.
 void impasto_new_clone();
+// The lighting's reals as its "impasto_lighting" line prints them and a
+// replay reads them back, so that the lighting shows what its line replays;
+// the map is computed again by the caller.
+void hold_to_lighting_line(emap_impasto& e);
 // Records the impasto display switch into the running recordings.
 void rec_impasto_toggle(bool visible);
 

@@ -863,6 +863,41 @@ TEST_F(FileCommandsTest, PlayedFileLinesStayInTheChosenFolders) {
     EXPECT_NE(Picture::canvas::GetCanvasMainBuffer(), reopened);
 }
 
+// A save the confinement refuses (a path outside the chosen folders, a file
+// the user never named, the document's own file outside) is said and
+// skipped: the lines after it play, and nothing is written.
+TEST_F(FileCommandsTest, ARefusedPlayedSaveIsSkippedAndTheRestOfTheScriptPlays) {
+    const std::string outside = scratch.folder("elsewhere") + "/played.png";
+    const std::string theirs = scratch.write("allowed/theirs.png", "their bytes");
+    ASSERT_TRUE(TheFileCommands().saveTo(painted, scratch.path() + "/elsewhere/own.png"));
+    struct Case {
+        const char* what;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"outside the folders", "save_as \"" + Encoded(outside) + "\" type 3 flags 1\n"},
+        {"as EPS outside", "save_as_eps \"" + Encoded(outside + ".eps") + "\" type 10 flags 1 flags2 1 spot_type 0\n"},
+        {"a file nobody named", "save_as \"" + Encoded(theirs) + "\" type 3 flags 1\n"},
+        {"the own file outside", "save\n"},
+    };
+    int width = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Picture::canvas::SetCanvasMainBuffer(painted);
+        alerts.texts.clear();
+        ++width;
+        EXPECT_TRUE(Play(c.line + "new_3 \"After\" width " + std::to_string(width) +
+                         " height 30 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+                         "paper_color red 0 green 255 blue 0 movie 0 frames 1\n"));
+        EXPECT_FALSE(alerts.texts.empty()) << "the refusal is said";
+        ASSERT_NE(Picture::canvas::GetCanvasMainBuffer(), nullptr);
+        EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer()->width, width) << "the line after the save played";
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_FALSE(std::filesystem::exists(outside + ".eps"));
+    EXPECT_EQ(orvella_test::ScratchFolder::read(theirs), "their bytes");
+}
+
 } // namespace
 } // namespace app_test
 

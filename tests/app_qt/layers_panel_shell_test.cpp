@@ -417,6 +417,50 @@ TEST_F(LayersPanelShell, RowsKeepOneHeightThroughRebuilds) {
     for (int height : again) EXPECT_EQ(height, first.front());
 }
 
+// A click on a row of a list longer than its panel chooses that layer and
+// leaves the rows where they were: a second click at the same place finds
+// the same layer, and a click on another row chooses that one.
+TEST_F(LayersPanelShell, AClickOnALayerLeavesTheRowsWhereTheyWere) {
+    std::vector<Picture::layer*> made;
+    for (int i = 0; i < 14; ++i) made.push_back(newLayer());
+    ASSERT_EQ(made.size(), 14u);
+    screen_check::Settle();
+    // The row in the middle of the rows that show, as the painter sees them.
+    const auto shownRowAt = [&](QPoint at) { return panel->itemOf(panel->itemAt(at)); };
+    const int x = panel->columnViewportPosition(UI::LayersPanel::kName) + panel->columnWidth(UI::LayersPanel::kName) * 3 / 4;
+    QTreeWidgetItem* middle = rowOf(made[7]);
+    ASSERT_NE(middle, nullptr);
+    panel->scrollToItem(middle, QAbstractItemView::PositionAtCenter);
+    screen_check::Settle();
+    for (Picture::layer* chosen : {made[7], made[8], made[6]}) {
+        SCOPED_TRACE(std::string(chosen->name.GetUTF8() ? chosen->name.GetUTF8() : ""));
+        QTreeWidgetItem* row = rowOf(chosen);
+        ASSERT_NE(row, nullptr);
+        const QPoint at(x, panel->visualItemRect(row).center().y());
+        ASSERT_TRUE(panel->viewport()->rect().contains(at)) << "the row shows";
+        QWidget* scroller = palette()->parentWidget();
+        const QPoint onScreen = panel->viewport()->mapTo(scroller, at);
+        QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, at);
+        screen_check::Settle();
+        EXPECT_EQ(document->selected_cruiser, chosen);
+        EXPECT_EQ(panel->viewport()->mapTo(scroller, at), onScreen) << "the panel did not scroll";
+        auto* under = shownRowAt(at);
+        ASSERT_NE(under, nullptr);
+        EXPECT_EQ(static_cast<Picture::cruiser*>(*under), chosen) << "the chosen row stays under the pointer";
+        QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, at);
+        screen_check::Settle();
+        EXPECT_EQ(document->selected_cruiser, chosen) << "a second click at the same place";
+    }
+    // A layer made while its row would lie out of sight is brought into it.
+    panel->scrollToBottom();
+    screen_check::Settle();
+    Picture::layer* added = newLayer();
+    screen_check::Settle();
+    QTreeWidgetItem* row = rowOf(added);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(panel->viewport()->rect().intersects(panel->visualItemRect(row))) << "the new layer's row shows";
+}
+
 // With the keyboard focus in the list, after clicks on its check boxes, the
 // window's shortcuts still run their menu items.
 TEST_F(LayersPanelShell, TheWindowsShortcutsWorkWithTheFocusInTheList) {

@@ -231,6 +231,8 @@ void CanvasSurfaceLightingDialog::setupDialog() {
 
 void CanvasSurfaceLightingDialog::onOK() {
     if (emap_impasto* e = getCanvasMainBufImpasto()) {
+        // The canvas is lit as the recorded line replays it.
+        Wet::hold_to_lighting_line(*e);
         (void)e->compute_map();
         e->recompute_illum();
         e->image_update();

@@ -1,0 +1,143 @@
+// A recording made in a program that painted before it began replays, played
+// by a new program without a display, to the picture the window saved, pixel
+// for pixel: Apply Surface Texture's paper after impasto strokes, a variant
+// chosen again after the size keys, and a session in a long-used window
+// (variants chosen in the selector, Show Impasto, size keys, undo and redo).
+// Each test starts the program anew, as the painter does, and paints before
+// recording.
+#include "session_replay_fixture.h"
+
+#include <QCheckBox>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace used_window_replay_window_test {
+namespace {
+
+namespace Orvella = Zantiq::Orvella;
+using session_replay::PictureDifference;
+
+class UsedWindowReplay : public session_replay::SessionReplayWindow {
+public:
+    // A launch for every test: what a test painted before recording is all
+    // the program painted.
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
+
+protected:
+    void SizeKeys(const char* keys) {
+        view->setFocus();
+        for (const char* k = keys; *k != 0; ++k)
+            QTest::keyClick(view, *k == ']' ? Qt::Key_BracketRight : Qt::Key_BracketLeft);
+        screen_check::Settle();
+    }
+    // Canvas > Surface Lighting with Show Impasto switched on, and OK.
+    void ShowImpasto() {
+        QDialog* dialog = OpenBeside("MenuCanvas|Surface_Lighting", QStringLiteral("Canvas Surface Lighting"));
+        ASSERT_NE(dialog, nullptr);
+        QCheckBox* show = nullptr;
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+            if (box->text() == QStringLiteral("Show Impasto")) show = box;
+        ASSERT_NE(show, nullptr);
+        if (!show->isChecked()) QTest::mouseClick(show, Qt::LeftButton);
+        screen_check::Settle();
+        CloseBeside(*dialog, QStringLiteral("OK"));
+        // Nobody is there to answer dialogs again: scripts play at once.
+        Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+        ASSERT_TRUE(document->impasto_enabled);
+    }
+    // Effects > Surface Control > Apply Surface Texture, Reset (Using:
+    // Paper, the settings as they ship) and OK.
+    void SurfaceTextureOfPaper() {
+        QDialog* dialog = OpenBeside("MenuSurfaceControl|Apply_Surface_Tex", QStringLiteral("FX Apply Surface Texture Dialog"));
+        ASSERT_NE(dialog, nullptr);
+        QPushButton* reset = DialogButton(*dialog, QStringLiteral("Reset"));
+        ASSERT_NE(reset, nullptr);
+        QTest::mouseClick(reset, Qt::LeftButton);
+        screen_check::Settle();
+        CloseBeside(*dialog, QStringLiteral("OK"));
+        Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+    }
+    // Ends the recording, replays it headless and expects the window's
+    // picture, naming `what` when it differs.
+    void ExpectReplayed(const std::string& what) {
+        PictureDifference d;
+        const std::string text = ReplayedDiffers(d, what);
+        EXPECT_EQ(d.pixels, 0) << what << ": pixels differ, by up to " << d.most << "/255; the recording:\n" << text;
+    }
+};
+
+// The paper's grain lies where the replay lays it after a stroke of either
+// impasto variant painted in an earlier document.
+TEST_F(UsedWindowReplay, SurfaceTextureAfterAnImpastoStrokeLaysThePaperWhereTheReplayDoes) {
+    for (const char* variant : {"Thick Impasto", "Grainy Depth"}) {
+        SCOPED_TRACE(variant);
+        ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Impasto"), QString::fromLatin1(variant)));
+        Stroke({-90, -20}, {80, 30});
+        ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
+        Menu("MenuScriptsPal|Record_Script");
+        ASSERT_TRUE(script_recording().full_recording);
+        ASSERT_NO_FATAL_FAILURE(SurfaceTextureOfPaper());
+        ExpectReplayed(variant);
+    }
+}
+
+// A variant chosen again after its size changed paints as its replay does,
+// in that recording and in the next.
+TEST_F(UsedWindowReplay, AVariantChosenAgainAfterTheSizeKeysReplays) {
+    ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Basic Round"), QStringLiteral("Large Round")));
+    SizeKeys("]][");
+    for (const char* recording : {"first recording", "second recording"}) {
+        ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
+        Menu("MenuScriptsPal|Record_Script");
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Basic Round"), QStringLiteral("Round")));
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Basic Round"), QStringLiteral("Large Round")));
+        Stroke({-90, -20}, {80, 30});
+        ExpectReplayed(recording);
+    }
+}
+
+// A session recorded in a window that painted with many variants before:
+// every variant chosen in the selector, the size keys, Show Impasto, undo
+// and redo and an effect replay to the window's picture.
+TEST_F(UsedWindowReplay, ASessionInALongUsedWindowReplays) {
+    const std::vector<std::pair<const char*, const char*>> variantsUsed = {
+        {"Bristle Oils", "Bristle Spray"}, {"Pencils", "Grainy Pencil"},   {"Impasto", "Thick Impasto"},
+        {"Bristle Oils", "Deformable Round"}, {"Basic Round", "Large Round"}, {"Impasto", "Grainy Depth"}};
+    // The painting before: each variant, a stroke, a size change.
+    ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
+    ASSERT_NO_FATAL_FAILURE(ShowImpasto());
+    for (const auto& [category, variant] : variantsUsed) {
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QString::fromLatin1(category), QString::fromLatin1(variant)));
+        Stroke({-80, -40}, {70, 35});
+        SizeKeys("][");
+    }
+    ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_TRUE(script_recording().full_recording);
+    ASSERT_NO_FATAL_FAILURE(ShowImpasto());
+    int row = 0;
+    for (const auto& [category, variant] : variantsUsed) {
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QString::fromLatin1(category), QString::fromLatin1(variant)));
+        if (row % 2 == 1) SizeKeys("]");
+        const int y = -75 + row * 28;
+        Stroke({-100, y}, {95, y + 17});
+        // Single dabs, each a click.
+        for (int x = -60; x <= 60; x += 40) {
+            QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() / 2 + x, view->height() / 2 + y + 8));
+            screen_check::Settle();
+        }
+        ++row;
+    }
+    Menu("MenuEdit|Undo");
+    Menu("MenuEdit|Undo");
+    Menu("MenuEdit|Redo");
+    ASSERT_NO_FATAL_FAILURE(SurfaceTextureOfPaper());
+    ExpectReplayed("the session");
+}
+
+} // namespace
+} // namespace used_window_replay_window_test
