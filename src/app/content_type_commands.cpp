@@ -10,6 +10,7 @@
 #include "app/platform_services.h"
 #include "app/portfolio_commands.h"
 #include "commands/command_table.h"
+#include "commands/menu_update_rules.h"
 #include "content/content_services.h"
 #include "content/db_library_item.h"
 #include "content/library_collection.h"
@@ -144,6 +145,8 @@ void CreateFlowMapFromPaper(const CMDParams&) {
 
 void CaptureImageInPortfolio(const CMDParams&) {
     Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    // The item is greyed unless a layer is current (the canvas cannot go
+    // into the portfolio).
     if (!document || document->selected_cruiser == nullptr || document->selected_cruiser == document) return;
     // 0 is the user's refusal to replace an item, which the question told.
     (void)LayerOps::save_cruiser_to_portfolio(document, document->selected_cruiser);
@@ -416,7 +419,7 @@ const CommandRow kTypeCommands[] = {
     {"MenuFlowmapPal|Capture_Flowmap", &CaptureFlowMapCommand, &CMDNoDocumentUpdate},
     {"MenuFlowmapPal|Invert_Flowmap", &ToggleInvertFlowMap, nullptr},
     {"MenuFlowmapPal|Create_From_Paper", &CreateFlowMapFromPaper, nullptr},
-    {"MenuImagePortfolio|Add_Image", &CaptureImageInPortfolio, &CMDNoDocumentUpdate},
+    {"MenuImagePortfolio|Add_Image", &CaptureImageInPortfolio, &CMDFloaterUpdate},
     {"MenuSelectionsPal|Capture", &CaptureSelectionInPortfolio, &CMDNoDocumentUpdate},
     {"MenuLookPal|Save_Look", &NewLookCommand, &CMDNoDocumentUpdate},
     {"MenuLookPal|Import_Look", &ImportLookCommand, &CMDNoDocumentUpdate},

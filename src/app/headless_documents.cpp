@@ -78,6 +78,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <cmath>
 #include <functional>
 #include <cstdio>
@@ -695,9 +696,18 @@ std::string FileKindProblem(const std::string& path, FileKind kind) {
         return path + " is empty: neither a picture nor a script";
     case FileKind::Binary:
         return path + " holds binary data: neither a picture the program reads nor a script text";
-    case FileKind::NotAPicture:
-        if (PictureFormatOf(path) == PictureFormat::Native) return path + " is named as a native document but does not hold one";
+    case FileKind::NotAPicture: {
+        const PictureFormat format = PictureFormatOf(path);
+        if (format == PictureFormat::Native) return path + " is named as a native document but does not hold one";
+        // A type the program writes and never reads (EPS): said by the
+        // file's name, with what to open instead.
+        if (format != PictureFormat::None && !Formats::CanRead(format)) {
+            const std::string type = Formats::NameOf(format);
+            return std::filesystem::path(path).filename().string() + " is an " + type + " file: the program saves " +
+                   type + " for printing and page layout but does not open it; open the picture it was saved from";
+        }
         return path + " is named as a picture but holds no picture the program reads";
+    }
     case FileKind::Document:
     case FileKind::Picture:
     case FileKind::Script:

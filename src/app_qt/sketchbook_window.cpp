@@ -6,8 +6,11 @@
 #include "databinding/button_arguments.h"
 #include "databinding/data_source.h"
 #include "databinding/data_source_registry.h"
+#include "palettes/thumbnails.h"
+#include "picture/canvas.h"
 #include "sketchbook/brush_drawer.h"
 #include "sketchbook/sketchbook.h"
+#include "ui/image_buffers.h"
 #include "ui/user_experience.h"
 #include "utility/file_type_table.h"
 
@@ -46,6 +49,17 @@ QIcon PagePreviewIcon(Sketchbook& book, const std::string& page) {
     return QIcon(QPixmap::fromImage(image.copy()));
 }
 
+// The side of a page's icon in the page list.
+constexpr short kPageIconSide = 96;
+
+// The open page as it is now: its document's composite, which is newer than
+// the stored preview while the page is painted.
+QIcon OpenPageIcon(Picture::canvas* document) {
+    if (document == nullptr || document->thumbnails == nullptr) return {};
+    const QImage image = UI::ImageOf(document->thumbnails->Get(document, kPageIconSide));
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
 QMainWindow* sketchbookMainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* main = qobject_cast<QMainWindow*>(w)) return main;
@@ -69,7 +83,7 @@ public:
         mPages->setViewMode(QListView::ListMode);
         mPages->setFlow(QListView::LeftToRight);
         mPages->setWrapping(true);
-        mPages->setIconSize(QSize(96, 96));
+        mPages->setIconSize(QSize(kPageIconSide, kPageIconSide));
         mPages->setResizeMode(QListView::Adjust);
         mPages->setDragDropMode(QAbstractItemView::InternalMove);
         mPages->setDefaultDropAction(Qt::MoveAction);
@@ -150,12 +164,25 @@ public:
         mFilling = true;
         mPages->clear();
         for (size_t i = 0; i < book.pages.size(); ++i) {
-            auto* item = new QListWidgetItem(PagePreviewIcon(book, book.pages[i]), QString::number(qulonglong(i + 1)),
-                                             mPages);
+            const bool open = book.pages[i] == book.currentPage && book.currentCanvas != nullptr;
+            auto* item = new QListWidgetItem(open ? OpenPageIcon(book.currentCanvas) : PagePreviewIcon(book, book.pages[i]),
+                                             QString::number(qulonglong(i + 1)), mPages);
             item->setData(Qt::UserRole, QString::fromStdString(book.pages[i]));
             if (book.pages[i] == book.currentPage) item->setSelected(true);
         }
         mFilling = false;
+    }
+
+    // The open page's icon follows its document: the thumbnails' refresh
+    // pass tells the panel after a stroke, an effect or an undo.
+    void showOpenPage() {
+        Sketchbook& book = Sketchbook::getInstance();
+        if (book.currentCanvas == nullptr) return;
+        for (int row = 0; row < mPages->count(); ++row) {
+            QListWidgetItem* item = mPages->item(row);
+            if (item->data(Qt::UserRole).toString().toStdString() == book.currentPage)
+                item->setIcon(OpenPageIcon(book.currentCanvas));
+        }
     }
 
     void showDrawerHandles() {
@@ -272,6 +299,10 @@ public:
     }
     void pagesChanged() override { refreshPanel(); }
     void drawerChanged() override { refreshPanel(); }
+    // The front document's picture changed: the open page shows it.
+    void documentPictureChanged(Picture::canvas* document) {
+        if (mPanel && document != nullptr && document == Sketchbook::getInstance().currentCanvas) mPanel->showOpenPage();
+    }
 
 private:
     void refreshPanel() {
@@ -288,10 +319,19 @@ private:
     QPointer<SketchbookPanel> mPanel;
 };
 
+// Hands the thumbnails' notice of a changed document picture to the panel.
+class OpenPageFollower final : public Palettes::IDocumentPictureFollower {
+public:
+    void documentPictureChanged(Picture::canvas* document) override {
+        TheShellParts().held<OnScreenSketchbookHost>().documentPictureChanged(document);
+    }
+};
+
 } // namespace
 
 void RegisterSketchbookWindow() {
     Orvella::Sketchbook::SketchbookHost::set(&TheShellParts().held<OnScreenSketchbookHost>());
+    Palettes::DocumentPictureFollower::set(&TheShellParts().held<OpenPageFollower>());
 }
 
 } // namespace Zantiq::Orvella::App

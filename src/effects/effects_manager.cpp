@@ -91,11 +91,13 @@ void IEffectArguments::init(Picture::picture* p) {
     patternShift = p->pattern_shift;
     isCanvas = p == Picture::canvas::GetCanvasMainBuffer();
     isMask = false;
+    isLayer = false;
     database = p->pixel_db.get();
     targetPicture = p;
     if (const auto* l = dynamic_cast<const Picture::layer*>(p)) {
         itemProtect = l->mask_protect;
         itemInverted = l->mask_inverted;
+        isLayer = !isCanvas;
     }
 }
 
@@ -109,6 +111,7 @@ void IEffectArguments::init(Picture::canvas* c, user_mask* m) {
     patternType = patternShift = 0;
     isCanvas = false;
     isMask = true;
+    isLayer = false;
     database = m->database.get();
     targetPicture = nullptr;
 }

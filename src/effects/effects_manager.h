@@ -64,6 +64,9 @@ public:
     bool isMask = false;
     bool itemProtect = false;
     bool itemInverted = false;
+    // The target is a layer: its top byte is its transparency, which the
+    // averaging effects smear together with the colour.
+    bool isLayer = false;
     Rect* redrawRect = nullptr;
     RIP::IPictureDatabase* database = nullptr;
     // The picture the effect changes (null for a mask target).

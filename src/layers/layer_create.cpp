@@ -9,6 +9,7 @@
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
+#include "picture/masks_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
@@ -213,7 +214,13 @@ bool insert_floater(LayersModel& model, Picture::canvas* c, Picture::layer* l, c
         if (options.record) rec_create_floater(options.watercolor, l->bounds);
     }
     model.layers_changed(c);
-    if (options.select) model.set_floating_picture(c, l, true, false);
+    if (options.select) {
+        model.set_floating_picture(c, l, true, false);
+        // The channel list follows the new current layer: a mask or channel
+        // of the layer before must not stay the target of the paint.
+        Registered<Picture::IMasks>::get().mask_list_reset();
+        model.flo_reset(true);
+    }
     model.update_menus();
     return true;
 }

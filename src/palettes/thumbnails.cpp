@@ -39,6 +39,8 @@ public:
 struct ThumbnailState {
     bool needUpdates = false;
     bool forceRedraw = false;
+    // The combined picture was dropped since the last pass.
+    bool combinedChanged = false;
     std::set<CThumbnails*> live;
     std::unique_ptr<DataSource<ImageBuffer*>> preview;
     std::unique_ptr<DataSource<Zantiq::Orvella::Platform::Rect>> rect;
@@ -224,6 +226,7 @@ void CThumbnails::DirtyCombined() {
     if (mCombined.empty()) return;
     State().needUpdates = true;
     State().forceRedraw = true;
+    State().combinedChanged = true;
     mCombined.clear();
 }
 
@@ -278,6 +281,10 @@ bool CThumbnails::UpdateThumbnailUINow() {
                 Publish(image, true);
             state.forceRedraw = false;
         }
+    }
+    if (state.combinedChanged) {
+        state.combinedChanged = false;
+        Palettes::DocumentPictureFollower::get().documentPictureChanged(main);
     }
     bool worked = false;
     CThumbnails* cache = main->thumbnails;

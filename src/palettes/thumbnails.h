@@ -144,4 +144,14 @@ public:
 };
 using NavigatorPanelState = Registered<INavigatorPanelState>;
 
+// Told by the deferred refresh pass that the front document's combined
+// picture changed since the last pass (a panel that shows the document
+// small follows it). The default does nothing.
+class IDocumentPictureFollower {
+public:
+    virtual ~IDocumentPictureFollower() = default;
+    virtual void documentPictureChanged(Picture::canvas* /*document*/) {}
+};
+using DocumentPictureFollower = Registered<IDocumentPictureFollower>;
+
 } // namespace Zantiq::Orvella::Palettes

@@ -836,6 +836,28 @@ void MainWindow::refreshCommandStates() {
         if (checked) item->action->setCheckable(true);
         if (item->action->isCheckable()) item->action->setChecked(checked);
     }
+    // A submenu that holds nothing but a list is greyed while the list is
+    // empty (no plug-in to acquire or export with, no recent document):
+    // opened, it would show nothing and say nothing.
+    for (const auto& entries : mMenuLists) {
+        QMenu* menu = entries->menu;
+        if (menu == nullptr || mMenus.count(menu->objectName().toStdString()) == 0 ||
+            menuBar()->actions().contains(menu->menuAction()))
+            continue;
+        // The list's own count: its rows are made again only as the submenu
+        // opens (one may be running its item now).
+        auto* list = dynamic_cast<DataBinding::IListDataSource*>(
+            DataBinding::DataSourceRegistry::instance()->find(entries->source, false));
+        const bool empty = list == nullptr || list->count() == 0;
+        bool onlyTheList = true;
+        for (QAction* action : menu->actions())
+            if (action != entries->marker &&
+                std::find(entries->rows.begin(), entries->rows.end(), action) == entries->rows.end() &&
+                std::find_if(entries->subs.begin(), entries->subs.end(),
+                             [action](QMenu* sub) { return sub->menuAction() == action; }) == entries->subs.end())
+                onlyTheList = false;
+        if (onlyTheList) menu->menuAction()->setEnabled(!empty);
+    }
     for (QPushButton* button : findChildren<QPushButton*>()) RefreshCommandButton(button);
     showCurrentTool();
 }

@@ -213,6 +213,10 @@ protected:
                 pressed.fireEvent(nullptr, &arguments);
                 if (!*alive) return true; // the responder closed and deleted the dialog
             }
+            // The document is worked on while the dialog is open: Return in
+            // a field takes what was typed (the field has taken it) and does
+            // not press OK for it. A focused button still takes its Return.
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
         }
         return QObject::eventFilter(watched, event);
     }

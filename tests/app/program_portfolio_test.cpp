@@ -6,6 +6,7 @@
 #include "app/icon_capture.h"
 #include "app/legacy_import_commands.h"
 #include "app/portfolio_commands.h"
+#include "commands/command_table.h"
 #include "content/content_services.h"
 #include "content/types/portfolio_items.h"
 #include "content/types/stored_libraries.h"
@@ -162,6 +163,23 @@ TEST_F(ProgramReferenceLayers, ALayerKeptInTheImagePortfolioIsPlacedBackWhereASc
     EXPECT_EQ(panels.names.asked.back(), "ReplacePortfolioItem");
     EXPECT_EQ(library->ItemCount(), count);
     EXPECT_NE(Current(), nullptr) << "the layer stays when it is not stored";
+}
+
+// With only the canvas, Add Image is greyed (the canvas cannot go into the
+// portfolio), and a request to run it is answered that it did not run, with
+// nothing asked or kept. With a layer it is offered.
+TEST_F(ProgramReferenceLayers, AddImageWithOnlyTheCanvasIsGreyed) {
+    PortfolioPanels panels;
+    ASSERT_NE(PortfolioImageLibrary::Current(), nullptr);
+    ASSERT_EQ(doc->selected_cruiser, nullptr);
+    const std::size_t count = PortfolioImageLibrary::Current()->ItemCount();
+    EXPECT_FALSE(get_command_state("MenuImagePortfolio|Add_Image", {}).enabled);
+    EXPECT_NE(Command("MenuImagePortfolio|Add_Image"), "") << "the request says the item did not run";
+    EXPECT_TRUE(panels.names.layouts.empty()) << "no name is asked for the canvas";
+    EXPECT_EQ(PortfolioImageLibrary::Current()->ItemCount(), count);
+
+    ASSERT_NE(PaintedLayer(), nullptr);
+    EXPECT_TRUE(get_command_state("MenuImagePortfolio|Add_Image", {}).enabled);
 }
 
 // A layer that cannot be stored leaves the item as it was: its bytes and

@@ -346,6 +346,26 @@ TEST_F(Program, FilesAreToldApartByTheirContent) {
     }
 }
 
+// An EPS the program saved is refused when opened, by the file's name and
+// saying why, in the window's panels as from a request; nothing opens.
+TEST_F(Program, AnEpsItSavedIsRefusedByItsNameSayingWhy) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    const std::string saved = scratch.path() + "/for print.eps";
+    ASSERT_EQ(shell->handle({"save", saved}), "");
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(KindOfFile(saved), FileKind::NotAPicture);
+    reporter.lines.clear();
+    const std::size_t before = TrackedDocuments().size();
+    EXPECT_EQ(shell->handle({"open", saved}), "could not open " + saved);
+    ASSERT_EQ(reporter.lines.size(), 1u);
+    const std::string& told = reporter.lines.front();
+    EXPECT_EQ(told.rfind("for print.eps is an EPS file", 0), 0u) << told;
+    EXPECT_EQ(told.find(scratch.path()), std::string::npos) << "the name, not the whole path: " << told;
+    EXPECT_NE(told.find("does not open"), std::string::npos) << told;
+    EXPECT_EQ(TrackedDocuments().size(), before);
+}
+
 // The saved picture's format is the one its name asks for; a name of no
 // format the program writes is refused before anything is written.
 TEST_F(Program, SavedPictureFormatFollowsTheName) {

@@ -390,4 +390,38 @@ TEST_F(LayerMaskMenus, TheDocumentFileKeepsTheEnableFlag) {
     EXPECT_EQ(Shown(), "");
 }
 
+
+// A mask made from the menu is the channel being edited; New Layer then makes
+// the new layer current, and a stroke paints into it, not into Sky's mask.
+TEST_F(LayerMaskMenus, ANewLayerAfterAMaskTakesTheStroke) {
+    for (const char* item : {"MenuLayers|Create_LM_From_Transp", "MenuLayers|Create_Layer_Mask"}) {
+        SCOPED_TRACE(item);
+        Menu(item);
+        ASSERT_NE(sky->mask, nullptr);
+        ASSERT_NE(document->current_mask, nullptr);
+        ASSERT_EQ(document->current_mask->type, mask_layer_mask);
+        const std::vector<uint8_t> values = MaskValues();
+        const std::vector<uint32_t> skyPixels = Pixels(sky);
+
+        Menu("MenuLayers|New_Layer");
+        Picture::cruiser* made = document->selected_cruiser;
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made, sky);
+        Stroke({-60, 20}, {60, 20});
+        const std::vector<uint32_t> painted = Pixels(made);
+        EXPECT_GT(std::count_if(painted.begin(), painted.end(), [](uint32_t w) { return (w >> 24) != 0xFF; }), 0)
+            << "the stroke went into the new layer";
+        EXPECT_TRUE(MaskValues() == values) << "Sky's mask took nothing";
+        EXPECT_EQ(Pixels(sky), skyPixels);
+        EXPECT_EQ(Shown(), "");
+
+        // Back to Sky for the second item: its mask goes first.
+        Menu("MenuEdit|Undo");
+        Menu("MenuEdit|Undo");
+        ASSERT_EQ(document->selected_cruiser, sky);
+        Menu("MenuEdit|Undo");
+        ASSERT_EQ(sky->mask, nullptr);
+    }
+}
+
 } // namespace layer_mask_commands_window_test

@@ -5,6 +5,8 @@
 // nothing.
 #include "window_fixture.h"
 
+#include <QLabel>
+
 #include "content/types/portfolio_items.h"
 #include "content/types/typed_libraries.h"
 #include "picture/canvas.h"
@@ -81,6 +83,39 @@ protected:
         return {enter.isAccepted() && move.isAccepted(), drop.isAccepted()};
     }
 };
+
+// Add Image moves the layer into the portfolio, and its dialog says so;
+// with only the canvas the item is greyed.
+TEST_F(PortfolioDropWindow, AddImageSaysTheLayerLeavesThePictureAndIsGreyedWithoutALayer) {
+    ListOf("ImagePortfolio", "Panel|ImagePortfolio");
+    const auto item = [&]() -> QAction* {
+        QDockWidget* dock = window().palette("ImagePortfolio");
+        if (dock == nullptr) return nullptr;
+        for (QMenu* menu : dock->findChildren<QMenu*>()) Q_EMIT menu->aboutToShow();
+        for (QMenu* menu : dock->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("Add Image")) return action;
+        return nullptr;
+    };
+    ASSERT_EQ(document->selected_cruiser, nullptr);
+    ASSERT_NE(item(), nullptr);
+    EXPECT_FALSE(item()->isEnabled()) << "the canvas cannot go into the portfolio";
+
+    Menu("MenuLayers|New_Layer");
+    ASSERT_NE(document->selected_cruiser, nullptr);
+    ASSERT_TRUE(item()->isEnabled());
+    QStringList words;
+    WhenDialogShows([&words](QDialog& dialog) {
+        for (QLabel* label : dialog.findChildren<QLabel*>()) words << label->text();
+        dialog.reject();
+    });
+    const int layers = countqueue(&document->children);
+    PaletteMenu("ImagePortfolio", QStringLiteral("Add Image"));
+    EXPECT_TRUE(words.join(QLatin1Char(' ')).contains(QStringLiteral("leaves the picture")))
+        << words.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(countqueue(&document->children), layers) << "Cancel keeps the layer";
+    Menu("MenuEdit|Undo");
+}
 
 TEST_F(PortfolioDropWindow, AnImageDraggedOutOfThePortfolioIsPlacedWhereItIsLetGo) {
     NewDocumentInView(240, 180);

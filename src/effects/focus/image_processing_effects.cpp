@@ -37,7 +37,10 @@ void fill_image_target(const IEffectArguments& a, Imaging::BaseImageProcessingAr
     v.canvas_pixels = c != nullptr && c->pixel_db.valid() ? c->pixel_db.get() : nullptr;
     v.canvas_has_selection = c != nullptr && Selection::is_selection(c);
     v.preserve_transparency = LayerOps::Picking().preserve_transparency();
-    v.alpha_aware = a.itemProtect && !a.isCanvas && !a.isMask;
+    // Every layer composites through its transparency, whatever its masking
+    // setting: an average over a layer weights each pixel by its opacity, or
+    // the colour of the empty pixels would darken the paint.
+    v.alpha_aware = (a.itemProtect || a.isLayer) && !a.isCanvas && !a.isMask;
     v.alpha_inverted = a.itemInverted;
     v.blend = nullptr;
 }
