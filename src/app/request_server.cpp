@@ -300,8 +300,10 @@ void RequestServer::serve(Connection& connection, bool held) {
             connection.output += "error busy: a script is playing; try again when it has ended\n";
             return;
         }
-        const std::string result = mHandler ? mHandler(parsed) : std::string("no handler");
-        connection.output += result.empty() ? std::string("ok\n") : "error " + result + "\n";
+        const RequestReply result = mHandler ? mHandler(parsed) : RequestReply("no handler");
+        if (!result.error.empty()) connection.output += "error " + result.error + "\n";
+        else if (!result.told.empty()) connection.output += "ok " + result.told + "\n";
+        else connection.output += "ok\n";
         // The handler may take long; the client's time starts again now.
         connection.deadline = Clock::now() + mIdleLimit;
     };

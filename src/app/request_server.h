@@ -10,8 +10,9 @@
 // "without-asking"], "command KEY" (an item of the command table, such as
 // "MenuEdit|Undo", or a palette button by its name, such as "AP Play
 // Script"), "sketchbook" (the program goes into sketchbook mode, as a start
-// with --sketchbook does), "quit". Each gets one reply line: "ok" or
-// "error TEXT".
+// with --sketchbook does), "quit". Each gets one reply line: "ok", "ok TEXT"
+// (done, and TEXT says what it did otherwise than asked, such as a script's
+// value held at its range's end) or "error TEXT".
 #pragma once
 
 #include <chrono>
@@ -55,12 +56,23 @@ bool ParseRequest(std::string_view line, Request& request, std::string& error);
 // The line of a request (without the newline).
 std::string FormatRequest(const Request& request);
 
+// A request's answer: no error for success, with what it told beside it.
+struct RequestReply {
+    std::string error;
+    std::string told;
+    RequestReply() = default;
+    // A failure's text, or none for a success that tells nothing.
+    RequestReply(std::string failure) : error(std::move(failure)) {}
+    RequestReply(std::string failure, std::string toldText) : error(std::move(failure)), told(std::move(toldText)) {}
+    RequestReply(const char* failure) : error(failure) {}
+};
+
 // Serves the socket from the main thread: poll() accepts and answers what
 // has arrived without waiting. The handler answers "" for success or the
-// error text.
+// error text, or a reply telling more.
 class RequestServer {
 public:
-    using Handler = std::function<std::string(const Request&)>;
+    using Handler = std::function<RequestReply(const Request&)>;
     explicit RequestServer(Handler handler);
     ~RequestServer();
     RequestServer(const RequestServer&) = delete;

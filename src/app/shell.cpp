@@ -142,6 +142,13 @@ public:
     RequestCapture& operator=(const RequestCapture&) = delete;
 
     void report(const std::string& message) override { mLines.push_back(message); }
+    // Told in the reply of a request that succeeded, beside its success.
+    void tell(const std::string& message) override { mTold.push_back(message); }
+    std::string told() const {
+        std::string text;
+        for (const std::string& line : mTold) text += (text.empty() ? "" : "; ") + line;
+        return text;
+    }
     // The least committing answer: the only button, else the last one.
     signed char showMessage(const std::wstring& text, int style) override {
         mAlerts.push_back({text, {}});
@@ -158,6 +165,7 @@ public:
     std::string explain(const std::string& error) const {
         std::string text;
         for (const std::string& line : mLines) text += (text.empty() ? "" : "; ") + line;
+        for (const std::string& line : mTold) text += (text.empty() ? "" : "; ") + line;
         if (text.empty()) text = error;
         std::string alerts;
         for (const Alert& alert : mAlerts) alerts += (alerts.empty() ? "" : "; ") + w_to_utf8(alert.text);
@@ -173,6 +181,7 @@ private:
     IShellReporter* mReporter;
     Resources::IAlertPresenter* mPresenter;
     std::vector<std::string> mLines;
+    std::vector<std::string> mTold;
     std::vector<Alert> mAlerts;
 };
 
@@ -184,7 +193,7 @@ Shell::Shell(std::function<void()> terminate)
           if (mTerminate) mTerminate();
       }),
       mApplication(std::make_unique<ZelvApplication>()),
-      mServer([this](const Request& request) { return handleRemote(request); }) {
+      mServer([this](const Request& request) { return answerRemote(request); }) {
     mServer.setHold([this] { return busy(); });
     mPauseScript = std::make_unique<DataBinding::EventHandler<Shell>>(kPauseScriptEvent, this,
                                                                       &Shell::pauseScript);
@@ -370,9 +379,11 @@ std::string Shell::handle(const Request& request) {
     return "unknown request '" + verb + "'";
 }
 
-std::string Shell::handleRemote(const Request& request) {
+std::string Shell::handleRemote(const Request& request) { return answerRemote(request).error; }
+
+RequestReply Shell::answerRemote(const Request& request) {
     if (Registered<IAttendance>::get().waitingForAnswer())
-        return "the program waits for an answer in its window; nothing was done";
+        return std::string("the program waits for an answer in its window; nothing was done");
     RequestCapture capture;
     // Closing changed documents would need someone to answer.
     const bool closesAll = request.verb == "quit" || (request.verb == "command" && isQuitCommandName(request.argument)) ||
@@ -387,7 +398,8 @@ std::string Shell::handleRemote(const Request& request) {
     if (error.empty() && request.verb == "close-all" &&
         !Registered<IDocumentCloser>::get().changed_documents().empty())
         error = "not every document was closed";
-    return error.empty() ? error : capture.explain(error);
+    if (!error.empty()) return capture.explain(error);
+    return RequestReply{{}, capture.told()};
 }
 
 bool Shell::listen(const std::string& runtimeFolder, std::string& error) {

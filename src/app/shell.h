@@ -59,6 +59,9 @@ public:
     // gone) instead of holding the reply up. While the window waits for an
     // answer, requests are refused.
     std::string handleRemote(const Request& request);
+    // The same with what a request that succeeded told beside its success
+    // (the socket's reply).
+    RequestReply answerRemote(const Request& request);
 
     // Listens for requests of later starts in the runtime folder.
     bool listen(const std::string& runtimeFolder, std::string& error);

@@ -289,6 +289,11 @@ int main(int argc, char** argv) {
             int failed = 0;
             for (const std::string& reply : replies) {
                 if (reply == "ok") continue;
+                // Done, with what was done otherwise than asked.
+                if (reply.rfind("ok ", 0) == 0) {
+                    std::fprintf(stderr, "orvella: %s\n", reply.substr(3).c_str());
+                    continue;
+                }
                 const std::string text = reply.rfind("error ", 0) == 0 ? reply.substr(6) : reply;
                 std::fprintf(stderr, "orvella: %s\n", text.c_str());
                 ++failed;

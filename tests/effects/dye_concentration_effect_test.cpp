@@ -153,14 +153,19 @@ TEST_F(DyeConcentrationEffectTest, LinesTakeTheirRangesAndTheTokenItsLength) {
         const char* line;
         const char* printed; // empty: refused
     } cases[] = {
-        {"adjust_dye_concentration maximum 12 minimum 0.5 using 0\n",
+        // A factor is taken as written: one past 8 is refused; the source
+        // is held at 1.
+        {"adjust_dye_concentration maximum 12 minimum 0.5 using 1\n", ""},
+        {"adjust_dye_concentration maximum 8 minimum 0.5 using 0\n",
          "adjust_dye_concentration maximum  8.00000 minimum  0.50000 using 1\n"},
         // A factor held to 0, which the effect does not take, is refused as the line is read.
         {"adjust_dye_concentration maximum 1 minimum -1 using 1\n", ""},
         // Any channel of the list prints and parses back.
         {"adjust_dye_concentration maximum 1.25 minimum 0.75 using 40\n",
          "adjust_dye_concentration maximum  1.25000 minimum  0.75000 using 40\n"},
-        {"adjust_dye_concentration maximum 1.25 minimum 0.75 using 40000\n", ""},
+        // 40000 is the 16 bits of -25536, held at 1.
+        {"adjust_dye_concentration maximum 1.25 minimum 0.75 using 40000\n",
+         "adjust_dye_concentration maximum  1.25000 minimum  0.75000 using 1\n"},
         {"adjust_dye_concentration maximum 1 using 2\n", ""},
         {"adjust_dye_concentration minimum 1 maximum 1 using 2\n", ""},
     };

@@ -55,6 +55,9 @@ const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
                         {609, &CMDEffectType1Update, Commands::Rule::EffectsType3, "Zoom Blur"}),
     .make = &MakeEffect<ZoomBlurEffect>,
     .vocabulary = {.subsystem = 40},
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace
