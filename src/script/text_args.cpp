@@ -164,11 +164,8 @@ bool getshort(const char** cursor, short* out) {
         ++p;
     }
     if (*p < '0' || *p > '9') return false;
-    // A number without its sign may be the 16 bits written unsigned (32768
-    // to 65535, as a 16-bit value's unsigned text form writes it): they are
-    // kept as they stand. A number no 16 bits hold is refused as too large.
     uint32_t v = 0;
-    const uint32_t limit = negative ? 32768u : 65535u;
+    const uint32_t limit = negative ? 32768u : 32767u;
     for (; *p >= '0' && *p <= '9'; ++p) {
         v = v * 10 + unsigned(*p - '0');
         if (v > limit) {

@@ -426,8 +426,10 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text, HeldValue* h
         const double slack = WrittenSlack(f.format);
         const bool inside = WithValue(value, [&](auto& member) {
             using T = std::remove_cvref_t<decltype(member)>;
-            // A colour's, a byte's, a wide number's and a slider's values
-            // were checked as they were read, and a line's real made stored.
+            // A colour's, a wide number's and a 16.16 real's values were
+            // held or checked as they were read, a byte's before it was cut
+            // and a line's real before it was made stored; a slider's value
+            // is in 16.16 units as `text` is.
             if constexpr (std::is_same_v<T, uint32_t>) {
                 return true;
             } else if constexpr (std::is_same_v<T, uint8_t>) {

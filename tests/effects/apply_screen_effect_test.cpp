@@ -259,11 +259,9 @@ TEST_F(ApplyScreenEffectTest, LinesTakeTheirRangesAndTheTokenItsLength) {
         {"apply_screen using 9 threshold1 1 threshold2 -1 red1 1 green1 0 blue1 1 red2 2 green2 3 blue2 4 red3 5 "
          "green3 6 blue3 7\n",
          ""},
-        // 40000 is the 16 bits of -25536, held at 1.
         {"apply_screen using 40000 threshold1 1 threshold2 0.5 red1 1 green1 1 blue1 1 red2 2 green2 3 blue2 4 red3 5 "
          "green3 6 blue3 7\n",
-         "apply_screen using 1 threshold1  1.00000 threshold2  0.50000 red1 1 green1 1 blue1 1 red2 2 green2 3 blue2 4 "
-         "red3 5 green3 6 blue3 7\n"},
+         ""},
         {"apply_screen using 1 threshold1 1 threshold2 0.5 red1 1 green1 1 blue1 1\n", ""},
         {"apply_screen threshold1 1 using 1 threshold2 0.5 red1 1 green1 1 blue1 1 red2 2 green2 3 blue2 4 red3 5 "
          "green3 6 blue3 7\n",

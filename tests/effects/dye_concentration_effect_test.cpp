@@ -163,9 +163,7 @@ TEST_F(DyeConcentrationEffectTest, LinesTakeTheirRangesAndTheTokenItsLength) {
         // Any channel of the list prints and parses back.
         {"adjust_dye_concentration maximum 1.25 minimum 0.75 using 40\n",
          "adjust_dye_concentration maximum  1.25000 minimum  0.75000 using 40\n"},
-        // 40000 is the 16 bits of -25536, held at 1.
-        {"adjust_dye_concentration maximum 1.25 minimum 0.75 using 40000\n",
-         "adjust_dye_concentration maximum  1.25000 minimum  0.75000 using 1\n"},
+        {"adjust_dye_concentration maximum 1.25 minimum 0.75 using 40000\n", ""},
         {"adjust_dye_concentration maximum 1 using 2\n", ""},
         {"adjust_dye_concentration minimum 1 maximum 1 using 2\n", ""},
     };

@@ -342,10 +342,7 @@ TEST_F(LineArtEffectsTest, LinesAreHeldToTheirRangesAndPrintBackTheSame) {
         {"distress edge_size 12 edge_amount 0.5 smoothing 3 variance 0.6 threshold 0.5 using 3\n",
          "distress edge_size 12.00000 edge_amount  0.50000 smoothing  3.00000 variance  0.60000 threshold  0.50000 "
          "using 3\n"},
-        // 40000 is the 16 bits of -25536, held at 0.
-        {"distress edge_size 12 edge_amount 0.5 smoothing 3 variance 0.6 threshold 0.5 using 40000\n",
-         "distress edge_size 12.00000 edge_amount  0.50000 smoothing  3.00000 variance  0.60000 threshold  0.50000 "
-         "using 0\n"},
+        {"distress edge_size 12 edge_amount 0.5 smoothing 3 variance 0.6 threshold 0.5 using 40000\n", ""},
         {"distress edge_size 12 edge_amount 0.5 smoothing 3 variance 0.6 threshold 0.5 using -3\n",
          "distress edge_size 12.00000 edge_amount  0.50000 smoothing  3.00000 variance  0.60000 threshold  0.50000 "
          "using 0\n"},

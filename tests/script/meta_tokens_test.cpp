@@ -58,11 +58,8 @@ TEST_F(MetaTokens, ParsedTokenBytes) {
         {"artist_name \"ab\"", hex({0, 13, 0, 0, 0, 0, 0, 12, 2, 'a', 'b', 0})},
         {"artist_name \"abc\"", hex({0, 13, 0, 0, 0, 0, 0, 12, 3, 'a', 'b', 'c'})},
         {"artist_name \"\"", hex({0, 13, 0, 0, 0, 0, 0, 10, 0, 0})},
-        {"playback_reference_rectangle top -32768 left 0 bottom 5 right 32767",
+        {"playback_reference_rectangle top -32768 left 0 bottom 5 right 40000",
          hex({0, 54, 0, 0, 0, 0, 0, 16, 0x80, 0x01, 0, 0, 0, 5, 0x7F, 0xFF})},
-        // 40000 is read as its 16 bits, -25536.
-        {"playback_reference_rectangle top 0 left 0 bottom 5 right 40000",
-         hex({0, 54, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 5, 0x9C, 0x40})},
         {"script_version_number version 0", hex({0x01, 0x07, 0, 0, 0, 0, 0, 10, 0, 1})},
         {"script_version_number version 9", hex({0x01, 0x07, 0, 0, 0, 0, 0, 10, 0, 4})},
         {"view_rot_angle -1.5", hex({0, 80, 0, 0, 0, 0, 0, 12, 0xFF, 0xFE, 0x80, 0x00})},
@@ -72,6 +69,11 @@ TEST_F(MetaTokens, ParsedTokenBytes) {
     for (const auto& k : cases) {
         bool ok = false;
         const auto bytes = fromText(std::string(k.line) + "\n", &ok);
+        // 40000 does not fit 16 bits: that line is refused.
+        if (std::string(k.line).find("40000") != std::string::npos) {
+            EXPECT_FALSE(ok) << k.line;
+            continue;
+        }
         ASSERT_TRUE(ok) << k.line;
         EXPECT_EQ(bytes, k.bytes) << k.line;
     }

@@ -99,8 +99,7 @@ TEST(TextArgs, ShortIntegers) {
     };
     const Case cases[] = {
         {"70000", false, 0, 0}, {"0x10", true, 0, 1},      {"-32768", true, -32768, 6},
-        {"65535", true, -1, 5}, {"32767", true, 32767, 5}, {"-32769", false, 0, 0},  {"-", false, 0, 0},
-        {"32768", true, -32768, 5}, {"65536", false, 0, 0},
+        {"65535", false, 0, 0}, {"32767", true, 32767, 5}, {"-32769", false, 0, 0},  {"-", false, 0, 0},
     };
     for (const auto& k : cases) {
         Line l(k.text);

@@ -2206,12 +2206,13 @@ TokenDescriptor<Ends> EndsLine() {
                             {{"ratio", &Ends::ratio, {0.25004, 1.23456}, kAnyValue, "%8.4f"},
                              {"gain", &Ends::gain, {1, 100}, kAnyValue, "%10.5f"},
                              {"count", &Ends::count, {-5, 5}, kAnyValue, "%d"},
-                             {"offset", &Ends::offset, kAnyValue, kAnyValue, "%d"},
+                             {"offset", &Ends::offset, {0, 65535}, kAnyValue, "%d"},
                              {"step", &Ends::step, {0, 100}, kAnyValue, "%d"},
                              {"factor", &Ends::factor, {0, 8}, kAnyValue, "%8.5f"}}};
     d.fields[0].refuses_outside = true;
     d.fields[1].tells_held = true;
     d.fields[2].tells_held = true;
+    d.fields[3].wide_number = d.fields[3].refuses_outside = d.fields[3].unsigned_text = true;
     d.fields[4].refuses_outside = true;
     d.fields[5].within = Above(0, 8);
     return d;
@@ -2263,12 +2264,16 @@ TEST_F(TokenDescriptorTest, AFieldsEndsAreHeldToldOrRefusedAsItSays) {
          ""},
         {" ratio 1 gain 0.5 count 0 offset 0 step 0 factor 1", true, 1, 1, 0, 0, 0, "ends gain 0.5 is held at 1", ""},
         {" ratio 1 gain 1 count -6 offset 0 step 0 factor 1", true, 1, 1, -5, 0, 0, "ends count -6 is held at -5", ""},
-        // A 16-bit number written unsigned reads as its 16 bits, then is
-        // held as any other.
-        {" ratio 1 gain 1 count 65535 offset 40000 step 0 factor 1", true, 1, 1, -1, -25536, 0, "", ""},
-        {" ratio 1 gain 1 count 32768 offset 32768 step 0 factor 1", true, 1, 1, -5, -32768, 0,
-         "ends count -32768 is held at -5", ""},
+        // A 16-bit number written unsigned reads as its 16 bits; past them,
+        // or below 0, it is refused.
+        {" ratio 1 gain 1 count 5 offset 40000 step 0 factor 1", true, 1, 1, 5, -25536, 0, "", ""},
+        {" ratio 1 gain 1 count 5 offset 32768 step 0 factor 1", true, 1, 1, 5, -32768, 0, "", ""},
+        {" ratio 1 gain 1 count 5 offset 65535 step 0 factor 1", true, 1, 1, 5, -1, 0, "", ""},
         {" ratio 1 gain 1 count 0 offset 65536 step 0 factor 1", false, 0, 0, 0, 0, 0, "", "ends offset"},
+        {" ratio 1 gain 1 count 0 offset -1 step 0 factor 1", false, 0, 0, 0, 0, 0, "", "ends offset"},
+        // A number no signed 16 bits hold, in a field that is not written
+        // unsigned, is too large.
+        {" ratio 1 gain 1 count 40000 offset 0 step 0 factor 1", false, 0, 0, 0, 0, 0, "", "ends count"},
         // A refusing byte checks the number before it is cut to 8 bits.
         {" ratio 1 gain 1 count 0 offset 0 step 300 factor 1", false, 0, 0, 0, 0, 0, "", "ends step"},
         {" ratio 1 gain 1 count 0 offset 0 step 101 factor 1", false, 0, 0, 0, 0, 0, "", "ends step"},
@@ -2290,6 +2295,10 @@ TEST_F(TokenDescriptorTest, AFieldsEndsAreHeldToldOrRefusedAsItSays) {
         EXPECT_EQ(r.values.count, c.count);
         EXPECT_EQ(r.values.offset, c.offset);
         EXPECT_EQ(r.values.step, c.step);
+        // What it read writes back as the line gave it.
+        if (c.offset < 0) EXPECT_NE(TextLine(EndsLine(), r.values).find(std::string(" offset ") +
+                                                                         std::to_string(uint16_t(c.offset)) + " "),
+                                    std::string::npos);
         if (*c.told) {
             ASSERT_EQ(r.told.size(), 1u);
             EXPECT_NE(r.told[0].find(c.told), std::string::npos) << r.told[0];
