@@ -712,6 +712,40 @@ TEST_F(EffectDeclarations, EveryFieldsValueOutsideItsRangeIsRefusedOrToldHeldAsT
         EXPECT_TRUE(heldLines.count(line)) << line;
 }
 
+// A colour's values, which the sweep above cannot write alone, are held at 0
+// or 255 and told, naming the line and the colour's keywords.
+TEST_F(EffectDeclarations, AColoursValueOutsideItsRangeIsHeldAndTold) {
+    const struct {
+        const char* line;
+        const char* told;
+    } cases[] = {
+        {"adjust_selected_colors using 1 h 0 s 0 v 0 hf 0.3 he 0.5 sf 1 se 0.5 vf 1 ve 0.5 red 300 green 32 blue 32",
+         "adjust_selected_colors red green blue 300 is held at 255"},
+        {"color_overlay_with_color opacity 0.5 using 3 model 1 red1 1 green1 -2 blue1 9",
+         "color_overlay_with_color red1 green1 blue1 -2 is held at 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string line = c.line;
+        const std::string keyword = line.substr(0, line.find(' '));
+        const Fx::DeclaredEffect* effect = nullptr;
+        for (const Fx::DeclaredEffect* d : Fx::declared_effects())
+            if (d->hasLine() && keyword == d->keyword()) effect = d;
+        ASSERT_NE(effect, nullptr);
+        script_reader().held.clear();
+        bool taken = false;
+        double value = 0;
+        EXPECT_TRUE(effect->readsLine(line.substr(keyword.size()) + "\n", -1, taken, value));
+        err_code = 0;
+        err_abort = false;
+        EXPECT_TRUE(taken);
+        const std::vector<std::string> notes = script_reader().held;
+        script_reader().held.clear();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find(c.told), std::string::npos) << notes[0];
+    }
+}
+
 // Every declared effect's stored token (a recording kept in its binary form,
 // or a token handed to the player without its text) with each number it
 // holds set to no number, the infinities, ±1e30, one below its least, one
