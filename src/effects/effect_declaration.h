@@ -844,8 +844,8 @@ private:
         const bool colour = f.type() == Script::FieldType::kColour;
         if (!colour && (f.text.any() || !(f.text.least <= f.text.most))) return p;
         const bool held = p.outside == OutsideRange::kHeld || (p.outside == OutsideRange::kAsDeclared && valuesHeld);
-        if (held) f.tells_held = true;
-        else f.refuses_outside = true;
+        f.tells_held = held;
+        f.refuses_outside = !held;
         return p;
     }
 

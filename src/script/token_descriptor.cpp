@@ -191,7 +191,7 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
                     return script_parse_fail(f.refusal);
                 real = std::clamp(real, f.text.least, f.text.most);
             } else if (tells && !f.text.holds(real)) {
-                if (!std::isfinite(real)) return script_parse_fail(kErrNotANumber);
+                if (std::isnan(real)) return script_parse_fail(kErrNotANumber);
                 const double at = NearerEnd(f.text, real);
                 MarkHeld(held, real, at);
                 real = at;
@@ -439,7 +439,11 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text, HeldValue* h
                 if (f.from_line || f.wide_number || (f.fixed_point && f.real_held)) return true;
                 const double v = double(member) / scale;
                 if (f.text.holds(v)) return true;
-                if (!std::isfinite(v)) return false;
+                // A float at its range's end as a float holds it.
+                if constexpr (std::is_same_v<T, float>)
+                    if (member >= float(f.text.least) && member <= float(f.text.most)) return true;
+                // A number too large for a float is held as any other.
+                if (std::isnan(v)) return false;
                 const double end = NearerEnd(f.text, v);
                 const bool rounded = std::fabs(v - end) <= slack;
                 if (!rounded && f.refuses_outside) return false;
@@ -888,14 +892,16 @@ std::string FieldNamed(const char* keyword, const FieldProps& f) {
 std::string HeldValueNote(const char* keyword, const FieldProps& f, const HeldValue& held) {
     char values[96];
     std::snprintf(values, sizeof values, " %.10g is held at %.10g", held.given, held.at);
-    return FieldNamed(keyword, f) + values;
+    // The line the value stands in: a line of several read so far names its
+    // own, not the last of them.
+    return "line " + std::to_string(script_reader().lnumber) + ": " + FieldNamed(keyword, f) + values;
 }
 
 void TellHeldValues(const std::vector<std::string>& notes) {
     script_text_reader& reader = script_reader();
     for (const std::string& note : notes) {
         if (reader.held.size() < script_text_reader::kMostHeldNotes)
-            reader.held.push_back("line " + std::to_string(reader.lnumber) + ": " + note);
+            reader.held.push_back(note);
         else
             ++reader.held_untold;
     }

@@ -328,11 +328,12 @@ struct FieldProps {
     // The member holds the value in another form than the token's (see
     // HeldForm); the ranges, the format and the list are the token's.
     HeldForm held = {};
-    // A line's number outside `text` is held at the nearer end, as the
-    // keyword readers hold it, and the reader tells that it held it (see
-    // script_text_reader::held): the line plays, and the user hears what it
-    // played. For a plain number, a 16.16 number or a slider's value.
-    bool tells_held = false;
+    // A line's number outside `text` (a field that does not refuse it) is
+    // held at the nearer end, as the keyword readers hold it, and the reader
+    // tells that it held it (see script_text_reader::held): the line plays,
+    // and the user hears what it played. For a plain number, a 16.16 number,
+    // a slider's value or a colour's; false holds it without a word.
+    bool tells_held = true;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -936,7 +937,8 @@ bool ParseField(const TokenField<Record>& f, char** text, Record& r, HeldValue* 
 // What a line's reading held, told once the whole line is taken: each value
 // held, its line's keyword and field named, kept by the script reader.
 void TellHeldValues(const std::vector<std::string>& notes);
-// The note of a value `field` of line `keyword` held (see `tells_held`).
+// The note of a value `field` of line `keyword` held (see `tells_held`),
+// with the number of the line the reader is in.
 std::string HeldValueNote(const char* keyword, const FieldProps& f, const HeldValue& held);
 
 template <class Record> void AppendField(const TokenField<Record>& f, const Record& r, std::string& line) {

@@ -24,6 +24,8 @@
 #include "effects/declared_controls.h"
 #include "effects/effect_declaration.h"
 #include "effects/esoterica/growth_effect.h"
+#include "effects/focus/camera_motion_blur_effect.h"
+#include "effects/surface/apply_lighting_effect.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/effects.h"
 #include "platform/strings/string_conversions.h"
@@ -743,6 +745,32 @@ TEST_F(EffectDeclarations, AColoursValueOutsideItsRangeIsHeldAndTold) {
         script_reader().held.clear();
         ASSERT_EQ(notes.size(), 1u);
         EXPECT_NE(notes[0].find(c.told), std::string::npos) << notes[0];
+    }
+}
+
+// A line its effect reads with its own handler holds a value outside its
+// range and tells it too, as the script reader reads a script.
+TEST_F(EffectDeclarations, AnOwnHandlersLineTellsTheValuesItHeld) {
+    Fx::attach_camera_motion_blur_effect();
+    Fx::attach_apply_lighting_effect();
+    const struct {
+        const char* text;
+        const char* told;
+    } cases[] = {
+        {"path_blur bias 2 size 8\n  hex_data  00 01 00 00 00 02 00 00\n", "path_blur bias 2 is held at 1"},
+        {"apply_lighting exposure 5 ambient red -1 green 0.5 blue 2 lights 0\nend_lighting\n",
+         "apply_lighting exposure 5 is held at 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool read = false;
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(
+            std::string("is_orvella_3\nscript_version_number version 15\n") + c.text, &read);
+        EXPECT_TRUE(read);
+        EXPECT_FALSE(bytes.empty());
+        std::string told;
+        for (const std::string& note : script_reader().held) told += note + "\n";
+        EXPECT_NE(told.find(std::string("line 3: ") + c.told), std::string::npos) << told;
     }
 }
 

@@ -2189,8 +2189,9 @@ TEST_F(TokenDescriptorTest, AHeldValueStandsInTheTokensFormAndIsConvertedIntoIts
     EXPECT_FALSE(ParseLine(wrong, &cursor, r));
     EXPECT_EQ(r.channel, -9);
 }
-// A line's fields at their ends: a refusing real, a real held and told, a
-// 16-bit number, a byte and a factor that must lie above 0.
+// A line's fields at their ends: a refusing real, a real and a 16-bit number
+// held and told, a 16-bit number written unsigned, a refusing byte and a
+// factor that must lie above 0.
 struct Ends {
     double ratio = 0;
     float gain = 0;
@@ -2210,8 +2211,8 @@ TokenDescriptor<Ends> EndsLine() {
                              {"step", &Ends::step, {0, 100}, kAnyValue, "%d"},
                              {"factor", &Ends::factor, {0, 8}, kAnyValue, "%8.5f"}}};
     d.fields[0].refuses_outside = true;
-    d.fields[1].tells_held = true;
-    d.fields[2].tells_held = true;
+    // The gain and the count hold and tell, as every field that does not
+    // refuse does.
     d.fields[3].wide_number = d.fields[3].refuses_outside = d.fields[3].unsigned_text = true;
     d.fields[4].refuses_outside = true;
     d.fields[5].within = Above(0, 8);
