@@ -97,19 +97,24 @@ OpenedAs OpenTellingWhatItsReadingSays(const std::function<OpenedAs()>& open) {
         ReadingNotes(const ReadingNotes&) = delete;
         ReadingNotes& operator=(const ReadingNotes&) = delete;
         void report(const std::string& message) override { lines.push_back(message); }
-        std::vector<std::string> lines;
+        // What a played script did otherwise than asked goes on as told, to
+        // be told beside the request's success.
+        void tell(const std::string& message) override { told.push_back(message); }
+        std::vector<std::string> lines, told;
 
     private:
         IShellReporter* mBefore;
     };
-    std::vector<std::string> notes;
+    std::vector<std::string> notes, told;
     OpenedAs opened = OpenedAs::Nothing;
     {
         ReadingNotes reading;
         opened = open();
         notes = std::move(reading.lines);
+        told = std::move(reading.told);
     }
     for (const std::string& note : notes) FilePanels::get().tell(note);
+    for (const std::string& line : told) Registered<IShellReporter>::get().tell(line);
     return opened;
 }
 

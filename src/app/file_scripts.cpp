@@ -180,7 +180,10 @@ bool proc_new_file_orvella3(short request, session_channel* c, token_header* h, 
 
 // "start_document width W height H resolution R resolution_unit U
 // paper_color red R green G blue B": the size, resolution and paper of the
-// document a recording started on.
+// document a recording started on. A value outside its range (a side of 0, a
+// resolution below 1, a unit past 2, a colour value past 255) is refused, the
+// line and the field named: a document of another size would not be the one
+// the recording started on.
 struct StartLine {
     int16_t width = 0, height = 0;
     double resolution = 0;
@@ -192,7 +195,7 @@ const Script::TokenDescriptor<StartLine> kStartLine = [] {
     Script::TokenField<StartLine> paper{"red green blue", &StartLine::paper, Script::kAnyValue, Script::kAnyValue,
                                         "%d", Script::Pixel(90)};
     paper.group = "paper_color";
-    return Script::TokenDescriptor<StartLine>{
+    Script::TokenDescriptor<StartLine> d{
         kStartDocumentToken,
         "start_document",
         {{"width", &StartLine::width, {1, kNewDocumentMostSide}, {1, kNewDocumentMostSide}, "%d",
@@ -203,6 +206,8 @@ const Script::TokenDescriptor<StartLine> kStartLine = [] {
           Script::DoubleValue(89, 1.0, 10000.0)},
          {"resolution_unit", &StartLine::resolutionUnit, {0, 2}, {0, 2}, "%d", Script::ShortValue(555, 0, 2)},
          paper}};
+    for (Script::TokenField<StartLine>& f : d.fields) f.refuses_outside = true;
+    return d;
 }();
 
 // A document nothing was done to yet: no file, no change, no step, no layer.

@@ -200,6 +200,16 @@ void report(const std::string& message) {
     Registered<IShellReporter>::get().report(message);
 }
 
+// The values the script's reading held at their ranges' ends, each told on
+// its own line, and how many more there were.
+void tellHeldValues(const std::string& path) {
+    const script_text_reader& reader = script_reader();
+    for (const std::string& note : reader.held) Registered<IShellReporter>::get().tell("the script " + path + ", " + note);
+    if (reader.held_untold > 0)
+        Registered<IShellReporter>::get().tell("the script " + path + ": " + std::to_string(reader.held_untold) +
+                                               " more values held at their ranges' ends");
+}
+
 // Paths reach the shell as UTF-8 (command line, request socket, scripts)
 // and stay UTF-8 into the file system; text that is not UTF-8 gives an
 // empty path, which names no file.
@@ -531,6 +541,7 @@ bool PlayScriptFile(const std::string& path) {
                (why.empty() ? std::string() : ": " + why));
         return false;
     }
+    tellHeldValues(path);
     return playSession(std::move(bytes), path);
 }
 

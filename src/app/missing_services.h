@@ -26,6 +26,10 @@ class IShellReporter {
 public:
     virtual ~IShellReporter() = default;
     virtual void report(const std::string& message);
+    // What a request that succeeded did otherwise than asked (a script's
+    // value held at its range's end), told beside its success. Default: as
+    // report.
+    virtual void tell(const std::string& message) { report(message); }
 };
 
 // What the display list (app/monitors.h) does not know yet about the

@@ -299,12 +299,18 @@ const char* label_with_ends(const char* label, double least, double most, const 
 // script list's control), whether the effect checks it and against which
 // range, and its dialog control. The line's field, the range check and the
 // dialog's slider or check box are all made from the row.
+// What a line's number outside its field's range does: as its declaration
+// says for every field of its line (see EffectDeclaration::Parts'
+// `valuesHeld`), refused, or held at the nearer end and told.
+enum class OutsideRange : unsigned char { kAsDeclared, kRefused, kHeld };
+
 template <class Line> struct DeclaredParameter {
     Script::TokenField<Line> field;
     bool checked = false;
     Script::FieldRange takenRange = Script::kAnyValue;
     bool hasControl = false;
     DeclaredControl control{};
+    OutsideRange outside = OutsideRange::kAsDeclared;
 
     // A field a line may give and a stored token hold in `range`.
     DeclaredParameter(const char* name, typename Script::TokenField<Line>::Member member, Script::FieldRange range,
@@ -330,6 +336,21 @@ template <class Line> struct DeclaredParameter {
     }
     // A stored token holds what the effect takes.
     DeclaredParameter storedAsTaken() const { return stored(takenRange); }
+    // A line's value outside the field's range is refused, where the line's
+    // other values are held at their ends: the effect's own reader takes
+    // this one as written.
+    DeclaredParameter refusedOutside() const {
+        DeclaredParameter p = *this;
+        p.outside = OutsideRange::kRefused;
+        return p;
+    }
+    // A line's value outside the field's range is held at the nearer end and
+    // told, where the line's other values are refused.
+    DeclaredParameter heldOutside() const {
+        DeclaredParameter p = *this;
+        p.outside = OutsideRange::kHeld;
+        return p;
+    }
     // The dialog's slider of it, its value kept in `source` within what the
     // effect takes.
     DeclaredParameter sliderKeepingTaken(const char* source, float initial) const {
@@ -548,6 +569,12 @@ public:
         void (*writtenBy)(const Line&) = nullptr;
         // Whether its dialog is laid out from the declaration.
         DeclaredDialogLayout layout = {};
+        // A line's number outside its field's range is held at the nearer
+        // end, as the effect's own line reader holds it, and the reading
+        // tells that it held it; without it such a number is refused, the
+        // line and the field named. A parameter may say otherwise for itself
+        // (refusedOutside, heldOutside).
+        bool valuesHeld = false;
     };
 
     explicit EffectDeclaration(Parts parts)
@@ -800,8 +827,26 @@ private:
 
     static Script::TokenDescriptor<Line> LineOf(const Parts& parts) {
         Script::TokenDescriptor<Line> d = parts.line;
-        for (const DeclaredParameter<Line>& p : parts.parameters) d.fields.push_back(RefusingOutside(p));
+        for (const DeclaredParameter<Line>& p : parts.parameters)
+            d.fields.push_back(RefusingOutside(HeldOrRefused(p, parts.valuesHeld)));
         return d;
+    }
+
+    // A line's number outside its field's range never plays without a word:
+    // it is held and told where the declaration holds it, else refused. A
+    // number of its own form (a word, a fraction of 65536, a line real made
+    // stored) and one of no range keep their own reading.
+    static DeclaredParameter<Line> HeldOrRefused(DeclaredParameter<Line> p, bool valuesHeld) {
+        Script::TokenField<Line>& f = p.field;
+        if (!declaration_detail::RefusableNumber(f) || f.refuses_outside || f.to_line != nullptr ||
+            f.from_line != nullptr)
+            return p;
+        const bool colour = f.type() == Script::FieldType::kColour;
+        if (!colour && (f.text.any() || !(f.text.least <= f.text.most))) return p;
+        const bool held = p.outside == OutsideRange::kHeld || (p.outside == OutsideRange::kAsDeclared && valuesHeld);
+        f.tells_held = held;
+        f.refuses_outside = !held;
+        return p;
     }
 
     // A line's number is never played into a run the effect refuses without
@@ -819,17 +864,27 @@ private:
         f.played_within = p.takenRange;
         // The effect's range is the member's: 16.16 for a fixed-point field.
         const double scale = f.fixed_point && !f.slider ? 65536.0 : 1.0;
-        const Script::FieldRange taken{p.takenRange.least / scale, p.takenRange.most / scale};
+        const Script::FieldRange taken{p.takenRange.least / scale, p.takenRange.most / scale,
+                                       p.takenRange.above_least};
         const Script::FieldRange& line = f.text;
-        if (!line.any() && line.least <= line.most && line.least >= taken.least && line.most <= taken.most) return f;
+        if (!line.any() && line.least <= line.most && taken.holds(line.least) && line.most <= taken.most) return f;
         f.within = taken;
         return f;
     }
 
     void set(Args& args, int index, double value) const {
         for (const Taken& t : mTaken)
-            if (t.field >= 0)
-                declaration_detail::set_value(line.fields[size_t(t.field)].in(LineIn(args)), t.range.least);
+            if (t.field >= 0) {
+                // The least the field takes as its type holds it: above an
+                // open least, the next value its type holds.
+                const Script::FieldValue v = line.fields[size_t(t.field)].in(LineIn(args));
+                declaration_detail::set_value(v, t.range.least_held());
+                if (!t.range.holds(declaration_detail::value_of(v)))
+                    declaration_detail::set_value(
+                        v, double(std::nextafter(float(t.range.least), float(t.range.most))));
+                if (!t.range.holds(declaration_detail::value_of(v)))
+                    declaration_detail::set_value(v, std::floor(t.range.least) + 1);
+            }
         if (index >= 0 && size_t(index) < line.fields.size())
             declaration_detail::set_value(line.fields[size_t(index)].in(LineIn(args)), value);
     }

@@ -24,6 +24,9 @@ const EffectDeclaration<RulerOptionsArguments> kRulerOptions{{
     .handler = nullptr,
     .menu = RulerOptionsMenu(),
     .make = &MakeEffect<RulerOptionsEffect>,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

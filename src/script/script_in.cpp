@@ -221,6 +221,8 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
     reader.lnumber = 0;
     reader.failure.clear();
     reader.script_version = 0;
+    reader.held.clear();
+    reader.held_untold = 0;
     err_abort = false;
     err_code = 0;
     reader.piece_cut = reader.piece_continues = false;

@@ -45,6 +45,14 @@ struct script_text_reader {
     // The version the script's "script_version_number" line names, 0 before
     // one (the lines of some settings number their values by it).
     short script_version = 0;
+    // What the lines read held at their fields' ends (a field that tells
+    // it, see TokenField's `tells_held`): a note for each value, its line's
+    // number, keyword and field named ("line 3: motion_blur radius 101 is
+    // held at 100"), the first kMostHeldNotes of them kept and the others
+    // counted. Emptied as a script's reading starts.
+    std::vector<std::string> held;
+    long held_untold = 0;
+    static constexpr std::size_t kMostHeldNotes = 16;
 };
 
 // The program's script text reader.

@@ -74,8 +74,54 @@ bool WholeWithinRange(const FieldProps& f, char* const* text, const char* name, 
     return !f.refuses_outside || f.text.holds(real) || script_parse_fail(f.refusal);
 }
 
+// Whether a field holds a line's number outside `text` at the nearer end and
+// tells it (see `tells_held`): a plain number, a 16.16 number or a slider's
+// value; a number of another form keeps its own reading.
+bool HoldsAndTells(const FieldProps& f, FieldType type) {
+    if (!f.tells_held || f.refuses_outside || f.unit_fraction || f.from_line || type == FieldType::kText) return false;
+    // A colour's values are held to 0 to 255.
+    return type == FieldType::kColour || (!f.text.any() && f.text.least <= f.text.most);
+}
+
+// Marks `given` as held at `at` (see HeldValue).
+void MarkHeld(HeldValue* held, double given, double at) {
+    if (held == nullptr) return;
+    held->held = true;
+    held->given = given;
+    held->at = at;
+}
+
+// How far a value the text form wrote may lie past an end of its range by
+// rounding in its last decimal: half a unit of the format's last decimal for
+// a fixed-point form ("%10.5f"), none for another.
+double WrittenSlack(const char* format) {
+    if (format == nullptr) return 0;
+    const char* point = std::strrchr(format, '.');
+    if (point == nullptr) return 0;
+    int digits = 0;
+    const char* c = point + 1;
+    for (; *c >= '0' && *c <= '9'; ++c) digits = digits * 10 + (*c - '0');
+    if ((*c != 'f' && *c != 'F') || digits > 17) return 0;
+    return 0.5 * std::pow(10.0, -digits);
+}
+
+// The end of `range` nearer to `v` (a value outside it).
+double NearerEnd(const FieldRange& range, double v) { return v < range.least ? range.least : range.most; }
+
+// A slider's stored 16.16 value in its line's units (a percentage, degrees,
+// a real or a whole number).
+double SliderLineValue(SliderParameterType type, double stored) {
+    switch (type) {
+    case kSliderPercent: return stored / 65536.0 * 100.0;
+    case kSliderDegrees: return stored / 65536.0 * 3754925.0 / 65536.0;
+    default: return stored / 65536.0;
+    }
+}
+
 template <class T>
-bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, const FieldRange& limit) {
+bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, const FieldRange& limit,
+                HeldValue* held) {
+    const bool tells = HoldsAndTells(f, TypeOf<T>());
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, uint32_t>) {
         // A 16-bit field may give its number as unsigned (0 to 65535) or, wide, in 32 bits.
         const double least = std::is_same_v<T, int16_t> && !f.wide_number ? -32768.0
@@ -101,6 +147,13 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
             const auto [least, most] = WholeBounds<int>(limit);
             if (!kw_int(text, name, &wide, least, most)) return false;
             if (f.refuses_outside && !f.text.holds(wide)) return script_parse_fail(f.refusal);
+            // Held before it is cut to 16 bits.
+            if (tells && !f.text.holds(wide)) {
+                const auto [lo, hi] = WholeBounds<int>(f.text);
+                const int at = std::clamp(wide, lo, hi);
+                MarkHeld(held, wide, at);
+                wide = at;
+            }
             value = int16_t(wide);
             return true;
         }
@@ -111,8 +164,11 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
             int stored = 0;
             if (!slider_number(text, f.slider, &stored)) return false;
             // A value outside `text` is held to it unless the field refuses it.
-            if (!f.refuses_outside && !f.text.holds(stored))
-                stored = stored < f.text.least ? int(f.text.least) : int(f.text.most);
+            if (!f.refuses_outside && !f.text.holds(stored)) {
+                const int at = stored < f.text.least ? int(f.text.least) : int(f.text.most);
+                if (tells) MarkHeld(held, SliderLineValue(f.slider, stored), SliderLineValue(f.slider, at));
+                stored = at;
+            }
             value = stored;
             return true;
         }
@@ -134,6 +190,11 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
                 if (!(real >= f.text.least - kWrittenStep && real <= f.text.most + kWrittenStep))
                     return script_parse_fail(f.refusal);
                 real = std::clamp(real, f.text.least, f.text.most);
+            } else if (tells && !f.text.holds(real)) {
+                if (std::isnan(real)) return script_parse_fail(kErrNotANumber);
+                const double at = NearerEnd(f.text, real);
+                MarkHeld(held, real, at);
+                real = at;
             }
             value = int32_t(std::trunc(real * 65536.0 + 0.5));
             return true;
@@ -147,8 +208,15 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
         short v = 0;
         const auto [least, most] = WholeBounds<short>(limit);
         if (!kw_short(text, name, &v, least, most)) return false;
-        // A refusing field checks the number before it is cut to a byte.
+        // A refusing field checks the number before it is cut to a byte, and
+        // one that holds it holds it there.
         if (f.refuses_outside && !f.text.holds(v)) return script_parse_fail(f.refusal);
+        if (tells && !f.text.holds(v)) {
+            const auto [lo, hi] = WholeBounds<short>(f.text);
+            const short at = std::clamp(v, lo, hi);
+            MarkHeld(held, v, at);
+            v = at;
+        }
         value = uint8_t(v);
         return true;
     } else if constexpr (std::is_same_v<T, uint32_t>) {
@@ -158,9 +226,13 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
         for (int i = 0; i < 3; ++i) {
             // A number no 16-bit value holds (such as 1e30) is refused whole, never read in part.
             if (!WholeWithinRange(f, text, names[size_t(i)].c_str(), -32768.0, 65535.0)) return false;
-            if (!kw_short(text, names[size_t(i)].c_str(), &rgb[i], f.refuses_outside ? 1 : 0,
-                          f.refuses_outside ? 0 : 255))
-                return false;
+            const bool whole = f.refuses_outside || tells;
+            if (!kw_short(text, names[size_t(i)].c_str(), &rgb[i], whole ? 1 : 0, whole ? 0 : 255)) return false;
+            if (tells && (rgb[i] < 0 || rgb[i] > 255)) {
+                const short at = std::clamp<short>(rgb[i], 0, 255);
+                MarkHeld(held, rgb[i], at);
+                rgb[i] = at;
+            }
             if (rgb[i] < 0 || rgb[i] > 255) return script_parse_fail(f.refusal);
         }
         value = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
@@ -306,7 +378,7 @@ bool ParseCheckWordValue(const FieldProps& f, FieldValue value, char** text) {
     return true;
 }
 
-bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
+bool ParseValue(const FieldProps& f, FieldValue value, char** text, HeldValue* held) {
     if (f.unwritten) return true;
     if (f.flag_word) {
         if (kw_optional(text, f.name)) WithValue(value, [](auto& member) { member = 1; });
@@ -335,26 +407,53 @@ bool ParseValue(const FieldProps& f, FieldValue value, char** text) {
         quoted = **text == '"';
         if (quoted) ++*text;
     }
-    // A refusing field reads the number whole (the least above the most
-    // holds nothing) and checks it after.
-    const FieldRange limit = f.refuses_outside ? FieldRange{1, 0} : f.text;
-    if (!WithValue(value, [&](auto& member) { return ParseTyped(f, member, text, name, limit); })) return false;
+    // A refusing field, and one that tells what it held, reads the number
+    // whole (the least above the most holds nothing) and checks it after.
+    const bool tells = HoldsAndTells(f, value.type);
+    const FieldRange limit = f.refuses_outside || tells ? FieldRange{1, 0} : f.text;
+    if (!WithValue(value, [&](auto& member) { return ParseTyped(f, member, text, name, limit, held); }))
+        return false;
     if (quoted) {
         if (**text != '"') return script_parse_fail(kErrStringIncomplete);
         ++*text;
     }
-    if (f.refuses_outside) {
-        // A fixed-point value is checked in the line's units, as `text` gives them.
-        const double scale = f.fixed_point ? 65536.0 : 1.0;
+    if (f.refuses_outside || tells) {
+        // A fixed-point value is checked in the line's units, as `text` gives
+        // them. A value the text form wrote at an end, rounded past it in its
+        // last decimal, is held at that end; one further out is refused, or
+        // held and told.
+        const double scale = f.fixed_point && !f.slider ? 65536.0 : 1.0;
+        const double slack = WrittenSlack(f.format);
         const bool inside = WithValue(value, [&](auto& member) {
             using T = std::remove_cvref_t<decltype(member)>;
-            // A colour's values were checked as they were read.
-            if constexpr (std::is_same_v<T, uint32_t>)
+            // A colour's, a wide number's and a 16.16 real's values were
+            // held or checked as they were read, a byte's before it was cut
+            // and a line's real before it was made stored; a slider's value
+            // is in 16.16 units as `text` is.
+            if constexpr (std::is_same_v<T, uint32_t>) {
                 return true;
-            else if (f.from_line) // checked as the line's real
+            } else if constexpr (std::is_same_v<T, uint8_t>) {
+                return !f.refuses_outside || f.text.holds(double(member));
+            } else {
+                if (f.slider) return !f.refuses_outside || f.text.holds(double(member));
+                if (f.from_line || f.wide_number || (f.fixed_point && f.real_held)) return true;
+                const double v = double(member) / scale;
+                if (f.text.holds(v)) return true;
+                // A float at its range's end as a float holds it.
+                if constexpr (std::is_same_v<T, float>)
+                    if (member >= float(f.text.least) && member <= float(f.text.most)) return true;
+                // A number too large for a float is held as any other.
+                if (std::isnan(v)) return false;
+                const double end = NearerEnd(f.text, v);
+                const bool rounded = std::fabs(v - end) <= slack;
+                if (!rounded && f.refuses_outside) return false;
+                if (!rounded) MarkHeld(held, v, end);
+                if constexpr (std::is_floating_point_v<T>)
+                    member = T(end * scale);
+                else
+                    member = T(end < 0 ? -std::trunc(-end * scale + 0.5) : std::trunc(end * scale + 0.5));
                 return true;
-            else
-                return f.text.holds(double(member) / scale);
+            }
         });
         if (!inside) return script_parse_fail(f.refusal);
     }
@@ -792,6 +891,24 @@ std::string FieldNamed(const char* keyword, const FieldProps& f) {
 
 } // namespace
 
+std::string HeldValueNote(const char* keyword, const FieldProps& f, const HeldValue& held) {
+    char values[96];
+    std::snprintf(values, sizeof values, " %.10g is held at %.10g", held.given, held.at);
+    // The line the value stands in: a line of several read so far names its
+    // own, not the last of them.
+    return "line " + std::to_string(script_reader().lnumber) + ": " + FieldNamed(keyword, f) + values;
+}
+
+void TellHeldValues(const std::vector<std::string>& notes) {
+    script_text_reader& reader = script_reader();
+    for (const std::string& note : notes) {
+        if (reader.held.size() < script_text_reader::kMostHeldNotes)
+            reader.held.push_back(note);
+        else
+            ++reader.held_untold;
+    }
+}
+
 void NoteFailingField(const char* keyword, const FieldProps& f) {
     switch (err_code) {
     case kErrNumberMissing:
@@ -834,9 +951,9 @@ bool RefusedAsPlayed(const char* keyword) {
     return f != nullptr && RefusePlayedValue(keyword, *f);
 }
 
-bool ParseHeld(const FieldProps& f, FieldValue v, char** text) {
+bool ParseHeld(const FieldProps& f, FieldValue v, char** text, HeldValue* held) {
     StoredValue stored;
-    if (!StoredOf(f, v, stored) || !ParseValue(f, {f.held.stored, &stored}, text)) return false;
+    if (!StoredOf(f, v, stored) || !ParseValue(f, {f.held.stored, &stored}, text, held)) return false;
     f.held.to_member(&stored, v.at);
     return true;
 }

@@ -34,15 +34,24 @@ namespace Zantiq::Orvella::Script {
 
 // The values a field may hold; a value outside it (or not a number) is taken
 // to the nearer end when a line gives it and refuses the token when a stored
-// token holds it. kAnyValue checks nothing.
+// token holds it. kAnyValue checks nothing. A range open at its least
+// (`above_least`, made by Above) holds only values beyond it: a factor that
+// must lie above 0 is checked so, never against the smallest number above 0,
+// which a processor flushing tiny numbers to zero compares as 0.
 struct FieldRange {
     double least = -std::numeric_limits<double>::infinity();
     double most = std::numeric_limits<double>::infinity();
+    bool above_least = false;
 
     bool any() const { return least == -std::numeric_limits<double>::infinity() && most == -least; }
-    bool holds(double v) const { return any() || (v >= least && v <= most); }
+    bool holds(double v) const { return any() || ((above_least ? v > least : v >= least) && v <= most); }
+    // The least value it holds, as a real: beyond an open least, the next
+    // double up.
+    double least_held() const { return above_least ? std::nextafter(least, most) : least; }
 };
 inline constexpr FieldRange kAnyValue{};
+// The values above `least` up to `most`.
+constexpr FieldRange Above(double least, double most) { return {least, most, true}; }
 
 // How the script list shows a field's value.
 enum class ListControl : uint8_t {
@@ -319,6 +328,12 @@ struct FieldProps {
     // The member holds the value in another form than the token's (see
     // HeldForm); the ranges, the format and the list are the token's.
     HeldForm held = {};
+    // A line's number outside `text` (a field that does not refuse it) is
+    // held at the nearer end, as the keyword readers hold it, and the reader
+    // tells that it held it (see script_text_reader::held): the line plays,
+    // and the user hears what it played. For a plain number, a 16.16 number,
+    // a slider's value or a colour's; false holds it without a word.
+    bool tells_held = true;
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -828,7 +843,15 @@ bool ParseCheckWordValue(const FieldProps& f, FieldValue v, char** text);
 int WholeValue(ConstFieldValue v);
 // Sets a number to 1 or 0 (a text is left alone).
 void SetSwitch(FieldValue v, bool on);
-bool ParseValue(const FieldProps& f, FieldValue v, char** text);
+// A line's number that its field held at an end of `text` (see
+// `tells_held`): what the line gave and where it was held, in the line's
+// units.
+struct HeldValue {
+    bool held = false;
+    double given = 0;
+    double at = 0;
+};
+bool ParseValue(const FieldProps& f, FieldValue v, char** text, HeldValue* held = nullptr);
 void AppendValue(const FieldProps& f, ConstFieldValue v, std::string& line);
 void PutValue(ConstFieldValue v, session_channel* channel);
 // A table's bytes (see `block`), cut or filled with zeros to its size.
@@ -859,7 +882,7 @@ void PutWordedText(ConstFieldValue v, session_channel* channel);
 // member is not of the form's type reads and parses nothing and writes
 // nothing.
 bool ReadHeld(const FieldProps& f, FieldValue v, session_channel* channel, bool check);
-bool ParseHeld(const FieldProps& f, FieldValue v, char** text);
+bool ParseHeld(const FieldProps& f, FieldValue v, char** text, HeldValue* held = nullptr);
 // A line's field whose value failed (a number missing, not one, too large or
 // outside its range) named for the reader's alert.
 void NoteFailingField(const char* keyword, const FieldProps& f);
@@ -905,10 +928,18 @@ template <class Record> bool ParseCheckWord(const TokenField<Record>& f, char** 
     return ParseCheckWordValue(f, f.in(r), text);
 }
 
-template <class Record> bool ParseField(const TokenField<Record>& f, char** text, Record& r) {
-    if (f.held.to_stored) return ParseHeld(f, f.in(r), text);
-    return ParseValue(f, f.in(r), text);
+template <class Record>
+bool ParseField(const TokenField<Record>& f, char** text, Record& r, HeldValue* held = nullptr) {
+    if (f.held.to_stored) return ParseHeld(f, f.in(r), text, held);
+    return ParseValue(f, f.in(r), text, held);
 }
+
+// What a line's reading held, told once the whole line is taken: each value
+// held, its line's keyword and field named, kept by the script reader.
+void TellHeldValues(const std::vector<std::string>& notes);
+// The note of a value `field` of line `keyword` held (see `tells_held`),
+// with the number of the line the reader is in.
+std::string HeldValueNote(const char* keyword, const FieldProps& f, const HeldValue& held);
 
 template <class Record> void AppendField(const TokenField<Record>& f, const Record& r, std::string& line) {
     if (f.held.to_stored) return AppendHeld(f, f.in(r), line);
@@ -1257,6 +1288,9 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
     if (d.alternate_word && d.alternate && kw_optional(text, d.alternate_word)) r.*d.alternate = true;
     char next_line[260];
     char* continuation = nullptr;
+    // The values held, told once the line is taken (a refused line tells
+    // only its refusal).
+    std::vector<std::string> held;
     for (size_t i = 0; i < d.fields.size(); ++i) {
         const TokenField<Record>& f = TextField(d, i);
         if (f.continued && (!f.when_in_token || FieldApplies(d, f, r))) {
@@ -1280,10 +1314,12 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
                 return false;
             continue;
         }
-        if (!descriptor_detail::ParseField(f, text, r)) {
+        descriptor_detail::HeldValue value;
+        if (!descriptor_detail::ParseField(f, text, r, &value)) {
             descriptor_detail::NoteFailingField(d.keyword, f);
             return false;
         }
+        if (value.held) held.push_back(descriptor_detail::HeldValueNote(d.keyword, f, value));
     }
     if (d.parse_text && !d.parse_text(text, r)) return false;
     if (!d.rest_unread && !assure_eol(text)) return false;
@@ -1292,10 +1328,15 @@ bool ParseLine(const TokenDescriptor<Record>& d, char** text, Record& r, session
     for (const auto& f : d.fields) // only a text is held to its lengths
         if (f.type() == FieldType::kText && !descriptor_detail::HoldText(f, f.in(r))) return script_parse_fail(f.refusal);
     if (d.accept && !d.accept(r)) return false;
-    if (!d.repeated) return true;
+    if (!d.repeated) {
+        descriptor_detail::TellHeldValues(held);
+        return true;
+    }
     d.repeated->size(r);
     if (streamed) descriptor_detail::PutHead(d, streamed, r, 0);
-    return d.repeated->parse(r, streamed);
+    if (!d.repeated->parse(r, streamed)) return false;
+    descriptor_detail::TellHeldValues(held);
+    return true;
 }
 
 // The line's text form, its line end included (and its continuation lines').

@@ -9,6 +9,7 @@
 #include "picture/canvas.h"
 #include "program_fixture.h"
 #include "script/recording.h"
+#include "script/script_in.h"
 #include "script/session.h"
 #include "script/session_channel.h"
 #include "support/session_text.h"
@@ -103,6 +104,74 @@ TEST_F(ProgramRecordingStart, FileNewFirstOffersTheStartUpDocument) {
     EXPECT_EQ(offered.width(), float(doc->width));
     EXPECT_EQ(offered.height(), float(doc->height));
     EXPECT_EQ(offered.resolution(), doc->resolution);
+}
+
+// A start line outside its ranges is refused, the line and the field named,
+// and the document stays as it was.
+TEST_F(ProgramRecordingStart, AStartLineOutsideItsRangesIsRefusedNamingItsField) {
+    const struct {
+        const char* values;
+        const char* field;
+    } cases[] = {
+        {"width 0 height 97 resolution 72 resolution_unit 1 paper_color red 16 green 16 blue 16", "start_document width"},
+        {"width 97 height 97 resolution 0.5 resolution_unit 1 paper_color red 16 green 16 blue 16",
+         "start_document resolution"},
+        {"width 97 height 97 resolution 72 resolution_unit 3 paper_color red 16 green 16 blue 16",
+         "start_document resolution_unit"},
+        {"width 97 height 97 resolution 72 resolution_unit 1 paper_color red 300 green 16 blue 16",
+         "start_document red"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        ASSERT_TRUE(Orvella::App::CloseEveryDocumentUnasked());
+        ASSERT_NE(Orvella::App::NewHeadlessDocument(50, 40, {}, 0x00FFFFFFu), nullptr);
+        const std::string script = scratch.write("start.txt", std::string("start_document ") + c.values + "\n");
+        reporter.lines.clear();
+        EXPECT_NE(shell->handle({"play", script}), "");
+        std::string said;
+        for (const std::string& line : reporter.lines) said += line + "\n";
+        EXPECT_NE(said.find(c.field), std::string::npos) << said;
+        const Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->width, 50);
+        EXPECT_EQ(document->height, 40);
+    }
+}
+
+// An effect's value held at its range's end plays, and the playback says so:
+// on the shell's report headless, in the reply over the socket.
+TEST_F(ProgramRecordingStart, AnEffectsValueHeldAtItsEndIsToldOnPlayAndInTheReply) {
+    ASSERT_TRUE(Orvella::App::CloseEveryDocumentUnasked());
+    ASSERT_NE(Orvella::App::NewHeadlessDocument(30, 20, {}, 0x00FFFFFFu), nullptr);
+    const std::string script = scratch.write("held.txt", "motion_blur radius 101 angle 0 thinness 0.5\n");
+    reporter.lines.clear();
+    EXPECT_EQ(shell->handle({"play", script}), "");
+    ASSERT_EQ(reporter.lines.size(), 1u);
+    EXPECT_EQ(reporter.lines[0], "the script " + script + ", line 1: motion_blur radius 101 is held at 100");
+    reporter.lines.clear();
+    const Orvella::App::RequestAnswer reply = shell->answerRemote({"play", script});
+    // The running program's log keeps what the reply told, as it keeps a
+    // request's other reports.
+    EXPECT_EQ(reporter.lines,
+              std::vector<std::string>{"the script " + script + ", line 1: motion_blur radius 101 is held at 100"});
+    EXPECT_EQ(reply.error, "");
+    EXPECT_EQ(reply.told, "the script " + script + ", line 1: motion_blur radius 101 is held at 100");
+    // A value inside its range tells nothing.
+    const std::string inside = scratch.write("inside.txt", "motion_blur radius 100 angle 0 thinness 0.5\n");
+    const Orvella::App::RequestAnswer quiet = shell->answerRemote({"play", inside});
+    EXPECT_EQ(quiet.error, "");
+    EXPECT_EQ(quiet.told, "");
+}
+
+// A script without a version line, read after one with it, reads in the
+// default numbering: the version read does not stay for the next script.
+TEST_F(ProgramRecordingStart, AScriptsVersionDoesNotStayForTheNextScript) {
+    const std::string versioned = scratch.write("versioned.txt", "script_version_number version 1\n");
+    const std::string bare = scratch.write("bare.txt", "\n");
+    EXPECT_EQ(shell->handle({"play", versioned}), "");
+    EXPECT_EQ(script_reader().script_version, 1);
+    EXPECT_EQ(shell->handle({"play", bare}), "");
+    EXPECT_EQ(script_reader().script_version, 0);
 }
 
 } // namespace program_recording_start_test

@@ -171,7 +171,10 @@ protected:
     std::vector<Request> handled;
     RequestServer server{[this](const Request& r) {
         handled.push_back(r);
-        return r.verb == "save" ? std::string("no document to save") : std::string();
+        RequestAnswer answer;
+        if (r.verb == "play") answer.told = "the script " + r.argument + ", line 1: a value is held";
+        if (r.verb == "save") answer.error = "no document to save";
+        return answer;
     }};
 };
 
@@ -181,9 +184,13 @@ TEST_F(RequestSocket, RequestsAreAnsweredInOrder) {
     struct stat info;
     ASSERT_EQ(::stat(socket.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    const auto replies = Exchange(server, {{"open", "/a.png"}, {"save", "/b.png"}, {"quit", ""}});
-    EXPECT_EQ(replies, (std::vector<std::string>{"ok", "error no document to save", "ok"}));
-    EXPECT_EQ(handled, (std::vector<Request>{{"open", "/a.png"}, {"save", "/b.png"}, {"quit", ""}}));
+    const auto replies =
+        Exchange(server, {{"open", "/a.png"}, {"save", "/b.png"}, {"play", "/c.txt"}, {"quit", ""}});
+    // A success that tells what it did otherwise than asked says it after "ok".
+    EXPECT_EQ(replies, (std::vector<std::string>{"ok", "error no document to save",
+                                                 "ok the script /c.txt, line 1: a value is held", "ok"}));
+    EXPECT_EQ(handled,
+              (std::vector<Request>{{"open", "/a.png"}, {"save", "/b.png"}, {"play", "/c.txt"}, {"quit", ""}}));
 }
 
 // A request done that said something on the way answers "ok" and what it

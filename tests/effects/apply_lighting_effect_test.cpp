@@ -173,6 +173,17 @@ TEST_F(ApplyLightingEffectTest, LinesTakeTheirRangesLightLinesAndTheirClosingLin
         {"apply_lighting exposure 1 ambient red 0 green 0 blue 0 lights 2\n"
          "light x 0 y 0 dist 1 vx 0 vy 0 vz 1 spread 1 brightness 1 color red 1 green 1 blue 1\nend_lighting\n",
          ""},
+        // A place or a direction is taken as written: one beyond 1000 is refused.
+        {"apply_lighting exposure 1 ambient red 0 green 0 blue 0 lights 1\n"
+         "light x 1000.5 y 0 dist 1 vx 0 vy 0 vz 1 spread 1 brightness 1 color red 1 green 1 blue 1\nend_lighting\n",
+         ""},
+        {"apply_lighting exposure 1 ambient red 0 green 0 blue 0 lights 1\n"
+         "light x 0 y 0 dist 1 vx 0 vy 0 vz -1001 spread 1 brightness 1 color red 1 green 1 blue 1\nend_lighting\n",
+         ""},
+        {"apply_lighting exposure 1 ambient red 0 green 0 blue 0 lights 1\n"
+         "light x 1000 y -1000 dist 1 vx 0 vy 0 vz 1 spread 1 brightness 1 color red 1 green 1 blue 1\nend_lighting\n",
+         "apply_lighting exposure  1.00 ambient red  0.00 green  0.00 blue  0.00 lights 1\n"
+         "  light x 1000.00 y -1000.00 dist  1.00"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.lines);

@@ -153,7 +153,10 @@ TEST_F(DyeConcentrationEffectTest, LinesTakeTheirRangesAndTheTokenItsLength) {
         const char* line;
         const char* printed; // empty: refused
     } cases[] = {
-        {"adjust_dye_concentration maximum 12 minimum 0.5 using 0\n",
+        // A factor is taken as written: one past 8 is refused; the source
+        // is held at 1.
+        {"adjust_dye_concentration maximum 12 minimum 0.5 using 1\n", ""},
+        {"adjust_dye_concentration maximum 8 minimum 0.5 using 0\n",
          "adjust_dye_concentration maximum  8.00000 minimum  0.50000 using 1\n"},
         // A factor held to 0, which the effect does not take, is refused as the line is read.
         {"adjust_dye_concentration maximum 1 minimum -1 using 1\n", ""},

@@ -24,6 +24,8 @@
 #include "effects/declared_controls.h"
 #include "effects/effect_declaration.h"
 #include "effects/esoterica/growth_effect.h"
+#include "effects/focus/camera_motion_blur_effect.h"
+#include "effects/surface/apply_lighting_effect.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/effects.h"
 #include "platform/strings/string_conversions.h"
@@ -362,7 +364,7 @@ TEST_F(EffectDeclarations, ARangeTheEffectTakesIsTheRangeItRecords) {
             struct Case {
                 double value;
                 bool taken;
-            } cases[] = {{least, true}, {most, true}, {(least + most) / 2, true},
+            } cases[] = {{least, !t.range.above_least}, {most, true}, {(least + most) / 2, true},
                          {least - 1, false}, {most + 1, false}, {nan, false}};
             for (const Case& c : cases) {
                 SCOPED_TRACE(c.value);
@@ -624,15 +626,17 @@ namespace effects_test {
 namespace {
 
 // Every declared effect's line with each number it gives set to no number,
-// the infinities, ±1e30, one below its least, one above its most and -1:
-// either the line is refused as it is read, its line and field named, or the
-// effect takes what the line gives, the value as written or held to the
-// line's range (as the keyword readers hold a value): no line plays into a
-// run the effect refuses without a word.
-TEST_F(EffectDeclarations, EveryFieldsValueOutsideItsRangeIsRefusedAsTheLineIsRead) {
+// the infinities, ±1e30, -1, one below its least and one above its most, and
+// just outside each end (half a unit for a real): either the line is refused
+// as it is read, its line and field named, or the effect takes what the line
+// gives, a value outside the line's range held at the nearer end and the
+// reading telling it did, naming the line and the field: no line plays a
+// value it did not take as written without a word.
+TEST_F(EffectDeclarations, EveryFieldsValueOutsideItsRangeIsRefusedOrToldHeldAsTheLineIsRead) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    int fields = 0, refused = 0;
+    int fields = 0, refused = 0, held = 0;
+    std::set<std::string> heldLines;
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
         // A line of several lines is read with its continuation lines.
         const std::string recorded = d->hasLine() ? d->recordedText(-1, 0) : std::string();
@@ -650,14 +654,18 @@ TEST_F(EffectDeclarations, EveryFieldsValueOutsideItsRangeIsRefusedAsTheLineIsRe
                 std::snprintf(t, sizeof t, "%.17g", v);
                 return std::string(t);
             };
-            if (!any && std::isfinite(range.least)) values.push_back({text_of(range.least - 1), range.least - 1});
-            if (!any && std::isfinite(range.most)) values.push_back({text_of(range.most + 1), range.most + 1});
+            // Just outside: a whole number's next, a real's half a unit on.
+            const bool whole = d->heldAs(k, 0.5) == 0;
+            const double step = whole ? 1 : 0.5;
+            for (const double outside : {range.least - step, range.most + step, range.least - 1, range.most + 1})
+                if (!any && std::isfinite(outside)) values.push_back({text_of(outside), outside});
             for (const auto& [text, value] : values) {
                 const std::string line = d->lineGiving(k, text.c_str());
                 SCOPED_TRACE(line);
                 const std::string keyword = std::string(d->keyword()) + " ";
                 ASSERT_EQ(line.rfind(keyword, 0), 0u);
                 script_reader().failing_field.clear();
+                script_reader().held.clear();
                 err_code = 0;
                 err_abort = false;
                 bool taken = false;
@@ -666,6 +674,8 @@ TEST_F(EffectDeclarations, EveryFieldsValueOutsideItsRangeIsRefusedAsTheLineIsRe
                 const short code = err_code;
                 err_code = 0;
                 err_abort = false;
+                const std::vector<std::string> notes = script_reader().held;
+                script_reader().held.clear();
                 if (!reads) {
                     ++refused;
                     EXPECT_TRUE(code == kErrOutOfRange || code == kErrNotANumber || code == kErrNumberTooLarge)
@@ -673,17 +683,95 @@ TEST_F(EffectDeclarations, EveryFieldsValueOutsideItsRangeIsRefusedAsTheLineIsRe
                     EXPECT_NE(script_reader().failing_field.find(d->keyword()),
                               std::string::npos)
                         << "the refusal names the line";
+                    EXPECT_TRUE(notes.empty()) << "a refused line tells only its refusal";
                     continue;
                 }
                 EXPECT_TRUE(taken) << "the effect refuses what the line gave, read as " << read;
-                // Held to the line's range where it has one.
-                const double expected = any ? value : std::clamp(value, range.least, range.most);
-                EXPECT_NEAR(read, expected, std::max(1e-4, std::fabs(expected) * 1e-6)) << "read as written or held";
+                if (any || range.holds(value)) {
+                    EXPECT_NEAR(read, value, std::max(1e-4, std::fabs(value) * 1e-6)) << "read as written";
+                    continue;
+                }
+                // Held: told, naming the line and the field, and read at an end.
+                ++held;
+                heldLines.insert(d->keyword());
+                // (The line's other values may be held too.)
+                ASSERT_FALSE(notes.empty()) << "a value held without a word, read as " << read;
+                for (const std::string& note : notes) {
+                    EXPECT_NE(note.find(std::string(d->keyword()) + " "), std::string::npos) << note;
+                    EXPECT_NE(note.find(" is held at "), std::string::npos) << note;
+                }
+                const bool atAnEnd = std::fabs(read - range.least) <= std::max(1e-4, std::fabs(range.least) * 1e-6) ||
+                                     std::fabs(read - range.most) <= std::max(1e-4, std::fabs(range.most) * 1e-6);
+                EXPECT_TRUE(atAnEnd) << "held at " << read;
             }
         }
     }
     EXPECT_GT(fields, 50);
     EXPECT_GT(refused, fields * 2) << "no number, the infinities and the numbers no field holds";
+    EXPECT_GT(held, 100);
+    // The effects whose values were held without a word before.
+    for (const char* line : {"motion_blur", "adjust_selected_colors", "custom_tile", "sketch", "blobs", "sharpen"})
+        EXPECT_TRUE(heldLines.count(line)) << line;
+}
+
+// A colour's values, which the sweep above cannot write alone, are held at 0
+// or 255 and told, naming the line and the colour's keywords.
+TEST_F(EffectDeclarations, AColoursValueOutsideItsRangeIsHeldAndTold) {
+    const struct {
+        const char* line;
+        const char* told;
+    } cases[] = {
+        {"adjust_selected_colors using 1 h 0 s 0 v 0 hf 0.3 he 0.5 sf 1 se 0.5 vf 1 ve 0.5 red 300 green 32 blue 32",
+         "adjust_selected_colors red green blue 300 is held at 255"},
+        {"color_overlay_with_color opacity 0.5 using 3 model 1 red1 1 green1 -2 blue1 9",
+         "color_overlay_with_color red1 green1 blue1 -2 is held at 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string line = c.line;
+        const std::string keyword = line.substr(0, line.find(' '));
+        const Fx::DeclaredEffect* effect = nullptr;
+        for (const Fx::DeclaredEffect* d : Fx::declared_effects())
+            if (d->hasLine() && keyword == d->keyword()) effect = d;
+        ASSERT_NE(effect, nullptr);
+        script_reader().held.clear();
+        bool taken = false;
+        double value = 0;
+        EXPECT_TRUE(effect->readsLine(line.substr(keyword.size()) + "\n", -1, taken, value));
+        err_code = 0;
+        err_abort = false;
+        EXPECT_TRUE(taken);
+        const std::vector<std::string> notes = script_reader().held;
+        script_reader().held.clear();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find(c.told), std::string::npos) << notes[0];
+    }
+}
+
+// A line its effect reads with its own handler holds a value outside its
+// range and tells it too, as the script reader reads a script.
+TEST_F(EffectDeclarations, AnOwnHandlersLineTellsTheValuesItHeld) {
+    Fx::attach_camera_motion_blur_effect();
+    Fx::attach_apply_lighting_effect();
+    const struct {
+        const char* text;
+        const char* told;
+    } cases[] = {
+        {"path_blur bias 2 size 8\n  hex_data  00 01 00 00 00 02 00 00\n", "path_blur bias 2 is held at 1"},
+        {"apply_lighting exposure 5 ambient red -1 green 0.5 blue 2 lights 0\nend_lighting\n",
+         "apply_lighting exposure 5 is held at 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool read = false;
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(
+            std::string("is_orvella_3\nscript_version_number version 15\n") + c.text, &read);
+        EXPECT_TRUE(read);
+        EXPECT_FALSE(bytes.empty());
+        std::string told;
+        for (const std::string& note : script_reader().held) told += note + "\n";
+        EXPECT_NE(told.find(std::string("line 3: ") + c.told), std::string::npos) << told;
+    }
 }
 
 // Every declared effect's stored token (a recording kept in its binary form,

@@ -264,7 +264,7 @@ TEST_F(MosaicScriptTest, LinesWithValuesOutsideTheirRangesOrOutOfShapeAreRefused
         "lay_tiles tiles 1 length 84\n",
         "lay_tiles tiles 1 length 84\n",
         // A coordinate beyond 16384 pixels.
-        "erase_tiles tiles 1\n  tile_location x 16384 y 0\nend_erase_tiles\n",
+        "erase_tiles tiles 1\n  tile_location x 16384.01 y 0\nend_erase_tiles\n",
         "color_tiles tiles 1\n  tile_location x 0 y -20000 color red 1 green 2 blue 3\nend_color_tiles\n",
         // Fewer lines than the count, a missing closing line, text left on a line.
         "erase_tiles tiles 2\n  tile_location x 1 y 1\nend_erase_tiles\n",
@@ -754,7 +754,7 @@ TEST_F(MosaicScriptTest, LayingLinesAndTokensAreReadWrittenListedAndPlayedWhole)
          {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting: mosaic_tile n_pts (line 2)."}, {true, "", "same"}},
         {"lay_tiles tiles 1 length 92\n" + MosaicTileLine(2, 3) + MosaicPointLines(5) + "end_lay_tiles\n", {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting: mosaic_tile n_pts (line 2)."}, {true, "", "same"}},
         {"lay_tiles tiles 1 length 100\n" + MosaicTileLine(3, 3) + MosaicPointLines(5) +
-             "    mosaic_tile_boundary_point x 16384 y 0\nend_lay_tiles\n",
+             "    mosaic_tile_boundary_point x 16384.01 y 0\nend_lay_tiles\n",
          {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting: mosaic_tile_boundary_point x (line 8)."}, {true, "", "same"}},
         {"lay_tiles tiles 1 length 100\n" + MosaicTileLine(3, 3) + MosaicPointLines(2) +
              "    mosaic_tile x 1 y 1\n" + MosaicPointLines(3) + "end_lay_tiles\n",

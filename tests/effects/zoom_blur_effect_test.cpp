@@ -104,10 +104,13 @@ TEST_F(ZoomBlurEffectTest, LinesHoldTheirValuesToTheirRanges) {
         {"amount 0.25 in 0 cen_x 100 cen_y 50", "zoom_blur amount  0.25000 in 0 cen_x 100.0000 cen_y 50.0000\n"},
         {"amount 3 in 7 cen_x -4.5 cen_y 0", "zoom_blur amount  1.00000 in 1 cen_x -4.5000 cen_y 0.0000\n"},
         {"amount -1 in -2 cen_x 0 cen_y 0", "zoom_blur amount  0.00000 in 0 cen_x 0.0000 cen_y 0.0000\n"},
-        // The centre as the text of an unset one prints it, and one too far
-        // for 16.16, read back as the unset value.
-        {"amount 0.1 in 0 cen_x 32768.0000 cen_y 99999999",
+        // The centre as the text of an unset one prints it (read back as the
+        // unset value); one too far for 16.16 is refused, its line's reader
+        // holding none.
+        {"amount 0.1 in 0 cen_x 32768.0000 cen_y 32768.0000",
          "zoom_blur amount  0.10000 in 0 cen_x 32768.0000 cen_y 32768.0000\n"},
+        {"amount 0.1 in 0 cen_x 0 cen_y 99999999", ""},
+        {"amount 0.1 in 0 cen_x -99999999 cen_y 0", ""},
         {"amount 0.5 in 1 cen_x 3", ""},
         {"amount 0.5 in 1 cen_y 3 cen_x 3", ""},
         {"amount 0.5 in 1 cen_x 3 cen_y 3 extra", ""},

@@ -9,6 +9,7 @@
 #include "script/token_descriptor.h"
 
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <cctype>
 #include <cmath>
@@ -2188,5 +2189,149 @@ TEST_F(TokenDescriptorTest, AHeldValueStandsInTheTokensFormAndIsConvertedIntoIts
     EXPECT_FALSE(ParseLine(wrong, &cursor, r));
     EXPECT_EQ(r.channel, -9);
 }
+// A line's fields at their ends: a refusing real, a real and a 16-bit number
+// held and told, a 16-bit number written unsigned, a refusing byte and a
+// factor that must lie above 0.
+struct Ends {
+    double ratio = 0;
+    float gain = 0;
+    int16_t count = 0;
+    int16_t offset = 0;
+    uint8_t step = 0;
+    double factor = 1;
+};
+
+TokenDescriptor<Ends> EndsLine() {
+    TokenDescriptor<Ends> d{301,
+                            "ends",
+                            {{"ratio", &Ends::ratio, {0.25004, 1.23456}, kAnyValue, "%8.4f"},
+                             {"gain", &Ends::gain, {1, 100}, kAnyValue, "%10.5f"},
+                             {"count", &Ends::count, {-5, 5}, kAnyValue, "%d"},
+                             {"offset", &Ends::offset, {0, 65535}, kAnyValue, "%d"},
+                             {"step", &Ends::step, {0, 100}, kAnyValue, "%d"},
+                             {"factor", &Ends::factor, {0, 8}, kAnyValue, "%8.5f"}}};
+    d.fields[0].refuses_outside = true;
+    // The gain and the count hold and tell, as every field that does not
+    // refuse does.
+    d.fields[3].wide_number = d.fields[3].refuses_outside = d.fields[3].unsigned_text = true;
+    d.fields[4].refuses_outside = true;
+    d.fields[5].within = Above(0, 8);
+    return d;
+}
+
+struct EndsRead {
+    bool read = false;
+    Ends values;
+    std::vector<std::string> told;
+    std::string failing;
+};
+
+EndsRead ReadEnds(const std::string& rest) {
+    script_reader().held.clear();
+    script_reader().failing_field.clear();
+    err_code = 0;
+    err_abort = false;
+    std::vector<char> buffer(rest.begin(), rest.end());
+    buffer.push_back('\0');
+    char* cursor = buffer.data();
+    EndsRead r;
+    r.read = ParseLine(EndsLine(), &cursor, r.values);
+    r.told = script_reader().held;
+    r.failing = script_reader().failing_field;
+    script_reader().held.clear();
+    err_code = 0;
+    err_abort = false;
+    return r;
+}
+
+TEST_F(TokenDescriptorTest, AFieldsEndsAreHeldToldOrRefusedAsItSays) {
+    const struct {
+        const char* rest;
+        bool read;
+        double ratio;
+        float gain;
+        int16_t count, offset;
+        uint8_t step;
+        const char* told;    // the note of a held value, or ""
+        const char* failing; // the field a refusal names, or ""
+    } cases[] = {
+        {" ratio 1.2346 gain 100 count 5 offset 0 step 100 factor 1", true, 1.23456, 100, 5, 0, 100, "", ""},
+        // Written at an end and rounded past it in the last decimal: held.
+        {" ratio 0.2500 gain 100 count 5 offset 0 step 0 factor 1", true, 0.25004, 100, 5, 0, 0, "", ""},
+        // Further out: refused, or held and told.
+        {" ratio 1.2347 gain 1 count 0 offset 0 step 0 factor 1", false, 0, 0, 0, 0, 0, "", "ends ratio"},
+        {" ratio 0.24 gain 1 count 0 offset 0 step 0 factor 1", false, 0, 0, 0, 0, 0, "", "ends ratio"},
+        {" ratio 1 gain 101 count 0 offset 0 step 0 factor 1", true, 1, 100, 0, 0, 0, "ends gain 101 is held at 100",
+         ""},
+        {" ratio 1 gain 0.5 count 0 offset 0 step 0 factor 1", true, 1, 1, 0, 0, 0, "ends gain 0.5 is held at 1", ""},
+        {" ratio 1 gain 1 count -6 offset 0 step 0 factor 1", true, 1, 1, -5, 0, 0, "ends count -6 is held at -5", ""},
+        // A 16-bit number written unsigned reads as its 16 bits; past them,
+        // or below 0, it is refused.
+        {" ratio 1 gain 1 count 5 offset 40000 step 0 factor 1", true, 1, 1, 5, -25536, 0, "", ""},
+        {" ratio 1 gain 1 count 5 offset 32768 step 0 factor 1", true, 1, 1, 5, -32768, 0, "", ""},
+        {" ratio 1 gain 1 count 5 offset 65535 step 0 factor 1", true, 1, 1, 5, -1, 0, "", ""},
+        {" ratio 1 gain 1 count 0 offset 65536 step 0 factor 1", false, 0, 0, 0, 0, 0, "", "ends offset"},
+        {" ratio 1 gain 1 count 0 offset -1 step 0 factor 1", false, 0, 0, 0, 0, 0, "", "ends offset"},
+        // A number no signed 16 bits hold, in a field that is not written
+        // unsigned, is too large.
+        {" ratio 1 gain 1 count 40000 offset 0 step 0 factor 1", false, 0, 0, 0, 0, 0, "", "ends count"},
+        // A refusing byte checks the number before it is cut to 8 bits.
+        {" ratio 1 gain 1 count 0 offset 0 step 300 factor 1", false, 0, 0, 0, 0, 0, "", "ends step"},
+        {" ratio 1 gain 1 count 0 offset 0 step 101 factor 1", false, 0, 0, 0, 0, 0, "", "ends step"},
+        // A factor of 0 (or one held to 0) lies outside a range open at 0.
+        {" ratio 1 gain 1 count 0 offset 0 step 0 factor 0", false, 0, 0, 0, 0, 0, "", "ends factor"},
+        {" ratio 1 gain 1 count 0 offset 0 step 0 factor -1", false, 0, 0, 0, 0, 0, "", "ends factor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rest);
+        const EndsRead r = ReadEnds(std::string(c.rest) + "\n");
+        EXPECT_EQ(r.read, c.read);
+        if (!r.read) {
+            EXPECT_EQ(r.failing, c.failing);
+            EXPECT_TRUE(r.told.empty()) << "a refused line tells only its refusal";
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(r.values.ratio, c.ratio);
+        EXPECT_EQ(r.values.gain, c.gain);
+        EXPECT_EQ(r.values.count, c.count);
+        EXPECT_EQ(r.values.offset, c.offset);
+        EXPECT_EQ(r.values.step, c.step);
+        // What it read writes back as the line gave it.
+        if (c.offset < 0) EXPECT_NE(TextLine(EndsLine(), r.values).find(std::string(" offset ") +
+                                                                         std::to_string(uint16_t(c.offset)) + " "),
+                                    std::string::npos);
+        if (*c.told) {
+            ASSERT_EQ(r.told.size(), 1u);
+            EXPECT_NE(r.told[0].find(c.told), std::string::npos) << r.told[0];
+        } else {
+            EXPECT_TRUE(r.told.empty()) << r.told.front();
+        }
+    }
+}
+
+// A processor that flushes tiny numbers to zero and takes them as zero (as
+// the program's start-up sets it) checks a range open at 0 as any other: a
+// factor held to 0 is refused, the least double above 0 taken.
+TEST_F(TokenDescriptorTest, ARangeOpenAtZeroHoldsTheSameWhenTinyNumbersAreFlushed) {
+    const unsigned int saved = _mm_getcsr();
+    for (const unsigned int mode : {saved & ~0x8040u, saved | 0x8040u}) {
+        SCOPED_TRACE(mode);
+        _mm_setcsr(mode);
+        const FieldRange above = Above(0, 8);
+        const bool zeroHeld = above.holds(0.0), tinyHeld = above.holds(std::numeric_limits<double>::denorm_min());
+        const bool leastHeld = above.holds(above.least_held());
+        const EndsRead refused = ReadEnds(" ratio 1 gain 1 count 0 offset 0 step 0 factor -1\n");
+        _mm_setcsr(saved);
+        EXPECT_FALSE(zeroHeld);
+        // Where tiny numbers are taken as they are, the least above 0 is held.
+        if ((mode & 0x0040u) == 0) {
+            EXPECT_TRUE(tinyHeld);
+            EXPECT_TRUE(leastHeld);
+        }
+        EXPECT_FALSE(refused.read);
+        EXPECT_EQ(refused.failing, "ends factor");
+    }
+}
+
 } // namespace
 } // namespace token_descriptor_test

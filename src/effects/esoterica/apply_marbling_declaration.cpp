@@ -30,6 +30,9 @@ const EffectDeclaration<EsotericaApplyMarblingArguments> kApplyMarbling{{
     .make = &MakeEffect<EsotericaApplyMarblingEffect>,
     .handledBy = &proc_marbling,
     .writtenBy = &RecordMarblingRun,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

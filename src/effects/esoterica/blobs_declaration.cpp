@@ -80,6 +80,9 @@ const EffectDeclaration<BlobsLine> kBlobs{{
     .olderForms = {{"numberOfBlobs", "minSize", "maxSize", "subsample", "usingCurrent", "randSeed"},
                    {"numberOfBlobs", "minSize", "maxSize", "subsample", "randSeed"}},
     .handledBy = &proc_blobs,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -36,6 +36,9 @@ const EffectDeclaration<GridPaperEffectArguments> kGridPaper{{
     .vocabulary = {.subsystem = 13},
     .handledBy = &proc_grid_paper,
     .writtenBy = &rec_grid_paper,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

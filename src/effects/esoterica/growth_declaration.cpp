@@ -132,6 +132,9 @@ const EffectDeclaration<GrowthLine> kGrowth{{
     .make = &MakeEffect<GrowthEffect>,
     .door = &GrowthDoor,
     .recordedAs = &GrowthRecordedAs,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -23,6 +23,9 @@ const EffectDeclaration<HighpassArguments> kHighpass{{
                                             "HighpassDialog", kHighpassLayout, EffectDialogForm::modal, false)
                 .placed("MenuEsoterica|Growth", {154, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Highpass"}),
     .make = &MakeEffect<HighpassEffect>,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

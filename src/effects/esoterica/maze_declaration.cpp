@@ -88,6 +88,9 @@ const EffectDeclaration<MazeArguments> kMaze{{
                                                    {{'E', {3}}, {'D', {16, 32, 24, 20}}}, 20}),
     .make = &MakeEffect<MazeEffect>,
     .playedAs = &MazeSwitchesAsTruth,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

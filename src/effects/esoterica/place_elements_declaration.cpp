@@ -35,6 +35,9 @@ const EffectDeclaration<PlaceElementsArguments> kPlaceElements{{
     .vocabulary = {.subsystem = 40},
     .handledBy = &proc_place_elements,
     .writtenBy = &RecordPlaceElements,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

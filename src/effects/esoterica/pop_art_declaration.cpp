@@ -89,6 +89,9 @@ const EffectDeclaration<EsotericaPopArtFillArguments> kPopArt{{
     .door = &PopArtDoor,
     .recordedAs = &PopArtRecorded,
     .playedAs = &PopArtPlayed,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -44,6 +44,9 @@ const EffectDeclaration<FillEffectArguments> kFill{{
     .vocabulary = {.subsystem = 34},
     .handledBy = &CanvasEdit::proc_edit_fill,
     .writtenBy = &RecordFill,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

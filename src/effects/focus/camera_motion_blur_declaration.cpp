@@ -36,6 +36,9 @@ const EffectDeclaration<CameraMotionBlurArguments> kCameraMotionBlur{{
     .vocabulary = {.subsystem = 40},
     .handledBy = &proc_path_blur,
     .writtenBy = &RecordCameraMotionBlur,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -59,6 +59,9 @@ const EffectDeclaration<DepthOfFieldArguments> kDepthOfField{{
                         {97, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Depth Of Field"}),
     .make = &MakeEffect<DepthOfFieldEffect>,
     .vocabulary = {.subsystem = 40},
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -36,6 +36,9 @@ const EffectDeclaration<GlassDistortionArgs> kGlassDistortion{{
     .alsoTakes = &GlassDistortionTaken,
     .make = &MakeEffect<GlassDistortionEffect>,
     .handledBy = &proc_glass_distortion,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -47,8 +47,8 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
     .handler = "proc_motion_blur",
     .line = MotionBlurLine(),
     // A stored angle may be any within a whole turn either way; the effect
-    // keeps its own limits. A thinness of 0 has no pixels: the least taken is
-    // the smallest float above it. Kept values are not checked.
+    // keeps its own limits. A thinness of 0 has no pixels: the effect takes
+    // one above it. Kept values are not checked.
     .parameters = {MotionParameter("radius", &MotionBlurValues::radius, {1, 100}, "%10.5f")
                        .listedAsSlider(&SliderFloat, 183, 0.5, 3)
                        .stored({0, 100})
@@ -64,7 +64,7 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
                    MotionParameter("thinness", &MotionBlurValues::thinness, {0.0099, 1}, "%10.5f",
                                    SliderFloat(187, 0.01, 1, double(0.01f), 0))
                        .stored({0, 1})
-                       .takes({std::numeric_limits<float>::denorm_min(), kMostMotionBlurThinness})
+                       .takes(Script::Above(0, kMostMotionBlurThinness))
                        .slider(kMotionBlurThinnessName, 0.1f)
                        .shownWithEnds("Thinness", "Thinness", 100, 2)},
     .menu = DialogMenuEntry<DeclaredEffectDialog<MotionBlurArguments, SwitchedPreviewDialog>>(
@@ -75,6 +75,9 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
     .make = &MakeEffect<MotionBlurEffect>,
     .door = &MotionBlurDoor,
     .layout = {.made = true, .preview = kMotionBlurPreviewName},
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

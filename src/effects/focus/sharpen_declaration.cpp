@@ -64,6 +64,9 @@ const EffectDeclaration<SharpenArguments> kSharpen{{
                 .placed("MenuFocus|Motion_Blur",
                         {491, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Sharpen"}),
     .make = &MakeEffect<SharpenEffect>,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -38,6 +38,9 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
     .alsoTakes = &SmartBlurOnAPicture,
     .make = &MakeEffect<SmartBlurEffect>,
     .layout = {.made = true},
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -23,6 +23,9 @@ const EffectDeclaration<SoftenArguments> kSoften{{
                                           kSoftenLayout, EffectDialogForm::modal, false)
                 .placed("MenuFocus|Sharpen", {501, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Soften"}),
     .make = &MakeEffect<SoftenEffect>,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -83,6 +83,9 @@ const EffectDeclaration<SuperSoftenArguments> kSuperSoften{{
     .recordedAs = &SuperSoftenRecorded,
     .vocabulary = {.subsystem = 34},
     .layout = {.made = true},
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

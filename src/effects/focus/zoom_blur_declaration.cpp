@@ -46,8 +46,9 @@ const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
                        .showsTaken(100, 2),
                    ZoomParameter("in", &ZoomBlurArguments::in, {0, 1}, "%d", Script::CheckBox(382))
                        .checkBox(ZoomBlurDialog::kZoomInName, false),
-                   ZoomParameter(ZoomCentreField("cen_x", &ZoomBlurArguments::centreX, 383)),
-                   ZoomParameter(ZoomCentreField("cen_y", &ZoomBlurArguments::centreY, 384))},
+                   // A centre is taken as written: one no 16.16 number holds is refused.
+                   ZoomParameter(ZoomCentreField("cen_x", &ZoomBlurArguments::centreX, 383)).refusedOutside(),
+                   ZoomParameter(ZoomCentreField("cen_y", &ZoomBlurArguments::centreY, 384)).refusedOutside()},
     .menu = DialogMenuEntry<ZoomBlurDialog>("MenuEffects|Focus", "MenuFocus|Zoom_Blur", "Zoom Blur",
                                             "ZoomBlurDialog", kZoomBlurLayout,
                                             EffectDialogForm::semiModal, true)
@@ -55,6 +56,9 @@ const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
                         {609, &CMDEffectType1Update, Commands::Rule::EffectsType3, "Zoom Blur"}),
     .make = &MakeEffect<ZoomBlurEffect>,
     .vocabulary = {.subsystem = 40},
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -24,6 +24,9 @@ const EffectDeclaration<ApplyLightingArguments> kApplyLighting{{
     .make = &MakeEffect<ApplyLightingEffect>,
     .handledBy = &proc_lighting,
     .writtenBy = &rec_lighting,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -86,19 +86,25 @@ TokenField<LightingLight> LightingColourField() {
     return f;
 }
 
-// Places and directions are held to +-1000 (a line may give any number; a
-// stored token's must be finite and within reach of the picture).
+// Places and directions are taken as written within +-1000, and refused
+// beyond (the light's reader holds none of them; a stored token's must be
+// finite and within reach of the picture).
 TokenDescriptor<LightingLight> LightingLightLine() {
     const FieldRange place{-1000, 1000}, brightness{0, 2};
     using L = LightingLight;
+    const auto placed = [&](const char* name, float L::*member, Script::FieldListing list) {
+        TokenField<L> f = LightingField(name, member, place, list);
+        f.refuses_outside = true;
+        return f;
+    };
     return {0,
             "light",
-            {LightingField("x", &L::x, place, Script::SliderFloat(196, -1, 2, 0.001, 3)),
-             LightingField("y", &L::y, place, Script::SliderFloat(197, -1, 2, 0.001, 3)),
+            {placed("x", &L::x, Script::SliderFloat(196, -1, 2, 0.001, 3)),
+             placed("y", &L::y, Script::SliderFloat(197, -1, 2, 0.001, 3)),
              LightingField("dist", &L::distance, {0.0999, 10}, Script::SliderFloat(198, 0.00999, 10, 0.01, 2)),
-             LightingField("vx", &L::vx, place, Script::SliderFloat(199, -1, 1, 0.001, 3)),
-             LightingField("vy", &L::vy, place, Script::SliderFloat(200, -1, 1, 0.001, 3)),
-             LightingField("vz", &L::vz, place, Script::SliderFloat(201, -1, 1, 0.001, 3)),
+             placed("vx", &L::vx, Script::SliderFloat(199, -1, 1, 0.001, 3)),
+             placed("vy", &L::vy, Script::SliderFloat(200, -1, 1, 0.001, 3)),
+             placed("vz", &L::vz, Script::SliderFloat(201, -1, 1, 0.001, 3)),
              LightingField("spread", &L::spread, {0.000999, 3.142592653589793},
                            Script::SliderFloat(202, 0.000999, 3.1425927, 0.001, 3)),
              LightingField("brightness", &L::brightness, brightness,

@@ -62,6 +62,9 @@ const EffectDeclaration<ApplyScreenArgs> kApplyScreen{{
     .alsoTakes = &apply_screen_target_and_values_taken,
     .make = &MakeEffect<ApplyScreenEffect>,
     .playedAs = &ScreenThresholdsAsFloats,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -29,6 +29,9 @@ const EffectDeclaration<SurfaceTextureArguments> kSurfaceTexture{{
     .vocabulary = {.subsystem = 40},
     .handledBy = &proc_new_apply_surface_texture,
     .writtenBy = &rec_new_apply_surface_texture,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -53,6 +53,9 @@ const EffectDeclaration<ColorOverlayArguments> kColorOverlay{{
                         {62, &CMDEffectType1Update, Commands::Rule::EffectsType2, "Color Overlay"}),
     .alsoTakes = [](const ColorOverlayArguments& a) { return !a.isMask; },
     .make = &MakeEffect<ColorOverlayEffect>,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -73,6 +73,9 @@ const EffectDeclaration<DA> kDistress{{
     .alsoTakes = &DistressOnAPicture,
     .make = &MakeEffect<DistressEffect>,
     .vocabulary = {.subsystem = 40},
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

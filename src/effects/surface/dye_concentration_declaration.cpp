@@ -23,8 +23,8 @@ Script::TokenDescriptor<DY> DyeLine() {
     return d;
 }
 
-// A factor must lie above 0: the least taken is the smallest double above it.
-constexpr Script::FieldRange kDyeFactor{std::numeric_limits<double>::denorm_min(), kMostDyeFactor};
+// A factor must lie above 0.
+constexpr Script::FieldRange kDyeFactor = Script::Above(0, kMostDyeFactor);
 
 using DyeParameter = DeclaredParameter<DY>;
 
@@ -35,15 +35,18 @@ const EffectDeclaration<DY> kDyeConcentration{{
     .name = kDyeConcentrationName,
     .handler = "proc_adjust_dye",
     .line = DyeLine(),
-    // A line's factors are held to 0..8 and its source to 1 or more, so that
-    // any channel the dialog lists prints and parses back; the effect takes
-    // any source of 1 or more.
+    // A line's factors are taken as written and refused outside 0..8 (and
+    // at 0, which the effect does not take); its source is held to 1 or
+    // more, so that any channel the dialog lists prints and parses back; the
+    // effect takes any source of 1 or more.
     .parameters = {DyeParameter("maximum", &DY::maximum, {0, kMostDyeFactor}, "%8.5f")
                        .listedAsSlider(&Script::SliderDouble, 32, 0.01, 2)
-                       .takes(kDyeFactor),
+                       .takes(kDyeFactor)
+                       .refusedOutside(),
                    DyeParameter("minimum", &DY::minimum, {0, kMostDyeFactor}, "%8.5f")
                        .listedAsSlider(&Script::SliderDouble, 33, 0.01, 2)
-                       .takes(kDyeFactor),
+                       .takes(kDyeFactor)
+                       .refusedOutside(),
                    DyeParameter("using", &DY::usingSource, {1, 32767}, "%d", Script::ShortValue(541, 1, 4))
                        .takes({kWeightUniform, std::numeric_limits<int16_t>::max()})},
     .menu = DialogMenuEntry<AdjustDyeConcentrationDialog>(
@@ -52,6 +55,9 @@ const EffectDeclaration<DY> kDyeConcentration{{
         .placed("MenuSurfaceControl|Distress", {117, &CMDEffectType1Update, Commands::Rule::EffectsType2, "Dye Concentration"}),
     .alsoTakes = &DyeOnAPicture,
     .make = &MakeEffect<DyeConcentrationEffect>,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

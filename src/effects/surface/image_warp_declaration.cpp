@@ -32,6 +32,9 @@ const EffectDeclaration<ImageWarpArguments> kImageWarp{{
     .vocabulary = {.subsystem = 40},
     .handledBy = &proc_image_warp,
     .writtenBy = &recordImageWarp,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -37,6 +37,9 @@ const EffectDeclaration<QuickWarpArguments> kQuickWarp{{
                 .placed("MenuSurfaceControl|Image_Warp",
                         {258, &CMDEffectNonFPUUpdate, Commands::Rule::NonFpuEffects, "Quick Warp"}),
     .make = &MakeEffect<QuickWarpEffect>,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -64,6 +64,9 @@ const EffectDeclaration<SketchArguments> kSketch{{
     .make = &MakeEffect<SketchEffect>,
     .vocabulary = {.subsystem = 40},
     .layout = {.made = true, .preview = kSketchPreviewName},
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

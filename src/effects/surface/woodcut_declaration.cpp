@@ -23,6 +23,9 @@ const EffectDeclaration<WoodcutArguments> kWoodcut{{
     .alsoTakes = &woodcut_arguments_valid,
     .make = &MakeEffect<WoodcutEffect>,
     .handledBy = &proc_woodcut,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -59,6 +59,9 @@ const EffectDeclaration<AdjustColorArguments> kAdjustColor{{
                         {10, &CMDEffectType1Update, Commands::Rule::EffectsType1, "Adjust Colors"}),
     .alsoTakes = &AdjustColorTargetTaken,
     .make = &MakeEffect<AdjustColorEffect>,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -103,6 +103,9 @@ const EffectDeclaration<AdjustSelectedColorsArguments> kAdjustSelectedColors{{
     .make = &MakeEffect<AdjustSelectedColorsEffect>,
     .recordedAs = &SelectedRecorded,
     .playedAs = &SelectedPlayed,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -54,6 +54,9 @@ const EffectDeclaration<BrightnessContrastArgs> kBrightnessContrast{{
     .make = &MakeEffect<BrightnessContrastEffect>,
     .door = &BrightnessContrastDoor,
     .layout = {.made = true, .preview = kBrightnessContrastPreviewName},
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -98,6 +98,9 @@ const EffectDeclaration<L> kCorrectColors{{
                         {78, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Correct Colors"}),
     .make = &MakeEffect<ColorCorrectionEffect>,
     .runsRecorded = &CorrectColorsRun,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -111,6 +111,9 @@ const EffectDeclaration<EqualizeArgs> kEqualize{{
     // A token without the width (an older recording) takes gamma as a level
     // of 255.
     .olderForms = {{"entire_image", "black_point", "white_point", "gamma"}},
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

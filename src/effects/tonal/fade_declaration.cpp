@@ -38,6 +38,9 @@ const EffectDeclaration<FadeLine> kFade{{
     .make = &MakeEffect<FadeEffect>,
     .door = &FadeDoor,
     .vocabulary = {39, 0x0042, 0},
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -39,6 +39,9 @@ const EffectDeclaration<GradExpArguments> kGradExp{{
     .alsoTakes = &GradExpTargetTaken,
     .make = &MakeEffect<GradExpEffect>,
     .runsRecorded = &GradExpPlayed,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -72,6 +72,9 @@ const EffectDeclaration<MatchPaletteArguments> kMatchPalette{{
     .alsoTakes = &MatchPaletteTaken,
     .make = &MakeEffect<MatchPaletteEffect>,
     .door = &MatchPaletteDoor,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

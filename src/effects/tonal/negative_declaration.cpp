@@ -16,6 +16,9 @@ const EffectDeclaration<NegativeArgs> kNegative{{
     .menu = RunMenuEntry("MenuEffects|Tonal_Control", "MenuTonalControl|Negative", "Negative", &run_negative)
         .placed("MenuTonalControl|Equalize", {212, &CMDEffectType3Update, Commands::Rule::EffectsType3, "Negative"}),
     .make = &MakeEffect<NegativeEffect>,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -47,6 +47,9 @@ const EffectDeclaration<PosterizeArguments> kPosterize{{
     .undoName = "Posterize",
     .make = &MakeEffect<PosterizeEffect>,
     .layout = {.made = true, .previewsAtOnce = true},
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

@@ -13,6 +13,9 @@ const EffectDeclaration<TransferCorrectionArgs> kTransferCorrection{{
     .name = kTransferCorrectionName,
     .handler = nullptr,
     .make = &MakeEffect<TransferCorrectionEffect>,
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace

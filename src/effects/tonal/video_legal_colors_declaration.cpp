@@ -33,6 +33,9 @@ const EffectDeclaration<VideoLegalColorsArguments> kVideoLegalColors{{
         .placed("MenuTonalControl|Posterize_Color_Set", {601, &CMDEffectType1Update, Commands::Rule::EffectsType1, "Video Legal Colors"}),
     .make = &MakeEffect<VideoLegalColorsEffect>,
     .vocabulary = {.subsystem = 40},
+    // A line's value outside its field's range is held at the nearer end,
+    // as the effect's line reader holds it, and the reading says so.
+    .valuesHeld = true,
 }};
 
 } // namespace
