@@ -57,7 +57,7 @@ std::string FormatRequest(const Request& request);
 
 // Serves the socket from the main thread: poll() accepts and answers what
 // has arrived without waiting. The handler answers "" for success or the
-// error text.
+// error text; what it throws is that request's error, and the server goes on.
 class RequestServer {
 public:
     using Handler = std::function<std::string(const Request&)>;
@@ -97,6 +97,8 @@ private:
         std::optional<Clock::time_point> holdEnds;
     };
     void serve(Connection& connection, bool held);
+    // The handler's answer; what it throws becomes the request's error.
+    std::string handled(const Request& request);
     // Closes and forgets the connections that are done.
     void dropClosed();
 
