@@ -360,7 +360,9 @@ bool replaySave() {
     if (own.empty()) return TheFileCommands().saveAs(document);
     const std::string path = Script::ReplayPaths().Resolve(own, Use::Write);
     if (path.empty()) return false;
-    if (!SaveDocumentPicture(document, path)) return false;
+    // A movie writes its frame into its own frame stack file.
+    if (document->frame_stack != nullptr ? !SaveMovieFrames(document) : !SaveDocumentPicture(document, path))
+        return false;
     RecordSave();
     return true;
 }
