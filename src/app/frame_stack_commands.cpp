@@ -895,11 +895,6 @@ bool saveFrameAsPicture(Picture::canvas* c, const multiframe_file& file) {
         tellFrames(SaveNameProblem(path));
         return false;
     }
-    if (format == PictureFormat::Native) {
-        tellFrames("the frame is saved as a picture, not as " + fileNameOf(path) +
-                   ": name it .png, .jpg, .tif, .psd, .gif or .bmp");
-        return false;
-    }
     return SaveDocumentPictureAs(c, path, format, true);
 }
 

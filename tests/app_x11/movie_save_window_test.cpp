@@ -218,6 +218,7 @@ TEST_F(MovieSaveWindow, TheOtherChoicesAndACancelLeaveTheMovieItsOwn) {
     };
     const Case cases[] = {
         {QStringLiteral("The frame shown, as a picture"), "frame2.png", {"frame2.png"}},
+        {QStringLiteral("The frame shown, as a picture"), "frame2.rif", {"frame2.rif"}},
         {QStringLiteral("Numbered files, one for each frame"),
          "walk_001.png",
          {"walk_001.png", "walk_002.png", "walk_003.png", "walk_004.png"}},
@@ -232,6 +233,22 @@ TEST_F(MovieSaveWindow, TheOtherChoicesAndACancelLeaveTheMovieItsOwn) {
         EXPECT_EQ(Frame(), 1) << c.name;
         EXPECT_FALSE(bool(document->changes)) << c.name;
         for (const std::string& name : c.written) {
+            if (name.ends_with(".rif")) {
+                // A document of the frame: opened, it shows the stroke.
+                Picture::canvas* movieDocument = document;
+                ASSERT_EQ(shell->handle({"open", folder + "/" + name}), "");
+                screen_check::Settle();
+                document = Picture::canvas::GetCanvasMainBuffer();
+                ASSERT_NE(document, movieDocument);
+                EXPECT_EQ(document->frame_stack, nullptr);
+                EXPECT_NE(DocumentPixel(60, 45), kWhite) << name;
+                Orvella::App::CloseHeadlessDocument(document);
+                document = movieDocument;
+                Registered<Orvella::App::IOpenDocuments>::get().makeCurrent(document);
+                screen_check::Settle();
+                ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), document);
+                continue;
+            }
             const QImage picture(QString::fromStdString(folder + "/" + name));
             ASSERT_FALSE(picture.isNull()) << name << " was not written";
             // The second picture of each is frame 2, with the stroke.
