@@ -69,6 +69,8 @@ protected:
         ASSERT_NE(item, nullptr);
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
         ended = false;
+        shown.clear();
+        told.clear();
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             for (QWidget* widget : QApplication::allWidgets()) {
@@ -144,6 +146,7 @@ TEST_F(BrushAfterLayerKindWindow, AVariantChosenAfterALayerKindPaintsWithTheBrus
         PickLayerKind(c.kind, c.button);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(!told.isEmpty(), c.refused) << shown.toStdString() << ": " << told.toStdString();
+        if (c.refused) EXPECT_TRUE(told.contains(c.kind)) << "the refusal names the kind: " << told.toStdString();
         EXPECT_EQ(Orvella::Tools::get_tool(), kLayerAdjusterTool - 1) << "the kind chooses the Layer Adjuster";
 
         ChooseAnotherVariant();
