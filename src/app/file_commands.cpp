@@ -3,6 +3,7 @@
 
 #include "app/feature.h"
 #include "app/file_scripts.h"
+#include "app/frame_stack_commands.h"
 #include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
@@ -305,6 +306,12 @@ LayeredSave FileCommands::layersAnswer(Picture::canvas* document, const std::str
 bool FileCommands::save(Picture::canvas* document) {
     if (Feature::Enabled("Sketchbook")) return Sketchbook::SaveSketchbookCommand();
     if (document == nullptr) return false;
+    // A movie is saved into its frame stack file, never as a still picture.
+    if (document->frame_stack != nullptr) {
+        if (!SaveMovieFrames(document)) return false;
+        RecordSave();
+        return true;
+    }
     const std::string path = DocumentFilePath(document);
     // A document that never had a file, or whose file went, is saved as.
     if (path.empty() || !isRegularFile(path)) return saveAs(document);
@@ -324,6 +331,8 @@ bool FileCommands::save(Picture::canvas* document) {
 
 bool FileCommands::saveAs(Picture::canvas* document) {
     if (document == nullptr) return false;
+    // A movie goes through the movie save dialog.
+    if (document->frame_stack != nullptr) return SaveMovieAs(document);
     std::string suggested = DocumentFilePath(document);
     if (suggested.empty()) suggested = DocumentName(document) + Formats::ExtensionOf(Formats::FileType::Native);
     return saveAsFrom(document, suggested);

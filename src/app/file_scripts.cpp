@@ -368,7 +368,9 @@ bool replaySave() {
     // Refused (and said), the save is skipped as a save_as line's is.
     const std::string path = Script::ReplayPaths().Resolve(own, Use::Write);
     if (path.empty()) return true;
-    if (!SaveDocumentPicture(document, path)) return false;
+    // A movie writes its frame into its own frame stack file.
+    if (document->frame_stack != nullptr ? !SaveMovieFrames(document) : !SaveDocumentPicture(document, path))
+        return false;
     RecordSave();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "autopaint/clone_source_line.h"
 #include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
+#include "app/recent_documents_host.h"
 #include "commands/command_table.h"
 #include "commands/menu_refresh.h"
 #include "commands/menu_update_rules.h"
@@ -29,6 +30,7 @@
 #include "picture/canvas_transforms.h"
 #include "picture/display_services.h"
 #include "picture/document_parts_neighbour.h"
+#include "picture/layers_neighbour.h"
 #include "picture/media_neighbour.h"
 #include "picture/tile_store.h"
 #include "resources/alerts.h"
@@ -39,6 +41,7 @@
 #include "script/script_commands.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
+#include "platform/linux/lnx_replace_file.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/timer/run_loop.h"
 #include "wet/impasto_commands.h"
@@ -47,6 +50,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -189,6 +193,11 @@ struct MovieCommandParts {
     std::shared_ptr<Platform::RunLoopTimer> player;
     // Frames a second Play Movie shows, kept between sessions.
     DataSource<short> rate{"movie-play-rate", kDefaultPlayRate, true};
+    // The movie save dialog's last answers: what Save As makes of a movie
+    // (0 the frame shown as a picture, 2 numbered files, 3 an animated GIF)
+    // and an animated GIF's frames a second (0: Play Movie's rate).
+    short saveType = 3;
+    short saveRate = 0;
 };
 
 MovieCommandParts& movieParts() { return TheShellParts().held<MovieCommandParts>(); }
@@ -843,6 +852,154 @@ bool ExportNumberedFrames(const std::string& firstPath) {
     else if (!ok)
         tellFrames("the frames were not all exported: " + folder + name + " could not be written");
     return ok && !cancelled;
+}
+
+namespace {
+
+// What Save As makes of a movie, as the movie save dialog offers it.
+enum MovieSaveType : short { kSaveFrameAsPicture = 0, kSaveNumberedFiles = 2, kSaveAnimatedGif = 3 };
+
+// The movie save dialog: the kind of file and an animated GIF's frames a
+// second (1 to kMostPlayRate). False when cancelled, or nobody is there.
+bool AskMovieSave(short& type, short& rate) {
+    DataSource<std::wstring> kind("Dialog-Save-Movie-Type", std::to_wstring(type), false);
+    DataSource<float> perSecond("Dialog-Save-Movie-Rate", float(rate), false);
+    if (RunFrameworkDialogOr(L"Save Movie", 0) != 1) return false;
+    const std::wstring chosen = kind.getValue();
+    if (chosen == L"0") type = kSaveFrameAsPicture;
+    else if (chosen == L"2") type = kSaveNumberedFiles;
+    else if (chosen == L"3") type = kSaveAnimatedGif;
+    const float asked = perSecond.getValue();
+    if (!(asked >= 1.0f && asked <= float(kMostPlayRate))) {
+        tellFrames("an animated GIF shows 1 to " + std::to_string(kMostPlayRate) + " frames a second; nothing was saved");
+        return false;
+    }
+    rate = short(std::lround(asked));
+    return true;
+}
+
+// The name of the movie's file without its ending, for the names offered.
+std::string movieBaseName(const multiframe_file& file) {
+    const std::string name = fileNameOf(file.path);
+    return name.substr(0, name.find_last_of('.'));
+}
+
+// The frame shown as a still picture at a name the save panel gives; the
+// movie keeps its own file and name.
+bool saveFrameAsPicture(Picture::canvas* c, const multiframe_file& file) {
+    const std::string path = FilePanels::get().chooseFileToSave(movieBaseName(file) + ".png");
+    if (path.empty()) return false;
+    TheFileCommands().noteChosen(path);
+    const PictureFormat format = PictureFormatOf(path);
+    if (format == PictureFormat::None) {
+        tellFrames(SaveNameProblem(path));
+        return false;
+    }
+    return SaveDocumentPictureAs(c, path, format, true);
+}
+
+// Every frame of the movie in front as one animated GIF at `path`, shown
+// `rate` frames a second and played for ever; the movie shows the frame it
+// showed before.
+bool writeAnimatedGif(multiframe_file* file, const std::string& path, short rate) {
+    Picture::canvas* c = file->canvas_shown;
+    const int home = file->current_frame;
+    const int frames = file->header.frame_count;
+    Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
+    std::vector<Formats::PictureDescription> pictures;
+    std::vector<unsigned int> row(size_t(c->width));
+    bool ok = true, cancelled = false;
+    {
+        FramesProgress progress(kExportFramesTitle);
+        for (int k = 0; ok && k < frames; ++k) {
+            ok = FileIO::load_frame_from_file(file, k, c);
+            if (!ok) break;
+            Formats::PictureDescription& picture = pictures.emplace_back();
+            picture.width = uint32_t(c->width);
+            picture.height = uint32_t(c->height);
+            picture.rgba.resize(size_t(c->width) * size_t(c->height) * 4);
+            layers.composite_start();
+            for (int y = 0; ok && y < c->height; ++y) {
+                ok = layers.pb_get_composited(c, y, 0, c->width, row.data());
+                if (ok) Formats::OpaqueRGBAFromWords(row.data(), row.size(), picture.rgba.data() + size_t(y) * row.size() * 4);
+            }
+            if (ok && progress.cancelledAt(k, frames - 1)) cancelled = true;
+            if (cancelled) break;
+        }
+    }
+    FileIO::establish_frame(file, home, false);
+    FileIO::FrameStackHost::get().frame_switched(c);
+    if (cancelled) {
+        tellFrames("the animated GIF was not saved: stopped after " + std::to_string(pictures.size()) + " of " +
+                   std::to_string(frames) + " frames");
+        return false;
+    }
+    if (!ok) {
+        tellFrames("the animated GIF was not saved: a frame of " + file->path + " could not be read");
+        return false;
+    }
+    Formats::GifAnimation animation;
+    animation.delay = unsigned(std::lround(100.0 / rate));
+    std::vector<uint8_t> bytes;
+    const Formats::WriteResult encoded = Formats::WriteGifAnimation(pictures, animation, bytes);
+    if (!encoded.ok) {
+        tellFrames("the animated GIF was not saved: " + encoded.error);
+        return false;
+    }
+    if (const int error = Platform::Linux::ReplaceFileContents(path, bytes.data(), bytes.size()); error != 0) {
+        tellFrames("the animated GIF " + path + " could not be written: " + std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+// The copy of the movie that Save As makes, at the name the save panel gives.
+bool writeMovieCopy(Picture::canvas* c, multiframe_file& file, short type, short rate) {
+    if (type == kSaveFrameAsPicture) return saveFrameAsPicture(c, file);
+    const bool numbered = type == kSaveNumberedFiles;
+    const std::string path = FilePanels::get().chooseFileToSave(movieBaseName(file) + (numbered ? "_001.png" : ".gif"));
+    if (path.empty()) return false;
+    TheFileCommands().noteChosen(path);
+    if (numbered) return ExportNumberedFrames(path);
+    if (PictureFormatOf(path) != PictureFormat::GIF) {
+        tellFrames("an animated GIF is named .gif, not " + fileNameOf(path) + "; nothing was saved");
+        return false;
+    }
+    return writeAnimatedGif(&file, path, rate);
+}
+
+} // namespace
+
+bool SaveMovieFrames(Picture::canvas* c) {
+    multiframe_file* file = c != nullptr ? c->frame_stack : nullptr;
+    if (file == nullptr) return false;
+    // A frame that cannot be written is told where it happens; the movie
+    // stays changed.
+    if (!FileIO::save_current_frame(file)) return false;
+    c->changes.setSilently(false);
+    c->UpdateWindowTitle();
+    TheRecentDocuments().documentOpenedOrSaved(file->path, c);
+    menu_update();
+    return true;
+}
+
+bool SaveMovieAs(Picture::canvas* c) {
+    multiframe_file* file = c != nullptr ? c->frame_stack : nullptr;
+    if (file == nullptr || FileIO::frame_chan() != file) return false;
+    MovieCommandParts& parts = movieParts();
+    short type = parts.saveType;
+    short rate = parts.saveRate > 0 ? parts.saveRate : std::clamp<short>(parts.rate.getValue(), 1, kMostPlayRate);
+    if (!AskMovieSave(type, rate)) return false;
+    parts.saveType = type;
+    parts.saveRate = rate;
+    // The painted frame goes into the movie's own file first: whatever the
+    // copy becomes, the movie keeps every frame.
+    if (!SaveMovieFrames(c)) return false;
+    const bool written = writeMovieCopy(c, *file, type, rate);
+    // The copies are made from the movie's file, which holds every frame.
+    c->changes.setSilently(false);
+    c->UpdateWindowTitle();
+    return written;
 }
 
 Picture::canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& lastPath, const std::string& moviePath) {

@@ -60,6 +60,16 @@ bool ExportNumberedFrames(const std::string& firstPath);
 // one the size of the first; a file that cannot be read, or of another size,
 // ends the movie before it (told). Null when no movie was made.
 Picture::canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& lastPath, const std::string& moviePath);
+// File > Save of a movie: the frame shown is written back into the movie's
+// own file, which then holds every frame; the movie is marked saved only
+// then. False, told, when the frame could not be written.
+bool SaveMovieFrames(Picture::canvas* movie);
+// File > Save As of the movie in front: the movie save dialog asks what to
+// make of it (the frame shown as a picture, numbered files or an animated
+// GIF), the frame shown is written back into the movie's file, then the
+// copy is written where the save panel says. The document stays the movie,
+// with its own file and name. False when cancelled or not written (told).
+bool SaveMovieAs(Picture::canvas* movie);
 // A script starts playing with its frames saved: the document in front
 // becomes a movie whose first frame it is, in the file the movie save panel
 // names (a movie already is one). False when none was named or made.

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -277,6 +279,21 @@ std::string ReplyLine(const RequestAnswer& answer) {
     return line;
 }
 
+RequestAnswer RequestServer::handled(const Request& request) {
+    if (!mHandler) return RequestAnswer("no handler");
+    // Whatever a request starts fails that request alone: the program and
+    // the painter's open work stay.
+    try {
+        return mHandler(request);
+    } catch (const std::bad_alloc&) {
+        return "not enough memory for '" + FormatRequest(request) + "'; nothing more was done";
+    } catch (const std::exception& e) {
+        return "'" + FormatRequest(request) + "' failed: " + e.what();
+    } catch (...) {
+        return "'" + FormatRequest(request) + "' failed";
+    }
+}
+
 void RequestServer::serve(Connection& connection, bool held) {
     bool ended = false;
     while (!connection.closing) {
@@ -309,7 +326,7 @@ void RequestServer::serve(Connection& connection, bool held) {
             connection.output += "error busy: a script is playing; try again when it has ended\n";
             return;
         }
-        connection.output += ReplyLine(mHandler ? mHandler(parsed) : RequestAnswer("no handler")) + "\n";
+        connection.output += ReplyLine(handled(parsed)) + "\n";
         // The handler may take long; the client's time starts again now.
         connection.deadline = Clock::now() + mIdleLimit;
     };

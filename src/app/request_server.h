@@ -72,7 +72,8 @@ struct RequestAnswer {
 std::string ReplyLine(const RequestAnswer& answer);
 
 // Serves the socket from the main thread: poll() accepts and answers what
-// has arrived without waiting.
+// has arrived without waiting. What the handler throws is that request's
+// error, and the server goes on.
 class RequestServer {
 public:
     using Handler = std::function<RequestAnswer(const Request&)>;
@@ -112,6 +113,8 @@ private:
         std::optional<Clock::time_point> holdEnds;
     };
     void serve(Connection& connection, bool held);
+    // The handler's answer; what it throws becomes the request's error.
+    RequestAnswer handled(const Request& request);
     // Closes and forgets the connections that are done.
     void dropClosed();
 

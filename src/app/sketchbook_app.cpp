@@ -110,13 +110,15 @@ std::string StartSketchbookMode() {
     if (!Sketchbook::initInstance(SketchbookLaunchMode())) return "no sketchbook could be opened";
     // The book takes the place of documents: the untitled document the
     // program started with goes when nothing was done to it.
-    const Sketchbook& book = Sketchbook::getInstance();
+    Sketchbook& book = Sketchbook::getInstance();
     for (Picture::canvas* document : before) {
         const std::vector<Picture::canvas*>& open = Document::open_documents();
         if (document == book.currentCanvas || std::find(open.begin(), open.end(), document) == open.end()) continue;
         if (bool(document->changes) || !document->path_posix.IsEmpty() || document->getWindow() == nullptr) continue;
         (void)document->getWindow()->CloseFile(false);
     }
+    // A page whose window was closed meanwhile is no page to show.
+    book.forgetClosedPage();
     if (book.currentCanvas != nullptr) Document::make_buffer_active(book.currentCanvas);
     return {};
 }

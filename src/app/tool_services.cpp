@@ -48,6 +48,7 @@
 #include "layerops/layer_operation.h"
 #include "picture/canvas.h"
 #include "picture/media_neighbour.h"
+#include "plugins/host/plugin_commit.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
@@ -364,6 +365,11 @@ public:
             question = L"The liquid ink layer is turned into an image layer before it is painted on. Commit it?";
         if (caution_alert(1, 0, TKvoStringUTF8(question), 1) != 1) return false;
         return LayerOps::general_commit();
+    }
+    bool CommitPluginLayer() override {
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+        return c != nullptr && c->selected_cruiser != nullptr &&
+               Plugins::Host::commit_to_floater_dialog(c->selected_cruiser);
     }
 };
 

@@ -23,6 +23,9 @@
 #include "platform/classic/memory.h"
 #include "platform/strings/string_conversions.h"
 #include "script/spooler.h"
+#include "tools/cloner_tool.h"
+#include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,6 +239,10 @@ bool install_current_variant(const std::wstring& key) {
     state.variantKey = key;
     restore_current_variant(false, false);
     ApplyVariantCloneType(true, false);
+    // A brush chosen is painted with: the brush tool comes back from any
+    // other (the Layer Adjuster a layer kind chose), unless the cloner
+    // keeps its own category current.
+    if (Tools::CClonerTool::AllowToolChange()) (void)Tools::set_tool(Tools::kBrushToolNumber);
     inval_method_popup();
     SelectQuietly(variants, variants->GetItem(state.variantKey));
     state.installed_category = CurrentBrushSelection::getCategoryKey();

@@ -24,7 +24,7 @@ constexpr uint32_t kOptionKey = 0x0800;
 constexpr uint32_t kControlKey = 0x1000;
 constexpr uint32_t kShortcutModifierMask = kCommandKey | kShiftKey | kOptionKey | kControlKey;
 
-// Undo entry of a floater's move ("Float Move Delta"): the arrow keys open it,
+// Undo entry of a floater's move ("Move Layer"): the arrow keys open it,
 // the selection's moves join it.
 inline constexpr short kFloaterMoveUndo = 32;
 

@@ -261,7 +261,14 @@ void Sketchbook::publishPageOrder() {
 
 bool Sketchbook::initInstance(short mode) {
     Sketchbook& book = getInstance();
-    if (book.mReady && !book.pages.empty()) return true;
+    if (book.mReady && book.isOpen() && !book.pages.empty()) {
+        // The book is open already: its page shows again when its window was
+        // closed, and comes to the front.
+        book.forgetClosedPage();
+        if (book.currentCanvas == nullptr) return book.openPage(book.currentPage);
+        book.makePageActive(book.currentCanvas);
+        return true;
+    }
     if (!book.mCurrentPageSource) {
         book.mCurrentPageSource =
             std::make_unique<DataBinding::DataSource<std::wstring>>("current-sketchbook-page", std::wstring(), false);

@@ -60,7 +60,9 @@ public:
     static Sketchbook& getInstance();
     // Start-up: registers the book's data sources and opens a book by mode
     // (0 the New Sketch Pad dialog, else the remembered book; 2 then adds a
-    // new page; 3 opens nothing). False when no book could be opened.
+    // new page; 3 opens nothing). False when no book could be opened. With
+    // a book open already, its page is shown again (made anew when its window
+    // was closed) and comes to the front.
     static bool initInstance(short mode);
     // Opens the remembered book, or a new one in the documents folder.
     bool CreateFromMRU();

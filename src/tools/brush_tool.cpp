@@ -352,6 +352,13 @@ bool CBrushTool::paintingChecks(const DocEvent& event) {
         refuse(kAlertInkLayerTakesInkBrushes);
         return false;
     }
+    // A plug-in layer shows what its plug-in makes of the pixels below: paint
+    // on it would not show. The press asks to commit it to an image layer,
+    // which the next stroke paints on, and paints nothing itself.
+    if (layer.LayerKind() == 3) {
+        (void)layer.CommitPluginLayer();
+        return false;
+    }
     const int maskKind = layer.MaskKind();
     if (maskKind >= 0 && maskKind != 1 && maskKind != 4 && !layer.MaskVisible()) {
         refuse(kAlertHiddenMask);

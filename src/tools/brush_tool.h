@@ -106,6 +106,10 @@ public:
     // layer, so that a brush of another medium can paint on it; true when it
     // was. Headless nothing is asked or committed.
     virtual bool CommitLiquidInkLayer() { return false; }
+    // Asks whether the current plug-in layer is committed to an image layer
+    // of what it shows, so that the brush can paint on it; true when it was.
+    // Headless nothing is asked or committed.
+    virtual bool CommitPluginLayer() { return false; }
 };
 using PaintingLayer = Registered<IPaintingLayer>;
 

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace app_test {
@@ -230,6 +232,30 @@ TEST_F(RequestSocket, BadRequestsAreRefusedAndNeverHandled) {
     const std::string replies = Raw(server, many);
     EXPECT_EQ(handled.size(), kMostRequestsPerConnection);
     EXPECT_NE(replies.find("error too many requests"), std::string::npos);
+}
+
+// A request whose work throws (memory that cannot be had, a failure deep in
+// what it started) is answered with an error naming it; the requests after
+// it, on the same connection and on the next, are still served.
+TEST_F(RequestSocket, WhatAHandlerThrowsIsThatRequestsErrorAndTheServerGoesOn) {
+    RequestServer throwing{[this](const Request& r) -> std::string {
+        handled.push_back(r);
+        if (r.argument == "/memory.png") throw std::bad_alloc();
+        if (r.argument == "/fault.png") throw std::runtime_error("the page is gone");
+        if (r.argument == "/other.png") throw 7;
+        return {};
+    }};
+    std::string error;
+    ASSERT_TRUE(throwing.listen(socket, error)) << error;
+    const auto replies = Exchange(throwing, {{"open", "/memory.png"},
+                                             {"open", "/fault.png"},
+                                             {"open", "/other.png"},
+                                             {"open", "/fine.png"}});
+    EXPECT_EQ(replies, (std::vector<std::string>{"error not enough memory for 'open /memory.png'; nothing more was done",
+                                                 "error 'open /fault.png' failed: the page is gone",
+                                                 "error 'open /other.png' failed", "ok"}));
+    EXPECT_EQ(Exchange(throwing, {{"sketchbook", ""}}), (std::vector<std::string>{"ok"}));
+    EXPECT_EQ(handled.size(), 5u);
 }
 
 // Every place taken by clients that connect and say nothing, or trickle a
