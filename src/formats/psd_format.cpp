@@ -260,80 +260,210 @@ struct PsdHeader {
     uint64_t width, height;
 };
 
-// Inflates a ZIP-coded channel into exactly `size` bytes; false when the
-// data is damaged or gives another number of bytes.
-bool psdInflate(const ByteReader& data, uint8_t* out, size_t size) {
-    if (data.remaining() > 0xFFFFFFFFu || size > 0xFFFFFFFFu) return false;
+// What is kept of an area of a layer (its pixels or its mask) in picture
+// coordinates, and where that part starts in the area's own rows and columns.
+// An area no document could hold (a side beyond the largest) keeps only what
+// lies on the picture; any other area is kept whole, off the picture too.
+struct PsdKept {
+    int64_t top = 0, left = 0;
+    uint64_t width = 0, height = 0;
+    // Where the kept part starts in the area.
+    uint64_t fromRow = 0, fromColumn = 0;
+    bool cropped = false;
+};
+
+PsdKept psdKeptArea(int64_t top, int64_t left, int64_t bottom, int64_t right, uint64_t pictureWidth,
+                    uint64_t pictureHeight) {
+    PsdKept kept;
+    kept.top = top;
+    kept.left = left;
+    kept.width = uint64_t(right - left);
+    kept.height = uint64_t(bottom - top);
+    if (kept.width <= kMostPictureSide && kept.height <= kMostPictureSide) return kept;
+    kept.cropped = true;
+    const int64_t w = int64_t(pictureWidth), h = int64_t(pictureHeight);
+    const int64_t t = std::clamp<int64_t>(top, 0, h), l = std::clamp<int64_t>(left, 0, w);
+    const int64_t b = std::clamp<int64_t>(bottom, t, h), r = std::clamp<int64_t>(right, l, w);
+    kept.top = t;
+    kept.left = l;
+    // Nothing on the picture: no pixels at all.
+    kept.width = b > t ? uint64_t(r - l) : 0;
+    kept.height = r > l ? uint64_t(b - t) : 0;
+    kept.fromRow = uint64_t(t - top);
+    kept.fromColumn = uint64_t(l - left);
+    return kept;
+}
+
+// The fewest bytes after its compression word that a channel of `width` x
+// `height` samples can be stored in: a PackBits row holds at most 128 bytes
+// in two, after its two-byte count, and zlib packs at most 1032 bytes into
+// one. A length a file states below this cannot hold the channel.
+uint64_t psdLeastChannelBytes(unsigned compression, uint64_t width, uint64_t height, unsigned bytesPerSample) {
+    const uint64_t rowBytes = width * bytesPerSample;
+    switch (compression) {
+    case kPsdRaw: return rowBytes * height;
+    case kPsdPackBits: return height * (2 + psdLeastCoded(rowBytes));
+    case kPsdZip:
+    case kPsdZipPredicted: return rowBytes * height / 1032;
+    default: return 0;
+    }
+}
+
+// Undoes the row prediction of one ZIP-coded row: each sample was stored as
+// its difference from the one before it.
+void psdUndoPrediction(uint8_t* row, uint64_t width, unsigned bytesPerSample) {
+    if (bytesPerSample == 1) {
+        for (uint64_t x = 1; x < width; ++x) row[x] = uint8_t(row[x] + row[x - 1]);
+        return;
+    }
+    for (uint64_t x = 1; x < width; ++x) {
+        const unsigned previous = unsigned(row[(x - 1) * 2]) << 8 | row[(x - 1) * 2 + 1];
+        const unsigned value = (previous + (unsigned(row[x * 2]) << 8 | row[x * 2 + 1])) & 0xFFFF;
+        row[x * 2] = uint8_t(value >> 8);
+        row[x * 2 + 1] = uint8_t(value);
+    }
+}
+
+// Inflates a ZIP-coded channel a row at a time into `row`, handing each row
+// to `take`; false when the data is damaged or gives another number of
+// bytes than `rows` rows.
+template <class Take>
+bool psdInflateRows(const ByteReader& data, uint8_t* row, size_t rowBytes, uint64_t rows, Take&& take) {
+    if (data.remaining() > 0xFFFFFFFFu || rowBytes > 0xFFFFFFFFu) return false;
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return false;
     stream.next_in = const_cast<Bytef*>(data.here());
     stream.avail_in = uInt(data.remaining());
-    stream.next_out = out;
-    stream.avail_out = uInt(size);
-    const int status = inflate(&stream, Z_FINISH);
-    const bool whole = status == Z_STREAM_END && stream.avail_out == 0;
-    inflateEnd(&stream);
-    return whole;
-}
-
-// Undoes the row prediction of ZIP-coded channels: each sample was stored
-// as its difference from the one before it in the row.
-void psdUndoPrediction(uint8_t* samples, uint64_t width, uint64_t height, unsigned bytesPerSample) {
-    for (uint64_t y = 0; y < height; ++y) {
-        uint8_t* row = samples + y * width * bytesPerSample;
-        if (bytesPerSample == 1) {
-            for (uint64_t x = 1; x < width; ++x) row[x] = uint8_t(row[x] + row[x - 1]);
-            continue;
-        }
-        for (uint64_t x = 1; x < width; ++x) {
-            const unsigned previous = unsigned(row[(x - 1) * 2]) << 8 | row[(x - 1) * 2 + 1];
-            const unsigned value = (previous + (unsigned(row[x * 2]) << 8 | row[x * 2 + 1])) & 0xFFFF;
-            row[x * 2] = uint8_t(value >> 8);
-            row[x * 2 + 1] = uint8_t(value);
-        }
+    int status = Z_OK;
+    bool whole = true;
+    for (uint64_t y = 0; whole && y < rows; ++y) {
+        stream.next_out = row;
+        stream.avail_out = uInt(rowBytes);
+        while (stream.avail_out > 0 && status == Z_OK) status = inflate(&stream, Z_NO_FLUSH);
+        whole = stream.avail_out == 0 && (status == Z_OK || (status == Z_STREAM_END && y + 1 == rows));
+        if (whole) take(y);
     }
+    // Nothing may follow the last row.
+    if (whole && status == Z_OK) {
+        uint8_t more = 0;
+        stream.next_out = &more;
+        stream.avail_out = 1;
+        while (status == Z_OK && stream.avail_out == 1) status = inflate(&stream, Z_NO_FLUSH);
+        whole = status == Z_STREAM_END && stream.avail_out == 1;
+    }
+    inflateEnd(&stream);
+    return whole && status == Z_STREAM_END;
 }
 
 // One channel of a layer (width x height samples of 8 or 16 bits, rounded to
-// 8 bits) from its own byte range: its compression, then its data.
-// "" when read, else why not.
+// 8 bits) from its own byte range: its compression, then its data. Only the
+// kept part is held, kept.width x kept.height samples at `to`, `stride` bytes
+// apart; rows below it are not decoded. "" when read, else why not.
 std::string psdReadChannel(ByteReader data, uint64_t width, uint64_t height, unsigned bytesPerSample,
-                           std::vector<uint8_t>& plane, std::vector<uint8_t>& scratch) {
+                           const PsdKept& kept, uint8_t* to, size_t stride, std::vector<uint8_t>& scratch) {
     const unsigned compression = data.be16();
     if (!data.ok()) return Truncated("PSD");
-    const uint64_t samples = width * height * bytesPerSample;
-    plane.assign(size_t(width * height), 0);
+    if (compression > kPsdZipPredicted)
+        return "a compression (" + std::to_string(compression) + ") that is not supported";
+    // What the stated length can hold decides before anything is made.
+    if (data.remaining() < psdLeastChannelBytes(compression, width, height, bytesPerSample)) return Truncated("PSD");
+    const uint64_t rowBytes = width * bytesPerSample;
+    scratch.resize(size_t(rowBytes));
+    // The kept columns of the row in `scratch`, when the row is kept.
+    const auto keep = [&](uint64_t y) {
+        if (y < kept.fromRow || y - kept.fromRow >= kept.height) return;
+        uint8_t* line = to + (y - kept.fromRow) * kept.width * stride;
+        const uint8_t* from = scratch.data() + kept.fromColumn * bytesPerSample;
+        if (bytesPerSample == 1 && stride == 1) {
+            std::copy(from, from + kept.width, line);
+            return;
+        }
+        for (uint64_t x = 0; x < kept.width; ++x)
+            line[x * stride] = bytesPerSample == 1 ? from[x] : Sample16To8(unsigned(from[x * 2]) << 8 | from[x * 2 + 1]);
+    };
     if (compression == kPsdZip || compression == kPsdZipPredicted) {
-        std::vector<uint8_t> inflated(static_cast<size_t>(samples));
-        if (!psdInflate(data, inflated.data(), inflated.size())) return "damaged ZIP-coded channel data";
-        if (compression == kPsdZipPredicted) psdUndoPrediction(inflated.data(), width, height, bytesPerSample);
-        for (uint64_t i = 0; i < width * height; ++i)
-            plane[size_t(i)] = bytesPerSample == 1 ? inflated[size_t(i)]
-                                                   : Sample16To8(unsigned(inflated[size_t(i * 2)]) << 8 |
-                                                                 inflated[size_t(i * 2 + 1)]);
+        const bool read = psdInflateRows(data, scratch.data(), size_t(rowBytes), height, [&](uint64_t y) {
+            if (compression == kPsdZipPredicted) psdUndoPrediction(scratch.data(), width, bytesPerSample);
+            keep(y);
+        });
+        return read ? std::string() : "damaged ZIP-coded channel data";
+    }
+    const uint64_t rows = kept.fromRow + kept.height;
+    if (compression == kPsdRaw) {
+        for (uint64_t y = 0; y < rows; ++y) {
+            if (y < kept.fromRow) {
+                data.skip(rowBytes);
+                continue;
+            }
+            if (!data.bytes(scratch.data(), size_t(rowBytes))) return "damaged channel data";
+            keep(y);
+        }
         return {};
     }
-    if (compression != kPsdRaw && compression != kPsdPackBits)
-        return "a compression (" + std::to_string(compression) + ") that is not supported";
-    std::vector<uint16_t> rowCounts;
-    if (compression == kPsdPackBits) {
-        if (data.remaining() / 2 < height) return Truncated("PSD");
-        for (uint64_t y = 0; y < height; ++y) rowCounts.push_back(data.be16());
+    std::vector<uint16_t> rowCounts(static_cast<size_t>(height));
+    for (uint16_t& count : rowCounts) count = data.be16();
+    for (uint64_t y = 0; y < rows; ++y) {
+        ByteReader row = data.sub(rowCounts[size_t(y)]);
+        if (!data.ok()) return "damaged channel data";
+        if (y < kept.fromRow) continue;
+        if (!UnpackBitsRow(row, scratch.data(), size_t(rowBytes))) return "damaged channel data";
+        keep(y);
     }
-    if (compression == kPsdRaw ? data.remaining() < samples
-                               : data.remaining() < height * psdLeastCoded(width * bytesPerSample))
-        return Truncated("PSD");
-    if (!psdReadPlane(data, compression, width, height, bytesPerSample, &rowCounts, plane.data(), scratch))
-        return "damaged channel data";
     return {};
+}
+
+// Refuses, from the lengths the records state and before any plane is made,
+// a layer section that cannot hold its channels: their lengths together
+// beyond the section, or a channel shorter than its samples can be stored in.
+bool psdChannelsFit(const ByteReader& layerInfo, const std::vector<PsdLayerRecord>& records, const PsdHeader& header,
+                    std::string& error) {
+    uint64_t total = 0;
+    for (const PsdLayerRecord& r : records)
+        for (const PsdChannelInfo& channel : r.channels) total += channel.length;
+    if (total > layerInfo.remaining()) {
+        error = Truncated("PSD");
+        return false;
+    }
+    uint64_t at = layerInfo.position();
+    for (const PsdLayerRecord& r : records) {
+        const bool pixels = r.extras.section == PsdSection::none && r.extras.adjustment.empty();
+        for (const PsdChannelInfo& channel : r.channels) {
+            const uint64_t from = at;
+            at += channel.length;
+            const bool mask = channel.id == kPsdMaskChannel && r.hasMask;
+            if (!pixels || (!mask && (channel.id < kPsdAlphaChannel || channel.id >= int(header.channels))))
+                continue;
+            const uint64_t w = mask ? r.maskWidth() : r.width(), h = mask ? r.maskHeight() : r.height();
+            if (w == 0 || h == 0) continue;
+            ByteReader data(layerInfo.here() - layerInfo.position() + from, size_t(channel.length));
+            const unsigned compression = data.be16();
+            if (!data.ok() || data.remaining() < psdLeastChannelBytes(compression, w, h, header.depth / 8)) {
+                error = Truncated("PSD");
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // The channels of one layer, each from its own byte range; false when damaged.
 bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uint8_t>& palette,
                   const PsdLayerRecord& record, LayerDescription& layer, std::string& error,
                   const PsdCmykRows* cmyk) {
-    const uint64_t width = record.width(), height = record.height(), count = width * height;
+    const uint64_t width = record.width(), height = record.height();
+    const PsdKept kept = psdKeptArea(record.top, record.left, record.bottom, record.right, header.width, header.height);
+    const PsdKept maskKept =
+        psdKeptArea(record.maskTop, record.maskLeft, record.maskBottom, record.maskRight, header.width, header.height);
+    const uint64_t count = kept.width * kept.height;
     const unsigned bytesPerSample = header.depth / 8;
+    // Grey and RGB channels go straight into their bytes of the layer's
+    // pixels (no colour yet, opaque); other modes convert from planes.
+    const bool direct = header.mode == kPsdRGB || header.mode == kPsdGray;
+    const int colours = header.mode == kPsdRGB ? 3 : 1;
+    if (direct) {
+        layer.rgba.resize(size_t(count * 4));
+        for (size_t i = 0; i < layer.rgba.size(); i += 4) layer.rgba[i + 3] = 255;
+    }
     std::map<int, std::vector<uint8_t>> planes;
     std::vector<uint8_t> scratch;
     for (const PsdChannelInfo& channel : record.channels) {
@@ -345,10 +475,23 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
         const bool mask = channel.id == kPsdMaskChannel && record.hasMask;
         // Other masks (vector and real user masks) are not read.
         if (!mask && (channel.id < kPsdAlphaChannel || channel.id >= int(header.channels) || count == 0)) continue;
+        // Channels beyond the mode's colours and alpha mean nothing to the layer.
+        if (!mask && direct && channel.id >= colours) continue;
         const uint64_t w = mask ? record.maskWidth() : width, h = mask ? record.maskHeight() : height;
-        std::vector<uint8_t>& plane = mask ? layer.mask.gray : planes[channel.id];
-        if (w == 0 || h == 0) continue;
-        if (const std::string problem = psdReadChannel(data, w, h, bytesPerSample, plane, scratch); !problem.empty()) {
+        const PsdKept& part = mask ? maskKept : kept;
+        if (w == 0 || h == 0 || part.width == 0 || part.height == 0) continue;
+        uint8_t* to = nullptr;
+        size_t stride = 1;
+        if (mask || !direct) {
+            std::vector<uint8_t>& plane = mask ? layer.mask.gray : planes[channel.id];
+            plane.assign(size_t(part.width * part.height), 0);
+            to = plane.data();
+        } else {
+            to = layer.rgba.data() + (channel.id == kPsdAlphaChannel ? 3 : channel.id);
+            stride = 4;
+        }
+        if (const std::string problem = psdReadChannel(data, w, h, bytesPerSample, part, to, stride, scratch);
+            !problem.empty()) {
             error = problem == Truncated("PSD") ? problem
                                                 : "the PSD file's layer \"" + layer.name + "\" has " + problem;
             return false;
@@ -356,15 +499,20 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
     }
     if (record.hasMask) {
         layer.hasMask = true;
-        layer.mask.left = int(record.maskLeft);
-        layer.mask.top = int(record.maskTop);
-        layer.mask.width = uint32_t(record.maskWidth());
-        layer.mask.height = uint32_t(record.maskHeight());
+        layer.mask.left = int(maskKept.left);
+        layer.mask.top = int(maskKept.top);
+        layer.mask.width = uint32_t(maskKept.width);
+        layer.mask.height = uint32_t(maskKept.height);
         layer.mask.outside = record.maskDefault;
         layer.mask.disabled = (record.maskFlags & kPsdMaskDisabled) != 0;
         layer.mask.relative = (record.maskFlags & kPsdMaskRelative) != 0;
         // A mask whose channel is missing shows what its default shows.
-        layer.mask.gray.resize(size_t(record.maskWidth() * record.maskHeight()), record.maskDefault);
+        layer.mask.gray.resize(size_t(maskKept.width * maskKept.height), record.maskDefault);
+    }
+    if (direct) {
+        if (header.mode == kPsdGray)
+            for (size_t i = 0; i < layer.rgba.size(); i += 4) layer.rgba[i + 1] = layer.rgba[i + 2] = layer.rgba[i];
+        return true;
     }
     layer.rgba.resize(size_t(count * 4));
     // Indexed layers take their colours from the file's palette, as the picture does.
@@ -477,9 +625,14 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         if (r.hasMask && (r.maskWidth() > limits.maxSide || r.maskHeight() > limits.maxSide))
             return Refused("the PSD file's layer \"" + r.name + "\" has a mask larger than " +
                            std::to_string(limits.maxSide) + " pixels a side");
-        layerBytes += r.width() * r.height() * 4 + (r.hasMask ? r.maskWidth() * r.maskHeight() : 0);
+        // What is held of the layer: its kept pixels, and its mask's.
+        const PsdKept kept = psdKeptArea(r.top, r.left, r.bottom, r.right, header.width, header.height);
+        const PsdKept mask = psdKeptArea(r.maskTop, r.maskLeft, r.maskBottom, r.maskRight, header.width, header.height);
+        layerBytes += kept.width * kept.height * 4 + (r.hasMask ? mask.width * mask.height : 0);
         if (layerBytes > limits.maxBytes) break;
     }
+    // The channels' stated lengths must hold what they declare before any is read.
+    if (!psdChannelsFit(layerInfo, records, header, error)) return Refused(error);
     ReadResult result;
     PictureDescription& picture = result.picture;
     // The flattened picture is read as planes of one byte a sample (its
@@ -541,10 +694,17 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
             continue;
         }
         if (!psdReadLayer(layerInfo, header, palette, record, layer, error, &cmykRows)) return Refused(error);
-        layer.left = int(record.left);
-        layer.top = int(record.top);
-        layer.width = uint32_t(record.width());
-        layer.height = uint32_t(record.height());
+        const PsdKept kept =
+            psdKeptArea(record.top, record.left, record.bottom, record.right, header.width, header.height);
+        layer.left = int(kept.left);
+        layer.top = int(kept.top);
+        layer.width = uint32_t(kept.width);
+        layer.height = uint32_t(kept.height);
+        if (kept.cropped || (record.hasMask && psdKeptArea(record.maskTop, record.maskLeft, record.maskBottom,
+                                                           record.maskRight, header.width, header.height)
+                                                   .cropped))
+            unheld.add(layer.name, "what lies beyond the picture (left out: the layer is larger than " +
+                                       std::to_string(kMostPictureSide) + " pixels a side)");
         // Without layer effects the fill opacity scales the layer as its opacity does.
         layer.opacity = uint8_t((record.opacity * extras.fillOpacity + 127) / 255);
         // A mode with no method of its own opens as normal.
