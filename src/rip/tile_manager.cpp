@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <system_error>
 
 #include <mutex>
 
@@ -492,7 +493,19 @@ void ITileManager::KeepTilesAhead(unsigned tiles) {
         std::lock_guard<std::mutex> hold(ahead_lock);
         if (ahead_stop) return;
         ahead_wanted = std::max(ahead_wanted, tiles);
-        if (!ahead_maker.joinable() && ahead_wanted > 0) ahead_maker = std::thread([this] { MakeTilesAhead(); });
+        if (!ahead_maker.joinable() && ahead_wanted > 0) {
+            // Tiles made ahead only spare a later wait: when the system gives
+            // no thread for them, none are made (a later request tries again).
+            try {
+                ahead_maker = std::thread([this] { MakeTilesAhead(); });
+            } catch (const std::system_error&) {
+                ahead_wanted = 0;
+                return;
+            } catch (const std::bad_alloc&) {
+                ahead_wanted = 0;
+                return;
+            }
+        }
     }
     ahead_wake.notify_one();
 }
@@ -500,7 +513,7 @@ void ITileManager::KeepTilesAhead(unsigned tiles) {
 unsigned ITileManager::TilesAhead() { return __atomic_load_n(&ahead_count, __ATOMIC_RELAXED); }
 
 unsigned ITileManager::AheadTarget() const {
-    return std::min(ahead_wanted, __atomic_load_n(&max_tiles, __ATOMIC_RELAXED) / 4);
+    return std::min({ahead_wanted, __atomic_load_n(&max_tiles, __ATOMIC_RELAXED) / 4, kMostTilesAhead});
 }
 
 bool ITileManager::AheadWanted() const {

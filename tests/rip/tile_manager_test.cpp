@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <omp.h>
+#include <pthread.h>
 
 #include "rip/grabbed_tiles.h"
 #include "tile_store_fixture.h"
@@ -342,6 +343,46 @@ TEST_F(TileManagerTest, TilesMadeAheadKeepToAQuarterOfTheBudget) {
     EXPECT_EQ(manager->TilesAhead(), 0u);
     EXPECT_EQ(manager->get_n_tiles(), 12u);
     for (RIP::ITileControl& control : controls) RIP::TileTestAccess::tile(control) = nullptr;
+}
+
+// A picture of 16382 x 16382 asks for two of its layers' tiles (9,522); the
+// pool keeps no more than its fixed amount ready beside it, whatever the
+// budget holds.
+TEST_F(TileManagerTest, TilesMadeAheadKeepToAFixedAmountWhateverThePictureAsks) {
+    RIP::TileStoreProbe manager = StartedManager(40000);
+    manager->KeepTilesAhead(2 * 69 * 69);
+    ASSERT_EQ(manager->AheadTarget(), RIP::kMostTilesAhead);
+    ASSERT_TRUE(manager->WaitForTilesAhead(60.0));
+    EXPECT_EQ(manager->TilesAhead(), RIP::kMostTilesAhead);
+    EXPECT_LE(uint64_t(manager->get_n_tiles()) * RIP::kTileBudgetBytes, uint64_t(64) << 20);
+}
+
+// Threads the system cannot start (stacks larger than the address space)
+// leave the pool without tiles made ahead: the request throws nothing, and
+// one made when threads can be had again is served.
+TEST_F(TileManagerTest, AThreadTheSystemCannotGiveMakesNoTilesAheadAndEndsNothing) {
+    RIP::TileStoreProbe manager = StartedManager(400);
+    pthread_attr_t before, huge;
+    ASSERT_EQ(pthread_getattr_default_np(&before), 0);
+    ASSERT_EQ(pthread_attr_init(&huge), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&huge, size_t(1) << 46), 0);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    bool threw = false;
+    try {
+        manager->KeepTilesAhead(20);
+    } catch (...) {
+        threw = true;
+    }
+    ASSERT_EQ(pthread_setattr_default_np(&before), 0);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&before);
+    EXPECT_FALSE(threw);
+    ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
+    EXPECT_EQ(manager->TilesAhead(), 0u);
+    EXPECT_EQ(manager->get_n_tiles(), 0u);
+    manager->KeepTilesAhead(20);
+    ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
+    EXPECT_EQ(manager->TilesAhead(), 20u);
 }
 
 TEST_F(TileManagerTest, ReservePagesLimits) {
