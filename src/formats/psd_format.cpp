@@ -105,29 +105,6 @@ uint64_t psdLeastCoded(uint64_t size) {
     return (size + 127) / 128 * 2;
 }
 
-// Reads one channel's samples (width x height, 8 or 16-bit samples rounded
-// to 8 bits) from a channel's own byte range; false when damaged.
-bool psdReadPlane(ByteReader& in, unsigned compression, uint64_t width, uint64_t height, unsigned bytesPerSample,
-                  std::vector<uint16_t>* rowCounts, uint8_t* to, std::vector<uint8_t>& scratch) {
-    const uint64_t rowBytes = width * bytesPerSample;
-    scratch.resize(size_t(rowBytes));
-    for (uint64_t y = 0; y < height; ++y) {
-        if (compression == 0) {
-            if (!in.bytes(scratch.data(), size_t(rowBytes))) return false;
-        } else {
-            ByteReader row = in.sub((*rowCounts)[size_t(y)]);
-            if (!in.ok() || !UnpackBitsRow(row, scratch.data(), size_t(rowBytes))) return false;
-        }
-        uint8_t* line = to + y * width;
-        if (bytesPerSample == 1)
-            std::copy(scratch.begin(), scratch.begin() + std::ptrdiff_t(width), line);
-        else
-            for (uint64_t x = 0; x < width; ++x)
-                line[x] = Sample16To8(unsigned(scratch[size_t(x * 2)]) << 8 | scratch[size_t(x * 2 + 1)]);
-    }
-    return true;
-}
-
 using PsdCmykRows = std::function<void(const uint8_t* cmyk, size_t count, uint8_t* rgba)>;
 
 // Turns planes of a colour mode into RGBA. CMYK planes hold 255 for no ink;
@@ -740,22 +717,45 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     if (in.remaining() < least) return Refused(Truncated("PSD"));
     picture.width = uint32_t(header.width);
     picture.height = uint32_t(header.height);
-    std::map<int, std::vector<uint8_t>> planes;
-    std::vector<uint8_t> scratch;
-    const uint64_t count = header.width * header.height;
-    for (unsigned c = 0; c < read; ++c) {
-        std::vector<uint16_t> counts;
-        if (compression == 1)
-            counts.assign(rowCounts.begin() + std::ptrdiff_t(c * header.height),
-                          rowCounts.begin() + std::ptrdiff_t((c + 1) * header.height));
-        std::vector<uint8_t>& plane = planes[c == colours ? kPsdAlphaChannel : int(c)];
-        plane.resize(size_t(count));
-        if (!psdReadPlane(in, compression, header.width, header.height, bytesPerSample, &counts, plane.data(), scratch))
-            return Refused("the PSD file's picture data is damaged or truncated");
+    // Row y of channel c starts where the rows before it in the file end, so
+    // the picture decodes a row of each channel at a time and is held a band
+    // at a time (whole when no one takes the bands).
+    const size_t base = in.position();
+    std::vector<uint64_t> starts;
+    if (compression == 1) {
+        starts.reserve(size_t(read * header.height));
+        uint64_t at = base;
+        for (uint64_t i = 0; i < read * header.height; ++i) {
+            starts.push_back(at);
+            at += rowCounts[size_t(i)];
+        }
     }
-    picture.rgba.resize(size_t(count * 4));
-    psdPlanesToRGBA(header.mode, planes, size_t(count), picture.rgba.data(), &palette, &cmykRows);
-    NoteAlpha(picture);
+    const uint32_t bandRows = BandRows(limits);
+    RowsInOrder rows(picture, limits, bandRows);
+    std::map<int, std::vector<uint8_t>> line;
+    std::vector<uint8_t> scratch(static_cast<size_t>(rowBytes));
+    for (unsigned c = 0; c < read; ++c) line[c == colours ? kPsdAlphaChannel : int(c)].resize(size_t(header.width));
+    for (uint64_t y = 0; y < header.height; ++y) {
+        for (unsigned c = 0; c < read; ++c) {
+            const uint64_t row = c * header.height + y;
+            ByteReader source(data, size);
+            bool decoded = false;
+            if (compression == 0) {
+                decoded = source.seek(base + row * rowBytes) && source.bytes(scratch.data(), size_t(rowBytes));
+            } else if (source.seek(starts[size_t(row)])) {
+                ByteReader coded = source.sub(rowCounts[size_t(row)]);
+                decoded = source.ok() && UnpackBitsRow(coded, scratch.data(), size_t(rowBytes));
+            }
+            if (!decoded) return Refused("the PSD file's picture data is damaged or truncated");
+            uint8_t* to = line[c == colours ? kPsdAlphaChannel : int(c)].data();
+            for (uint64_t x = 0; x < header.width; ++x)
+                to[x] = bytesPerSample == 1 ? scratch[size_t(x)]
+                                            : Sample16To8(unsigned(scratch[size_t(x * 2)]) << 8 | scratch[size_t(x * 2 + 1)]);
+        }
+        psdPlanesToRGBA(header.mode, line, size_t(header.width), rows.row(uint32_t(y)), &palette, &cmykRows);
+        if (!rows.finish(uint32_t(y))) return Refused("the picture's pixels could not be kept");
+    }
+    if (bandRows == 0) NoteAlpha(picture);
     result.ok = true;
     return result;
 }

@@ -505,3 +505,38 @@ TEST(MemoryBeforeData, APsdLayerWithinADocumentsSidesIsKeptWhole) {
     EXPECT_EQ(read.picture.layers[0].height, 3u);
     EXPECT_TRUE(read.picture.notes.empty());
 }
+
+// A PSD picture's channels are stored one after the other; the picture is
+// still decoded a row of each at a time and handed over a band at a time,
+// never held whole or as planes.
+TEST(MemoryBeforeData, APsdPictureIsHandedOverABandAtATime) {
+    const uint32_t width = 2000, height = 1500;
+    for (const bool packed : {true, false}) {
+        SCOPED_TRACE(packed ? "PackBits" : "raw");
+        std::vector<std::vector<uint8_t>> rows;
+        for (int c = 0; c < 3; ++c)
+            for (uint32_t y = 0; y < height; ++y) rows.push_back(std::vector<uint8_t>(width, uint8_t(y * 3 + c * 80)));
+        Bytes b;
+        b.text("8BPS").be16(1).fill(6).be16(3).be32(height).be32(width).be16(8).be16(3).be32(0).be32(0).be32(0);
+        const std::vector<uint8_t> data = packed ? PsdPackBits(rows, true) : PsdCoded(0, Joined(rows));
+        b.data.insert(b.data.end(), data.begin(), data.end());
+        ReadLimits limits;
+        limits.bandRows = 100;
+        uint32_t next = 0;
+        bool right = true;
+        limits.takeRows = [&](uint32_t top, uint32_t count, uint32_t w, const uint8_t* rgba) {
+            right = right && top == next && w == width;
+            for (uint32_t y = 0; y < count; ++y)
+                for (int c = 0; c < 3; ++c)
+                    right = right && rgba[size_t(y) * w * 4 + 1999 * 4 + c] == uint8_t((top + y) * 3 + c * 80);
+            next = top + count;
+            return true;
+        };
+        const Costed read = ReadCounted(b.data, limits);
+        ASSERT_TRUE(read.result.ok) << read.result.error;
+        EXPECT_TRUE(right);
+        EXPECT_EQ(next, height);
+        EXPECT_TRUE(read.result.picture.rgba.empty());
+        EXPECT_LT(read.allocated, kFewBytes);
+    }
+}
