@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include <omp.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "rip/grabbed_tiles.h"
@@ -62,6 +63,18 @@ long long PhysicalMemoryMegabytes() {
     long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0) return 0;
     return (long long)pages * pageSize / 1048576;
+}
+
+long long MemoryWithinAddressLimit(long long megabytes, unsigned long long addressLimit) {
+    const unsigned long long limit = addressLimit / 1048576;
+    return limit < (unsigned long long)megabytes ? (long long)limit : megabytes;
+}
+
+long long UsableMemoryMegabytes() {
+    struct rlimit limit {};
+    const long long physical = PhysicalMemoryMegabytes();
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return physical;
+    return MemoryWithinAddressLimit(physical, (unsigned long long)limit.rlim_cur);
 }
 
 // ---------------------------------------------------------------- singleton
@@ -157,7 +170,7 @@ void ITileManager::UnlockTilesPool() { StoreLocks().pool.unlock(); }
 // ---------------------------------------------------------------- settings
 
 void ITileManager::ComputeBudget() {
-    max_tiles = ComputeMaxTiles(PhysicalMemoryMegabytes(), memory_percent);
+    max_tiles = ComputeMaxTiles(UsableMemoryMegabytes(), memory_percent);
 }
 
 bool ITileManager::init_tiles() {

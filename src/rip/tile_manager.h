@@ -76,6 +76,12 @@ struct RIPInfo {
 unsigned ComputeMaxTiles(long long megabytes, int percent);
 // Physical memory in megabytes.
 long long PhysicalMemoryMegabytes();
+// The memory a process may have: `megabytes` of physical memory, or less
+// when its address space is limited to `addressLimit` bytes (tiles beyond
+// the limit could never be had, so the budget is drawn from it).
+long long MemoryWithinAddressLimit(long long megabytes, unsigned long long addressLimit);
+// The same for this process: its physical memory within its address-space limit.
+long long UsableMemoryMegabytes();
 
 class ITileManager final : public Zantiq::Orvella::Utility::IMemoryPreparer, public ITilePool {
 public:

@@ -316,3 +316,58 @@ TEST_F(LayeredPsdOpen, LayersNeedingMoreTilesThanTheMemoryAllowsAreRefused) {
 
 } // namespace
 } // namespace app_test
+
+namespace app_test {
+namespace {
+
+// Masks that cannot be had: their attachment throws as an allocation or a
+// thread start that the system refuses does.
+class FailingMasks final : public FileIO::INativeMasks {
+public:
+    explicit FailingMasks(bool memory) : mMemory(memory) {}
+    bool attach_layer_mask(Picture::canvas&, Picture::cruiser&, FileIO::LayerMaskData&&, std::string&) override {
+        if (mMemory) throw std::bad_alloc();
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+
+private:
+    bool mMemory;
+};
+
+// Memory or a thread that cannot be had while a file opens refuses it with a
+// word: what was made of it goes, the documents open stay, and the program
+// goes on answering.
+TEST_F(LayeredPsdOpen, AnOpenThatCannotHaveMemoryOrAThreadIsRefusedAndTheProgramGoesOn) {
+    ASSERT_TRUE(shell->launch({}));
+    PsdRecord masked = Layer("Masked", 0, 0, 4, 4);
+    format_tests::Bytes mask;
+    mask.be32(0).be32(0).be32(4).be32(4).u8(0).u8(0).be16(0);
+    masked.mask = mask.data;
+    const std::string path = Written(scratch, "masked.psd", LayeredPsd(4, 4, 3, 3, {Layer("Base", 0, 0, 4, 4), masked}));
+    const struct {
+        bool memory;
+        const char* says;
+    } cases[] = {{true, "there is not enough memory to open"}, {false, "the system has no resources for it"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+        const size_t documents = TrackedDocuments().size();
+        FailingMasks failing(c.memory);
+        FileIO::INativeMasks* registered = Registered<FileIO::INativeMasks>::set(&failing);
+        reporter.lines.clear();
+        const std::string reply = shell->handle({"open", path});
+        Registered<FileIO::INativeMasks>::set(registered);
+        EXPECT_NE(reply, "");
+        EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), before) << "nothing opened";
+        EXPECT_EQ(TrackedDocuments().size(), documents);
+        bool said = false;
+        for (const std::string& line : reporter.lines) said = said || line.find(c.says) != std::string::npos;
+        EXPECT_TRUE(said) << (reporter.lines.empty() ? std::string() : reporter.lines.front());
+    }
+    // With its masks back, the same file opens.
+    EXPECT_EQ(shell->handle({"open", path}), "");
+    EXPECT_NE(countqueue(&Picture::canvas::GetCanvasMainBuffer()->children), 0);
+}
+
+} // namespace
+} // namespace app_test

@@ -6,6 +6,9 @@
 
 #include <omp.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "rip/grabbed_tiles.h"
 #include "tile_store_fixture.h"
@@ -54,6 +57,36 @@ TEST(TileBudget, FiguresOfTheBudget) {
         EXPECT_EQ(RIP::ComputeMaxTiles(c.megabytes, c.percent), c.tiles) << c.megabytes << " MB at " << c.percent;
 }
 
+// A process whose address space is limited (ulimit -v) draws its budget
+// from that limit, not from a machine's larger memory: tiles past it could
+// never be had, and asking for them would fail instead of evicting.
+TEST(TileBudget, AnAddressSpaceLimitBoundsTheMemoryTheBudgetIsDrawnFrom) {
+    const struct {
+        long long physical;
+        unsigned long long limit;
+        long long usable;
+    } cases[] = {
+        {23000, 4ULL << 30, 4096}, {2000, 4ULL << 30, 2000}, {23000, (4ULL << 30) + 1048575, 4096},
+        {23000, 1048575, 0},       {23000, ~0ULL, 23000},    {0, 4ULL << 30, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RIP::MemoryWithinAddressLimit(c.physical, c.limit), c.usable) << c.physical << " " << c.limit;
+    // This process, limited in a child of its own.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const struct rlimit limit {4ULL << 30, 4ULL << 30};
+        const bool limited = setrlimit(RLIMIT_AS, &limit) == 0;
+        _exit(limited && RIP::UsableMemoryMegabytes() == std::min<long long>(4096, RIP::PhysicalMemoryMegabytes()) &&
+                      RIP::ComputeMaxTiles(RIP::UsableMemoryMegabytes(), 75) <= 11700
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(TileManagerTest, BudgetIsComputedOnceFromPhysicalMemory) {
     RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     EXPECT_EQ(manager->GetMaxTiles(), 8u);
@@ -63,7 +96,7 @@ TEST_F(TileManagerTest, BudgetIsComputedOnceFromPhysicalMemory) {
     ASSERT_GT(RIP::PhysicalMemoryMegabytes(), 0);
 
     manager->SetPhysicalMemoryUsage(60);
-    unsigned budget = RIP::ComputeMaxTiles(RIP::PhysicalMemoryMegabytes(), 60);
+    unsigned budget = RIP::ComputeMaxTiles(RIP::UsableMemoryMegabytes(), 60);
     EXPECT_EQ(manager->GetMaxTiles(), budget);
     EXPECT_EQ(RIP::HostInfoStorage::gSystemReservedMemory, 524288000);
     EXPECT_TRUE(manager->HasSlotMap());
