@@ -423,10 +423,100 @@ bool psdChannelsFit(const ByteReader& layerInfo, const std::vector<PsdLayerRecor
     return true;
 }
 
-// The channels of one layer, each from its own byte range; false when damaged.
+// The rows of one layer channel, decoded in order from its own byte range
+// (its compression word first), so that a layer decodes a row of each of its
+// channels at a time. ZIP-coded channels keep their stream open between rows.
+class PsdChannelRows {
+public:
+    PsdChannelRows() = default;
+    PsdChannelRows(const PsdChannelRows&) = delete;
+    PsdChannelRows& operator=(const PsdChannelRows&) = delete;
+    ~PsdChannelRows() {
+        if (mInflating) inflateEnd(&mStream);
+    }
+
+    // "" when the rows can be read, else why not; nothing is decoded yet.
+    std::string start(ByteReader data, uint64_t width, uint64_t height, unsigned bytesPerSample) {
+        mCompression = data.be16();
+        if (!data.ok()) return Truncated("PSD");
+        if (mCompression > kPsdZipPredicted)
+            return "a compression (" + std::to_string(mCompression) + ") that is not supported";
+        if (data.remaining() < psdLeastChannelBytes(mCompression, width, height, bytesPerSample))
+            return Truncated("PSD");
+        mWidth = width;
+        mBytesPerSample = bytesPerSample;
+        mRowBytes = width * bytesPerSample;
+        if (mCompression == kPsdPackBits) {
+            mCounts.resize(static_cast<size_t>(height));
+            for (uint16_t& count : mCounts) count = data.be16();
+        }
+        if (mCompression == kPsdZip || mCompression == kPsdZipPredicted) {
+            if (data.remaining() > 0xFFFFFFFFu || mRowBytes > 0xFFFFFFFFu || inflateInit(&mStream) != Z_OK)
+                return kDamagedZip;
+            mInflating = true;
+            mStream.next_in = const_cast<Bytef*>(data.here());
+            mStream.avail_in = uInt(data.remaining());
+        }
+        mData = data;
+        return {};
+    }
+
+    // The next row's samples into `row` (mRowBytes of them); "" when read.
+    // With `skip` the row is passed over (not decoded where it need not be).
+    std::string next(uint8_t* row, bool skip) {
+        const uint64_t y = mRow++;
+        if (mInflating) {
+            mStream.next_out = row;
+            mStream.avail_out = uInt(mRowBytes);
+            while (mStream.avail_out > 0 && mStatus == Z_OK) mStatus = inflate(&mStream, Z_NO_FLUSH);
+            if (mStream.avail_out != 0 || (mStatus != Z_OK && mStatus != Z_STREAM_END)) return kDamagedZip;
+            if (mCompression == kPsdZipPredicted && !skip) psdUndoPrediction(row, mWidth, mBytesPerSample);
+            return {};
+        }
+        if (mCompression == kPsdRaw) {
+            if (skip ? !mData.skip(mRowBytes) : !mData.bytes(row, size_t(mRowBytes))) return kDamaged;
+            return {};
+        }
+        ByteReader coded = mData.sub(mCounts[size_t(y)]);
+        if (!mData.ok() || (!skip && !UnpackBitsRow(coded, row, size_t(mRowBytes)))) return kDamaged;
+        return {};
+    }
+
+    // After the rows wanted: a ZIP stream must give exactly `height` rows
+    // (`scratch` takes the rest). "" when it does.
+    std::string finish(uint64_t height, uint8_t* scratch) {
+        if (!mInflating) return {};
+        while (mRow < height)
+            if (const std::string problem = next(scratch, true); !problem.empty()) return problem;
+        if (mStatus == Z_OK) {
+            uint8_t more = 0;
+            mStream.next_out = &more;
+            mStream.avail_out = 1;
+            while (mStatus == Z_OK && mStream.avail_out == 1) mStatus = inflate(&mStream, Z_NO_FLUSH);
+            if (mStream.avail_out != 1) return kDamagedZip;
+        }
+        return mStatus == Z_STREAM_END ? std::string() : kDamagedZip;
+    }
+
+private:
+    static constexpr const char* kDamaged = "damaged channel data";
+    static constexpr const char* kDamagedZip = "damaged ZIP-coded channel data";
+    ByteReader mData{nullptr, 0};
+    unsigned mCompression = kPsdRaw;
+    uint64_t mWidth = 0, mRowBytes = 0, mRow = 0;
+    unsigned mBytesPerSample = 1;
+    std::vector<uint16_t> mCounts;
+    z_stream mStream{};
+    bool mInflating = false;
+    int mStatus = Z_OK;
+};
+
+// The channels of one layer, each from its own byte range, decoded a row of
+// each at a time; the kept rows go into the layer's pixels, or with
+// limits.takeLayerRows to its taker a band at a time. False when damaged.
 bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uint8_t>& palette,
                   const PsdLayerRecord& record, LayerDescription& layer, std::string& error,
-                  const PsdCmykRows* cmyk) {
+                  const PsdCmykRows* cmyk, const ReadLimits& limits, size_t index) {
     const uint64_t width = record.width(), height = record.height();
     const PsdKept kept = psdKeptArea(record.top, record.left, record.bottom, record.right, header.width, header.height);
     const PsdKept maskKept =
@@ -434,14 +524,18 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
     const uint64_t count = kept.width * kept.height;
     const unsigned bytesPerSample = header.depth / 8;
     // Grey and RGB channels go straight into their bytes of the layer's
-    // pixels (no colour yet, opaque); other modes convert from planes.
+    // pixels; other modes convert a row of planes.
     const bool direct = header.mode == kPsdRGB || header.mode == kPsdGray;
     const int colours = header.mode == kPsdRGB ? 3 : 1;
-    if (direct) {
-        layer.rgba.resize(size_t(count * 4));
-        for (size_t i = 0; i < layer.rgba.size(); i += 4) layer.rgba[i + 3] = 255;
-    }
-    std::map<int, std::vector<uint8_t>> planes;
+    const auto damaged = [&](const std::string& problem) {
+        error = problem == Truncated("PSD") ? problem : "the PSD file's layer \"" + layer.name + "\" has " + problem;
+        return false;
+    };
+    struct Channel {
+        int id;
+        PsdChannelRows rows;
+    };
+    std::vector<std::unique_ptr<Channel>> channels;
     std::vector<uint8_t> scratch;
     for (const PsdChannelInfo& channel : record.channels) {
         ByteReader data = in.sub(channel.length);
@@ -454,25 +548,20 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
         if (!mask && (channel.id < kPsdAlphaChannel || channel.id >= int(header.channels) || count == 0)) continue;
         // Channels beyond the mode's colours and alpha mean nothing to the layer.
         if (!mask && direct && channel.id >= colours) continue;
-        const uint64_t w = mask ? record.maskWidth() : width, h = mask ? record.maskHeight() : height;
-        const PsdKept& part = mask ? maskKept : kept;
-        if (w == 0 || h == 0 || part.width == 0 || part.height == 0) continue;
-        uint8_t* to = nullptr;
-        size_t stride = 1;
-        if (mask || !direct) {
-            std::vector<uint8_t>& plane = mask ? layer.mask.gray : planes[channel.id];
-            plane.assign(size_t(part.width * part.height), 0);
-            to = plane.data();
-        } else {
-            to = layer.rgba.data() + (channel.id == kPsdAlphaChannel ? 3 : channel.id);
-            stride = 4;
+        if (mask) {
+            if (record.maskWidth() == 0 || record.maskHeight() == 0 || maskKept.width == 0 || maskKept.height == 0)
+                continue;
+            layer.mask.gray.assign(size_t(maskKept.width * maskKept.height), 0);
+            const std::string problem = psdReadChannel(data, record.maskWidth(), record.maskHeight(), bytesPerSample,
+                                                       maskKept, layer.mask.gray.data(), 1, scratch);
+            if (!problem.empty()) return damaged(problem);
+            continue;
         }
-        if (const std::string problem = psdReadChannel(data, w, h, bytesPerSample, part, to, stride, scratch);
-            !problem.empty()) {
-            error = problem == Truncated("PSD") ? problem
-                                                : "the PSD file's layer \"" + layer.name + "\" has " + problem;
-            return false;
-        }
+        auto rows = std::make_unique<Channel>();
+        rows->id = channel.id;
+        if (const std::string problem = rows->rows.start(data, width, height, bytesPerSample); !problem.empty())
+            return damaged(problem);
+        channels.push_back(std::move(rows));
     }
     if (record.hasMask) {
         layer.hasMask = true;
@@ -486,14 +575,51 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
         // A mask whose channel is missing shows what its default shows.
         layer.mask.gray.resize(size_t(maskKept.width * maskKept.height), record.maskDefault);
     }
-    if (direct) {
-        if (header.mode == kPsdGray)
-            for (size_t i = 0; i < layer.rgba.size(); i += 4) layer.rgba[i + 1] = layer.rgba[i + 2] = layer.rgba[i];
-        return true;
+    if (count == 0) return true;
+    // Where the kept rows go: a band handed over, or the whole layer.
+    const bool banded = bool(limits.takeLayerRows);
+    const uint32_t band = banded ? std::max<uint32_t>(limits.bandRows, 1) : uint32_t(kept.height);
+    const size_t stride = size_t(kept.width) * 4;
+    std::vector<uint8_t> bandPixels;
+    std::vector<uint8_t>& out = banded ? bandPixels : layer.rgba;
+    out.resize(stride * std::min<uint64_t>(band, kept.height));
+    std::map<int, std::vector<uint8_t>> planes;
+    if (!direct)
+        for (const auto& channel : channels) planes[channel->id].assign(size_t(kept.width), 0);
+    scratch.resize(size_t(width * bytesPerSample));
+    for (uint64_t y = 0; y < kept.fromRow + kept.height; ++y) {
+        const bool wanted = y >= kept.fromRow;
+        const uint64_t keptRow = y - kept.fromRow;
+        uint8_t* row = wanted ? out.data() + (keptRow % band) * stride : nullptr;
+        if (wanted && direct)
+            for (size_t i = 0; i < stride; i += 4) row[i] = row[i + 1] = row[i + 2] = 0, row[i + 3] = 255;
+        for (const auto& channel : channels) {
+            if (const std::string problem = channel->rows.next(scratch.data(), !wanted); !problem.empty())
+                return damaged(problem);
+            if (!wanted) continue;
+            const uint8_t* from = scratch.data() + kept.fromColumn * bytesPerSample;
+            uint8_t* to = direct ? row + (channel->id == kPsdAlphaChannel ? 3 : channel->id) : planes[channel->id].data();
+            const size_t step = direct ? 4 : 1;
+            for (uint64_t x = 0; x < kept.width; ++x)
+                to[x * step] = bytesPerSample == 1 ? from[x] : Sample16To8(unsigned(from[x * 2]) << 8 | from[x * 2 + 1]);
+        }
+        if (!wanted) continue;
+        if (direct && header.mode == kPsdGray)
+            for (size_t i = 0; i < stride; i += 4) row[i + 1] = row[i + 2] = row[i];
+        // Indexed layers take their colours from the file's palette, as the picture does.
+        if (!direct) psdPlanesToRGBA(header.mode, planes, size_t(kept.width), row, &palette, cmyk);
+        const bool bandDone = (keptRow + 1) % band == 0 || keptRow + 1 == kept.height;
+        if (banded && bandDone) {
+            const uint32_t top = uint32_t(keptRow / band * band), rows = uint32_t(keptRow + 1 - top);
+            if (!limits.takeLayerRows(index, layer, top, rows, out.data())) {
+                error = "the PSD file's layer \"" + layer.name + "\" could not be kept";
+                return false;
+            }
+        }
     }
-    layer.rgba.resize(size_t(count * 4));
-    // Indexed layers take their colours from the file's palette, as the picture does.
-    psdPlanesToRGBA(header.mode, planes, size_t(count), layer.rgba.data(), &palette, cmyk);
+    for (const auto& channel : channels)
+        if (const std::string problem = channel->rows.finish(height, scratch.data()); !problem.empty())
+            return damaged(problem);
     return true;
 }
 
@@ -624,8 +750,9 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     picture.iccProfile = std::move(iccProfile);
     PsdUnheldNote unheld;
     const short normal = PsdMethodOfBlendKey(PsdKey("norm")).method;
-    // Where each group still open began in the list.
+    // Where each group still open began in the list; the pixel layers so far.
     std::vector<size_t> groupsOpen;
+    size_t pixelLayers = 0;
     if (header.depth == 16) unheld.addFile("its 16-bit channels (read as 8 bits)");
     for (const PsdLayerRecord& record : records) {
         const PsdLayerExtras& extras = record.extras;
@@ -670,13 +797,14 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
             unheld.add(layer.name, "a " + extras.adjustment + " adjustment layer (left out)");
             continue;
         }
-        if (!psdReadLayer(layerInfo, header, palette, record, layer, error, &cmykRows)) return Refused(error);
         const PsdKept kept =
             psdKeptArea(record.top, record.left, record.bottom, record.right, header.width, header.height);
         layer.left = int(kept.left);
         layer.top = int(kept.top);
         layer.width = uint32_t(kept.width);
         layer.height = uint32_t(kept.height);
+        if (!psdReadLayer(layerInfo, header, palette, record, layer, error, &cmykRows, limits, pixelLayers++))
+            return Refused(error);
         if (kept.cropped || (record.hasMask && psdKeptArea(record.maskTop, record.maskLeft, record.maskBottom,
                                                            record.maskRight, header.width, header.height)
                                                    .cropped))
@@ -698,6 +826,13 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     }
     PsdBalanceGroups(picture.layers, unheld);
     if (!unheld.empty()) picture.notes.push_back(unheld.text());
+    // Layers that make the picture leave its flattened copy unread when asked.
+    if (limits.layersOnly && !picture.layers.empty()) {
+        picture.width = uint32_t(header.width);
+        picture.height = uint32_t(header.height);
+        result.ok = true;
+        return result;
+    }
 
     // The flattened picture: every channel's rows, raw or PackBits-coded.
     const unsigned compression = in.be16();

@@ -540,3 +540,101 @@ TEST(MemoryBeforeData, APsdPictureIsHandedOverABandAtATime) {
         EXPECT_LT(read.allocated, kFewBytes);
     }
 }
+
+namespace {
+
+// A raw layer record of `w` x `h` at (left, top) whose channels hold
+// `value(channel, x, y)`.
+PsdRecord PatternRecord(const std::string& name, int32_t left, int32_t top, uint32_t w, uint32_t h,
+                        const std::vector<int>& ids, unsigned depth) {
+    PsdRecord r;
+    r.name = name;
+    r.left = left;
+    r.top = top;
+    r.right = left + int32_t(w);
+    r.bottom = top + int32_t(h);
+    for (int id : ids) {
+        std::vector<uint8_t> samples;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t v = uint8_t(x * 5 + y * 11 + uint32_t(id + 1) * 60);
+                samples.push_back(v);
+                if (depth == 16) samples.push_back(v);
+            }
+        r.channels.push_back({id, samples});
+    }
+    return r;
+}
+
+} // namespace
+
+// A layer's pixels handed over a band at a time are those it holds when kept
+// whole, in every colour mode, cropped or not; its description keeps no
+// pixels, and the file's flattened picture is left unread when asked.
+TEST(MemoryBeforeData, PsdLayersAreHandedOverABandAtATimeAsTheyDecode) {
+    const struct {
+        const char* label;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"RGB, two layers", LayeredPsd(40, 30, 3, 3,
+                                       {PatternRecord("a", 0, 0, 40, 30, {-1, 0, 1, 2}, 8),
+                                        PatternRecord("b", -3, 5, 17, 250, {0, 2, -1}, 8)})},
+        {"grey, 16 bits", LayeredPsd(40, 30, 1, 1, {PatternRecord("g", 2, 2, 20, 9, {0, -1}, 16)}, 16)},
+        {"CMYK", LayeredPsd(40, 30, 4, 4, {PatternRecord("c", 0, 0, 13, 7, {0, 1, 2, 3, -1}, 8)})},
+        {"cropped", PsdWithALayer(8, 4, -2, -100, 4, 16300,
+                                  {{0, PsdPackBits(std::vector<std::vector<uint8_t>>(6, std::vector<uint8_t>(16400, 9)),
+                                                   false)},
+                                   {1, PsdCoded(2, Deflated(std::vector<uint8_t>(6 * 16400, 4)))}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ReadResult whole = Read(c.file);
+        ASSERT_TRUE(whole.ok) << whole.error;
+        ReadLimits limits;
+        limits.bandRows = 4;
+        limits.layersOnly = true;
+        bool flattened = false;
+        limits.takeRows = [&](uint32_t, uint32_t, uint32_t, const uint8_t*) { return flattened = true; };
+        std::vector<std::vector<uint8_t>> handed(whole.picture.layers.size());
+        bool inOrder = true;
+        limits.takeLayerRows = [&](size_t index, const LayerDescription& layer, uint32_t top, uint32_t rows,
+                                   const uint8_t* rgba) {
+            if (index >= handed.size()) return false;
+            inOrder = inOrder && top == handed[index].size() / (size_t(layer.width) * 4) && rows <= 4 &&
+                      layer.width == whole.picture.layers[index].width && layer.left == whole.picture.layers[index].left;
+            handed[index].insert(handed[index].end(), rgba, rgba + size_t(rows) * layer.width * 4);
+            return true;
+        };
+        const ReadResult banded = Read(c.file, limits);
+        ASSERT_TRUE(banded.ok) << banded.error;
+        EXPECT_FALSE(flattened);
+        EXPECT_TRUE(banded.picture.rgba.empty());
+        EXPECT_TRUE(inOrder);
+        ASSERT_EQ(banded.picture.layers.size(), whole.picture.layers.size());
+        for (size_t i = 0; i < whole.picture.layers.size(); ++i) {
+            EXPECT_TRUE(banded.picture.layers[i].rgba.empty()) << i;
+            EXPECT_EQ(banded.picture.layers[i].height, whole.picture.layers[i].height) << i;
+            EXPECT_TRUE(handed[i] == whole.picture.layers[i].rgba) << i;
+        }
+    }
+    // A taker that stops refuses the file.
+    ReadLimits stopping;
+    stopping.takeLayerRows = [](size_t, const LayerDescription&, uint32_t, uint32_t, const uint8_t*) { return false; };
+    EXPECT_FALSE(Read(cases[0].file, stopping).ok);
+    // Held: a band of the layer, not the layer.
+    const std::vector<std::vector<uint8_t>> rows(3000, std::vector<uint8_t>(3000, 200));
+    const std::vector<uint8_t> big = PsdWithALayer(3000, 3000, 0, 0, 3000, 3000,
+                                                   {{0, PsdPackBits(rows, true)}, {-1, PsdPackBits(rows, true)}});
+    ReadLimits limits;
+    limits.layersOnly = true;
+    limits.bandRows = 64;
+    uint64_t taken = 0;
+    limits.takeLayerRows = [&](size_t, const LayerDescription& layer, uint32_t, uint32_t count, const uint8_t*) {
+        taken += uint64_t(count) * layer.width;
+        return true;
+    };
+    const Costed read = ReadCounted(big, limits);
+    ASSERT_TRUE(read.result.ok) << read.result.error;
+    EXPECT_EQ(taken, 3000u * 3000u);
+    EXPECT_LT(read.allocated, kFewBytes);
+}
