@@ -836,9 +836,30 @@ bool openPictureInto(const std::string& path, Picture::canvas*& document, bool& 
         convertedInto = chosen.rgbProfile;
         return Formats::ReadLimits::CmykConversion{chosen.refused, chosen.why, std::move(chosen.rows)};
     };
+    // A layered file's layers go into their tiles as they decode, judged
+    // against the memory the program may use before any is made; its
+    // flattened picture is not read (the layers make the picture).
+    limits.layersOnly = true;
+    limits.layersDeclared = [&](const std::vector<Formats::LayerDescription>& layers) {
+        std::string why;
+        if (FileLayerMaker::fits(layers, memoryBudget(), why)) return true;
+        refusal = "the picture " + path + " cannot be opened: " + why;
+        return false;
+    };
+    std::optional<FileLayerMaker> maker;
+    limits.takeLayerRows = [&](size_t index, const Formats::LayerDescription& layer, uint32_t top, uint32_t rows,
+                               const uint8_t* rgba) {
+        if (document == nullptr) return false;
+        if (!maker) maker.emplace(document);
+        std::string why;
+        if (maker->take(index, layer, top, rows, rgba, why)) return true;
+        refusal = "the picture " + path + " cannot be opened: " + why;
+        return false;
+    };
     const Formats::ReadResult read = Formats::ReadPictureFile(path, limits);
     std::vector<unsigned int>().swap(words);
     if (!read.ok || document == nullptr) {
+        maker.reset();
         discardDocumentPicture(std::exchange(document, nullptr));
         if (madeNothing) return false;
         report(!refusal.empty() ? refusal : "the picture " + path + " cannot be read: " + read.error);
@@ -858,6 +879,7 @@ bool openPictureInto(const std::string& path, Picture::canvas*& document, bool& 
                                                       (unsigned long)icc.size(),
                                                       std::wstring(TKvoStringUTF8(name.c_str())),
                                                       convertPlaced, false, playsInWindow())) {
+            maker.reset();
             discardDocumentPicture(std::exchange(document, nullptr));
             report("the picture " + path + " was not opened: its colour profile question was cancelled");
             return false;
@@ -865,7 +887,8 @@ bool openPictureInto(const std::string& path, Picture::canvas*& document, bool& 
     }
     // A layered file's layers become the document's, over its paper.
     std::vector<std::string> notes = image.notes;
-    if (std::string why; !PlaceFileLayers(document, image, memoryBudget(), notes, why)) {
+    if (std::string why; !PlaceFileLayers(document, image, memoryBudget(), notes, why, maker ? &*maker : nullptr)) {
+        maker.reset();
         discardDocumentPicture(std::exchange(document, nullptr));
         report("the picture " + path + " cannot be opened: " + why);
         return false;

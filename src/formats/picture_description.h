@@ -138,6 +138,11 @@ struct ReadLimits {
     std::function<bool(size_t index, const LayerDescription& layer, uint32_t top, uint32_t rows,
                        const uint8_t* rgba)>
         takeLayerRows;
+    // Layered files: asked once before any layer's pixels decode, with the
+    // place and size of every pixel layer the file holds (bottom first, as
+    // `index` above counts them; their masks' too, no pixels); false refuses
+    // the file (the hook may keep its own message).
+    std::function<bool(const std::vector<LayerDescription>& layers)> layersDeclared;
     // Layered files: when set, a file that has layers leaves its flattened
     // picture unread (the layers make the picture); `rgba` stays empty and
     // takeRows is not called. The picture's size is still judged and set.

@@ -742,10 +742,36 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     // colours and perhaps alpha) before they are interleaved.
     // (Sides beyond the limit are refused below, before any product matters.)
     const bool inLimits = header.width <= limits.maxSide && header.height <= limits.maxSide;
-    const uint64_t planeBytes =
-        inLimits ? header.width * header.height * std::min<uint64_t>(header.channels, colours + 1) : 0;
-    if (!CheckPictureSize(header.width, header.height, layerBytes + planeBytes, limits, "PSD", error))
+    // Held: the layers (a band of each when they are taken as they decode)
+    // and the flattened picture, a row of each channel.
+    const uint64_t heldLayerBytes = limits.takeLayerRows ? 0 : layerBytes;
+    const uint64_t planeBytes = inLimits ? header.width * std::min<uint64_t>(header.channels, colours + 1) : 0;
+    if (!CheckPictureSize(header.width, header.height, heldLayerBytes + planeBytes, limits, "PSD", error))
         return Refused(error);
+    if (limits.layersDeclared) {
+        std::vector<LayerDescription> declared;
+        for (const PsdLayerRecord& r : records) {
+            if (r.extras.section != PsdSection::none || !r.extras.adjustment.empty()) continue;
+            const PsdKept kept = psdKeptArea(r.top, r.left, r.bottom, r.right, header.width, header.height);
+            LayerDescription layer;
+            layer.name = r.name;
+            layer.left = int(kept.left);
+            layer.top = int(kept.top);
+            layer.width = uint32_t(kept.width);
+            layer.height = uint32_t(kept.height);
+            if (r.hasMask) {
+                const PsdKept mask = psdKeptArea(r.maskTop, r.maskLeft, r.maskBottom, r.maskRight, header.width,
+                                                 header.height);
+                layer.hasMask = true;
+                layer.mask.left = int(mask.left);
+                layer.mask.top = int(mask.top);
+                layer.mask.width = uint32_t(mask.width);
+                layer.mask.height = uint32_t(mask.height);
+            }
+            declared.push_back(std::move(layer));
+        }
+        if (!limits.layersDeclared(declared)) return Refused("the PSD file's layers cannot be held");
+    }
     picture.resolution = resolution;
     picture.iccProfile = std::move(iccProfile);
     PsdUnheldNote unheld;
