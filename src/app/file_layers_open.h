@@ -37,7 +37,7 @@ private:
     // Pixel layer `index` as made, taken over by its placing (null when it
     // had no rows, or is taken already); whether every pixel of it is opaque.
     Picture::layer* release(size_t index);
-    bool opaque(size_t index) const { return index < mOpaque.size() && mOpaque[index]; }
+    bool opaque(size_t index) const { return index < mMade.size() && mMade[index] != nullptr && mOpaque[index]; }
 
     Picture::canvas* mDocument;
     std::vector<Picture::layer*> mMade;
