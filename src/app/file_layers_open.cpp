@@ -14,6 +14,7 @@
 #include "rip/tile.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Zantiq::Orvella::App {
 
@@ -57,14 +58,16 @@ bool isNormal(short method) {
 }
 
 // The bottom layer as the program writes its canvas: opaque, over the whole
-// picture, plain, at the top level.
-bool isWrittenCanvas(const Formats::PictureDescription& picture) {
+// picture, plain, at the top level. `madeOpaque`: its pixels went into a
+// layer as they decoded, all of them opaque.
+bool isWrittenCanvas(const Formats::PictureDescription& picture, bool madeOpaque) {
     if (picture.layers.empty()) return false;
     const LayerDescription& d = picture.layers.front();
     if (d.role != LayerRole::pixels || d.name != "Canvas" || d.left != 0 || d.top != 0 || d.width != picture.width ||
-        d.height != picture.height || d.opacity != 255 || !d.visible || d.hasMask || !isNormal(d.compositeMethod) ||
-        d.rgba.size() != size_t(d.width) * d.height * 4)
+        d.height != picture.height || d.opacity != 255 || !d.visible || d.hasMask || !isNormal(d.compositeMethod))
         return false;
+    if (d.rgba.empty()) return madeOpaque;
+    if (d.rgba.size() != size_t(d.width) * d.height * 4) return false;
     for (size_t i = 3; i < d.rgba.size(); i += 4)
         if (d.rgba[i] != 255) return false;
     return true;
@@ -92,7 +95,8 @@ bool attachMask(Picture::canvas* document, Picture::layer* l, const LayerDescrip
     return Registered<FileIO::INativeMasks>::get().attach_layer_mask(*document, *l, std::move(data), error);
 }
 
-Picture::layer* makePixelLayer(Picture::canvas* document, const LayerDescription& d, std::string& error) {
+// A layer of the description's place and size, no pixels put yet.
+Picture::layer* makeLayerAt(Picture::canvas* document, const LayerDescription& d, std::string& error) {
     if (!fitsCoordinates(d.left, d.top, std::max<uint32_t>(d.width, 1), std::max<uint32_t>(d.height, 1))) {
         error = "the layer \"" + d.name + "\" lies beyond the largest coordinates a document has";
         return nullptr;
@@ -110,11 +114,23 @@ Picture::layer* makePixelLayer(Picture::canvas* document, const LayerDescription
     l->h = r.left;
     l->v = r.top;
     l->name.FromUTF8(d.name.c_str());
+    return l;
+}
+
+// The description's settings on its layer.
+void takeSettings(Picture::layer* l, const LayerDescription& d) {
+    l->name.FromUTF8(d.name.c_str());
     l->opacity = uint16_t(d.opacity * 257u);
     l->composite_method = Umbral::MergeModes::IsLayerCombine(d.compositeMethod)
                               ? int16_t(d.compositeMethod)
                               : int16_t(Umbral::MergeModes::alg_normal);
     if (!d.visible) l->flags |= Picture::kCruiserHidden;
+}
+
+Picture::layer* makePixelLayer(Picture::canvas* document, const LayerDescription& d, std::string& error) {
+    Picture::layer* l = makeLayerAt(document, d, error);
+    if (l == nullptr) return nullptr;
+    takeSettings(l, d);
     if (d.rgba.size() == size_t(d.width) * d.height * 4 && !putRows(*l, d, false)) {
         dispose_cruiser(l);
         error = "no memory for the pixels of the layer \"" + d.name + "\"";
@@ -132,9 +148,9 @@ uint64_t tileBytes(uint64_t width, uint64_t height, uint64_t columns, uint64_t b
 }
 
 // What the layers' tiles take: pixel words, and mask values four to a word.
-uint64_t layerTileBytes(const Formats::PictureDescription& picture) {
+uint64_t layerTileBytes(const std::vector<LayerDescription>& layers) {
     uint64_t total = 0;
-    for (const LayerDescription& d : picture.layers) {
+    for (const LayerDescription& d : layers) {
         if (d.role != LayerRole::pixels) continue;
         total += tileBytes(d.width, d.height, RIP::kTileSize, 4);
         if (d.hasMask) total += tileBytes(std::max(d.mask.width, d.width), std::max(d.mask.height, d.height), RIP::kTileSize * 4, 1);
@@ -144,18 +160,63 @@ uint64_t layerTileBytes(const Formats::PictureDescription& picture) {
 
 } // namespace
 
-bool PlaceFileLayers(Picture::canvas* document, const Formats::PictureDescription& picture, uint64_t budget,
-                     std::vector<std::string>& notes, std::string& error) {
-    if (document == nullptr || picture.layers.empty()) return true;
-    if (const uint64_t needed = layerTileBytes(picture); needed > budget) {
-        error = "its " + std::to_string(picture.layers.size()) + " layers need more memory than the program may use (" +
+FileLayerMaker::~FileLayerMaker() {
+    for (Picture::layer* l : mMade)
+        if (l != nullptr) dispose_cruiser(l);
+}
+
+bool FileLayerMaker::take(size_t index, const LayerDescription& layer, uint32_t top, uint32_t rows,
+                          const uint8_t* rgba, std::string& error) {
+    if (mDocument == nullptr) return false;
+    if (index >= mMade.size()) {
+        mMade.resize(index + 1, nullptr);
+        mOpaque.resize(index + 1, true);
+    }
+    if (mMade[index] == nullptr && (mMade[index] = makeLayerAt(mDocument, layer, error)) == nullptr) return false;
+    std::vector<unsigned int> words;
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint8_t* row = rgba + size_t(y) * layer.width * 4;
+        for (size_t i = 3; mOpaque[index] && i < size_t(layer.width) * 4; i += 4) mOpaque[index] = row[i] == 255;
+        wordsOfRow(row, layer.width, false, words);
+        if (!tile_store::put_row(mMade[index]->pixel_db.get(), int(top + y), 0, int(layer.width), words.data())) {
+            error = "no memory for the pixels of the layer \"" + layer.name + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileLayerMaker::fits(const std::vector<LayerDescription>& layers, uint64_t budget, std::string& error) {
+    if (const uint64_t needed = layerTileBytes(layers); needed > budget) {
+        error = "its " + std::to_string(layers.size()) + " layers need more memory than the program may use (" +
                 std::to_string(needed >> 20) + " MB of " + std::to_string(budget >> 20) + " MB)";
         return false;
     }
+    return true;
+}
+
+Picture::layer* FileLayerMaker::release(size_t index) {
+    return index < mMade.size() ? std::exchange(mMade[index], nullptr) : nullptr;
+}
+
+bool PlaceFileLayers(Picture::canvas* document, const Formats::PictureDescription& picture, uint64_t budget,
+                     std::vector<std::string>& notes, std::string& error, FileLayerMaker* made) {
+    if (document == nullptr || picture.layers.empty()) return true;
+    if (!FileLayerMaker::fits(picture.layers, budget, error)) return false;
     // The layers lie over the paper, or over the canvas the program wrote.
-    const bool ownCanvas = isWrittenCanvas(picture);
+    const bool ownCanvas = isWrittenCanvas(picture, made != nullptr && made->opaque(0));
+    // The pixel layers, counted as the file's reader counts them.
+    size_t pixelLayer = 0;
     if (ownCanvas) {
-        if (!putRows(*document, picture.layers.front(), true)) {
+        const LayerDescription& d = picture.layers.front();
+        Picture::layer* kept = made != nullptr ? made->release(pixelLayer) : nullptr;
+        ++pixelLayer;
+        const bool put = kept != nullptr ? tile_store::copy_block(kept->pixel_db.get(), 0, 0, int(d.height), int(d.width),
+                                                                  document->pixel_db.get(), 0, 0, false, false, 0,
+                                                                  nullptr, nullptr)
+                                         : putRows(*document, d, true);
+        if (kept != nullptr) dispose_cruiser(kept);
+        if (!put) {
             error = "no memory for the canvas";
             return false;
         }
@@ -196,7 +257,12 @@ bool PlaceFileLayers(Picture::canvas* document, const Formats::PictureDescriptio
             if (!d.visible) g->flags |= Picture::kCruiserHidden;
             continue;
         }
-        Picture::layer* l = makePixelLayer(document, d, error);
+        Picture::layer* l = made != nullptr ? made->release(pixelLayer) : nullptr;
+        ++pixelLayer;
+        if (l != nullptr)
+            takeSettings(l, d);
+        else
+            l = makePixelLayer(document, d, error);
         if (l == nullptr) return false;
         l->in_group = into != document;
         Picture::append_cruiser(&into->children, l);

@@ -86,7 +86,10 @@
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -733,7 +736,38 @@ uint32_t NewPicturePaperColor() {
     return source ? source->getValue() & 0x00FFFFFFu : kWhite;
 }
 
+namespace {
+
+// What an open that ran out of memory or threads says.
+std::string openFailure(const std::string& path, const std::exception& failure, bool memory) {
+    return memory ? "there is not enough memory to open " + path
+                  : path + " cannot be opened: the system has no resources for it (" + failure.what() + ")";
+}
+
+bool openPictureInto(const std::string& path, bool* mergedOnly, Picture::canvas*& document, bool& attached);
+
+} // namespace
+
 bool OpenPictureFile(const std::string& path, bool* mergedOnly) {
+    // A picture that cannot be had (memory, a thread) is refused, and what
+    // was made of it goes; the documents already open stay as they are.
+    Picture::canvas* document = nullptr;
+    bool attached = false;
+    try {
+        return openPictureInto(path, mergedOnly, document, attached);
+    } catch (const std::bad_alloc& failure) {
+        if (!attached) discardDocumentPicture(document);
+        report(openFailure(path, failure, true));
+    } catch (const std::system_error& failure) {
+        if (!attached) discardDocumentPicture(document);
+        report(openFailure(path, failure, false));
+    }
+    return false;
+}
+
+namespace {
+
+bool openPictureInto(const std::string& path, bool* mergedOnly, Picture::canvas*& document, bool& attached) {
     if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
         report("not started yet: " + path + " is not opened");
         return false;
@@ -751,7 +785,6 @@ bool OpenPictureFile(const std::string& path, bool* mergedOnly) {
     // as they are decoded.
     std::string refusal;
     bool madeNothing = false;
-    Picture::canvas* document = nullptr;
     unsigned long pictureWidth = 0, pictureHeight = 0;
     Formats::ReadLimits limits;
     // The document's own limits judge the size, in the hook below.
@@ -824,10 +857,31 @@ bool OpenPictureFile(const std::string& path, bool* mergedOnly) {
         convertedInto = chosen.rgbProfile;
         return Formats::ReadLimits::CmykConversion{chosen.refused, chosen.why, std::move(chosen.rows)};
     };
+    // A layered file's layers go into their tiles as they decode, judged
+    // against the memory the program may use before any is made; its
+    // flattened picture is not read (the layers make the picture).
+    limits.layersOnly = true;
+    limits.layersDeclared = [&](const std::vector<Formats::LayerDescription>& layers) {
+        std::string why;
+        if (FileLayerMaker::fits(layers, memoryBudget(), why)) return true;
+        refusal = "the picture " + path + " cannot be opened: " + why;
+        return false;
+    };
+    std::optional<FileLayerMaker> maker;
+    limits.takeLayerRows = [&](size_t index, const Formats::LayerDescription& layer, uint32_t top, uint32_t rows,
+                               const uint8_t* rgba) {
+        if (document == nullptr) return false;
+        if (!maker) maker.emplace(document);
+        std::string why;
+        if (maker->take(index, layer, top, rows, rgba, why)) return true;
+        refusal = "the picture " + path + " cannot be opened: " + why;
+        return false;
+    };
     const Formats::ReadResult read = Formats::ReadPictureFile(path, limits);
     std::vector<unsigned int>().swap(words);
     if (!read.ok || document == nullptr) {
-        discardDocumentPicture(document);
+        maker.reset();
+        discardDocumentPicture(std::exchange(document, nullptr));
         if (madeNothing) return false;
         report(!refusal.empty() ? refusal : "the picture " + path + " cannot be read: " + read.error);
         return false;
@@ -846,15 +900,17 @@ bool OpenPictureFile(const std::string& path, bool* mergedOnly) {
                                                       (unsigned long)icc.size(),
                                                       std::wstring(TKvoStringUTF8(name.c_str())),
                                                       convertPlaced, false, playsInWindow())) {
-            discardDocumentPicture(document);
+            maker.reset();
+            discardDocumentPicture(std::exchange(document, nullptr));
             report("the picture " + path + " was not opened: its colour profile question was cancelled");
             return false;
         }
     }
     // A layered file's layers become the document's, over its paper.
     std::vector<std::string> notes = image.notes;
-    if (std::string why; !PlaceFileLayers(document, image, memoryBudget(), notes, why)) {
-        discardDocumentPicture(document);
+    if (std::string why; !PlaceFileLayers(document, image, memoryBudget(), notes, why, maker ? &*maker : nullptr)) {
+        maker.reset();
+        discardDocumentPicture(std::exchange(document, nullptr));
         report("the picture " + path + " cannot be opened: " + why);
         return false;
     }
@@ -872,9 +928,12 @@ bool OpenPictureFile(const std::string& path, bool* mergedOnly) {
     // A document opened from a foreign picture starts on white paper, at the
     // picture's resolution.
     document->resolution = float(keptResolution(image.resolution));
+    attached = true;
     attachDocument(document);
     return true;
 }
+
+} // namespace
 
 bool OpenNativeDocument(const std::string& path, PathsQuestion paths) {
     if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
@@ -1275,8 +1334,36 @@ static bool IsWorkspaceArchiveName(const std::string& path) {
     return ending == ".pws";
 }
 
+namespace {
+
+OpenedAs openByContent(const std::string& path, const std::function<void(const std::string&)>& tell,
+                       PathsQuestion paths);
+
+} // namespace
+
 OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell,
                            PathsQuestion paths) {
+    // Whatever the file is, memory or a thread it cannot have refuses it
+    // with a word, and the program goes on with what is open.
+    std::string problem;
+    try {
+        return openByContent(path, tell, paths);
+    } catch (const std::bad_alloc& failure) {
+        problem = openFailure(path, failure, true);
+    } catch (const std::system_error& failure) {
+        problem = openFailure(path, failure, false);
+    }
+    if (tell)
+        tell(problem);
+    else
+        report(problem);
+    return OpenedAs::Nothing;
+}
+
+namespace {
+
+OpenedAs openByContent(const std::string& path, const std::function<void(const std::string&)>& tell,
+                       PathsQuestion paths) {
     const FileKind kind = KindOfFile(path);
     // A workspace archive is imported as a new workspace, after asking.
     if (kind != FileKind::Missing && kind != FileKind::Unreadable && IsWorkspaceArchiveName(path))
@@ -1315,6 +1402,8 @@ OpenedAs OpenFileByContent(const std::string& path, const std::function<void(con
         report(problem);
     return OpenedAs::Nothing;
 }
+
+} // namespace
 
 bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool* firstDocument) {
     // Files handed over while the window's script plays wait for it.

@@ -131,6 +131,25 @@ struct ReadLimits {
         std::function<void(const uint8_t* cmyk, size_t count, uint8_t* rgba)> rows;
     };
     std::function<CmykConversion(const std::vector<uint8_t>& icc)> cmykConversion;
+    // Layered files (PSD). When set, each pixel layer's pixels are handed
+    // over as they decode, a band of `bandRows` rows at a time from the
+    // layer's top (8-bit RGBA, not premultiplied, `layer.width * 4` bytes a
+    // row), instead of being kept in its description, whose `rgba` then
+    // stays empty. `index` counts the file's pixel layers, bottom first;
+    // `layer` holds the layer's name, place and size. False stops the
+    // reading, which then fails.
+    std::function<bool(size_t index, const LayerDescription& layer, uint32_t top, uint32_t rows,
+                       const uint8_t* rgba)>
+        takeLayerRows;
+    // Layered files: asked once before any layer's pixels decode, with the
+    // place and size of every pixel layer the file holds (bottom first, as
+    // `index` above counts them; their masks' too, no pixels); false refuses
+    // the file (the hook may keep its own message).
+    std::function<bool(const std::vector<LayerDescription>& layers)> layersDeclared;
+    // Layered files: when set, a file that has layers leaves its flattened
+    // picture unread (the layers make the picture); `rgba` stays empty and
+    // takeRows is not called. The picture's size is still judged and set.
+    bool layersOnly = false;
 };
 
 // How writers encode. Each format reads the fields that concern it.

@@ -106,29 +106,6 @@ uint64_t psdLeastCoded(uint64_t size) {
     return (size + 127) / 128 * 2;
 }
 
-// Reads one channel's samples (width x height, 8 or 16-bit samples rounded
-// to 8 bits) from a channel's own byte range; false when damaged.
-bool psdReadPlane(ByteReader& in, unsigned compression, uint64_t width, uint64_t height, unsigned bytesPerSample,
-                  std::vector<uint16_t>* rowCounts, uint8_t* to, std::vector<uint8_t>& scratch) {
-    const uint64_t rowBytes = width * bytesPerSample;
-    scratch.resize(size_t(rowBytes));
-    for (uint64_t y = 0; y < height; ++y) {
-        if (compression == 0) {
-            if (!in.bytes(scratch.data(), size_t(rowBytes))) return false;
-        } else {
-            ByteReader row = in.sub((*rowCounts)[size_t(y)]);
-            if (!in.ok() || !UnpackBitsRow(row, scratch.data(), size_t(rowBytes))) return false;
-        }
-        uint8_t* line = to + y * width;
-        if (bytesPerSample == 1)
-            std::copy(scratch.begin(), scratch.begin() + std::ptrdiff_t(width), line);
-        else
-            for (uint64_t x = 0; x < width; ++x)
-                line[x] = Sample16To8(unsigned(scratch[size_t(x * 2)]) << 8 | scratch[size_t(x * 2 + 1)]);
-    }
-    return true;
-}
-
 using PsdCmykRows = std::function<void(const uint8_t* cmyk, size_t count, uint8_t* rgba)>;
 
 // Turns planes of a colour mode into RGBA. CMYK planes hold 255 for no ink;
@@ -261,81 +238,305 @@ struct PsdHeader {
     uint64_t width, height;
 };
 
-// Inflates a ZIP-coded channel into exactly `size` bytes; false when the
-// data is damaged or gives another number of bytes.
-bool psdInflate(const ByteReader& data, uint8_t* out, size_t size) {
-    if (data.remaining() > 0xFFFFFFFFu || size > 0xFFFFFFFFu) return false;
+// What is kept of an area of a layer (its pixels or its mask) in picture
+// coordinates, and where that part starts in the area's own rows and columns.
+// An area no document could hold (a side beyond the largest) keeps only what
+// lies on the picture; any other area is kept whole, off the picture too.
+struct PsdKept {
+    int64_t top = 0, left = 0;
+    uint64_t width = 0, height = 0;
+    // Where the kept part starts in the area.
+    uint64_t fromRow = 0, fromColumn = 0;
+    bool cropped = false;
+};
+
+PsdKept psdKeptArea(int64_t top, int64_t left, int64_t bottom, int64_t right, uint64_t pictureWidth,
+                    uint64_t pictureHeight) {
+    PsdKept kept;
+    kept.top = top;
+    kept.left = left;
+    kept.width = uint64_t(right - left);
+    kept.height = uint64_t(bottom - top);
+    if (kept.width <= kMostPictureSide && kept.height <= kMostPictureSide) return kept;
+    kept.cropped = true;
+    const int64_t w = int64_t(pictureWidth), h = int64_t(pictureHeight);
+    const int64_t t = std::clamp<int64_t>(top, 0, h), l = std::clamp<int64_t>(left, 0, w);
+    const int64_t b = std::clamp<int64_t>(bottom, t, h), r = std::clamp<int64_t>(right, l, w);
+    kept.top = t;
+    kept.left = l;
+    // Nothing on the picture: no pixels at all.
+    kept.width = b > t ? uint64_t(r - l) : 0;
+    kept.height = r > l ? uint64_t(b - t) : 0;
+    kept.fromRow = uint64_t(t - top);
+    kept.fromColumn = uint64_t(l - left);
+    return kept;
+}
+
+// The fewest bytes after its compression word that a channel of `width` x
+// `height` samples can be stored in: a PackBits row holds at most 128 bytes
+// in two, after its two-byte count, and zlib packs at most 1032 bytes into
+// one. A length a file states below this cannot hold the channel.
+uint64_t psdLeastChannelBytes(unsigned compression, uint64_t width, uint64_t height, unsigned bytesPerSample) {
+    const uint64_t rowBytes = width * bytesPerSample;
+    switch (compression) {
+    case kPsdRaw: return rowBytes * height;
+    case kPsdPackBits: return height * (2 + psdLeastCoded(rowBytes));
+    case kPsdZip:
+    case kPsdZipPredicted: return rowBytes * height / 1032;
+    default: return 0;
+    }
+}
+
+// Undoes the row prediction of one ZIP-coded row: each sample was stored as
+// its difference from the one before it.
+void psdUndoPrediction(uint8_t* row, uint64_t width, unsigned bytesPerSample) {
+    if (bytesPerSample == 1) {
+        for (uint64_t x = 1; x < width; ++x) row[x] = uint8_t(row[x] + row[x - 1]);
+        return;
+    }
+    for (uint64_t x = 1; x < width; ++x) {
+        const unsigned previous = unsigned(row[(x - 1) * 2]) << 8 | row[(x - 1) * 2 + 1];
+        const unsigned value = (previous + (unsigned(row[x * 2]) << 8 | row[x * 2 + 1])) & 0xFFFF;
+        row[x * 2] = uint8_t(value >> 8);
+        row[x * 2 + 1] = uint8_t(value);
+    }
+}
+
+// Inflates a ZIP-coded channel a row at a time into `row`, handing each row
+// to `take`; false when the data is damaged or gives another number of
+// bytes than `rows` rows.
+template <class Take>
+bool psdInflateRows(const ByteReader& data, uint8_t* row, size_t rowBytes, uint64_t rows, Take&& take) {
+    if (data.remaining() > 0xFFFFFFFFu || rowBytes > 0xFFFFFFFFu) return false;
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return false;
     stream.next_in = const_cast<Bytef*>(data.here());
     stream.avail_in = uInt(data.remaining());
-    stream.next_out = out;
-    stream.avail_out = uInt(size);
-    const int status = inflate(&stream, Z_FINISH);
-    const bool whole = status == Z_STREAM_END && stream.avail_out == 0;
-    inflateEnd(&stream);
-    return whole;
-}
-
-// Undoes the row prediction of ZIP-coded channels: each sample was stored
-// as its difference from the one before it in the row.
-void psdUndoPrediction(uint8_t* samples, uint64_t width, uint64_t height, unsigned bytesPerSample) {
-    for (uint64_t y = 0; y < height; ++y) {
-        uint8_t* row = samples + y * width * bytesPerSample;
-        if (bytesPerSample == 1) {
-            for (uint64_t x = 1; x < width; ++x) row[x] = uint8_t(row[x] + row[x - 1]);
-            continue;
-        }
-        for (uint64_t x = 1; x < width; ++x) {
-            const unsigned previous = unsigned(row[(x - 1) * 2]) << 8 | row[(x - 1) * 2 + 1];
-            const unsigned value = (previous + (unsigned(row[x * 2]) << 8 | row[x * 2 + 1])) & 0xFFFF;
-            row[x * 2] = uint8_t(value >> 8);
-            row[x * 2 + 1] = uint8_t(value);
-        }
+    int status = Z_OK;
+    bool whole = true;
+    for (uint64_t y = 0; whole && y < rows; ++y) {
+        stream.next_out = row;
+        stream.avail_out = uInt(rowBytes);
+        while (stream.avail_out > 0 && status == Z_OK) status = inflate(&stream, Z_NO_FLUSH);
+        whole = stream.avail_out == 0 && (status == Z_OK || (status == Z_STREAM_END && y + 1 == rows));
+        if (whole) take(y);
     }
+    // Nothing may follow the last row.
+    if (whole && status == Z_OK) {
+        uint8_t more = 0;
+        stream.next_out = &more;
+        stream.avail_out = 1;
+        while (status == Z_OK && stream.avail_out == 1) status = inflate(&stream, Z_NO_FLUSH);
+        whole = status == Z_STREAM_END && stream.avail_out == 1;
+    }
+    inflateEnd(&stream);
+    return whole && status == Z_STREAM_END;
 }
 
 // One channel of a layer (width x height samples of 8 or 16 bits, rounded to
-// 8 bits) from its own byte range: its compression, then its data.
-// "" when read, else why not.
+// 8 bits) from its own byte range: its compression, then its data. Only the
+// kept part is held, kept.width x kept.height samples at `to`, `stride` bytes
+// apart; rows below it are not decoded. "" when read, else why not.
 std::string psdReadChannel(ByteReader data, uint64_t width, uint64_t height, unsigned bytesPerSample,
-                           std::vector<uint8_t>& plane, std::vector<uint8_t>& scratch) {
+                           const PsdKept& kept, uint8_t* to, size_t stride, std::vector<uint8_t>& scratch) {
     const unsigned compression = data.be16();
     if (!data.ok()) return Truncated("PSD");
-    const uint64_t samples = width * height * bytesPerSample;
-    plane.assign(size_t(width * height), 0);
+    if (compression > kPsdZipPredicted)
+        return "a compression (" + std::to_string(compression) + ") that is not supported";
+    // What the stated length can hold decides before anything is made.
+    if (data.remaining() < psdLeastChannelBytes(compression, width, height, bytesPerSample)) return Truncated("PSD");
+    const uint64_t rowBytes = width * bytesPerSample;
+    scratch.resize(size_t(rowBytes));
+    // The kept columns of the row in `scratch`, when the row is kept.
+    const auto keep = [&](uint64_t y) {
+        if (y < kept.fromRow || y - kept.fromRow >= kept.height) return;
+        uint8_t* line = to + (y - kept.fromRow) * kept.width * stride;
+        const uint8_t* from = scratch.data() + kept.fromColumn * bytesPerSample;
+        if (bytesPerSample == 1 && stride == 1) {
+            std::copy(from, from + kept.width, line);
+            return;
+        }
+        for (uint64_t x = 0; x < kept.width; ++x)
+            line[x * stride] = bytesPerSample == 1 ? from[x] : Sample16To8(unsigned(from[x * 2]) << 8 | from[x * 2 + 1]);
+    };
     if (compression == kPsdZip || compression == kPsdZipPredicted) {
-        std::vector<uint8_t> inflated(static_cast<size_t>(samples));
-        if (!psdInflate(data, inflated.data(), inflated.size())) return "damaged ZIP-coded channel data";
-        if (compression == kPsdZipPredicted) psdUndoPrediction(inflated.data(), width, height, bytesPerSample);
-        for (uint64_t i = 0; i < width * height; ++i)
-            plane[size_t(i)] = bytesPerSample == 1 ? inflated[size_t(i)]
-                                                   : Sample16To8(unsigned(inflated[size_t(i * 2)]) << 8 |
-                                                                 inflated[size_t(i * 2 + 1)]);
+        const bool read = psdInflateRows(data, scratch.data(), size_t(rowBytes), height, [&](uint64_t y) {
+            if (compression == kPsdZipPredicted) psdUndoPrediction(scratch.data(), width, bytesPerSample);
+            keep(y);
+        });
+        return read ? std::string() : "damaged ZIP-coded channel data";
+    }
+    const uint64_t rows = kept.fromRow + kept.height;
+    if (compression == kPsdRaw) {
+        for (uint64_t y = 0; y < rows; ++y) {
+            if (y < kept.fromRow) {
+                data.skip(rowBytes);
+                continue;
+            }
+            if (!data.bytes(scratch.data(), size_t(rowBytes))) return "damaged channel data";
+            keep(y);
+        }
         return {};
     }
-    if (compression != kPsdRaw && compression != kPsdPackBits)
-        return "a compression (" + std::to_string(compression) + ") that is not supported";
-    std::vector<uint16_t> rowCounts;
-    if (compression == kPsdPackBits) {
-        if (data.remaining() / 2 < height) return Truncated("PSD");
-        for (uint64_t y = 0; y < height; ++y) rowCounts.push_back(data.be16());
+    std::vector<uint16_t> rowCounts(static_cast<size_t>(height));
+    for (uint16_t& count : rowCounts) count = data.be16();
+    for (uint64_t y = 0; y < rows; ++y) {
+        ByteReader row = data.sub(rowCounts[size_t(y)]);
+        if (!data.ok()) return "damaged channel data";
+        if (y < kept.fromRow) continue;
+        if (!UnpackBitsRow(row, scratch.data(), size_t(rowBytes))) return "damaged channel data";
+        keep(y);
     }
-    if (compression == kPsdRaw ? data.remaining() < samples
-                               : data.remaining() < height * psdLeastCoded(width * bytesPerSample))
-        return Truncated("PSD");
-    if (!psdReadPlane(data, compression, width, height, bytesPerSample, &rowCounts, plane.data(), scratch))
-        return "damaged channel data";
     return {};
 }
 
-// The channels of one layer, each from its own byte range; false when damaged.
+// Refuses, from the lengths the records state and before any plane is made,
+// a layer section that cannot hold its channels: their lengths together
+// beyond the section, or a channel shorter than its samples can be stored in.
+bool psdChannelsFit(const ByteReader& layerInfo, const std::vector<PsdLayerRecord>& records, const PsdHeader& header,
+                    std::string& error) {
+    uint64_t total = 0;
+    for (const PsdLayerRecord& r : records)
+        for (const PsdChannelInfo& channel : r.channels) total += channel.length;
+    if (total > layerInfo.remaining()) {
+        error = Truncated("PSD");
+        return false;
+    }
+    uint64_t at = layerInfo.position();
+    for (const PsdLayerRecord& r : records) {
+        const bool pixels = r.extras.section == PsdSection::none && r.extras.adjustment.empty();
+        for (const PsdChannelInfo& channel : r.channels) {
+            const uint64_t from = at;
+            at += channel.length;
+            const bool mask = channel.id == kPsdMaskChannel && r.hasMask;
+            if (!pixels || (!mask && (channel.id < kPsdAlphaChannel || channel.id >= int(header.channels))))
+                continue;
+            const uint64_t w = mask ? r.maskWidth() : r.width(), h = mask ? r.maskHeight() : r.height();
+            if (w == 0 || h == 0) continue;
+            ByteReader data(layerInfo.here() - layerInfo.position() + from, size_t(channel.length));
+            const unsigned compression = data.be16();
+            if (!data.ok() || data.remaining() < psdLeastChannelBytes(compression, w, h, header.depth / 8)) {
+                error = Truncated("PSD");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The rows of one layer channel, decoded in order from its own byte range
+// (its compression word first), so that a layer decodes a row of each of its
+// channels at a time. ZIP-coded channels keep their stream open between rows.
+class PsdChannelRows {
+public:
+    PsdChannelRows() = default;
+    PsdChannelRows(const PsdChannelRows&) = delete;
+    PsdChannelRows& operator=(const PsdChannelRows&) = delete;
+    ~PsdChannelRows() {
+        if (mInflating) inflateEnd(&mStream);
+    }
+
+    // "" when the rows can be read, else why not; nothing is decoded yet.
+    std::string start(ByteReader data, uint64_t width, uint64_t height, unsigned bytesPerSample) {
+        mCompression = data.be16();
+        if (!data.ok()) return Truncated("PSD");
+        if (mCompression > kPsdZipPredicted)
+            return "a compression (" + std::to_string(mCompression) + ") that is not supported";
+        if (data.remaining() < psdLeastChannelBytes(mCompression, width, height, bytesPerSample))
+            return Truncated("PSD");
+        mWidth = width;
+        mBytesPerSample = bytesPerSample;
+        mRowBytes = width * bytesPerSample;
+        if (mCompression == kPsdPackBits) {
+            mCounts.resize(static_cast<size_t>(height));
+            for (uint16_t& count : mCounts) count = data.be16();
+        }
+        if (mCompression == kPsdZip || mCompression == kPsdZipPredicted) {
+            if (data.remaining() > 0xFFFFFFFFu || mRowBytes > 0xFFFFFFFFu || inflateInit(&mStream) != Z_OK)
+                return kDamagedZip;
+            mInflating = true;
+            mStream.next_in = const_cast<Bytef*>(data.here());
+            mStream.avail_in = uInt(data.remaining());
+        }
+        mData = data;
+        return {};
+    }
+
+    // The next row's samples into `row` (mRowBytes of them); "" when read.
+    // With `skip` the row is passed over (not decoded where it need not be).
+    std::string next(uint8_t* row, bool skip) {
+        const uint64_t y = mRow++;
+        if (mInflating) {
+            mStream.next_out = row;
+            mStream.avail_out = uInt(mRowBytes);
+            while (mStream.avail_out > 0 && mStatus == Z_OK) mStatus = inflate(&mStream, Z_NO_FLUSH);
+            if (mStream.avail_out != 0 || (mStatus != Z_OK && mStatus != Z_STREAM_END)) return kDamagedZip;
+            if (mCompression == kPsdZipPredicted && !skip) psdUndoPrediction(row, mWidth, mBytesPerSample);
+            return {};
+        }
+        if (mCompression == kPsdRaw) {
+            if (skip ? !mData.skip(mRowBytes) : !mData.bytes(row, size_t(mRowBytes))) return kDamaged;
+            return {};
+        }
+        ByteReader coded = mData.sub(mCounts[size_t(y)]);
+        if (!mData.ok() || (!skip && !UnpackBitsRow(coded, row, size_t(mRowBytes)))) return kDamaged;
+        return {};
+    }
+
+    // After the rows wanted: a ZIP stream must give exactly `height` rows
+    // (`scratch` takes the rest). "" when it does.
+    std::string finish(uint64_t height, uint8_t* scratch) {
+        if (!mInflating) return {};
+        while (mRow < height)
+            if (const std::string problem = next(scratch, true); !problem.empty()) return problem;
+        if (mStatus == Z_OK) {
+            uint8_t more = 0;
+            mStream.next_out = &more;
+            mStream.avail_out = 1;
+            while (mStatus == Z_OK && mStream.avail_out == 1) mStatus = inflate(&mStream, Z_NO_FLUSH);
+            if (mStream.avail_out != 1) return kDamagedZip;
+        }
+        return mStatus == Z_STREAM_END ? std::string() : kDamagedZip;
+    }
+
+private:
+    static constexpr const char* kDamaged = "damaged channel data";
+    static constexpr const char* kDamagedZip = "damaged ZIP-coded channel data";
+    ByteReader mData{nullptr, 0};
+    unsigned mCompression = kPsdRaw;
+    uint64_t mWidth = 0, mRowBytes = 0, mRow = 0;
+    unsigned mBytesPerSample = 1;
+    std::vector<uint16_t> mCounts;
+    z_stream mStream{};
+    bool mInflating = false;
+    int mStatus = Z_OK;
+};
+
+// The channels of one layer, each from its own byte range, decoded a row of
+// each at a time; the kept rows go into the layer's pixels, or with
+// limits.takeLayerRows to its taker a band at a time. False when damaged.
 bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uint8_t>& palette,
                   const PsdLayerRecord& record, LayerDescription& layer, std::string& error,
-                  const PsdCmykRows* cmyk) {
-    const uint64_t width = record.width(), height = record.height(), count = width * height;
+                  const PsdCmykRows* cmyk, const ReadLimits& limits, size_t index) {
+    const uint64_t width = record.width(), height = record.height();
+    const PsdKept kept = psdKeptArea(record.top, record.left, record.bottom, record.right, header.width, header.height);
+    const PsdKept maskKept =
+        psdKeptArea(record.maskTop, record.maskLeft, record.maskBottom, record.maskRight, header.width, header.height);
+    const uint64_t count = kept.width * kept.height;
     const unsigned bytesPerSample = header.depth / 8;
-    std::map<int, std::vector<uint8_t>> planes;
+    // Grey and RGB channels go straight into their bytes of the layer's
+    // pixels; other modes convert a row of planes.
+    const bool direct = header.mode == kPsdRGB || header.mode == kPsdGray;
+    const int colours = header.mode == kPsdRGB ? 3 : 1;
+    const auto damaged = [&](const std::string& problem) {
+        error = problem == Truncated("PSD") ? problem : "the PSD file's layer \"" + layer.name + "\" has " + problem;
+        return false;
+    };
+    struct Channel {
+        int id;
+        PsdChannelRows rows;
+    };
+    std::vector<std::unique_ptr<Channel>> channels;
     std::vector<uint8_t> scratch;
     for (const PsdChannelInfo& channel : record.channels) {
         ByteReader data = in.sub(channel.length);
@@ -346,30 +547,80 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
         const bool mask = channel.id == kPsdMaskChannel && record.hasMask;
         // Other masks (vector and real user masks) are not read.
         if (!mask && (channel.id < kPsdAlphaChannel || channel.id >= int(header.channels) || count == 0)) continue;
-        const uint64_t w = mask ? record.maskWidth() : width, h = mask ? record.maskHeight() : height;
-        std::vector<uint8_t>& plane = mask ? layer.mask.gray : planes[channel.id];
-        if (w == 0 || h == 0) continue;
-        if (const std::string problem = psdReadChannel(data, w, h, bytesPerSample, plane, scratch); !problem.empty()) {
-            error = problem == Truncated("PSD") ? problem
-                                                : "the PSD file's layer \"" + layer.name + "\" has " + problem;
-            return false;
+        // Channels beyond the mode's colours and alpha mean nothing to the layer.
+        if (!mask && direct && channel.id >= colours) continue;
+        if (mask) {
+            if (record.maskWidth() == 0 || record.maskHeight() == 0 || maskKept.width == 0 || maskKept.height == 0)
+                continue;
+            layer.mask.gray.assign(size_t(maskKept.width * maskKept.height), 0);
+            const std::string problem = psdReadChannel(data, record.maskWidth(), record.maskHeight(), bytesPerSample,
+                                                       maskKept, layer.mask.gray.data(), 1, scratch);
+            if (!problem.empty()) return damaged(problem);
+            continue;
         }
+        auto rows = std::make_unique<Channel>();
+        rows->id = channel.id;
+        if (const std::string problem = rows->rows.start(data, width, height, bytesPerSample); !problem.empty())
+            return damaged(problem);
+        channels.push_back(std::move(rows));
     }
     if (record.hasMask) {
         layer.hasMask = true;
-        layer.mask.left = int(record.maskLeft);
-        layer.mask.top = int(record.maskTop);
-        layer.mask.width = uint32_t(record.maskWidth());
-        layer.mask.height = uint32_t(record.maskHeight());
+        layer.mask.left = int(maskKept.left);
+        layer.mask.top = int(maskKept.top);
+        layer.mask.width = uint32_t(maskKept.width);
+        layer.mask.height = uint32_t(maskKept.height);
         layer.mask.outside = record.maskDefault;
         layer.mask.disabled = (record.maskFlags & kPsdMaskDisabled) != 0;
         layer.mask.relative = (record.maskFlags & kPsdMaskRelative) != 0;
         // A mask whose channel is missing shows what its default shows.
-        layer.mask.gray.resize(size_t(record.maskWidth() * record.maskHeight()), record.maskDefault);
+        layer.mask.gray.resize(size_t(maskKept.width * maskKept.height), record.maskDefault);
     }
-    layer.rgba.resize(size_t(count * 4));
-    // Indexed layers take their colours from the file's palette, as the picture does.
-    psdPlanesToRGBA(header.mode, planes, size_t(count), layer.rgba.data(), &palette, cmyk);
+    if (count == 0) return true;
+    // Where the kept rows go: a band handed over, or the whole layer.
+    const bool banded = bool(limits.takeLayerRows);
+    const uint32_t band = banded ? std::max<uint32_t>(limits.bandRows, 1) : uint32_t(kept.height);
+    const size_t stride = size_t(kept.width) * 4;
+    std::vector<uint8_t> bandPixels;
+    std::vector<uint8_t>& out = banded ? bandPixels : layer.rgba;
+    out.resize(stride * std::min<uint64_t>(band, kept.height));
+    std::map<int, std::vector<uint8_t>> planes;
+    if (!direct)
+        for (const auto& channel : channels) planes[channel->id].assign(size_t(kept.width), 0);
+    scratch.resize(size_t(width * bytesPerSample));
+    for (uint64_t y = 0; y < kept.fromRow + kept.height; ++y) {
+        const bool wanted = y >= kept.fromRow;
+        const uint64_t keptRow = y - kept.fromRow;
+        uint8_t* row = wanted ? out.data() + (keptRow % band) * stride : nullptr;
+        if (wanted && direct)
+            for (size_t i = 0; i < stride; i += 4) row[i] = row[i + 1] = row[i + 2] = 0, row[i + 3] = 255;
+        for (const auto& channel : channels) {
+            if (const std::string problem = channel->rows.next(scratch.data(), !wanted); !problem.empty())
+                return damaged(problem);
+            if (!wanted) continue;
+            const uint8_t* from = scratch.data() + kept.fromColumn * bytesPerSample;
+            uint8_t* to = direct ? row + (channel->id == kPsdAlphaChannel ? 3 : channel->id) : planes[channel->id].data();
+            const size_t step = direct ? 4 : 1;
+            for (uint64_t x = 0; x < kept.width; ++x)
+                to[x * step] = bytesPerSample == 1 ? from[x] : Sample16To8(unsigned(from[x * 2]) << 8 | from[x * 2 + 1]);
+        }
+        if (!wanted) continue;
+        if (direct && header.mode == kPsdGray)
+            for (size_t i = 0; i < stride; i += 4) row[i + 1] = row[i + 2] = row[i];
+        // Indexed layers take their colours from the file's palette, as the picture does.
+        if (!direct) psdPlanesToRGBA(header.mode, planes, size_t(kept.width), row, &palette, cmyk);
+        const bool bandDone = (keptRow + 1) % band == 0 || keptRow + 1 == kept.height;
+        if (banded && bandDone) {
+            const uint32_t top = uint32_t(keptRow / band * band), rows = uint32_t(keptRow + 1 - top);
+            if (!limits.takeLayerRows(index, layer, top, rows, out.data())) {
+                error = "the PSD file's layer \"" + layer.name + "\" could not be kept";
+                return false;
+            }
+        }
+    }
+    for (const auto& channel : channels)
+        if (const std::string problem = channel->rows.finish(height, scratch.data()); !problem.empty())
+            return damaged(problem);
     return true;
 }
 
@@ -481,25 +732,57 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         if (r.hasMask && (r.maskWidth() > limits.maxSide || r.maskHeight() > limits.maxSide))
             return Refused("the PSD file's layer \"" + r.name + "\" has a mask larger than " +
                            std::to_string(limits.maxSide) + " pixels a side");
-        layerBytes += r.width() * r.height() * 4 + (r.hasMask ? r.maskWidth() * r.maskHeight() : 0);
+        // What is held of the layer: its kept pixels, and its mask's.
+        const PsdKept kept = psdKeptArea(r.top, r.left, r.bottom, r.right, header.width, header.height);
+        const PsdKept mask = psdKeptArea(r.maskTop, r.maskLeft, r.maskBottom, r.maskRight, header.width, header.height);
+        layerBytes += kept.width * kept.height * 4 + (r.hasMask ? mask.width * mask.height : 0);
         if (layerBytes > limits.maxBytes) break;
     }
+    // The channels' stated lengths must hold what they declare before any is read.
+    if (!psdChannelsFit(layerInfo, records, header, error)) return Refused(error);
     ReadResult result;
     PictureDescription& picture = result.picture;
     // The flattened picture is read as planes of one byte a sample (its
     // colours and perhaps alpha) before they are interleaved.
     // (Sides beyond the limit are refused below, before any product matters.)
     const bool inLimits = header.width <= limits.maxSide && header.height <= limits.maxSide;
-    const uint64_t planeBytes =
-        inLimits ? header.width * header.height * std::min<uint64_t>(header.channels, colours + 1) : 0;
-    if (!CheckPictureSize(header.width, header.height, layerBytes + planeBytes, limits, "PSD", error))
+    // Held: the layers (a band of each when they are taken as they decode)
+    // and the flattened picture, a row of each channel.
+    const uint64_t heldLayerBytes = limits.takeLayerRows ? 0 : layerBytes;
+    const uint64_t planeBytes = inLimits ? header.width * std::min<uint64_t>(header.channels, colours + 1) : 0;
+    if (!CheckPictureSize(header.width, header.height, heldLayerBytes + planeBytes, limits, "PSD", error))
         return Refused(error);
+    if (limits.layersDeclared) {
+        std::vector<LayerDescription> declared;
+        for (const PsdLayerRecord& r : records) {
+            if (r.extras.section != PsdSection::none || !r.extras.adjustment.empty()) continue;
+            const PsdKept kept = psdKeptArea(r.top, r.left, r.bottom, r.right, header.width, header.height);
+            LayerDescription layer;
+            layer.name = r.name;
+            layer.left = int(kept.left);
+            layer.top = int(kept.top);
+            layer.width = uint32_t(kept.width);
+            layer.height = uint32_t(kept.height);
+            if (r.hasMask) {
+                const PsdKept mask = psdKeptArea(r.maskTop, r.maskLeft, r.maskBottom, r.maskRight, header.width,
+                                                 header.height);
+                layer.hasMask = true;
+                layer.mask.left = int(mask.left);
+                layer.mask.top = int(mask.top);
+                layer.mask.width = uint32_t(mask.width);
+                layer.mask.height = uint32_t(mask.height);
+            }
+            declared.push_back(std::move(layer));
+        }
+        if (!limits.layersDeclared(declared)) return Refused("the PSD file's layers cannot be held");
+    }
     picture.resolution = resolution;
     picture.iccProfile = std::move(iccProfile);
     PsdUnheldNote unheld;
     const short normal = PsdMethodOfBlendKey(PsdKey("norm")).method;
-    // Where each group still open began in the list.
+    // Where each group still open began in the list; the pixel layers so far.
     std::vector<size_t> groupsOpen;
+    size_t pixelLayers = 0;
     if (header.depth == 16) unheld.addFile("its 16-bit channels (read as 8 bits)");
     for (const PsdLayerRecord& record : records) {
         const PsdLayerExtras& extras = record.extras;
@@ -544,11 +827,19 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
             unheld.add(layer.name, "a " + extras.adjustment + " adjustment layer (left out)");
             continue;
         }
-        if (!psdReadLayer(layerInfo, header, palette, record, layer, error, &cmykRows)) return Refused(error);
-        layer.left = int(record.left);
-        layer.top = int(record.top);
-        layer.width = uint32_t(record.width());
-        layer.height = uint32_t(record.height());
+        const PsdKept kept =
+            psdKeptArea(record.top, record.left, record.bottom, record.right, header.width, header.height);
+        layer.left = int(kept.left);
+        layer.top = int(kept.top);
+        layer.width = uint32_t(kept.width);
+        layer.height = uint32_t(kept.height);
+        if (!psdReadLayer(layerInfo, header, palette, record, layer, error, &cmykRows, limits, pixelLayers++))
+            return Refused(error);
+        if (kept.cropped || (record.hasMask && psdKeptArea(record.maskTop, record.maskLeft, record.maskBottom,
+                                                           record.maskRight, header.width, header.height)
+                                                   .cropped))
+            unheld.add(layer.name, "what lies beyond the picture (left out: the layer is larger than " +
+                                       std::to_string(kMostPictureSide) + " pixels a side)");
         // Without layer effects the fill opacity scales the layer as its opacity does.
         layer.opacity = uint8_t((record.opacity * extras.fillOpacity + 127) / 255);
         // A mode with no method of its own opens as the nearest method; a key
@@ -576,6 +867,13 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         picture.notes.push_back("its layers cannot be read (" + damagedLayers +
                                 "): only the merged picture the file keeps of them is opened, without layers");
     }
+    // Layers that make the picture leave its flattened copy unread when asked.
+    if (limits.layersOnly && !picture.layers.empty()) {
+        picture.width = uint32_t(header.width);
+        picture.height = uint32_t(header.height);
+        result.ok = true;
+        return result;
+    }
 
     // The flattened picture: every channel's rows, raw or PackBits-coded.
     const unsigned compression = in.be16();
@@ -595,22 +893,45 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     if (in.remaining() < least) return Refused(Truncated("PSD"));
     picture.width = uint32_t(header.width);
     picture.height = uint32_t(header.height);
-    std::map<int, std::vector<uint8_t>> planes;
-    std::vector<uint8_t> scratch;
-    const uint64_t count = header.width * header.height;
-    for (unsigned c = 0; c < read; ++c) {
-        std::vector<uint16_t> counts;
-        if (compression == 1)
-            counts.assign(rowCounts.begin() + std::ptrdiff_t(c * header.height),
-                          rowCounts.begin() + std::ptrdiff_t((c + 1) * header.height));
-        std::vector<uint8_t>& plane = planes[c == colours ? kPsdAlphaChannel : int(c)];
-        plane.resize(size_t(count));
-        if (!psdReadPlane(in, compression, header.width, header.height, bytesPerSample, &counts, plane.data(), scratch))
-            return Refused("the PSD file's picture data is damaged or truncated");
+    // Row y of channel c starts where the rows before it in the file end, so
+    // the picture decodes a row of each channel at a time and is held a band
+    // at a time (whole when no one takes the bands).
+    const size_t base = in.position();
+    std::vector<uint64_t> starts;
+    if (compression == 1) {
+        starts.reserve(size_t(read * header.height));
+        uint64_t at = base;
+        for (uint64_t i = 0; i < read * header.height; ++i) {
+            starts.push_back(at);
+            at += rowCounts[size_t(i)];
+        }
     }
-    picture.rgba.resize(size_t(count * 4));
-    psdPlanesToRGBA(header.mode, planes, size_t(count), picture.rgba.data(), &palette, &cmykRows);
-    NoteAlpha(picture);
+    const uint32_t bandRows = BandRows(limits);
+    RowsInOrder rows(picture, limits, bandRows);
+    std::map<int, std::vector<uint8_t>> line;
+    std::vector<uint8_t> scratch(static_cast<size_t>(rowBytes));
+    for (unsigned c = 0; c < read; ++c) line[c == colours ? kPsdAlphaChannel : int(c)].resize(size_t(header.width));
+    for (uint64_t y = 0; y < header.height; ++y) {
+        for (unsigned c = 0; c < read; ++c) {
+            const uint64_t row = c * header.height + y;
+            ByteReader source(data, size);
+            bool decoded = false;
+            if (compression == 0) {
+                decoded = source.seek(base + row * rowBytes) && source.bytes(scratch.data(), size_t(rowBytes));
+            } else if (source.seek(starts[size_t(row)])) {
+                ByteReader coded = source.sub(rowCounts[size_t(row)]);
+                decoded = source.ok() && UnpackBitsRow(coded, scratch.data(), size_t(rowBytes));
+            }
+            if (!decoded) return Refused("the PSD file's picture data is damaged or truncated");
+            uint8_t* to = line[c == colours ? kPsdAlphaChannel : int(c)].data();
+            for (uint64_t x = 0; x < header.width; ++x)
+                to[x] = bytesPerSample == 1 ? scratch[size_t(x)]
+                                            : Sample16To8(unsigned(scratch[size_t(x * 2)]) << 8 | scratch[size_t(x * 2 + 1)]);
+        }
+        psdPlanesToRGBA(header.mode, line, size_t(header.width), rows.row(uint32_t(y)), &palette, &cmykRows);
+        if (!rows.finish(uint32_t(y))) return Refused("the picture's pixels could not be kept");
+    }
+    if (bandRows == 0) NoteAlpha(picture);
     result.ok = true;
     return result;
 }

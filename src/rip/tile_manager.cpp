@@ -8,10 +8,12 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <system_error>
 
 #include <mutex>
 
 #include <omp.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "rip/grabbed_tiles.h"
@@ -61,6 +63,18 @@ long long PhysicalMemoryMegabytes() {
     long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0) return 0;
     return (long long)pages * pageSize / 1048576;
+}
+
+long long MemoryWithinAddressLimit(long long megabytes, unsigned long long addressLimit) {
+    const unsigned long long limit = addressLimit / 1048576;
+    return limit < (unsigned long long)megabytes ? (long long)limit : megabytes;
+}
+
+long long UsableMemoryMegabytes() {
+    struct rlimit limit {};
+    const long long physical = PhysicalMemoryMegabytes();
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return physical;
+    return MemoryWithinAddressLimit(physical, (unsigned long long)limit.rlim_cur);
 }
 
 // ---------------------------------------------------------------- singleton
@@ -156,7 +170,7 @@ void ITileManager::UnlockTilesPool() { StoreLocks().pool.unlock(); }
 // ---------------------------------------------------------------- settings
 
 void ITileManager::ComputeBudget() {
-    max_tiles = ComputeMaxTiles(PhysicalMemoryMegabytes(), memory_percent);
+    max_tiles = ComputeMaxTiles(UsableMemoryMegabytes(), memory_percent);
 }
 
 bool ITileManager::init_tiles() {
@@ -492,7 +506,19 @@ void ITileManager::KeepTilesAhead(unsigned tiles) {
         std::lock_guard<std::mutex> hold(ahead_lock);
         if (ahead_stop) return;
         ahead_wanted = std::max(ahead_wanted, tiles);
-        if (!ahead_maker.joinable() && ahead_wanted > 0) ahead_maker = std::thread([this] { MakeTilesAhead(); });
+        if (!ahead_maker.joinable() && ahead_wanted > 0) {
+            // Tiles made ahead only spare a later wait: when the system gives
+            // no thread for them, none are made (a later request tries again).
+            try {
+                ahead_maker = std::thread([this] { MakeTilesAhead(); });
+            } catch (const std::system_error&) {
+                ahead_wanted = 0;
+                return;
+            } catch (const std::bad_alloc&) {
+                ahead_wanted = 0;
+                return;
+            }
+        }
     }
     ahead_wake.notify_one();
 }
@@ -500,7 +526,7 @@ void ITileManager::KeepTilesAhead(unsigned tiles) {
 unsigned ITileManager::TilesAhead() { return __atomic_load_n(&ahead_count, __ATOMIC_RELAXED); }
 
 unsigned ITileManager::AheadTarget() const {
-    return std::min(ahead_wanted, __atomic_load_n(&max_tiles, __ATOMIC_RELAXED) / 4);
+    return std::min({ahead_wanted, __atomic_load_n(&max_tiles, __ATOMIC_RELAXED) / 4, kMostTilesAhead});
 }
 
 bool ITileManager::AheadWanted() const {

@@ -46,6 +46,11 @@ constexpr long long kSwapGrowthSlots = 251;
 constexpr long long kInitialSlotMapBytes = 2000;
 // The most tiles virtual_reserve_pages prepares at once.
 constexpr int kMaxReservedTiles = 136;
+// The most tiles made ahead (KeepTilesAhead): 64 MiB of them, what the first
+// whole-layer operation of a picture of 3000 x 2000 takes. A larger picture's
+// operation takes the rest as it goes, rather than the pool holding two more
+// pictures' worth of idle tiles beside the picture.
+constexpr unsigned kMostTilesAhead = unsigned((64LL << 20) / kTileBudgetBytes);
 // Grabbed tiles held beside the budget for each OpenMP thread: the display
 // code's five run buffers and twelve position tiles (wet, marker and
 // combination scratch) of a thread.
@@ -71,6 +76,12 @@ struct RIPInfo {
 unsigned ComputeMaxTiles(long long megabytes, int percent);
 // Physical memory in megabytes.
 long long PhysicalMemoryMegabytes();
+// The memory a process may have: `megabytes` of physical memory, or less
+// when its address space is limited to `addressLimit` bytes (tiles beyond
+// the limit could never be had, so the budget is drawn from it).
+long long MemoryWithinAddressLimit(long long megabytes, unsigned long long addressLimit);
+// The same for this process: its physical memory within its address-space limit.
+long long UsableMemoryMegabytes();
 
 class ITileManager final : public Zantiq::Orvella::Utility::IMemoryPreparer, public ITilePool {
 public:
@@ -107,9 +118,9 @@ public:
     void ungrab_tile(ITile* tile);
 
     // Tiles made ahead: a thread of the pool's own keeps up to `tiles` new
-    // tiles (at most a quarter of the budget) ready, their pages already
-    // supplied by the system, and the pool takes one of them wherever it
-    // would make a new tile; each one taken is made again in the background.
+    // tiles (at most a quarter of the budget and kMostTilesAhead) ready, their
+    // pages already supplied by the system, and the pool takes one of them
+    // wherever it would make a new tile; each one taken is made again in the background.
     // An opened document asks for what its first whole-layer operations will
     // need, so that they do not wait for the system's fresh pages. A request
     // only raises the number; tiles made ahead count against the budget and

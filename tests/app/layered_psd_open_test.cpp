@@ -16,8 +16,13 @@
 #include "picture/picture.h"
 #include "program_fixture.h"
 #include "rip/combine_methods.h"
+#include "rip/orvella_rip.h"
 #include "rip/tile.h"
+#include "rip/tile_manager.h"
+#include "rip/tile_store_probe.h"
+#include "support/allocation_count.h"
 #include "support/test_support.h"
+#include "picture/tile_store.h"
 
 #include <gtest/gtest.h>
 
@@ -509,6 +514,150 @@ TEST_F(LayeredPsdOpen, DamagedLayerRecordsOpenTheMergedPictureWithoutItsFile) {
                         line.find("its layers cannot be read (the PSD file's layer 1 has a damaged channel count): "
                                   "only the merged picture") != std::string::npos);
     EXPECT_TRUE(told);
+}
+
+} // namespace
+} // namespace app_test
+
+namespace app_test {
+namespace {
+
+// Masks that cannot be had: their attachment throws as an allocation or a
+// thread start that the system refuses does.
+class FailingMasks final : public FileIO::INativeMasks {
+public:
+    explicit FailingMasks(bool memory) : mMemory(memory) {}
+    bool attach_layer_mask(Picture::canvas&, Picture::cruiser&, FileIO::LayerMaskData&&, std::string&) override {
+        if (mMemory) throw std::bad_alloc();
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+
+private:
+    bool mMemory;
+};
+
+// Memory or a thread that cannot be had while a file opens refuses it with a
+// word: what was made of it goes, the documents open stay, and the program
+// goes on answering.
+TEST_F(LayeredPsdOpen, AnOpenThatCannotHaveMemoryOrAThreadIsRefusedAndTheProgramGoesOn) {
+    ASSERT_TRUE(shell->launch({}));
+    PsdRecord masked = Layer("Masked", 0, 0, 4, 4);
+    format_tests::Bytes mask;
+    mask.be32(0).be32(0).be32(4).be32(4).u8(0).u8(0).be16(0);
+    masked.mask = mask.data;
+    const std::string path = Written(scratch, "masked.psd", LayeredPsd(4, 4, 3, 3, {Layer("Base", 0, 0, 4, 4), masked}));
+    const struct {
+        bool memory;
+        const char* says;
+    } cases[] = {{true, "there is not enough memory to open"}, {false, "the system has no resources for it"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+        const size_t documents = TrackedDocuments().size();
+        FailingMasks failing(c.memory);
+        FileIO::INativeMasks* registered = Registered<FileIO::INativeMasks>::set(&failing);
+        reporter.lines.clear();
+        const std::string reply = shell->handle({"open", path});
+        Registered<FileIO::INativeMasks>::set(registered);
+        EXPECT_NE(reply, "");
+        EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), before) << "nothing opened";
+        EXPECT_EQ(TrackedDocuments().size(), documents);
+        bool said = false;
+        for (const std::string& line : reporter.lines) said = said || line.find(c.says) != std::string::npos;
+        EXPECT_TRUE(said) << (reporter.lines.empty() ? std::string() : reporter.lines.front());
+    }
+    // With its masks back, the same file opens.
+    EXPECT_EQ(shell->handle({"open", path}), "");
+    EXPECT_NE(countqueue(&Picture::canvas::GetCanvasMainBuffer()->children), 0);
+}
+
+} // namespace
+} // namespace app_test
+
+namespace app_test {
+namespace {
+
+// A layered file opens holding its layers' tiles, never their pixels beside
+// them: each layer's rows go into its tiles as they decode, and the file's
+// flattened copy (which the layers replace) is not decoded. What is asked of
+// operator new while it opens is the file itself and little more, not the
+// layers' 11 MB of pixels nor the flattened picture's.
+TEST_F(LayeredPsdOpen, ALayeredFileOpensHoldingItsLayersTilesNotTheirPixels) {
+    ASSERT_TRUE(shell->launch({}));
+    PsdRecord red = Layer("Red", 0, 0, 1200, 1200), half = Layer("Half", 100, 50, 1100, 1250);
+    for (auto& channel : half.channels)
+        for (size_t i = 0; i < channel.second.size(); ++i)
+            channel.second[i] = uint8_t(channel.first < 0 ? (i % 2 ? 255 : 0) : i * 7);
+    const std::vector<uint8_t> bytes = LayeredPsd(1200, 1200, 3, 3, {red, half});
+    const std::string path = Written(scratch, "two.psd", bytes);
+    const Formats::ReadResult whole = Formats::ReadPictureFile(path, {});
+    ASSERT_TRUE(whole.ok) << whole.error;
+    size_t allocated = 0;
+    {
+        orvella_test::AllocationCount count;
+        ASSERT_EQ(shell->handle({"open", path}), "") << (reporter.lines.empty() ? "" : reporter.lines.front());
+        allocated = count.bytes();
+    }
+    EXPECT_LT(allocated, bytes.size() + (size_t(4) << 20));
+    // The layers hold what the file's layers hold.
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_EQ(countqueue(&document->children), 2);
+    Picture::layer* top = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(document->children.prev));
+    ASSERT_NE(top, nullptr);
+    const Formats::LayerDescription& d = whole.picture.layers[1];
+    std::vector<unsigned int> row(d.width);
+    for (uint32_t y = 0; y < d.height; y += 97) {
+        ASSERT_TRUE(Picture::tile_store::get_row(top->pixel_db.get(), int(y), 0, int(d.width), row.data()));
+        for (uint32_t x = 0; x < d.width; ++x) {
+            const uint8_t* p = d.rgba.data() + (size_t(y) * d.width + x) * 4;
+            const unsigned int word = p[3] == 0 ? 0xFF000000u
+                                                : uint32_t(255 - p[3]) << 24 | uint32_t(p[0]) << 16 |
+                                                      uint32_t(p[1]) << 8 | p[2];
+            ASSERT_EQ(row[x], word) << x << "," << y;
+        }
+    }
+}
+
+} // namespace
+} // namespace app_test
+
+namespace app_test {
+namespace {
+
+// Layers whose tiles exceed the memory the program may use are refused from
+// their places and sizes, before any layer's pixels decode or any layer is
+// made: 300 one-pixel layers take 300 tiles, past a budget of 72.
+TEST_F(LayeredPsdOpen, LayersPastTheBudgetAreRefusedBeforeAnyIsMade) {
+    ASSERT_TRUE(shell->launch({}));
+    std::vector<PsdRecord> dots;
+    for (int i = 0; i < 300; ++i) dots.push_back(Layer("dot " + std::to_string(i), i % 16, i / 16 % 16, i % 16 + 1, i / 16 % 16 + 1));
+    const std::string path = Written(scratch, "dots.psd", LayeredPsd(16, 16, 3, 3, dots));
+    RIP::TileStoreProbe tiles = RIP::IRIP::GetTileManager();
+    const int percent = tiles->GetMemoryPercent();
+    tiles->SetPhysicalMemoryUsage(1);
+    tiles->SetupMaximumTiles();
+    ASSERT_LT(tiles->GetTotalMemForApp(), uint64_t(300) * RIP::kTileBytes);
+    Picture::canvas* before = Picture::canvas::GetCanvasMainBuffer();
+    const unsigned pool = tiles->get_n_tiles();
+    reporter.lines.clear();
+    size_t allocated = 0;
+    {
+        orvella_test::AllocationCount count;
+        EXPECT_NE(shell->handle({"open", path}), "");
+        allocated = count.bytes();
+    }
+    const unsigned after = tiles->get_n_tiles();
+    tiles->SetPhysicalMemoryUsage(percent);
+    tiles->SetupMaximumTiles();
+    EXPECT_EQ(Picture::canvas::GetCanvasMainBuffer(), before) << "nothing opened";
+    EXPECT_LT(after, pool + 100) << "the layers' tiles were not made";
+    // Nor the layers themselves (1.1 MB of records for these 300), nor
+    // their pixels in the reader: what was asked is the file's records.
+    EXPECT_LT(allocated, size_t(800) << 10);
+    bool said = false;
+    for (const std::string& line : reporter.lines)
+        said = said || line.find("its 300 layers need more memory than the program may use") != std::string::npos;
+    EXPECT_TRUE(said) << (reporter.lines.empty() ? std::string() : reporter.lines.front());
 }
 
 } // namespace

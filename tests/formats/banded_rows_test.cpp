@@ -145,8 +145,8 @@ TEST(BandedReading, EveryTypeHandsOverTheSamePixelsInOrderedBands) {
 }
 
 // What a reader holds besides the flattened picture is counted too: a
-// progressive JPEG's coefficients, a turned JPEG's turned copy, a PSD's
-// channel planes, a TIFF's strip.
+// progressive JPEG's coefficients, a turned JPEG's turned copy, a PSD's row
+// of each channel, a TIFF's strip.
 TEST(BandedReading, TheMemoryHookCountsWhatTheReaderHolds) {
     const uint32_t width = 64, height = 48;
     const PictureDescription picture = Pattern(width, height, true);
@@ -161,7 +161,7 @@ TEST(BandedReading, TheMemoryHookCountsWhatTheReaderHolds) {
         // Three components of at least a quarter of the blocks, 128 bytes a block.
         {"progressive JPEG", Encode(picture, FileType::JPEG, progressive), uint64_t(width) * height / 64 * 128},
         {"turned JPEG", WithExifOrientation(Encode(picture, FileType::JPEG), 6, false), 2 * pictureBytes},
-        {"PSD", Encode(picture, FileType::PSD), pictureBytes + uint64_t(width) * height * 4},
+        {"PSD", Encode(picture, FileType::PSD), pictureBytes + width * 4},
         // At least one decoded strip of a row of RGBA samples.
         {"TIFF", Encode(picture, FileType::TIFF), pictureBytes + width * 4},
     };

@@ -135,6 +135,41 @@ std::vector<uint8_t> JpegDeclaring(uint16_t width, uint16_t height) {
     return jpeg;
 }
 
+// One channel of a PSD layer: its id and its data (compression word first);
+// `stated` (when not 0) is the length its record declares instead.
+struct PsdChannel {
+    int id;
+    std::vector<uint8_t> data;
+    uint32_t stated = 0;
+};
+
+// An RGB PSD of `width` x `height` (its picture raw, black) with one layer
+// record over the rectangle given, holding the channels given.
+std::vector<uint8_t> PsdWithALayer(uint32_t width, uint32_t height, int32_t top, int32_t left, int32_t bottom,
+                                   int32_t right, const std::vector<PsdChannel>& channels) {
+    Bytes layer;
+    layer.be16(1).be32(uint32_t(top)).be32(uint32_t(left)).be32(uint32_t(bottom)).be32(uint32_t(right));
+    layer.be16(unsigned(channels.size()));
+    for (const PsdChannel& c : channels)
+        layer.be16(unsigned(c.id) & 0xFFFF).be32(c.stated ? c.stated : uint32_t(c.data.size()));
+    layer.text("8BIMnorm").u8(255).u8(0).u8(0).u8(0).be32(12).be32(0).be32(0).u8(1).u8('L').fill(2);
+    for (const PsdChannel& c : channels) layer.data.insert(layer.data.end(), c.data.begin(), c.data.end());
+    if (layer.data.size() % 2) layer.u8(0);
+    Bytes b;
+    b.text("8BPS").be16(1).fill(6).be16(3).be32(height).be32(width).be16(8).be16(3).be32(0).be32(0);
+    b.be32(uint32_t(4 + layer.data.size() + 4)).be32(uint32_t(layer.data.size()));
+    b.data.insert(b.data.end(), layer.data.begin(), layer.data.end());
+    b.be32(0).be16(0).fill(size_t(width) * height * 3);
+    return b.data;
+}
+
+// A channel's data: its compression word, then `payload`.
+std::vector<uint8_t> PsdCoded(unsigned compression, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> data{uint8_t(compression >> 8), uint8_t(compression)};
+    data.insert(data.end(), payload.begin(), payload.end());
+    return data;
+}
+
 struct Costed {
     ReadResult result;
     size_t allocated = 0;
@@ -179,6 +214,24 @@ TEST(MemoryBeforeData, FilesThatCannotHoldTheirPictureAreRefusedBeforeItIsAlloca
         {"palette TIFF of 16000 x 16000 whose strips are no deflate streams",
          TiffWithStrips(16000, 16000, PHOTOMETRIC_PALETTE, COMPRESSION_ADOBE_DEFLATE, strip), "damaged"},
         {"JPEG of 16000 x 16000 over the data of 16 x 16", JpegDeclaring(16000, 16000), "damaged"},
+        // A small PSD picture whose one layer of 16000 x 16000 has far fewer
+        // bytes than its compression could store it in.
+        {"PSD layer of 16000 x 16000 over 2 bytes of channel data",
+         PsdWithALayer(64, 64, 0, 0, 16000, 16000, {{0, PsdCoded(1, {})}}), "truncated"},
+        {"PSD layer of 16000 x 16000 over 1,000 raw bytes",
+         PsdWithALayer(64, 64, 0, 0, 16000, 16000, {{-1, PsdCoded(0, std::vector<uint8_t>(1000, 9))}}), "truncated"},
+        {"PSD layer of 16000 x 16000 over 200 bytes of row counts and rows",
+         PsdWithALayer(64, 64, 0, 0, 16000, 16000, {{1, PsdCoded(1, std::vector<uint8_t>(200, 0))}}), "truncated"},
+        {"PSD layer of 16000 x 16000 over 100 ZIP-coded bytes",
+         PsdWithALayer(64, 64, 0, 0, 16000, 16000, {{2, PsdCoded(2, Deflated(std::vector<uint8_t>(100000, 0)))}}),
+         "truncated"},
+        {"PSD layer whose channel states a gigabyte",
+         PsdWithALayer(64, 64, 0, 0, 16000, 16000, {{0, PsdCoded(1, {}), 1u << 30}}), "truncated"},
+        // The last channel is short: the first, whole, is not decoded either.
+        {"PSD layer of 3000 x 3000 whose second channel is short",
+         PsdWithALayer(64, 64, 0, 0, 3000, 3000,
+                       {{0, PsdCoded(0, std::vector<uint8_t>(size_t(3000) * 3000, 3))}, {1, PsdCoded(1, {})}}),
+         "truncated"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.label);
@@ -345,3 +398,243 @@ TEST(MemoryBeforeData, ASmallPictureOnALargeGifScreenIsHandedOverABandAtATime) {
 }
 
 } // namespace
+
+namespace {
+
+// PackBits rows with their counts first: literal packets, or repeat packets
+// when every row is one value.
+std::vector<uint8_t> PsdPackBits(const std::vector<std::vector<uint8_t>>& rows, bool repeats) {
+    std::vector<uint8_t> counts, coded;
+    for (const std::vector<uint8_t>& row : rows) {
+        const size_t before = coded.size();
+        for (size_t at = 0; at < row.size(); at += 128) {
+            const size_t n = std::min<size_t>(128, row.size() - at);
+            if (repeats) {
+                coded.insert(coded.end(), {uint8_t(257 - n), row[at]});
+            } else {
+                coded.push_back(uint8_t(n - 1));
+                coded.insert(coded.end(), row.begin() + long(at), row.begin() + long(at + n));
+            }
+        }
+        const size_t length = coded.size() - before;
+        counts.insert(counts.end(), {uint8_t(length >> 8), uint8_t(length)});
+    }
+    counts.insert(counts.end(), coded.begin(), coded.end());
+    return PsdCoded(1, counts);
+}
+
+std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& rows) {
+    std::vector<uint8_t> all;
+    for (const std::vector<uint8_t>& row : rows) all.insert(all.end(), row.begin(), row.end());
+    return all;
+}
+
+} // namespace
+
+// A layer wider or taller than a document can be keeps what lies on its
+// picture, decoded straight from its rows (PackBits, ZIP and raw alike), and
+// the note says what was left out; one of 16400 x 16400 over a picture of
+// 8 x 4 is read holding little more than the picture.
+TEST(MemoryBeforeData, APsdLayerLargerThanADocumentKeepsWhatLiesOnItsPicture) {
+    const struct {
+        const char* label;
+        int32_t top, left;
+        uint32_t width, height;
+        int keptLeft, keptTop;
+        uint32_t keptWidth, keptHeight;
+    } cases[] = {
+        {"wide, reaching left and above", -2, -100, 16400, 6, 0, 0, 8, 4},
+        {"tall, within the columns", -16390, 2, 3, 16395, 2, 0, 3, 4},
+        {"wide, right of the picture", 1, 5, 16383, 2, 5, 1, 3, 2},
+        {"wide, below the picture", 10, 0, 16383, 2, 0, 4, 0, 0},
+    };
+    const auto value = [](int channel, uint32_t x, uint32_t y) { return uint8_t(x * 7 + y * 13 + uint32_t(channel) * 50); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::vector<uint8_t>> red(c.height), green(c.height), blue(c.height);
+        for (uint32_t y = 0; y < c.height; ++y)
+            for (uint32_t x = 0; x < c.width; ++x) {
+                red[y].push_back(value(0, x, y));
+                green[y].push_back(value(1, x, y));
+                blue[y].push_back(value(2, x, y));
+            }
+        const std::vector<uint8_t> psd = PsdWithALayer(
+            8, 4, c.top, c.left, c.top + int32_t(c.height), c.left + int32_t(c.width),
+            {{0, PsdPackBits(red, false)}, {1, PsdCoded(2, Deflated(Joined(green)))}, {2, PsdCoded(0, Joined(blue))}});
+        const ReadResult read = Read(psd);
+        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_EQ(read.picture.layers.size(), 1u);
+        const LayerDescription& layer = read.picture.layers[0];
+        EXPECT_EQ(layer.left, c.keptLeft);
+        EXPECT_EQ(layer.top, c.keptTop);
+        ASSERT_EQ(layer.width, c.keptWidth);
+        ASSERT_EQ(layer.height, c.keptHeight);
+        ASSERT_EQ(layer.rgba.size(), size_t(c.keptWidth) * c.keptHeight * 4);
+        for (uint32_t y = 0; y < c.keptHeight; ++y)
+            for (uint32_t x = 0; x < c.keptWidth; ++x) {
+                const uint32_t fx = uint32_t(c.keptLeft - c.left) + x, fy = uint32_t(c.keptTop - c.top) + y;
+                const uint8_t* pixel = layer.rgba.data() + (size_t(y) * c.keptWidth + x) * 4;
+                ASSERT_EQ(pixel[0], value(0, fx, fy)) << x << "," << y;
+                ASSERT_EQ(pixel[1], value(1, fx, fy)) << x << "," << y;
+                ASSERT_EQ(pixel[2], value(2, fx, fy)) << x << "," << y;
+                ASSERT_EQ(pixel[3], 255) << x << "," << y;
+            }
+        ASSERT_EQ(read.picture.notes.size(), 1u);
+        EXPECT_NE(read.picture.notes[0].find("beyond the picture"), std::string::npos) << read.picture.notes[0];
+    }
+    // Its memory: the picture and a row, not the layer's gigabyte.
+    const std::vector<std::vector<uint8_t>> rows(16400, std::vector<uint8_t>(16400, 77));
+    const std::vector<uint8_t> psd = PsdWithALayer(8, 4, 0, 0, 16400, 16400, {{0, PsdPackBits(rows, true)}});
+    const Costed read = ReadCounted(psd);
+    ASSERT_TRUE(read.result.ok) << read.result.error;
+    ASSERT_EQ(read.result.picture.layers.size(), 1u);
+    EXPECT_EQ(read.result.picture.layers[0].width, 8u);
+    EXPECT_EQ(read.result.picture.layers[0].rgba[0], 77);
+    EXPECT_LT(read.allocated, kFewBytes);
+}
+
+// A layer within a document's sides keeps its pixels off the picture.
+TEST(MemoryBeforeData, APsdLayerWithinADocumentsSidesIsKeptWhole) {
+    std::vector<std::vector<uint8_t>> rows(3, std::vector<uint8_t>(16382, 5));
+    const ReadResult read = Read(PsdWithALayer(8, 4, -1, -10, 2, 16372, {{0, PsdPackBits(rows, false)}}));
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(read.picture.layers.size(), 1u);
+    EXPECT_EQ(read.picture.layers[0].left, -10);
+    EXPECT_EQ(read.picture.layers[0].top, -1);
+    EXPECT_EQ(read.picture.layers[0].width, 16382u);
+    EXPECT_EQ(read.picture.layers[0].height, 3u);
+    EXPECT_TRUE(read.picture.notes.empty());
+}
+
+// A PSD picture's channels are stored one after the other; the picture is
+// still decoded a row of each at a time and handed over a band at a time,
+// never held whole or as planes.
+TEST(MemoryBeforeData, APsdPictureIsHandedOverABandAtATime) {
+    const uint32_t width = 2000, height = 1500;
+    for (const bool packed : {true, false}) {
+        SCOPED_TRACE(packed ? "PackBits" : "raw");
+        std::vector<std::vector<uint8_t>> rows;
+        for (int c = 0; c < 3; ++c)
+            for (uint32_t y = 0; y < height; ++y) rows.push_back(std::vector<uint8_t>(width, uint8_t(y * 3 + c * 80)));
+        Bytes b;
+        b.text("8BPS").be16(1).fill(6).be16(3).be32(height).be32(width).be16(8).be16(3).be32(0).be32(0).be32(0);
+        const std::vector<uint8_t> data = packed ? PsdPackBits(rows, true) : PsdCoded(0, Joined(rows));
+        b.data.insert(b.data.end(), data.begin(), data.end());
+        ReadLimits limits;
+        limits.bandRows = 100;
+        uint32_t next = 0;
+        bool right = true;
+        limits.takeRows = [&](uint32_t top, uint32_t count, uint32_t w, const uint8_t* rgba) {
+            right = right && top == next && w == width;
+            for (uint32_t y = 0; y < count; ++y)
+                for (int c = 0; c < 3; ++c)
+                    right = right && rgba[size_t(y) * w * 4 + 1999 * 4 + c] == uint8_t((top + y) * 3 + c * 80);
+            next = top + count;
+            return true;
+        };
+        const Costed read = ReadCounted(b.data, limits);
+        ASSERT_TRUE(read.result.ok) << read.result.error;
+        EXPECT_TRUE(right);
+        EXPECT_EQ(next, height);
+        EXPECT_TRUE(read.result.picture.rgba.empty());
+        EXPECT_LT(read.allocated, kFewBytes);
+    }
+}
+
+namespace {
+
+// A raw layer record of `w` x `h` at (left, top) whose channels hold
+// `value(channel, x, y)`.
+PsdRecord PatternRecord(const std::string& name, int32_t left, int32_t top, uint32_t w, uint32_t h,
+                        const std::vector<int>& ids, unsigned depth) {
+    PsdRecord r;
+    r.name = name;
+    r.left = left;
+    r.top = top;
+    r.right = left + int32_t(w);
+    r.bottom = top + int32_t(h);
+    for (int id : ids) {
+        std::vector<uint8_t> samples;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t v = uint8_t(x * 5 + y * 11 + uint32_t(id + 1) * 60);
+                samples.push_back(v);
+                if (depth == 16) samples.push_back(v);
+            }
+        r.channels.push_back({id, samples});
+    }
+    return r;
+}
+
+} // namespace
+
+// A layer's pixels handed over a band at a time are those it holds when kept
+// whole, in every colour mode, cropped or not; its description keeps no
+// pixels, and the file's flattened picture is left unread when asked.
+TEST(MemoryBeforeData, PsdLayersAreHandedOverABandAtATimeAsTheyDecode) {
+    const struct {
+        const char* label;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"RGB, two layers", LayeredPsd(40, 30, 3, 3,
+                                       {PatternRecord("a", 0, 0, 40, 30, {-1, 0, 1, 2}, 8),
+                                        PatternRecord("b", -3, 5, 17, 250, {0, 2, -1}, 8)})},
+        {"grey, 16 bits", LayeredPsd(40, 30, 1, 1, {PatternRecord("g", 2, 2, 20, 9, {0, -1}, 16)}, 16)},
+        {"CMYK", LayeredPsd(40, 30, 4, 4, {PatternRecord("c", 0, 0, 13, 7, {0, 1, 2, 3, -1}, 8)})},
+        {"cropped", PsdWithALayer(8, 4, -2, -100, 4, 16300,
+                                  {{0, PsdPackBits(std::vector<std::vector<uint8_t>>(6, std::vector<uint8_t>(16400, 9)),
+                                                   false)},
+                                   {1, PsdCoded(2, Deflated(std::vector<uint8_t>(6 * 16400, 4)))}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ReadResult whole = Read(c.file);
+        ASSERT_TRUE(whole.ok) << whole.error;
+        ReadLimits limits;
+        limits.bandRows = 4;
+        limits.layersOnly = true;
+        bool flattened = false;
+        limits.takeRows = [&](uint32_t, uint32_t, uint32_t, const uint8_t*) { return flattened = true; };
+        std::vector<std::vector<uint8_t>> handed(whole.picture.layers.size());
+        bool inOrder = true;
+        limits.takeLayerRows = [&](size_t index, const LayerDescription& layer, uint32_t top, uint32_t rows,
+                                   const uint8_t* rgba) {
+            if (index >= handed.size()) return false;
+            inOrder = inOrder && top == handed[index].size() / (size_t(layer.width) * 4) && rows <= 4 &&
+                      layer.width == whole.picture.layers[index].width && layer.left == whole.picture.layers[index].left;
+            handed[index].insert(handed[index].end(), rgba, rgba + size_t(rows) * layer.width * 4);
+            return true;
+        };
+        const ReadResult banded = Read(c.file, limits);
+        ASSERT_TRUE(banded.ok) << banded.error;
+        EXPECT_FALSE(flattened);
+        EXPECT_TRUE(banded.picture.rgba.empty());
+        EXPECT_TRUE(inOrder);
+        ASSERT_EQ(banded.picture.layers.size(), whole.picture.layers.size());
+        for (size_t i = 0; i < whole.picture.layers.size(); ++i) {
+            EXPECT_TRUE(banded.picture.layers[i].rgba.empty()) << i;
+            EXPECT_EQ(banded.picture.layers[i].height, whole.picture.layers[i].height) << i;
+            EXPECT_TRUE(handed[i] == whole.picture.layers[i].rgba) << i;
+        }
+    }
+    // A taker that stops refuses the file.
+    ReadLimits stopping;
+    stopping.takeLayerRows = [](size_t, const LayerDescription&, uint32_t, uint32_t, const uint8_t*) { return false; };
+    EXPECT_FALSE(Read(cases[0].file, stopping).ok);
+    // Held: a band of the layer, not the layer.
+    const std::vector<std::vector<uint8_t>> rows(3000, std::vector<uint8_t>(3000, 200));
+    const std::vector<uint8_t> big = PsdWithALayer(3000, 3000, 0, 0, 3000, 3000,
+                                                   {{0, PsdPackBits(rows, true)}, {-1, PsdPackBits(rows, true)}});
+    ReadLimits limits;
+    limits.layersOnly = true;
+    limits.bandRows = 64;
+    uint64_t taken = 0;
+    limits.takeLayerRows = [&](size_t, const LayerDescription& layer, uint32_t, uint32_t count, const uint8_t*) {
+        taken += uint64_t(count) * layer.width;
+        return true;
+    };
+    const Costed read = ReadCounted(big, limits);
+    ASSERT_TRUE(read.result.ok) << read.result.error;
+    EXPECT_EQ(taken, 3000u * 3000u);
+    EXPECT_LT(read.allocated, kFewBytes);
+}

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include <omp.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "rip/grabbed_tiles.h"
 #include "tile_store_fixture.h"
@@ -53,6 +57,36 @@ TEST(TileBudget, FiguresOfTheBudget) {
         EXPECT_EQ(RIP::ComputeMaxTiles(c.megabytes, c.percent), c.tiles) << c.megabytes << " MB at " << c.percent;
 }
 
+// A process whose address space is limited (ulimit -v) draws its budget
+// from that limit, not from a machine's larger memory: tiles past it could
+// never be had, and asking for them would fail instead of evicting.
+TEST(TileBudget, AnAddressSpaceLimitBoundsTheMemoryTheBudgetIsDrawnFrom) {
+    const struct {
+        long long physical;
+        unsigned long long limit;
+        long long usable;
+    } cases[] = {
+        {23000, 4ULL << 30, 4096}, {2000, 4ULL << 30, 2000}, {23000, (4ULL << 30) + 1048575, 4096},
+        {23000, 1048575, 0},       {23000, ~0ULL, 23000},    {0, 4ULL << 30, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RIP::MemoryWithinAddressLimit(c.physical, c.limit), c.usable) << c.physical << " " << c.limit;
+    // This process, limited in a child of its own.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const struct rlimit limit {4ULL << 30, 4ULL << 30};
+        const bool limited = setrlimit(RLIMIT_AS, &limit) == 0;
+        _exit(limited && RIP::UsableMemoryMegabytes() == std::min<long long>(4096, RIP::PhysicalMemoryMegabytes()) &&
+                      RIP::ComputeMaxTiles(RIP::UsableMemoryMegabytes(), 75) <= 11700
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(TileManagerTest, BudgetIsComputedOnceFromPhysicalMemory) {
     RIP::TileStoreProbe manager = RIP::ITileManager::instance();
     EXPECT_EQ(manager->GetMaxTiles(), 8u);
@@ -62,7 +96,7 @@ TEST_F(TileManagerTest, BudgetIsComputedOnceFromPhysicalMemory) {
     ASSERT_GT(RIP::PhysicalMemoryMegabytes(), 0);
 
     manager->SetPhysicalMemoryUsage(60);
-    unsigned budget = RIP::ComputeMaxTiles(RIP::PhysicalMemoryMegabytes(), 60);
+    unsigned budget = RIP::ComputeMaxTiles(RIP::UsableMemoryMegabytes(), 60);
     EXPECT_EQ(manager->GetMaxTiles(), budget);
     EXPECT_EQ(RIP::HostInfoStorage::gSystemReservedMemory, 524288000);
     EXPECT_TRUE(manager->HasSlotMap());
@@ -342,6 +376,46 @@ TEST_F(TileManagerTest, TilesMadeAheadKeepToAQuarterOfTheBudget) {
     EXPECT_EQ(manager->TilesAhead(), 0u);
     EXPECT_EQ(manager->get_n_tiles(), 12u);
     for (RIP::ITileControl& control : controls) RIP::TileTestAccess::tile(control) = nullptr;
+}
+
+// A picture of 16382 x 16382 asks for two of its layers' tiles (9,522); the
+// pool keeps no more than its fixed amount ready beside it, whatever the
+// budget holds.
+TEST_F(TileManagerTest, TilesMadeAheadKeepToAFixedAmountWhateverThePictureAsks) {
+    RIP::TileStoreProbe manager = StartedManager(40000);
+    manager->KeepTilesAhead(2 * 69 * 69);
+    ASSERT_EQ(manager->AheadTarget(), RIP::kMostTilesAhead);
+    ASSERT_TRUE(manager->WaitForTilesAhead(60.0));
+    EXPECT_EQ(manager->TilesAhead(), RIP::kMostTilesAhead);
+    EXPECT_LE(uint64_t(manager->get_n_tiles()) * RIP::kTileBudgetBytes, uint64_t(64) << 20);
+}
+
+// Threads the system cannot start (stacks larger than the address space)
+// leave the pool without tiles made ahead: the request throws nothing, and
+// one made when threads can be had again is served.
+TEST_F(TileManagerTest, AThreadTheSystemCannotGiveMakesNoTilesAheadAndEndsNothing) {
+    RIP::TileStoreProbe manager = StartedManager(400);
+    pthread_attr_t before, huge;
+    ASSERT_EQ(pthread_getattr_default_np(&before), 0);
+    ASSERT_EQ(pthread_attr_init(&huge), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&huge, size_t(1) << 46), 0);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    bool threw = false;
+    try {
+        manager->KeepTilesAhead(20);
+    } catch (...) {
+        threw = true;
+    }
+    ASSERT_EQ(pthread_setattr_default_np(&before), 0);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&before);
+    EXPECT_FALSE(threw);
+    ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
+    EXPECT_EQ(manager->TilesAhead(), 0u);
+    EXPECT_EQ(manager->get_n_tiles(), 0u);
+    manager->KeepTilesAhead(20);
+    ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
+    EXPECT_EQ(manager->TilesAhead(), 20u);
 }
 
 TEST_F(TileManagerTest, ReservePagesLimits) {

@@ -55,6 +55,7 @@ struct TileStoreProbe {
     ORVELLA_STORE_PROBE(manager, AllocTile)
     ORVELLA_STORE_PROBE(manager, KeepTilesAhead)
     ORVELLA_STORE_PROBE(manager, TilesAhead)
+    ORVELLA_STORE_PROBE(manager, AheadTarget)
     ORVELLA_STORE_PROBE(manager, WaitForTilesAhead)
     ORVELLA_STORE_PROBE(manager, AheadSeconds)
     ORVELLA_STORE_PROBE(manager, AheadMade)
