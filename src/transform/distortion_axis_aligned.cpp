@@ -3,7 +3,8 @@
 // cell and sub-cell worked out once, each target row's once, and every pixel
 // put together from the two, the source rows read where they lie in their
 // tiles and the rows written straight into the target's; the words are those
-// of the pass over the target pixels.
+// of the pass over the target pixels. The columns' and rows' cells are also what
+// that pass's unantialiased rows of such a frame take.
 #include "transform/distortion_internal.h"
 
 #include <omp.h>
