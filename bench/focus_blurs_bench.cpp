@@ -106,6 +106,8 @@ void BM_DepthOfFieldBesideGaussblur(benchmark::State& state) {
         state.counters["conv_ms_per_mp"] = conv / kMegapixels;
         state.counters["conv_ratio"] = ours > 0 ? (conv / kMegapixels) / (ours / n) : 0;
     }
+    // The Gaussian's ratio compares a separable kernel with a round lens, less work than ours.
+    state.SetLabel("equal work: conv_ratio (vips_conv over the lens's weights); vips_ratio: a separable Gaussian");
 }
 BENCHMARK(BM_DepthOfFieldBesideGaussblur)->Arg(5)->Arg(15)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -350,10 +350,13 @@ void BM_TransformPreviewDragStep(benchmark::State& state) {
     T::TransformSession session;
     T::TransformSession::Options options;
     options.threads = 1;
+    // Opening draws the first preview: what the painter waits for before the frame shows.
+    const double openStart = ThreadMs();
     if (!session.Open(c, nullptr, options)) {
         state.SkipWithError("the transform could not be opened");
         return;
     }
+    state.counters["open_ms"] = ThreadMs() - openStart;
     double ms = 0;
     int step = 0;
     for (auto _ : state) {
@@ -417,10 +420,12 @@ void BM_TransformPreviewDragView(benchmark::State& state) {
     T::TransformSession session;
     T::TransformSession::Options options;
     options.threads = 1;
+    const double openStart = ThreadMs();
     if (!session.Open(c, nullptr, options)) {
         state.SkipWithError("the transform could not be opened");
         return;
     }
+    state.counters["open_ms"] = ThreadMs() - openStart;
     double ms = 0, releaseMs = 0;
     int step = 0;
     for (auto _ : state) {

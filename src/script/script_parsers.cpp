@@ -81,6 +81,21 @@ bool fixed_from_double(double value, int* out) {
     return true;
 }
 
+bool fixed_as_written(int32_t value, int digits, int* out) {
+    if (digits < 0 || digits > 9) return false;
+    // printf writes the exact binary value value / 65536 rounded to `digits` decimals, a tie
+    // to the even last digit; value * 10^digits / 65536 in integers has that rounding exact.
+    int64_t scale = 1;
+    for (int i = 0; i < digits; ++i) scale *= 10;
+    const int64_t scaled = int64_t(value) * scale;
+    int64_t units = scaled >> 16; // floor
+    const int64_t rest = scaled - units * 65536;
+    if (rest > 32768 || (rest == 32768 && (units & 1) != 0)) ++units;
+    // The text carries the sign of the value itself ("-0.00" for a small negative one).
+    const bool negative = value < 0;
+    return fixed_from_double(decimal_as_read(negative, uint64_t(negative ? -units : units), digits), out);
+}
+
 short bad_kw(const char* keyword) {
     failKeyword(keyword, nullptr);
     return kErrKeywordMissing;

@@ -7,6 +7,7 @@
 #include "script/script_out.h"
 #include "script/session_channel.h"
 
+#include <cstdint>
 #include <string>
 
 class TKvoStringUTF8;
@@ -72,3 +73,8 @@ short wrong_kw(const char* keyword, const char* found);
 // A real in pixels or fractions as 16.16, rounded half away from zero:
 // -1.5 gives -98304. False when the value does not fit 32 bits.
 bool fixed_from_double(double value, int* out);
+// The 16.16 value `value` gives back when written as a real with `digits` decimals (0 to 9;
+// printf's "%.<digits>f" of value / 65536) and read by getdouble and fixed_from_double,
+// computed without the text. False where that reading fails (out of 32 bits) or `digits` is
+// out of range.
+bool fixed_as_written(int32_t value, int digits, int* out);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace Utility = Zantiq::Orvella::Utility;
 
@@ -317,6 +318,24 @@ std::string PointLineFormat() {
 }
 const std::string kPointLineFormat = PointLineFormat();
 
+// The decimals a field's format writes ("%7.2f": 2), or -1 for a format that is not a plain
+// fixed decimal of at most nine.
+int FixedDecimals(const char* format) {
+    const char* p = format;
+    if (*p++ != '%') return -1;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p++ != '.' || *p < '0' || *p > '9') return -1;
+    const int digits = *p++ - '0';
+    return *p == 'f' && p[1] == 0 ? digits : -1;
+}
+
+// Each point line field's decimals, in the descriptor's order.
+const std::vector<int> kPointDecimals = [] {
+    std::vector<int> decimals;
+    for (const auto& f : kPointLine.fields) decimals.push_back(FixedDecimals(f.format));
+    return decimals;
+}();
+
 } // namespace
 
 std::string stroke_point_line(const Utility::BrushSavePnt& p) {
@@ -329,15 +348,22 @@ std::string stroke_point_line(const Utility::BrushSavePnt& p) {
 
 void stroke_point_as_written(Utility::BrushSavePnt& p) {
     PointLine line(p);
-    for (const auto& f : kPointLine.fields) {
+    for (size_t i = 0; i < kPointLine.fields.size(); ++i) {
+        const auto& f = kPointLine.fields[i];
         if (!f.fixed_point) continue; // the time is written whole
         int32_t& value = *static_cast<int32_t*>(f.in(line).at);
-        char text[64];
-        std::snprintf(text, sizeof text, f.format, value / 65536.0);
-        const char* cursor = text;
-        double read = 0;
         int fixed = 0;
-        if (!getdouble(&cursor, &read) || !fixed_from_double(read, &fixed)) continue;
+        if (kPointDecimals[i] >= 0) {
+            // Rounded as the text rounds it, without printing: a stroke point takes this for
+            // each of its values.
+            if (!fixed_as_written(value, kPointDecimals[i], &fixed)) continue;
+        } else {
+            char text[64];
+            std::snprintf(text, sizeof text, f.format, value / 65536.0);
+            const char* cursor = text;
+            double read = 0;
+            if (!getdouble(&cursor, &read) || !fixed_from_double(read, &fixed)) continue;
+        }
         value = f.read_by_line ? std::clamp(fixed, 0, kOne) : fixed;
     }
     static_cast<Utility::BrushSavePnt&>(p) = line;

@@ -27,6 +27,13 @@ double powerOfTen(int e) {
     return std::pow(10.0, e);
 }
 
+// A decimal's value from its parts as the reader sees them: the whole part, the fraction's
+// digits as an integer over ten to their count, joined under the sign.
+double joinDecimal(double whole, double fractionDigits, int count, bool negative) {
+    const double fraction = fractionDigits / powerOfTen(count);
+    return negative ? -whole - fraction : whole + fraction;
+}
+
 int hexValue(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -210,19 +217,16 @@ bool getdouble(const char** cursor, double* out) {
     }
     double whole = 0;
     for (; *p >= '0' && *p <= '9'; ++p) whole = whole * 10 + (*p - '0');
-    if (negative) whole = -whole;
-    double fraction = 0;
+    double f = 0;
+    int k = 0;
     if (*p == '.') {
         ++p;
-        double f = 0;
-        int k = 0;
         for (; *p >= '0' && *p <= '9'; ++p) {
             if (k < 36) { // further digits are below the table's precision
                 f = f * 10 + (*p - '0');
                 ++k;
             }
         }
-        fraction = f / powerOfTen(k);
     }
     double multiplier = 1.0;
     if (*p == 'e' || *p == 'E') {
@@ -234,10 +238,15 @@ bool getdouble(const char** cursor, double* out) {
             if (d < 10000) d = d * 10 + (*p - '0');
         multiplier = negExp ? 1.0 / powerOfTen(d) : powerOfTen(d);
     }
-    const double value = multiplier * (negative ? whole - fraction : whole + fraction);
+    const double value = multiplier * joinDecimal(whole, f, k, negative);
     *out = value;
     *cursor = p;
     return p != start;
+}
+
+double decimal_as_read(bool negative, uint64_t units, int digits) {
+    const uint64_t scale = uint64_t(powerOfTen(digits));
+    return joinDecimal(double(units / scale), double(units % scale), digits, negative);
 }
 
 bool getdouble(char** cursor, double* out) {

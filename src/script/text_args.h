@@ -4,6 +4,7 @@
 // leaves the cursor where it was. Lines end with a carriage return.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class TKvoStringUTF8;
@@ -38,6 +39,10 @@ bool getshort(const char** cursor, short* out);
 bool gethexbyte(char** cursor, unsigned char* out);
 bool getdouble(char** cursor, double* out);
 bool getdouble(const char** cursor, double* out);
+// What getdouble reads from a decimal with `digits` fraction digits (0 to 18) whose digits
+// make the integer `units` ("-12.34": negative, 1234 at two digits), without the text. Exact
+// while the whole part stays below 2^53.
+double decimal_as_read(bool negative, uint64_t units, int digits);
 bool getfloat(char** cursor, float* out);
 // True when the last integer reader refused a number for its size.
 bool number_overflowed();

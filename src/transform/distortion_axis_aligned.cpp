@@ -3,7 +3,8 @@
 // cell and sub-cell worked out once, each target row's once, and every pixel
 // put together from the two, the source rows read where they lie in their
 // tiles and the rows written straight into the target's; the words are those
-// of the pass over the target pixels.
+// of the pass over the target pixels. The columns' and rows' cells are also what
+// that pass's unantialiased rows of such a frame take.
 #include "transform/distortion_internal.h"
 
 #include <omp.h>
@@ -151,19 +152,6 @@ private:
 };
 #endif
 
-// Where one target column (or row) of a frame whose grid lines run along the
-// pixel axes falls among the cells, as the pass over the target pixels
-// decides it: such a frame's line tests and cell boxes for a pixel split into
-// one test of its column and one of its row. `insideSub` is the sub-cell when
-// the coordinate lies well inside cell `cell` (-1 otherwise), `nearSub` the
-// sub-cell from the line values of the last cell whose tests take it (-1 when
-// none does); a pixel is drawn from the inside sub-cells when both of its
-// coordinates have one, else from the near ones.
-struct AxisCell {
-    int cell = -1;
-    int insideSub = -1, nearSub = -1;
-};
-
 // `value(k)` is the coordinate's value on line k, `takes(k, v1, v2)` whether
 // cell k's tests take it.
 template <class Value, class Takes>
@@ -267,7 +255,7 @@ std::vector<uint8_t> wholeTargetTiles(const std::vector<AxisCell>& rows, const s
 // and the target tiles it sets whole.
 struct AxisPlan {
     AxisPlan(const TargetFrame& frame, unsigned threads) : f(frame) {
-        ClassifyColumnsAndRows();
+        classifyAxisColumnsAndRows(f, columns, rows);
         PlanKinds();
 #if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
         PlanWideForms();
@@ -305,57 +293,6 @@ struct AxisPlan {
     bool holdTiles = false;
 
 private:
-    // The cell coordinates of the target columns, along the frame's middle
-    // row, and of its rows, along its middle column; then the cell and
-    // sub-cell of each, tested as the pass over the target pixels tests them.
-    void ClassifyColumnsAndRows() {
-        const FrameGrid& g = f.g;
-        std::vector<double> columnU(size_t(f.X1 - f.X0 + 1)), rowV(size_t(f.Y1 - f.Y0 + 1));
-        const double midX = (f.fx0 + f.fx1) / 2, midY = (f.fy0 + f.fy1) / 2;
-        double unused = 0;
-        for (int X = f.X0; X <= f.X1; ++X) (void)f.CellCoordinates(X, midY, columnU[size_t(X - f.X0)], unused);
-        for (int Y = f.Y0; Y <= f.Y1; ++Y) (void)f.CellCoordinates(midX, Y, unused, rowV[size_t(Y - f.Y0)]);
-        // The crossings of the grid lines: a column line's x is the same on
-        // every row line, a row line's y the same on every column line.
-        std::vector<int> lineX(size_t(g.cells) + 1), lineY(size_t(g.bands) + 1);
-        for (int k = 0; k <= g.cells; ++k) {
-            CDoublePoint p;
-            (void)p.LinesIntersect(g.rows[0], g.columns[size_t(k)]);
-            int y = 0, unusedEnd = 0;
-            const CDoublePoint q[4] = {p, p, p, p};
-            GetBoundingBoxOf4FloatPoints(y, unusedEnd, lineX[size_t(k)], unusedEnd, q);
-        }
-        for (int e = 0; e <= g.bands; ++e) {
-            CDoublePoint p;
-            (void)p.LinesIntersect(g.rows[size_t(e)], g.columns[0]);
-            int x = 0, unusedEnd = 0;
-            const CDoublePoint q[4] = {p, p, p, p};
-            GetBoundingBoxOf4FloatPoints(lineY[size_t(e)], unusedEnd, x, unusedEnd, q);
-        }
-        columns.resize(size_t(f.X1 - f.X0 + 1));
-        rows.resize(size_t(f.Y1 - f.Y0 + 1));
-        for (int X = f.X0; X <= f.X1; ++X) {
-            const auto value = [&](int k) { return lineValue(g.columns[size_t(k)], X, 0); };
-            const auto takes = [&](int k, double k1, double k2) {
-                if (!betweenLines(k1, k2)) return false;
-                const int a = lineX[size_t(k)], b = lineX[size_t(k) + 1];
-                const int maxX = std::max(a, b) - (g.columnT[size_t(k) + 1] == 1.0 ? 1 : 0);
-                return X >= std::min(a, b) && X <= maxX;
-            };
-            columns[size_t(X - f.X0)] = axisCell(columnU[size_t(X - f.X0)], g.cells, f.margin, value, takes);
-        }
-        for (int Y = f.Y0; Y <= f.Y1; ++Y) {
-            const auto value = [&](int e) { return lineValue(g.rows[size_t(e)], 0, Y); };
-            const auto takes = [&](int e, double r1, double r2) {
-                if (!betweenLines(r1, r2) || (e < f.parallelBands && std::fabs(r2) < kTol)) return false;
-                const int a = lineY[size_t(e)], b = lineY[size_t(e) + 1];
-                const int maxY = std::max(a, b) - (g.rowT[size_t(e) + 1] == 1.0 ? 1 : 0);
-                return Y >= std::min(a, b) && Y <= maxY;
-            };
-            rows[size_t(Y - f.Y0)] = axisCell(rowV[size_t(Y - f.Y0)], g.bands, f.margin, value, takes);
-        }
-    }
-
     void PlanKinds() {
         N = f.X1 - f.X0 + 1;
         for (int kind = 1; kind < 4; ++kind) {
@@ -745,6 +682,54 @@ private:
 };
 
 } // namespace
+
+void classifyAxisColumnsAndRows(const TargetFrame& f, std::vector<AxisCell>& columns, std::vector<AxisCell>& rows) {
+    const FrameGrid& g = f.g;
+    std::vector<double> columnU(size_t(f.X1 - f.X0 + 1)), rowV(size_t(f.Y1 - f.Y0 + 1));
+    const double midX = (f.fx0 + f.fx1) / 2, midY = (f.fy0 + f.fy1) / 2;
+    double unused = 0;
+    for (int X = f.X0; X <= f.X1; ++X) (void)f.CellCoordinates(X, midY, columnU[size_t(X - f.X0)], unused);
+    for (int Y = f.Y0; Y <= f.Y1; ++Y) (void)f.CellCoordinates(midX, Y, unused, rowV[size_t(Y - f.Y0)]);
+    // The crossings of the grid lines: a column line's x is the same on
+    // every row line, a row line's y the same on every column line.
+    std::vector<int> lineX(size_t(g.cells) + 1), lineY(size_t(g.bands) + 1);
+    for (int k = 0; k <= g.cells; ++k) {
+        CDoublePoint p;
+        (void)p.LinesIntersect(g.rows[0], g.columns[size_t(k)]);
+        int y = 0, unusedEnd = 0;
+        const CDoublePoint q[4] = {p, p, p, p};
+        GetBoundingBoxOf4FloatPoints(y, unusedEnd, lineX[size_t(k)], unusedEnd, q);
+    }
+    for (int e = 0; e <= g.bands; ++e) {
+        CDoublePoint p;
+        (void)p.LinesIntersect(g.rows[size_t(e)], g.columns[0]);
+        int x = 0, unusedEnd = 0;
+        const CDoublePoint q[4] = {p, p, p, p};
+        GetBoundingBoxOf4FloatPoints(lineY[size_t(e)], unusedEnd, x, unusedEnd, q);
+    }
+    columns.resize(size_t(f.X1 - f.X0 + 1));
+    rows.resize(size_t(f.Y1 - f.Y0 + 1));
+    for (int X = f.X0; X <= f.X1; ++X) {
+        const auto value = [&](int k) { return lineValue(g.columns[size_t(k)], X, 0); };
+        const auto takes = [&](int k, double k1, double k2) {
+            if (!betweenLines(k1, k2)) return false;
+            const int a = lineX[size_t(k)], b = lineX[size_t(k) + 1];
+            const int maxX = std::max(a, b) - (g.columnT[size_t(k) + 1] == 1.0 ? 1 : 0);
+            return X >= std::min(a, b) && X <= maxX;
+        };
+        columns[size_t(X - f.X0)] = axisCell(columnU[size_t(X - f.X0)], g.cells, f.margin, value, takes);
+    }
+    for (int Y = f.Y0; Y <= f.Y1; ++Y) {
+        const auto value = [&](int e) { return lineValue(g.rows[size_t(e)], 0, Y); };
+        const auto takes = [&](int e, double r1, double r2) {
+            if (!betweenLines(r1, r2) || (e < f.parallelBands && std::fabs(r2) < kTol)) return false;
+            const int a = lineY[size_t(e)], b = lineY[size_t(e) + 1];
+            const int maxY = std::max(a, b) - (g.rowT[size_t(e) + 1] == 1.0 ? 1 : 0);
+            return Y >= std::min(a, b) && Y <= maxY;
+        };
+        rows[size_t(Y - f.Y0)] = axisCell(rowV[size_t(Y - f.Y0)], g.bands, f.margin, value, takes);
+    }
+}
 
 void renderAxisAligned(const TargetFrame& f, unsigned threads) {
     const AxisPlan plan(f, threads);

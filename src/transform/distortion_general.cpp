@@ -222,6 +222,8 @@ GeneralPass::GeneralPass(const TargetFrame& frame) : f(frame), s(frame.s), t(fra
     guessedCells = !f.affine && f.aa && !f.withDepth && !f.withSelection;
     levelRow.resize(guessedCells ? g.rows.size() : 0);
     for (size_t e = 0; e < levelRow.size(); ++e) levelRow[e] = g.rows[e].a == 0;
+    axisCells = fixedSteps && !f.aa && axisAligned(s);
+    if (axisCells) classifyAxisColumnsAndRows(f, axisColumns, axisRows);
 }
 
 bool GeneralPass::ReadPlanes() {

@@ -93,6 +93,9 @@ private:
     // The antialiased row of a frame that does not map straight, the cell
     // coordinates guessed between exact ones.
     void GuessedRow(Strip& b, size_t base, int Y, int a0, int a1) const;
+    // NearestCellRow's row of an axis-aligned frame: each pixel's cell from its column's and its
+    // row's, worked out once for the pass.
+    void AxisCellRow(Strip& b, size_t base, int Y, int a0, int a1) const;
     // Any other row: every pixel through its exact cell coordinates.
     void ExactRow(Strip& b, size_t base, int Y, int a0, int a1, double u, double v) const;
     // The drawn runs of the strip's rows into the stores.
@@ -261,6 +264,12 @@ private:
     // Row lines that run level (no X term): their values, and so a band's
     // test and sub-row, are the same at every pixel of a target row.
     std::vector<uint8_t> levelRow;
+    // An unantialiased frame with sides along the pixel axes (the preview of a transform just
+    // opened, a scale or a mirror): its line tests and cell boxes split into one test of a
+    // pixel's column and one of its row, so each target column's cell and each row's is
+    // worked out once, as the commit of such a frame works them out.
+    bool axisCells = false;
+    std::vector<AxisCell> axisColumns, axisRows;
 };
 
 } // namespace Zantiq::Orvella::Transform::Distortion

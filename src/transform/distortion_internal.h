@@ -302,6 +302,22 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
 // from the frame's inverse, and the words are those the cells write. False
 // when the frame is unfit for it (distortion_general.cpp).
 bool renderByTargetPixels(const DistortJob& job, unsigned threads);
+// Where one target column (or row) of a frame whose grid lines run along the
+// pixel axes falls among the cells, as the pass over the target pixels
+// decides it: such a frame's line tests and cell boxes for a pixel split into
+// one test of its column and one of its row. `insideSub` is the sub-cell when
+// the coordinate lies well inside cell `cell` (-1 otherwise), `nearSub` the
+// sub-cell from the line values of the last cell whose tests take it (-1 when
+// none does); a pixel is drawn from the inside sub-cells when both of its
+// coordinates have one, else from the near ones.
+struct AxisCell {
+    int cell = -1;
+    int insideSub = -1, nearSub = -1;
+};
+
+// Each target column's and each target row's AxisCell for an axis-aligned frame, X0..X1
+// and Y0..Y1 (distortion_axis_aligned.cpp).
+void classifyAxisColumnsAndRows(const TargetFrame& f, std::vector<AxisCell>& columns, std::vector<AxisCell>& rows);
 // The antialiased commit of an axis-aligned frame with neither depth nor a
 // selection to carry (distortion_axis_aligned.cpp).
 void renderAxisAligned(const TargetFrame& f, unsigned threads);

@@ -37,7 +37,29 @@ bool previewTarget(const CPreview& preview, DistortTarget& target) {
     return true;
 }
 
+void GeneralPass::AxisCellRow(Strip& b, size_t base, int Y, int a0, int a1) const {
+    const AxisCell row = axisRows[size_t(Y - f.Y0)];
+    const bool rowInside = row.cell >= 0 && row.insideSub >= 0, rowNear = row.cell >= 0 && row.nearSub >= 0;
+    // Nothing of the row drawn: its drawn marks stay clear.
+    if (!rowInside && !rowNear) return;
+    // A pixel takes its cell when its column and its row both lie well inside theirs, or when
+    // the tests of both take it, as DrawPixel decides.
+    const uint32_t* const words = source.data() + size_t(row.cell) * size_t(f.g.cells);
+    const AxisCell* const columns = axisColumns.data();
+    uint32_t* const outRow = b.outPixels.data();
+    uint8_t* const drawnRow = b.drawn.data();
+    const int X0 = f.X0;
+    for (int X = a0; X <= a1; ++X) {
+        const size_t i = base + size_t(X - X0);
+        const AxisCell& c = columns[X - X0];
+        const bool drawn = (rowInside && c.insideSub >= 0) || (rowNear && c.nearSub >= 0);
+        drawnRow[i] = drawn;
+        if (drawn) outRow[i] = words[c.cell];
+    }
+}
+
 void GeneralPass::NearestCellRow(Strip& b, size_t base, int Y, int a0, int a1, double u, double v) const {
+    if (axisCells) return AxisCellRow(b, base, Y, a0, a1);
     // Cell coordinates in 24.40 fixed point: a pixel well inside a cell takes
     // the cell's word, the rest go through DrawPixel.
     int64_t U = std::llround(u * kOne), V = std::llround(v * kOne);

@@ -5,6 +5,7 @@
 #include "script/recorded_stroke.h"
 #include "script/stroke_tokens.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -251,6 +252,53 @@ TEST_F(StrokeTokens, PointsPaintedAsWrittenAreWhatTheirTextReplays) {
         EXPECT_EQ(std::memcmp(&painted, &live[i], sizeof(Utility::BrushSavePnt)), 0)
             << "point " << i << ": " << stroke_point_line(painted) << " against " << stroke_point_line(live[i]);
     }
+}
+
+// Each value of a point, taken as written, is what its own line gives back through the point
+// line reader: positions either side of the two-decimal ties (which print to the even digit),
+// small negatives that print as "-0.00", the largest positions, and pen values below zero and
+// above one, which the reader holds to 0 to 1. A position whose text reads past 32 bits is kept.
+TEST_F(StrokeTokens, PointValuesAsWrittenAreWhatTheirLineReadsBack) {
+    const int32_t values[] = {0,           1,           -1,          327,        328,        -327,
+                              -328,        8191,        8192,        8193,       24576,      40960,
+                              57344,       -8192,       -24576,      -40960,     0xFFFF,     0x10000,
+                              0x10001,     0x10100,     0x18000,     -0x8000,    100 * 65536 + 8192,
+                              -(5000 * 65536 + 57344),  0x7FFF0000 + 57343,      0x7FFF0000 + 57344,
+                              INT32_MIN,   INT32_MIN + 1};
+    for (const int32_t v : values) {
+        // The value's negative too, but where that would print as 32768.00.
+        const int32_t negative = v <= INT32_MIN + 1 ? v : -v;
+        Utility::BrushSavePnt p;
+        p.x = v;
+        p.y = negative;
+        p.time = 5;
+        p.pressure = v;
+        p.tilt = v;
+        p.bearing = negative;
+        p.wheel = v;
+        p.rotation = v;
+        p.audio_level = -1.0f;
+        const std::string line = stroke_point_line(p);
+        bool ok = false;
+        const auto read = replayed(fromText("stroke_start\n" + line + "stroke_end\n", &ok));
+        ASSERT_TRUE(ok) << line;
+        ASSERT_EQ(read.size(), 1u) << line;
+        Utility::BrushSavePnt written = p;
+        stroke_point_as_written(written);
+        EXPECT_EQ(std::memcmp(&written, &read[0], sizeof written), 0)
+            << line << "written as " << stroke_point_line(written) << "read as " << stroke_point_line(read[0]);
+    }
+    // 32768.00 does not read as 16.16: such a value stays as it was, the others are rounded.
+    Utility::BrushSavePnt far;
+    far.x = INT32_MAX;
+    far.y = 0x10000 + 328;
+    far.pressure = INT32_MAX;
+    far.tilt = 0x10100;
+    stroke_point_as_written(far);
+    EXPECT_EQ(far.x, INT32_MAX);
+    EXPECT_EQ(far.y, 66191); // 1.01
+    EXPECT_EQ(far.pressure, INT32_MAX);
+    EXPECT_EQ(far.tilt, 0x10000);
 }
 
 TEST_F(StrokeTokens, OlderVersionsReadWithDefaults) {

@@ -730,6 +730,72 @@ TEST_F(EngineTest, AnAxisAlignedCommitGivesTheWordsOfDrawingCellByCell) {
     }
 }
 
+// The preview of a frame with sides along the pixel axes, at every sampling step, and the
+// commit of such a frame that only moves (both unantialiased, each pixel's cell from its
+// column's and its row's) give the words of drawing it cell by cell: scales up and down,
+// mirrors, fractional corners, the source rectangle itself as a transform first shows it, and
+// a frame past every edge, at any thread count.
+TEST_F(EngineTest, AnAxisAlignedPreviewOrMoveGivesTheWordsOfDrawingCellByCell) {
+    const int W = 37, H = 23;
+    Picture::canvas* c = Document(H, W);
+    Picture::layer* l = Layer(c);
+    std::vector<uint32_t> row(static_cast<size_t>(W));
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) row[size_t(x)] = (x / 5 + y / 4) % 3 == 0 ? 0xFF000000u : Speckle(x, y, 5);
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
+    }
+    struct Case {
+        const char* name;
+        double left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"the source rectangle", 0, 0, W, H},
+        {"shrunk unevenly", 4.25, 3.5, 4.25 + 0.45 * W, 3.5 + 0.7 * H},
+        {"halved onto whole pixels", 6, 2, 6 + W / 2.0, 2 + H / 2.0},
+        {"enlarged 2.3 times", 1.5, -0.75, 1.5 + 2.3 * W, -0.75 + 2.3 * H},
+        {"moved by fractions", 10.375, 7.625, 10.375 + W, 7.625 + H},
+        {"moved onto whole pixels", 9, -4, 9 + W, -4 + H},
+        {"mirrored and enlarged", 60.5, 3, 60.5 - 1.4 * W, 3 + 1.2 * H},
+        {"mirrored upside down", 5, 40.25, 5 + 0.8 * W, 40.25 - 1.1 * H},
+        {"past every edge of the target", -20.5, -15.25, 120.75, 95.5},
+    };
+    const Rect r{0, 0, int16_t(H), int16_t(W)};
+    for (const Case& frame : cases)
+        for (int step : {1, 2, 3})
+            for (unsigned threads : {1u, 3u}) {
+                SCOPED_TRACE(testing::Message() << frame.name << ", step " << step << ", " << threads << " threads");
+                std::vector<uint32_t> previews[2], moved[2];
+                for (int pass = 0; pass < 2; ++pass) {
+                    const T::DistortOrder order = pass == 0 ? T::DistortOrder::sourceCells : T::DistortOrder::targetPixels;
+                    CHandles h;
+                    h.Init(r);
+                    CPreview p(h);
+                    ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
+                    const double corners[4][2] = {{frame.left, frame.top}, {frame.right, frame.top},
+                                                  {frame.right, frame.bottom}, {frame.left, frame.bottom}};
+                    for (int i = 0; i < 4; ++i) h.corners[i] = {corners[i][0], corners[i][1]};
+                    p.moveOnly = true;
+                    Picture::layer* d = Destination(71, 83);
+                    ASSERT_EQ(T::ApplyDistort(p, h, nullptr, d, 3, 4, 1, false, order), DistortResult::done);
+                    moved[pass] = Plane(d);
+                    p.moveOnly = false;
+                    p.step = step;
+                    p.keepSource = true;
+                    ASSERT_EQ(T::ApplyDistort(p, h, nullptr, nullptr, 0, 0, step, false, order), DistortResult::done);
+                    previews[pass] = Plane(p.previewLayer);
+                }
+                for (const auto* planes : {previews, moved}) {
+                    size_t wrong = 0, first = 0, drawn = 0;
+                    for (size_t i = 0; i < planes[0].size(); ++i) {
+                        if (planes[0][i] != planes[1][i] && wrong++ == 0) first = i;
+                        drawn += planes[0][i] != 0xFF000000u;
+                    }
+                    EXPECT_EQ(wrong, 0u) << (planes == previews ? "preview" : "moved") << ", the first at word " << first;
+                    EXPECT_GT(drawn, 20u) << (planes == previews ? "preview" : "moved");
+                }
+            }
+}
+
 // The same over a layer of several tiles across and down, whose rows the
 // commit weights where they lie in the tiles, in every instruction-set form
 // the processor has: clear words in patches of the upper rows (a stretch with
