@@ -98,16 +98,17 @@ protected:
         Doc::handleKeyDownEvent(r);
     }
     std::string Menu(const char* key) { return shell->handle({"command", key}); }
+    // A click of the current tool, recorded: the recording's text.
+    std::string RecordedClick(int x, int y) {
+        orvella_test::RecordingChannel recording;
+        Click(x, y);
+        return recording.text();
+    }
 };
 
 TEST_F(ProgramTextLines, AClickIsRecordedAndItsLineMakesTheSameLayerAgain) {
     ASSERT_TRUE(Tools::set_tool(Tools::kTextToolNumber));
-    std::string recorded;
-    {
-        orvella_test::RecordingChannel recording;
-        Click(40, 80);
-        recorded = recording.text();
-    }
+    const std::string recorded = RecordedClick(40, 80);
     ASSERT_EQ(TextLayers(doc).size(), 1u);
     const Picture::text_cruiser* clicked = TextLayers(doc)[0];
     Utility::Vector2D centre;
@@ -152,12 +153,7 @@ TEST_F(ProgramTextLines, AClickRecordsTheSizeTheToolGaveTheText) {
     Text::TextToolControls& controls = Text::TextToolControls::instance();
     const int usual = 24 << 16; // the size the tool starts with
     controls.slider_drag(Text::TextToolControls::Slider::kPointSize, 15 << 16);
-    std::string recorded;
-    {
-        orvella_test::RecordingChannel recording;
-        Click(40, 80);
-        recorded = recording.text();
-    }
+    const std::string recorded = RecordedClick(40, 80);
     ASSERT_EQ(TextLayers(doc).size(), 1u);
     EXPECT_EQ(TextLayers(doc)[0]->text->pointSize, 15.0f);
     ASSERT_EQ(Menu("MenuEdit|Undo"), "");
@@ -206,12 +202,7 @@ TEST_F(ProgramTextLines, LinesReadPrintAndHoldTheirValuesToTheirRanges) {
 // the field named and change nothing; one at the end plays.
 TEST_F(ProgramTextLines, ABlurBeyondTheTextBarsRangeIsRefusedWithItsFieldNamed) {
     ASSERT_TRUE(Tools::set_tool(Tools::kTextToolNumber));
-    std::string recorded;
-    {
-        orvella_test::RecordingChannel recording;
-        Click(40, 80);
-        recorded = recording.text();
-    }
+    const std::string recorded = RecordedClick(40, 80);
     ASSERT_EQ(TextLayers(doc).size(), 1u);
     const Text::CText& text = *TextLayers(doc)[0]->text;
     const std::string line = From(recorded, "text_parameter_change");

@@ -15,7 +15,6 @@
 #include "transform/transform_tool.h"
 #include "ui/color_widgets.h"
 
-#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QListWidget>
@@ -28,7 +27,6 @@
 namespace session_pixels_window_test {
 namespace {
 
-using session_replay::Compare;
 using session_replay::PictureDifference;
 namespace Orvella = Zantiq::Orvella;
 
@@ -83,16 +81,7 @@ TEST_F(SessionPixelsWindow, ARecordedSessionReplaysHeadlessToTheSavedPicture) {
     ASSERT_NE(text.find("stroke_start"), std::string::npos) << text;
     EXPECT_NE(text.find("stroke_end\ndiffuse_water_color_layer\n"), std::string::npos)
         << "the wet layer ran on between the strokes:\n" << text;
-    const std::string inWindow = scratch.path() + "/window.png";
-    ASSERT_EQ(shell->handle({"save", inWindow}), "");
-
-    const std::string replayed = scratch.path() + "/replayed.png";
-    ASSERT_EQ(PlayHeadless({scratch.path() + "/new.txt", scratch.path() + "/session.txt"}, replayed), "");
-    const QImage saved = QImage(QString::fromStdString(inWindow)).convertToFormat(QImage::Format_ARGB32);
-    const QImage played = QImage(QString::fromStdString(replayed)).convertToFormat(QImage::Format_ARGB32);
-    ASSERT_FALSE(saved.isNull());
-    ASSERT_EQ(saved.size(), played.size());
-    const PictureDifference d = Compare(saved, played);
+    const PictureDifference d = WindowAgainstReplay();
     EXPECT_EQ(d.pixels, 0) << "pixels differ, by up to " << d.most << "/255; the recording:\n" << text;
 }
 

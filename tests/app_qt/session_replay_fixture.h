@@ -97,6 +97,13 @@ protected:
         EXPECT_FALSE(script_recording().full_recording);
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
         const std::string text = ExportRecording("session.txt");
+        d = WindowAgainstReplay();
+        return text;
+    }
+    // Saves the window's picture, plays the exported session.txt headless
+    // after new.txt and compares the two pictures (-1 pixels: one is missing
+    // or they differ in size).
+    PictureDifference WindowAgainstReplay() {
         const std::string inWindow = scratch.path() + "/window.png";
         EXPECT_EQ(shell->handle({"save", inWindow}), "");
         const std::string replayed = scratch.path() + "/replayed.png";
@@ -105,9 +112,8 @@ protected:
         const QImage played = QImage(QString::fromStdString(replayed)).convertToFormat(QImage::Format_ARGB32);
         EXPECT_FALSE(saved.isNull());
         EXPECT_EQ(saved.size(), played.size());
-        if (!saved.isNull() && saved.size() == played.size()) d = Compare(saved, played);
-        else d.pixels = -1;
-        return text;
+        if (saved.isNull() || saved.size() != played.size()) return {-1, 0};
+        return Compare(saved, played);
     }
     // An effect of the menu run with its settings as they open: a question
     // to commit the layer first is agreed to, and the dialog, modal or beside
