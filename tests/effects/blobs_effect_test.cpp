@@ -5,6 +5,7 @@
 // them, the played line giving the pixels of the run it names, and the
 // record's token bytes.
 #include "effects_fixture.h"
+#include "support/simd_form_environment.h"
 
 #include <omp.h>
 
@@ -131,6 +132,7 @@ TEST(BlobFieldTest, APointIsPulledByEveryBlobItPassesAndMappedInsideTheOneThatHo
             EXPECT_EQ(by, c.fy) << WalkFormName(form);
         }
     }
+    ORVELLA_SAY_SIMD_FORMS_NOT_RUN();
 }
 
 // In every instruction-set form the processor has: the scalar walk serves
@@ -165,6 +167,7 @@ TEST(BlobFieldTest, TheBatchedWalkAnswersExactlyAsOnePointAtATime) {
             }
         }
     }
+    ORVELLA_SAY_SIMD_FORMS_NOT_RUN();
 }
 
 TEST(BlobFieldTest, ASeedOfNoughtPutsEveryBlobAtTheFarCornerWithTheLargestRadius) {
@@ -358,6 +361,7 @@ TEST_F(BlobsEffectTest, EveryPixelIsThePlainRuleOfItsOwnWalk) {
         for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], expected[i]) << i % size_t(w) << ", " << i / size_t(w);
         Picture::undo(false);
     }
+    ORVELLA_SAY_SIMD_FORMS_NOT_RUN();
 }
 
 // A white blob on black: with several samples a side its rim takes greys

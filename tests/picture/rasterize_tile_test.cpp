@@ -17,6 +17,7 @@
 #include "picture/memory_info.h"
 #include "utility/color_mix.h"
 #include "utility/simd_level.h"
+#include "support/simd_form_environment.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -809,6 +810,7 @@ TEST(IndexedNormals, FormsShadeAsTheScalarRule) {
     }
     simd::set_active_level(was);
     simd::set_avx512_active(wasWide);
+    ORVELLA_SAY_SIMD_FORMS_NOT_RUN();
 }
 
 // The lights follow the lighting from frame to frame while the indices stay: a lighting whose
@@ -967,6 +969,7 @@ TEST_F(RasterizeTest, FullViewImpastoFormsShadeAsTheScalarRule) {
     }
     simd::set_active_level(was);
     simd::set_avx512_active(wasWide);
+    ORVELLA_SAY_SIMD_FORMS_NOT_RUN();
 }
 
 TEST(DepthCompositeAdd, Cases) {

@@ -137,6 +137,7 @@ TEST_F(CombineSimdForms, ShortRowsAtEveryAlignmentMatchScalar) {
             }
         }
     }
+    ORVELLA_SAY_SIMD_FORMS_NOT_RUN();
 }
 
 TEST_F(CombineSimdForms, LongRowsOfTransparentAndOpaqueRunsMatchScalar) {
@@ -160,6 +161,7 @@ TEST_F(CombineSimdForms, LongRowsOfTransparentAndOpaqueRunsMatchScalar) {
             }
         }
     }
+    ORVELLA_SAY_SIMD_FORMS_NOT_RUN();
 }
 
 // A fully transparent source over a destination of every top byte and channel value: the
@@ -177,6 +179,7 @@ TEST_F(CombineSimdForms, TransparentBlocksOverEveryDestinationMatchScalar) {
                                                form, dst, src, 0, 0, int(dst.size()), op))
                         << CombineFamilyName(RIP::CombineFamily(f)) << "_"
                         << CombineVariantName(RIP::CombineVariant(v));
+    ORVELLA_SAY_SIMD_FORMS_NOT_RUN();
 }
 
 // The opacities the edge tests take: none, the least, half, and the two largest.
@@ -223,6 +226,7 @@ TEST_F(CombineSimdForms, EdgeChannelValuesUnderEveryTopByteMatchScalar) {
             dst.push_back((((top * 7 + c) & 0xFF) << 24) | colors[(c * 5 + top) % colors.size()]);
         }
     ASSERT_TRUE(every_integer_variant_matches(dst, src, 0, 0, int(src.size())));
+    ORVELLA_SAY_SIMD_FORMS_NOT_RUN();
 }
 
 // Rows like a layer's reduced tiles: partly covered everywhere (top bytes 0-127) with stretches
@@ -250,6 +254,7 @@ TEST_F(CombineSimdForms, PartlyCoveredRowsOfEveryLengthMatchScalar) {
         const std::vector<uint32_t> dst = row(count), src = row(count);
         ASSERT_TRUE(every_integer_variant_matches(dst, src, 3, 11, count));
     }
+    ORVELLA_SAY_SIMD_FORMS_NOT_RUN();
 }
 
 TEST(SimdLevel, FormsAreLimitedToWhatTheProcessorRuns) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace orvella_test {
@@ -29,6 +30,27 @@ inline std::vector<Zantiq::Orvella::Utility::simd::Level> vector_simd_forms() {
         if (int(l) <= int(Zantiq::Orvella::Utility::simd::detected_level())) out.push_back(l);
     return out;
 }
+
+// The forms a test that runs every form this processor has leaves out, ""
+// when it has them all (the 512-bit ones count as had only where they may
+// be switched on).
+inline std::string simd_forms_not_run() {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    if (int(simd::detected_level()) < int(simd::Level::avx2))
+        return "the AVX2 and 512-bit forms were not run: this processor has no AVX2";
+    const bool was = simd::avx512_active();
+    const bool wide = simd::set_avx512_active(true);
+    simd::set_avx512_active(was);
+    return wide ? "" : "the 512-bit forms were not run: this processor has no AVX-512 (or it is switched off)";
+}
+
+// Ends such a test by saying what it left out: a skip, after the checks of
+// the forms that ran (a failure among them still fails the test).
+#define ORVELLA_SAY_SIMD_FORMS_NOT_RUN()                                                  \
+    do {                                                                                  \
+        if (const std::string lacking = ::orvella_test::simd_forms_not_run(); !lacking.empty()) \
+            GTEST_SKIP() << lacking;                                                      \
+    } while (0)
 
 class SimdFormEnvironment : public ::testing::Environment {
 public:

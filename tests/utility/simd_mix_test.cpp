@@ -96,6 +96,7 @@ TEST(SimdMix, EveryDifferenceAndFractionMatchesTheScalarMix) {
             }
         }
     }
+    if (!wide) GTEST_SKIP() << "the 512-bit mix was not run: this processor has no AVX-512";
 #else
     GTEST_SKIP() << "no AVX2 form in this build";
 #endif
