@@ -3,6 +3,8 @@
 #include "utility/simd_level.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <cpuid.h>
@@ -43,7 +45,14 @@ bool os_saves_ymm(const processor_report& r) {
 
 const Level kDetected = level_for(current_processor_report());
 std::atomic<int> g_active{int(kDetected)};
-const bool kAvx512 = avx512_usable(current_processor_report());
+// ORVELLA_NO_AVX512 set (to anything but "0") runs the process as on a processor without
+// AVX-512: every kernel takes its AVX2 or compiler form, as on most painters' machines.
+bool avx512_allowed_by_environment() {
+    const char* value = std::getenv("ORVELLA_NO_AVX512");
+    return value == nullptr || *value == 0 || std::strcmp(value, "0") == 0;
+}
+
+const bool kAvx512 = avx512_usable(current_processor_report()) && avx512_allowed_by_environment();
 std::atomic<bool> g_avx512{kAvx512};
 
 } // namespace

@@ -53,7 +53,9 @@ Level active_level();
 Level set_active_level(Level level);
 
 // Within the avx2 form, whether a kernel that has a 512-bit form may use it: where this processor
-// and system can run it, unless a test or benchmark turned it off. Returns the setting now in use.
+// and system can run it and the environment does not set ORVELLA_NO_AVX512 (to measure the forms
+// a processor without AVX-512 runs), unless a test or benchmark turned it off. Returns the setting
+// now in use.
 bool avx512_active();
 bool set_avx512_active(bool on);
 
