@@ -106,6 +106,9 @@ void BM_DepthOfFieldBesideGaussblur(benchmark::State& state) {
         state.counters["conv_ms_per_mp"] = conv / kMegapixels;
         state.counters["conv_ratio"] = ours > 0 ? (conv / kMegapixels) / (ours / n) : 0;
     }
+    // The two peers do different work: the output says which ratio is equal work.
+    state.SetLabel("conv_ratio: equal work (vips_conv with the lens's weights); vips_ratio: not equal work (a "
+                   "separable Gaussian of the same reach, two 1-D passes where the lens sums every tap)");
 }
 BENCHMARK(BM_DepthOfFieldBesideGaussblur)->Arg(5)->Arg(15)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
