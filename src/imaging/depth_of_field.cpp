@@ -543,6 +543,83 @@ using FftwReals = std::unique_ptr<double, FftwFree>;
 using FftwComplexes = std::unique_ptr<fftw_complex, FftwFree>;
 using FftwPlan = std::unique_ptr<fftw_plan_s, FftwPlanFree>;
 
+#if ORVELLA_HAVE_AVX2_FORM
+// The AVX2 forms of the loops below, each over the values it can take whole
+// vectors of; the count done is returned.
+ORVELLA_TARGET_AVX2 int LensBytesToRealsAvx2(const uint32_t* src, int shift, int count, double* dst) {
+    const __m128i mask = _mm_set1_epi32(0xFF), by = _mm_cvtsi32_si128(shift);
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m128i v = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j)), by), mask);
+        _mm256_storeu_pd(dst + j, _mm256_cvtepi32_pd(v));
+    }
+    return j;
+}
+
+ORVELLA_TARGET_AVX2 size_t LensScaleSpectrumAvx2(fftw_complex* s, const double* k, size_t count) {
+    double* v = &s[0][0];
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m256d kk = _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(k + i)), 0x50);
+        _mm256_storeu_pd(v + 2 * i, _mm256_mul_pd(_mm256_loadu_pd(v + 2 * i), kk));
+    }
+    return i;
+}
+
+// Four sums rounded and shifted to their bytes' scale, in 32 bits.
+ORVELLA_TARGET_AVX2 inline __m128i LensFourSumsAvx2(const double* at) {
+    const __m128i c = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_loadu_pd(at), _mm256_set1_pd(0.5)));
+    return _mm_srai_epi32(_mm_add_epi32(c, _mm_set1_epi32(0x8000)), 16);
+}
+
+ORVELLA_TARGET_AVX2 int LensRealsToBytesAvx2(const double* from, int count, uint8_t* to) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        // The packs saturate to 0 and 255 as the clamp does.
+        const __m128i words = _mm_packs_epi32(LensFourSumsAvx2(from + x), LensFourSumsAvx2(from + x + 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(words, words));
+    }
+    return x;
+}
+#endif
+
+// The loops round the transform: one byte of a row of words as doubles, the
+// spectrum scaled by the lens's real one, and the sums rounded to bytes. The
+// AVX2 forms compute each value as the plain loops do (conversions of small
+// integers, single products, the same truncation and clamping).
+void LensBytesToReals(const uint32_t* src, int shift, int count, double* dst) {
+    int j = 0;
+#if ORVELLA_HAVE_AVX2_FORM
+    if (simd::active_level() == simd::Level::avx2) j = LensBytesToRealsAvx2(src, shift, count, dst);
+#endif
+    for (; j < count; ++j)
+        dst[j] = double((src[j] >> shift) & 0xFFu);
+}
+
+void LensScaleSpectrum(fftw_complex* s, const double* k, size_t count) {
+    size_t i = 0;
+#if ORVELLA_HAVE_AVX2_FORM
+    if (simd::active_level() == simd::Level::avx2) i = LensScaleSpectrumAvx2(s, k, count);
+#endif
+    for (; i < count; ++i) {
+        s[i][0] *= k[i];
+        s[i][1] *= k[i];
+    }
+}
+
+// Every sum is at least zero and within far less than a half of an integer,
+// so adding a half and cutting the fraction rounds it.
+void LensRealsToBytes(const double* from, int count, uint8_t* to) {
+    int x = 0;
+#if ORVELLA_HAVE_AVX2_FORM
+    if (simd::active_level() == simd::Level::avx2) x = LensRealsToBytesAvx2(from, count, to);
+#endif
+    for (; x < count; ++x) {
+        const int32_t c = (int32_t(from[x] + 0.5) + 0x8000) >> 16;
+        to[x] = uint8_t(c < 0 ? 0 : c > 255 ? 255 : c);
+    }
+}
+
 // One aperture's weighted sums over a tile of the rectangle through the
 // discrete Fourier transform: the products of the tile's and the weights'
 // spectra, transformed back and rounded to the nearest integer. The sums are
@@ -611,29 +688,14 @@ public:
                 std::fill(dst, dst + mW, 0.0);
                 continue;
             }
-            const uint32_t* src = pad.at(top - mExtent + i, left - mExtent);
-            for (int j = 0; j < columns; ++j)
-                dst[j] = double((src[j] >> shift) & 0xFFu);
+            LensBytesToReals(pad.at(top - mExtent + i, left - mExtent), shift, columns, dst);
             std::fill(dst + columns, dst + mW, 0.0);
         }
         fftw_execute(mForward.get());
-        fftw_complex* s = mSpectrum.get();
-        const double* k = mLens.data();
-        for (size_t i = 0; i < complexes; ++i) {
-            s[i][0] *= k[i];
-            s[i][1] *= k[i];
-        }
+        LensScaleSpectrum(mSpectrum.get(), mLens.data(), complexes);
         fftw_execute(mBackward.get());
-        // Every sum is at least zero and within far less than a half of an
-        // integer, so adding a half and cutting the fraction rounds it.
-        for (int y = 0; y < h; ++y) {
-            const double* from = reals + size_t(y + mExtent) * size_t(mW) + size_t(mExtent);
-            uint8_t* to = out + size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x) {
-                const int32_t c = (int32_t(from[x] + 0.5) + 0x8000) >> 16;
-                to[x] = uint8_t(c < 0 ? 0 : c > 255 ? 255 : c);
-            }
-        }
+        for (int y = 0; y < h; ++y)
+            LensRealsToBytes(reals + size_t(y + mExtent) * size_t(mW) + size_t(mExtent), w, out + size_t(y) * size_t(w));
     }
 
     // About the work of one tile of transforms h x w, in the units of LensDirectCost.
