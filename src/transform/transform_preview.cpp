@@ -346,6 +346,24 @@ bool draftStore(RIP::IPictureDatabase*& db, int width, int height, bool resized,
     return true;
 }
 
+// Each of `count` samples written `block` times in a row; the blocks of the
+// zooms that fit a large picture into a window have the width unrolled.
+template <int Block> void spreadSamplesOf(const uint32_t* samples, int count, uint32_t* out) {
+    for (int i = 0; i < count; ++i, out += Block)
+        for (int r = 0; r < Block; ++r) out[r] = samples[i];
+}
+
+void spreadSamples(const uint32_t* samples, int count, int block, uint32_t* out) {
+    switch (block) {
+    case 1: std::copy(samples, samples + count, out); return;
+    case 2: spreadSamplesOf<2>(samples, count, out); return;
+    case 3: spreadSamplesOf<3>(samples, count, out); return;
+    case 4: spreadSamplesOf<4>(samples, count, out); return;
+    default:
+        for (int i = 0; i < count; ++i, out += block) std::fill(out, out + block, samples[i]);
+    }
+}
+
 } // namespace
 
 void CPreview::DrawDraft() {
@@ -425,8 +443,7 @@ void CPreview::DrawDraft() {
     const auto spread = [&](RIP::IPictureDatabase* from, RIP::IPictureDatabase* into) {
         for (int j = j0; j <= j1; ++j) {
             if (!tile_store::get_row(from, j, i0, samples, sampled.data())) continue;
-            uint32_t* out = draftRow.data();
-            for (int i = 0; i < samples; ++i, out += block) std::fill(out, out + block, sampled[size_t(i)]);
+            spreadSamples(sampled.data(), samples, block, draftRow.data());
             const int y = view.top + j * block;
             for (int r = 0; r < block && y + r < bottom; ++r) (void)tile_store::put_row(into, y + r, left, span, draftRow.data());
         }
