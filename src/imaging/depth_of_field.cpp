@@ -143,9 +143,6 @@ namespace {
 
 namespace simd = Utility::simd;
 
-// Spare columns right of a padded band, so that the vector sums may read
-// whole groups of eight words past a run's last weight.
-constexpr int kLensSpare = 8;
 
 // The rows a band of the run reads, with room round them: every word outside
 // the picture holds what load() reads there, so a footprint is read straight
@@ -156,7 +153,7 @@ public:
         mTop = rect.top - margin;
         mLeft = rect.left - margin;
         const int rows = rect.bottom - rect.top + 2 * margin;
-        const int columns = rect.right - rect.left + 2 * margin + kLensSpare;
+        const int columns = rect.right - rect.left + 2 * margin;
         mStride = size_t(columns);
         try {
             mWords.resize(size_t(rows) * mStride);
