@@ -1,7 +1,8 @@
 // Frames per second of a large document in the display: 8000 x 8000 with ten full-size layers
 // (normal, one at 62 % opacity, multiply, screen, soft light), composed into a 1600 x 1000 and a
 // 2560 x 1440 view at 100 %, 50 %, 25 %, 12.5 % and 12 %, without and with the impasto pass, and
-// while a layer's opacity is dragged; and the time from a 64 x 64 patch painted on a middle layer to the window rectangle it covers
+// while a layer's opacity is dragged (the middle one, and in the larger view the second from the
+// bottom); and the time from a 64 x 64 patch painted on a middle layer to the window rectangle it covers
 // composed again, at each zoom. Run it on one core (taskset): the figures are per core.
 #include <benchmark/benchmark.h>
 
@@ -56,10 +57,13 @@ struct Document {
             FillRows(l, i + 2, Rows::layer, 96, 80);
             append_cruiser(&doc->children, l);
             if (i == kLayers / 2) painted = l;
+            if (i == 1) second = l;
         }
     }
     Picture::canvas* doc = nullptr;
     Picture::layer* painted = nullptr;
+    // The second layer from the bottom: eight layers lie over it.
+    Picture::layer* second = nullptr;
 };
 
 Document& Shared() {
@@ -106,36 +110,48 @@ BENCHMARK(BM_ComposeHugeView)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The middle layer's opacity dragged: every frame (with impasto) shows the layer at a new
+// A layer's opacity dragged: every frame (with impasto) shows the layer at a new
 // opacity, as while its slider moves; frames per second at each zoom and view.
-void BM_ComposeHugeViewOpacityDrag(benchmark::State& state) {
+void DragOpacity(benchmark::State& state, Picture::layer* Document::*dragged) {
     Document& d = Shared();
     Picture::canvas* doc = d.doc;
-    if (doc == nullptr || d.painted == nullptr) return state.SkipWithError("document not made");
+    if (doc == nullptr || d.*dragged == nullptr) return state.SkipWithError("document not made");
+    Picture::layer* layer = d.*dragged;
     const int zoom = kZooms[state.range(1)];
     const int width = kViews[state.range(0)][0], height = kViews[state.range(0)][1];
     Picture::CanvasTransforms view = ViewAt(doc, zoom, width, height);
     Rect window{0, 0, int16_t(height), int16_t(width)};
     std::vector<uint32_t> buffer(size_t(width) * height);
-    const uint16_t saved = d.painted->opacity;
+    const uint16_t saved = layer->opacity;
     doc->Image(buffer.data(), window, view, false, doc, true);
     display_impasto_pass(doc, buffer.data(), window, view, doc, true);
     int step = 0;
     for (auto _ : state) {
         // A slider's steps: 1/256 of the range each, back and forth.
-        d.painted->opacity = uint16_t(0x4000 + ((step < 128 ? step : 255 - step) << 8));
+        layer->opacity = uint16_t(0x4000 + ((step < 128 ? step : 255 - step) << 8));
         step = (step + 1) & 255;
         doc->Image(buffer.data(), window, view, false, doc, true);
         display_impasto_pass(doc, buffer.data(), window, view, doc, true);
         benchmark::DoNotOptimize(buffer.data());
     }
-    d.painted->opacity = saved;
+    layer->opacity = saved;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["zoom%"] = Percent(zoom);
 }
+
+void BM_ComposeHugeViewOpacityDrag(benchmark::State& state) { DragOpacity(state, &Document::painted); }
 BENCHMARK(BM_ComposeHugeViewOpacityDrag)
     ->ArgNames({"view2560", "zoom"})
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same with the second layer from the bottom dragged: every layer over it
+// is composed again at each frame.
+void BM_ComposeHugeViewSecondLayerOpacityDrag(benchmark::State& state) { DragOpacity(state, &Document::second); }
+BENCHMARK(BM_ComposeHugeViewSecondLayerOpacityDrag)
+    ->ArgNames({"view2560", "zoom"})
+    ->ArgsProduct({{1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

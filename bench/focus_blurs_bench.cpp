@@ -7,13 +7,15 @@
 // 100 pixels (a lens of 201 x 201 taps at every pixel, on 200 x 160), beside
 // libvips' vips_gaussblur with a kernel of the same reach (sigma a third of
 // the radius, cut at a hundredth of its peak), and beside libvips' vips_conv
-// with the lens's own weights (the equal work), per megapixel.
+// with the lens's own weights (the equal work), per megapixel; each side the
+// best of three runs.
 #include <benchmark/benchmark.h>
 
 #include "magick_motion_beside.h"
 #include "thread_clock.h"
 #include "vips_beside.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -75,7 +77,9 @@ void BM_DepthOfFieldBesideGaussblur(benchmark::State& state) {
     const std::vector<uint8_t> values(pixels.size(), 0);
     std::vector<uint32_t> out(pixels.size());
     const Im::WarpSource source{pixels.data(), kWidth, kHeight};
-    double ours = 0;
+    // Ours, like each peer, the best of its runs; the first run of the process
+    // (the transform's planner set up) is printed beside.
+    double ours = 0, first = -1;
     for (auto _ : state) {
         const double start = thread_clock::ThreadSeconds();
         if (!Im::depth_of_field_rect(source, false, Rect{0, 0, short(kHeight), short(kWidth)}, kRadius << 16, kRadius << 16,
@@ -83,11 +87,14 @@ void BM_DepthOfFieldBesideGaussblur(benchmark::State& state) {
             state.SkipWithError("the blur did not finish");
             return;
         }
-        ours += (thread_clock::ThreadSeconds() - start) * 1e3;
+        const double ms = (thread_clock::ThreadSeconds() - start) * 1e3;
+        ours = first < 0 ? ms : std::min(ours, ms);
+        if (first < 0) first = ms;
         benchmark::DoNotOptimize(out.data());
     }
-    const double n = double(state.iterations()) * kMegapixels;
+    const double n = kMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;
+    state.counters["ours_first_run_ms_per_mp"] = first / n;
     const std::vector<uint8_t> bytes = vips_beside::interleaved_bands(pixels, 3);
     const double vips = vips_beside::gaussian_milliseconds(bytes, kWidth, kHeight, 3, kRadius / 3.0, 0.01, 3);
     if (vips > 0) {
@@ -106,9 +113,10 @@ void BM_DepthOfFieldBesideGaussblur(benchmark::State& state) {
         state.counters["conv_ms_per_mp"] = conv / kMegapixels;
         state.counters["conv_ratio"] = ours > 0 ? (conv / kMegapixels) / (ours / n) : 0;
     }
-    // The Gaussian's ratio compares a separable kernel with a round lens, less work than ours.
-    state.SetLabel("equal work: conv_ratio (vips_conv over the lens's weights); vips_ratio: a separable Gaussian");
+    // The two peers do different work: the output says which ratio is equal work.
+    state.SetLabel("conv_ratio: equal work (vips_conv with the lens's weights); vips_ratio: not equal work (a "
+                   "separable Gaussian of the same reach, two 1-D passes where the lens sums every tap)");
 }
-BENCHMARK(BM_DepthOfFieldBesideGaussblur)->Arg(5)->Arg(15)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DepthOfFieldBesideGaussblur)->Arg(5)->Arg(15)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace focus_blurs_bench

@@ -3,7 +3,8 @@
 // an enlargement by 1.7 beside pixman's affine transform with the bilinear
 // filter, a perspective distort beside
 // pixman's projective transform of the same four corners, and a pure move
-// and a mirror beside a plain copy of the same tiles; and the preview's
+// and a mirror beside a plain copy of the same tiles; the transform's open
+// with its first preview; and the preview's
 // redraw after one drag step at the zoom that fits the layer into a
 // 1920-pixel window, both rendered into the document and as the screen
 // preview's silhouette. Each
@@ -327,6 +328,44 @@ void BM_TransformCommitFlip(benchmark::State& state) {
     Commit(state, corners, Peer::copy);
 }
 BENCHMARK(BM_TransformCommitFlip)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opening the transform on the whole layer, the painter's first look at it:
+// the layer lifted into the preview and the first preview drawn into the
+// document, at 100 % (every pixel) and at the zoom that fits the layer into a
+// 1920-pixel-wide window (every third); the transform is cancelled untimed
+// after each open, and the layer is as it was.
+void BM_TransformOpen(benchmark::State& state) {
+    omp_set_num_threads(1);
+    HeadlessLayerProgram& program = Program::get();
+    Picture::canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
+    const int zoom = c->zoom;
+    c->zoom = state.range(0) == 100 ? 65536 : 1920 * 65536 / kWidth;
+    double ms = 0, firstMs = -1;
+    for (auto _ : state) {
+        T::TransformSession session;
+        T::TransformSession::Options options;
+        options.threads = 1;
+        const double start = ThreadMs();
+        const bool opened = session.Open(c, nullptr, options);
+        ms += ThreadMs() - start;
+        if (firstMs < 0) firstMs = ms;
+        if (!opened) {
+            state.SkipWithError("the transform could not be opened");
+            break;
+        }
+        state.PauseTiming();
+        session.Cancel();
+        T::TransformSession::WaitForPlanesAhead(30.0);
+        state.ResumeTiming();
+    }
+    c->zoom = zoom;
+    state.counters["open_ms"] = ms / double(state.iterations());
+    // The first open of the run: in a process of its own, the first that
+    // takes the memory of the preview's stores.
+    state.counters["first_open_ms"] = firstMs;
+}
+BENCHMARK(BM_TransformOpen)->Arg(100)->Arg(48)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // One drag step of the top-right corner, turning the frame a little more
 // each step; the thread's time it took is added to `ms`.

@@ -143,9 +143,6 @@ namespace {
 
 namespace simd = Utility::simd;
 
-// Spare columns right of a padded band, so that the vector sums may read
-// whole groups of eight words past a run's last weight.
-constexpr int kLensSpare = 8;
 
 // The rows a band of the run reads, with room round them: every word outside
 // the picture holds what load() reads there, so a footprint is read straight
@@ -156,7 +153,7 @@ public:
         mTop = rect.top - margin;
         mLeft = rect.left - margin;
         const int rows = rect.bottom - rect.top + 2 * margin;
-        const int columns = rect.right - rect.left + 2 * margin + kLensSpare;
+        const int columns = rect.right - rect.left + 2 * margin;
         mStride = size_t(columns);
         try {
             mWords.resize(size_t(rows) * mStride);
@@ -197,6 +194,7 @@ struct LensRuns {
         int row, column; // offset of the run's first cell from the centre
         int count;       // a multiple of eight
         size_t at;       // into weights
+        int mirror;      // rows from this run's row down to a row of the same weights, whose values are added first; 0: none
     };
     std::vector<Run> runs;
     std::vector<int16_t> weights;
@@ -206,86 +204,132 @@ struct LensRuns {
     void make(const LensAperture& a) {
         const int side = a.side(), n = a.extent();
         const std::vector<int32_t>& w = a.weights();
+        const auto rowOf = [&](int i) { return w.data() + size_t(i) * size_t(side); };
         usable = true;
+        // A round lens's rows above the centre mirror those below: each pair
+        // shares one run.
+        std::vector<bool> shared(size_t(side), false);
         for (int i = 0; i < side && usable; ++i) {
-            const int32_t* row = w.data() + size_t(i) * size_t(side);
+            if (shared[size_t(i)]) continue;
+            const int32_t* row = rowOf(i);
             int first = 0, last = side - 1;
             while (first < side && row[first] == 0) ++first;
             if (first == side) continue;
             while (row[last] == 0) --last;
             const int count = (last - first + 1 + 7) & ~7;
-            runs.push_back(Run{i - n, first - n, count, weights.size()});
+            const int below = side - 1 - i;
+            const bool mirrored = below > i && std::equal(row, row + side, rowOf(below));
+            if (mirrored) shared[size_t(below)] = true;
+            runs.push_back(Run{i - n, first - n, count, weights.size(), mirrored ? below - i : 0});
             for (int j = 0; j < count; ++j) {
                 const int32_t v = first + j <= last ? row[first + j] : 0;
                 if (v < 0 || v > 32767) usable = false;
-                if (v != 0) ++taps;
+                if (v != 0) taps += mirrored ? 2 : 1;
                 weights.push_back(int16_t(v));
             }
         }
     }
 };
 
-// The sums of blue, green and red (or the low byte) of the footprint whose
-// centre word is `centre`, weighted by `lens`: the same integers as the
-// aperture's own weighted sum.
-using LensSumsForm = void (*)(const LensRuns& lens, const uint32_t* centre, ptrdiff_t stride, int32_t sums[3]);
+// The sums of blue, green and red (or the low byte alone, `bytes` 1) of the
+// footprint whose centre value is `centre` in the band's 16-bit planes (rows
+// `stride` values apart, one byte's plane `plane` values from the next),
+// weighted by `lens`: the same integers as the aperture's own weighted sum.
+// Each weight is below 2^15 and each value (or the sum of a value and its
+// mirror's) below 2^10, so each vector multiply-add of them is exact, and so
+// is the sum.
+using LensSumsForm = void (*)(const LensRuns& lens, const int16_t* centre, ptrdiff_t stride, ptrdiff_t plane,
+                              int bytes, int32_t sums[3]);
 
 #if ORVELLA_HAVE_AVX2_FORM
-// Two neighbouring words' bytes, zero-extended and paired per byte: blue of
-// both, green of both, red of both, mask of both.
-ORVELLA_TARGET_SSE2 inline __m128i LensPairsSse2(__m128i words16) {
-    return _mm_unpacklo_epi16(words16, _mm_srli_si128(words16, 8));
-}
-
-ORVELLA_TARGET_SSE2 void LensSumsSse2(const LensRuns& lens, const uint32_t* centre, ptrdiff_t stride,
-                                      int32_t sums[3]) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i acc = zero;
+template <int Bytes>
+ORVELLA_TARGET_SSE2 void LensPlaneSumsSse2(const LensRuns& lens, const int16_t* centre, ptrdiff_t stride,
+                                           ptrdiff_t plane, int32_t sums[3]) {
+    __m128i acc[Bytes];
+    for (int b = 0; b < Bytes; ++b)
+        acc[b] = _mm_setzero_si128();
     for (const LensRuns::Run& run : lens.runs) {
-        const uint32_t* p = centre + run.row * stride + run.column;
+        const int16_t* p = centre + run.row * stride + run.column;
         const int16_t* w = lens.weights.data() + run.at;
-        for (int k = 0; k < run.count; k += 4) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-            int32_t w01, w23;
-            std::memcpy(&w01, w + k, 4);
-            std::memcpy(&w23, w + k + 2, 4);
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(LensPairsSse2(_mm_unpacklo_epi8(v, zero)), _mm_set1_epi32(w01)));
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(LensPairsSse2(_mm_unpackhi_epi8(v, zero)), _mm_set1_epi32(w23)));
-        }
-    }
-    alignas(16) int32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
-    sums[0] = lanes[0];
-    sums[1] = lanes[1];
-    sums[2] = lanes[2];
-}
-
-ORVELLA_TARGET_AVX2 void LensSumsAvx2(const LensRuns& lens, const uint32_t* centre, ptrdiff_t stride,
-                                      int32_t sums[3]) {
-    const __m256i zero = _mm256_setzero_si256();
-    // Eight words: the low half's pairs are (0, 1) and (2, 3), the high half's (4, 5) and (6, 7).
-    const __m256i pickA = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pickB = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-    __m256i acc = zero;
-    for (const LensRuns::Run& run : lens.runs) {
-        const uint32_t* p = centre + run.row * stride + run.column;
-        const int16_t* w = lens.weights.data() + run.at;
+        const ptrdiff_t mirror = run.mirror * stride;
         for (int k = 0; k < run.count; k += 8) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
-            const __m256i lo = _mm256_unpacklo_epi8(v, zero), hi = _mm256_unpackhi_epi8(v, zero);
-            const __m256i a = _mm256_unpacklo_epi16(lo, _mm256_bsrli_epi128(lo, 8));
-            const __m256i b = _mm256_unpacklo_epi16(hi, _mm256_bsrli_epi128(hi, 8));
-            const __m256i ws =
-                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k)));
-            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(a, _mm256_permutevar8x32_epi32(ws, pickA)));
-            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(b, _mm256_permutevar8x32_epi32(ws, pickB)));
+            const __m128i ws = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k));
+            for (int b = 0; b < Bytes; ++b) {
+                const int16_t* at = p + b * plane + k;
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+                if (mirror != 0) v = _mm_add_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + mirror)));
+                acc[b] = _mm_add_epi32(acc[b], _mm_madd_epi16(v, ws));
+            }
         }
     }
-    const __m128i both = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
-    alignas(16) int32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), both);
-    sums[0] = lanes[0];
-    sums[1] = lanes[1];
-    sums[2] = lanes[2];
+    for (int b = 0; b < Bytes; ++b) {
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc[b]);
+        sums[b] = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    }
+}
+
+ORVELLA_TARGET_SSE2 void LensSumsSse2(const LensRuns& lens, const int16_t* centre, ptrdiff_t stride, ptrdiff_t plane,
+                                      int bytes, int32_t sums[3]) {
+    if (bytes == 3) LensPlaneSumsSse2<3>(lens, centre, stride, plane, sums);
+    else LensPlaneSumsSse2<1>(lens, centre, stride, plane, sums);
+}
+
+// One run's products added into `acc` (sixteen weights a step) and `tail`
+// (the run's last eight, its count being a multiple of eight), the values of
+// its mirrored row added first.
+template <int Bytes, bool Mirrored>
+ORVELLA_TARGET_AVX2 inline void LensRunAvx2(const LensRuns::Run& run, const int16_t* w, const int16_t* p,
+                                            ptrdiff_t mirror, ptrdiff_t plane, __m256i* acc, __m128i* tail) {
+    int k = 0;
+    for (; k + 16 <= run.count; k += 16) {
+        const __m256i ws = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + k));
+        for (int b = 0; b < Bytes; ++b) {
+            const int16_t* at = p + b * plane + k;
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            if (Mirrored) v = _mm256_add_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + mirror)));
+            acc[b] = _mm256_add_epi32(acc[b], _mm256_madd_epi16(v, ws));
+        }
+    }
+    if (k < run.count) {
+        const __m128i ws = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k));
+        for (int b = 0; b < Bytes; ++b) {
+            const int16_t* at = p + b * plane + k;
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            if (Mirrored) v = _mm_add_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + mirror)));
+            tail[b] = _mm_add_epi32(tail[b], _mm_madd_epi16(v, ws));
+        }
+    }
+}
+
+template <int Bytes>
+ORVELLA_TARGET_AVX2 void LensPlaneSumsAvx2(const LensRuns& lens, const int16_t* centre, ptrdiff_t stride,
+                                           ptrdiff_t plane, int32_t sums[3]) {
+    __m256i acc[Bytes];
+    __m128i tail[Bytes];
+    for (int b = 0; b < Bytes; ++b) {
+        acc[b] = _mm256_setzero_si256();
+        tail[b] = _mm_setzero_si128();
+    }
+    for (const LensRuns::Run& run : lens.runs) {
+        const int16_t* p = centre + run.row * stride + run.column;
+        const int16_t* w = lens.weights.data() + run.at;
+        if (run.mirror != 0) LensRunAvx2<Bytes, true>(run, w, p, run.mirror * stride, plane, acc, tail);
+        else LensRunAvx2<Bytes, false>(run, w, p, 0, plane, acc, tail);
+    }
+    for (int b = 0; b < Bytes; ++b) {
+        __m128i both = _mm_add_epi32(_mm_add_epi32(_mm256_castsi256_si128(acc[b]), _mm256_extracti128_si256(acc[b], 1)),
+                                     tail[b]);
+        both = _mm_add_epi32(both, _mm_shuffle_epi32(both, _MM_SHUFFLE(1, 0, 3, 2)));
+        both = _mm_add_epi32(both, _mm_shuffle_epi32(both, _MM_SHUFFLE(2, 3, 0, 1)));
+        sums[b] = _mm_cvtsi128_si32(both);
+    }
+}
+
+ORVELLA_TARGET_AVX2 void LensSumsAvx2(const LensRuns& lens, const int16_t* centre, ptrdiff_t stride, ptrdiff_t plane,
+                                      int bytes, int32_t sums[3]) {
+    if (bytes == 3) LensPlaneSumsAvx2<3>(lens, centre, stride, plane, sums);
+    else LensPlaneSumsAvx2<1>(lens, centre, stride, plane, sums);
 }
 #endif
 
@@ -343,7 +387,10 @@ struct LensGroups {
 };
 
 // One byte of the padded rows as 16-bit values, one plane a byte, for the
-// grouped sums of sixteen neighbouring pixels at once.
+// vector sums of one pixel and the grouped sums of sixteen neighbouring
+// pixels at once. A run of weights padded to a multiple of eight reads up to
+// seven values past its last weight: past a row's end into the next row,
+// and past the last plane into spare values at the end.
 class LensPlanes {
 public:
     bool make(const LensPadding& pad, int top, int left, int rows, int columns, int bytes) {
@@ -352,7 +399,7 @@ public:
         mStride = size_t(columns);
         mPlane = size_t(rows) * mStride;
         try {
-            mValues.resize(mPlane * size_t(bytes));
+            mValues.assign(mPlane * size_t(bytes) + kSpare, 0);
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -373,6 +420,7 @@ public:
     ptrdiff_t plane() const { return ptrdiff_t(mPlane); }
 
 private:
+    static constexpr size_t kSpare = 8;
     std::vector<int16_t> mValues;
     size_t mStride = 0, mPlane = 0;
     int mTop = 0, mLeft = 0;
@@ -492,6 +540,83 @@ using FftwReals = std::unique_ptr<double, FftwFree>;
 using FftwComplexes = std::unique_ptr<fftw_complex, FftwFree>;
 using FftwPlan = std::unique_ptr<fftw_plan_s, FftwPlanFree>;
 
+#if ORVELLA_HAVE_AVX2_FORM
+// The AVX2 forms of the loops below, each over the values it can take whole
+// vectors of; the count done is returned.
+ORVELLA_TARGET_AVX2 int LensBytesToRealsAvx2(const uint32_t* src, int shift, int count, double* dst) {
+    const __m128i mask = _mm_set1_epi32(0xFF), by = _mm_cvtsi32_si128(shift);
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m128i v = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j)), by), mask);
+        _mm256_storeu_pd(dst + j, _mm256_cvtepi32_pd(v));
+    }
+    return j;
+}
+
+ORVELLA_TARGET_AVX2 size_t LensScaleSpectrumAvx2(fftw_complex* s, const double* k, size_t count) {
+    double* v = &s[0][0];
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m256d kk = _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(k + i)), 0x50);
+        _mm256_storeu_pd(v + 2 * i, _mm256_mul_pd(_mm256_loadu_pd(v + 2 * i), kk));
+    }
+    return i;
+}
+
+// Four sums rounded and shifted to their bytes' scale, in 32 bits.
+ORVELLA_TARGET_AVX2 inline __m128i LensFourSumsAvx2(const double* at) {
+    const __m128i c = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_loadu_pd(at), _mm256_set1_pd(0.5)));
+    return _mm_srai_epi32(_mm_add_epi32(c, _mm_set1_epi32(0x8000)), 16);
+}
+
+ORVELLA_TARGET_AVX2 int LensRealsToBytesAvx2(const double* from, int count, uint8_t* to) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        // The packs saturate to 0 and 255 as the clamp does.
+        const __m128i words = _mm_packs_epi32(LensFourSumsAvx2(from + x), LensFourSumsAvx2(from + x + 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(words, words));
+    }
+    return x;
+}
+#endif
+
+// The loops round the transform: one byte of a row of words as doubles, the
+// spectrum scaled by the lens's real one, and the sums rounded to bytes. The
+// AVX2 forms compute each value as the plain loops do (conversions of small
+// integers, single products, the same truncation and clamping).
+void LensBytesToReals(const uint32_t* src, int shift, int count, double* dst) {
+    int j = 0;
+#if ORVELLA_HAVE_AVX2_FORM
+    if (simd::active_level() == simd::Level::avx2) j = LensBytesToRealsAvx2(src, shift, count, dst);
+#endif
+    for (; j < count; ++j)
+        dst[j] = double((src[j] >> shift) & 0xFFu);
+}
+
+void LensScaleSpectrum(fftw_complex* s, const double* k, size_t count) {
+    size_t i = 0;
+#if ORVELLA_HAVE_AVX2_FORM
+    if (simd::active_level() == simd::Level::avx2) i = LensScaleSpectrumAvx2(s, k, count);
+#endif
+    for (; i < count; ++i) {
+        s[i][0] *= k[i];
+        s[i][1] *= k[i];
+    }
+}
+
+// Every sum is at least zero and within far less than a half of an integer,
+// so adding a half and cutting the fraction rounds it.
+void LensRealsToBytes(const double* from, int count, uint8_t* to) {
+    int x = 0;
+#if ORVELLA_HAVE_AVX2_FORM
+    if (simd::active_level() == simd::Level::avx2) x = LensRealsToBytesAvx2(from, count, to);
+#endif
+    for (; x < count; ++x) {
+        const int32_t c = (int32_t(from[x] + 0.5) + 0x8000) >> 16;
+        to[x] = uint8_t(c < 0 ? 0 : c > 255 ? 255 : c);
+    }
+}
+
 // One aperture's weighted sums over a tile of the rectangle through the
 // discrete Fourier transform: the products of the tile's and the weights'
 // spectra, transformed back and rounded to the nearest integer. The sums are
@@ -560,29 +685,14 @@ public:
                 std::fill(dst, dst + mW, 0.0);
                 continue;
             }
-            const uint32_t* src = pad.at(top - mExtent + i, left - mExtent);
-            for (int j = 0; j < columns; ++j)
-                dst[j] = double((src[j] >> shift) & 0xFFu);
+            LensBytesToReals(pad.at(top - mExtent + i, left - mExtent), shift, columns, dst);
             std::fill(dst + columns, dst + mW, 0.0);
         }
         fftw_execute(mForward.get());
-        fftw_complex* s = mSpectrum.get();
-        const double* k = mLens.data();
-        for (size_t i = 0; i < complexes; ++i) {
-            s[i][0] *= k[i];
-            s[i][1] *= k[i];
-        }
+        LensScaleSpectrum(mSpectrum.get(), mLens.data(), complexes);
         fftw_execute(mBackward.get());
-        // Every sum is at least zero and within far less than a half of an
-        // integer, so adding a half and cutting the fraction rounds it.
-        for (int y = 0; y < h; ++y) {
-            const double* from = reals + size_t(y + mExtent) * size_t(mW) + size_t(mExtent);
-            uint8_t* to = out + size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x) {
-                const int32_t c = (int32_t(from[x] + 0.5) + 0x8000) >> 16;
-                to[x] = uint8_t(c < 0 ? 0 : c > 255 ? 255 : c);
-            }
-        }
+        for (int y = 0; y < h; ++y)
+            LensRealsToBytes(reals + size_t(y + mExtent) * size_t(mW) + size_t(mExtent), w, out + size_t(y) * size_t(w));
     }
 
     // About the work of one tile of transforms h x w, in the units of LensDirectCost.
@@ -851,8 +961,14 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                 const LensAperture& a = *apertures[k];
                 uint32_t v;
                 if (const LensRuns* lens = runs[k].get(); lens != nullptr) {
+                    if (planesBand != bandTop) {
+                        if (!planes.make(pad, bandTop - margin, rect.left - margin, bandH + 2 * margin,
+                                         width + 2 * margin, bytes))
+                            return false;
+                        planesBand = bandTop;
+                    }
                     int32_t s32[3];
-                    form(*lens, pad.at(y, x), pad.stride(), s32);
+                    form(*lens, planes.at(0, y, x), planes.stride(), planes.plane(), bytes, s32);
                     const int64_t s[3] = {s32[0], s32[1], s32[2]};
                     v = LensWord(s, bytes);
                 } else {

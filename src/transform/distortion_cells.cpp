@@ -411,6 +411,41 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
     }
 }
 
+// The preview of a rectangle moved onto whole pixels: target pixel (X, Y) of
+// the moved rectangle shows the source word at the start of its block of
+// `step` x `step` pixels, as the cells (one a block) draw it. Each band's line
+// is made once and written to each of its rows.
+void copyMovedSamples(const CPreview& pv, const DistortTarget& t, int step, const PixelTurn& turn) {
+    const int width = pv.width, height = pv.height;
+    // The target points the pass over the target pixels reaches.
+    const int left = std::max(turn.x0, 0), right = std::min(turn.x0 + width, t.limitX);
+    const int top = std::max(turn.y0, 0), bottom = std::min(turn.y0 + height, t.limitY);
+    if (left >= right || top >= bottom) return;
+    const int count = right - left;
+    const int u0 = left - turn.x0;
+    const bool withDepth = t.depth != nullptr && pv.sourceDepth != nullptr;
+    if (step == 1 && t.dx == 0 && t.dy == 0) {
+        (void)tile_store::copy_block(pv.sourcePixels, top - turn.y0, u0, bottom - top, count, t.pixels, top, left,
+                                     false, false, 0xFF000000u);
+        if (withDepth)
+            (void)tile_store::copy_block(pv.sourceDepth, top - turn.y0, u0, bottom - top, count, t.depth, top, left,
+                                         false, false, 0xFF000000u);
+        return;
+    }
+    std::vector<uint32_t> whole(static_cast<size_t>(width)), line(static_cast<size_t>(count));
+    const auto band = [&](RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, int firstRow) {
+        for (int Y = firstRow; Y < bottom;) {
+            const int v = (Y - turn.y0) / step * step;
+            if (!tile_store::get_row(from, v, 0, width, whole.data())) std::fill(whole.begin(), whole.end(), 0xFF000000u);
+            for (int i = 0; i < count; ++i) line[size_t(i)] = whole[size_t((u0 + i) / step * step)];
+            const int end = std::min(bottom, turn.y0 + v + step);
+            for (; Y < end; ++Y) (void)tile_store::put_row(to, Y + t.dy, left + t.dx, count, line.data());
+        }
+    };
+    band(pv.sourcePixels, t.pixels, top);
+    if (withDepth) band(pv.sourceDepth, t.depth, top);
+}
+
 bool wholePixelTurn(const CDistortSettings& s, const Rect& r, PixelTurn& turn) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     int c[4][2];

@@ -151,8 +151,17 @@ DistortResult distortWith(CPreview& preview, const CHandles& handles, const CDis
     // exactly, as the Flip and Rotate commands do. A frame brought back to
     // where it started by other drags is left to the antialiased pass.
     PixelTurn turn;
-    if (destination && wholePixelTurn(s, preview.sourceRect, turn) && (preview.moveOnly || !turn.identity())) {
+    const bool whole = wholePixelTurn(s, preview.sourceRect, turn);
+    if (destination && whole && (preview.moveOnly || !turn.identity())) {
         copyTurnedPixels(preview, target, job.selection, turn);
+        return DistortResult::done;
+    }
+    // The preview of a move onto whole pixels (the frame as a transform
+    // opens) shows the source's samples in blocks, each pixel on a grid line
+    // where the pass over the target pixels would test every cell around it:
+    // copied instead.
+    if (!destination && whole && turn.identity() && order == DistortOrder::targetPixels) {
+        copyMovedSamples(preview, target, step, turn);
         return DistortResult::done;
     }
     // A folded frame can lay far-apart bands over each other: drawn in band

@@ -331,7 +331,7 @@ void GeneralPass::FixedStepRow(Strip& b, size_t base, int Y, int a0, int a1, dou
             }
             drawnRow[i] = 1;
         } else {
-            drawnRow[i] = DrawPixel(b, X, Y, double(U) / kOne, double(V) / kOne, i);
+            drawnRow[i] = DrawFixedPixel(b, X, Y, U, V, i);
         }
     }
 }

@@ -203,6 +203,12 @@ private:
     bool DrawPixel(Strip& b, int X, int Y, double u, double v, size_t i) const {
         return DrawPixel(*b.crossings, X, Y, u, v, b.outPixels.data(), b.outDepth.data(), b.outSelection.data(), i);
     }
+    // The same at cell coordinates in 24.40 fixed point, kept out of line:
+    // the fixed-step rows call it for the few pixels near a grid line, and
+    // their loops keep their values in registers without it.
+    [[gnu::noinline]] bool DrawFixedPixel(Strip& b, int X, int Y, int64_t U, int64_t V, size_t i) const {
+        return DrawPixel(b, X, Y, double(U) / kOne, double(V) / kOne, i);
+    }
 
     // A frame that does not map straight, antialiased without depth or a
     // selection: the word of target pixel (X, Y) from guessed cell

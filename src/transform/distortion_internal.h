@@ -298,6 +298,10 @@ void renderBandsOnThreads(const DistortJob& job, unsigned threads);
 bool wholePixelTurn(const CDistortSettings& s, const Rect& r, PixelTurn& turn);
 // The exact copy of such a turn (distortion_cells.cpp).
 void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection, const PixelTurn& turn);
+// The preview (no commit) of a frame that moves the rectangle onto whole
+// pixels, sampled every `step` pixels: the words the passes draw, copied
+// (distortion_cells.cpp).
+void copyMovedSamples(const CPreview& pv, const DistortTarget& t, int step, const PixelTurn& turn);
 // A convex frame drawn by going over the target pixels: each finds its cell
 // from the frame's inverse, and the words are those the cells write. False
 // when the frame is unfit for it (distortion_general.cpp).

@@ -70,19 +70,25 @@ void GeneralPass::NearestCellRow(Strip& b, size_t base, int Y, int a0, int a1, d
     const uint64_t lastCell = uint64_t(f.g.cells - 1), lastBand = uint64_t(f.g.bands - 1);
     const uint32_t cm = cellMargin, cs = cellSpan;
     const int64_t stepU = dU, stepV = dV;
-    const int X0 = f.X0;
-    uint32_t* const outRow = b.outPixels.data();
-    uint8_t* const drawnRow = b.drawn.data();
-    for (int X = a0; X <= a1; ++X, U += stepU, V += stepV) {
-        const size_t i = base + size_t(X - X0);
-        const int64_t k0 = U >> 40, e0 = V >> 40;
-        const uint32_t fu = uint32_t(U >> 8), fv = uint32_t(V >> 8);
-        if (uint64_t(k0) < lastCell && uint64_t(e0) < lastBand && fu - cm < cs && fv - cm < cs) {
-            outRow[i] = words[size_t(e0) * cells + size_t(k0)];
-            drawnRow[i] = 1;
-        } else {
-            drawnRow[i] = DrawPixel(b, X, Y, double(U) / kOne, double(V) / kOne, i);
+    // The row's slots from a0 on; the pixels well inside a cell go in runs,
+    // each run ended by a pixel that goes through DrawPixel.
+    uint32_t* out = b.outPixels.data() + base + size_t(a0 - f.X0);
+    uint8_t* drawn = b.drawn.data() + base + size_t(a0 - f.X0);
+    int X = a0;
+    for (int left = a1 - a0 + 1; left > 0;) {
+        int run = 0;
+        for (; run < left; ++run, U += stepU, V += stepV) {
+            const int64_t k0 = U >> 40, e0 = V >> 40;
+            const uint32_t fu = uint32_t(U >> 8), fv = uint32_t(V >> 8);
+            if (!(uint64_t(k0) < lastCell && uint64_t(e0) < lastBand && fu - cm < cs && fv - cm < cs)) break;
+            out[run] = words[size_t(e0) * cells + size_t(k0)];
+            drawn[run] = 1;
         }
+        out += run, drawn += run, X += run, left -= run;
+        if (left == 0) break;
+        *drawn = DrawFixedPixel(b, X, Y, U, V, size_t(out - b.outPixels.data()));
+        ++out, ++drawn, ++X, --left;
+        U += stepU, V += stepV;
     }
 }
 

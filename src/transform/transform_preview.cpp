@@ -197,12 +197,13 @@ bool CPreview::Init(const Rect& r, Document::EditArea* area, Picture::canvas* c,
         readClipped(c->pixel_db.get(), *c, y, r.left, width, K);
         if (!tile_store::put_row(savedPixels, i, 0, width, S) || !tile_store::put_row(savedCanvas, i, 0, width, K))
             return false;
-        for (int j = 0; j < width; ++j) {
+        // A layer lifted whole is lifted as it is.
+        for (int j = 0; (selection || canvasSource) && j < width; ++j) {
             const int x = r.left + j;
             if (x < 0 || x >= c->width || y < 0 || y >= c->height) continue;
             if (selection)
                 S[j] = previewWithMask(S[j], std::max(previewMaskOf(S[j]), previewMaskOf(K[j])));
-            else if (canvasSource)
+            else
                 S[j] = previewWithMask(S[j], 0);
         }
         if (!tile_store::put_row(sourcePixels, i, 0, width, S)) return false;
@@ -269,7 +270,20 @@ void CPreview::Remove() {
     const uint32_t f = depth ? tile_store::fill_value(source->depth_db.get()) : Picture::kDepthFlat;
     const uint32_t paper = Picture::GetBackgroundColor() & 0x00FFFFFFu;
     const Rect& r = sourceRect;
-    bool written = true;
+    // Without a selection every lifted pixel becomes the same word (clear,
+    // or the paper on the canvas) over a flat relief, whatever was there.
+    if (!selection) {
+        std::fill(S, S + width, canvasSource ? paper : kClearWord);
+        std::fill(D, D + width, Picture::kDepthFlat);
+        bool written = true;
+        for (int i = 0; i < height; ++i) {
+            const int y = r.top + i;
+            written = writeClipped(source->pixel_db.get(), *source, y, r.left, width, S) && written;
+            if (depth) (void)writeClipped(source->depth_db.get(), *source, y, r.left, width, D);
+        }
+        clearedWhole = written && !canvasSource;
+        return;
+    }
     for (int i = 0; i < height; ++i) {
         const int y = r.top + i;
         std::fill(S, S + width, kClearWord);
@@ -279,11 +293,6 @@ void CPreview::Remove() {
         readClipped(canvas_->pixel_db.get(), *canvas_, y, r.left, width, K);
         if (depth) readClipped(source->depth_db.get(), *source, y, r.left, width, D);
         for (int j = 0; j < width; ++j) {
-            if (!selection) {
-                S[j] = canvasSource ? paper : kClearWord;
-                D[j] = Picture::kDepthFlat;
-                continue;
-            }
             const uint32_t s = previewMaskOf(K[j]);
             if (s >= 255) continue;
             if (canvasSource) {
@@ -296,10 +305,9 @@ void CPreview::Remove() {
             if (s == 0) D[j] = f;
             else D[j] = keepRelief(D[j], f, int((s * 257) >> 2));
         }
-        written = writeClipped(source->pixel_db.get(), *source, y, r.left, width, S) && written;
+        (void)writeClipped(source->pixel_db.get(), *source, y, r.left, width, S);
         if (depth) (void)writeClipped(source->depth_db.get(), *source, y, r.left, width, D);
     }
-    clearedWhole = written && !selection && !canvasSource;
 }
 
 void CPreview::EraseBackground() {
@@ -344,6 +352,24 @@ bool draftStore(RIP::IPictureDatabase*& db, int width, int height, bool resized,
     }
     (void)tile_store::for_each_tile(db, [fill](unsigned int* words, int count) { std::fill(words, words + count, fill); });
     return true;
+}
+
+// Each of `count` samples written `block` times in a row; the blocks of the
+// zooms that fit a large picture into a window have the width unrolled.
+template <int Block> void spreadSamplesOf(const uint32_t* samples, int count, uint32_t* out) {
+    for (int i = 0; i < count; ++i, out += Block)
+        for (int r = 0; r < Block; ++r) out[r] = samples[i];
+}
+
+void spreadSamples(const uint32_t* samples, int count, int block, uint32_t* out) {
+    switch (block) {
+    case 1: std::copy(samples, samples + count, out); return;
+    case 2: spreadSamplesOf<2>(samples, count, out); return;
+    case 3: spreadSamplesOf<3>(samples, count, out); return;
+    case 4: spreadSamplesOf<4>(samples, count, out); return;
+    default:
+        for (int i = 0; i < count; ++i, out += block) std::fill(out, out + block, samples[i]);
+    }
 }
 
 } // namespace
@@ -425,8 +451,7 @@ void CPreview::DrawDraft() {
     const auto spread = [&](RIP::IPictureDatabase* from, RIP::IPictureDatabase* into) {
         for (int j = j0; j <= j1; ++j) {
             if (!tile_store::get_row(from, j, i0, samples, sampled.data())) continue;
-            uint32_t* out = draftRow.data();
-            for (int i = 0; i < samples; ++i, out += block) std::fill(out, out + block, sampled[size_t(i)]);
+            spreadSamples(sampled.data(), samples, block, draftRow.data());
             const int y = view.top + j * block;
             for (int r = 0; r < block && y + r < bottom; ++r) (void)tile_store::put_row(into, y + r, left, span, draftRow.data());
         }

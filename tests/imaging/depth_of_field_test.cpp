@@ -147,6 +147,9 @@ TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
     const Case cases[] = {
         {"steered colour", 40, 30, {0, 0, 30, 40}, 1 << 16, 9 << 16, 1, Im::ApertureMode::colour, false, false},
         {"steered colour, wrapping", 40, 30, {0, 0, 30, 40}, 1 << 16, 9 << 16, 1, Im::ApertureMode::colour, true, false},
+        // The radii of the preview's slider: runs of weights up to 48 long, sixteen and then eight at a time.
+        {"steered colour to twenty pixels", 70, 50, {0, 0, 50, 70}, 1 << 16, 20 << 16, 1, Im::ApertureMode::colour, false, false},
+        {"steered channel to twenty pixels inside, wrapping", 70, 50, {4, 6, 41, 63}, 1 << 16, 20 << 16, 1, Im::ApertureMode::channel, true, false},
         {"steered channel inside", 40, 30, {5, 7, 22, 31}, 3 << 16, 70000, 1, Im::ApertureMode::channel, false, false},
         {"steered alpha", 30, 20, {0, 0, 20, 30}, 1 << 16, 6 << 16, 1, Im::ApertureMode::alpha, false, false},
         {"inverted alpha, wrapping", 30, 20, {0, 0, 20, 30}, 1 << 16, 6 << 16, 1, Im::ApertureMode::alpha, true, true},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -651,6 +652,77 @@ TEST_F(EngineTest, DrawingOverTheTargetPixelsGivesTheWordsOfDrawingCellByCell) {
             }
         }
     }
+    Registered<Picture::IMediaState>::set(before);
+}
+
+// The preview of a frame that moves the layer onto whole pixels (as the
+// transform opens, and as the move drags leave it) shows the words of drawing
+// it cell by cell, with its depth: in place, moved, hanging off each edge of
+// the target, at every sampling the zoom gives, over sides that are and are
+// not a multiple of the step, on one thread and on three.
+TEST_F(EngineTest, APreviewOfAMoveOntoWholePixelsGivesTheWordsOfDrawingCellByCell) {
+    DepthPlanes planes;
+    Picture::IMediaState* before = Registered<Picture::IMediaState>::set(&planes);
+    const int W = 61, H = 47;
+    Picture::canvas* c = Document(H, W);
+    Picture::layer* l = Layer(c);
+    planes.create_impasto_db(l);
+    ASSERT_TRUE(l->depth_db.valid());
+    std::vector<uint32_t> row(size_t(W) * 2);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            row[size_t(x)] = Speckle(x, y, 5);
+            row[size_t(W + x)] = 0x00800000u + (Speckle(x, y, 6) & 0xFFFFu);
+        }
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
+        ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), y, 0, W, row.data() + W));
+    }
+    struct Case {
+        const char* name;
+        int dx, dy;
+    };
+    const Case cases[] = {
+        {"in place", 0, 0},          {"moved right and down", 5, 3}, {"off the left and top edges", -7, -5},
+        {"off the right edge", 30, 2}, {"off the bottom edge", 1, 20}, {"wholly off the target", 70, 0},
+    };
+    for (const Case& frame : cases)
+        for (int step : {1, 2, 3, 4, 7})
+            for (bool moveOnly : {true, false})
+                for (unsigned threads : {1u, 3u}) {
+                    SCOPED_TRACE(testing::Message() << frame.name << ", every " << step << " pixels"
+                                                    << (moveOnly ? ", moving only, " : ", ") << threads << " threads");
+                    std::vector<uint32_t> words[2], depths[2];
+                    for (int pass = 0; pass < 2; ++pass) {
+                        const T::DistortOrder order =
+                            pass == 0 ? T::DistortOrder::sourceCells : T::DistortOrder::targetPixels;
+                        const Rect r{0, 0, int16_t(H), int16_t(W)};
+                        CHandles h;
+                        h.Init(r);
+                        CPreview p(h);
+                        ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
+                        p.moveOnly = moveOnly;
+                        p.step = uint32_t(step);
+                        p.keepSource = true;
+                        const double corners[4][2] = {{0, 0}, {W, 0}, {W, H}, {0, H}};
+                        for (int i = 0; i < 4; ++i)
+                            h.corners[i] = {corners[i][0] + frame.dx, corners[i][1] + frame.dy};
+                        ASSERT_EQ(T::ApplyDistort(p, h, nullptr, nullptr, 0, 0, step, false, order), DistortResult::done);
+                        words[pass] = Plane(p.previewLayer);
+                        depths[pass] = Plane(p.previewLayer->depth_db.get(), p.previewLayer->height,
+                                             p.previewLayer->width);
+                    }
+                    for (const auto& [x, y, what] : {std::tuple{&words[0], &words[1], "pixels"},
+                                                     std::tuple{&depths[0], &depths[1], "depth"}}) {
+                        size_t wrong = 0, first = 0;
+                        for (size_t i = 0; i < x->size(); ++i)
+                            if ((*x)[i] != (*y)[i] && wrong++ == 0) first = i;
+                        EXPECT_EQ(wrong, 0u) << what << ", the first at word " << first;
+                    }
+                    size_t drawn = 0;
+                    for (uint32_t w : words[1]) drawn += w != 0xFF000000u;
+                    if (frame.dx < W) EXPECT_GT(drawn, 100u);
+                    else EXPECT_EQ(drawn, 0u);
+                }
     Registered<Picture::IMediaState>::set(before);
 }
 
