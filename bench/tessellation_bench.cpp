@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "brush/engine/chosen_brush.h"
 #include "effects/esoterica/mosaic_store.h"
 #include "effects/esoterica/tess_apply.h"
 #include "effects/esoterica/tess_panel.h"
@@ -48,7 +49,9 @@ void BM_TessellatedMosaicBesideMagickDraw(benchmark::State& state) {
         panel.on_add_points_button({});
     const double tessellation_seconds = thread_clock::ThreadSeconds() - start;
     start = thread_clock::ThreadSeconds();
-    const TessBench::TessApplied applied = TessBench::tess_apply_in_program(panel, c);
+    // The tiles take the clone colour as the program's chosen brush says.
+    const bool clone_colour = Zantiq::Orvella::Brush::ChosenBrush::get().definition().clone_sample != 0;
+    const TessBench::TessApplied applied = TessBench::tess_apply_in_program(panel, c, clone_colour);
     const double apply_seconds = thread_clock::ThreadSeconds() - start;
     if (!applied.applied || applied.tiles == 0) {
         state.SkipWithError("the tessellation could not be applied");

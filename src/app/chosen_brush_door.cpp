@@ -6,6 +6,7 @@
 #include "app/shell_parts.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/method_table.h"
+#include "commands/command_table.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -28,6 +29,10 @@ void choose_current_brush(const std::function<void(Brush::ActiveBrush&)>& change
     if (bind) set_pen_type(owner);
 }
 
-void install_chosen_brush() { Brush::ChosenBrush::set(&TheShellParts().held<ProgramChosenBrush>()); }
+void install_chosen_brush() {
+    Brush::IChosenBrush& hand = TheShellParts().held<ProgramChosenBrush>();
+    Brush::ChosenBrush::set(&hand);
+    Commands::CommandTable::instance().handBrush(&hand);
+}
 
 } // namespace Zantiq::Orvella::App

@@ -16,7 +16,8 @@ namespace Zantiq::Orvella::App {
 // engine's methods for it again afterwards (set_pen_type).
 void choose_current_brush(const std::function<void(Brush::ActiveBrush&)>& change, bool bind = false);
 
-// Registers the chosen brush's hand over the door (start-up).
+// Registers the chosen brush's hand over the door and hands it to the command
+// table, which hands it on to the commands and updates it runs (start-up).
 void install_chosen_brush();
 
 } // namespace Zantiq::Orvella::App

@@ -122,6 +122,7 @@
 #include "palettes/palette_visibility.h"
 #include "app/workspace_binding.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/chosen_brush.h"
 #include "commands/update_dispatch.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
@@ -487,7 +488,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Shapes converted into image layers keep their layer masks and path selections.
     Masks::install_shape_to_layer();
     Masks::install_selection_stroke_paths();
-    Zantiq::Orvella::LayerOps::layerops_init();
+    Zantiq::Orvella::LayerOps::layerops_init(Brush::ChosenBrush::get());
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
     // The transform tool and the Orientation menu's transform items.
     Zantiq::Orvella::Transform::RegisterTransformTool();
@@ -495,7 +496,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // The golden-ratio and layout grid tools.
     Zantiq::Orvella::Transform::RegisterCompositionGridTools();
     // The effects by name, with their menu items and script commands.
-    Zantiq::Orvella::Effects::effects_init();
+    Zantiq::Orvella::Effects::effects_init(Brush::ChosenBrush::get());
     // The plug-in layers' dialogs answer their sliders' ends in front of the effects'.
     Zantiq::Orvella::App::join_plugin_slider_ends();
     // Documents made from the clip are named and shown as other new ones.

@@ -18,6 +18,10 @@
 #include "commands/menu_update_manager.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Brush {
+class IChosenBrush;
+}
+
 struct CMDParams {
     CMDParams() = default;
     CMDParams(short menuId, short itemIndex, std::string guid, const std::string& context,
@@ -31,6 +35,9 @@ struct CMDParams {
     std::string guid;        // the key of the row that runs
     std::string context;     // the caller's context
     std::string invokedName; // the name the command was asked by, before aliases
+    // The chosen brush, handed by the table to the command it runs (null when
+    // the table was handed none and the caller gave none).
+    Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr;
 };
 
 struct CMDUpdateParams {
@@ -41,6 +48,9 @@ struct CMDUpdateParams {
     uint32_t shortcutKey = 0;     // out: keyboard shortcut code
     std::string context;
     short subIndex = -1;
+    // The chosen brush, handed by the table to the update it runs (null when
+    // the table was handed none).
+    Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr;
 };
 
 using CMDHandler = void (*)(const CMDParams&);
@@ -165,6 +175,11 @@ public:
     bool addMenuItem(const UIITEM_DATA& row, const AddedMenuItem& item);
     const std::vector<AddedMenuItem>& addedItems() const { return mAdded; }
 
+    // The chosen brush the table hands the commands and updates it runs
+    // (their parameters' brush); the shell hands it at start-up.
+    void handBrush(Brush::IChosenBrush* brush) { mBrush = brush; }
+    Brush::IChosenBrush* handedBrush() const { return mBrush; }
+
     // The registrations, the written ones first.
     const std::vector<CommandRegistration>& registrations() const { return mRegistrations; }
     // The registration of a number; null when it has none.
@@ -182,6 +197,7 @@ private:
     std::vector<AddedMenuItem> mAdded;
     UIItemMap mMap;
     std::vector<CommandRegistration> mRegistrations;
+    Brush::IChosenBrush* mBrush = nullptr;
 };
 
 // The rows and registrations written in the program, which every table

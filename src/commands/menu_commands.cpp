@@ -210,10 +210,9 @@ bool oneOf(int value, std::initializer_list<int> set) {
     return false;
 }
 
-// The current brush paints lattice watercolour: its wet paint dries by
-// finalising the lattice, not by drying the watercolour layer.
-bool latticeWatercolourBrush() {
-    const BrushDef::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
+// The brush paints lattice watercolour: its wet paint dries by finalising the
+// lattice, not by drying the watercolour layer.
+bool latticeWatercolourBrush(const BrushDef::BrushDefinition& brush) {
     const int d = brush.dab_type;
     const int p = brush.pen_type;
     if ((d < 6 || oneOf(d, {26, 27, 28, 29, 44, 45, 46, 48, 49, 50, 52})) && p >= 25 && p <= 29) return true;
@@ -222,10 +221,12 @@ bool latticeWatercolourBrush() {
 
 } // namespace
 
-void CMDDryWaterColorLayer(const CMDParams&) {
+void CMDDryWaterColorLayer(const CMDParams& params) {
     MenuOpArgs args = argsFor();
     args.flag = true;
-    ops().Run(latticeWatercolourBrush() ? MenuOp::FinalizeLatticeWatercolour : MenuOp::DryWatercolourLayer, args);
+    // Without a brush handed the watercolour layer dries.
+    const bool lattice = params.brush != nullptr && latticeWatercolourBrush(params.brush->definition());
+    ops().Run(lattice ? MenuOp::FinalizeLatticeWatercolour : MenuOp::DryWatercolourLayer, args);
 }
 
 void CMDLiftCanvasToWaterColorLayer(const CMDParams&) {

@@ -254,7 +254,10 @@ bool CMDCommitPluginFloaterUpdate(CMDUpdateParams& p) { return generic_with(p, {
 
 bool CMDWetWaterColorLayerUpdate(CMDUpdateParams& p) {
     if (!generic_with(p, {.need = {2, 3, 78}, .exclude = {16}})) return false;
-    const int penType = Brush::ChosenBrush::get().definition().pen_type;
+    // A lattice watercolour brush wets its layer as it paints; without a
+    // brush handed nothing excludes the item.
+    if (p.brush == nullptr) return true;
+    const int penType = p.brush->definition().pen_type;
     return penType < 25 || penType > 30;
 }
 

@@ -23,10 +23,8 @@ constexpr int kAdjustCursor = 155;
 constexpr double kTwoPi = 6.28318530717959;
 constexpr float kFallbackMaxRadius = 1000.0f;
 
-// The brush the adjustment starts from and changes: the chosen variant.
-const BrushDef::BrushDefinition& adjusted_brush() { return Brush::ChosenBrush::get().definition(); }
-void setAdjustedRadius(float radius) {
-    Brush::ChosenBrush::get().choose([radius](BrushDef::BrushDefinition& b) { b.radius = radius; }, false);
+void setAdjustedRadius(Brush::IChosenBrush& brush, float radius) {
+    brush.choose([radius](BrushDef::BrushDefinition& b) { b.radius = radius; }, false);
 }
 
 int32_t to_fixed(float v) { return static_cast<int32_t>(v * 65536.0 + 0.5); }
@@ -52,7 +50,7 @@ float IAdjustmentHost::maxBrushRadius() {
     return kFallbackMaxRadius;
 }
 
-void IAdjustmentHost::setBrushParameter(int parameter, int32_t value) {
+void IAdjustmentHost::setBrushParameter(Brush::IChosenBrush& brush, int parameter, int32_t value) {
     float BrushDef::BrushDefinition::*field = nullptr;
     switch (parameter) {
     case kParamMaxRadius: field = &BrushDef::BrushDefinition::radius; break;
@@ -62,10 +60,11 @@ void IAdjustmentHost::setBrushParameter(int parameter, int32_t value) {
     default: return;
     }
     const float v = value / 65536.0f;
-    Brush::ChosenBrush::get().choose([field, v](BrushDef::BrushDefinition& b) { b.*field = v; }, false);
+    brush.choose([field, v](BrushDef::BrushDefinition& b) { b.*field = v; }, false);
 }
 
-BrushAdjustment::BrushAdjustment(bool simplifiedClaw) : simplified(simplifiedClaw) {}
+BrushAdjustment::BrushAdjustment(Brush::IChosenBrush& adjusted, bool simplifiedClaw)
+    : brush(adjusted), simplified(simplifiedClaw) {}
 
 BrushAdjustment::~BrushAdjustment() { releaseHUDWindow(); }
 
@@ -100,17 +99,19 @@ float BrushAdjustment::getRadius() const {
 }
 
 float BrushAdjustment::getOpacity() const {
-    return mode == kOpacity ? getLinearValue(adjusted_brush().opacity) : adjusted_brush().opacity;
+    const float opacity = brush.definition().opacity;
+    return mode == kOpacity ? getLinearValue(opacity) : opacity;
 }
 
 float BrushAdjustment::getSqueeze() const {
-    return mode == kSqueeze ? std::max(getLinearValue(adjusted_brush().thinness), 0.01f) : adjusted_brush().thinness;
+    const float thinness = brush.definition().thinness;
+    return mode == kSqueeze ? std::max(getLinearValue(thinness), 0.01f) : thinness;
 }
 
 float BrushAdjustment::getAngle() const {
     if (mode == kAngle && !(currentPosition == initialPosition))
         return static_cast<float>(getRadialValue());
-    return adjusted_brush().base_angle;
+    return brush.definition().base_angle;
 }
 
 BrushAdjustment::AdjustmentModeValues BrushAdjustment::getAdjustments() const {
@@ -176,15 +177,15 @@ void BrushAdjustment::recordAdjustments() {
     const float angle = getAngle();
     const float opacity = getOpacity();
     if (std::fabs(size - startRadius) > 1e-6f) {
-        host.setBrushParameter(kParamMaxRadius, to_fixed(size));
-        startRadius = adjusted_brush().radius;
+        host.setBrushParameter(brush, kParamMaxRadius, to_fixed(size));
+        startRadius = brush.definition().radius;
     }
-    if (std::fabs(squeeze - adjusted_brush().thinness) > 1e-6f)
-        host.setBrushParameter(kParamThinness, to_fixed(squeeze));
-    if (std::fabs(angle - adjusted_brush().base_angle) > 1e-6f)
-        host.setBrushParameter(kParamBaseAngle, to_fixed(angle));
-    if (std::fabs(opacity - adjusted_brush().opacity) > 1e-6f)
-        host.setBrushParameter(kParamOpacity, to_fixed(opacity));
+    if (std::fabs(squeeze - brush.definition().thinness) > 1e-6f)
+        host.setBrushParameter(brush, kParamThinness, to_fixed(squeeze));
+    if (std::fabs(angle - brush.definition().base_angle) > 1e-6f)
+        host.setBrushParameter(brush, kParamBaseAngle, to_fixed(angle));
+    if (std::fabs(opacity - brush.definition().opacity) > 1e-6f)
+        host.setBrushParameter(brush, kParamOpacity, to_fixed(opacity));
     host.rebuildDab();
 }
 
@@ -205,7 +206,7 @@ void BrushAdjustment::updateGhost(EditArea* area) {
     ghost->setRotation(0.0f);
     ghost->setOpacity(getOpacity(), AdjustmentHost::get().hudColor());
     // The other brush displays show the provisional size too.
-    setAdjustedRadius(getRadius());
+    setAdjustedRadius(brush, getRadius());
 }
 
 void BrushAdjustment::updateHUDWindow(EditArea& area) {
@@ -234,7 +235,7 @@ bool BrushAdjustment::mouseDown(EditArea& area, const DocEvent& event) {
     if (DocWindow* window = area.GetDocWindow())
         press = window->ptLocalToGlobal(press);
     host.startStroke(press, event.when);
-    startRadius = adjusted_brush().radius;
+    startRadius = brush.definition().radius;
     bool first = true;
     while (host.strokeInProgress()) {
         if (host.testAbort())
@@ -273,7 +274,7 @@ bool BrushAdjustment::mouseDown(EditArea& area, const DocEvent& event) {
             host.yield();
         }
     }
-    setAdjustedRadius(startRadius);
+    setAdjustedRadius(brush, startRadius);
     recordAdjustments();
     mInAdjustmentMode = false;
     mAdjustmentMode = kSize;

@@ -11,6 +11,10 @@
 #include "document/doc_event.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Brush {
+class IChosenBrush;
+}
+
 namespace Zantiq::Orvella::Document {
 
 class EditArea;
@@ -20,7 +24,7 @@ class AdjustmentHUD;
 // What the adjustment asks of the program: the modifier keys, the user's
 // abort, the tablet spooler's stroke, the clock, cursors and the brush
 // parameter setters. Headless: no keys, no stroke, parameters written straight
-// into the current brush.
+// into the brush the adjustment was handed.
 // Waiting for: the edit area's brush-size gesture.
 class IAdjustmentHost {
 public:
@@ -34,8 +38,8 @@ public:
     virtual uint64_t milliseconds();
     virtual void setCursor(int /*id*/) {}
     virtual float maxBrushRadius();
-    // Applies a brush parameter (16.16 value) and records the change.
-    virtual void setBrushParameter(int parameter, int32_t value);
+    // Applies a brush parameter (16.16 value) to `brush` and records the change.
+    virtual void setBrushParameter(Brush::IChosenBrush& brush, int parameter, int32_t value);
     virtual void rebuildDab() {}
     // The dab fill colour shown during the adjustment, 0xTTRRGGBB.
     virtual uint32_t hudColor() { return 0xff14ec23u; }
@@ -83,7 +87,9 @@ public:
         mAdjustmentMode = startMode;
     }
 
-    explicit BrushAdjustment(bool simplified);
+    // The adjustment starts from `brush`, the chosen brush it is handed, and
+    // changes it.
+    BrushAdjustment(Brush::IChosenBrush& brush, bool simplified);
     virtual ~BrushAdjustment();
     BrushAdjustment(const BrushAdjustment&) = delete;
     BrushAdjustment& operator=(const BrushAdjustment&) = delete;
@@ -142,6 +148,7 @@ private:
     bool cycleForward = false;
     bool cycleBackward = false;
     float startRadius = 0.0f;
+    Brush::IChosenBrush& brush;
     bool simplified;
 };
 

@@ -23,14 +23,14 @@ void register_builtin_effects(EffectsManager& manager) {
     register_declared_effects(manager);
 }
 
-void effects_init() {
+void effects_init(Brush::IChosenBrush& brush) {
     // What each start-up of the program begins without.
     for (const EffectStartUpRow* row : kStartUps)
         if (row->eachStart != nullptr) row->eachStart();
+    EffectsManager::getInstance()->paintWith(&brush);
     EffectsServices& services = effects_services();
     if (services.attached) return;
     services.attached = true;
-    (void)EffectsManager::getInstance();
     for (const EffectStartUpRow* row : kStartUps)
         if (row->once != nullptr) row->once(services);
 }

@@ -5,6 +5,10 @@
 
 #include <span>
 
+namespace Zantiq::Orvella::Brush {
+class IChosenBrush;
+}
+
 namespace Zantiq::Orvella::Effects {
 
 class EffectsManager;
@@ -31,8 +35,9 @@ void register_builtin_effects(EffectsManager& manager);
 // Makes the manager and attaches the effects' menu items and script
 // commands, once per process (later calls do nothing), the doors and hosts
 // they register kept by effects_services(); each call starts the Surface
-// Lighting dialog without a saved lighting.
-void effects_init();
+// Lighting dialog without a saved lighting and hands the manager `brush`,
+// the chosen brush the effects that lay dabs paint with.
+void effects_init(Brush::IChosenBrush& brush);
 // The start-up rows the build gathered, in the order effects_init runs them.
 std::span<const EffectStartUpRow* const> effect_start_ups();
 

@@ -359,8 +359,10 @@ bool EffectsManager::executeEffect(IEffectArguments* args) {
         Rect rect = effectRect;
         passCancel.reset();
         args->cancel = &passCancel;
+        args->brush = paintingBrush;
         applied = effect->execute(args, &rect, plainArea, maskBySelection, dialogFlag);
         args->cancel = nullptr;
+        args->brush = nullptr;
         // Whatever a failed pass wrote goes back.
         if (!applied) (void)restoreSource();
     }

@@ -16,6 +16,10 @@
 
 struct user_mask;
 
+namespace Zantiq::Orvella::Brush {
+class IChosenBrush;
+}
+
 namespace Zantiq::Orvella::Effects {
 
 // The cancel of one pass of an effect: set once the user presses the cancel
@@ -74,6 +78,9 @@ public:
     // The cancel of the pass running (set by the manager for each pass; null
     // outside one).
     EffectRunCancel* cancel = nullptr;
+    // The brush an effect that lays dabs paints with: the one the manager
+    // was handed, set for each pass (null outside one).
+    Brush::IChosenBrush* brush = nullptr;
 
 protected:
     void setRecordKind(const void* kind) { mRecordKind = kind; }
@@ -177,6 +184,10 @@ public:
     // applied. Safe when idle.
     void deleteEffect();
 
+    // The brush the effects that lay dabs paint with, handed on to each pass
+    // in its arguments; without one they refuse to run.
+    void paintWith(Brush::IChosenBrush* painting) { paintingBrush = painting; }
+
     bool runOpen() const { return sourceCopy != nullptr; }
     const std::string& currentName() const { return effectName; }
     bool wasExecuted() const { return executed; }
@@ -214,6 +225,7 @@ protected:
     user_mask* maskTarget = nullptr;
     RIP::IPictureDatabase* sourceCopy = nullptr;
     EffectRunCancel passCancel;
+    Brush::IChosenBrush* paintingBrush = nullptr;
     std::map<std::string, std::unique_ptr<Effect>> registry;
 };
 

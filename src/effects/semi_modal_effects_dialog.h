@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "effects/effects_dialog.h"
 #include "effects/semi_modal_dialog.h"
@@ -13,7 +14,10 @@ namespace Zantiq::Orvella::Effects {
 
 template <class T> class SemiModalEffectsDialog : public SemiModalDialog {
 public:
-    SemiModalEffectsDialog(const std::wstring& name, bool checkLayer) : SemiModalDialog(name, checkLayer) {}
+    // `made` are handed to the effect dialog's constructor.
+    template <class... Made>
+    SemiModalEffectsDialog(const std::wstring& name, bool checkLayer, Made&&... made)
+        : SemiModalDialog(name, checkLayer), effectDialog(std::forward<Made>(made)...) {}
 
     // Loads the framework dialog, lets the effect dialog set up its run, then
     // shows it. False, with nothing shown: the caller's onCancel deletes it.

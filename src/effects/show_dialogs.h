@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "effects/effects_manager.h"
 #include "effects/semi_modal_effects_dialog.h"
@@ -49,12 +50,13 @@ template <class T> void showEffectDialog(const std::wstring& layoutName) {
 
 // The semi-modal form: returns at once; OK or Cancel in the dialog ends the
 // run and deletes it later. Refused (another one open, no layout, a refused
-// layer): nothing stays open.
-template <class T> void showEffectDialogModeless(const std::wstring& layoutName, bool checkLayer) {
+// layer): nothing stays open. `made` are handed to the dialog's constructor.
+template <class T, class... Made>
+void showEffectDialogModeless(const std::wstring& layoutName, bool checkLayer, Made&&... made) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!effectDialogMayOpen()) return;
     showCloneSourceRefModifiedWarning();
-    auto* host = new SemiModalEffectsDialog<T>(layoutName, checkLayer);
+    auto* host = new SemiModalEffectsDialog<T>(layoutName, checkLayer, std::forward<Made>(made)...);
     if (!host->open()) host->onCancel();
 }
 

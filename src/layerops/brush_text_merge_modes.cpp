@@ -13,8 +13,8 @@ constexpr short kBrushMergeParameter = 208;
 
 } // namespace
 
-BrushAndTextMergeModes::BrushAndTextMergeModes()
-    : mBrush("brush-merge-modes", Umbral::MergeModes::LayerCombine(0), false),
+BrushAndTextMergeModes::BrushAndTextMergeModes(Brush::IChosenBrush& brush)
+    : mChosen(brush), mBrush("brush-merge-modes", Umbral::MergeModes::LayerCombine(0), false),
       mText("text-merge-modes", Umbral::MergeModes::LayerCombine(0), false) {
     update();
     mBrush.registerForChangeNotifications(&mBrushWatch, false);
@@ -27,7 +27,7 @@ BrushAndTextMergeModes::~BrushAndTextMergeModes() = default;
 void BrushAndTextMergeModes::update() {
     mFollowing = true;
     mBrush.setSelectedKey(Umbral::MergeModes::LayerCombine(
-        Brush::ChosenBrush::get().definition().merge_mode & 0xFF));
+        mChosen.definition().merge_mode & 0xFF));
     mText.setSelectedKey(Umbral::MergeModes::LayerCombine(TextCompositing::get().current_method()));
     mFollowing = false;
 }
@@ -36,7 +36,7 @@ void BrushAndTextMergeModes::brushChosen() {
     if (mFollowing) return;
     const unsigned long index = mBrush.getSelectedIndex();
     const int key = index != DataBinding::NoSelection && index < mBrush.count() ? int(mBrush.getKeyAtIndex(index)) : 0;
-    Brush::ChosenBrush::get().choose([key](BrushDef::BrushDefinition& b) { b.merge_mode = int16_t(key); }, false);
+    mChosen.choose([key](BrushDef::BrushDefinition& b) { b.merge_mode = int16_t(key); }, false);
     rec_short_parameter_change(kBrushMergeParameter, short(key));
 }
 

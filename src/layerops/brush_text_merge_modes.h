@@ -9,6 +9,10 @@
 #include "layerops/merge_modes.h"
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Brush {
+class IChosenBrush;
+}
+
 namespace Zantiq::Orvella::LayerOps {
 
 // The text area's composite method: shown (as a list index in its update
@@ -22,9 +26,10 @@ public:
 };
 using TextCompositing = Registered<ITextCompositing>;
 
+// The brush list shows and changes `brush`, the chosen brush it is handed.
 class BrushAndTextMergeModes {
 public:
-    BrushAndTextMergeModes();
+    explicit BrushAndTextMergeModes(Brush::IChosenBrush& brush);
     ~BrushAndTextMergeModes();
     BrushAndTextMergeModes(const BrushAndTextMergeModes&) = delete;
     BrushAndTextMergeModes& operator=(const BrushAndTextMergeModes&) = delete;
@@ -39,6 +44,7 @@ private:
     void brushChosen();
     void textChosen();
 
+    Brush::IChosenBrush& mChosen;
     DataBinding::ListDataSource<Umbral::MergeModes::LayerCombine> mBrush;
     DataBinding::ListDataSource<Umbral::MergeModes::LayerCombine> mText;
     MemberWatch<BrushAndTextMergeModes> mBrushWatch{*this, &BrushAndTextMergeModes::brushChosen};

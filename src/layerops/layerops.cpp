@@ -151,7 +151,7 @@ struct Installed {
 
 } // namespace
 
-void layerops_init() {
+void layerops_init(Brush::IChosenBrush& brush) {
     // The panel side is made first, so that it outlives what listens to it.
     LayersPanelState& state = LayersPanelOfProgram();
     LayerPanel& panel = Panel();
@@ -173,7 +173,7 @@ void layerops_init() {
     }
     Controls().follow_layers(&Panel().source());
     register_layer_control_records();
-    if (!installed.otherMergeModes) installed.otherMergeModes = std::make_unique<BrushAndTextMergeModes>();
+    if (!installed.otherMergeModes) installed.otherMergeModes = std::make_unique<BrushAndTextMergeModes>(brush);
     if (!installed.dispatcher) installed.dispatcher = std::make_unique<LayerOperationsDispatcher>();
     attach_layer_token_handlers();
     attach_reference_layers();

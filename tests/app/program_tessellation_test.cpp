@@ -3,6 +3,7 @@
 // triangle, drawn in the current colour over the grout, as one step that
 // Undo takes back; its recording plays back to the same tiles and pixels; a
 // tessellation without points changes nothing.
+#include "brush/engine/chosen_brush.h"
 #include "effects/esoterica/mosaic_store.h"
 #include "effects/esoterica/tess_apply.h"
 #include "effects/esoterica/tess_panel.h"
@@ -31,6 +32,9 @@ namespace Tess = Zantiq::Orvella::Effects::Tessellation;
 class ProgramTessellation : public app_test::DocumentProgramTest {
 protected:
     int Steps() { return countqueue(&doc->undo_queue); }
+    // Whether the program's chosen brush takes the clone colour, as the dialog
+    // is handed it.
+    static bool CloneColour() { return Zantiq::Orvella::Brush::ChosenBrush::get().definition().clone_sample != 0; }
     std::vector<mosaic_tile*> Tiles() {
         std::vector<mosaic_tile*> tiles;
         for (Utility::queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next)
@@ -79,11 +83,11 @@ TEST_F(ProgramTessellation, ApplyingLaysOneTilePerCellInOneStepThatUndoTakesBack
         Points();
         panel.onComboBoxChanged(kind, Tess::kTessTileListName);
         std::vector<Tess::TessShape> shapes = Tess::tess_shapes(*panel.subdivision(), kind);
-        const uint32_t colour = Tess::tess_tile_colour()({0, 0});
+        const uint32_t colour = Tess::tess_tile_colour(CloneColour())({0, 0});
         const int steps = Steps();
 
         orvella_test::RecordingChannel recording;
-        Tess::TessApplied applied = Tess::tess_apply_in_program(panel, doc);
+        Tess::TessApplied applied = Tess::tess_apply_in_program(panel, doc, CloneColour());
         const std::vector<unsigned char> recorded = recording.bytes();
         ASSERT_TRUE(applied.applied);
         EXPECT_FALSE(applied.ran_out);
@@ -154,7 +158,7 @@ TEST_F(ProgramTessellation, WithoutPointsApplyingChangesNothing) {
     panel.init_data(doc->width, doc->height);
     const int steps = Steps();
     orvella_test::RecordingChannel recording;
-    EXPECT_FALSE(Tess::tess_apply_in_program(panel, doc).applied);
+    EXPECT_FALSE(Tess::tess_apply_in_program(panel, doc, CloneColour()).applied);
     EXPECT_EQ(recording.text(), "");
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Read(doc), before);

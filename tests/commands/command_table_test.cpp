@@ -4,6 +4,7 @@
 // update functions and the answers for commands not available or unknown.
 #include "commands/command_table.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "commands/builtin_commands.h"
 #include "commands_fixture.h"
 #include "picture/undo.h"
@@ -20,6 +21,11 @@ using orvella_test::CommandsTest;
 
 std::vector<CMDParams> gCalls;
 void recordCall(const CMDParams& p) { gCalls.push_back(p); }
+std::vector<Zantiq::Orvella::Brush::IChosenBrush*> gUpdateBrushes;
+bool recordUpdateBrush(CMDUpdateParams& p) {
+    gUpdateBrushes.push_back(p.brush);
+    return true;
+}
 
 const UIITEM_DATA* rowOf(const std::string& key) {
     size_t count = 0;
@@ -193,6 +199,39 @@ TEST_F(CommandTable, ExecuteByKey) {
     ASSERT_EQ(gCalls.size(), 2u);
     EXPECT_EQ(gCalls[1].invokedName, "shortcut");
     EXPECT_EQ(host.stateQuestions.back(), kNoCommandNumber);
+}
+
+TEST_F(CommandTable, CommandsAndUpdatesAreHandedTheBrushTheTableWasHanded) {
+    namespace Brush = Zantiq::Orvella::Brush;
+    ASSERT_TRUE(attach_command("MenuEdit|Copy", &recordCall, &recordUpdateBrush));
+    gUpdateBrushes.clear();
+    Zantiq::Orvella::Commands::CommandTable& table = Zantiq::Orvella::Commands::CommandTable::instance();
+    Brush::IChosenBrush* const before = table.handedBrush();
+    Brush::IChosenBrush handed, given;
+    table.handBrush(&handed);
+    CMDParams withBrush;
+    withBrush.brush = &given;
+    EXPECT_TRUE(execute_command(std::string("MenuEdit|Copy"), CMDParams()));
+    EXPECT_TRUE(execute_command(74u, CMDParams()));
+    EXPECT_TRUE(execute_command(std::string("MenuEdit|Copy"), withBrush));
+    EXPECT_TRUE(execute_command(74u, withBrush));
+    EXPECT_TRUE(is_command_enabled("MenuEdit|Copy", ""));
+    const size_t handedUpdates = gUpdateBrushes.size();
+    table.handBrush(nullptr);
+    EXPECT_TRUE(execute_command(std::string("MenuEdit|Copy"), CMDParams()));
+    EXPECT_TRUE(is_command_enabled("MenuEdit|Copy", ""));
+    table.handBrush(before);
+    ASSERT_EQ(gCalls.size(), 5u);
+    EXPECT_EQ(gCalls[0].brush, &handed) << "by key";
+    EXPECT_EQ(gCalls[1].brush, &handed) << "by number";
+    EXPECT_EQ(gCalls[2].brush, &given) << "a brush the caller gives stays";
+    EXPECT_EQ(gCalls[3].brush, &given);
+    EXPECT_EQ(gCalls[4].brush, nullptr) << "a table handed none hands none on";
+    // The update before a run by key and a query alike.
+    ASSERT_GE(handedUpdates, 3u);
+    ASSERT_GT(gUpdateBrushes.size(), handedUpdates);
+    for (size_t i = 0; i < gUpdateBrushes.size(); ++i)
+        EXPECT_EQ(gUpdateBrushes[i], i < handedUpdates ? &handed : nullptr) << i;
 }
 
 TEST_F(CommandTable, ExecuteIsRefused) {

@@ -6,6 +6,7 @@
 #include "commands/menu_operations.h"
 #include "commands/menu_update_rules.h"
 #include "menu_fixture.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "platform/timer/run_loop.h"
 #include "tools/tool_selector.h"
@@ -180,13 +181,20 @@ TEST_F(MenuCommands, DryingFollowsTheBrush) {
                        {7, 27, MenuOp::DryWatercolourLayer},
                        {0, 12, MenuOp::DryWatercolourLayer}};
     const auto saved = active_brush().bdef;
+    CMDParams params;
+    params.brush = &Zantiq::Orvella::Brush::ChosenBrush::get();
     for (const Case& c : cases) {
         ops.runs.clear();
         active_brush().bdef.dab_type = c.dab;
         active_brush().bdef.pen_type = int16_t(c.pen);
-        CMDDryWaterColorLayer(CMDParams());
+        CMDDryWaterColorLayer(params);
         ASSERT_EQ(ops.runs.size(), 1u);
         EXPECT_EQ(ops.runs[0].first, c.op) << c.dab << " " << c.pen;
+        // Without a brush handed the watercolour layer dries.
+        ops.runs.clear();
+        CMDDryWaterColorLayer(CMDParams());
+        ASSERT_EQ(ops.runs.size(), 1u);
+        EXPECT_EQ(ops.runs[0].first, MenuOp::DryWatercolourLayer);
     }
     active_brush().bdef = saved;
     // Nothing wet, nothing diffused.

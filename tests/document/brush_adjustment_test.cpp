@@ -2,6 +2,7 @@
 #include <deque>
 #include <vector>
 
+#include "brush/engine/chosen_brush.h"
 #include "document/adjustment_readout.h"
 #include "document/brush_adjustment.h"
 #include "document/ghost_drawing.h"
@@ -41,9 +42,9 @@ public:
     uint64_t milliseconds() override { return current.time; }
     void setCursor(int id) override { cursors.push_back(id); }
     float maxBrushRadius() override { return maxRadius; }
-    void setBrushParameter(int parameter, int32_t value) override {
+    void setBrushParameter(Zantiq::Orvella::Brush::IChosenBrush& brush, int parameter, int32_t value) override {
         applied.push_back({parameter, value});
-        IAdjustmentHost::setBrushParameter(parameter, value);
+        IAdjustmentHost::setBrushParameter(brush, parameter, value);
     }
     void rebuildDab() override { ++rebuilds; }
 
@@ -109,14 +110,14 @@ TEST_F(AdjustmentTest, OpacityAndSqueezeFollowTheDragSide) {
         {0, 0, 0.4f},
     };
     for (const Case& c : cases) {
-        BrushAdjustment a(false);
+        BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), false);
         drag(a, BrushAdjustment::kOpacity, c.dx, c.dy);
         EXPECT_NEAR(a.getOpacity(), c.expected, 1e-5) << c.dx << "," << c.dy;
         // Other modes leave the opacity alone.
         a.setMode(BrushAdjustment::kSqueeze);
         EXPECT_FLOAT_EQ(a.getOpacity(), 0.4f);
     }
-    BrushAdjustment a(false);
+    BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), false);
     drag(a, BrushAdjustment::kSqueeze, 0, 300);
     EXPECT_FLOAT_EQ(a.getSqueeze(), 0.01f); // never below 0.01
     drag(a, BrushAdjustment::kSqueeze, 40, 0);
@@ -124,7 +125,7 @@ TEST_F(AdjustmentTest, OpacityAndSqueezeFollowTheDragSide) {
 }
 
 TEST_F(AdjustmentTest, SizeIsTheDragDistanceInPicturePixels) {
-    BrushAdjustment a(false);
+    BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), false);
     a.setStartRadius(10.0f);
     a.setPixelScale(2.0f);
     drag(a, BrushAdjustment::kSize, 30, 40);
@@ -146,7 +147,7 @@ TEST_F(AdjustmentTest, AngleIsTheDragDirection) {
         {0, 10, 0.0}, {10, 0, M_PI / 2}, {0, -10, M_PI}, {-10, 0, 3 * M_PI / 2}, {0, 0, 0.25},
     };
     for (const Case& c : cases) {
-        BrushAdjustment a(false);
+        BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), false);
         drag(a, BrushAdjustment::kAngle, c.dx, c.dy);
         EXPECT_NEAR(a.getAngle(), c.expected, 1e-5) << c.dx << "," << c.dy;
         a.setMode(BrushAdjustment::kSize);
@@ -168,7 +169,7 @@ TEST_F(AdjustmentTest, ReadoutValuesPerMode) {
         {BrushAdjustment::kAngle, L"Angle", 2, 0.0f, 1.0f},
     };
     for (const Case& c : cases) {
-        BrushAdjustment a(false);
+        BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), false);
         a.setStartRadius(10.0f);
         drag(a, c.mode, 0, 0);
         const auto v = a.getAdjustments();
@@ -181,7 +182,7 @@ TEST_F(AdjustmentTest, ReadoutValuesPerMode) {
 }
 
 TEST_F(AdjustmentTest, RecordingAppliesOnlyWhatChanged) {
-    BrushAdjustment a(false);
+    BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), false);
     a.setStartRadius(10.0f);
     drag(a, BrushAdjustment::kOpacity, 100, 0);
     a.recordAdjustments();
@@ -204,7 +205,7 @@ TEST_F(AdjustmentTest, RecordingAppliesOnlyWhatChanged) {
 constexpr uint32_t kCmd = kModCommand, kOpt = kModOption, kShift = kModShift;
 
 TEST_F(AdjustmentTest, CommandCyclesModesOnlyAfterTheStartingKeysAreReleased) {
-    BrushAdjustment a(false);
+    BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), false);
     a.setStartRadius(10.0f);
     struct Step {
         uint32_t keys;
@@ -246,7 +247,7 @@ TEST_F(AdjustmentTest, PressAppliesAndRecordsTheDraggedValue) {
         {0, true, 200, 100, 1100},
         {0, true, 300, 100, 1200},
     };
-    BrushAdjustment a(false);
+    BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), false);
     EXPECT_TRUE(a.mouseDown(*area, press));
     EXPECT_FALSE(BrushAdjustment::mInAdjustmentMode);
     EXPECT_EQ(BrushAdjustment::mAdjustmentMode, BrushAdjustment::kSize);
@@ -273,7 +274,7 @@ TEST_F(AdjustmentTest, PressWithoutMovementSetsTheSmallestSizeOnly) {
     EditArea* area = openArea();
     DocEvent press(area, DocPoint{100, 100}, true, 0);
     host.steps = {{0, true, 100, 100, 1000}};
-    BrushAdjustment a(true);
+    BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), true);
     a.mouseDown(*area, press);
     ASSERT_EQ(host.applied.size(), 1u);
     EXPECT_EQ(host.applied[0].first, kParamMaxRadius);
@@ -286,7 +287,7 @@ TEST_F(AdjustmentTest, PressWithoutMovementSetsTheSmallestSizeOnly) {
     bdef().radius = 10.0f;
     BrushAdjustment::arm(BrushAdjustment::kAngle);
     host.steps = {{0, true, 100, 100, 1000}, {0, true, 130, 100, 1100}, {0, true, 100, 100, 1200}};
-    BrushAdjustment back(false);
+    BrushAdjustment back(Zantiq::Orvella::Brush::ChosenBrush::get(), false);
     back.mouseDown(*area, press);
     EXPECT_TRUE(host.applied.empty()); // back at the start: the angle is kept
 }
@@ -299,7 +300,7 @@ TEST_F(AdjustmentTest, AbortStillAppliesWhatWasReached) {
         {0, true, 100, 100, 1000}, {0, true, 140, 100, 1100}, {0, true, 300, 100, 1200},
     };
     host.abortAt = 3;
-    BrushAdjustment a(false);
+    BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), false);
     a.mouseDown(*area, press);
     ASSERT_EQ(host.applied.size(), 1u);
     EXPECT_EQ(host.applied[0].first, kParamThinness);
@@ -316,7 +317,7 @@ TEST_F(AdjustmentTest, ModeChangeCommitsAndRestartsMeasuring) {
         {0, false, 0, 0, 1120},     // Command released: on to opacity
         {0, true, 230, 140, 1200},  // 100 right of the new start: +0.5
     };
-    BrushAdjustment a(false);
+    BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), false);
     a.mouseDown(*area, press);
     ASSERT_EQ(host.applied.size(), 2u);
     EXPECT_EQ(host.applied[0].first, kParamMaxRadius);
@@ -344,7 +345,7 @@ TEST_F(AdjustmentTest, TrackingHidesTheAreasGhostAndDrawingReachesIt) {
         CBrushGhost* GhostOf(EditArea*) override { return own; }
     } ghosts;
     AreaGhosts::set(&ghosts);
-    BrushAdjustment a(false);
+    BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), false);
     EXPECT_TRUE(a.trackCursor(*area));
     EXPECT_EQ(ghost.hides, 1);
     ASSERT_EQ(host.cursors.size(), 1u);
@@ -401,7 +402,7 @@ TEST_F(AdjustmentTest, ReadoutTextRoundsToItsUnit) {
 
 TEST_F(AdjustmentTest, ReadoutBoxGrowsWithTheText) {
     EditArea* area = openArea();
-    BrushAdjustment a(false);
+    BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), false);
     FixedMeasureHUD hud(a);
     hud.update(*area);
     const auto small = hud.readoutBox(L"Size 5");
@@ -416,7 +417,7 @@ TEST_F(AdjustmentTest, ReadoutBoxGrowsWithTheText) {
 
 TEST_F(AdjustmentTest, SimplifiedSizeMarksThePressPointOnceLeft) {
     EditArea* area = openArea();
-    BrushAdjustment a(true);
+    BrushAdjustment a(Zantiq::Orvella::Brush::ChosenBrush::get(), true);
     a.setWindowPosition(100.7f, 80.2f);
     FixedMeasureHUD hud(a);
     hud.update(*area);

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "brush/engine/chosen_brush.h"
 #include "effects/effect_utils.h"
 #include "selection/rect_selection.h"
 
@@ -34,6 +35,7 @@ struct AddEffect : Fx::Effect {
     }
     bool execute(Fx::IEffectArguments* a, Rect* rect, bool, bool, bool) override {
         ++executed;
+        brushSeen = a->brush;
         auto* add = dynamic_cast<AddArguments*>(a);
         const int w = rect->right - rect->left;
         bool ok = true;
@@ -57,6 +59,7 @@ struct AddEffect : Fx::Effect {
     bool parallel = false;
     int grow = 0;
     int created = 0, finalized = 0, executed = 0, recorded = 0;
+    Zantiq::Orvella::Brush::IChosenBrush* brushSeen = nullptr;
 };
 
 class EffectsManagerTest : public EffectsTest {
@@ -124,6 +127,22 @@ TEST_F(EffectsManagerTest, PreviewsNeverAccumulateAndCancelLeavesNoStep) {
     EXPECT_EQ(Read(c), before);
     EXPECT_EQ(Steps(c), steps) << "a cancelled run keeps no step";
     EXPECT_FALSE(manager->runOpen());
+}
+
+TEST_F(EffectsManagerTest, EachPassIsHandedTheBrushTheManagerWasGivenForThatPassOnly) {
+    ASSERT_NE(Shown(8, 8), nullptr);
+    Zantiq::Orvella::Brush::IChosenBrush painting;
+    AddArguments a = Args(1);
+    manager->paintWith(&painting);
+    ASSERT_TRUE(manager->createEffect("Add", &a, false, 23));
+    ASSERT_TRUE(manager->executeEffect(&a));
+    EXPECT_EQ(effect->brushSeen, &painting);
+    EXPECT_EQ(a.brush, nullptr) << "the arguments keep no brush after the pass";
+    manager->paintWith(nullptr);
+    ASSERT_TRUE(manager->executeEffect(&a));
+    EXPECT_EQ(effect->brushSeen, nullptr) << "a manager handed no brush hands none on";
+    manager->cancelEffect();
+    manager->deleteEffect();
 }
 
 TEST_F(EffectsManagerTest, AnAppliedRunIsOneStepWithTheLastArguments) {

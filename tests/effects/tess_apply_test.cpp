@@ -348,14 +348,14 @@ TEST_F(TessApplyTest, TilesTakeTheCloneColourWhenTheBrushUsesItElseTheCurrentCol
     for (const Case& c : cases) {
         Picture::clone_source = c.has_source ? source : nullptr;
         active_brush().bdef.clone_sample = c.use_clone;
-        EXPECT_EQ(Tess::tess_tile_colour()({7.9, 5.2}), c.at_7_5)
+        EXPECT_EQ(Tess::tess_tile_colour(c.use_clone != 0)({7.9, 5.2}), c.at_7_5)
             << c.has_source << int(c.use_clone);
         EXPECT_EQ(bool(Tess::tess_clone_sampler()), c.has_source);
     }
     Picture::clone_source = source;
     active_brush().bdef.clone_sample = 1;
     // A centroid far outside the 16-bit range is held to it, not overflowed.
-    (void)Tess::tess_tile_colour()({1e9, -1e9});
+    (void)Tess::tess_tile_colour(true)({1e9, -1e9});
     // Read bilinearly: near column 3 of row 2, the mask byte dropped.
     const uint32_t near = Tess::tess_clone_sampler()(3 << 16, 2 << 16);
     EXPECT_EQ(near >> 24, 0u);

@@ -2,6 +2,10 @@
 // the current layer and change it with undo.
 #include "layerops_fixture.h"
 
+#include <functional>
+
+#include "brush/engine/active_brush.h"
+#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "layerops/brush_text_merge_modes.h"
 #include "layerops/merge_modes.h"
@@ -108,7 +112,7 @@ TEST_F(MergeModeListsTest, TheBrushAndTextListsFollowTheirValuesAndAPickChangesT
     orvella_test::ScopedSlot<Ops::TextCompositing> installed(&text);
     const int16_t brushBefore = active_brush().bdef.merge_mode;
     active_brush().bdef.merge_mode = 11;
-    Ops::BrushAndTextMergeModes other;
+    Ops::BrushAndTextMergeModes other(Zantiq::Orvella::Brush::ChosenBrush::get());
     for (int key : {0, 8, 11, 12}) {
         other.brush().addBack(LayerCombine(key), Ops::merge_mode_text(key));
         other.text().addBack(LayerCombine(key), Ops::merge_mode_text(key));
@@ -130,6 +134,43 @@ TEST_F(MergeModeListsTest, TheBrushAndTextListsFollowTheirValuesAndAPickChangesT
     EXPECT_EQ(text.method, 0);
     EXPECT_EQ(text.shownIndex, 0u);
     active_brush().bdef.merge_mode = brushBefore;
+}
+
+// A brush of the test's own, handed to the list in place of the program's.
+struct OwnBrush : Zantiq::Orvella::Brush::IChosenBrush {
+    const Zantiq::Orvella::Brush::ActiveBrush& brush() override { return held; }
+    void change(const std::function<void(Zantiq::Orvella::Brush::ActiveBrush&)>& edit, bool bind) override {
+        if (edit) edit(held);
+        binds += bind ? 1 : 0;
+    }
+    Zantiq::Orvella::Brush::ActiveBrush held;
+    int binds = 0;
+};
+
+TEST_F(MergeModeListsTest, TheBrushListShowsAndChangesTheBrushItIsHanded) {
+    TextSide text;
+    orvella_test::ScopedSlot<Ops::TextCompositing> installed(&text);
+    const int16_t programBefore = active_brush().bdef.merge_mode;
+    active_brush().bdef.merge_mode = 12;
+    OwnBrush own;
+    own.held.bdef.merge_mode = int16_t(0x0300 | 11); // the high byte is not the mode
+    Ops::BrushAndTextMergeModes other(own);
+    for (int key : {0, 8, 11, 12}) other.brush().addBack(LayerCombine(key), Ops::merge_mode_text(key));
+    other.update();
+    EXPECT_EQ(other.brush().getSelectedIndex(), 2u) << "the handed brush's mode, not the program's";
+    reset_session_channels();
+    ASSERT_TRUE(initialize_scripts());
+    {
+        orvella_test::RecordingChannel channel;
+        other.brush().setSelectedIndex(1);
+        EXPECT_EQ(channel.text(), "merge_mode 8\n");
+    }
+    kill_all_sessions();
+    terminate_script_tables();
+    EXPECT_EQ(own.held.bdef.merge_mode, 8);
+    EXPECT_EQ(own.binds, 0) << "a merge mode asks for no new methods";
+    EXPECT_EQ(active_brush().bdef.merge_mode, 12) << "the program's brush is left alone";
+    active_brush().bdef.merge_mode = programBefore;
 }
 
 } // namespace

@@ -93,7 +93,7 @@ void MakeMosaicWholeCanvas(const Picture::canvas* c, int32_t* bounds) {
 
 } // namespace
 
-EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog()
+EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog(Brush::IChosenBrush* brush)
     : mModeSource(kModeName, 0, false), mTilesLabel(kTilesLabelName, L"0", false),
       mWidth(kWidthName, kMakeMosaicWidth, true), mLength(kLengthName, kMakeMosaicLength, true),
       mGrout(kGroutName, kMakeMosaicGrout, true), mPressure(kPressureName, kMakeMosaicPressure, true),
@@ -106,7 +106,7 @@ EsotericaMakeMosaicDialog::EsotericaMakeMosaicDialog()
       mTessTile(kTessTileName, 0, true), mTessSpace(kTessSpaceName, 0, true),
       mTileColour(kTileColourName, 0u, false), mGroutColour(kGroutColourName, 0u, false),
       mCloneColour(kCloneColourName, false, false), mTracingPaper(kTracingPaperName, false, false),
-      mTriangles(kTrianglesName, false, true), mRespectEdges(kRespectEdgesName, false, true),
+      mTriangles(kTrianglesName, false, true), mRespectEdges(kRespectEdgesName, false, true), mBrush(brush),
       mPictureSource(kPictureName, &mPicture, false), mApplyPanel(kApplyPanelName, true, false),
       mSelectPanel(kSelectPanelName, false, false), mColourPanel(kColourPanelName, false, false),
       mStrokeFillPanel(kStrokeFillPanelName, false, false),
@@ -300,9 +300,13 @@ void EsotericaMakeMosaicDialog::onColorSelectChanged() { showColours(); }
 
 void EsotericaMakeMosaicDialog::showBoxes() {
     mShowingBoxes = true;
-    mCloneColour.setValue(Brush::ChosenBrush::get().definition().clone_sample != 0, nullptr);
+    mCloneColour.setValue(brushClonesColour(), nullptr);
     mTracingPaper.setValue(Document::is_tracing_paper_on(), nullptr);
     mShowingBoxes = false;
+}
+
+bool EsotericaMakeMosaicDialog::brushClonesColour() const {
+    return mBrush != nullptr && mBrush->definition().clone_sample != 0;
 }
 
 void EsotericaMakeMosaicDialog::onBoxChanged(const DataBinding::IDataSource* source) {
@@ -403,7 +407,7 @@ void EsotericaMakeMosaicDialog::restartTessellation() {
 void EsotericaMakeMosaicDialog::applyTessellation() {
     if (mCanvas == nullptr) return;
     mTessBusy = false;
-    if (mTess.point_count() > 0) (void)Tessellation::tess_apply_in_program(mTess, mCanvas);
+    if (mTess.point_count() > 0) (void)Tessellation::tess_apply_in_program(mTess, mCanvas, brushClonesColour());
     restartTessellation();
     showTileCount();
     if (mArea != nullptr) mArea->invalidateWindow();
@@ -733,8 +737,8 @@ void EsotericaMakeMosaicDialog::onClear(const Sender*, const Arguments*) {
 
 namespace {
 
-void MakeMosaicMenuCommand(const CMDParams&) {
-    showEffectDialogModeless<EsotericaMakeMosaicDialog>(kMakeMosaicLayout, true);
+void MakeMosaicMenuCommand(const CMDParams& params) {
+    showEffectDialogModeless<EsotericaMakeMosaicDialog>(kMakeMosaicLayout, true, params.brush);
     // The item is remembered as the last effect once its dialog is open.
     if (SemiModalDialog::current() != nullptr) set_last_effect(kMakeMosaicCommand);
 }

@@ -24,6 +24,10 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/image/image_buffer.h"
 
+namespace Zantiq::Orvella::Brush {
+class IChosenBrush;
+}
+
 namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kMakeMosaicLayout = L"EsotericaMosaicTess/Esoterica MT Main Dialog";
@@ -100,7 +104,9 @@ public:
     // The string table category naming each mode's picture, by mode number.
     static constexpr const wchar_t* kPicturesCategory = L"EsotericaMosaicTessDlgStaticImgs";
 
-    EsotericaMakeMosaicDialog();
+    // `brush`: the chosen brush the menu command was handed, whose clone
+    // colour the dialog shows and the tessellation's tiles follow (null: none).
+    explicit EsotericaMakeMosaicDialog(Brush::IChosenBrush* brush);
     ~EsotericaMakeMosaicDialog() override;
 
     // Takes the current canvas and starts its mosaic when it has no tiles
@@ -149,6 +155,8 @@ private:
     void onBoxChanged(const DataBinding::IDataSource* source);
     // The clone colour and tracing paper boxes show the program's state.
     void showBoxes();
+    // Whether the brush the dialog was handed takes the clone colour.
+    bool brushClonesColour() const;
     // The swatches show the current colour and the canvas's grout colour.
     void showColours();
     void takeSettings();
@@ -199,6 +207,7 @@ private:
     bool mShowingColours = false;
     DataBinding::ResettableDataSource<bool> mCloneColour, mTracingPaper, mTriangles, mRespectEdges;
     bool mShowingBoxes = false;
+    Brush::IChosenBrush* mBrush;
     Platform::ImageBuffer mPicture;
     DataBinding::DataSource<Platform::ImageBuffer*> mPictureSource;
     DataBinding::DataSource<bool> mApplyPanel, mSelectPanel, mColourPanel, mStrokeFillPanel,

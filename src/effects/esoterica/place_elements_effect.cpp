@@ -99,11 +99,11 @@ bool place_elements_taken(const PlaceElementsArguments& a) {
 
 bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, bool) {
     auto* a = PlaceElementsArguments::of(args);
-    if (!acceptsArguments(a) || a->isMask || a->targetPicture == nullptr) return false;
+    if (!acceptsArguments(a) || a->isMask || a->targetPicture == nullptr || a->brush == nullptr) return false;
     Picture::picture* target = a->targetPicture;
-    // The elements are dabs of the brush the program has chosen, its methods
-    // bound for the target.
-    Brush::IChosenBrush& brush = Brush::ChosenBrush::get();
+    // The elements are dabs of the brush the run is handed, its methods bound
+    // for the target.
+    Brush::IChosenBrush& brush = *a->brush;
     brush.bind_methods();
     if (!set_drawing_buffer(brush.start_stroke())) {
         alert_layer_locked();

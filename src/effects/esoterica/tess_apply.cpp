@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_script.h"
@@ -73,9 +72,9 @@ TessCloneSampler tess_clone_sampler() {
     return [source](int32_t x, int32_t y) { return pb_get_tmap(source, x, y) & 0x00FFFFFFu; };
 }
 
-TessTileColour tess_tile_colour() {
+TessTileColour tess_tile_colour(bool cloneColour) {
     Picture::picture* source = Picture::clone_source;
-    if (source && Brush::ChosenBrush::get().definition().clone_sample != 0)
+    if (source && cloneColour)
         return [source](TessPoint at) {
             return load_pixel(source, tess_pixel_coordinate(at.x), tess_pixel_coordinate(at.y)) &
                    0x00FFFFFFu;
@@ -152,8 +151,8 @@ TessApplied tess_apply(TessellationPanel& panel, Picture::canvas* c, const TessT
 
 namespace Zantiq::Orvella::Effects::Tessellation {
 
-TessApplied tess_apply_in_program(TessellationPanel& panel, Picture::canvas* c) {
-    return tess_apply(panel, c, tess_tile_colour(), mosaic_laying().settings.grout_width);
+TessApplied tess_apply_in_program(TessellationPanel& panel, Picture::canvas* c, bool cloneColour) {
+    return tess_apply(panel, c, tess_tile_colour(cloneColour), mosaic_laying().settings.grout_width);
 }
 
 } // namespace Zantiq::Orvella::Effects::Tessellation

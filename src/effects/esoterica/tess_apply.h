@@ -28,10 +28,10 @@ using TessTileColour = std::function<uint32_t(TessPoint at)>;
 
 // The program's sources of colour: the clone source sampled bilinearly for
 // the luminance layouts (empty without a clone source), and a tile's colour:
-// the clone source's pixel at its point when the brush uses the clone colour
-// and a clone source exists, otherwise the current colour.
+// the clone source's pixel at its point when `cloneColour` (the brush uses
+// the clone colour) and a clone source exists, otherwise the current colour.
 TessCloneSampler tess_clone_sampler();
-TessTileColour tess_tile_colour();
+TessTileColour tess_tile_colour(bool cloneColour);
 
 // What an application did.
 struct TessApplied {
@@ -52,7 +52,8 @@ TessApplied tess_apply(TessellationPanel& panel, Picture::canvas* c, const TessT
                        int32_t grout_width = kTessDefaultGroutWidth);
 
 // tess_apply as the program runs it: the tiles coloured by tess_tile_colour
-// and inset by half the grout width of the current mosaic settings.
-TessApplied tess_apply_in_program(TessellationPanel& panel, Picture::canvas* c);
+// (`cloneColour` as there) and inset by half the grout width of the current
+// mosaic settings.
+TessApplied tess_apply_in_program(TessellationPanel& panel, Picture::canvas* c, bool cloneColour);
 
 } // namespace Zantiq::Orvella::Effects::Tessellation

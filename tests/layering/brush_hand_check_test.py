@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The check that libraries are handed the brush, on small trees: each name
+under which the brush can be fetched fails, where it stands in a header or a
+nested folder too; a comment, a string, the hand's header included, a handed
+brush used and a name that only ends like one pass; an allowed file passes,
+and an allowed file that fetches nothing fails; a folder that is not there
+fails rather than pass unchecked."""
+import os
+import subprocess
+import sys
+import tempfile
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-brush-hand.py")
+
+HANDED = ('#include "brush/engine/chosen_brush.h"\n'
+          "// Not Brush::ChosenBrush::get(): the caller hands it.\n"
+          "/* nor ActiveBrushOwner::get()\n   nor brushOwner() */\n"
+          'const char* s = "ChosenBrush::get()";\n'
+          "int f(Brush::IChosenBrush& brush) { return brush.definition().pen_type; }\n"
+          "int g(Owner& o) { return o.mainBrushOwner_count + myChosenBrush::getter(); }\n")
+
+# (case, files, allowed, exit status, lines the check prints besides its summary)
+CASES = [
+    ("a handed brush, comments and strings", {"lib/a.cpp": HANDED}, [], 0, []),
+    ("the hand's door",
+     {"lib/a.cpp": "int x() {\n  return Brush::ChosenBrush::get().definition().dab_type;\n}\n"}, [], 1,
+     ["lib/a.cpp:2: fetches the brush instead of being handed it: "
+      "return Brush::ChosenBrush::get().definition().dab_type;"]),
+    ("the owner's door, spaced, in a header of a nested folder",
+     {"lib/inner/b.h": "#pragma once\ninline auto& o() { return ActiveBrushOwner :: get (); }\n"}, [], 1,
+     ["lib/inner/b.h:2: fetches the brush instead of being handed it: "
+      "inline auto& o() { return ActiveBrushOwner :: get (); }"]),
+    ("either door through Registered",
+     {"lib/c.cpp": "auto& a = Registered<Brush::IChosenBrush>::get();\n"
+                   "auto& b = Registered<IActiveBrushOwner>::get();\n"}, [], 1,
+     ["lib/c.cpp:1: fetches the brush instead of being handed it: "
+      "auto& a = Registered<Brush::IChosenBrush>::get();",
+      "lib/c.cpp:2: fetches the brush instead of being handed it: "
+      "auto& b = Registered<IActiveBrushOwner>::get();"]),
+    ("a services object's way to the owner, after a comment on its line",
+     {"lib/d.cpp": "/* the ghost */ auto& e = GhostServices::get().brushOwner().engine();\n"}, [], 1,
+     ["lib/d.cpp:1: fetches the brush instead of being handed it: "
+      "/* the ghost */ auto& e = GhostServices::get().brushOwner().engine();"]),
+    ("an allowed file", {"lib/a.cpp": "auto& b = ChosenBrush::get();\n", "lib/e.cpp": HANDED},
+     ["lib/a.cpp"], 0, []),
+    ("an allowed file that fetches nothing", {"lib/e.cpp": HANDED}, ["lib/e.cpp"], 1,
+     ["lib/e.cpp is allowed to fetch the brush but fetches nothing: remove it from the list"]),
+]
+
+
+def run(files, allowed, folders=("lib",)):
+    """The check's exit status and its lines, the summary line apart."""
+    with tempfile.TemporaryDirectory() as folder:
+        for path, text in files.items():
+            full = os.path.join(folder, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as f:
+                f.write(text)
+        result = subprocess.run([sys.executable, SCRIPT, "--src", folder]
+                                + [f"--allow={a}" for a in allowed] + list(folders),
+                                capture_output=True, text=True)
+    lines = result.stdout.splitlines()
+    return result.returncode, lines[:-1], result.stdout + result.stderr
+
+
+def main():
+    failures = 0
+    for name, files, allowed, status, expected in CASES:
+        code, lines, output = run(files, allowed)
+        if code != status or lines != expected:
+            failures += 1
+            print(f"FAIL {name}: exit {code} (expected {status})\n{output}")
+    code, _, output = run({"lib/a.cpp": HANDED}, [], ("lib", "missing"))
+    if code == 0:
+        failures += 1
+        print(f"FAIL a folder that is not there passed:\n{output}")
+    print(f"{len(CASES) + 1} cases, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
