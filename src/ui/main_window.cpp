@@ -43,6 +43,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QHBoxLayout>
@@ -340,6 +341,19 @@ void MainWindow::setVisible(bool visible) {
 
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest) keepOnScreen();
+    // The window itself takes a press only where no child covers it: on a
+    // divider between the docked palettes.
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const QWidget* under = childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (under == nullptr || under->objectName() == QLatin1String("qt_qmainwindow_extended_splitter"))
+            loosenWholePalettes();
+    }
+    if (event->type() == QEvent::MouseButtonRelease && mDividerPressed) {
+        const bool taken = QMainWindow::event(event);
+        // The drag's last move is laid out first.
+        QTimer::singleShot(0, this, [this] { holdDraggedPalettes(); });
+        return taken;
+    }
     // The tabs of panels that share a place show whole names: with many
     // panels in one place the tabs scroll instead of cutting the names to a
     // few letters.
@@ -423,6 +437,31 @@ void MainWindow::keepOnScreen() {
     }
     // The docks may have moved: document windows keep clear of them.
     _AppServices()->adjust_docking_windows(true);
+}
+
+void MainWindow::loosenWholePalettes() {
+    mDividerPressed = true;
+    for (auto& [name, palette] : mPalettes)
+        if (palette.wholeHeight > 0 && palette.dock != nullptr)
+            if (QWidget* scroller = palette.dock->widget())
+                scroller->setMinimumHeight(std::min(palette.wholeHeight, kScrollingPaletteLeastHeight));
+}
+
+void MainWindow::holdDraggedPalettes() {
+    if (!mDividerPressed) return;
+    mDividerPressed = false;
+    // A palette in a tab holds the height of the tab shown.
+    const std::map<QDockWidget*, TabPlace> tabs = tabPlaces();
+    for (auto& [name, palette] : mPalettes) {
+        if (palette.wholeHeight <= 0 || palette.dock == nullptr || palette.dock->widget() == nullptr) continue;
+        const auto tab = tabs.find(palette.dock);
+        const QDockWidget* shown = tab == tabs.end() ? palette.dock : tab->second.front;
+        int held = palette.wholeHeight;
+        if (!palette.dock->isHidden() && !palette.dock->isFloating() && shown->widget() != nullptr)
+            held = std::clamp(shown->widget()->height(), std::min(palette.wholeHeight, kScrollingPaletteLeastHeight),
+                              palette.wholeHeight);
+        palette.dock->widget()->setMinimumHeight(held);
+    }
 }
 
 std::vector<QDockWidget*> MainWindow::shownPalettes() const {
@@ -1123,6 +1162,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
         dock->setTitleBarWidget(grip);
     } else if (least.height() <= kWholePaletteHeight || growing) {
         scroller->setMinimumSize(least);
+        entry.wholeHeight = least.height();
     } else {
         // A strip, or the controls down to the picture kept in view (or to
         // the control the layout keeps in view: the Brush Selector's
@@ -1246,6 +1286,10 @@ void MainWindow::applyWorkspace(const WorkspaceLayout& layout) {
     // The layout places the palettes anew: no earlier layout comes back.
     mBeforeTabs = {};
     mLastFitted = {};
+    // Palettes a divider's drag left short show whole again.
+    for (auto& [name, palette] : mPalettes)
+        if (palette.wholeHeight > 0 && palette.dock != nullptr && palette.dock->widget() != nullptr)
+            palette.dock->widget()->setMinimumHeight(palette.wholeHeight);
     mBarsHidden = !layout.panelsShown;
     if (!layout.panelsShown)
         for (auto& entry : mPalettes) {

@@ -200,6 +200,12 @@ private:
     void shareSides();
     // Whether a side's groups have changed since they last shared its height.
     bool sharedGroupsChanged() const;
+    // A press on a divider between docked palettes lets the palettes shown
+    // whole give room down to a strip (their controls then scroll), so that
+    // the divider follows the drag; once it is let go, each keeps the height
+    // the drag left it, up to its whole height.
+    void loosenWholePalettes();
+    void holdDraggedPalettes();
     // Every property bar as tall as the tallest one's row, the bar place too.
     void fitBarHeights();
     // The bar place shows while no property bar shows docked at the top.
@@ -221,6 +227,9 @@ private:
         QButtonGroup* tools = nullptr;
         std::vector<short> barTools; // a property bar: the tools it belongs to
         int barHeight = 0;           // a property bar: the height of its row
+        // A palette shown whole: the height its controls need; 0 for one
+        // that scrolls and for a bar.
+        int wholeHeight = 0;
         // The bool source the dock's visibility follows, if the layout names one.
         std::unique_ptr<VisibilityBinding> visibility;
         // A floating palette: where it shows (see PaletteLayout).
@@ -238,6 +247,7 @@ private:
     int mBarHeight = 0;         // the common height of the property bars
     bool mBarsHidden = false;   // the panels are hidden: no property bar shows
     bool mFitting = false;      // keepOnScreen is at work
+    bool mDividerPressed = false; // a divider between palettes is being dragged
     // The window's docks with the palettes shown then: as they last fitted
     // without new tabs, and as they were before the tabs made since.
     struct Fitted {

@@ -346,34 +346,47 @@ TEST_F(ProgramShippedVariants, AVariantOfEveryMediumShipsWithItsPreview) {
             << "the category " << c << " has no picture";
 }
 
-// Every variant's preview shows the stroke it paints: ink (a pixel visibly
-// darker than the paper) covers at least 2 % of each picture (a pencil's
-// thin line covers about that), as the brush's stroke in the window does. Brushes that lay paint over time or by
-// the points they get (particles, airbrushes, deformable bristles) showed
-// nearly nothing from a stroke of a few points far apart.
+// Every variant's pictures show the stroke it paints: ink (a pixel visibly
+// darker than the paper) covers a share of each picture, the dab preview's
+// at least 2 % (a pencil's thin line covers about that) and the stroke
+// picture the Brush Selector lists it by at least 3 % (a pencil's there
+// covers 6 %), as the brush's stroke in the window does. Brushes that lay
+// paint over time or by the points they get (particles, airbrushes,
+// deformable bristles) showed nearly nothing from a stroke of a few points
+// far apart, and the airbrushes' stroke pictures nearly nothing from drops a
+// tenth of a pixel wide.
 TEST_F(ProgramShippedVariants, EveryPreviewShowsTheStrokeItsVariantPaints) {
-    std::string blank;
-    int previews = 0;
-    for (const Variant& v : shipped_variants::ShippedVariants()) {
-        const fs::path preview = Library() / v.category / (v.name + ".nib");
-        Zantiq::Orvella::Platform::ImageBuffer picture;
-        std::string why;
-        if (!Zantiq::Orvella::BrushPanels::read_variant_preview(preview.wstring(), picture, &why)) {
-            ADD_FAILURE() << v.Key() << ": " << why;
-            continue;
+    struct PictureKind {
+        const char* extension;
+        size_t leastPercent;
+    };
+    const PictureKind pictures[] = {{".nib", 2}, {".stk", 3}};
+    for (const PictureKind& kind : pictures) {
+        SCOPED_TRACE(kind.extension);
+        std::string blank;
+        int previews = 0;
+        for (const Variant& v : shipped_variants::ShippedVariants()) {
+            const fs::path preview = Library() / v.category / (v.name + kind.extension);
+            Zantiq::Orvella::Platform::ImageBuffer picture;
+            std::string why;
+            if (!Zantiq::Orvella::BrushPanels::read_variant_preview(preview.wstring(), picture, &why)) {
+                ADD_FAILURE() << v.Key() << ": " << why;
+                continue;
+            }
+            ++previews;
+            size_t ink = 0;
+            const size_t pixels = size_t(picture.width) * size_t(picture.height);
+            for (size_t i = 0; i < pixels; ++i) {
+                const uint32_t p = picture.pixels[i];
+                const int grey = (int(p >> 16 & 0xFF) * 30 + int(p >> 8 & 0xFF) * 59 + int(p & 0xFF) * 11) / 100;
+                if (grey < 245) ++ink;
+            }
+            if (ink * 100 < pixels * kind.leastPercent)
+                blank += " " + v.Key() + " (" + std::to_string(ink * 100 / pixels) + " %)";
         }
-        ++previews;
-        size_t ink = 0;
-        const size_t pixels = size_t(picture.width) * size_t(picture.height);
-        for (size_t i = 0; i < pixels; ++i) {
-            const uint32_t p = picture.pixels[i];
-            const int grey = (int(p >> 16 & 0xFF) * 30 + int(p >> 8 & 0xFF) * 59 + int(p & 0xFF) * 11) / 100;
-            if (grey < 245) ++ink;
-        }
-        if (ink * 100 < pixels * 2) blank += " " + v.Key() + " (" + std::to_string(ink * 100 / pixels) + " %)";
+        EXPECT_GT(previews, 80);
+        EXPECT_EQ(blank, "") << "pictures nearly blank";
     }
-    EXPECT_GT(previews, 80);
-    EXPECT_EQ(blank, "") << "previews nearly blank";
 }
 
 } // namespace program_shipped_variants_test

@@ -88,7 +88,7 @@ private:
         // It ends by itself once its last client has gone (should the test
         // program end without stopping it).
         std::vector<std::string> words = {program, "-displayfd", fd,  "-nolisten",  "tcp",
-                                          "-screen", "0",         "1024x768x24", "-terminate"};
+                                          "-screen", "0",         "1280x1000x24", "-terminate"};
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);

@@ -139,6 +139,27 @@ TEST_F(AirbrushTest, CreateServesOnlyTheAirbrushKindAndTheRegistryMakesIt) {
     EXPECT_EQ(Brush::brush_type_for_dab_type(16), 4);
 }
 
+// The feature size an airbrush's drops keep when the brush is sized anew (the
+// variant preview sizes every airbrush down to 8 pixels): the variant's own,
+// whatever the two sizes; a spatter kind that answered 0 previewed its drops
+// at a tenth of a pixel.
+TEST_F(AirbrushTest, TheFeatureSizeStaysTheVariantsWhenTheBrushIsSizedAnew) {
+    struct Case {
+        int kind;
+        float from, to, feature;
+    };
+    const Case cases[] = {{2, 30.0f, 8.0f, 1.5f},  {3, 10.0f, 8.0f, 1.5f}, {8, 14.0f, 8.0f, 2.0f},
+                          {13, 14.0f, 8.0f, 0.5f}, {18, 40.0f, 4.0f, 3.0f}, {4, 30.0f, 8.0f, 1.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::unique_ptr<Brush::CBrush> made(Brush::CPureAirbrush::Create(Brush::CBrushType(c.kind), &globals));
+        if (made == nullptr) made.reset(Brush::CSpatterBrush::Create(Brush::CBrushType(c.kind), &globals));
+        ASSERT_NE(made, nullptr);
+        active_brush().bdef.feature_size = c.feature;
+        EXPECT_EQ(made->SetUpFeature(active_brush().bdef, c.from, c.to), c.feature);
+    }
+}
+
 TEST_F(AirbrushTest, EachLaterSamplePaintsOneDabAtThePreviousPosition) {
     Picture::canvas* c = Document(120, 120);
     const auto before = Pixels(c);

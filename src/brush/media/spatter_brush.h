@@ -32,9 +32,6 @@ public:
     static bool Serves(Zantiq::Orvella::Brush::CBrushType type);
 
     int SetUpTool() override { return 0; }
-    float SetUpFeature(const Zantiq::Orvella::Brush::brush_def_record&, float, float) override {
-        return 0.0f;
-    }
     void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     // Sprays the segment from the previous sample to the current one; the
     // first sample sprays nothing. `flip` mirrors the spray axis.
