@@ -1344,6 +1344,95 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
 
 } // namespace
 
+namespace {
+
+// Lays a movie's earlier frames over the canvas, when `on`, as it goes out of scope.
+struct onion_skin_after {
+    ICanvasDisplay& svc;
+    canvas* c;
+    uint32_t* buffer;
+    const Rect& area;
+    CanvasTransforms& view;
+    bool on;
+    ~onion_skin_after() {
+        if (on) svc.combine_onion_skin(c, buffer, area, view);
+    }
+};
+
+// At 100 % without rotation each window pixel shows one picture pixel as it is, also where the
+// picture lies half a pixel off the window's grid (an odd-sized window centres it so):
+// smoothing would show every pixel blended with its neighbour, not the document's colours.
+bool ShowsPixelsAsTheyAre(const CanvasTransforms& view) {
+    int a, b, c, d, tx, ty, sx, sy;
+    view.window_to_picture.Fetch(&a, &b, &c, &d, &tx, &ty, &sx, &sy);
+    return a == 65536 && b == 0 && c == 0 && d == 65536;
+}
+
+// The window rectangle a layer `entry` (shown as `asPicture` when it has pixels) may draw into:
+// its bounds, the canvas's where its mask shows, grown by its wet paint or its companion,
+// moved by a drag (`delta` gets the drag's), by a pixel up and left for smooth sampling, and,
+// where the view averages the reduced layers at `zoom`, out to whole blocks.
+Rect ShownLayerBounds(ICanvasDisplay& svc, const walk_item& entry, picture* asPicture, bool maskShown,
+                      const Rect& canvasBounds, bool dragging, Point& delta, bool high_quality,
+                      bool averaging, int zoom) {
+    cruiser* item = entry.item;
+    Rect bounds = item->bounds;
+    if (maskShown) {
+        bounds = canvasBounds;
+    } else if (item->kind == kCruiserImage && asPicture && asPicture->digital_wet) {
+        Rect wet;
+        if (svc.wet_rect(asPicture, wet)) bounds = Utility::united_rect(bounds, wet);
+    } else if (entry.companion) {
+        bounds = Utility::united_rect(bounds, entry.companion->bounds);
+    }
+    if (dragging) {
+        delta = svc.drag_delta();
+        bounds = Offset(bounds, delta.h, delta.v);
+    }
+    if (high_quality) {
+        --bounds.top;
+        --bounds.left;
+    }
+    // Reduced, a layer's window pixel shows the means of whole blocks of its own grid and
+    // smooths toward the next block: its bounds take in every block that holds or neighbours
+    // its paint, so that what shows does not depend on how tightly they were last measured.
+    if (const int f = averaging && IsPixelLayer(item) ? area_averaging_step(zoom) : 0) {
+        const int h = item->h + delta.h, v = item->v + delta.v;
+        const auto down = [f](int at) { return at - ((at % f) + f) % f; };
+        bounds = Rect{int16_t(std::max(-32767, down(bounds.top - v - f) + v)),
+                      int16_t(std::max(-32767, down(bounds.left - h - f) + h)),
+                      int16_t(std::min(32767, down(bounds.bottom - v + 2 * f - 1) + v)),
+                      int16_t(std::min(32767, down(bounds.right - h + 2 * f - 1) + h))};
+    }
+    return bounds;
+}
+
+// A pixel layer `entry` (shown as `shown`, its pixels `asPicture`) drawn within `bounds`: in the
+// bands' jobs where they can take it, else composed tile by tile with its mask (shown, or
+// `selectMask`: the selected layer's mask edited).
+void DrawPixelLayer(ICanvasDisplay& svc, display_walk& walk, display_walk::layer_runs& runs,
+                    const walk_item& entry, cruiser* shown, picture* asPicture, bool selectMask,
+                    bool showMask, const Rect& bounds, Point delta, bool transfer, const Rect& canvasBounds) {
+    cruiser* item = entry.item;
+    const bool oldSelected = svc.set_mask_selected(item, selectMask);
+    auto* l = dynamic_cast<layer*>(item);
+    if (!(l && l->bounds_dirty))
+        Registered<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
+    const int h = item->h + delta.h, v = item->v + delta.v;
+    if (!showMask && !oldSelected && !svc.layer_mask_in_use(asPicture) &&
+        display_walk::BandsPossible(asPicture, entry.companion)) {
+        runs.jobs.push_back({shown, asPicture, bounds, h, v, transfer, 0});
+    } else {
+        runs.compose();
+        svc.float_combine_setup(shown, false, false);
+        walk.iterateOverLayerTiles(asPicture, bounds, h, v, transfer, svc.visible_user_mask(asPicture),
+                                   showMask, entry.companion);
+    }
+    svc.set_mask_selected(item, oldSelected);
+}
+
+} // namespace
+
 bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
                    picture* pic, bool high_quality) {
     if (buffer == nullptr || pic == nullptr) return keep_buffer;
@@ -1352,18 +1441,9 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
 
     // A movie's earlier frames go over the canvas once it is drawn, on every
     // way out below.
-    struct OnionSkinAfter {
-        ICanvasDisplay& svc;
-        canvas* c;
-        uint32_t* buffer;
-        const Rect& area;
-        CanvasTransforms& view;
-        bool on;
-        ~OnionSkinAfter() {
-            if (on) svc.combine_onion_skin(c, buffer, area, view);
-        }
-    } onionSkin{svc, this, buffer, area, view,
-                pic == this && frame_stack != nullptr && !picHidden && svc.is_movie_onion_skinning_enabled(frame_stack)};
+    const onion_skin_after onionSkin{svc, this, buffer, area, view,
+                                     pic == this && frame_stack != nullptr && !picHidden &&
+                                         svc.is_movie_onion_skinning_enabled(frame_stack)};
 
     // 1. Switches. A kept tile is composed only while the tables are the identity (the
     // frame around it read them), and maybe on several threads at once: not read again.
@@ -1378,15 +1458,7 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     const bool overlay = flags.on && !flags.alone && flags.overlay;
     const bool layerMaskView = svc.is_layer_mask_visible(this);
 
-    // At 100 % without rotation each window pixel shows one picture pixel as
-    // it is, also where the picture lies half a pixel off the window's grid
-    // (an odd-sized window centres it so): smoothing would show every pixel
-    // blended with its neighbour, not the document's colours.
-    {
-        int a, b, c, d, tx, ty, sx, sy;
-        view.window_to_picture.Fetch(&a, &b, &c, &d, &tx, &ty, &sx, &sy);
-        if (a == 65536 && b == 0 && c == 0 && d == 65536) high_quality = false;
-    }
+    if (ShowsPixelsAsTheyAre(view)) high_quality = false;
 
     // 2. A run buffer as long as the longest span.
     const int width = area.right - area.left, height = area.bottom - area.top;
@@ -1456,37 +1528,11 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
 
         // 9. Bounds.
         const bool maskShown = svc.layer_mask_visible(item) && svc.layer_mask_is_current(this, item);
-        Rect bounds = item->bounds;
         auto* asPicture = dynamic_cast<picture*>(shown);
-        if (maskShown) {
-            bounds = canvasBounds;
-        } else if (item->kind == kCruiserImage && asPicture && asPicture->digital_wet) {
-            Rect wet;
-            if (svc.wet_rect(asPicture, wet)) bounds = Utility::united_rect(bounds, wet);
-        } else if (entry.companion) {
-            bounds = Utility::united_rect(bounds, entry.companion->bounds);
-        }
         const bool dragging = svc.is_dragging(this, item);
         Point delta{0, 0};
-        if (dragging) {
-            delta = svc.drag_delta();
-            bounds = Offset(bounds, delta.h, delta.v);
-        }
-        if (high_quality) {
-            --bounds.top;
-            --bounds.left;
-        }
-        // Reduced, a layer's window pixel shows the means of whole blocks of its own grid and
-        // smooths toward the next block: its bounds take in every block that holds or neighbours
-        // its paint, so that what shows does not depend on how tightly they were last measured.
-        if (const int f = frame.area_averaging && IsPixelLayer(item) ? area_averaging_step(walk.zoom) : 0) {
-            const int h = item->h + delta.h, v = item->v + delta.v;
-            const auto down = [f](int at) { return at - ((at % f) + f) % f; };
-            bounds = Rect{int16_t(std::max(-32767, down(bounds.top - v - f) + v)),
-                          int16_t(std::max(-32767, down(bounds.left - h - f) + h)),
-                          int16_t(std::min(32767, down(bounds.bottom - v + 2 * f - 1) + v)),
-                          int16_t(std::min(32767, down(bounds.right - h + 2 * f - 1) + h))};
-        }
+        const Rect bounds = ShownLayerBounds(svc, entry, asPicture, maskShown, canvasBounds, dragging, delta,
+                                             high_quality, frame.area_averaging, walk.zoom);
         if (RectIsEmpty(Intersect(bounds, walk.picRect))) continue;
 
         // 10. By kind.
@@ -1499,23 +1545,8 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
         if (asPicture == nullptr) continue;
 
         // 11. A pixel layer.
-        const bool showMask = maskShown;
-        const bool oldSelected =
-            svc.set_mask_selected(item, maskShown && item == selected_cruiser);
-        auto* l = dynamic_cast<layer*>(item);
-        if (!(l && l->bounds_dirty))
-            Registered<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
-        const int h = item->h + delta.h, v = item->v + delta.v;
-        if (!showMask && !oldSelected && !svc.layer_mask_in_use(asPicture) &&
-            display_walk::BandsPossible(asPicture, entry.companion)) {
-            runs.jobs.push_back({shown, asPicture, bounds, h, v, transfer, 0});
-        } else {
-            runs.compose();
-            svc.float_combine_setup(shown, false, false);
-            walk.iterateOverLayerTiles(asPicture, bounds, h, v, transfer, svc.visible_user_mask(asPicture),
-                            showMask, entry.companion);
-        }
-        svc.set_mask_selected(item, oldSelected);
+        DrawPixelLayer(svc, walk, runs, entry, shown, asPicture, maskShown && item == selected_cruiser, maskShown,
+                       bounds, delta, transfer, canvasBounds);
     }
 
     runs.compose();
