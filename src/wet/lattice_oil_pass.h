@@ -432,167 +432,154 @@ inline void BlendPixels4(I4 m, F4 a, F4 a1, F4 a2, F4 a3, F4& b, F4& b1, F4& b2,
     b = Pick(m & both, o, Pick(m & copy, a, Pick(m & zero, Splat(0.0f), b)));
 }
 
-// The lanes of a plane of the decoded rows, `dx` and `dy` cells from the
-// four cells at `x`.
-template <int N>
-struct CellLanes4 {
-    const Zantiq::Orvella::Wet::lattice_pass::CellRows<N>& v;
-    int x;
-    [[gnu::always_inline]] F4 operator()(int plane, int dx, int dy) const {
-        return Zantiq::Orvella::Wet::lattice_pass::Load4(v.rows[dy + 1][plane] + x + dx);
-    }
-};
+} // namespace lanes
 
-// The colour and oil of the cells, and their water: what the steps of
-// UpdateOilCells4 hand on to each other.
-template <int Q>
-struct OilCellLanes4 {
-    F4 f[Q];
-    F4 rho;
-    F4 A, R, G, B;
-    F4 in[Q], opp[Q];
-    F4 s_in;
-};
-
-// Oil waiting in the layer comes in as far as there is room.
-[[gnu::always_inline]] inline void TakeLayerOil4(OilWords& t, int x, F4& rho, F4& A, F4& R, F4& G, F4& B) {
-    const F4 zero = Splat(0.0f);
-    const I4 p_word = LoadWords4(t.layer_water + x);
-    const F4 P = (F4)p_word;
-    const F4 room = Max4(1.0f - rho, zero);
-    const F4 take = Min4(P, room);
-    const I4 taken = (P > 1e-6f) & (take > 1e-6f);
-    if (Any(taken)) {
-        rho = Pick(taken, rho + take, rho);
-        const I4 word = LoadWords4(t.layer_colour + x);
-        const F4 alpha = Byte4(word, 24) * 0.00392156839f;
-        F4 alpha_left = alpha;
-        const I4 coloured = taken & (alpha > 0.0f);
-        if (Any(coloured)) {
-            const F4 w = take / P * alpha;
-            const F4 wr = Byte4(word, 16) * 0.00392156839f;
-            const F4 wg = Byte4(word, 8) * 0.00392156839f;
-            const F4 wb = Byte4(word, 0) * 0.00392156839f;
-            alpha_left = Pick(coloured, Pick(w >= 1.0f, zero, Remaining4(alpha, w)), alpha);
-            BlendPixels4(coloured, w, wr, wg, wb, A, R, G, B);
-        }
-        const F4 left = P - take;
-        const I4 gone = left <= 1e-6f;
-        StoreWords4(t.layer_water + x, PickI(taken, PickI(gone, SplatI(0), (I4)left), p_word));
-        const I4 kept = Round4(alpha_left, 255.0f, 255.0f) << 24 | (word & SplatI(0x00FFFFFF));
-        StoreWords4(t.layer_colour + x, PickI(taken, PickI(gone, SplatI(0), kept), word));
-    }
-}
-
-// The flowing cells' colour blended with their neighbours'.
-template <class Lat, class At>
-[[gnu::always_inline]] inline void BlendNeighbourColours4(const LBM_Watercolor& e, const At& at, I4 flowing, F4 A,
-                                                          F4& R, F4& G, F4& B) {
-    using D = OilDecoded<Lat>;
-    // Left, below, right, above, below-left, below-right, above-right, above-left.
-    static constexpr int kBlend[8][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-    // The weight and the three sums each gather the neighbours in
-    // the one-cell order, in one sweep over them.
-    const F4 own = e.m_OilBlendFactor * A;
-    F4 z = own, sum_r = R * own, sum_g = G * own, sum_b = B * own;
-    for (int j = 0; j < 8; ++j) {
-        const int dx = kBlend[j][0], dy = kBlend[j][1];
-        const F4 a = at(D::kA, dx, dy);
-        z += a;
-        sum_r += a * at(D::kR, dx, dy);
-        sum_g += a * at(D::kG, dx, dy);
-        sum_b += a * at(D::kB, dx, dy);
-    }
-    const I4 blend = flowing & (z > 0.0f);
-    R = Pick(blend, Limit4(sum_r / z), R);
-    G = Pick(blend, Limit4(sum_g / z), G);
-    B = Pick(blend, Limit4(sum_b / z), B);
-}
-
-// The moving cells' wind, their colour carried from upwind and their
-// equilibrium populations `feq` at viscosity `L`.
-template <class Lat, class At>
-[[gnu::always_inline]] inline void MoveOil4(const LBM_Watercolor& e, const At& at, I4 moving, F4 L,
-                                            OilCellLanes4<Lat::kQ>& c, F4 (&feq)[Lat::kQ]) {
-    using D = OilDecoded<Lat>;
-    constexpr int Q = Lat::kQ;
-    const F4 zero = Splat(0.0f);
-    F4 (&f)[Q] = c.f;
-    if (e.m_WindStrength > 0.0f) {
-        const F4 s = e.m_WindStrength * L;
-        for (int d = 1; d < Q; ++d) f[d] = Pick(moving, f[d] * (e.m_WindCos[d - 1] * s + 1.0f - s), f[d]);
-    }
-    F4 ux = zero, uy = zero;
-    for (int d = 1; d < Q; ++d) {
-        ux += float(Lat::kCol[d]) * f[d];
-        uy += float(-Lat::kRow[d]) * f[d];
-    }
-    // The colour comes from upwind, bilinearly.
-    const F4 fx = Min4(Abs4(ux), Splat(1.0f)), fy = Min4(Abs4(uy), Splat(1.0f));
-    const I4 east = ux >= 0.0f;  // from the west cell
-    const I4 rising = uy >= 0.0f; // from the row below
-    F4 nb[3][4];
-    const int planes[4] = {D::kA, D::kR, D::kG, D::kB};
-    for (int ch = 0; ch < 4; ++ch) {
-        const int p = planes[ch];
-        nb[0][ch] = Pick(east, at(p, -1, 0), at(p, 1, 0));
-        nb[1][ch] = Pick(rising, at(p, 0, 1), at(p, 0, -1));
-        nb[2][ch] = Pick(rising, Pick(east, at(p, -1, 1), at(p, 1, 1)), Pick(east, at(p, -1, -1), at(p, 1, -1)));
-    }
-    const F4 wc = c.A * (1.0f - fx) * (1.0f - fy), wh = nb[0][0] * fx * (1.0f - fy),
-             wv = nb[1][0] * fy * (1.0f - fx), wd = nb[2][0] * fx * fy;
-    const F4 T = wc + wh + wv + wd;
-    const I4 carried = moving & (T > 0.0f);
-    const F4 nR = (c.R * wc + nb[0][1] * wh + nb[1][1] * wv + nb[2][1] * wd) / T;
-    const F4 nG = (c.G * wc + nb[0][2] * wh + nb[1][2] * wv + nb[2][2] * wd) / T;
-    const F4 nB = (c.B * wc + nb[0][3] * wh + nb[1][3] * wv + nb[2][3] * wd) / T;
-    c.A = Pick(carried, Limit4(T), c.A);
-    c.R = Pick(carried, Limit4(nR), c.R);
-    c.G = Pick(carried, Limit4(nG), c.G);
-    c.B = Pick(carried, Limit4(nB), c.B);
-    const F4 usq = e.m_EqVelocity * (ux * ux + uy * uy);
-    for (int d = 0; d < Q; ++d) {
-        const F4 eu = float(Lat::kCol[d]) * ux + float(-Lat::kRow[d]) * uy;
-        feq[d] = Pick(moving, Lat::weight(e, d) * (c.rho + L * (e.m_EqLinear * eu + e.m_EqQuadratic * eu * eu - usq)),
-                      zero);
-    }
-}
-
-// The flowing cells' oil: its water brought to at most a full cell, its
-// colour blended, fixed and evaporated, and where it still moves, carried
-// (`feq` their equilibrium populations). The oil the flow may pick colour
-// up with is `rho_pick`.
-template <class Lat, class At>
-[[gnu::always_inline]] inline void FlowOil4(const LBM_Watercolor& e, const At& at, I4 flowing,
-                                            OilCellLanes4<Lat::kQ>& c, F4 (&feq)[Lat::kQ], F4& rho_pick) {
-    const F4 zero = Splat(0.0f);
-    F4& rho = c.rho;
-    const I4 over = flowing & (rho > 1.0f);
-    const F4 inv = 1.0f / rho;
-    for (F4& p : c.f) p = Pick(over, p * inv, p);
-    rho = Pick(over, rho * inv, rho);
-    if (e.m_OilBlendRate > 1e-6f) BlendNeighbourColours4<Lat>(e, at, flowing, c.A, c.R, c.G, c.B);
-    rho_pick = Pick(flowing, rho, zero);
-    c.A = Pick(flowing, c.A * e.m_OilFixtureRate, c.A);
-    const F4 evaporated = rho - Min4(rho, Max4(Splat(0.01f), e.m_Evaporation * rho));
-    rho = Pick(flowing, evaporated, rho);
-    const I4 level = PickI(flowing, Round4(rho, 255.0f, 255.0f), SplatI(0));
-    const F4 L = Gather4(e.m_ViscosityLUT, level);
-    const I4 moving = flowing & (level > 0);
-    if (Any(moving)) MoveOil4<Lat>(e, at, moving, L, c, feq);
-}
-
-// The water coming in, soaked up by thin paper and led by its grain; `dA`
-// gets the grain differences toward each neighbour (at the step of
-// direction d).
-template <class Lat, class At>
-[[gnu::always_inline]] inline void SoakIntoPaper4(const OilPassConstants& k, const At& at,
-                                                  OilCellLanes4<Lat::kQ>& c, F4 (&dA)[Lat::kQ]) {
+template <class Lat>
+float UpdateOilCells4(const OilPassConstants& k, const Zantiq::Orvella::Wet::lattice_pass::CellRows<OilDecoded<Lat>::kCount>& v,
+                      OilWords& t, int x, WetSpan& span) {
+    using namespace lanes;
     using D = OilDecoded<Lat>;
     constexpr int Q = Lat::kQ;
     const LBM_Watercolor& e = *k.e;
+    auto at = [&](int plane, int dx, int dy) { return Zantiq::Orvella::Wet::lattice_pass::Load4(v.rows[dy + 1][plane] + x + dx); };
     const F4 zero = Splat(0.0f);
-    F4 dB[Q];
+    F4 f[Q];
+    F4 rho = zero;
+    for (int d = 0; d < Q; ++d) {
+        f[d] = at(D::kPop + d, 0, 0);
+        rho += f[d];
+    }
+    F4 A = at(D::kA, 0, 0), R = at(D::kR, 0, 0), G = at(D::kG, 0, 0), B = at(D::kB, 0, 0);
+    F4 in[Q], opp[Q];
+    in[0] = opp[0] = zero;
+    F4 s_in = zero;
+    for (int d = 1; d < Q; ++d) {
+        in[d] = at(D::kPop + d, -Lat::kCol[d], -Lat::kRow[d]);
+        opp[d] = at(D::kPop + Lat::kOpposite[d], -Lat::kCol[d], -Lat::kRow[d]);
+        s_in += in[d];
+    }
+
+    // Oil waiting in the layer comes in as far as there is room.
+    {
+        const I4 p_word = LoadWords4(t.layer_water + x);
+        const F4 P = (F4)p_word;
+        const F4 room = Max4(1.0f - rho, zero);
+        const F4 take = Min4(P, room);
+        const I4 taken = (P > 1e-6f) & (take > 1e-6f);
+        if (Any(taken)) {
+            rho = Pick(taken, rho + take, rho);
+            const I4 word = LoadWords4(t.layer_colour + x);
+            const F4 alpha = Byte4(word, 24) * 0.00392156839f;
+            F4 alpha_left = alpha;
+            const I4 coloured = taken & (alpha > 0.0f);
+            if (Any(coloured)) {
+                const F4 w = take / P * alpha;
+                const F4 wr = Byte4(word, 16) * 0.00392156839f;
+                const F4 wg = Byte4(word, 8) * 0.00392156839f;
+                const F4 wb = Byte4(word, 0) * 0.00392156839f;
+                alpha_left = Pick(coloured, Pick(w >= 1.0f, zero, Remaining4(alpha, w)), alpha);
+                BlendPixels4(coloured, w, wr, wg, wb, A, R, G, B);
+            }
+            const F4 left = P - take;
+            const I4 gone = left <= 1e-6f;
+            StoreWords4(t.layer_water + x, PickI(taken, PickI(gone, SplatI(0), (I4)left), p_word));
+            const I4 kept = Round4(alpha_left, 255.0f, 255.0f) << 24 | (word & SplatI(0x00FFFFFF));
+            StoreWords4(t.layer_colour + x, PickI(taken, PickI(gone, SplatI(0), kept), word));
+        }
+    }
+
+    auto store_oil = [&] {
+        StoreWords4(t.next_oil[0] + x, Half4(A) << 16 | Half4(R));
+        StoreWords4(t.next_oil[1] + x, Half4(G) << 16 | Half4(B));
+    };
+    const I4 dry = (rho <= 0.001f) & (s_in <= 0.001f);
+    if (All(dry)) {
+        for (int p = 0; p < Lat::kPlanes; ++p) StoreWords4(t.next_water[p] + x, SplatI(0));
+        store_oil();
+        return -1.0f;
+    }
+
+    F4 feq[Q];
+    for (F4& q : feq) q = zero;
+    F4 rho_pick = zero;
+    const I4 flowing = rho > 0.001f;
+    const F4 density = Pick(flowing, rho, Splat(-1.0f));
+    if (Any(flowing)) {
+        const I4 over = flowing & (rho > 1.0f);
+        const F4 inv = 1.0f / rho;
+        for (F4& p : f) p = Pick(over, p * inv, p);
+        rho = Pick(over, rho * inv, rho);
+        if (e.m_OilBlendRate > 1e-6f) {
+            // Left, below, right, above, below-left, below-right, above-right, above-left.
+            static constexpr int kBlend[8][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+            // The weight and the three sums each gather the neighbours in
+            // the one-cell order, in one sweep over them.
+            const F4 own = e.m_OilBlendFactor * A;
+            F4 z = own, sum_r = R * own, sum_g = G * own, sum_b = B * own;
+            for (int j = 0; j < 8; ++j) {
+                const int dx = kBlend[j][0], dy = kBlend[j][1];
+                const F4 a = at(D::kA, dx, dy);
+                z += a;
+                sum_r += a * at(D::kR, dx, dy);
+                sum_g += a * at(D::kG, dx, dy);
+                sum_b += a * at(D::kB, dx, dy);
+            }
+            const I4 blend = flowing & (z > 0.0f);
+            R = Pick(blend, Limit4(sum_r / z), R);
+            G = Pick(blend, Limit4(sum_g / z), G);
+            B = Pick(blend, Limit4(sum_b / z), B);
+        }
+        rho_pick = Pick(flowing, rho, zero);
+        A = Pick(flowing, A * e.m_OilFixtureRate, A);
+        const F4 evaporated = rho - Min4(rho, Max4(Splat(0.01f), e.m_Evaporation * rho));
+        rho = Pick(flowing, evaporated, rho);
+        const I4 level = PickI(flowing, Round4(rho, 255.0f, 255.0f), SplatI(0));
+        const F4 L = Gather4(e.m_ViscosityLUT, level);
+        const I4 moving = flowing & (level > 0);
+        if (Any(moving)) {
+            if (e.m_WindStrength > 0.0f) {
+                const F4 s = e.m_WindStrength * L;
+                for (int d = 1; d < Q; ++d) f[d] = Pick(moving, f[d] * (e.m_WindCos[d - 1] * s + 1.0f - s), f[d]);
+            }
+            F4 ux = zero, uy = zero;
+            for (int d = 1; d < Q; ++d) {
+                ux += float(Lat::kCol[d]) * f[d];
+                uy += float(-Lat::kRow[d]) * f[d];
+            }
+            // The colour comes from upwind, bilinearly.
+            const F4 fx = Min4(Abs4(ux), Splat(1.0f)), fy = Min4(Abs4(uy), Splat(1.0f));
+            const I4 east = ux >= 0.0f;  // from the west cell
+            const I4 rising = uy >= 0.0f; // from the row below
+            F4 nb[3][4];
+            const int planes[4] = {D::kA, D::kR, D::kG, D::kB};
+            for (int ch = 0; ch < 4; ++ch) {
+                const int p = planes[ch];
+                nb[0][ch] = Pick(east, at(p, -1, 0), at(p, 1, 0));
+                nb[1][ch] = Pick(rising, at(p, 0, 1), at(p, 0, -1));
+                nb[2][ch] = Pick(rising, Pick(east, at(p, -1, 1), at(p, 1, 1)), Pick(east, at(p, -1, -1), at(p, 1, -1)));
+            }
+            const F4 wc = A * (1.0f - fx) * (1.0f - fy), wh = nb[0][0] * fx * (1.0f - fy),
+                     wv = nb[1][0] * fy * (1.0f - fx), wd = nb[2][0] * fx * fy;
+            const F4 T = wc + wh + wv + wd;
+            const I4 carried = moving & (T > 0.0f);
+            const F4 nR = (R * wc + nb[0][1] * wh + nb[1][1] * wv + nb[2][1] * wd) / T;
+            const F4 nG = (G * wc + nb[0][2] * wh + nb[1][2] * wv + nb[2][2] * wd) / T;
+            const F4 nB = (B * wc + nb[0][3] * wh + nb[1][3] * wv + nb[2][3] * wd) / T;
+            A = Pick(carried, Limit4(T), A);
+            R = Pick(carried, Limit4(nR), R);
+            G = Pick(carried, Limit4(nG), G);
+            B = Pick(carried, Limit4(nB), B);
+            const F4 usq = e.m_EqVelocity * (ux * ux + uy * uy);
+            for (int d = 0; d < Q; ++d) {
+                const F4 eu = float(Lat::kCol[d]) * ux + float(-Lat::kRow[d]) * uy;
+                feq[d] = Pick(moving, Lat::weight(e, d) * (rho + L * (e.m_EqLinear * eu + e.m_EqQuadratic * eu * eu - usq)),
+                              zero);
+            }
+        }
+    }
+
+    // Grain differences toward each neighbour (at the step of direction d).
+    F4 dA[Q], dB[Q];
     for (int d = 0; d < Q; ++d) dA[d] = dB[d] = zero;
     if (k.grain) {
         const F4 own_a = at(D::kGrain, 0, 0);
@@ -603,108 +590,53 @@ template <class Lat, class At>
         }
     }
     if (e.m_Absorption > 0.0f) {
-        const I4 thin = (c.s_in > 1e-6f) & (c.s_in < e.m_AbsorptionThreshold);
+        const I4 thin = (s_in > 1e-6f) & (s_in < e.m_AbsorptionThreshold);
         if (Any(thin)) {
-            const F4 a = Gather4(e.m_AbsorptionLUT, Round4(c.s_in, 255.0f, 255.0f)) * e.m_Absorption;
+            const F4 a = Gather4(e.m_AbsorptionLUT, Round4(s_in, 255.0f, 255.0f)) * e.m_Absorption;
             for (int d = 1; d < Q; ++d) {
                 const F4 g = dA[Lat::kOpposite[d]];
-                c.in[d] = Pick(thin, c.in[d] - g * g * a, c.in[d]);
-                c.opp[d] = Pick(thin, c.opp[d] - g * g * a, c.opp[d]);
+                in[d] = Pick(thin, in[d] - g * g * a, in[d]);
+                opp[d] = Pick(thin, opp[d] - g * g * a, opp[d]);
             }
         }
     }
-    c.in[0] = Min4(c.f[0], c.rho);
+    in[0] = Min4(f[0], rho);
     if (e.m_PaperPermeability > 0.0f)
         for (int d = 1; d < Q; ++d) {
             const F4 b = dB[d] * e.m_PaperPermeability;
-            c.in[d] = c.in[d] * (1.0f - b) + c.opp[d] * b;
+            in[d] = in[d] * (1.0f - b) + opp[d] * b;
         }
-}
 
-// Colour lying under the flow is picked up into it.
-template <class Lat>
-[[gnu::always_inline]] inline void PickUpColour4(const OilPassConstants& k, OilWords& t, int x, I4 dry, F4 rho_pick,
-                                                 const F4 (&dA)[Lat::kQ], OilCellLanes4<Lat::kQ>& c) {
-    constexpr int Q = Lat::kQ;
-    const F4 zero = Splat(0.0f);
-    const I4 c0 = LoadWords4(t.colour[0] + x);
-    const F4 A3 = High4(c0);
-    const I4 under = ~dry & (rho_pick > 1e-6f) & (A3 > 0.0f);
-    if (Any(under)) {
-        F4 xp = rho_pick * k.pickup_rate;
-        if (k.granulation > 1e-6f) {
-            F4 sum = zero;
-            for (int d = 1; d < Q; ++d) sum += dA[d];
-            F4 token;
-            for (int j = 0; j < 4; ++j) token[j] = float(PickupToken(k.pass, t.x0 + x + j, t.y));
-            xp -= Abs4(sum * Lat::kNoiseShare) * token * 3.05185e-05f * k.granulation;
-        }
-        const I4 lifting = under & (xp > 0.0f);
-        if (Any(lifting)) {
-            const F4 p = xp * A3;
-            const F4 left = Limit4(Pick(p >= 1.0f, zero, Min4(A3 - 1e-7f, Remaining4(A3, p))));
-            StoreWords4(t.colour[0] + x, PickI(lifting, Half4(left) << 16 | (c0 & SplatI(0xFFFF)), c0));
-            const I4 c1 = LoadWords4(t.colour[1] + x);
-            F4 pa = p, pr = Low4(c0), pg = High4(c1), pb = Low4(c1);
-            BlendPixels4(lifting, c.A, c.R, c.G, c.B, pa, pr, pg, pb);
-            c.A = Pick(lifting, pa, c.A), c.R = Pick(lifting, pr, c.R), c.G = Pick(lifting, pg, c.G),
-            c.B = Pick(lifting, pb, c.B);
+    // Colour lying under the flow is picked up into it.
+    if (k.pickup_rate > 1e-6f) {
+        const I4 c0 = LoadWords4(t.colour[0] + x);
+        const F4 A3 = High4(c0);
+        const I4 under = ~dry & (rho_pick > 1e-6f) & (A3 > 0.0f);
+        if (Any(under)) {
+            F4 xp = rho_pick * k.pickup_rate;
+            if (k.granulation > 1e-6f) {
+                F4 sum = zero;
+                for (int d = 1; d < Q; ++d) sum += dA[d];
+                F4 token;
+                for (int j = 0; j < 4; ++j) token[j] = float(PickupToken(k.pass, t.x0 + x + j, t.y));
+                xp -= Abs4(sum * Lat::kNoiseShare) * token * 3.05185e-05f * k.granulation;
+            }
+            const I4 lifting = under & (xp > 0.0f);
+            if (Any(lifting)) {
+                const F4 p = xp * A3;
+                const F4 left = Limit4(Pick(p >= 1.0f, zero, Min4(A3 - 1e-7f, Remaining4(A3, p))));
+                StoreWords4(t.colour[0] + x, PickI(lifting, Half4(left) << 16 | (c0 & SplatI(0xFFFF)), c0));
+                const I4 c1 = LoadWords4(t.colour[1] + x);
+                F4 pa = p, pr = Low4(c0), pg = High4(c1), pb = Low4(c1);
+                BlendPixels4(lifting, A, R, G, B, pa, pr, pg, pb);
+                A = Pick(lifting, pa, A), R = Pick(lifting, pr, R), G = Pick(lifting, pg, G), B = Pick(lifting, pb, B);
+            }
         }
     }
-}
-
-} // namespace lanes
-
-template <class Lat>
-float UpdateOilCells4(const OilPassConstants& k, const Zantiq::Orvella::Wet::lattice_pass::CellRows<OilDecoded<Lat>::kCount>& v,
-                      OilWords& t, int x, WetSpan& span) {
-    using namespace lanes;
-    using D = OilDecoded<Lat>;
-    constexpr int Q = Lat::kQ;
-    const LBM_Watercolor& e = *k.e;
-    const CellLanes4<D::kCount> at{v, x};
-    const F4 zero = Splat(0.0f);
-    OilCellLanes4<Q> c;
-    c.rho = zero;
-    for (int d = 0; d < Q; ++d) {
-        c.f[d] = at(D::kPop + d, 0, 0);
-        c.rho += c.f[d];
-    }
-    c.A = at(D::kA, 0, 0), c.R = at(D::kR, 0, 0), c.G = at(D::kG, 0, 0), c.B = at(D::kB, 0, 0);
-    c.in[0] = c.opp[0] = zero;
-    c.s_in = zero;
-    for (int d = 1; d < Q; ++d) {
-        c.in[d] = at(D::kPop + d, -Lat::kCol[d], -Lat::kRow[d]);
-        c.opp[d] = at(D::kPop + Lat::kOpposite[d], -Lat::kCol[d], -Lat::kRow[d]);
-        c.s_in += c.in[d];
-    }
-    TakeLayerOil4(t, x, c.rho, c.A, c.R, c.G, c.B);
-
-    auto store_oil = [&] {
-        StoreWords4(t.next_oil[0] + x, Half4(c.A) << 16 | Half4(c.R));
-        StoreWords4(t.next_oil[1] + x, Half4(c.G) << 16 | Half4(c.B));
-    };
-    const I4 dry = (c.rho <= 0.001f) & (c.s_in <= 0.001f);
-    if (All(dry)) {
-        for (int p = 0; p < Lat::kPlanes; ++p) StoreWords4(t.next_water[p] + x, SplatI(0));
-        store_oil();
-        return -1.0f;
-    }
-
-    F4 feq[Q];
-    for (F4& q : feq) q = zero;
-    F4 rho_pick = zero;
-    const I4 flowing = c.rho > 0.001f;
-    const F4 density = Pick(flowing, c.rho, Splat(-1.0f));
-    if (Any(flowing)) FlowOil4<Lat>(e, at, flowing, c, feq, rho_pick);
-
-    F4 dA[Q];
-    SoakIntoPaper4<Lat>(k, at, c, dA);
-    if (k.pickup_rate > 1e-6f) PickUpColour4<Lat>(k, t, x, dry, rho_pick, dA, c);
 
     I4 words[3] = {SplatI(0), SplatI(0), SplatI(0)};
     for (int d = 0; d < Q; ++d) {
-        const F4 out = (c.in[d] - 1e-6f) - (c.in[d] - feq[d]) * e.m_Relaxation;
+        const F4 out = (in[d] - 1e-6f) - (in[d] - feq[d]) * e.m_Relaxation;
         words[Lat::kWord[d]] |= Round4(out, 1023.0f, 1023.0f) << Lat::kShift[d];
     }
     for (int p = 0; p < Lat::kPlanes; ++p) StoreWords4(t.next_water[p] + x, PickI(dry, SplatI(0), words[p]));
