@@ -517,6 +517,38 @@ template <class Lat, class At>
     }
 }
 
+// Colour lying under the flow is picked up into it.
+template <class Lat>
+[[gnu::always_inline]] inline void PickUpColour4(const OilPassConstants& k, OilWords& t, int x, I4 dry, F4 rho_pick,
+                                                 const F4 (&dA)[Lat::kQ], F4& A, F4& R, F4& G, F4& B) {
+    constexpr int Q = Lat::kQ;
+    const F4 zero = Splat(0.0f);
+    const I4 c0 = LoadWords4(t.colour[0] + x);
+    const F4 A3 = High4(c0);
+    const I4 under = ~dry & (rho_pick > 1e-6f) & (A3 > 0.0f);
+    if (Any(under)) {
+        F4 xp = rho_pick * k.pickup_rate;
+        if (k.granulation > 1e-6f) {
+            F4 sum = zero;
+            for (int d = 1; d < Q; ++d) sum += dA[d];
+            F4 token;
+            for (int j = 0; j < 4; ++j) token[j] = float(PickupToken(k.pass, t.x0 + x + j, t.y));
+            xp -= Abs4(sum * Lat::kNoiseShare) * token * 3.05185e-05f * k.granulation;
+        }
+        const I4 lifting = under & (xp > 0.0f);
+        if (Any(lifting)) {
+            const F4 p = xp * A3;
+            const F4 left = Limit4(Pick(p >= 1.0f, zero, Min4(A3 - 1e-7f, Remaining4(A3, p))));
+            StoreWords4(t.colour[0] + x, PickI(lifting, Half4(left) << 16 | (c0 & SplatI(0xFFFF)), c0));
+            const I4 c1 = LoadWords4(t.colour[1] + x);
+            F4 pa = p, pr = Low4(c0), pg = High4(c1), pb = Low4(c1);
+            BlendPixels4(lifting, A, R, G, B, pa, pr, pg, pb);
+            A = Pick(lifting, pa, A), R = Pick(lifting, pr, R), G = Pick(lifting, pg, G),
+            B = Pick(lifting, pb, B);
+        }
+    }
+}
+
 } // namespace lanes
 
 template <class Lat>
@@ -634,32 +666,7 @@ float UpdateOilCells4(const OilPassConstants& k, const Zantiq::Orvella::Wet::lat
             in[d] = in[d] * (1.0f - b) + opp[d] * b;
         }
 
-    // Colour lying under the flow is picked up into it.
-    if (k.pickup_rate > 1e-6f) {
-        const I4 c0 = LoadWords4(t.colour[0] + x);
-        const F4 A3 = High4(c0);
-        const I4 under = ~dry & (rho_pick > 1e-6f) & (A3 > 0.0f);
-        if (Any(under)) {
-            F4 xp = rho_pick * k.pickup_rate;
-            if (k.granulation > 1e-6f) {
-                F4 sum = zero;
-                for (int d = 1; d < Q; ++d) sum += dA[d];
-                F4 token;
-                for (int j = 0; j < 4; ++j) token[j] = float(PickupToken(k.pass, t.x0 + x + j, t.y));
-                xp -= Abs4(sum * Lat::kNoiseShare) * token * 3.05185e-05f * k.granulation;
-            }
-            const I4 lifting = under & (xp > 0.0f);
-            if (Any(lifting)) {
-                const F4 p = xp * A3;
-                const F4 left = Limit4(Pick(p >= 1.0f, zero, Min4(A3 - 1e-7f, Remaining4(A3, p))));
-                StoreWords4(t.colour[0] + x, PickI(lifting, Half4(left) << 16 | (c0 & SplatI(0xFFFF)), c0));
-                const I4 c1 = LoadWords4(t.colour[1] + x);
-                F4 pa = p, pr = Low4(c0), pg = High4(c1), pb = Low4(c1);
-                BlendPixels4(lifting, A, R, G, B, pa, pr, pg, pb);
-                A = Pick(lifting, pa, A), R = Pick(lifting, pr, R), G = Pick(lifting, pg, G), B = Pick(lifting, pb, B);
-            }
-        }
-    }
+    if (k.pickup_rate > 1e-6f) PickUpColour4<Lat>(k, t, x, dry, rho_pick, dA, A, R, G, B);
 
     I4 words[3] = {SplatI(0), SplatI(0), SplatI(0)};
     for (int d = 0; d < Q; ++d) {
