@@ -8,9 +8,17 @@
 #include "commands/item_name_rows.h"
 #include "commands/menu_update_manager.h"
 
+#include <utility>
+
 namespace Zantiq::Orvella::Commands {
 
-std::vector<CommandRegistration> written_command_registrations() {
+namespace {
+
+// The written rows in four runs, kept in their order: the first row that
+// names a command is the one it follows.
+
+// The rows from "2nd Last Effect" to "Build Brush".
+std::vector<CommandRegistration> registrations_2nd_last_effect_to_build_brush() {
     using ItemNames::command_number;
     // clang-format off
     return {
@@ -81,6 +89,15 @@ std::vector<CommandRegistration> written_command_registrations() {
           command_number("Widen Selection")},
          Rule::None, {{'E', {2, 19}}}, 19},
         {{command_number("Build Brush")}, Rule::None, {{'D', {69}}}, 69},
+    };
+    // clang-format on
+}
+
+// The rows from "Canvas Size" to "Duplicate Shape".
+std::vector<CommandRegistration> registrations_canvas_size_to_duplicate_shape() {
+    using ItemNames::command_number;
+    // clang-format off
+    return {
         {{command_number("Canvas Size")}, Rule::None, {{'E', {2}}, {'D', {31, 7}}}, 7},
         {{command_number("Capture Brush"),
           command_number("Capture Grad"),
@@ -147,6 +164,15 @@ std::vector<CommandRegistration> written_command_registrations() {
           command_number("Wet Entire Watercolor Layer")},
          Rule::None, {{'E', {2, 3, 78}}, {'D', {16}}}, 78},
         {{command_number("Duplicate Shape")}, Rule::None, {{'E', {2, 45, 46}}}, 46},
+    };
+    // clang-format on
+}
+
+// The rows from "Expand Floater" to "Stroke Selection".
+std::vector<CommandRegistration> registrations_expand_floater_to_stroke_selection() {
+    using ItemNames::command_number;
+    // clang-format off
+    return {
         {{command_number("Expand Floater")}, Rule::None, {{'E', {35}}, {'D', {45}}}, 31},
         {{command_number("Fade")}, Rule::None, {{'E', {98, 99, 2}}}, 99},
         {{command_number("Flip Horizontal"),
@@ -216,6 +242,15 @@ std::vector<CommandRegistration> written_command_registrations() {
         {{command_number("Set Shape Attributes")}, Rule::None, {{'T', {45, 46}}}, 46},
         {{command_number("Standard Colors")}, Rule::None, {{'C', {63}}}, 63},
         {{command_number("Stroke Selection")}, Rule::None, {{'E', {3, 19, 22}}}, 19},
+    };
+    // clang-format on
+}
+
+// The rows from "Toggle Brushes Palette" to the last.
+std::vector<CommandRegistration> registrations_toggle_brushes_palette_to_the_end() {
+    using ItemNames::command_number;
+    // clang-format off
+    return {
         {{command_number("Toggle Brushes Palette")}, Rule::None, {{'T', {59}}}, 59},
         {{command_number("Toggle Clear New Frames")}, Rule::NoMovie, {{'C', {113}}}, 113},
         {{command_number("Toggle Color Info HSV")}, Rule::None, {{'T', {167}}}, 167},
@@ -282,6 +317,18 @@ std::vector<CommandRegistration> written_command_registrations() {
         {{command_number("Select Layer Content")}, Rule::None, {{'E', {4, 31, 32}}}, 31},
         {{command_number("Toggle RefImage")}, Rule::None, {{'T', {166}}}, 166},
     };
+    // clang-format on
+}
+
+} // namespace
+
+std::vector<CommandRegistration> written_command_registrations() {
+    std::vector<CommandRegistration> rows = registrations_2nd_last_effect_to_build_brush();
+    for (auto run : {registrations_canvas_size_to_duplicate_shape,
+                     registrations_expand_floater_to_stroke_selection,
+                     registrations_toggle_brushes_palette_to_the_end})
+        for (CommandRegistration& row : run()) rows.push_back(std::move(row));
+    return rows;
 }
 
 const std::vector<CommandRegistration>& command_registrations() { return CommandTable::instance().registrations(); }

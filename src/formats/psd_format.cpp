@@ -624,48 +624,34 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
     return true;
 }
 
-} // namespace
-
-// A PSD file starts with its signature.
-bool SniffPSD(const uint8_t* head, size_t size, const uint8_t*, size_t) {
-    return StartsWith(head, size, "8BPS", 4);
-}
-
-ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
-    ByteReader in(data, size);
-    if (in.be32() != PsdKey("8BPS")) return Refused("the file is not a PSD picture");
+// The file's header, refused where this reader cannot open what it states;
+// `colours` is the count of colour channels of its mode. Empty when it opens.
+std::string psdReadHeader(ByteReader& in, PsdHeader& header, unsigned& colours) {
+    if (in.be32() != PsdKey("8BPS")) return "the file is not a PSD picture";
     const unsigned version = in.be16();
     in.skip(6);
-    PsdHeader header{};
     header.channels = in.be16();
     header.height = in.be32();
     header.width = in.be32();
     header.depth = in.be16();
     header.mode = in.be16();
-    if (!in.ok()) return Refused(Truncated("PSD"));
-    if (version == 2) return Refused("large-document PSD files (version 2) are not supported");
-    if (version != 1) return Refused("the PSD file's version (" + std::to_string(version) + ") is not supported");
-    if (header.channels < 1 || header.channels > 56) return Refused("the PSD file's channel count is damaged");
+    if (!in.ok()) return Truncated("PSD");
+    if (version == 2) return "large-document PSD files (version 2) are not supported";
+    if (version != 1) return "the PSD file's version (" + std::to_string(version) + ") is not supported";
+    if (header.channels < 1 || header.channels > 56) return "the PSD file's channel count is damaged";
     if (header.depth != 8 && header.depth != 16)
-        return Refused("PSD files of " + std::to_string(header.depth) + " bits a channel are not supported");
-    const unsigned colours = header.mode == kPsdCMYK ? 4 : header.mode == kPsdRGB ? 3 : 1;
+        return "PSD files of " + std::to_string(header.depth) + " bits a channel are not supported";
+    colours = header.mode == kPsdCMYK ? 4 : header.mode == kPsdRGB ? 3 : 1;
     if (header.mode != kPsdGray && header.mode != kPsdRGB && header.mode != kPsdCMYK && header.mode != kPsdIndexed)
-        return Refused("the PSD file's colour mode (" + std::to_string(header.mode) + ") is not supported");
-    if (header.channels < colours) return Refused("the PSD file has fewer channels than its colour mode needs");
-    if (header.mode == kPsdIndexed && header.depth != 8) return Refused("the PSD file's indexed colours are damaged");
+        return "the PSD file's colour mode (" + std::to_string(header.mode) + ") is not supported";
+    if (header.channels < colours) return "the PSD file has fewer channels than its colour mode needs";
+    if (header.mode == kPsdIndexed && header.depth != 8) return "the PSD file's indexed colours are damaged";
+    return {};
+}
 
-    // Colour mode data: the palette of indexed pictures, 256 reds, greens, blues.
-    ByteReader modeData = in.sub(in.be32());
-    if (!in.ok()) return Refused(Truncated("PSD"));
-    std::vector<uint8_t> palette;
-    if (header.mode == kPsdIndexed) {
-        if (modeData.size() != 768) return Refused("the PSD file's colour palette is damaged");
-        palette.assign(modeData.here(), modeData.here() + 768);
-    }
-    // Image resources: the resolution is the one read.
-    double resolution = 72.0;
-    std::vector<uint8_t> iccProfile;
-    ByteReader resources = in.sub(in.be32());
+// Image resources: the resolution is the one read, and the ICC colour
+// profile is kept as stored.
+void psdReadResources(ByteReader resources, double& resolution, std::vector<uint8_t>& iccProfile) {
     while (resources.ok() && resources.remaining() >= 12) {
         if (resources.be32() != PsdKey("8BIM")) break;
         const unsigned id = resources.be16();
@@ -678,112 +664,151 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
             const uint32_t fixed = block.be32();
             if (block.ok() && fixed > 0) resolution = fixed / 65536.0;
         }
-        // The ICC colour profile, kept as stored.
         if (id == 0x040F && block.ok() && block.size() > 0)
             iccProfile.assign(block.here(), block.here() + block.size());
     }
-    if (!in.ok()) return Refused(Truncated("PSD"));
-    // A CMYK picture's colours: asked before any pixel is read.
-    PsdCmykRows cmykRows;
-    if (header.mode == kPsdCMYK) {
-        ReadLimits::CmykConversion conversion = CmykConversionOf(limits, iccProfile);
-        if (conversion.refused) return Refused(conversion.why);
-        cmykRows = std::move(conversion.rows);
-    }
+}
 
-    // The layer section.
-    ByteReader layerSection = in.sub(in.be32());
-    if (!in.ok()) return Refused(Truncated("PSD"));
-    std::vector<PsdLayerRecord> records;
-    bool mergedAlpha = false;
-    std::string error;
-    ByteReader layerInfo = layerSection.sub(layerSection.size() >= 4 ? layerSection.be32() : 0);
-    if (!layerSection.ok()) return Refused(Truncated("PSD"));
-    // Files of 16 bits a channel may keep their layers in a block after the
-    // global layer mask instead ('Lr16').
-    if (layerInfo.size() < 2) {
-        ByteReader rest = layerSection;
-        rest.skip(rest.remaining() >= 4 ? rest.be32() : 0);
-        while (rest.ok() && rest.remaining() >= 12) {
-            const uint32_t signature = rest.be32();
-            const uint32_t key = rest.be32();
-            if (signature != PsdKey("8BIM") && signature != PsdKey("8B64")) break;
-            ByteReader block = rest.sub(rest.be32());
-            if (rest.ok() && (key == PsdKey("Lr16") || key == PsdKey("Layr"))) {
-                layerInfo = block;
-                break;
-            }
-        }
+// Files of 16 bits a channel may keep their layers in a block after the
+// global layer mask instead ('Lr16'): that block, when the layer section
+// holds one, else `layerInfo` as it is.
+ByteReader psdLayerBlockAfterMask(const ByteReader& layerSection, const ByteReader& layerInfo) {
+    ByteReader rest = layerSection;
+    rest.skip(rest.remaining() >= 4 ? rest.be32() : 0);
+    while (rest.ok() && rest.remaining() >= 12) {
+        const uint32_t signature = rest.be32();
+        const uint32_t key = rest.be32();
+        if (signature != PsdKey("8BIM") && signature != PsdKey("8B64")) break;
+        ByteReader block = rest.sub(rest.be32());
+        if (rest.ok() && (key == PsdKey("Lr16") || key == PsdKey("Layr"))) return block;
     }
-    // Layer records that cannot be read leave the merged picture, which the
-    // file keeps apart from them: it opens alone, named as what it is.
-    std::string damagedLayers;
-    if (layerInfo.size() >= 2) {
-        const int count = int16_t(layerInfo.be16());
-        mergedAlpha = count < 0;
-        if (!psdReadRecords(layerInfo, std::abs(count), records, damagedLayers)) records.clear();
-    }
-    uint64_t layerBytes = 0;
+    return layerInfo;
+}
+
+// A record that is a group's or an adjustment: it has no pixels this reader keeps.
+bool psdHoldsNoPixels(const PsdLayerRecord& r) {
+    return r.extras.section != PsdSection::none || !r.extras.adjustment.empty();
+}
+
+// The bytes the pixel layers hold (their kept pixels and their masks'),
+// counted until they pass what may be held; a layer or mask whose side is
+// beyond the limit is refused. Empty when none is.
+std::string psdLayerBytes(const std::vector<PsdLayerRecord>& records, const PsdHeader& header,
+                          const ReadLimits& limits, uint64_t& layerBytes) {
     for (const PsdLayerRecord& r : records) {
-        if (r.extras.section != PsdSection::none || !r.extras.adjustment.empty()) continue;
+        if (psdHoldsNoPixels(r)) continue;
         if (r.width() > limits.maxSide || r.height() > limits.maxSide)
-            return Refused("the PSD file's layer \"" + r.name + "\" is larger than " + std::to_string(limits.maxSide) +
-                           " pixels a side");
+            return "the PSD file's layer \"" + r.name + "\" is larger than " + std::to_string(limits.maxSide) +
+                   " pixels a side";
         if (r.hasMask && (r.maskWidth() > limits.maxSide || r.maskHeight() > limits.maxSide))
-            return Refused("the PSD file's layer \"" + r.name + "\" has a mask larger than " +
-                           std::to_string(limits.maxSide) + " pixels a side");
-        // What is held of the layer: its kept pixels, and its mask's.
+            return "the PSD file's layer \"" + r.name + "\" has a mask larger than " +
+                   std::to_string(limits.maxSide) + " pixels a side";
         const PsdKept kept = psdKeptArea(r.top, r.left, r.bottom, r.right, header.width, header.height);
         const PsdKept mask = psdKeptArea(r.maskTop, r.maskLeft, r.maskBottom, r.maskRight, header.width, header.height);
         layerBytes += kept.width * kept.height * 4 + (r.hasMask ? mask.width * mask.height : 0);
         if (layerBytes > limits.maxBytes) break;
     }
-    // The channels' stated lengths must hold what they declare before any is read.
-    if (!psdChannelsFit(layerInfo, records, header, error)) return Refused(error);
-    ReadResult result;
-    PictureDescription& picture = result.picture;
-    // The flattened picture is read as planes of one byte a sample (its
-    // colours and perhaps alpha) before they are interleaved.
-    // (Sides beyond the limit are refused below, before any product matters.)
-    const bool inLimits = header.width <= limits.maxSide && header.height <= limits.maxSide;
-    // Held: the layers (a band of each when they are taken as they decode)
-    // and the flattened picture, a row of each channel.
-    const uint64_t heldLayerBytes = limits.takeLayerRows ? 0 : layerBytes;
-    const uint64_t planeBytes = inLimits ? header.width * std::min<uint64_t>(header.channels, colours + 1) : 0;
-    if (!CheckPictureSize(header.width, header.height, heldLayerBytes + planeBytes, limits, "PSD", error))
-        return Refused(error);
-    if (limits.layersDeclared) {
-        std::vector<LayerDescription> declared;
-        for (const PsdLayerRecord& r : records) {
-            if (r.extras.section != PsdSection::none || !r.extras.adjustment.empty()) continue;
-            const PsdKept kept = psdKeptArea(r.top, r.left, r.bottom, r.right, header.width, header.height);
-            LayerDescription layer;
-            layer.name = r.name;
-            layer.left = int(kept.left);
-            layer.top = int(kept.top);
-            layer.width = uint32_t(kept.width);
-            layer.height = uint32_t(kept.height);
-            if (r.hasMask) {
-                const PsdKept mask = psdKeptArea(r.maskTop, r.maskLeft, r.maskBottom, r.maskRight, header.width,
-                                                 header.height);
-                layer.hasMask = true;
-                layer.mask.left = int(mask.left);
-                layer.mask.top = int(mask.top);
-                layer.mask.width = uint32_t(mask.width);
-                layer.mask.height = uint32_t(mask.height);
-            }
-            declared.push_back(std::move(layer));
+    return {};
+}
+
+// The pixel layers as they will open, their places and masks without
+// pixels, for the reader's caller to tell whether it can hold them.
+std::vector<LayerDescription> psdDeclaredLayers(const std::vector<PsdLayerRecord>& records, const PsdHeader& header) {
+    std::vector<LayerDescription> declared;
+    for (const PsdLayerRecord& r : records) {
+        if (psdHoldsNoPixels(r)) continue;
+        const PsdKept kept = psdKeptArea(r.top, r.left, r.bottom, r.right, header.width, header.height);
+        LayerDescription layer;
+        layer.name = r.name;
+        layer.left = int(kept.left);
+        layer.top = int(kept.top);
+        layer.width = uint32_t(kept.width);
+        layer.height = uint32_t(kept.height);
+        if (r.hasMask) {
+            const PsdKept mask = psdKeptArea(r.maskTop, r.maskLeft, r.maskBottom, r.maskRight, header.width,
+                                             header.height);
+            layer.hasMask = true;
+            layer.mask.left = int(mask.left);
+            layer.mask.top = int(mask.top);
+            layer.mask.width = uint32_t(mask.width);
+            layer.mask.height = uint32_t(mask.height);
         }
-        if (!limits.layersDeclared(declared)) return Refused("the PSD file's layers cannot be held");
+        declared.push_back(std::move(layer));
     }
-    picture.resolution = resolution;
-    picture.iccProfile = std::move(iccProfile);
-    PsdUnheldNote unheld;
+    return declared;
+}
+
+// A group's own record or the divider below its members (`layer` named
+// from it), added to the picture's layers; `groupsOpen` holds where each
+// group still open began in the list. What a group keeps of its mode and
+// opacity is noted as unheld.
+void psdAddGroupRecord(const PsdLayerRecord& record, LayerDescription& layer, std::vector<size_t>& groupsOpen,
+                       PictureDescription& picture, PsdUnheldNote& unheld) {
+    const PsdLayerExtras& extras = record.extras;
     const short normal = PsdMethodOfBlendKey(PsdKey("norm")).method;
+    layer.role = extras.section == PsdSection::groupBegin ? LayerRole::groupBegin : LayerRole::group;
+    layer.expanded = extras.section == PsdSection::groupOpen;
+    if (layer.role == LayerRole::groupBegin) groupsOpen.push_back(picture.layers.size());
+    if (layer.role == LayerRole::group) {
+        // Groups here pass their layers through, at full opacity. A
+        // normal group blends its layers as one picture first, which
+        // differs when one of them has another method.
+        const size_t begin = groupsOpen.empty() ? picture.layers.size() : groupsOpen.back();
+        if (!groupsOpen.empty()) groupsOpen.pop_back();
+        const uint32_t mode = extras.sectionBlend != 0 ? extras.sectionBlend : record.blend;
+        const bool mixed = std::any_of(picture.layers.begin() + std::ptrdiff_t(begin), picture.layers.end(),
+                                       [&](const LayerDescription& member) {
+                                           return member.role == LayerRole::pixels &&
+                                                  member.compositeMethod != normal;
+                                       });
+        if (mode != PsdKey("pass") && (mode != PsdKey("norm") || mixed))
+            unheld.add(layer.name, "its group mode '" + PsdKeyText(mode) + "' (its layers pass through)");
+        if (record.opacity != 255)
+            unheld.add(layer.name, "its group opacity of " + std::to_string((record.opacity * 100 + 127) / 255) +
+                                       "% (kept at full)");
+    }
+    picture.layers.push_back(std::move(layer));
+}
+
+// A pixel layer's opacity and composite method from its record, and what of
+// the record it cannot hold noted as unheld.
+void psdTakeLayerLook(const PsdLayerRecord& record, const PsdHeader& header, const PsdKept& kept,
+                      LayerDescription& layer, PsdUnheldNote& unheld) {
+    const PsdLayerExtras& extras = record.extras;
+    if (kept.cropped || (record.hasMask && psdKeptArea(record.maskTop, record.maskLeft, record.maskBottom,
+                                                       record.maskRight, header.width, header.height)
+                                               .cropped))
+        unheld.add(layer.name, "what lies beyond the picture (left out: the layer is larger than " +
+                                   std::to_string(kMostPictureSide) + " pixels a side)");
+    // Without layer effects the fill opacity scales the layer as its opacity does.
+    layer.opacity = uint8_t((record.opacity * extras.fillOpacity + 127) / 255);
+    // A mode with no method of its own opens as the nearest method; a key
+    // that is no mode opens as normal.
+    const PsdMethodOfKey method = PsdMethodOfBlendKey(record.blend);
+    layer.compositeMethod = method.method;
+    if (!method.exact && method.known)
+        unheld.add(layer.name, "its blend mode " + PsdBlendModeName(record.blend) + " ('" + PsdKeyText(record.blend) +
+                                   "', opened as " + PsdBlendModeName(PsdBlendModeOfMethod(method.method).key) +
+                                   ", the nearest method)");
+    else if (!method.exact)
+        unheld.add(layer.name, "its blend mode '" + PsdKeyText(record.blend) + "' (opened as normal)");
+    if (!extras.keptAsPixels.empty()) unheld.add(layer.name, extras.keptAsPixels + " (kept as its pixels)");
+    for (const std::string& what : extras.unheld) unheld.add(layer.name, what);
+    if (record.clipping != 0) unheld.add(layer.name, "its clipping to the layer below (left out)");
+    if (std::any_of(record.channels.begin(), record.channels.end(),
+                    [](const PsdChannelInfo& c) { return c.id == kPsdRealMaskChannel; }))
+        unheld.add(layer.name, "its second layer mask (left out)");
+}
+
+// The layers of the records, their channels read from `layerInfo` in
+// order, added to the picture. Empty when they all open, else the reason.
+std::string psdOpenLayers(ByteReader& layerInfo, const std::vector<PsdLayerRecord>& records, const PsdHeader& header,
+                          const std::vector<uint8_t>& palette, const PsdCmykRows& cmykRows,
+                          const ReadLimits& limits, PictureDescription& picture, PsdUnheldNote& unheld) {
     // Where each group still open began in the list; the pixel layers so far.
     std::vector<size_t> groupsOpen;
     size_t pixelLayers = 0;
-    if (header.depth == 16) unheld.addFile("its 16-bit channels (read as 8 bits)");
+    std::string error;
     for (const PsdLayerRecord& record : records) {
         const PsdLayerExtras& extras = record.extras;
         const auto passOver = [&] {
@@ -795,35 +820,13 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         layer.opacity = record.opacity;
         layer.visible = !(record.flags & kPsdHidden);
         if (extras.section != PsdSection::none) {
-            // A group's own record or the divider below its members: no
-            // pixels of its own are read.
-            if (!passOver()) return Refused(Truncated("PSD"));
-            layer.role = extras.section == PsdSection::groupBegin ? LayerRole::groupBegin : LayerRole::group;
-            layer.expanded = extras.section == PsdSection::groupOpen;
-            if (layer.role == LayerRole::groupBegin) groupsOpen.push_back(picture.layers.size());
-            if (layer.role == LayerRole::group) {
-                // Groups here pass their layers through, at full opacity. A
-                // normal group blends its layers as one picture first, which
-                // differs when one of them has another method.
-                const size_t begin = groupsOpen.empty() ? picture.layers.size() : groupsOpen.back();
-                if (!groupsOpen.empty()) groupsOpen.pop_back();
-                const uint32_t mode = extras.sectionBlend != 0 ? extras.sectionBlend : record.blend;
-                const bool mixed = std::any_of(picture.layers.begin() + std::ptrdiff_t(begin), picture.layers.end(),
-                                               [&](const LayerDescription& member) {
-                                                   return member.role == LayerRole::pixels &&
-                                                          member.compositeMethod != normal;
-                                               });
-                if (mode != PsdKey("pass") && (mode != PsdKey("norm") || mixed))
-                    unheld.add(layer.name, "its group mode '" + PsdKeyText(mode) + "' (its layers pass through)");
-                if (record.opacity != 255)
-                    unheld.add(layer.name, "its group opacity of " + std::to_string((record.opacity * 100 + 127) / 255) +
-                                               "% (kept at full)");
-            }
-            picture.layers.push_back(std::move(layer));
+            // No pixels of a group's own are read.
+            if (!passOver()) return Truncated("PSD");
+            psdAddGroupRecord(record, layer, groupsOpen, picture, unheld);
             continue;
         }
         if (!extras.adjustment.empty()) {
-            if (!passOver()) return Refused(Truncated("PSD"));
+            if (!passOver()) return Truncated("PSD");
             unheld.add(layer.name, "a " + extras.adjustment + " adjustment layer (left out)");
             continue;
         }
@@ -834,63 +837,32 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         layer.width = uint32_t(kept.width);
         layer.height = uint32_t(kept.height);
         if (!psdReadLayer(layerInfo, header, palette, record, layer, error, &cmykRows, limits, pixelLayers++))
-            return Refused(error);
-        if (kept.cropped || (record.hasMask && psdKeptArea(record.maskTop, record.maskLeft, record.maskBottom,
-                                                           record.maskRight, header.width, header.height)
-                                                   .cropped))
-            unheld.add(layer.name, "what lies beyond the picture (left out: the layer is larger than " +
-                                       std::to_string(kMostPictureSide) + " pixels a side)");
-        // Without layer effects the fill opacity scales the layer as its opacity does.
-        layer.opacity = uint8_t((record.opacity * extras.fillOpacity + 127) / 255);
-        // A mode with no method of its own opens as the nearest method; a key
-        // that is no mode opens as normal.
-        const PsdMethodOfKey method = PsdMethodOfBlendKey(record.blend);
-        layer.compositeMethod = method.method;
-        if (!method.exact && method.known)
-            unheld.add(layer.name, "its blend mode " + PsdBlendModeName(record.blend) + " ('" + PsdKeyText(record.blend) +
-                                       "', opened as " + PsdBlendModeName(PsdBlendModeOfMethod(method.method).key) +
-                                       ", the nearest method)");
-        else if (!method.exact)
-            unheld.add(layer.name, "its blend mode '" + PsdKeyText(record.blend) + "' (opened as normal)");
-        if (!extras.keptAsPixels.empty()) unheld.add(layer.name, extras.keptAsPixels + " (kept as its pixels)");
-        for (const std::string& what : extras.unheld) unheld.add(layer.name, what);
-        if (record.clipping != 0) unheld.add(layer.name, "its clipping to the layer below (left out)");
-        if (std::any_of(record.channels.begin(), record.channels.end(),
-                        [](const PsdChannelInfo& c) { return c.id == kPsdRealMaskChannel; }))
-            unheld.add(layer.name, "its second layer mask (left out)");
+            return error;
+        psdTakeLayerLook(record, header, kept, layer, unheld);
         picture.layers.push_back(std::move(layer));
     }
-    PsdBalanceGroups(picture.layers, unheld);
-    if (!unheld.empty()) picture.notes.push_back(unheld.text());
-    if (!damagedLayers.empty()) {
-        picture.mergedPictureOnly = true;
-        picture.notes.push_back("its layers cannot be read (" + damagedLayers +
-                                "): only the merged picture the file keeps of them is opened, without layers");
-    }
-    // Layers that make the picture leave its flattened copy unread when asked.
-    if (limits.layersOnly && !picture.layers.empty()) {
-        picture.width = uint32_t(header.width);
-        picture.height = uint32_t(header.height);
-        result.ok = true;
-        return result;
-    }
+    return {};
+}
 
-    // The flattened picture: every channel's rows, raw or PackBits-coded.
+// The flattened picture: every channel's rows, raw or PackBits-coded, read
+// from `in` (the rest of the file `data` holds). `alpha` says whether its
+// channel after the colours is the picture's alpha. Empty when it opens.
+std::string psdReadFlattened(ByteReader& in, const uint8_t* data, size_t size, const PsdHeader& header,
+                             unsigned colours, bool alpha, const std::vector<uint8_t>& palette,
+                             const PsdCmykRows& cmykRows, const ReadLimits& limits, PictureDescription& picture) {
     const unsigned compression = in.be16();
-    if (!in.ok()) return Refused(Truncated("PSD"));
-    if (compression > 1) return Refused("the PSD file's picture uses a compression (" + std::to_string(compression) + ") that is not supported");
-    const bool alpha = header.mode != kPsdIndexed && header.channels > colours &&
-                       (mergedAlpha || records.empty());
+    if (!in.ok()) return Truncated("PSD");
+    if (compression > 1) return "the PSD file's picture uses a compression (" + std::to_string(compression) + ") that is not supported";
     const unsigned read = colours + (alpha ? 1 : 0);
     const unsigned bytesPerSample = header.depth / 8;
     const uint64_t rowBytes = header.width * bytesPerSample;
     std::vector<uint16_t> rowCounts;
     if (compression == 1) {
-        if (in.remaining() / 2 / header.channels < header.height) return Refused(Truncated("PSD"));
+        if (in.remaining() / 2 / header.channels < header.height) return Truncated("PSD");
         for (uint64_t i = 0; i < header.height * header.channels; ++i) rowCounts.push_back(in.be16());
     }
     const uint64_t least = compression == 0 ? rowBytes * header.height * read : psdLeastCoded(rowBytes) * header.height * read;
-    if (in.remaining() < least) return Refused(Truncated("PSD"));
+    if (in.remaining() < least) return Truncated("PSD");
     picture.width = uint32_t(header.width);
     picture.height = uint32_t(header.height);
     // Row y of channel c starts where the rows before it in the file end, so
@@ -922,16 +894,115 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
                 ByteReader coded = source.sub(rowCounts[size_t(row)]);
                 decoded = source.ok() && UnpackBitsRow(coded, scratch.data(), size_t(rowBytes));
             }
-            if (!decoded) return Refused("the PSD file's picture data is damaged or truncated");
+            if (!decoded) return "the PSD file's picture data is damaged or truncated";
             uint8_t* to = line[c == colours ? kPsdAlphaChannel : int(c)].data();
             for (uint64_t x = 0; x < header.width; ++x)
                 to[x] = bytesPerSample == 1 ? scratch[size_t(x)]
                                             : Sample16To8(unsigned(scratch[size_t(x * 2)]) << 8 | scratch[size_t(x * 2 + 1)]);
         }
         psdPlanesToRGBA(header.mode, line, size_t(header.width), rows.row(uint32_t(y)), &palette, &cmykRows);
-        if (!rows.finish(uint32_t(y))) return Refused("the picture's pixels could not be kept");
+        if (!rows.finish(uint32_t(y))) return "the picture's pixels could not be kept";
     }
     if (bandRows == 0) NoteAlpha(picture);
+    return {};
+}
+
+} // namespace
+
+// A PSD file starts with its signature.
+bool SniffPSD(const uint8_t* head, size_t size, const uint8_t*, size_t) {
+    return StartsWith(head, size, "8BPS", 4);
+}
+
+ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
+    ByteReader in(data, size);
+    PsdHeader header{};
+    unsigned colours = 0;
+    if (const std::string problem = psdReadHeader(in, header, colours); !problem.empty()) return Refused(problem);
+
+    // Colour mode data: the palette of indexed pictures, 256 reds, greens, blues.
+    ByteReader modeData = in.sub(in.be32());
+    if (!in.ok()) return Refused(Truncated("PSD"));
+    std::vector<uint8_t> palette;
+    if (header.mode == kPsdIndexed) {
+        if (modeData.size() != 768) return Refused("the PSD file's colour palette is damaged");
+        palette.assign(modeData.here(), modeData.here() + 768);
+    }
+    double resolution = 72.0;
+    std::vector<uint8_t> iccProfile;
+    psdReadResources(in.sub(in.be32()), resolution, iccProfile);
+    if (!in.ok()) return Refused(Truncated("PSD"));
+    // A CMYK picture's colours: asked before any pixel is read.
+    PsdCmykRows cmykRows;
+    if (header.mode == kPsdCMYK) {
+        ReadLimits::CmykConversion conversion = CmykConversionOf(limits, iccProfile);
+        if (conversion.refused) return Refused(conversion.why);
+        cmykRows = std::move(conversion.rows);
+    }
+
+    // The layer section.
+    ByteReader layerSection = in.sub(in.be32());
+    if (!in.ok()) return Refused(Truncated("PSD"));
+    std::vector<PsdLayerRecord> records;
+    bool mergedAlpha = false;
+    std::string error;
+    ByteReader layerInfo = layerSection.sub(layerSection.size() >= 4 ? layerSection.be32() : 0);
+    if (!layerSection.ok()) return Refused(Truncated("PSD"));
+    if (layerInfo.size() < 2) layerInfo = psdLayerBlockAfterMask(layerSection, layerInfo);
+    // Layer records that cannot be read leave the merged picture, which the
+    // file keeps apart from them: it opens alone, named as what it is.
+    std::string damagedLayers;
+    if (layerInfo.size() >= 2) {
+        const int count = int16_t(layerInfo.be16());
+        mergedAlpha = count < 0;
+        if (!psdReadRecords(layerInfo, std::abs(count), records, damagedLayers)) records.clear();
+    }
+    uint64_t layerBytes = 0;
+    if (const std::string problem = psdLayerBytes(records, header, limits, layerBytes); !problem.empty())
+        return Refused(problem);
+    // The channels' stated lengths must hold what they declare before any is read.
+    if (!psdChannelsFit(layerInfo, records, header, error)) return Refused(error);
+    ReadResult result;
+    PictureDescription& picture = result.picture;
+    // The flattened picture is read as planes of one byte a sample (its
+    // colours and perhaps alpha) before they are interleaved.
+    // (Sides beyond the limit are refused below, before any product matters.)
+    const bool inLimits = header.width <= limits.maxSide && header.height <= limits.maxSide;
+    // Held: the layers (a band of each when they are taken as they decode)
+    // and the flattened picture, a row of each channel.
+    const uint64_t heldLayerBytes = limits.takeLayerRows ? 0 : layerBytes;
+    const uint64_t planeBytes = inLimits ? header.width * std::min<uint64_t>(header.channels, colours + 1) : 0;
+    if (!CheckPictureSize(header.width, header.height, heldLayerBytes + planeBytes, limits, "PSD", error))
+        return Refused(error);
+    if (limits.layersDeclared && !limits.layersDeclared(psdDeclaredLayers(records, header)))
+        return Refused("the PSD file's layers cannot be held");
+    picture.resolution = resolution;
+    picture.iccProfile = std::move(iccProfile);
+    PsdUnheldNote unheld;
+    if (header.depth == 16) unheld.addFile("its 16-bit channels (read as 8 bits)");
+    if (const std::string problem = psdOpenLayers(layerInfo, records, header, palette, cmykRows, limits, picture, unheld);
+        !problem.empty())
+        return Refused(problem);
+    PsdBalanceGroups(picture.layers, unheld);
+    if (!unheld.empty()) picture.notes.push_back(unheld.text());
+    if (!damagedLayers.empty()) {
+        picture.mergedPictureOnly = true;
+        picture.notes.push_back("its layers cannot be read (" + damagedLayers +
+                                "): only the merged picture the file keeps of them is opened, without layers");
+    }
+    // Layers that make the picture leave its flattened copy unread when asked.
+    if (limits.layersOnly && !picture.layers.empty()) {
+        picture.width = uint32_t(header.width);
+        picture.height = uint32_t(header.height);
+        result.ok = true;
+        return result;
+    }
+    const bool alpha = header.mode != kPsdIndexed && header.channels > colours &&
+                       (mergedAlpha || records.empty());
+    if (const std::string problem =
+            psdReadFlattened(in, data, size, header, colours, alpha, palette, cmykRows, limits, picture);
+        !problem.empty())
+        return Refused(problem);
     result.ok = true;
     return result;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "picture/canvas.h"
+#include "picture/canvas_levels.h"
 #include "picture/display_scratch.h"
 #include "picture/display_pyramid.h"
 #include "picture/display_services.h"
@@ -56,37 +57,18 @@ int display_neighbour_threshold(int zoom) {
 
 namespace {
 
-// Window rows of the bands the composition and the impasto pass share out among the worker
-// threads.
-constexpr int kBandRows = 64;
+using canvas_levels::Intersect;
+using canvas_levels::kBandRows;
+using canvas_levels::kept_view;
+using canvas_levels::KeptViewOf;
+using canvas_levels::LevelSources;
+using canvas_levels::PrepareLevels;
+using canvas_levels::ShareOut;
+using canvas_levels::ShareOutRows;
+using canvas_levels::ViewKey;
+using canvas_levels::WalkPosition;
 
 constexpr uint32_t kDepthFill = 0xFF000000u | kDepthBase;
-
-// body(k) for k in [0, count), handed out one at a time to a team of at most `team` threads,
-// and no more than the cores the process may run on (display_team_size): a region waits at its
-// end for every thread of its team, and a thread beyond the cores it may use holds up the whole
-// frame. The pixels do not depend on the team.
-template <class Body> void ShareOut(int count, int team, Body&& body) {
-    team = display_team_size(team);
-    if (team < 2 || count < 2) {
-        for (int k = 0; k < count; ++k) body(k);
-        return;
-    }
-#pragma omp parallel for schedule(dynamic, 1) num_threads(team)
-    for (int k = 0; k < count; ++k) body(k);
-}
-
-// body(first, last) over the rows [0, rows) in blocks of about kBandRows rows, shared out among
-// the worker threads where the process may run on more than one core and no parallel region is
-// running; in one block otherwise. Each block's pixels must not depend on how the rows are split.
-template <class Body> void ShareOutRows(int rows, Body&& body) {
-    const int team = display_team_size(omp_get_max_threads());
-    const int blocks = team > 1 && !omp_in_parallel() ? std::max(1, rows / kBandRows) : 1;
-    ShareOut(blocks, team, [&](int k) {
-        const int first = rows * k / blocks, last = rows * (k + 1) / blocks;
-        if (first < last) body(first, last);
-    });
-}
 
 // Whether the item is a pixel layer composited by dissolve, whose grain follows the places its
 // runs are drawn at.
@@ -119,14 +101,6 @@ void WalkPosition(const walk_steps& steps, const Point& window, int out[2]) {
     constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
     out[0] = int(std::clamp(x, lo, hi));
     out[1] = int(std::clamp(y, lo, hi));
-}
-void WalkPosition(const CanvasTransforms& view, const Point& window, int out[2]) {
-    WalkPosition(walk_steps(view), window, out);
-}
-
-Rect Intersect(const Rect& a, const Rect& b) {
-    return Rect{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-                std::min(a.right, b.right)};
 }
 
 Rect Offset(const Rect& r, int dh, int dv) {
@@ -866,16 +840,20 @@ bool IsPixelLayer(const cruiser* item) {
            item->kind != kCruiserText;
 }
 
-// How a view shows what the window keeps: not at all (turned, or above 100 %), sampling the kept
-// composite (above 50 %), or zoomed out, from the layers' reduced tiles at the window's size
-// (50 % and below).
-enum class kept_view { none, composite, reduced };
-kept_view KeptViewOf(const CanvasTransforms& view) {
+} // namespace
+
+void canvas_levels::WalkPosition(const CanvasTransforms& view, const Point& window, int out[2]) {
+    WalkPosition(walk_steps(view), window, out);
+}
+
+canvas_levels::kept_view canvas_levels::KeptViewOf(const CanvasTransforms& view) {
     int a, b, c, d;
     view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
     if (b != 0 || c != 0 || a != d || a < 65536) return kept_view::none;
     return int64_t(65536) * 65536 / a <= 32768 ? kept_view::reduced : kept_view::composite;
 }
+
+namespace {
 
 // The window pixels an upright view at 100 % maps into the picture rectangle `picture` (whose
 // tiles then draw them), within `window`; empty for any other view.
@@ -919,15 +897,11 @@ void FillAround(uint32_t* target, const Rect& rows, const Rect& keep, uint32_t v
     }
 }
 
-// Whether the kept levels hold what a frame of the canvas shows, and if so what they are made
-// from and, for each plane, the hash of everything about the layers that its composite reads
-// (the heights read neither a layer's opacity nor its method). They do not hold
-// the colour-correction preview, channel and mask views, a stroke companion, wet paint, layer
-// masks, a drag, shapes or text, nor layers other than plain image layers.
-// `below` (when given) gets, for each source, the colour hash of everything before it, and
-// `attributes` its opacity and method.
-bool LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources, uint64_t (&hash)[2],
-                  std::vector<uint64_t>* below = nullptr, std::vector<uint64_t>* attributes = nullptr) {
+} // namespace
+
+bool canvas_levels::LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources,
+                                 uint64_t (&hash)[2], std::vector<uint64_t>* below,
+                                 std::vector<uint64_t>* attributes) {
     ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
     if ((cv->flags & (kCruiserHidden | kCruiserCompanion)) || cv->digital_wet || cv->frame_stack) return false;
     if (svc.view_flags(cv).on || svc.is_layer_mask_visible(cv) || svc.visible_user_mask(cv)) return false;
@@ -983,13 +957,9 @@ bool LevelSources(canvas* cv, std::vector<display_pyramid::source>& sources, uin
     return true;
 }
 
-// Brings the kept tiles of the plane under the picture rectangle (and, for smooth sampling, the
-// next row and column) up to date, each composed where it is missing or stale by
-// the canvas's own composition at 100 % over the tile, the window then being the picture.
-// `made` (when given) is called for each tile under the picture rectangle on the thread that
-// brought it up to date, right after.
-bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane which, const Rect& picRect,
-                   bool neighbours, const std::function<void(int column, int row)>& made = nullptr) {
+bool canvas_levels::PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane which,
+                                  const Rect& picRect, bool neighbours,
+                                  const std::function<void(int column, int row)>& made) {
     const tile_range range = TilesCovering(picRect);
     CanvasTransforms identity;
     int anchor[2] = {0, 0}, origin[2] = {0, 0}, matrix[4] = {65536, 0, 0, 65536};
@@ -1049,9 +1019,8 @@ bool PrepareLevels(canvas* cv, display_pyramid& levels, display_pyramid::plane w
     return ok.load();
 }
 
-// What names a window rectangle's kept parts: the view, the rectangle and the settings the
-// composition reads.
-uint64_t ViewKey(canvas* cv, const Rect& area, CanvasTransforms& view, bool high_quality, const display_frame& frame) {
+uint64_t canvas_levels::ViewKey(canvas* cv, const Rect& area, CanvasTransforms& view, bool high_quality,
+                                const display_frame& frame) {
     uint64_t key = 0x84222325CBF29CE4ull;
     const auto mix = [&key](uint64_t v) {
         key = (key ^ v) * 0x100000001B3ull;
@@ -1071,6 +1040,8 @@ uint64_t ViewKey(canvas* cv, const Rect& area, CanvasTransforms& view, bool high
     mix(uint32_t(Registered<IDocumentWindows>::get().window_background_color()));
     return key;
 }
+
+namespace {
 
 // Arranges a recorded tape by rows (see layer_run_tape): each layer's runs sorted by row and x,
 // those that meet joined where the layer allows. Left as recorded when runs of a layer overlap
@@ -1344,6 +1315,95 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
 
 } // namespace
 
+namespace {
+
+// Lays a movie's earlier frames over the canvas, when `on`, as it goes out of scope.
+struct onion_skin_after {
+    ICanvasDisplay& svc;
+    canvas* c;
+    uint32_t* buffer;
+    const Rect& area;
+    CanvasTransforms& view;
+    bool on;
+    ~onion_skin_after() {
+        if (on) svc.combine_onion_skin(c, buffer, area, view);
+    }
+};
+
+// At 100 % without rotation each window pixel shows one picture pixel as it is, also where the
+// picture lies half a pixel off the window's grid (an odd-sized window centres it so):
+// smoothing would show every pixel blended with its neighbour, not the document's colours.
+bool ShowsPixelsAsTheyAre(const CanvasTransforms& view) {
+    int a, b, c, d, tx, ty, sx, sy;
+    view.window_to_picture.Fetch(&a, &b, &c, &d, &tx, &ty, &sx, &sy);
+    return a == 65536 && b == 0 && c == 0 && d == 65536;
+}
+
+// The window rectangle a layer `entry` (shown as `asPicture` when it has pixels) may draw into:
+// its bounds, the canvas's where its mask shows, grown by its wet paint or its companion,
+// moved by a drag (`delta` gets the drag's), by a pixel up and left for smooth sampling, and,
+// where the view averages the reduced layers at `zoom`, out to whole blocks.
+Rect ShownLayerBounds(ICanvasDisplay& svc, const walk_item& entry, picture* asPicture, bool maskShown,
+                      const Rect& canvasBounds, bool dragging, Point& delta, bool high_quality,
+                      bool averaging, int zoom) {
+    cruiser* item = entry.item;
+    Rect bounds = item->bounds;
+    if (maskShown) {
+        bounds = canvasBounds;
+    } else if (item->kind == kCruiserImage && asPicture && asPicture->digital_wet) {
+        Rect wet;
+        if (svc.wet_rect(asPicture, wet)) bounds = Utility::united_rect(bounds, wet);
+    } else if (entry.companion) {
+        bounds = Utility::united_rect(bounds, entry.companion->bounds);
+    }
+    if (dragging) {
+        delta = svc.drag_delta();
+        bounds = Offset(bounds, delta.h, delta.v);
+    }
+    if (high_quality) {
+        --bounds.top;
+        --bounds.left;
+    }
+    // Reduced, a layer's window pixel shows the means of whole blocks of its own grid and
+    // smooths toward the next block: its bounds take in every block that holds or neighbours
+    // its paint, so that what shows does not depend on how tightly they were last measured.
+    if (const int f = averaging && IsPixelLayer(item) ? area_averaging_step(zoom) : 0) {
+        const int h = item->h + delta.h, v = item->v + delta.v;
+        const auto down = [f](int at) { return at - ((at % f) + f) % f; };
+        bounds = Rect{int16_t(std::max(-32767, down(bounds.top - v - f) + v)),
+                      int16_t(std::max(-32767, down(bounds.left - h - f) + h)),
+                      int16_t(std::min(32767, down(bounds.bottom - v + 2 * f - 1) + v)),
+                      int16_t(std::min(32767, down(bounds.right - h + 2 * f - 1) + h))};
+    }
+    return bounds;
+}
+
+// A pixel layer `entry` (shown as `shown`, its pixels `asPicture`) drawn within `bounds`: in the
+// bands' jobs where they can take it, else composed tile by tile with its mask (shown, or
+// `selectMask`: the selected layer's mask edited).
+void DrawPixelLayer(ICanvasDisplay& svc, display_walk& walk, display_walk::layer_runs& runs,
+                    const walk_item& entry, cruiser* shown, picture* asPicture, bool selectMask,
+                    bool showMask, const Rect& bounds, Point delta, bool transfer, const Rect& canvasBounds) {
+    cruiser* item = entry.item;
+    const bool oldSelected = svc.set_mask_selected(item, selectMask);
+    auto* l = dynamic_cast<layer*>(item);
+    if (!(l && l->bounds_dirty))
+        Registered<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
+    const int h = item->h + delta.h, v = item->v + delta.v;
+    if (!showMask && !oldSelected && !svc.layer_mask_in_use(asPicture) &&
+        display_walk::BandsPossible(asPicture, entry.companion)) {
+        runs.jobs.push_back({shown, asPicture, bounds, h, v, transfer, 0});
+    } else {
+        runs.compose();
+        svc.float_combine_setup(shown, false, false);
+        walk.iterateOverLayerTiles(asPicture, bounds, h, v, transfer, svc.visible_user_mask(asPicture),
+                                   showMask, entry.companion);
+    }
+    svc.set_mask_selected(item, oldSelected);
+}
+
+} // namespace
+
 bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
                    picture* pic, bool high_quality) {
     if (buffer == nullptr || pic == nullptr) return keep_buffer;
@@ -1352,18 +1412,9 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
 
     // A movie's earlier frames go over the canvas once it is drawn, on every
     // way out below.
-    struct OnionSkinAfter {
-        ICanvasDisplay& svc;
-        canvas* c;
-        uint32_t* buffer;
-        const Rect& area;
-        CanvasTransforms& view;
-        bool on;
-        ~OnionSkinAfter() {
-            if (on) svc.combine_onion_skin(c, buffer, area, view);
-        }
-    } onionSkin{svc, this, buffer, area, view,
-                pic == this && frame_stack != nullptr && !picHidden && svc.is_movie_onion_skinning_enabled(frame_stack)};
+    const onion_skin_after onionSkin{svc, this, buffer, area, view,
+                                     pic == this && frame_stack != nullptr && !picHidden &&
+                                         svc.is_movie_onion_skinning_enabled(frame_stack)};
 
     // 1. Switches. A kept tile is composed only while the tables are the identity (the
     // frame around it read them), and maybe on several threads at once: not read again.
@@ -1378,15 +1429,7 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     const bool overlay = flags.on && !flags.alone && flags.overlay;
     const bool layerMaskView = svc.is_layer_mask_visible(this);
 
-    // At 100 % without rotation each window pixel shows one picture pixel as
-    // it is, also where the picture lies half a pixel off the window's grid
-    // (an odd-sized window centres it so): smoothing would show every pixel
-    // blended with its neighbour, not the document's colours.
-    {
-        int a, b, c, d, tx, ty, sx, sy;
-        view.window_to_picture.Fetch(&a, &b, &c, &d, &tx, &ty, &sx, &sy);
-        if (a == 65536 && b == 0 && c == 0 && d == 65536) high_quality = false;
-    }
+    if (ShowsPixelsAsTheyAre(view)) high_quality = false;
 
     // 2. A run buffer as long as the longest span.
     const int width = area.right - area.left, height = area.bottom - area.top;
@@ -1456,37 +1499,11 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
 
         // 9. Bounds.
         const bool maskShown = svc.layer_mask_visible(item) && svc.layer_mask_is_current(this, item);
-        Rect bounds = item->bounds;
         auto* asPicture = dynamic_cast<picture*>(shown);
-        if (maskShown) {
-            bounds = canvasBounds;
-        } else if (item->kind == kCruiserImage && asPicture && asPicture->digital_wet) {
-            Rect wet;
-            if (svc.wet_rect(asPicture, wet)) bounds = Utility::united_rect(bounds, wet);
-        } else if (entry.companion) {
-            bounds = Utility::united_rect(bounds, entry.companion->bounds);
-        }
         const bool dragging = svc.is_dragging(this, item);
         Point delta{0, 0};
-        if (dragging) {
-            delta = svc.drag_delta();
-            bounds = Offset(bounds, delta.h, delta.v);
-        }
-        if (high_quality) {
-            --bounds.top;
-            --bounds.left;
-        }
-        // Reduced, a layer's window pixel shows the means of whole blocks of its own grid and
-        // smooths toward the next block: its bounds take in every block that holds or neighbours
-        // its paint, so that what shows does not depend on how tightly they were last measured.
-        if (const int f = frame.area_averaging && IsPixelLayer(item) ? area_averaging_step(walk.zoom) : 0) {
-            const int h = item->h + delta.h, v = item->v + delta.v;
-            const auto down = [f](int at) { return at - ((at % f) + f) % f; };
-            bounds = Rect{int16_t(std::max(-32767, down(bounds.top - v - f) + v)),
-                          int16_t(std::max(-32767, down(bounds.left - h - f) + h)),
-                          int16_t(std::min(32767, down(bounds.bottom - v + 2 * f - 1) + v)),
-                          int16_t(std::min(32767, down(bounds.right - h + 2 * f - 1) + h))};
-        }
+        const Rect bounds = ShownLayerBounds(svc, entry, asPicture, maskShown, canvasBounds, dragging, delta,
+                                             high_quality, frame.area_averaging, walk.zoom);
         if (RectIsEmpty(Intersect(bounds, walk.picRect))) continue;
 
         // 10. By kind.
@@ -1499,23 +1516,8 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
         if (asPicture == nullptr) continue;
 
         // 11. A pixel layer.
-        const bool showMask = maskShown;
-        const bool oldSelected =
-            svc.set_mask_selected(item, maskShown && item == selected_cruiser);
-        auto* l = dynamic_cast<layer*>(item);
-        if (!(l && l->bounds_dirty))
-            Registered<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
-        const int h = item->h + delta.h, v = item->v + delta.v;
-        if (!showMask && !oldSelected && !svc.layer_mask_in_use(asPicture) &&
-            display_walk::BandsPossible(asPicture, entry.companion)) {
-            runs.jobs.push_back({shown, asPicture, bounds, h, v, transfer, 0});
-        } else {
-            runs.compose();
-            svc.float_combine_setup(shown, false, false);
-            walk.iterateOverLayerTiles(asPicture, bounds, h, v, transfer, svc.visible_user_mask(asPicture),
-                            showMask, entry.companion);
-        }
-        svc.set_mask_selected(item, oldSelected);
+        DrawPixelLayer(svc, walk, runs, entry, shown, asPicture, maskShown && item == selected_cruiser, maskShown,
+                       bounds, delta, transfer, canvasBounds);
     }
 
     runs.compose();
@@ -1572,233 +1574,6 @@ bool canvas::ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bo
     }
     runs.compose();
     return keep_buffer;
-}
-
-namespace {
-
-// Shades the window's buffer from a height band: `band` holds the rectangle `bandRect` of the
-// picture, shown at `zoom`.
-bool ShadeFromBand(canvas* c, uint32_t* buffer, const Rect& window,
-                   const Utility::COffsetAffine2D& map, const int start[2], uint32_t* band,
-                   const Rect& bandRect, int zoom, bool high_quality) {
-    const int bandWidth = bandRect.right - bandRect.left, bandHeight = bandRect.bottom - bandRect.top;
-    const Rect visible{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
-    // The canvas's lighting (null: the default); it does not change while the blocks read it.
-    const CEmap* lighting = Registered<ICanvasDisplay>::get().impasto_lighting(c);
-    const display_frame frame = take_display_frame();
-    // The window's rows in blocks shared out among the workers: each block starts where the rows
-    // before it leave the walk (the rasteriser steps a row by c, d), so the pixels are those of
-    // one pass.
-    int a, b, cx, dy, tx, ty, sx, sy;
-    map.Fetch(&a, &b, &cx, &dy, &tx, &ty, &sx, &sy);
-    ShareOutRows(window.bottom - window.top, [&](int first, int last) {
-        const Rect part{int16_t(window.top + first), window.left, int16_t(window.top + last), window.right};
-        const int origin[2] = {start[0] + first * cx, start[1] + first * dy};
-        RasterizeTile(frame, kRasterImpasto, map, part, origin, band, nullptr, nullptr, nullptr, bandRect,
-                      bandWidth, visible, buffer, window, nullptr, lighting, nullptr, nullptr, nullptr, nullptr,
-                      zoom, high_quality);
-    });
-    return true;
-}
-
-// The impasto pass of a zoomed-out frame, as the plain pass shades it from the full-size heights
-// under the picture rectangle, keeping for the window rectangle the normal each pixel is shaded
-// by: the heights are composed (in bands of rows, so that the memory stays small) and turned
-// into normals only when they changed or the view moved; each frame then only shades its colours
-// by them. -1 when nothing can be kept (the caller makes the plain pass); else whether it shaded.
-int ImpastoReduced(canvas* c, display_pyramid& levels, uint32_t* buffer, const Rect& window, CanvasTransforms& view,
-                   const Rect& picRect, bool high_quality, uint64_t stack) {
-    const int width = window.right - window.left, height = window.bottom - window.top;
-    if (width <= 0 || height <= 0) return 1;
-    const display_frame frame = take_display_frame();
-    display_pyramid::view_part* part =
-        levels.view_rectangle(ViewKey(c, window, view, high_quality, frame), size_t(width) * size_t(height));
-    if (part == nullptr) return -1;
-    const CEmap* lighting = Registered<ICanvasDisplay>::get().impasto_lighting(c);
-    const float depthScale = (lighting ? *lighting : default_emap()).depth_scale();
-    uint32_t scaleBits;
-    std::memcpy(&scaleBits, &depthScale, sizeof scaleBits);
-    constexpr int kReach = 2;
-    const uint64_t signature =
-        levels.area_signature(display_pyramid::heights, picRect.top - kReach, picRect.left - kReach,
-                              picRect.bottom + kReach, picRect.right + kReach, size_t(-1), stack ^ scaleBits) | 1;
-    const size_t pixels = size_t(width) * size_t(height);
-    if (part->normals_signature != signature || (part->shading.size() != pixels && part->normals.size() != pixels)) {
-        part->normals_signature = 0;
-        part->shading.clear();
-        try {
-            part->normals.assign(pixels, kNoNormal);
-        } catch (const std::bad_alloc&) {
-            return -1;
-        }
-        const int bandWidth = picRect.right - picRect.left, bandHeight = picRect.bottom - picRect.top;
-        int a, b, cx, dy;
-        view.window_to_picture.Fetch(&a, &b, &cx, &dy, nullptr, nullptr, nullptr, nullptr);
-        (void)a;
-        (void)b;
-        int start[2];
-        WalkPosition(view, Point{window.top, window.left}, start);
-        // Bands of about 4 M heights, each with the row above and the one below the rows its
-        // window rows sample, as the pass reads them.
-        const int rowsPerBand = std::max(4, (1 << 22) / std::max(1, bandWidth));
-        std::vector<uint32_t> heights;
-        CanvasTransforms bandView;
-        const int savedZoom = c->zoom;
-        int windowRow = 0;
-        for (int first = 0; first < bandHeight && windowRow < height; first += rowsPerBand) {
-            const int last = std::min(bandHeight, first + rowsPerBand); // rows sampled: [first, last)
-            const int top = std::max(0, first - 1), bottom = std::min(bandHeight, last + 1);
-            // The window rows that sample these rows (upright views step down the rows).
-            const int rowFrom = windowRow;
-            while (windowRow < height &&
-                   ((int64_t(start[1]) + int64_t(windowRow) * dy) >> 16) - picRect.top < last)
-                ++windowRow;
-            if (windowRow == rowFrom) continue;
-            try {
-                heights.resize(size_t(bandWidth) * size_t(bottom - top));
-            } catch (const std::bad_alloc&) {
-                c->zoom = savedZoom;
-                return -1;
-            }
-            int anchor[2] = {picRect.left * 65536, (picRect.top + top) * 65536};
-            int origin[2] = {0, 0};
-            int identity[4] = {65536, 0, 0, 65536};
-            bandView.Init(anchor, origin, 65536, identity);
-            Rect bandRect{0, 0, int16_t(bottom - top), int16_t(bandWidth)};
-            c->zoom = 65536;
-            c->ImageDepth(heights.data(), bandRect, bandView, false, c, false);
-            c->zoom = savedZoom;
-            const Rect rows{int16_t(window.top + rowFrom), window.left, int16_t(window.top + windowRow), window.right};
-            const Rect source{int16_t(picRect.top + top), picRect.left, int16_t(picRect.top + bottom), picRect.right};
-            const Rect visible{0, 0, int16_t(bottom - top), int16_t(bandWidth)};
-            const int origin2[2] = {start[0] + rowFrom * cx, start[1] + rowFrom * dy};
-            RasterizeTile(frame, kRasterImpasto, view.window_to_picture, rows, origin2, heights.data(), nullptr,
-                          nullptr, nullptr, source, bandWidth, visible, buffer, window, part->normals.data(), lighting,
-                          nullptr, nullptr, nullptr, nullptr, c->zoom > 0 ? c->zoom : 65536, high_quality);
-        }
-        // Indexed, the normals themselves are no longer needed.
-        if (part->shading.assign(part->normals.data(), pixels)) part->normals = {};
-        part->normals_signature = signature;
-    }
-    if (part->shading.size() != pixels || !part->shading.prepare(lighting)) {
-        if (part->normals.size() != pixels) return -1; // indexed, but the lights could not be made
-        ShadeFromNormals(lighting, buffer, part->normals.data(), pixels);
-        return 1;
-    }
-    // In bands of rows among the workers where the process has more than one core; each pixel
-    // shades on its own, so the pixels do not depend on the team.
-    ShareOutRows(height, [&](int first, int last) {
-        part->shading.shade(buffer, size_t(first) * size_t(width), size_t(last - first) * size_t(width));
-    });
-    return 1;
-}
-
-// The impasto pass from what the window keeps of the heights: zoomed out, the normals of the
-// window rectangle (ImpastoReduced); above 50 %, a band copied from the kept tiles (the heights
-// ImageDepth gives) and shaded there. -1 when nothing kept holds the frame; else whether it was
-// shaded.
-int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTransforms& view, const Rect& picRect,
-                      bool high_quality) {
-    display_pyramid* levels = c->display_levels();
-    if (levels == nullptr || levels->composing) return -1;
-    const kept_view shown = KeptViewOf(view);
-    if (shown == kept_view::none) return -1;
-    if (shown == kept_view::reduced && !take_display_frame().area_averaging) return -1;
-    std::vector<display_pyramid::source> sources;
-    uint64_t stack[2] = {0, 0};
-    if (!LevelSources(c, sources, stack)) return -1;
-    levels->begin_frame(c->width, c->height, std::move(sources), stack);
-    if (shown == kept_view::reduced) {
-        const int shaded = ImpastoReduced(c, *levels, buffer, window, view, picRect, high_quality,
-                                          stack[display_pyramid::heights]);
-        levels->end_frame();
-        return shaded;
-    }
-    levels->composing = true;
-    const bool ok = PrepareLevels(c, *levels, display_pyramid::heights, picRect, false);
-    levels->composing = false;
-    if (!ok) {
-        levels->end_frame();
-        return -1;
-    }
-    constexpr int side = RIP::kTileSize;
-    const Rect& bandRect = picRect;
-    const int bandWidth = bandRect.right - bandRect.left, bandHeight = bandRect.bottom - bandRect.top;
-    std::vector<uint32_t>& band = levels->band;
-    const int rectKey[4] = {bandRect.top, bandRect.left, bandRect.bottom, bandRect.right};
-    const bool kept = levels->band_kept && levels->band_made == levels->tiles_made(display_pyramid::heights) &&
-                      std::equal(rectKey, rectKey + 4, levels->band_rect) &&
-                      band.size() == size_t(bandWidth) * size_t(bandHeight);
-    levels->band_kept = false;
-    try {
-        band.resize(size_t(bandWidth) * size_t(bandHeight));
-    } catch (const std::bad_alloc&) {
-        levels->end_frame();
-        return 0;
-    }
-    for (int y = kept ? bandRect.bottom : bandRect.top; y < bandRect.bottom; ++y) {
-        uint32_t* out = band.data() + size_t(y - bandRect.top) * size_t(bandWidth);
-        for (int x = bandRect.left; x < bandRect.right;) {
-            const int column = x / side, end = std::min<int>(bandRect.right, (column + 1) * side);
-            const uint32_t* tile = levels->pixels(display_pyramid::heights, column, y / side);
-            if (tile == nullptr) {
-                levels->end_frame();
-                return -1;
-            }
-            std::memcpy(out + (x - bandRect.left), tile + size_t(y % side) * size_t(side) + size_t(x % side),
-                        size_t(end - x) * sizeof(uint32_t));
-            x = end;
-        }
-    }
-    levels->band_kept = true;
-    std::copy(rectKey, rectKey + 4, levels->band_rect);
-    levels->band_made = levels->tiles_made(display_pyramid::heights);
-    levels->end_frame();
-    int start[2];
-    WalkPosition(view, Point{window.top, window.left}, start);
-    const int zoom = c->zoom > 0 ? c->zoom : 65536;
-    return ShadeFromBand(c, buffer, window, view.window_to_picture, start, band.data(), bandRect, zoom,
-                         high_quality)
-               ? 1
-               : 0;
-}
-
-} // namespace
-
-bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTransforms& view,
-                          picture* pic, bool high_quality) {
-    if (c == nullptr || pic == nullptr || buffer == nullptr) return false;
-    Rect picRect;
-    view.window_rect_to_picture_rect(&window, &picRect);
-    picRect = Rect{int16_t(picRect.top - 1), int16_t(picRect.left - 1),
-                   int16_t(picRect.bottom + 1), int16_t(picRect.right + 1)};
-    picRect = Intersect(picRect, Rect{0, 0, c->height, c->width});
-    if (RectIsEmpty(picRect)) return true;
-    if (pic == c) {
-        const int fromLevels = ImpastoFromLevels(c, buffer, window, view, picRect, high_quality);
-        if (fromLevels >= 0) return fromLevels == 1;
-    }
-    const int bandWidth = picRect.right - picRect.left, bandHeight = picRect.bottom - picRect.top;
-    // Left unfilled here: ImageDepth fills it first.
-    std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[size_t(bandWidth) * size_t(bandHeight)]);
-    if (!band) return false;
-
-    // The band at 1:1 with the picture, its top-left at window (0, 0).
-    CanvasTransforms bandView;
-    int anchor[2] = {picRect.left * 65536, picRect.top * 65536};
-    int origin[2] = {0, 0};
-    int identity[4] = {65536, 0, 0, 65536};
-    bandView.Init(anchor, origin, 65536, identity);
-    Rect bandRect{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
-    const int savedZoom = c->zoom;
-    c->zoom = 65536;
-    c->ImageDepth(band.get(), bandRect, bandView, false, pic, false);
-    c->zoom = savedZoom;
-
-    int start[2];
-    WalkPosition(view, Point{window.top, window.left}, start);
-    return ShadeFromBand(c, buffer, window, view.window_to_picture, start, band.get(), picRect,
-                         c->zoom > 0 ? c->zoom : 65536, high_quality);
 }
 
 } // namespace Zantiq::Orvella::Picture

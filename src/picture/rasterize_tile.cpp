@@ -988,6 +988,327 @@ bool refresh_transfer_tables() {
     return true;
 }
 
+namespace {
+
+using bilinear_proc = uint32_t (*)(int, int, uint32_t, uint32_t, uint32_t, uint32_t);
+
+// The pixel at picture position (px, py) (qx, qy on the source): interpolated between its four
+// neighbours where the view samples smoothly and the position falls between pixels, else the
+// nearest.
+struct tile_sampler {
+    const block_source& source;
+    const uint32_t* tile;
+    int stride;
+    int shift;
+    bool bilinear;
+
+    template <class Interpolator>
+    __attribute__((always_inline)) uint32_t operator()(int px, int py,
+                                                       Interpolator interpolator) const {
+        const int qx = px >> shift, qy = py >> shift;
+        const int col = qx >> 16, row = qy >> 16;
+        if (bilinear && ((qx | qy) & 0xFF00) != 0) {
+            uint32_t p00, p01, p10, p11;
+            source.fetch(col, row, p00, p01, p10, p11);
+            return interpolator((qx >> 8) & 255, (qy >> 8) & 255, p00, p01, p10, p11);
+        }
+        return tile[size_t(row) * stride + col];
+    }
+};
+
+// Without rotation every row starts at the same x and steps along x alone: its span is the
+// first such row's, measured once.
+struct unrotated_row_span {
+    bool known = false;
+    ptrdiff_t skip = 0;
+    short count = 0;
+    int x = 0;
+
+    void measure(uint32_t* first, uint32_t* end, int x0, int y, int a, int b, int ymin, int xmin,
+                 int ymax, int xmax) {
+        uint32_t* span;
+        int px, py;
+        short walk;
+        DetermineRotatedPixelExtents(first, end, x0, y, a, b, ymin, xmin, ymax, xmax, span, count,
+                                     px, py, walk);
+        skip = span - first;
+        x = px;
+        known = true;
+    }
+};
+
+// A span's ends that would sample beyond the source's `limit` are left out.
+[[gnu::always_inline]] inline void KeepSpanInSource(int stride, int shift, uint32_t limit,
+                                                            int a, int b, uint32_t*& span,
+                                                            short& count, int& px, int& py) {
+    auto index = [stride, shift](int qx, int qy) {
+        return uint32_t((qy >> shift) >> 16) * uint32_t(stride) + uint32_t((qx >> shift) >> 16);
+    };
+    if (index(px, py) >= limit) {
+        ++span;
+        px += a;
+        py += b;
+        --count;
+    }
+    if (count > 0 && index(px + a * (count - 1), py + b * (count - 1)) >= limit) --count;
+}
+
+// The memos of normals and lights start again: the shading and the depth scale hold for one
+// rasterisation.
+void StartImpastoLights() {
+    tNormalOfGradient.next_generation();
+    tLightOfNormal.next_generation();
+    tLightOfGradient.next_generation();
+    tSmallGradientLights.next_generation();
+}
+
+// The part of a window row from `first` to `end` that samples the source: its first pixel
+// `span`, its `count` and the picture position (px, py) of its first pixel; false when there is
+// none. A walk without rotation passes the span its rows share.
+[[gnu::always_inline]] inline bool SampledSpanOfRow(uint32_t* first, uint32_t* end, int x, int y,
+                                                    int a, int b, int xmin, int ymin, int xmax,
+                                                    int ymax, unrotated_row_span* rowSpan,
+                                                    int stride, int shift, uint32_t limit,
+                                                    uint32_t*& span, short& count, int& px,
+                                                    int& py) {
+    if (rowSpan) {
+        if (y < ymin || y >= ymax) return false;
+        if (!rowSpan->known) rowSpan->measure(first, end, x, y, a, b, ymin, xmin, ymax, xmax);
+        span = first + rowSpan->skip;
+        count = rowSpan->count;
+        px = rowSpan->x;
+        py = y;
+    } else {
+        short walk;
+        DetermineRotatedPixelExtents(first, end, x, y, a, b, ymin, xmin, ymax, xmax, span, count,
+                                     px, py, walk);
+    }
+    if (count <= 0) return false;
+    KeepSpanInSource(stride, shift, limit, a, b, span, count, px, py);
+    return count > 0;
+}
+
+// One span of the picture, sampled (through the preview's transfer tables in its transfer
+// mode) or copied straight from a tile row.
+[[gnu::always_inline]] inline void RasterizePictureSpan(short mode, const tile_sampler& sample,
+                                                        bilinear_proc interpolate,
+                                                        const uint8_t* transferTables,
+                                                        const uint32_t* straight, uint32_t* span,
+                                                        short count, int px, int py, int a, int b) {
+    if (straight && mode == kRasterPicture) {
+        std::memcpy(span, straight, size_t(count) * sizeof(uint32_t));
+        return;
+    }
+    for (int i = 0; i < count; ++i, px += a, py += b) {
+        const uint32_t p = sample(px, py, interpolate);
+        span[i] = mode == kRasterPictureTransfer ? Transfer(p, transferTables) : p;
+    }
+}
+
+// One span of depths: the picture's added, or a layer's (with its colours when it has a colour
+// tile) combined into the span.
+[[gnu::always_inline]] inline void RasterizeDepthSpan(short mode, const uint32_t* tile,
+                                                      const uint32_t* colourTile, int stride,
+                                                      uint32_t* straight, uint32_t* runBuffer,
+                                                      uint32_t* span, short count, int px, int py,
+                                                      int a, int b) {
+    if (mode == kRasterDepthPicture) {
+        // A straight run is added from the tile itself.
+        if (!straight)
+            for (int i = 0; i < count; ++i, px += a, py += b)
+                runBuffer[i] = tile[size_t(py >> 16) * stride + (px >> 16)];
+        Umbral::depth_composite_add(span, straight ? straight : runBuffer, nullptr, 0, count);
+        return;
+    }
+    uint32_t* colours = colourTile ? runBuffer + count : nullptr;
+    for (int i = 0; i < count; ++i, px += a, py += b) {
+        const size_t at = size_t(py >> 16) * stride + (px >> 16);
+        runBuffer[i] = tile[at];
+        if (colours) colours[i] = colourTile[at];
+    }
+    Umbral::call_depth_combine_proc(span, runBuffer, colours, kLayerHeightCeiling, count);
+}
+
+// One span of a layer: its run sampled from the tile (or taken straight from it, or replayed
+// from the tape), recorded on the tape when one records, and composited into the span.
+[[gnu::always_inline]] inline void RasterizeLayerSpan(
+    short mode, const tile_sampler& sample, bilinear_proc interpolateAlpha,
+    const uint8_t* transferTables, const uint8_t* mask, int stride, int shift, bool tapeOnly,
+    uint32_t* straight, uint32_t* runBuffer, RIP::RIPCombineProc layerProc, uint32_t* span,
+    short count, int px, int py, int a, int b, int windowX, int wy) {
+    // The composite reads the run and never writes it: a straight run is read from the
+    // tile itself, a replayed one from the tape.
+    uint32_t* run = runBuffer;
+    layer_run_tape* const tape = mode == kRasterLayer ? tLayerRuns : nullptr;
+    const bool replayed = tape && tape->replay && !tape->rows && !tape->failed &&
+                          tape->at + 3 + size_t(count) <= tape->words.size() &&
+                          tape->words[tape->at] == uint32_t(count) &&
+                          tape->words[tape->at + 1] == uint32_t(windowX) &&
+                          tape->words[tape->at + 2] == uint32_t(wy);
+    if (replayed) {
+        run = tape->words.data() + tape->at + 3;
+        tape->at += size_t(count) + 3;
+    } else if (tapeOnly) {
+        tape->failed = true;
+        return;
+    } else if (straight && mode == kRasterLayer && mask == nullptr) {
+        run = straight;
+    } else {
+        for (int i = 0; i < count; ++i, px += a, py += b) {
+            const int col = (px >> shift) >> 16, row = (py >> shift) >> 16;
+            uint32_t p = sample(px, py, interpolateAlpha);
+            if (mode == kRasterLayerTransfer) {
+                p = Transfer(p, transferTables);
+            } else if (mask) {
+                const uint32_t t = p >> 24;
+                if (t != 255) {
+                    const uint32_t m = mask[size_t(row) * 4 * stride + col];
+                    const uint32_t coverage = (m * (255 - t)) >> 8;
+                    p = (p & 0x00FFFFFFu) | (255 - coverage) << 24;
+                }
+            }
+            runBuffer[i] = p;
+        }
+    }
+    if (tape && !replayed) {
+        if (tape->replay || tape->words.size() + size_t(count) + 3 > tape->limit) {
+            tape->failed = true;
+        } else {
+            tape->words.push_back(uint32_t(count));
+            tape->words.push_back(uint32_t(windowX));
+            tape->words.push_back(uint32_t(wy));
+            tape->words.insert(tape->words.end(), run, run + count);
+        }
+    }
+    RIP::IRIP::SetCombineCoordinates(windowX, wy);
+    if (layerProc) layerProc(span, run, count);
+}
+
+// The impasto shading of a span sampled nearest: each pixel takes the light of the gradient at
+// its position, and a repeat of the previous gradient and colour repeats its result.
+template <class Lit>
+[[gnu::always_inline]] inline void ShadeSpanNearest(const uint32_t* tile, int stride, int px,
+                                                            int py, int a, int b, uint32_t* span,
+                                                            short count, uint32_t* normalsOut,
+                                                            float depthScale, const Lit& lit) {
+    int lastGx = 0, lastGy = 0;
+    uint32_t lastView = 0, lastResult = 0;
+    for (int i = 0; i < count; ++i, px += a, py += b) {
+        int gx, gy;
+        GradientAt(tile, stride, px >> 16, py >> 16, gx, gy);
+        const uint32_t view = span[i];
+        if (i > 0 && gx == lastGx && gy == lastGy && view == lastView) {
+            span[i] = lastResult;
+            if (normalsOut) normalsOut[i] = normalsOut[i - 1];
+            continue;
+        }
+        int16_t normal[2];
+        MemoNormalOf(gx, gy, depthScale, normal);
+        lastGx = gx;
+        lastGy = gy;
+        lastView = view;
+        lastResult = span[i] = lit(i, normal);
+    }
+}
+
+// The impasto shading of a span sampled between positions: each pixel's normal weighs those
+// of its four corners, kept in the band's cache of normals, and a repeat of the previous normal
+// and colour repeats its result.
+template <class Lit>
+[[gnu::always_inline]] inline void ShadeSpanBilinear(const uint32_t* tile, int stride, int rows,
+                                                             int px, int py, int a, int b,
+                                                             uint32_t* span, short count,
+                                                             uint32_t* normalsOut, float depthScale,
+                                                             const Lit& lit) {
+    int16_t corner[4][2] = {};
+    int16_t lastNormal[2] = {0, 0};
+    uint32_t lastView = 0, lastResult = 0;
+    for (int i = 0; i < count; ++i, px += a, py += b) {
+        const int col = px >> 16, row = py >> 16;
+        const int fx = (px >> 8) & 255, fy = (py >> 8) & 255;
+        const int cols[4] = {col, col + 1, col, col + 1};
+        const int rws[4] = {row, row, row + 1, row + 1};
+        // Whole positions weigh the first corner alone.
+        const int corners = (fx | fy) == 0 ? 1 : 4;
+        for (int k = 0; k < corners; ++k) {
+            // Positions beyond the band keep the previous pixel's normal.
+            if (cols[k] >= stride || rws[k] >= rows) continue;
+            const size_t at = size_t(rws[k]) * stride + cols[k];
+            if (!tNormals.cached(at)) {
+                int gx, gy;
+                GradientAt(tile, stride, cols[k], rws[k], gx, gy);
+                MemoNormalOf(gx, gy, depthScale, &tNormals.normals[2 * at]);
+                tNormals.mark(at);
+            }
+            // Both halves as one word: two narrow stores read back as one
+            // word would stall the load behind them.
+            std::memcpy(corner[k], &tNormals.normals[2 * at], sizeof corner[k]);
+        }
+        const int w[4] = {(255 - fx) * (255 - fy), fx * (255 - fy), (255 - fx) * fy,
+                          fx * fy};
+        int16_t normal[2] = {corner[0][0], corner[0][1]};
+        if (corners == 4)
+            for (int k = 0; k < 2; ++k)
+                normal[k] = int16_t((w[0] * corner[0][k] + w[1] * corner[1][k] +
+                                     w[2] * corner[2][k] + w[3] * corner[3][k]) /
+                                    65025);
+        // Repeats of the previous normal and colour repeat its result.
+        const uint32_t view = span[i];
+        if (i > 0 && normal[0] == lastNormal[0] && normal[1] == lastNormal[1] &&
+            view == lastView) {
+            span[i] = lastResult;
+            if (normalsOut) normalsOut[i] = normalsOut[i - 1];
+            continue;
+        }
+        lastNormal[0] = normal[0];
+        lastNormal[1] = normal[1];
+        lastView = view;
+        lastResult = span[i] = lit(i, normal);
+    }
+}
+
+// One span of the impasto pass: the light of each pixel's normal from the band's depths, or
+// with a run buffer (as large as the buffer) each pixel's normal there instead of its light
+// into the buffer (see ShadeFromNormals). The band's cache of normals is started by the first
+// span that samples between positions (`normalsStarted`).
+[[gnu::always_inline]] inline void RasterizeImpastoSpan(const uint32_t* tile, int stride, int rows,
+                                                        bool highQuality, const uint32_t* buffer,
+                                                        uint32_t* runBuffer, uint32_t* span,
+                                                        short count, int px, int py, int a, int b,
+                                                        float depthScale, const CEmap& shading,
+                                                        bool& normalsStarted) {
+    uint32_t* const normalsOut = runBuffer ? runBuffer + (span - buffer) : nullptr;
+    const auto lit = [&](int i, const int16_t* normal) __attribute__((always_inline)) {
+        if (normalsOut) {
+            normalsOut[i] = uint32_t(uint16_t(normal[0])) << 16 | uint16_t(normal[1]);
+            return span[i];
+        }
+        return Shade(span[i], normal, shading);
+    };
+    // A walk along a band row a whole number of positions a step (views at 100 %, 50 %,
+    // 25 %...) meets no position between pixels, and one sampled nearest takes the
+    // position it falls in: every pixel takes the light of that position's gradient, as
+    // both sampling forms below give it.
+    const int lastColumn = int((int64_t(px) + int64_t(a) * (count - 1)) >> 16);
+    if (!normalsOut && b == 0 && a > 0 && (py >> 16) < rows && lastColumn < stride &&
+        (!highQuality || ((a & 0xFFFF) == 0 && ((px | py) & 0xFF00) == 0))) {
+        ShadeNearestSteps(tile, stride, px, py >> 16, a, span, count, depthScale, shading);
+        return;
+    }
+    if (!highQuality) {
+        ShadeSpanNearest(tile, stride, px, py, a, b, span, count, normalsOut, depthScale, lit);
+    } else {
+        if (!normalsStarted) {
+            tNormals.start(size_t(rows + 2) * size_t(stride + 2));
+            normalsStarted = true;
+        }
+        ShadeSpanBilinear(tile, stride, rows, px, py, a, b, span, count, normalsOut,
+                          depthScale, lit);
+    }
+}
+
+} // namespace
+
 void RasterizeTile(const display_frame& frame, short mode,
                    const Utility::COffsetAffine2D& windowToPicture, const Rect& dst,
                    const int* origin, uint32_t* tile, uint32_t* right, uint32_t* below,
@@ -1044,11 +1365,7 @@ void RasterizeTile(const display_frame& frame, short mode,
     float depthScale = 0.0f;
     if (band) {
         depthScale = shading.depth_scale();
-        // The shading and the depth scale hold for this rasterisation.
-        tNormalOfGradient.next_generation();
-        tLightOfNormal.next_generation();
-        tLightOfGradient.next_generation();
-        tSmallGradientLights.next_generation();
+        StartImpastoLights();
     }
     // The cache of the band's normals, started by the first row that samples between positions.
     bool normalsStarted = false;
@@ -1062,29 +1379,14 @@ void RasterizeTile(const display_frame& frame, short mode,
     const uint8_t* transferTables = frame.transfer.data();
     const uint32_t* colourTile = mode == kRasterDepthLayer ? static_cast<const uint32_t*>(extra)
                                                            : nullptr;
-    // The pixel at picture position (px, py) (qx, qy on the source): interpolated between its
-    // four neighbours where the view samples smoothly and the position falls between pixels,
-    // else the nearest.
-    const auto sample = [&](int px, int py, auto interpolator) {
-        const int qx = px >> shift, qy = py >> shift;
-        const int col = qx >> 16, row = qy >> 16;
-        if (bilinearSampling && ((qx | qy) & 0xFF00) != 0) {
-            uint32_t p00, p01, p10, p11;
-            source.fetch(col, row, p00, p01, p10, p11);
-            return interpolator((qx >> 8) & 255, (qy >> 8) & 255, p00, p01, p10, p11);
-        }
-        return tile[size_t(row) * stride + col];
-    };
+    const tile_sampler sample{source, tile, stride, shift, bilinearSampling};
 
     // Without rotation (b = c = 0) every row starts at the same x and steps along x alone: its
     // span is the first such row's when its y lies in the sample window, and none otherwise.
     const bool unrotated = b == 0 && c == 0;
     // The layer's composite procedure, set up before the tile is drawn.
     const RIP::RIPCombineProc layerProc = layerSpan ? RIP::IRIP::GetFloatCombineProc() : nullptr;
-    bool rowSpanKnown = false;
-    ptrdiff_t rowSpanSkip = 0;
-    short rowSpanCount = 0;
-    int rowSpanX = 0;
+    unrotated_row_span rowSpan;
     for (int wy = dst.top; wy < dst.bottom; ++wy, x += c, y += d) {
         // Rows outside the buffer are stepped over, not written.
         if (wy < bufferRect.top) continue;
@@ -1095,38 +1397,9 @@ void RasterizeTile(const display_frame& frame, short mode,
         uint32_t* span;
         short count;
         int px, py;
-        short walk;
-        if (unrotated) {
-            if (y < ymin || y >= ymax) continue;
-            if (!rowSpanKnown) {
-                DetermineRotatedPixelExtents(first, end, x, y, a, b, ymin, xmin, ymax, xmax, span,
-                                             count, px, py, walk);
-                rowSpanSkip = span - first;
-                rowSpanCount = count;
-                rowSpanX = px;
-                rowSpanKnown = true;
-            }
-            span = first + rowSpanSkip;
-            count = rowSpanCount;
-            px = rowSpanX;
-            py = y;
-        } else {
-            DetermineRotatedPixelExtents(first, end, x, y, a, b, ymin, xmin, ymax, xmax, span,
-                                         count, px, py, walk);
-        }
-        (void)walk;
-        if (count <= 0) continue;
-        auto index = [stride, shift](int qx, int qy) {
-            return uint32_t((qy >> shift) >> 16) * uint32_t(stride) + uint32_t((qx >> shift) >> 16);
-        };
-        if (index(px, py) >= limit) {
-            ++span;
-            px += a;
-            py += b;
-            --count;
-        }
-        if (count > 0 && index(px + a * (count - 1), py + b * (count - 1)) >= limit) --count;
-        if (count <= 0) continue;
+        if (!SampledSpanOfRow(first, end, x, y, a, b, xmin, ymin, xmax, ymax, unrotated ? &rowSpan : nullptr,
+                              stride, shift, limit, span, count, px, py))
+            continue;
         const int windowX = bufferRect.left + int(span - rowStart);
         // A walk along a tile row one whole pixel a step (a view at 100 %, or at 50 % on the
         // reduced tile) samples no neighbours: the row's pixels are taken as they are.
@@ -1140,14 +1413,8 @@ void RasterizeTile(const display_frame& frame, short mode,
         switch (mode) {
         case kRasterPicture:
         case kRasterPictureTransfer:
-            if (straight && mode == kRasterPicture) {
-                std::memcpy(span, straight, size_t(count) * sizeof(uint32_t));
-                break;
-            }
-            for (int i = 0; i < count; ++i, px += a, py += b) {
-                const uint32_t p = sample(px, py, interpolate);
-                span[i] = mode == kRasterPictureTransfer ? Transfer(p, transferTables) : p;
-            }
+            RasterizePictureSpan(mode, sample, interpolate, transferTables, straight, span, count, px,
+                                 py, a, b);
             break;
         case kRasterChecker:
             for (int i = 0; i < count; ++i) {
@@ -1156,165 +1423,20 @@ void RasterizeTile(const display_frame& frame, short mode,
             }
             break;
         case kRasterLayer:
-        case kRasterLayerTransfer: {
-            // The composite reads the run and never writes it: a straight run is read from the
-            // tile itself, a replayed one from the tape.
-            uint32_t* run = runBuffer;
-            layer_run_tape* const tape = mode == kRasterLayer ? tLayerRuns : nullptr;
-            const bool replayed = tape && tape->replay && !tape->rows && !tape->failed &&
-                                  tape->at + 3 + size_t(count) <= tape->words.size() &&
-                                  tape->words[tape->at] == uint32_t(count) &&
-                                  tape->words[tape->at + 1] == uint32_t(windowX) &&
-                                  tape->words[tape->at + 2] == uint32_t(wy);
-            if (replayed) {
-                run = tape->words.data() + tape->at + 3;
-                tape->at += size_t(count) + 3;
-            } else if (tapeOnly) {
-                tape->failed = true;
-                break;
-            } else if (straight && mode == kRasterLayer && mask == nullptr) {
-                run = straight;
-            } else {
-                for (int i = 0; i < count; ++i, px += a, py += b) {
-                    const int col = (px >> shift) >> 16, row = (py >> shift) >> 16;
-                    uint32_t p = sample(px, py, interpolateAlpha);
-                    if (mode == kRasterLayerTransfer) {
-                        p = Transfer(p, transferTables);
-                    } else if (mask) {
-                        const uint32_t t = p >> 24;
-                        if (t != 255) {
-                            const uint32_t m = mask[size_t(row) * 4 * stride + col];
-                            const uint32_t coverage = (m * (255 - t)) >> 8;
-                            p = (p & 0x00FFFFFFu) | (255 - coverage) << 24;
-                        }
-                    }
-                    runBuffer[i] = p;
-                }
-            }
-            if (tape && !replayed) {
-                if (tape->replay || tape->words.size() + size_t(count) + 3 > tape->limit) {
-                    tape->failed = true;
-                } else {
-                    tape->words.push_back(uint32_t(count));
-                    tape->words.push_back(uint32_t(windowX));
-                    tape->words.push_back(uint32_t(wy));
-                    tape->words.insert(tape->words.end(), run, run + count);
-                }
-            }
-            RIP::IRIP::SetCombineCoordinates(windowX, wy);
-            if (layerProc) layerProc(span, run, count);
+        case kRasterLayerTransfer:
+            RasterizeLayerSpan(mode, sample, interpolateAlpha, transferTables, mask, stride, shift,
+                               tapeOnly, straight, runBuffer, layerProc, span, count, px, py, a, b,
+                               windowX, wy);
             break;
-        }
         case kRasterDepthPicture:
-            // A straight run is added from the tile itself.
-            if (!straight)
-                for (int i = 0; i < count; ++i, px += a, py += b)
-                    runBuffer[i] = tile[size_t(py >> 16) * stride + (px >> 16)];
-            Umbral::depth_composite_add(span, straight ? straight : runBuffer, nullptr, 0, count);
+        case kRasterDepthLayer:
+            RasterizeDepthSpan(mode, tile, colourTile, stride, straight, runBuffer, span, count, px, py,
+                               a, b);
             break;
-        case kRasterDepthLayer: {
-            uint32_t* colours = colourTile ? runBuffer + count : nullptr;
-            for (int i = 0; i < count; ++i, px += a, py += b) {
-                const size_t at = size_t(py >> 16) * stride + (px >> 16);
-                runBuffer[i] = tile[at];
-                if (colours) colours[i] = colourTile[at];
-            }
-            Umbral::call_depth_combine_proc(span, runBuffer, colours, kLayerHeightCeiling, count);
+        case kRasterImpasto:
+            RasterizeImpastoSpan(tile, stride, rows, highQuality, buffer, runBuffer, span, count, px,
+                                 py, a, b, depthScale, shading, normalsStarted);
             break;
-        }
-        case kRasterImpasto: {
-            // With a run buffer (as large as the buffer) each pixel's normal goes there instead
-            // of its light into the buffer (see ShadeFromNormals).
-            uint32_t* const normalsOut = runBuffer ? runBuffer + (span - buffer) : nullptr;
-            const auto lit = [&](int i, const int16_t* normal) __attribute__((always_inline)) {
-                if (normalsOut) {
-                    normalsOut[i] = uint32_t(uint16_t(normal[0])) << 16 | uint16_t(normal[1]);
-                    return span[i];
-                }
-                return Shade(span[i], normal, shading);
-            };
-            // A walk along a band row a whole number of positions a step (views at 100 %, 50 %,
-            // 25 %...) meets no position between pixels, and one sampled nearest takes the
-            // position it falls in: every pixel takes the light of that position's gradient, as
-            // both sampling forms below give it.
-            const int lastColumn = int((int64_t(px) + int64_t(a) * (count - 1)) >> 16);
-            if (!normalsOut && b == 0 && a > 0 && (py >> 16) < rows && lastColumn < stride &&
-                (!highQuality || ((a & 0xFFFF) == 0 && ((px | py) & 0xFF00) == 0))) {
-                ShadeNearestSteps(tile, stride, px, py >> 16, a, span, count, depthScale, shading);
-                break;
-            }
-            if (!highQuality) {
-                int lastGx = 0, lastGy = 0;
-                uint32_t lastView = 0, lastResult = 0;
-                for (int i = 0; i < count; ++i, px += a, py += b) {
-                    int gx, gy;
-                    GradientAt(tile, stride, px >> 16, py >> 16, gx, gy);
-                    const uint32_t view = span[i];
-                    if (i > 0 && gx == lastGx && gy == lastGy && view == lastView) {
-                        span[i] = lastResult;
-                        if (normalsOut) normalsOut[i] = normalsOut[i - 1];
-                        continue;
-                    }
-                    int16_t normal[2];
-                    MemoNormalOf(gx, gy, depthScale, normal);
-                    lastGx = gx;
-                    lastGy = gy;
-                    lastView = view;
-                    lastResult = span[i] = lit(i, normal);
-                }
-            } else {
-                if (!normalsStarted) {
-                    tNormals.start(size_t(rows + 2) * size_t(stride + 2));
-                    normalsStarted = true;
-                }
-                int16_t corner[4][2] = {};
-                int16_t lastNormal[2] = {0, 0};
-                uint32_t lastView = 0, lastResult = 0;
-                for (int i = 0; i < count; ++i, px += a, py += b) {
-                    const int col = px >> 16, row = py >> 16;
-                    const int fx = (px >> 8) & 255, fy = (py >> 8) & 255;
-                    const int cols[4] = {col, col + 1, col, col + 1};
-                    const int rws[4] = {row, row, row + 1, row + 1};
-                    // Whole positions weigh the first corner alone.
-                    const int corners = (fx | fy) == 0 ? 1 : 4;
-                    for (int k = 0; k < corners; ++k) {
-                        // Positions beyond the band keep the previous pixel's normal.
-                        if (cols[k] >= stride || rws[k] >= rows) continue;
-                        const size_t at = size_t(rws[k]) * stride + cols[k];
-                        if (!tNormals.cached(at)) {
-                            int gx, gy;
-                            GradientAt(tile, stride, cols[k], rws[k], gx, gy);
-                            MemoNormalOf(gx, gy, depthScale, &tNormals.normals[2 * at]);
-                            tNormals.mark(at);
-                        }
-                        // Both halves as one word: two narrow stores read back as one
-                        // word would stall the load behind them.
-                        std::memcpy(corner[k], &tNormals.normals[2 * at], sizeof corner[k]);
-                    }
-                    const int w[4] = {(255 - fx) * (255 - fy), fx * (255 - fy), (255 - fx) * fy,
-                                      fx * fy};
-                    int16_t normal[2] = {corner[0][0], corner[0][1]};
-                    if (corners == 4)
-                        for (int k = 0; k < 2; ++k)
-                            normal[k] = int16_t((w[0] * corner[0][k] + w[1] * corner[1][k] +
-                                                 w[2] * corner[2][k] + w[3] * corner[3][k]) /
-                                                65025);
-                    // Repeats of the previous normal and colour repeat its result.
-                    const uint32_t view = span[i];
-                    if (i > 0 && normal[0] == lastNormal[0] && normal[1] == lastNormal[1] &&
-                        view == lastView) {
-                        span[i] = lastResult;
-                        if (normalsOut) normalsOut[i] = normalsOut[i - 1];
-                        continue;
-                    }
-                    lastNormal[0] = normal[0];
-                    lastNormal[1] = normal[1];
-                    lastView = view;
-                    lastResult = span[i] = lit(i, normal);
-                }
-            }
-            break;
-        }
         default:
             break;
         }

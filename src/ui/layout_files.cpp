@@ -236,274 +236,378 @@ int stepsOf(const Node& node, double end, int scale) {
 }
 
 ControlLayout readControl(const Node& node, bool toolsAllowed,
-                          const Commands::IDialogLayoutSource* declared = nullptr) {
-    ControlLayout control;
-    if (node.name == "tool" && toolsAllowed) {
-        control.kind = ControlLayout::Kind::Tool;
-        control.key = required(node, "key");
-        control.tool = number<short>(node, "tool", 0, 1, 37);
-        if (control.tool == 0) fault(node, "<tool> needs a \"tool\" number");
-        control.shortcut = node.value("shortcut");
-        control.event = node.value("doubleclick"); // the event a double-click on it fires
-    } else if (node.name == "checkbox") {
-        control.kind = ControlLayout::Kind::CheckBox;
-        control.key = required(node, "text");
-        control.source = node.value("source");
-        control.function = functionOf(node);
-        control.category = categoryOf(node);
-    } else if (node.name == "slider") {
-        control.kind = ControlLayout::Kind::Slider;
-        control.key = node.value("text");
-        control.source = node.value("source");
-        const std::optional<Commands::SliderEnds> ends =
-            declaredEnds(node, control.source, declared);
-        control.scale = number<int>(node, "scale", ends ? ends->scale : 1, 1, 10000);
-        if (ends) {
-            control.minimum = stepsOf(node, ends->least, control.scale);
-            control.maximum = stepsOf(node, ends->most, control.scale);
-        } else {
-            control.minimum = number<int>(node, "min", 0, -kMostSliderSteps, kMostSliderSteps);
-            control.maximum = number<int>(node, "max", 100, -kMostSliderSteps, kMostSliderSteps);
-        }
-        if (control.minimum > control.maximum) fault(node, "\"min\" lies above \"max\"");
-        control.length = number<int>(node, "length", 0, 0, 1000);
-        control.percent = flag(node, "percent", false);
-        // log="true": a drag along it changes the value by a ratio (its
-        // ends above 0); the keys still step it by its steps.
-        control.logarithmic = flag(node, "log", false);
-        if (control.logarithmic && (control.minimum < 1 || control.maximum <= control.minimum))
-            fault(node, "a slider in ratios needs ends above 0");
-        if (control.percent && control.minimum == control.maximum) fault(node, "a percentage needs a range");
-        // fixed="true": the source holds 16.16 and the slider's position is
-        // value / scale (max 4, scale 4: five steps from 0 to 1).
-        control.fixed = flag(node, "fixed", false);
-        // degrees="true": the source holds radians and the slider's range
-        // and steps are in degrees (min -180, max 180: a whole turn).
-        control.degrees = flag(node, "degrees", false);
-        if (control.degrees && control.fixed) fault(node, "an angle in degrees takes no \"fixed\"");
-        // Declared ends are in the units the slider shows, degrees for one in
-        // degrees; those of one over 16.16 would be in the source's own.
-        if (ends && control.fixed)
-            fault(node, "a <slider> over 16.16 gives its own \"min\" and \"max\"");
-        control.function = functionOf(node);
-        control.category = categoryOf(node);
-    } else if (node.name == "label") {
-        control.kind = ControlLayout::Kind::Label;
-        control.key = node.value("text");
-        control.source = node.value("source");
-        control.category = categoryOf(node); // a text the program sends, when named
-        if (control.key.empty() && control.source.empty() && control.category < 0)
-            fault(node, "<label> needs \"text\" or \"source\"");
-        // A label whose source is a picture file's path shows the picture.
-        const std::string picture = node.value("picture", "false");
-        if (picture != "true" && picture != "false") fault(node, "\"picture\" is true or false");
-        control.icons = picture == "true";
-        // A picture label may tell events of the pointer over it (see
-        // user_experience.h).
-        control.event = node.value("mouse");
-        control.mouseDown = node.value("mousedown");
-        control.mouseDrag = node.value("mousedrag");
-        control.mouseUp = node.value("mouseup");
-        control.area = node.value("area");
-        control.modifiers = node.value("modifiers");
-        control.cursor = node.value("cursor");
-        const bool pointed = !control.event.empty() || !control.mouseDown.empty() || !control.mouseDrag.empty() ||
-                             !control.mouseUp.empty() || !control.modifiers.empty() || !control.cursor.empty();
-        if ((pointed || !control.area.empty()) && !control.icons)
-            fault(node, "\"mouse\", \"mousedown\", \"mousedrag\", \"mouseup\", \"modifiers\", \"cursor\" and "
-                        "\"area\" need picture=\"true\"");
-    } else if (node.name == "button") {
-        control.kind = ControlLayout::Kind::Button;
-        control.key = required(node, "text");
-        control.event = node.value("event");
-        control.alias = node.value("command"); // the command it runs, if not an event
-        control.function = functionOf(node);
-    } else if (node.name == "layerlist") {
-        // The rows of a layers data source.
-        control.kind = ControlLayout::Kind::LayerList;
-        control.source = required(node, "source");
-    } else if (node.name == "channellist") {
-        // The rows of the channels list, their icons sized by a short source.
-        control.kind = ControlLayout::Kind::ChannelList;
-        control.source = required(node, "source");
-        control.sizeSource = node.value("size");
-    } else if (node.name == "listchoice") {
-        // A choice among the entries of a list data source.
-        control.kind = ControlLayout::Kind::ListChoice;
-        control.source = required(node, "source");
-    } else if (node.name == "colorwheel") {
-        // Edits the HSV colour word of its source; "size" names a short
-        // source whose 1 makes the wheel small.
-        control.kind = ControlLayout::Kind::ColorWheel;
-        control.source = required(node, "source");
-        control.sizeSource = node.value("size");
-    } else if (node.name == "colorswatch") {
-        // Shows the RGB colour word of its source; a click sets `target`.
-        control.kind = ControlLayout::Kind::ColorSwatch;
-        control.key = node.value("text");
-        control.source = required(node, "source");
-        control.target = node.value("target");
-        const std::string value = node.value("value", "true");
-        if (value != "true" && value != "false") fault(node, "\"value\" is true or false");
-        control.targetValue = value == "true";
-    } else if (node.name == "textfield") {
-        // A line of text that edits its string source, or its number source
-        // when the line is done (Enter or leaving it).
-        control.kind = ControlLayout::Kind::TextField;
-        control.key = node.value("text");
-        control.source = required(node, "source");
-        control.decimals = number<int>(node, "decimals", -1, 0, 6);
-        // fixed="true": the number source holds 16.16 and the line shows pixels.
-        const std::string fixed = node.value("fixed", "false");
-        if (fixed != "true" && fixed != "false") fault(node, "\"fixed\" is true or false");
-        control.fixed = fixed == "true";
-        // format="...": the formatter source that shows and reads the number.
-        control.format = node.value("format");
-        if (!control.format.empty() && control.fixed) fault(node, "a formatted field takes no \"fixed\"");
-        // degrees="true": the number source holds radians and the line shows degrees.
-        control.degrees = flag(node, "degrees", false);
-        if (control.degrees && (control.fixed || !control.format.empty()))
-            fault(node, "an angle in degrees takes no \"fixed\" or \"format\"");
-        // part="x" or "y": one coordinate of a point source.
-        control.part = node.value("part");
-        if (!control.part.empty() && control.part != "x" && control.part != "y") fault(node, "\"part\" is x or y");
-        if (!control.part.empty() && !control.format.empty()) fault(node, "a point's coordinate takes no \"format\"");
-        // A dialog's plain line over a declared slider's source shows the
-        // decimals it declares, where the file gives none.
-        const bool plain =
-            !control.fixed && !control.degrees && control.format.empty() && control.part.empty();
-        if (declared != nullptr && plain && node.attribute("decimals") == nullptr)
-            if (const std::optional<Commands::SliderEnds> ends =
-                    declared->sliderEnds(control.source))
-                control.decimals = ends->decimals;
-    } else if (node.name == "colorset") {
-        // The colours of a list source keyed by colour words; a click selects.
-        control.kind = ControlLayout::Kind::ColorSet;
-        control.source = required(node, "source");
-    } else if (node.name == "libraryitems") {
-        // The items of the current library of a collection (its library list
-        // source); choosing one installs it.
-        control.kind = ControlLayout::Kind::LibraryItems;
-        control.source = required(node, "source");
-    } else if (node.name == "itemlist") {
-        // The rows of a list source (with their pictures when "icons" is
-        // true); choosing a row selects it in the list.
-        control.kind = ControlLayout::Kind::ItemList;
-        control.source = required(node, "source");
-        const std::string icons = node.value("icons", "false");
-        if (icons != "true" && icons != "false") fault(node, "\"icons\" is true or false");
-        control.icons = icons == "true";
-        // iconwidth="N" iconheight="N": the pictures' size (48 x 48 unless given).
-        control.iconWidth = number<int>(node, "iconwidth", 48, 8, 512);
-        control.iconHeight = number<int>(node, "iconheight", 48, 8, 512);
-        // The event told which row's library item the pointer rests on.
-        control.event = node.value("hover");
-    } else if (node.name == "tree") {
-        // The nodes of a tree source; a double click on one tells `event` its identifier.
-        control.kind = ControlLayout::Kind::Tree;
-        control.source = required(node, "source");
-        control.event = node.value("event");
-        if (!node.children.empty()) fault(node, "<tree> holds no elements");
-    } else if (node.name == "radio") {
-        // One choice of a string or number source: chosen while the source
-        // holds `value`, and choosing it sets that value.
-        control.kind = ControlLayout::Kind::Radio;
-        control.key = required(node, "text");
-        control.source = required(node, "source");
-        control.value = required(node, "value");
-    } else if (node.name == "colorbutton") {
-        // Shows the RGB colour word of its source; a click asks for a colour.
-        control.kind = ControlLayout::Kind::ColorButton;
-        control.key = node.value("text");
-        control.source = required(node, "source");
-        control.event = node.value("event"); // fired at a click, before the colour is asked for
-    } else if (node.name == "popup") {
-        // A fixed choice of texts: it shows the choice whose value its
-        // category pushes, and reports the chosen one's value to its function.
-        control.kind = ControlLayout::Kind::Popup;
-        control.key = node.value("text");
-        control.function = functionOf(node);
-        // source="...": a number source that holds the chosen value.
-        control.source = node.value("source");
-        for (const Node& child : node.children) {
-            if (child.name != "choice") fault(child, "<popup> holds only <choice> elements");
-            ControlLayout choice;
-            choice.kind = ControlLayout::Kind::Choice;
-            choice.key = required(child, "text");
-            choice.choiceValue = number<short>(child, "value", short(control.children.size()), -32768, 32767);
-            for (const ControlLayout& other : control.children)
-                if (other.choiceValue == choice.choiceValue)
-                    fault(child, "a second choice of value " + std::to_string(choice.choiceValue));
-            control.children.push_back(std::move(choice));
-        }
-        if (control.children.empty()) fault(node, "<popup> needs at least one <choice>");
-    } else if (node.name == "slot") {
-        // An external slot: shows the fragment file its string source names
-        // (below the layouts folder), swapped whenever the source changes.
-        // A property bar's sections are slots too.
-        control.kind = ControlLayout::Kind::Slot;
-        control.source = required(node, "source");
-        control.row = flag(node, "row", false);
-    } else if (node.name == "mixerpad") {
-        // The colour mixer's pad, drawn from the pad the program registers.
-        control.kind = ControlLayout::Kind::MixerPad;
-        if (!node.children.empty()) fault(node, "<mixerpad> holds no elements");
-    } else if (node.name == "scratchpad") {
-        // An area to draw a stroke on; every touch, move and lift fires `event`.
-        control.kind = ControlLayout::Kind::ScratchPad;
-        control.event = required(node, "event");
-        if (!node.children.empty()) fault(node, "<scratchpad> holds no elements");
-    } else if (node.name == "gradientbar") {
-        // The gradient editor's bar: draws the editor map of its source and
-        // writes what the user does in it into its target.
-        control.kind = ControlLayout::Kind::GradientBar;
-        control.source = required(node, "source");
-        control.target = required(node, "target");
-        if (!node.children.empty()) fault(node, "<gradientbar> holds no elements");
-    } else if (node.name == "mixerswatches") {
-        // The mixer's swatches of a list source; a click fires `event`.
-        control.kind = ControlLayout::Kind::MixerSwatches;
-        control.source = required(node, "source");
-        control.event = required(node, "event");
-    } else if (node.name == "menubutton") {
-        // A button with a drop-down menu: items, separators, submenus and
-        // <list source="..."/> as in a context menu.
-        control.kind = ControlLayout::Kind::MenuButton;
-        control.key = required(node, "text");
-        for (const Node& child : node.children)
-            control.children.push_back(readMenuItem(child, true));
-        if (control.children.empty()) fault(node, "<menubutton> needs at least one item");
-    } else if (node.name == "group") {
-        // Controls side by side in rows of `columns`, filled row by row (a
-        // name and its slider in two columns; two groups side by side); a
-        // group in a group takes one place.
-        control.kind = ControlLayout::Kind::Group;
-        control.columns = number<int>(node, "columns", 1, 1, 8);
-        for (const Node& child : node.children)
-            control.children.push_back(readControl(child, false, declared));
-        if (control.children.empty()) fault(node, "<group> needs at least one control");
-    } else if (node.name == "more" || node.name == "row") {
-        // <more text="...">: a button that opens the controls it holds below
-        // it, so that a bar keeps its rarely used ones out of its row.
-        // <row>: the controls it holds side by side, a slider or pop-up with
-        // its name before it.
-        control.kind = node.name == "more" ? ControlLayout::Kind::Fold : ControlLayout::Kind::Row;
-        if (control.kind == ControlLayout::Kind::Fold) control.key = required(node, "text");
-        for (const Node& child : node.children) {
-            if (child.name == "more" || child.name == "row" || child.name == "slot")
-                fault(child, "<" + node.name + "> holds no <" + child.name + ">");
-            control.children.push_back(readControl(child, false, declared));
-        }
-        if (control.children.empty()) fault(node, "<" + node.name + "> needs at least one control");
-    } else if (node.name == "choicelist") {
-        // The entries of a list source as a drop-down; choosing one selects it.
-        control.kind = ControlLayout::Kind::ChoiceList;
-        control.source = required(node, "source");
-        // chars="N": as wide as N characters (a long list of long names in a bar).
-        control.chars = number<int>(node, "chars", 0, 0, 200);
+                          const Commands::IDialogLayoutSource* declared = nullptr);
+
+// Each reader below fills the control of one element from its attributes
+// and children; readControl picks the reader by the element's name. A
+// dialog's readers see the sliders its sources declare.
+using DeclaredSliders = const Commands::IDialogLayoutSource*;
+
+void readToolElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::Tool;
+    control.key = required(node, "key");
+    control.tool = number<short>(node, "tool", 0, 1, 37);
+    if (control.tool == 0) fault(node, "<tool> needs a \"tool\" number");
+    control.shortcut = node.value("shortcut");
+    control.event = node.value("doubleclick"); // the event a double-click on it fires
+}
+
+void readCheckBoxElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::CheckBox;
+    control.key = required(node, "text");
+    control.source = node.value("source");
+    control.function = functionOf(node);
+    control.category = categoryOf(node);
+}
+
+void readSliderElement(const Node& node, ControlLayout& control, DeclaredSliders declared) {
+    control.kind = ControlLayout::Kind::Slider;
+    control.key = node.value("text");
+    control.source = node.value("source");
+    const std::optional<Commands::SliderEnds> ends =
+        declaredEnds(node, control.source, declared);
+    control.scale = number<int>(node, "scale", ends ? ends->scale : 1, 1, 10000);
+    if (ends) {
+        control.minimum = stepsOf(node, ends->least, control.scale);
+        control.maximum = stepsOf(node, ends->most, control.scale);
     } else {
-        fault(node, "<" + node.name + "> is not a control");
+        control.minimum = number<int>(node, "min", 0, -kMostSliderSteps, kMostSliderSteps);
+        control.maximum = number<int>(node, "max", 100, -kMostSliderSteps, kMostSliderSteps);
     }
+    if (control.minimum > control.maximum) fault(node, "\"min\" lies above \"max\"");
+    control.length = number<int>(node, "length", 0, 0, 1000);
+    control.percent = flag(node, "percent", false);
+    // log="true": a drag along it changes the value by a ratio (its
+    // ends above 0); the keys still step it by its steps.
+    control.logarithmic = flag(node, "log", false);
+    if (control.logarithmic && (control.minimum < 1 || control.maximum <= control.minimum))
+        fault(node, "a slider in ratios needs ends above 0");
+    if (control.percent && control.minimum == control.maximum) fault(node, "a percentage needs a range");
+    // fixed="true": the source holds 16.16 and the slider's position is
+    // value / scale (max 4, scale 4: five steps from 0 to 1).
+    control.fixed = flag(node, "fixed", false);
+    // degrees="true": the source holds radians and the slider's range
+    // and steps are in degrees (min -180, max 180: a whole turn).
+    control.degrees = flag(node, "degrees", false);
+    if (control.degrees && control.fixed) fault(node, "an angle in degrees takes no \"fixed\"");
+    // Declared ends are in the units the slider shows, degrees for one in
+    // degrees; those of one over 16.16 would be in the source's own.
+    if (ends && control.fixed)
+        fault(node, "a <slider> over 16.16 gives its own \"min\" and \"max\"");
+    control.function = functionOf(node);
+    control.category = categoryOf(node);
+}
+
+void readLabelElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::Label;
+    control.key = node.value("text");
+    control.source = node.value("source");
+    control.category = categoryOf(node); // a text the program sends, when named
+    if (control.key.empty() && control.source.empty() && control.category < 0)
+        fault(node, "<label> needs \"text\" or \"source\"");
+    // A label whose source is a picture file's path shows the picture.
+    const std::string picture = node.value("picture", "false");
+    if (picture != "true" && picture != "false") fault(node, "\"picture\" is true or false");
+    control.icons = picture == "true";
+    // A picture label may tell events of the pointer over it (see
+    // user_experience.h).
+    control.event = node.value("mouse");
+    control.mouseDown = node.value("mousedown");
+    control.mouseDrag = node.value("mousedrag");
+    control.mouseUp = node.value("mouseup");
+    control.area = node.value("area");
+    control.modifiers = node.value("modifiers");
+    control.cursor = node.value("cursor");
+    const bool pointed = !control.event.empty() || !control.mouseDown.empty() || !control.mouseDrag.empty() ||
+                         !control.mouseUp.empty() || !control.modifiers.empty() || !control.cursor.empty();
+    if ((pointed || !control.area.empty()) && !control.icons)
+        fault(node, "\"mouse\", \"mousedown\", \"mousedrag\", \"mouseup\", \"modifiers\", \"cursor\" and "
+                    "\"area\" need picture=\"true\"");
+}
+
+void readButtonElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::Button;
+    control.key = required(node, "text");
+    control.event = node.value("event");
+    control.alias = node.value("command"); // the command it runs, if not an event
+    control.function = functionOf(node);
+}
+
+// The rows of a layers data source.
+void readLayerListElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::LayerList;
+    control.source = required(node, "source");
+}
+
+// The rows of the channels list, their icons sized by a short source.
+void readChannelListElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::ChannelList;
+    control.source = required(node, "source");
+    control.sizeSource = node.value("size");
+}
+
+// A choice among the entries of a list data source.
+void readListChoiceElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::ListChoice;
+    control.source = required(node, "source");
+}
+
+// Edits the HSV colour word of its source; "size" names a short
+// source whose 1 makes the wheel small.
+void readColorWheelElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::ColorWheel;
+    control.source = required(node, "source");
+    control.sizeSource = node.value("size");
+}
+
+// Shows the RGB colour word of its source; a click sets `target`.
+void readColorSwatchElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::ColorSwatch;
+    control.key = node.value("text");
+    control.source = required(node, "source");
+    control.target = node.value("target");
+    const std::string value = node.value("value", "true");
+    if (value != "true" && value != "false") fault(node, "\"value\" is true or false");
+    control.targetValue = value == "true";
+}
+
+// A line of text that edits its string source, or its number source
+// when the line is done (Enter or leaving it).
+void readTextFieldElement(const Node& node, ControlLayout& control, DeclaredSliders declared) {
+    control.kind = ControlLayout::Kind::TextField;
+    control.key = node.value("text");
+    control.source = required(node, "source");
+    control.decimals = number<int>(node, "decimals", -1, 0, 6);
+    // fixed="true": the number source holds 16.16 and the line shows pixels.
+    const std::string fixed = node.value("fixed", "false");
+    if (fixed != "true" && fixed != "false") fault(node, "\"fixed\" is true or false");
+    control.fixed = fixed == "true";
+    // format="...": the formatter source that shows and reads the number.
+    control.format = node.value("format");
+    if (!control.format.empty() && control.fixed) fault(node, "a formatted field takes no \"fixed\"");
+    // degrees="true": the number source holds radians and the line shows degrees.
+    control.degrees = flag(node, "degrees", false);
+    if (control.degrees && (control.fixed || !control.format.empty()))
+        fault(node, "an angle in degrees takes no \"fixed\" or \"format\"");
+    // part="x" or "y": one coordinate of a point source.
+    control.part = node.value("part");
+    if (!control.part.empty() && control.part != "x" && control.part != "y") fault(node, "\"part\" is x or y");
+    if (!control.part.empty() && !control.format.empty()) fault(node, "a point's coordinate takes no \"format\"");
+    // A dialog's plain line over a declared slider's source shows the
+    // decimals it declares, where the file gives none.
+    const bool plain =
+        !control.fixed && !control.degrees && control.format.empty() && control.part.empty();
+    if (declared != nullptr && plain && node.attribute("decimals") == nullptr)
+        if (const std::optional<Commands::SliderEnds> ends =
+                declared->sliderEnds(control.source))
+            control.decimals = ends->decimals;
+}
+
+// The colours of a list source keyed by colour words; a click selects.
+void readColorSetElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::ColorSet;
+    control.source = required(node, "source");
+}
+
+// The items of the current library of a collection (its library list
+// source); choosing one installs it.
+void readLibraryItemsElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::LibraryItems;
+    control.source = required(node, "source");
+}
+
+// The rows of a list source (with their pictures when "icons" is
+// true); choosing a row selects it in the list.
+void readItemListElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::ItemList;
+    control.source = required(node, "source");
+    const std::string icons = node.value("icons", "false");
+    if (icons != "true" && icons != "false") fault(node, "\"icons\" is true or false");
+    control.icons = icons == "true";
+    // iconwidth="N" iconheight="N": the pictures' size (48 x 48 unless given).
+    control.iconWidth = number<int>(node, "iconwidth", 48, 8, 512);
+    control.iconHeight = number<int>(node, "iconheight", 48, 8, 512);
+    // The event told which row's library item the pointer rests on.
+    control.event = node.value("hover");
+}
+
+// The nodes of a tree source; a double click on one tells `event` its identifier.
+void readTreeElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::Tree;
+    control.source = required(node, "source");
+    control.event = node.value("event");
+    if (!node.children.empty()) fault(node, "<tree> holds no elements");
+}
+
+// One choice of a string or number source: chosen while the source
+// holds `value`, and choosing it sets that value.
+void readRadioElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::Radio;
+    control.key = required(node, "text");
+    control.source = required(node, "source");
+    control.value = required(node, "value");
+}
+
+// Shows the RGB colour word of its source; a click asks for a colour.
+void readColorButtonElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::ColorButton;
+    control.key = node.value("text");
+    control.source = required(node, "source");
+    control.event = node.value("event"); // fired at a click, before the colour is asked for
+}
+
+// A fixed choice of texts: it shows the choice whose value its
+// category pushes, and reports the chosen one's value to its function.
+void readPopupElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::Popup;
+    control.key = node.value("text");
+    control.function = functionOf(node);
+    // source="...": a number source that holds the chosen value.
+    control.source = node.value("source");
+    for (const Node& child : node.children) {
+        if (child.name != "choice") fault(child, "<popup> holds only <choice> elements");
+        ControlLayout choice;
+        choice.kind = ControlLayout::Kind::Choice;
+        choice.key = required(child, "text");
+        choice.choiceValue = number<short>(child, "value", short(control.children.size()), -32768, 32767);
+        for (const ControlLayout& other : control.children)
+            if (other.choiceValue == choice.choiceValue)
+                fault(child, "a second choice of value " + std::to_string(choice.choiceValue));
+        control.children.push_back(std::move(choice));
+    }
+    if (control.children.empty()) fault(node, "<popup> needs at least one <choice>");
+}
+
+// An external slot: shows the fragment file its string source names
+// (below the layouts folder), swapped whenever the source changes.
+// A property bar's sections are slots too.
+void readSlotElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::Slot;
+    control.source = required(node, "source");
+    control.row = flag(node, "row", false);
+}
+
+// The colour mixer's pad, drawn from the pad the program registers.
+void readMixerPadElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::MixerPad;
+    if (!node.children.empty()) fault(node, "<mixerpad> holds no elements");
+}
+
+// An area to draw a stroke on; every touch, move and lift fires `event`.
+void readScratchPadElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::ScratchPad;
+    control.event = required(node, "event");
+    if (!node.children.empty()) fault(node, "<scratchpad> holds no elements");
+}
+
+// The gradient editor's bar: draws the editor map of its source and
+// writes what the user does in it into its target.
+void readGradientBarElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::GradientBar;
+    control.source = required(node, "source");
+    control.target = required(node, "target");
+    if (!node.children.empty()) fault(node, "<gradientbar> holds no elements");
+}
+
+// The mixer's swatches of a list source; a click fires `event`.
+void readMixerSwatchesElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::MixerSwatches;
+    control.source = required(node, "source");
+    control.event = required(node, "event");
+}
+
+// A button with a drop-down menu: items, separators, submenus and
+// <list source="..."/> as in a context menu.
+void readMenuButtonElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::MenuButton;
+    control.key = required(node, "text");
+    for (const Node& child : node.children)
+        control.children.push_back(readMenuItem(child, true));
+    if (control.children.empty()) fault(node, "<menubutton> needs at least one item");
+}
+
+// Controls side by side in rows of `columns`, filled row by row (a
+// name and its slider in two columns; two groups side by side); a
+// group in a group takes one place.
+void readGroupElement(const Node& node, ControlLayout& control, DeclaredSliders declared) {
+    control.kind = ControlLayout::Kind::Group;
+    control.columns = number<int>(node, "columns", 1, 1, 8);
+    for (const Node& child : node.children)
+        control.children.push_back(readControl(child, false, declared));
+    if (control.children.empty()) fault(node, "<group> needs at least one control");
+}
+
+// <more text="...">: a button that opens the controls it holds below
+// it, so that a bar keeps its rarely used ones out of its row.
+// <row>: the controls it holds side by side, a slider or pop-up with
+// its name before it.
+void readFoldOrRowElement(const Node& node, ControlLayout& control, DeclaredSliders declared) {
+    control.kind = node.name == "more" ? ControlLayout::Kind::Fold : ControlLayout::Kind::Row;
+    if (control.kind == ControlLayout::Kind::Fold) control.key = required(node, "text");
+    for (const Node& child : node.children) {
+        if (child.name == "more" || child.name == "row" || child.name == "slot")
+            fault(child, "<" + node.name + "> holds no <" + child.name + ">");
+        control.children.push_back(readControl(child, false, declared));
+    }
+    if (control.children.empty()) fault(node, "<" + node.name + "> needs at least one control");
+}
+
+// The entries of a list source as a drop-down; choosing one selects it.
+void readChoiceListElement(const Node& node, ControlLayout& control, DeclaredSliders) {
+    control.kind = ControlLayout::Kind::ChoiceList;
+    control.source = required(node, "source");
+    // chars="N": as wide as N characters (a long list of long names in a bar).
+    control.chars = number<int>(node, "chars", 0, 0, 200);
+}
+
+// The readers of the control elements by name; <tool> only where tools are allowed.
+using ControlReader = void (*)(const Node&, ControlLayout&, DeclaredSliders);
+struct ControlElement {
+    const char* name;
+    ControlReader read;
+};
+constexpr ControlElement kControlElements[] = {
+    {"checkbox", readCheckBoxElement},
+    {"slider", readSliderElement},
+    {"label", readLabelElement},
+    {"button", readButtonElement},
+    {"layerlist", readLayerListElement},
+    {"channellist", readChannelListElement},
+    {"listchoice", readListChoiceElement},
+    {"colorwheel", readColorWheelElement},
+    {"colorswatch", readColorSwatchElement},
+    {"textfield", readTextFieldElement},
+    {"colorset", readColorSetElement},
+    {"libraryitems", readLibraryItemsElement},
+    {"itemlist", readItemListElement},
+    {"tree", readTreeElement},
+    {"radio", readRadioElement},
+    {"colorbutton", readColorButtonElement},
+    {"popup", readPopupElement},
+    {"slot", readSlotElement},
+    {"mixerpad", readMixerPadElement},
+    {"scratchpad", readScratchPadElement},
+    {"gradientbar", readGradientBarElement},
+    {"mixerswatches", readMixerSwatchesElement},
+    {"menubutton", readMenuButtonElement},
+    {"group", readGroupElement},
+    {"more", readFoldOrRowElement},
+    {"row", readFoldOrRowElement},
+    {"choicelist", readChoiceListElement},
+};
+
+ControlLayout readControl(const Node& node, bool toolsAllowed,
+                          const Commands::IDialogLayoutSource* declared) {
+    ControlLayout control;
+    const auto element =
+        std::find_if(std::begin(kControlElements), std::end(kControlElements),
+                     [&node](const ControlElement& e) { return node.name == e.name; });
+    if (node.name == "tool" && toolsAllowed)
+        readToolElement(node, control, declared);
+    else if (element != std::end(kControlElements))
+        element->read(node, control, declared);
+    else
+        fault(node, "<" + node.name + "> is not a control");
     control.category = categoryOf(node);
     control.enable = node.value("enable");
     control.shown = node.value("shown");

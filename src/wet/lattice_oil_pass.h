@@ -432,6 +432,123 @@ inline void BlendPixels4(I4 m, F4 a, F4 a1, F4 a2, F4 a3, F4& b, F4& b1, F4& b2,
     b = Pick(m & both, o, Pick(m & copy, a, Pick(m & zero, Splat(0.0f), b)));
 }
 
+// The lanes of a plane of the decoded rows, `dx` and `dy` cells from the
+// four cells at `x`.
+template <int N>
+struct CellLanes4 {
+    const Zantiq::Orvella::Wet::lattice_pass::CellRows<N>& v;
+    int x;
+    [[gnu::always_inline]] F4 operator()(int plane, int dx, int dy) const {
+        return Zantiq::Orvella::Wet::lattice_pass::Load4(v.rows[dy + 1][plane] + x + dx);
+    }
+};
+
+// The flowing cells' colour blended with their neighbours'.
+template <class Lat, class At>
+[[gnu::always_inline]] inline void BlendNeighbourColours4(const LBM_Watercolor& e, const At& at, I4 flowing, F4 A,
+                                                          F4& R, F4& G, F4& B) {
+    using D = OilDecoded<Lat>;
+    // Left, below, right, above, below-left, below-right, above-right, above-left.
+    static constexpr int kBlend[8][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    // The weight and the three sums each gather the neighbours in
+    // the one-cell order, in one sweep over them.
+    const F4 own = e.m_OilBlendFactor * A;
+    F4 z = own, sum_r = R * own, sum_g = G * own, sum_b = B * own;
+    for (int j = 0; j < 8; ++j) {
+        const int dx = kBlend[j][0], dy = kBlend[j][1];
+        const F4 a = at(D::kA, dx, dy);
+        z += a;
+        sum_r += a * at(D::kR, dx, dy);
+        sum_g += a * at(D::kG, dx, dy);
+        sum_b += a * at(D::kB, dx, dy);
+    }
+    const I4 blend = flowing & (z > 0.0f);
+    R = Pick(blend, Limit4(sum_r / z), R);
+    G = Pick(blend, Limit4(sum_g / z), G);
+    B = Pick(blend, Limit4(sum_b / z), B);
+}
+
+// The moving cells' wind, their colour carried from upwind and their
+// equilibrium populations `feq` at viscosity `L`.
+template <class Lat, class At>
+[[gnu::always_inline]] inline void MoveOil4(const LBM_Watercolor& e, const At& at, I4 moving, F4 L,
+                                            F4 (&f)[Lat::kQ], F4 rho, F4& A, F4& R, F4& G, F4& B,
+                                            F4 (&feq)[Lat::kQ]) {
+    using D = OilDecoded<Lat>;
+    constexpr int Q = Lat::kQ;
+    const F4 zero = Splat(0.0f);
+    if (e.m_WindStrength > 0.0f) {
+        const F4 s = e.m_WindStrength * L;
+        for (int d = 1; d < Q; ++d) f[d] = Pick(moving, f[d] * (e.m_WindCos[d - 1] * s + 1.0f - s), f[d]);
+    }
+    F4 ux = zero, uy = zero;
+    for (int d = 1; d < Q; ++d) {
+        ux += float(Lat::kCol[d]) * f[d];
+        uy += float(-Lat::kRow[d]) * f[d];
+    }
+    // The colour comes from upwind, bilinearly.
+    const F4 fx = Min4(Abs4(ux), Splat(1.0f)), fy = Min4(Abs4(uy), Splat(1.0f));
+    const I4 east = ux >= 0.0f;  // from the west cell
+    const I4 rising = uy >= 0.0f; // from the row below
+    F4 nb[3][4];
+    const int planes[4] = {D::kA, D::kR, D::kG, D::kB};
+    for (int ch = 0; ch < 4; ++ch) {
+        const int p = planes[ch];
+        nb[0][ch] = Pick(east, at(p, -1, 0), at(p, 1, 0));
+        nb[1][ch] = Pick(rising, at(p, 0, 1), at(p, 0, -1));
+        nb[2][ch] = Pick(rising, Pick(east, at(p, -1, 1), at(p, 1, 1)), Pick(east, at(p, -1, -1), at(p, 1, -1)));
+    }
+    const F4 wc = A * (1.0f - fx) * (1.0f - fy), wh = nb[0][0] * fx * (1.0f - fy),
+             wv = nb[1][0] * fy * (1.0f - fx), wd = nb[2][0] * fx * fy;
+    const F4 T = wc + wh + wv + wd;
+    const I4 carried = moving & (T > 0.0f);
+    const F4 nR = (R * wc + nb[0][1] * wh + nb[1][1] * wv + nb[2][1] * wd) / T;
+    const F4 nG = (G * wc + nb[0][2] * wh + nb[1][2] * wv + nb[2][2] * wd) / T;
+    const F4 nB = (B * wc + nb[0][3] * wh + nb[1][3] * wv + nb[2][3] * wd) / T;
+    A = Pick(carried, Limit4(T), A);
+    R = Pick(carried, Limit4(nR), R);
+    G = Pick(carried, Limit4(nG), G);
+    B = Pick(carried, Limit4(nB), B);
+    const F4 usq = e.m_EqVelocity * (ux * ux + uy * uy);
+    for (int d = 0; d < Q; ++d) {
+        const F4 eu = float(Lat::kCol[d]) * ux + float(-Lat::kRow[d]) * uy;
+        feq[d] = Pick(moving, Lat::weight(e, d) * (rho + L * (e.m_EqLinear * eu + e.m_EqQuadratic * eu * eu - usq)),
+                      zero);
+    }
+}
+
+// Colour lying under the flow is picked up into it.
+template <class Lat>
+[[gnu::always_inline]] inline void PickUpColour4(const OilPassConstants& k, OilWords& t, int x, I4 dry, F4 rho_pick,
+                                                 const F4 (&dA)[Lat::kQ], F4& A, F4& R, F4& G, F4& B) {
+    constexpr int Q = Lat::kQ;
+    const F4 zero = Splat(0.0f);
+    const I4 c0 = LoadWords4(t.colour[0] + x);
+    const F4 A3 = High4(c0);
+    const I4 under = ~dry & (rho_pick > 1e-6f) & (A3 > 0.0f);
+    if (Any(under)) {
+        F4 xp = rho_pick * k.pickup_rate;
+        if (k.granulation > 1e-6f) {
+            F4 sum = zero;
+            for (int d = 1; d < Q; ++d) sum += dA[d];
+            F4 token;
+            for (int j = 0; j < 4; ++j) token[j] = float(PickupToken(k.pass, t.x0 + x + j, t.y));
+            xp -= Abs4(sum * Lat::kNoiseShare) * token * 3.05185e-05f * k.granulation;
+        }
+        const I4 lifting = under & (xp > 0.0f);
+        if (Any(lifting)) {
+            const F4 p = xp * A3;
+            const F4 left = Limit4(Pick(p >= 1.0f, zero, Min4(A3 - 1e-7f, Remaining4(A3, p))));
+            StoreWords4(t.colour[0] + x, PickI(lifting, Half4(left) << 16 | (c0 & SplatI(0xFFFF)), c0));
+            const I4 c1 = LoadWords4(t.colour[1] + x);
+            F4 pa = p, pr = Low4(c0), pg = High4(c1), pb = Low4(c1);
+            BlendPixels4(lifting, A, R, G, B, pa, pr, pg, pb);
+            A = Pick(lifting, pa, A), R = Pick(lifting, pr, R), G = Pick(lifting, pg, G),
+            B = Pick(lifting, pb, B);
+        }
+    }
+}
+
 } // namespace lanes
 
 template <class Lat>
@@ -441,7 +558,7 @@ float UpdateOilCells4(const OilPassConstants& k, const Zantiq::Orvella::Wet::lat
     using D = OilDecoded<Lat>;
     constexpr int Q = Lat::kQ;
     const LBM_Watercolor& e = *k.e;
-    auto at = [&](int plane, int dx, int dy) { return Zantiq::Orvella::Wet::lattice_pass::Load4(v.rows[dy + 1][plane] + x + dx); };
+    const CellLanes4<D::kCount> at{v, x};
     const F4 zero = Splat(0.0f);
     F4 f[Q];
     F4 rho = zero;
@@ -509,26 +626,7 @@ float UpdateOilCells4(const OilPassConstants& k, const Zantiq::Orvella::Wet::lat
         const F4 inv = 1.0f / rho;
         for (F4& p : f) p = Pick(over, p * inv, p);
         rho = Pick(over, rho * inv, rho);
-        if (e.m_OilBlendRate > 1e-6f) {
-            // Left, below, right, above, below-left, below-right, above-right, above-left.
-            static constexpr int kBlend[8][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-            // The weight and the three sums each gather the neighbours in
-            // the one-cell order, in one sweep over them.
-            const F4 own = e.m_OilBlendFactor * A;
-            F4 z = own, sum_r = R * own, sum_g = G * own, sum_b = B * own;
-            for (int j = 0; j < 8; ++j) {
-                const int dx = kBlend[j][0], dy = kBlend[j][1];
-                const F4 a = at(D::kA, dx, dy);
-                z += a;
-                sum_r += a * at(D::kR, dx, dy);
-                sum_g += a * at(D::kG, dx, dy);
-                sum_b += a * at(D::kB, dx, dy);
-            }
-            const I4 blend = flowing & (z > 0.0f);
-            R = Pick(blend, Limit4(sum_r / z), R);
-            G = Pick(blend, Limit4(sum_g / z), G);
-            B = Pick(blend, Limit4(sum_b / z), B);
-        }
+        if (e.m_OilBlendRate > 1e-6f) BlendNeighbourColours4<Lat>(e, at, flowing, A, R, G, B);
         rho_pick = Pick(flowing, rho, zero);
         A = Pick(flowing, A * e.m_OilFixtureRate, A);
         const F4 evaporated = rho - Min4(rho, Max4(Splat(0.01f), e.m_Evaporation * rho));
@@ -536,46 +634,7 @@ float UpdateOilCells4(const OilPassConstants& k, const Zantiq::Orvella::Wet::lat
         const I4 level = PickI(flowing, Round4(rho, 255.0f, 255.0f), SplatI(0));
         const F4 L = Gather4(e.m_ViscosityLUT, level);
         const I4 moving = flowing & (level > 0);
-        if (Any(moving)) {
-            if (e.m_WindStrength > 0.0f) {
-                const F4 s = e.m_WindStrength * L;
-                for (int d = 1; d < Q; ++d) f[d] = Pick(moving, f[d] * (e.m_WindCos[d - 1] * s + 1.0f - s), f[d]);
-            }
-            F4 ux = zero, uy = zero;
-            for (int d = 1; d < Q; ++d) {
-                ux += float(Lat::kCol[d]) * f[d];
-                uy += float(-Lat::kRow[d]) * f[d];
-            }
-            // The colour comes from upwind, bilinearly.
-            const F4 fx = Min4(Abs4(ux), Splat(1.0f)), fy = Min4(Abs4(uy), Splat(1.0f));
-            const I4 east = ux >= 0.0f;  // from the west cell
-            const I4 rising = uy >= 0.0f; // from the row below
-            F4 nb[3][4];
-            const int planes[4] = {D::kA, D::kR, D::kG, D::kB};
-            for (int ch = 0; ch < 4; ++ch) {
-                const int p = planes[ch];
-                nb[0][ch] = Pick(east, at(p, -1, 0), at(p, 1, 0));
-                nb[1][ch] = Pick(rising, at(p, 0, 1), at(p, 0, -1));
-                nb[2][ch] = Pick(rising, Pick(east, at(p, -1, 1), at(p, 1, 1)), Pick(east, at(p, -1, -1), at(p, 1, -1)));
-            }
-            const F4 wc = A * (1.0f - fx) * (1.0f - fy), wh = nb[0][0] * fx * (1.0f - fy),
-                     wv = nb[1][0] * fy * (1.0f - fx), wd = nb[2][0] * fx * fy;
-            const F4 T = wc + wh + wv + wd;
-            const I4 carried = moving & (T > 0.0f);
-            const F4 nR = (R * wc + nb[0][1] * wh + nb[1][1] * wv + nb[2][1] * wd) / T;
-            const F4 nG = (G * wc + nb[0][2] * wh + nb[1][2] * wv + nb[2][2] * wd) / T;
-            const F4 nB = (B * wc + nb[0][3] * wh + nb[1][3] * wv + nb[2][3] * wd) / T;
-            A = Pick(carried, Limit4(T), A);
-            R = Pick(carried, Limit4(nR), R);
-            G = Pick(carried, Limit4(nG), G);
-            B = Pick(carried, Limit4(nB), B);
-            const F4 usq = e.m_EqVelocity * (ux * ux + uy * uy);
-            for (int d = 0; d < Q; ++d) {
-                const F4 eu = float(Lat::kCol[d]) * ux + float(-Lat::kRow[d]) * uy;
-                feq[d] = Pick(moving, Lat::weight(e, d) * (rho + L * (e.m_EqLinear * eu + e.m_EqQuadratic * eu * eu - usq)),
-                              zero);
-            }
-        }
+        if (Any(moving)) MoveOil4<Lat>(e, at, moving, L, f, rho, A, R, G, B, feq);
     }
 
     // Grain differences toward each neighbour (at the step of direction d).
@@ -607,32 +666,7 @@ float UpdateOilCells4(const OilPassConstants& k, const Zantiq::Orvella::Wet::lat
             in[d] = in[d] * (1.0f - b) + opp[d] * b;
         }
 
-    // Colour lying under the flow is picked up into it.
-    if (k.pickup_rate > 1e-6f) {
-        const I4 c0 = LoadWords4(t.colour[0] + x);
-        const F4 A3 = High4(c0);
-        const I4 under = ~dry & (rho_pick > 1e-6f) & (A3 > 0.0f);
-        if (Any(under)) {
-            F4 xp = rho_pick * k.pickup_rate;
-            if (k.granulation > 1e-6f) {
-                F4 sum = zero;
-                for (int d = 1; d < Q; ++d) sum += dA[d];
-                F4 token;
-                for (int j = 0; j < 4; ++j) token[j] = float(PickupToken(k.pass, t.x0 + x + j, t.y));
-                xp -= Abs4(sum * Lat::kNoiseShare) * token * 3.05185e-05f * k.granulation;
-            }
-            const I4 lifting = under & (xp > 0.0f);
-            if (Any(lifting)) {
-                const F4 p = xp * A3;
-                const F4 left = Limit4(Pick(p >= 1.0f, zero, Min4(A3 - 1e-7f, Remaining4(A3, p))));
-                StoreWords4(t.colour[0] + x, PickI(lifting, Half4(left) << 16 | (c0 & SplatI(0xFFFF)), c0));
-                const I4 c1 = LoadWords4(t.colour[1] + x);
-                F4 pa = p, pr = Low4(c0), pg = High4(c1), pb = Low4(c1);
-                BlendPixels4(lifting, A, R, G, B, pa, pr, pg, pb);
-                A = Pick(lifting, pa, A), R = Pick(lifting, pr, R), G = Pick(lifting, pg, G), B = Pick(lifting, pb, B);
-            }
-        }
-    }
+    if (k.pickup_rate > 1e-6f) PickUpColour4<Lat>(k, t, x, dry, rho_pick, dA, A, R, G, B);
 
     I4 words[3] = {SplatI(0), SplatI(0), SplatI(0)};
     for (int d = 0; d < Q; ++d) {

@@ -557,6 +557,275 @@ struct WeavePatternLanguage::Impl {
         return -1;
     }
 
+    // `block`: each element of L as many times as the count of R beside it.
+    char* expandBlock(const unsigned char* L, long l, const unsigned char* R, long r) {
+        char* out = nullptr;
+        int n = 0;
+        long w = 0;
+        for (long i = 0; i < (r < l ? l : r); ++i) {
+            const int c = BlockCount(R[r < l ? i % r : i]);
+            if (c < 0) {
+                fail(kPatBadBlockCount);
+                return nullptr;
+            }
+            w += c;
+        }
+        if (!(out = room_for(w))) return nullptr;
+        const long runs = r < l ? l : r;
+        for (long i = 0; i < runs; ++i) {
+            const char e = char(r < l ? L[i] : L[i % l]);
+            const int c = BlockCount(R[r < l ? i % r : i]);
+            for (int k = 0; k < c; ++k) {
+                if (n >= kLimit) {
+                    fail(kPatBlockLimit);
+                    i = runs;
+                    break;
+                }
+                out[n++] = e;
+            }
+        }
+        out[n] = 0;
+        return out;
+    }
+
+    // `template`: every element of L shifted by every element of R.
+    char* expandTemplate(const unsigned char* L, long l, const unsigned char* R, long r) {
+        char* out = nullptr;
+        int n = 0;
+        if (!(out = room_for(l * r))) return nullptr;
+        for (long i = 0; i < l; ++i)
+            for (long j = 0; j < r; ++j) {
+                if (n >= kMaxElements) {
+                    fail(kPatTemplateLimit);
+                    i = l;
+                    break;
+                }
+                int p = pos(L[i]) + pos(R[j]) - kIndexOrigin;
+                if (p >= kIndexOrigin + kModulo) p -= kModulo;
+                // A sum outside the table names no character: the
+                // alphabet's placeholder stands for it.
+                out[n++] = char(p >= 0 && p <= 255 ? seqtrn[p] : seqtrn[0]);
+            }
+        out[n] = 0;
+        return out;
+    }
+
+    // `repeat`: L written R times.
+    char* expandRepeat(const unsigned char* L, long l, const unsigned char* R) {
+        char* out = nullptr;
+        int n = 0;
+        const unsigned char* q = R;
+        long count;
+        if (!ReadNumber(q, count) || *q != 0) {
+            fail(kPatRepeatNotNumber);
+            return nullptr;
+        }
+        if (count < 1 || count > kLimit) {
+            fail(kPatRepeatRange);
+            return nullptr;
+        }
+        if (!(out = room_for(l * count))) return nullptr;
+        for (long k = 0; k < count; ++k)
+            for (long i = 0; i < l; ++i) {
+                if (n >= kMaxElements) {
+                    fail(kPatRepeatLimit);
+                    k = count;
+                    break;
+                }
+                out[n++] = char(L[i]);
+            }
+        out[n] = 0;
+        return out;
+    }
+
+    // `palindrome`: L, then L backwards without its ends.
+    char* expandPalindrome(const unsigned char* L, long l) {
+        char* out = nullptr;
+        int n = 0;
+        // A single element is itself: room for at least l elements.
+        if (!(out = room_for(std::max(2 * l - 2, l)))) return nullptr;
+        for (long i = 0; i < l && n < kMaxElements; ++i) out[n++] = char(L[i]);
+        for (long i = l - 2; i >= 1; --i) {
+            if (n >= kMaxElements) {
+                fail(kPatPalindromeLimit);
+                break;
+            }
+            out[n++] = char(L[i]);
+        }
+        out[n] = 0;
+        return out;
+    }
+
+    // `upto` and `downto`: L, the walk from its last element to R's first, then
+    // the rest of R.
+    char* expandWalk(const Token* t, const unsigned char* L, long l,
+                     const unsigned char* R, long r) {
+        char* out = nullptr;
+        int n = 0;
+        const bool rising = t->code == kUpto;
+        const int steps = countwalk(L[l - 1], R[0], t->primes, rising);
+        if (!(out = room_for(l + r + steps - 1))) return nullptr;
+        for (long i = 0; i < l; ++i) out[n++] = char(L[i]);
+        // A walk or a rest that the length limit cuts ends the result there.
+        if (putwalk(out, n, L[l - 1], R[0], t->primes, rising)) {
+            if (n + r > kLimit)
+                fail(rising ? kPatRisingLimit : kPatFallingLimit);
+            else
+                for (long i = 1; i < r; ++i) out[n++] = char(R[i]);
+        }
+        out[n] = 0;
+        return out;
+    }
+
+    // `concat`: L followed by R.
+    char* expandConcat(const unsigned char* L, long l, const unsigned char* R, long r) {
+        char* out = nullptr;
+        int n = 0;
+        if (!(out = room_for(l + r))) return nullptr;
+        for (long i = 0; i < l + r; ++i) {
+            if (n >= kMaxElements) {
+                fail(kPatConcatLimit);
+                break;
+            }
+            out[n++] = char(i < l ? L[i] : R[i - l]);
+        }
+        out[n] = 0;
+        return out;
+    }
+
+    // `updown` and `downup`: the walks between the elements of L and R in
+    // turn, each the other way from the one before.
+    char* expandZigzag(const Token* t, const unsigned char* L, long l,
+                       const unsigned char* R, long r) {
+        char* out = nullptr;
+        int n = 0;
+        const bool first = t->code == kUpdown; // the direction of the first walk
+        long w = 1;
+        zigzag(L, l, R, r, first, [&](unsigned char a, unsigned char b, bool rising) {
+            w += countwalk(a, b, t->primes, rising);
+            return w <= kUnreached;
+        });
+        if (!(out = room_for(w))) return nullptr;
+        out[n++] = char(L[0]);
+        zigzag(L, l, R, r, first, [&](unsigned char a, unsigned char b, bool rising) {
+            return putwalk(out, n, a, b, t->primes, rising);
+        });
+        out[n] = 0;
+        return out;
+    }
+
+    // `interleave`: an element of L and one of R in turn, the shorter repeated.
+    char* expandInterleave(const unsigned char* L, long l, const unsigned char* R, long r) {
+        char* out = nullptr;
+        int n = 0;
+        const long pairs = std::max(l, r);
+        if (!(out = room_for(2 * pairs))) return nullptr;
+        for (long k = 0; k < pairs; ++k) {
+            if (n >= kMaxElements) {
+                fail(kPatInterleaveLimit);
+                break;
+            }
+            out[n++] = char(l < r ? L[k % l] : L[k]);
+            out[n++] = char(l < r ? R[k] : R[k % r]);
+        }
+        out[n] = 0;
+        return out;
+    }
+
+    // `permute`: the elements of L moved by the positions of R, block by block.
+    char* expandPermute(const unsigned char* L, long l, const unsigned char* R, long r) {
+        char* out = nullptr;
+        int n = 0;
+        if (!(out = room_for(l))) return nullptr;
+        for (long i = 0; i < l; ++i) {
+            long at = (i - i % r + pos(R[i % r]) - kIndexOrigin) % l;
+            if (at < 0) at += l;
+            out[n++] = char(L[at]);
+        }
+        out[n] = 0;
+        return out;
+    }
+
+    // `extend`: L repeated to the length R gives.
+    char* expandExtend(const unsigned char* L, long l, const unsigned char* R) {
+        char* out = nullptr;
+        int n = 0;
+        const unsigned char* q = R;
+        long count;
+        if (!ReadNumber(q, count) || count < 1 || count > 1023) {
+            fail(kPatBadNumber);
+            return nullptr;
+        }
+        if (!(out = room_for(count))) return nullptr;
+        for (long i = 0; i < count; ++i) {
+            // Lengths above what a result holds are cut there.
+            if (n >= kMaxElements) {
+                fail(kPatExtendLimit);
+                break;
+            }
+            out[n++] = char(L[i % l]);
+        }
+        out[n] = 0;
+        return out;
+    }
+
+    // `pbox`: for each element of L, the element of R at its position.
+    char* expandPbox(const unsigned char* L, long l, const unsigned char* R, long r) {
+        char* out = nullptr;
+        int n = 0;
+        if (!(out = room_for(l))) return nullptr;
+        for (long i = 0; i < l; ++i) {
+            // A position outside R keeps the element as it is.
+            const int at = pos(L[i]) - kIndexOrigin;
+            out[n++] = char(at >= 0 && at < r ? R[at] : L[i]);
+        }
+        out[n] = 0;
+        return out;
+    }
+
+    // `reverse`: L backwards.
+    char* expandReverse(const unsigned char* L, long l) {
+        char* out = nullptr;
+        int n = 0;
+        if (!(out = room_for(l))) return nullptr;
+        for (long i = l - 1; i >= 0; --i) {
+            if (n >= kMaxElements) {
+                fail(kPatReverseLimit);
+                break;
+            }
+            out[n++] = char(L[i]);
+        }
+        out[n] = 0;
+        return out;
+    }
+
+    // `rotate`: L turned by the number R gives.
+    char* expandRotate(const unsigned char* L, long l, const unsigned char* R) {
+        char* out = nullptr;
+        int n = 0;
+        const unsigned char* q = R;
+        const bool negative = *q == '-';
+        if (negative) ++q;
+        long by;
+        if (!ReadNumber(q, by)) {
+            fail(kPatBadNumber);
+            return nullptr;
+        }
+        if (negative) by = -by;
+        if (!(out = room_for(l))) return nullptr;
+        for (long i = 0; i < l; ++i) {
+            if (n >= kMaxElements) {
+                fail(kPatRotateLimit);
+                break;
+            }
+            long at = (i - by) % l;
+            if (at < 0) at += l;
+            out[n++] = char(L[at]);
+        }
+        out[n] = 0;
+        return out;
+    }
+
     // Expands a node; null on an error that fails the expansion.
     char* expand(Token* t) {
         if (t->kind == kLiteral) return t->text;
@@ -571,214 +840,24 @@ struct WeavePatternLanguage::Impl {
         const long r = R ? long(std::strlen(reinterpret_cast<const char*>(R))) : 0;
         // Every operator but concatenation gives nothing of an empty operand.
         if (t->code != kConcat && (l == 0 || (R && r == 0))) return allocstrlen(1);
-        char* out = nullptr;
-        int n = 0;
         switch (t->code) {
-        case kBlock: {
-            long w = 0;
-            for (long i = 0; i < (r < l ? l : r); ++i) {
-                const int c = BlockCount(R[r < l ? i % r : i]);
-                if (c < 0) {
-                    fail(kPatBadBlockCount);
-                    return nullptr;
-                }
-                w += c;
-            }
-            if (!(out = room_for(w))) return nullptr;
-            const long runs = r < l ? l : r;
-            for (long i = 0; i < runs; ++i) {
-                const char e = char(r < l ? L[i] : L[i % l]);
-                const int c = BlockCount(R[r < l ? i % r : i]);
-                for (int k = 0; k < c; ++k) {
-                    if (n >= kLimit) {
-                        fail(kPatBlockLimit);
-                        i = runs;
-                        break;
-                    }
-                    out[n++] = e;
-                }
-            }
-            break;
-        }
-        case kTemplate: {
-            if (!(out = room_for(l * r))) return nullptr;
-            for (long i = 0; i < l; ++i)
-                for (long j = 0; j < r; ++j) {
-                    if (n >= kMaxElements) {
-                        fail(kPatTemplateLimit);
-                        i = l;
-                        break;
-                    }
-                    int p = pos(L[i]) + pos(R[j]) - kIndexOrigin;
-                    if (p >= kIndexOrigin + kModulo) p -= kModulo;
-                    // A sum outside the table names no character: the
-                    // alphabet's placeholder stands for it.
-                    out[n++] = char(p >= 0 && p <= 255 ? seqtrn[p] : seqtrn[0]);
-                }
-            break;
-        }
-        case kRepeat: {
-            const unsigned char* q = R;
-            long count;
-            if (!ReadNumber(q, count) || *q != 0) {
-                fail(kPatRepeatNotNumber);
-                return nullptr;
-            }
-            if (count < 1 || count > kLimit) {
-                fail(kPatRepeatRange);
-                return nullptr;
-            }
-            if (!(out = room_for(l * count))) return nullptr;
-            for (long k = 0; k < count; ++k)
-                for (long i = 0; i < l; ++i) {
-                    if (n >= kMaxElements) {
-                        fail(kPatRepeatLimit);
-                        k = count;
-                        break;
-                    }
-                    out[n++] = char(L[i]);
-                }
-            break;
-        }
-        case kPalindrome: {
-            // A single element is itself: room for at least l elements.
-            if (!(out = room_for(std::max(2 * l - 2, l)))) return nullptr;
-            for (long i = 0; i < l && n < kMaxElements; ++i) out[n++] = char(L[i]);
-            for (long i = l - 2; i >= 1; --i) {
-                if (n >= kMaxElements) {
-                    fail(kPatPalindromeLimit);
-                    break;
-                }
-                out[n++] = char(L[i]);
-            }
-            break;
-        }
+        case kBlock: return expandBlock(L, l, R, r);
+        case kTemplate: return expandTemplate(L, l, R, r);
+        case kRepeat: return expandRepeat(L, l, R);
+        case kPalindrome: return expandPalindrome(L, l);
         case kUpto:
-        case kDownto: {
-            const bool rising = t->code == kUpto;
-            const int steps = countwalk(L[l - 1], R[0], t->primes, rising);
-            if (!(out = room_for(l + r + steps - 1))) return nullptr;
-            for (long i = 0; i < l; ++i) out[n++] = char(L[i]);
-            if (!putwalk(out, n, L[l - 1], R[0], t->primes, rising)) break;
-            if (n + r > kLimit) {
-                fail(rising ? kPatRisingLimit : kPatFallingLimit);
-                break;
-            }
-            for (long i = 1; i < r; ++i) out[n++] = char(R[i]);
-            break;
-        }
-        case kConcat: {
-            if (!(out = room_for(l + r))) return nullptr;
-            for (long i = 0; i < l + r; ++i) {
-                if (n >= kMaxElements) {
-                    fail(kPatConcatLimit);
-                    break;
-                }
-                out[n++] = char(i < l ? L[i] : R[i - l]);
-            }
-            break;
-        }
+        case kDownto: return expandWalk(t, L, l, R, r);
+        case kConcat: return expandConcat(L, l, R, r);
         case kDownup:
-        case kUpdown: {
-            const bool first = t->code == kUpdown; // the direction of the first walk
-            long w = 1;
-            zigzag(L, l, R, r, first, [&](unsigned char a, unsigned char b, bool rising) {
-                w += countwalk(a, b, t->primes, rising);
-                return w <= kUnreached;
-            });
-            if (!(out = room_for(w))) return nullptr;
-            out[n++] = char(L[0]);
-            zigzag(L, l, R, r, first, [&](unsigned char a, unsigned char b, bool rising) {
-                return putwalk(out, n, a, b, t->primes, rising);
-            });
-            break;
-        }
-        case kInterleave: {
-            const long pairs = std::max(l, r);
-            if (!(out = room_for(2 * pairs))) return nullptr;
-            for (long k = 0; k < pairs; ++k) {
-                if (n >= kMaxElements) {
-                    fail(kPatInterleaveLimit);
-                    break;
-                }
-                out[n++] = char(l < r ? L[k % l] : L[k]);
-                out[n++] = char(l < r ? R[k] : R[k % r]);
-            }
-            break;
-        }
-        case kPermute: {
-            if (!(out = room_for(l))) return nullptr;
-            for (long i = 0; i < l; ++i) {
-                long at = (i - i % r + pos(R[i % r]) - kIndexOrigin) % l;
-                if (at < 0) at += l;
-                out[n++] = char(L[at]);
-            }
-            break;
-        }
-        case kExtend: {
-            const unsigned char* q = R;
-            long count;
-            if (!ReadNumber(q, count) || count < 1 || count > 1023) {
-                fail(kPatBadNumber);
-                return nullptr;
-            }
-            if (!(out = room_for(count))) return nullptr;
-            for (long i = 0; i < count; ++i) {
-                // Lengths above what a result holds are cut there.
-                if (n >= kMaxElements) {
-                    fail(kPatExtendLimit);
-                    break;
-                }
-                out[n++] = char(L[i % l]);
-            }
-            break;
-        }
-        case kPbox: {
-            if (!(out = room_for(l))) return nullptr;
-            for (long i = 0; i < l; ++i) {
-                // A position outside R keeps the element as it is.
-                const int at = pos(L[i]) - kIndexOrigin;
-                out[n++] = char(at >= 0 && at < r ? R[at] : L[i]);
-            }
-            break;
-        }
-        case kReverse: {
-            if (!(out = room_for(l))) return nullptr;
-            for (long i = l - 1; i >= 0; --i) {
-                if (n >= kMaxElements) {
-                    fail(kPatReverseLimit);
-                    break;
-                }
-                out[n++] = char(L[i]);
-            }
-            break;
-        }
-        case kRotate: {
-            const unsigned char* q = R;
-            const bool negative = *q == '-';
-            if (negative) ++q;
-            long by;
-            if (!ReadNumber(q, by)) {
-                fail(kPatBadNumber);
-                return nullptr;
-            }
-            if (negative) by = -by;
-            if (!(out = room_for(l))) return nullptr;
-            for (long i = 0; i < l; ++i) {
-                if (n >= kMaxElements) {
-                    fail(kPatRotateLimit);
-                    break;
-                }
-                long at = (i - by) % l;
-                if (at < 0) at += l;
-                out[n++] = char(L[at]);
-            }
-            break;
-        }
+        case kUpdown: return expandZigzag(t, L, l, R, r);
+        case kInterleave: return expandInterleave(L, l, R, r);
+        case kPermute: return expandPermute(L, l, R, r);
+        case kExtend: return expandExtend(L, l, R);
+        case kPbox: return expandPbox(L, l, R, r);
+        case kReverse: return expandReverse(L, l);
+        case kRotate: return expandRotate(L, l, R);
         default: ::error("PatLang: bparse opcode failed"); return nullptr;
         }
-        out[n] = 0;
-        return out;
     }
 
     // The walks of a zigzag in order; `walk` answers false to end it.
