@@ -662,3 +662,73 @@ TEST_F(LayeredPsdOpen, LayersPastTheBudgetAreRefusedBeforeAnyIsMade) {
 
 } // namespace
 } // namespace app_test
+
+namespace app_test {
+namespace {
+
+// One-pixel layers open as one-pixel layers holding their pixel, show it at
+// their place over the layers below (the later one on top where two share a
+// place), and come back the same through a native save; places at the first
+// and last pixels of the picture and on both sides of a tile's edge.
+TEST_F(LayeredPsdOpen, OnePixelLayersHoldAndShowTheirPixelThroughANativeSave) {
+    const struct {
+        int x, y;
+        uint8_t red, green, blue;
+    } dots[] = {
+        {0, 0, 250, 0, 0},     {239, 0, 0, 250, 0},  {240, 0, 0, 0, 250},    {239, 239, 10, 20, 30},
+        {240, 240, 1, 2, 3},   {499, 299, 99, 0, 1}, {250, 10, 5, 5, 5},     {250, 10, 200, 100, 50},
+        {0, 299, 17, 34, 51},  {499, 0, 255, 255, 0},
+    };
+    const int width = 500, height = 300;
+    PsdRecord base = Layer("Base", 0, 0, width, height);
+    std::vector<PsdRecord> records{base};
+    for (const auto& d : dots) {
+        PsdRecord r = Layer("dot", d.x, d.y, d.x + 1, d.y + 1);
+        r.channels = {{-1, {255}}, {0, {d.red}}, {1, {d.green}}, {2, {d.blue}}};
+        records.push_back(r);
+    }
+    const std::string path = Written(scratch, "dots.psd", LayeredPsd(width, height, 3, 3, records));
+    ASSERT_TRUE(shell->launch({{"open", path}}));
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->width, width);
+
+    // What the document shows: the base's grey, each dot's colour at its place.
+    std::vector<uint32_t> want(size_t(width) * height, 0x282828u);
+    for (const auto& d : dots) want[size_t(d.y) * width + size_t(d.x)] = uint32_t(d.red) << 16 | uint32_t(d.green) << 8 | d.blue;
+    const auto check = [&](Picture::canvas* c) {
+        // The base layer first, then the dots in the file's order.
+        ASSERT_EQ(countqueue(&c->children), int(std::size(dots)) + 1);
+        size_t k = 0;
+        for (Utility::queue* link = c->children.next->next; link != &c->children; link = link->next, ++k) {
+            auto* l = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(link));
+            ASSERT_NE(l, nullptr);
+            const Rect& b = l->bounds;
+            EXPECT_EQ(b.left, dots[k].x);
+            EXPECT_EQ(b.top, dots[k].y);
+            EXPECT_EQ(b.right - b.left, 1);
+            EXPECT_EQ(b.bottom - b.top, 1);
+            unsigned int word = 0;
+            ASSERT_TRUE(Picture::tile_store::get_row(l->pixel_db.get(), 0, 0, 1, &word));
+            EXPECT_EQ(word, uint32_t(dots[k].red) << 16 | uint32_t(dots[k].green) << 8 | dots[k].blue) << k;
+        }
+        const std::vector<uint32_t> shown = CompositeOf(c);
+        size_t wrong = 0, first = shown.size();
+        for (size_t i = 0; i < shown.size(); ++i)
+            if ((shown[i] & 0xFFFFFFu) != want[i]) {
+                ++wrong;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(wrong, 0u) << "first at " << first % width << "," << first / width;
+    };
+    check(document);
+    const std::string native = scratch.path() + "/dots.rif";
+    ASSERT_EQ(shell->handle({"save", native}), "");
+    ASSERT_EQ(shell->handle({"open", native}), "");
+    Picture::canvas* again = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(again, document);
+    check(again);
+}
+
+} // namespace
+} // namespace app_test
