@@ -100,7 +100,7 @@ bool attachMask(Picture::canvas* document, Picture::layer* l, const LayerDescrip
 // once they are in (RIP::IPictureDatabase::KeepSmallCellsAsPatches).
 bool keptAsPatch(uint64_t width, uint64_t height) {
     return width <= uint64_t(RIP::kTileSize) && height <= uint64_t(RIP::kTileSize) &&
-           std::max<uint64_t>(width, 1) * std::max<uint64_t>(height, 1) <= uint64_t(RIP::kMostPatchWords);
+           RIP::FitsOnePatch((long long)width, (long long)height);
 }
 
 // A layer of the description's place and size, no pixels put yet.

@@ -53,6 +53,12 @@ constexpr int kMaskTileSpan = kTileSize * 4;
 // of a tile.
 constexpr int kMostPatchWords = kTileWords / 4;
 
+// Whether a picture of width by height pixels (a layer over its own
+// rectangle) lies in one cell and may be kept as that cell's patch.
+constexpr bool FitsOnePatch(long long width, long long height) {
+    return width <= kTileSize && height <= kTileSize && (width > 1 ? width : 1) * (height > 1 ? height : 1) <= kMostPatchWords;
+}
+
 // A row described as spans of words that point straight into tile memory (with
 // fills for the parts outside the grid), filled by pb_get_scanline. The tiles
 // the spans point into stay pinned (TILE_LOCKED) until the iterator is used

@@ -811,6 +811,27 @@ TEST_F(LayeredPsdOpen, OnePixelLayersCostTheirPixelsNotATileEach) {
     unsigned int word = 0;
     ASSERT_TRUE(Picture::tile_store::get_row(top->pixel_db.get(), 0, 0, 1, &word));
     EXPECT_EQ(word, paint);
+
+    // Saved as a native document and opened again, each layer is its patch
+    // again, the painted one too.
+    const std::string native = scratch.path() + "/dots.rif";
+    ASSERT_EQ(shell->handle({"save", native}), "");
+    ASSERT_EQ(shell->handle({"open", native}), "");
+    Picture::canvas* again = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(again, document);
+    ASSERT_EQ(countqueue(&again->children), count);
+    layers.clear();
+    patched = 0;
+    for (Utility::queue* link = again->children.next; link != &again->children; link = link->next) {
+        auto* l = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(link));
+        ASSERT_NE(l, nullptr);
+        layers.push_back(l);
+        patched += (l->pixel_db.get()->Cell(0).Flags() & RIP::CTL_PATCH) != 0;
+    }
+    EXPECT_EQ(patched, size_t(count));
+    EXPECT_EQ(withTiles(), 0u);
+    const std::vector<uint32_t> reopened = CompositeOf(again);
+    for (size_t i = 0; i < reopened.size(); ++i) ASSERT_EQ(reopened[i] & 0xFFFFFFu, want[i]) << i;
 }
 
 } // namespace
