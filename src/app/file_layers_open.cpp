@@ -11,6 +11,7 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "rip/combine_methods.h"
+#include "rip/picture_database.h"
 #include "rip/tile.h"
 
 #include <algorithm>
@@ -95,6 +96,13 @@ bool attachMask(Picture::canvas* document, Picture::layer* l, const LayerDescrip
     return Registered<FileIO::INativeMasks>::get().attach_layer_mask(*document, *l, std::move(data), error);
 }
 
+// Whether a layer's pixels are few enough to be kept as its cell's patch
+// once they are in (RIP::IPictureDatabase::KeepSmallCellsAsPatches).
+bool keptAsPatch(uint64_t width, uint64_t height) {
+    return width <= uint64_t(RIP::kTileSize) && height <= uint64_t(RIP::kTileSize) &&
+           RIP::FitsOnePatch((long long)width, (long long)height);
+}
+
 // A layer of the description's place and size, no pixels put yet.
 Picture::layer* makeLayerAt(Picture::canvas* document, const LayerDescription& d, std::string& error) {
     if (!fitsCoordinates(d.left, d.top, std::max<uint32_t>(d.width, 1), std::max<uint32_t>(d.height, 1))) {
@@ -136,6 +144,8 @@ Picture::layer* makePixelLayer(Picture::canvas* document, const LayerDescription
         error = "no memory for the pixels of the layer \"" + d.name + "\"";
         return nullptr;
     }
+    // A small layer keeps its pixels alone and gives its tile back.
+    if (keptAsPatch(d.width, d.height)) l->pixel_db.get()->KeepSmallCellsAsPatches();
     return l;
 }
 
@@ -148,11 +158,18 @@ uint64_t tileBytes(uint64_t width, uint64_t height, uint64_t columns, uint64_t b
 }
 
 // What the layers' tiles take: pixel words, and mask values four to a word.
+// What a patch costs beside its words: its record, its vector and their
+// allocations' heads.
+constexpr uint64_t kPatchRecordBytes = 128;
+
 uint64_t layerTileBytes(const std::vector<LayerDescription>& layers) {
     uint64_t total = 0;
     for (const LayerDescription& d : layers) {
         if (d.role != LayerRole::pixels) continue;
-        total += tileBytes(d.width, d.height, RIP::kTileSize, 4);
+        // A small layer costs its own pixels: the tile it decodes into is
+        // given back once its rows are in.
+        total += keptAsPatch(d.width, d.height) ? std::max<uint64_t>(d.width, 1) * std::max<uint64_t>(d.height, 1) * 4 + kPatchRecordBytes
+                                                : tileBytes(d.width, d.height, RIP::kTileSize, 4);
         if (d.hasMask) total += tileBytes(std::max(d.mask.width, d.width), std::max(d.mask.height, d.height), RIP::kTileSize * 4, 1);
     }
     return total;
@@ -183,6 +200,9 @@ bool FileLayerMaker::take(size_t index, const LayerDescription& layer, uint32_t 
             return false;
         }
     }
+    // A small layer, whole, keeps its pixels alone and gives its tile back.
+    if (top + rows == layer.height && keptAsPatch(layer.width, layer.height))
+        mMade[index]->pixel_db.get()->KeepSmallCellsAsPatches();
     return true;
 }
 

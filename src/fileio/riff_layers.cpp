@@ -21,6 +21,7 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "platform/strings/text_encoding.h"
+#include "rip/picture_database.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -1167,6 +1168,9 @@ bool LayerReader::readPixels(RiffReader& block, std::string& error) {
     Layers::name_this_layer(l, &mCanvas);
     l->selected = (h.flags & kSelectedBit) != 0;
     if (!readPlanes(block, *l, error) || !readRecord(block, *l, true, depth, error)) return false;
+    // A small image layer keeps its pixels alone and gives its tile back.
+    if (l->kind == Picture::kCruiserImage && RIP::FitsOnePatch(h.columns, h.rows))
+        l->pixel_db.get()->KeepSmallCellsAsPatches();
     if (depth > 0) nest(l, depth, mCurrentForm);
     if (l->kind == Picture::kCruiserLiquidInk && !readLiquidInk(block, *l, error)) return false;
     if (l->kind == Picture::kCruiserWaterColor || l->kind == Picture::kCruiserLiquidInk) noteSpecial();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -155,6 +156,64 @@ int IPictureDatabase::KeepUniformCellsConstant(int row, int firstColumn, int las
     return made;
 }
 
+int IPictureDatabase::KeepSmallCellsAsPatches() {
+    // Undo copies share cells through their swap slots: a database with one is left.
+    if (controls == nullptr || parent != nullptr || child != nullptr) return 0;
+    const uint32_t kept = CTL_CONST | CTL_SLOT | CTL_SAVED | CTL_ALIASED | CTL_LOST | CTL_PATCH;
+    int made = 0;
+    for (int row = 0; row < tiles_down; ++row)
+        for (int column = 0; column < tiles_across; ++column) {
+            ITileControl& control = controls[row * int(tiles_across) + column];
+            if ((control.flags & kept) || control.tile == nullptr || control.writing || control.loading) continue;
+            auto patch = std::make_shared<TilePatch>();
+            {
+                // Pinned while it is read, so that no eviction takes it meanwhile.
+                TilePin pin = RunTile(column, row, false, false, false);
+                if (!pin || pin->data == nullptr || __atomic_load_n(&pin->pins, __ATOMIC_ACQUIRE) > 1 ||
+                    (pin->flags & (TILE_LOCKED | TILE_KEEP)))
+                    continue;
+                const unsigned int* words = pin->data;
+                int top = kTileSize, left = kTileSize, bottom = 0, right = 0;
+                for (int y = 0; y < kTileSize; ++y) {
+                    const unsigned int* line = words + size_t(y) * kTileSize;
+                    int first = 0;
+                    while (first < kTileSize && line[first] == fill_value) ++first;
+                    if (first == kTileSize) continue;
+                    int last = kTileSize - 1;
+                    while (line[last] == fill_value) --last;
+                    top = std::min(top, y);
+                    bottom = y + 1;
+                    left = std::min(left, first);
+                    right = std::max(right, last + 1);
+                }
+                if (bottom == 0) {
+                    top = left = 0; // every word the fill value: an empty patch
+                } else if ((bottom - top) * (right - left) > kMostPatchWords) {
+                    continue;
+                }
+                // The cell's bounds are measured as a save would, for the
+                // searches that read them from cells without a tile.
+                FindTileDataBounds(pin.get(), kBoundsDataAndAlpha);
+                patch->top = top;
+                patch->left = left;
+                patch->bottom = bottom;
+                patch->right = right;
+                const int width = right - left;
+                patch->words.resize(size_t(bottom - top) * size_t(std::max(width, 0)));
+                for (int y = top; y < bottom; ++y)
+                    std::memcpy(patch->words.data() + size_t(y - top) * size_t(width),
+                                words + size_t(y) * kTileSize + size_t(left), size_t(width) * 4);
+            }
+            control.cleanse_undo_tile();
+            if (patch->words.empty())
+                MakeConstant(control, fill_value);
+            else
+                control.SetPatch(fill_value, std::move(patch));
+            ++made;
+        }
+    return made;
+}
+
 void IPictureDatabase::database_new_picture() {
     for (int i = 0, n = controls ? cell_count() : 0; i < n; ++i)
         if (controls[i].tile) controls[i].tile->database = this;
@@ -263,6 +322,7 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
         bool busy = false;
         bool constant = false;
         uint32_t value = 0;
+        std::shared_ptr<const TilePatch> patch; // the cell's patch, held while it is filled in
         {
             std::lock_guard<std::mutex> hold(StoreLocks().load);
             ITileManager::LockTilesPool();
@@ -276,6 +336,7 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
                     control->loading = 1;
                     constant = (control->flags & CTL_CONST) != 0;
                     value = control->const_value;
+                    if (control->flags & CTL_PATCH) patch = control->patch;
                 }
             }
             ITileManager::UnlockTilesPool();
@@ -309,9 +370,19 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
         bool waitForPin = false;
         if (fresh == nullptr) {
             fresh = manager->TakePinnedTile(gft_any, 0, &waitForPin);
-            if (fresh && (constant || skip_read)) {
-                if (constant && !skip_read)
+            if (fresh && (constant || patch || skip_read)) {
+                // A patch's tile is filled unless a write takes it whole: a
+                // read never gets a tile unlike its cell.
+                const bool fillPatch = patch && !(skip_read && for_write);
+                if ((constant && !skip_read) || fillPatch)
                     Utility::longfilllong(fresh->data, kTileWords, int(value));
+                if (fillPatch) {
+                    const int width = patch->right - patch->left;
+                    for (int y = patch->top; y < patch->bottom; ++y)
+                        std::memcpy(fresh->data + size_t(y) * kTileSize + size_t(patch->left),
+                                    patch->words.data() + size_t(y - patch->top) * size_t(width),
+                                    size_t(width) * 4);
+                }
                 ready = true;
                 tileFlags = constant && !for_write ? uint32_t(TILE_CONST) : 0u;
             }
@@ -364,6 +435,8 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
         }
         if (ready) {
             WakeTileWaiters();
+            // Tiles filled from patches for reading are kept to a bounded number.
+            if (patch && !for_write) manager->BoundPatchTiles();
             return TilePin(fresh);
         }
 

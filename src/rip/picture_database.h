@@ -49,6 +49,16 @@ enum class [[nodiscard]] PixelStatus : uint8_t {
 // Mask values per tile row of a packed mask database (four per word).
 constexpr int kMaskTileSpan = kTileSize * 4;
 
+// The most words a cell keeps as a patch (KeepSmallCellsAsPatches): a quarter
+// of a tile.
+constexpr int kMostPatchWords = kTileWords / 4;
+
+// Whether a picture of width by height pixels (a layer over its own
+// rectangle) lies in one cell and may be kept as that cell's patch.
+constexpr bool FitsOnePatch(long long width, long long height) {
+    return width <= kTileSize && height <= kTileSize && (width > 1 ? width : 1) * (height > 1 ? height : 1) <= kMostPatchWords;
+}
+
 // A row described as spans of words that point straight into tile memory (with
 // fills for the parts outside the grid), filled by pb_get_scanline. The tiles
 // the spans point into stay pinned (TILE_LOCKED) until the iterator is used
@@ -234,6 +244,15 @@ public:
     // keep no tile and the next row takes those tiles again. The number of
     // cells made constant.
     int KeepUniformCellsConstant(int row, int firstColumn, int lastColumn);
+    // Makes each cell whose tile differs from the fill value only within a
+    // rectangle of at most kMostPatchWords words hold that rectangle alone
+    // (CTL_PATCH), its tile given back to the pool: a small layer then costs
+    // its own pixels, not a tile. A load of such a cell fills a tile from the
+    // patch; the pool keeps a bounded number of those tiles for reading, and
+    // a write makes the cell its tile's again. Cells in the swap file, of a
+    // database with undo copies, or in use elsewhere are left. The number of
+    // cells changed.
+    int KeepSmallCellsAsPatches();
     std::string GetDataAsText(short width, short height, bool checksum);
 
     // ------------------------------------------------ record

@@ -460,11 +460,19 @@ bool ITileControl::alias_tile_for_undo(ITileControl* current, ITileControl* undo
         return false;
     }
     if ((current->flags & CTL_LOST) || (undo->flags & CTL_LOST)) return false;
+    if (current->flags & CTL_PATCH) {
+        // A patch never changes: the undo cell shares it, and the current cell
+        // keeps its own pixels (a later write drops its hold on the patch).
+        manager->free_tile_in_temp_file(undo);
+        undo->SetPatch(current->const_value, current->patch);
+        return true;
+    }
     uint32_t currentSlot = current->flags & CTL_SLOT;
     current->flags = (current->flags & ~CTL_SLOT) | (undo->flags & CTL_SLOT);
     undo->flags = (undo->flags & ~CTL_SLOT) | currentSlot;
     std::swap(current->swap_pos, undo->swap_pos);
-    undo->flags = (undo->flags & ~CTL_CONST) | (current->flags & CTL_CONST);
+    undo->flags = (undo->flags & ~(CTL_CONST | CTL_PATCH)) | (current->flags & CTL_CONST);
+    undo->patch.reset();
     undo->const_value = current->const_value;
     current->flags |= CTL_ALIASED;
     return true;

@@ -172,6 +172,7 @@ ITileControl& ITileControl::operator=(const ITileControl& other) {
     flags = other.flags;
     const_value = other.const_value;
     swap_pos = other.swap_pos;
+    patch = other.patch;
     DisposeCache();
     NewChangeStamp();
     return *this;
@@ -182,6 +183,7 @@ void ITileControl::Clear() {
     flags = 0;
     const_value = 0;
     swap_pos = 0;
+    patch.reset();
     DisposeCache();
     NewChangeStamp();
 }
@@ -209,6 +211,15 @@ void ITileControl::RSwapBounds(ITileControl& other) {
 
 void ITileControl::DirtyTile(ITile* t) {
     StepChangeStamp();
+    if (flags & CTL_PATCH) {
+        // A written cell is its tile's words, no longer its patch. Dropped
+        // under the pool lock, where the pool chooses the patched cells' tiles
+        // to give back; writers that find the cell together drop it once.
+        std::shared_ptr<const TilePatch> gone;
+        std::lock_guard<std::recursive_mutex> hold(StoreLocks().pool);
+        flags &= ~CTL_PATCH;
+        gone = std::move(patch);
+    }
     flags &= ~(CTL_CONST | CTL_ALIASED);
     if (t == nullptr) return;
     t->flags |= TILE_DIRTY;
@@ -229,6 +240,14 @@ void ITileControl::SetConstant(uint32_t value) {
     StepChangeStamp();
     flags = CTL_CONST;
     const_value = value;
+    patch.reset();
+}
+
+void ITileControl::SetPatch(uint32_t value, std::shared_ptr<const TilePatch> words) {
+    StepChangeStamp();
+    flags = CTL_PATCH;
+    const_value = value;
+    patch = std::move(words);
 }
 
 bool ITileControl::GetCacheTile(cache_type type, void*& buffer) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "utility/queues.h"
 
@@ -62,6 +64,16 @@ enum : uint32_t {
     CTL_SAVED = 0x20000,    // kept by the picture database on undo copies
     CTL_ALIASED = 0x40000,  // saved pixels are those of the paired undo control
     CTL_LOST = 0x80000,     // content lost; constant with a fallback value
+    CTL_PATCH = 0x100000,   // const_value but within the patch's rectangle, whose words it holds
+};
+
+// The words of a cell that differ from one value, held instead of a whole tile:
+// the rectangle that holds them (tile-relative, rows top to bottom - 1, columns
+// left to right - 1) and its words row by row. A cell's patch never changes;
+// copies of a cell share it.
+struct TilePatch {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    std::vector<uint32_t> words;
 };
 
 // Bounds words of a control: four tile-relative bytes top, left, bottom,
@@ -204,6 +216,8 @@ public:
     // Makes a cell that holds neither a tile nor a swap slot one constant
     // value (flags CTL_CONST alone).
     void SetConstant(uint32_t value);
+    // Makes such a cell `value` but within the patch (flags CTL_PATCH alone).
+    void SetPatch(uint32_t value, std::shared_ptr<const TilePatch> words);
 
     // Read-only views of the cell's state.
     uint32_t Flags() const { return flags; }
@@ -213,6 +227,8 @@ public:
     // Alpha bounds (which 0) or data bounds (which 1); see kTileBoundsWhole.
     uint32_t Bounds(int which) const { return bounds[which]; }
     const void* Cache(cache_type type) const { return cache[type]; }
+    // The cell's patch while it has CTL_PATCH, else null.
+    const TilePatch* Patch() const { return patch.get(); }
     bool CacheStale(cache_type type) const { return cache_stale[type] != 0; }
     // Whether the cache of the type is made and current, read in acquire order after
     // ValidateCache's release: a thread that finds it ready sees the pixels it holds.
@@ -249,6 +265,9 @@ private:
     // operations that take its tile wait. Read and written under the pool lock.
     uint8_t writing = 0;
     uint64_t change_stamp;
+    // The words a CTL_PATCH cell holds; a tile attached to the cell and not
+    // dirty holds the same.
+    std::shared_ptr<const TilePatch> patch;
 
     void MarkCachesStale();
     // The stamp moves on (NewChangeStamp: to one no cell has had).

@@ -595,6 +595,31 @@ void ITileManager::StopMakingAhead() {
     for (ITile* tile : tiles) FreeTile(tile);
 }
 
+void ITileManager::BoundPatchTiles() {
+    TilesPoolSection pool;
+    if (++patch_fills % kPatchFillsBetweenCounts != 0) return;
+    DrainLRUQueue();
+    // Least recently used first: the list's order.
+    std::vector<ITile*> held;
+    for (Utility::queue* link = tile_list.next; link != &tile_list; link = link->next) {
+        ITile* tile = ITile::FromListLink(link);
+        ITileControl* control = tile->control;
+        if (control != nullptr && control->tile == tile && (control->flags & CTL_PATCH) && !control->writing &&
+            !(tile->flags & (TILE_FREE | TILE_DIRTY | TILE_GRABBED | TILE_SCRATCH)) && IsEvictable(tile))
+            held.push_back(tile);
+    }
+    if (held.size() <= kMostPatchTiles) return;
+    for (size_t i = 0, n = held.size() - kMostPatchTiles / 2; i < n; ++i) {
+        // The cell keeps its patch; its tile goes back as a release gives it.
+        ITile* tile = held[i];
+        ITileControl* control = tile->control;
+        control->tile = nullptr;
+        control->DisposeCache();
+        tile->init_tile();
+        MoveToListFront(tile);
+    }
+}
+
 void ITileManager::FreeTile(ITile* tile) {
     if (tile == nullptr) return;
     // The buffer goes back to the arena, not to free().

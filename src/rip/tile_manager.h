@@ -51,6 +51,10 @@ constexpr int kMaxReservedTiles = 136;
 // operation takes the rest as it goes, rather than the pool holding two more
 // pictures' worth of idle tiles beside the picture.
 constexpr unsigned kMostTilesAhead = unsigned((64LL << 20) / kTileBudgetBytes);
+// The most tiles filled from patched cells for reading that stay with their
+// cells (BoundPatchTiles), and how many such fills pass between two counts.
+constexpr unsigned kMostPatchTiles = 256;
+constexpr unsigned kPatchFillsBetweenCounts = 32;
 // Grabbed tiles held beside the budget for each OpenMP thread: the display
 // code's five run buffers and twelve position tiles (wet, marker and
 // combination scratch) of a thread.
@@ -128,6 +132,13 @@ public:
     void KeepTilesAhead(unsigned tiles);
     // Tiles made ahead and not yet taken.
     unsigned TilesAhead();
+
+    // Told by each load that filled a tile from a patched cell for reading:
+    // now and then, the pool counts the tiles of patched cells that hold
+    // their patch (not written since), and beyond kMostPatchTiles gives the
+    // least recently used of them back (to half as many), unless in use: a
+    // composite of many small layers then keeps a bounded number of tiles.
+    void BoundPatchTiles();
 
     // The swap file, as the host sees it: its name, the idle-time writer, the
     // error flags it polls and clears, and the shut-down.
@@ -325,6 +336,7 @@ private:
     std::vector<ITile*> made_ahead;
     unsigned ahead_count = 0;          // atomic reads and writes
     uint64_t ahead_made = 0, ahead_taken = 0; // atomic counts
+    unsigned patch_fills = 0;          // loads filled from patches, under the pool lock
     std::mutex ahead_lock;             // the fields below
     std::condition_variable ahead_wake; // to the thread: a tile to make, or stop
     std::condition_variable ahead_idle; // from the thread: nothing to make

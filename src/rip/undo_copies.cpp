@@ -147,7 +147,8 @@ void IPictureDatabase::swap_tile_identities(short column, short row, IPictureDat
 
     std::swap(a->swap_pos, b->swap_pos);
     std::swap(a->const_value, b->const_value);
-    const uint32_t moved = CTL_CONST | CTL_SLOT;
+    std::swap(a->patch, b->patch);
+    const uint32_t moved = CTL_CONST | CTL_SLOT | CTL_PATCH;
     const uint32_t aBits = a->flags & moved, bBits = b->flags & moved;
     a->flags = (a->flags & ~moved) | bBits;
     b->flags = (b->flags & ~moved) | aBits;

@@ -296,28 +296,29 @@ TEST_F(LayeredPsdOpen, LayersBeyondADocumentsCoordinatesRefuseTheFile) {
     EXPECT_TRUE(said);
 }
 
-// Each layer takes whole tiles, however small it is: layers whose tiles
-// need more than the memory the program may use are refused before any is
-// made.
+// A layer larger than a patch takes whole tiles: layers whose tiles need
+// more than the memory the program may use are refused before any is made.
 TEST_F(LayeredPsdOpen, LayersNeedingMoreTilesThanTheMemoryAllowsAreRefused) {
     ASSERT_TRUE(shell->launch({}));
     Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     Formats::PictureDescription picture;
     picture.width = uint32_t(document->width);
     picture.height = uint32_t(document->height);
+    // Each a little more than a quarter of a tile: four tiles apiece, as a
+    // layer that may fall across the corner of four.
     Formats::LayerDescription dot;
     dot.name = "dot";
-    dot.width = dot.height = 1;
-    dot.rgba = {10, 20, 30, 255};
+    dot.width = dot.height = 121;
+    dot.rgba.assign(size_t(121) * 121 * 4, 255);
     picture.layers.assign(5, dot);
     const uint64_t tile = uint64_t(RIP::kTileSize) * RIP::kTileSize * 4;
     std::vector<std::string> notes;
     std::string error;
-    EXPECT_FALSE(App::PlaceFileLayers(document, picture, 4 * tile, notes, error));
+    EXPECT_FALSE(App::PlaceFileLayers(document, picture, 19 * tile, notes, error));
     EXPECT_NE(error.find("its 5 layers need more memory than the program may use"), std::string::npos) << error;
     EXPECT_EQ(document->children.next, &document->children) << "no layer made";
     error.clear();
-    EXPECT_TRUE(App::PlaceFileLayers(document, picture, 5 * tile, notes, error)) << error;
+    EXPECT_TRUE(App::PlaceFileLayers(document, picture, 20 * tile, notes, error)) << error;
     EXPECT_EQ(countqueue(&document->children), 5);
 }
 
@@ -448,21 +449,28 @@ TEST_F(LayeredPsdOpen, LayersReachingTheLargestCoordinatesOpen) {
 
 // The memory a file's layers need counts every tile a layer touches, the
 // partly filled ones at its edges too, and the tiles of its mask, which may
-// reach past the layer.
+// reach past the layer; a layer kept as a patch counts its pixels.
 TEST_F(LayeredPsdOpen, TheMemoryLayersNeedCountsEdgeTilesAndMasks) {
     ASSERT_TRUE(shell->launch({}));
     Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
     const uint32_t side = RIP::kTileSize;
     const uint64_t tile = uint64_t(side) * side * 4;
+    // A layer within a tile whose pixels fill at most a quarter of it costs
+    // its pixels and a little more (at most a kilobyte); masks cost tiles.
+    const uint64_t little = 1024;
     const struct {
         const char* label;
         uint32_t width, height, maskWidth, maskHeight;
-        uint64_t tiles;
+        uint64_t refusedAt, openedAt;
     } table[] = {
-        {"one tile's width and a pixel", side + 1, 1, 0, 0, 2},
-        {"one tile's height and a pixel", 1, side + 1, 0, 0, 2},
-        {"a pixel with a mask as large", 1, 1, 1, 1, 2},
-        {"a pixel with a mask a tile and a pixel high", 1, 1, 1, side + 1, 3},
+        {"one tile's width and a pixel", side + 1, 1, 0, 0, 2 * tile - 1, 2 * tile},
+        {"one tile's height and a pixel", 1, side + 1, 0, 0, 2 * tile - 1, 2 * tile},
+        {"a pixel", 1, 1, 0, 0, 3, little},
+        {"a quarter of a tile", side / 2, side / 2, 0, 0, tile / 4 - 1, tile / 4 + little},
+        {"a little more than a quarter of a tile, across four", side / 2 + 1, side / 2 + 1, 0, 0, 4 * tile - 1, 4 * tile},
+        {"a row a tile wide", side, 1, 0, 0, side * 4 - 1, side * 4 + little},
+        {"a pixel with a mask as large", 1, 1, 1, 1, tile + 3, tile + little},
+        {"a pixel with a mask a tile and a pixel high", 1, 1, 1, side + 1, 2 * tile + 3, 2 * tile + little},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.label);
@@ -484,11 +492,11 @@ TEST_F(LayeredPsdOpen, TheMemoryLayersNeedCountsEdgeTilesAndMasks) {
         std::vector<std::string> notes;
         std::string error;
         const int before = countqueue(&document->children);
-        EXPECT_FALSE(App::PlaceFileLayers(document, picture, row.tiles * tile - 1, notes, error));
+        EXPECT_FALSE(App::PlaceFileLayers(document, picture, row.refusedAt, notes, error));
         EXPECT_NE(error.find("need more memory than the program may use"), std::string::npos) << error;
         EXPECT_EQ(countqueue(&document->children), before) << "no layer made";
         error.clear();
-        EXPECT_TRUE(App::PlaceFileLayers(document, picture, row.tiles * tile, notes, error)) << error;
+        EXPECT_TRUE(App::PlaceFileLayers(document, picture, row.openedAt, notes, error)) << error;
         EXPECT_EQ(countqueue(&document->children), before + 1);
     }
 }
@@ -626,11 +634,20 @@ namespace {
 
 // Layers whose tiles exceed the memory the program may use are refused from
 // their places and sizes, before any layer's pixels decode or any layer is
-// made: 300 one-pixel layers take 300 tiles, past a budget of 72.
+// made: 300 one-pixel layers with masks take 300 tiles for their masks,
+// past a budget of 72.
 TEST_F(LayeredPsdOpen, LayersPastTheBudgetAreRefusedBeforeAnyIsMade) {
     ASSERT_TRUE(shell->launch({}));
     std::vector<PsdRecord> dots;
-    for (int i = 0; i < 300; ++i) dots.push_back(Layer("dot " + std::to_string(i), i % 16, i / 16 % 16, i % 16 + 1, i / 16 % 16 + 1));
+    for (int i = 0; i < 300; ++i) {
+        const int x = i % 16, y = i / 16 % 16;
+        PsdRecord dot = Layer("dot " + std::to_string(i), x, y, x + 1, y + 1);
+        format_tests::Bytes mask;
+        mask.be32(uint32_t(y)).be32(uint32_t(x)).be32(uint32_t(y + 1)).be32(uint32_t(x + 1)).u8(255).u8(0).be16(0);
+        dot.mask = mask.data;
+        dot.channels.push_back({-2, {128}});
+        dots.push_back(dot);
+    }
     const std::string path = Written(scratch, "dots.psd", LayeredPsd(16, 16, 3, 3, dots));
     RIP::TileStoreProbe tiles = RIP::IRIP::GetTileManager();
     const int percent = tiles->GetMemoryPercent();
@@ -658,6 +675,163 @@ TEST_F(LayeredPsdOpen, LayersPastTheBudgetAreRefusedBeforeAnyIsMade) {
     for (const std::string& line : reporter.lines)
         said = said || line.find("its 300 layers need more memory than the program may use") != std::string::npos;
     EXPECT_TRUE(said) << (reporter.lines.empty() ? std::string() : reporter.lines.front());
+}
+
+} // namespace
+} // namespace app_test
+
+namespace app_test {
+namespace {
+
+// One-pixel layers open as one-pixel layers holding their pixel, show it at
+// their place over the layers below (the later one on top where two share a
+// place), and come back the same through a native save; places at the first
+// and last pixels of the picture and on both sides of a tile's edge.
+TEST_F(LayeredPsdOpen, OnePixelLayersHoldAndShowTheirPixelThroughANativeSave) {
+    const struct {
+        int x, y;
+        uint8_t red, green, blue;
+    } dots[] = {
+        {0, 0, 250, 0, 0},     {239, 0, 0, 250, 0},  {240, 0, 0, 0, 250},    {239, 239, 10, 20, 30},
+        {240, 240, 1, 2, 3},   {499, 299, 99, 0, 1}, {250, 10, 5, 5, 5},     {250, 10, 200, 100, 50},
+        {0, 299, 17, 34, 51},  {499, 0, 255, 255, 0},
+    };
+    const int width = 500, height = 300;
+    PsdRecord base = Layer("Base", 0, 0, width, height);
+    std::vector<PsdRecord> records{base};
+    for (const auto& d : dots) {
+        PsdRecord r = Layer("dot", d.x, d.y, d.x + 1, d.y + 1);
+        r.channels = {{-1, {255}}, {0, {d.red}}, {1, {d.green}}, {2, {d.blue}}};
+        records.push_back(r);
+    }
+    const std::string path = Written(scratch, "dots.psd", LayeredPsd(width, height, 3, 3, records));
+    ASSERT_TRUE(shell->launch({{"open", path}}));
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->width, width);
+
+    // What the document shows: the base's grey, each dot's colour at its place.
+    std::vector<uint32_t> want(size_t(width) * height, 0x282828u);
+    for (const auto& d : dots) want[size_t(d.y) * width + size_t(d.x)] = uint32_t(d.red) << 16 | uint32_t(d.green) << 8 | d.blue;
+    const auto check = [&](Picture::canvas* c) {
+        // The base layer first, then the dots in the file's order.
+        ASSERT_EQ(countqueue(&c->children), int(std::size(dots)) + 1);
+        size_t k = 0;
+        for (Utility::queue* link = c->children.next->next; link != &c->children; link = link->next, ++k) {
+            auto* l = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(link));
+            ASSERT_NE(l, nullptr);
+            const Rect& b = l->bounds;
+            EXPECT_EQ(b.left, dots[k].x);
+            EXPECT_EQ(b.top, dots[k].y);
+            EXPECT_EQ(b.right - b.left, 1);
+            EXPECT_EQ(b.bottom - b.top, 1);
+            unsigned int word = 0;
+            ASSERT_TRUE(Picture::tile_store::get_row(l->pixel_db.get(), 0, 0, 1, &word));
+            EXPECT_EQ(word, uint32_t(dots[k].red) << 16 | uint32_t(dots[k].green) << 8 | dots[k].blue) << k;
+        }
+        const std::vector<uint32_t> shown = CompositeOf(c);
+        size_t wrong = 0, first = shown.size();
+        for (size_t i = 0; i < shown.size(); ++i)
+            if ((shown[i] & 0xFFFFFFu) != want[i]) {
+                ++wrong;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(wrong, 0u) << "first at " << first % width << "," << first / width;
+    };
+    check(document);
+    const std::string native = scratch.path() + "/dots.rif";
+    ASSERT_EQ(shell->handle({"save", native}), "");
+    ASSERT_EQ(shell->handle({"open", native}), "");
+    Picture::canvas* again = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(again, document);
+    check(again);
+}
+
+} // namespace
+} // namespace app_test
+
+namespace app_test {
+namespace {
+
+// A file of many one-pixel layers opens with each layer holding its pixel
+// alone, no tile: its cell is a patch. Showing the document fills tiles from
+// the patches, of which the pool keeps a bounded number; a layer painted on
+// holds its tile again, and shows what was painted.
+TEST_F(LayeredPsdOpen, OnePixelLayersCostTheirPixelsNotATileEach) {
+    const int count = 2000;
+    std::vector<PsdRecord> dots;
+    std::vector<uint32_t> want(16 * 16, 0);
+    const auto colour = [](int i) { return uint32_t(i * 37 % 256) << 16 | uint32_t(i * 11 % 256) << 8 | uint32_t(i % 251); };
+    for (int i = 0; i < count; ++i) {
+        const int x = i % 16, y = i / 16 % 16;
+        PsdRecord r = Layer("dot " + std::to_string(i), x, y, x + 1, y + 1);
+        const uint32_t c = colour(i);
+        r.channels = {{-1, {255}}, {0, {uint8_t(c >> 16)}}, {1, {uint8_t(c >> 8)}}, {2, {uint8_t(c)}}};
+        dots.push_back(r);
+        want[size_t(y) * 16 + size_t(x)] = c;
+    }
+    const std::string path = Written(scratch, "dots.psd", LayeredPsd(16, 16, 3, 3, dots));
+    ASSERT_TRUE(shell->launch({{"open", path}})) << (reporter.lines.empty() ? "" : reporter.lines.front());
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(countqueue(&document->children), count);
+    std::vector<Picture::layer*> layers;
+    for (Utility::queue* link = document->children.next; link != &document->children; link = link->next)
+        layers.push_back(dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(link)));
+    const auto withTiles = [&] {
+        size_t n = 0;
+        for (Picture::layer* l : layers) n += l->pixel_db.get()->Cell(0).Tile() != nullptr;
+        return n;
+    };
+    size_t patched = 0;
+    for (Picture::layer* l : layers) {
+        ASSERT_NE(l, nullptr);
+        patched += (l->pixel_db.get()->Cell(0).Flags() & RIP::CTL_PATCH) != 0;
+    }
+    EXPECT_EQ(patched, size_t(count));
+    EXPECT_EQ(withTiles(), 0u);
+
+    // Shown twice: the second time fills the tiles given back again.
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<uint32_t> shown = CompositeOf(document);
+        for (size_t i = 0; i < shown.size(); ++i) ASSERT_EQ(shown[i] & 0xFFFFFFu, want[i]) << pass << ": " << i;
+        EXPECT_LE(withTiles(), size_t(RIP::kMostPatchTiles + RIP::kPatchFillsBetweenCounts)) << pass;
+    }
+
+    // Painted on: the top layer at 5,0 holds its tile and the new colour.
+    Picture::layer* top = layers[size_t((count - 1 - 5) / 256 * 256 + 5)];
+    ASSERT_EQ(top->bounds.left, 5);
+    ASSERT_EQ(top->bounds.top, 0);
+    const unsigned int paint = 0x00123456u;
+    ASSERT_TRUE(Picture::tile_store::put_row(top->pixel_db.get(), 0, 0, 1, &paint));
+    EXPECT_EQ(top->pixel_db.get()->Cell(0).Flags() & RIP::CTL_PATCH, 0u);
+    want[5] = paint;
+    const std::vector<uint32_t> shown = CompositeOf(document);
+    for (size_t i = 0; i < shown.size(); ++i) ASSERT_EQ(shown[i] & 0xFFFFFFu, want[i]) << i;
+    unsigned int word = 0;
+    ASSERT_TRUE(Picture::tile_store::get_row(top->pixel_db.get(), 0, 0, 1, &word));
+    EXPECT_EQ(word, paint);
+
+    // Saved as a native document and opened again, each layer is its patch
+    // again, the painted one too.
+    const std::string native = scratch.path() + "/dots.rif";
+    ASSERT_EQ(shell->handle({"save", native}), "");
+    ASSERT_EQ(shell->handle({"open", native}), "");
+    Picture::canvas* again = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(again, document);
+    ASSERT_EQ(countqueue(&again->children), count);
+    layers.clear();
+    patched = 0;
+    for (Utility::queue* link = again->children.next; link != &again->children; link = link->next) {
+        auto* l = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(link));
+        ASSERT_NE(l, nullptr);
+        layers.push_back(l);
+        patched += (l->pixel_db.get()->Cell(0).Flags() & RIP::CTL_PATCH) != 0;
+    }
+    EXPECT_EQ(patched, size_t(count));
+    EXPECT_EQ(withTiles(), 0u);
+    const std::vector<uint32_t> reopened = CompositeOf(again);
+    for (size_t i = 0; i < reopened.size(); ++i) ASSERT_EQ(reopened[i] & 0xFFFFFFu, want[i]) << i;
 }
 
 } // namespace

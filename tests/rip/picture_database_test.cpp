@@ -346,6 +346,111 @@ TEST_F(PictureDatabaseTest, UniformCellsOfATileRowBecomeConstant) {
     EXPECT_EQ(db->KeepUniformCellsConstant(5, 0, 4), 0); // beyond the grid
 }
 
+// A cell whose tile differs from the fill value only within a rectangle of
+// at most a quarter of a tile keeps that rectangle alone and gives its tile
+// back; every word reads back as it was, and a write makes the cell its
+// tile's again. A larger rectangle, a flat cell, a pinned cell and a cell in
+// the swap file are left or made constant as they are.
+TEST_F(PictureDatabaseTest, SmallCellsAreKeptAsTheirPatchesAndReadBackWhole) {
+    const unsigned int fill = 0xFF000000u;
+    const struct {
+        const char* what;
+        int top, left, bottom, right; // the painted rectangle in the cell
+        bool pinned, saved;
+        uint32_t flags;               // of the cell afterwards
+    } cases[] = {
+        {"a pixel at the first corner", 0, 0, 1, 1, false, false, RIP::CTL_PATCH},
+        {"a pixel at the last corner", 239, 239, 240, 240, false, false, RIP::CTL_PATCH},
+        {"a whole row", 17, 0, 18, 240, false, false, RIP::CTL_PATCH},
+        {"a whole column", 0, 200, 240, 201, false, false, RIP::CTL_PATCH},
+        {"a quarter of the tile", 60, 60, 180, 180, false, false, RIP::CTL_PATCH},
+        {"a little more than a quarter", 60, 60, 181, 180, false, false, 0},
+        {"nothing but the fill", 0, 0, 0, 0, false, false, RIP::CTL_CONST},
+        {"a pixel, its tile pinned", 5, 5, 6, 6, true, false, 0},
+        {"a pixel, its tile in the swap file", 5, 5, 6, 6, false, true, RIP::CTL_SLOT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetStore();
+        RIP::TileStoreProbe manager = StartedManager(64);
+        ASSERT_TRUE(manager->open_temp_file());
+        DatabasePtr db = MakeDatabase(240, 240, fill);
+        std::vector<unsigned int> image(size_t(RIP::kTileWords), fill);
+        // The fill is written too, so that the cell holds a tile whatever the rectangle.
+        ASSERT_EQ(db->pb_put(0, 0, 1, &fill), RIP::PixelStatus::done);
+        for (int y = c.top; y < c.bottom; ++y)
+            for (int x = c.left; x < c.right; ++x) {
+                image[size_t(y) * RIP::kTileSize + size_t(x)] = PixelWord(x, y);
+                ASSERT_EQ(db->pb_put(short(y), short(x), 1, &image[size_t(y) * RIP::kTileSize + size_t(x)]),
+                          RIP::PixelStatus::done);
+            }
+        if (c.saved) ASSERT_TRUE(manager->flush_tile(db->Cell(0).Tile(), false));
+        RIP::TilePin pin;
+        if (c.pinned) pin = db->RunTile(0, 0, false);
+        const int free = manager->free_tiles();
+        const bool changes = c.flags == RIP::CTL_PATCH || c.flags == RIP::CTL_CONST;
+        EXPECT_EQ(db->KeepSmallCellsAsPatches(), changes ? 1 : 0);
+        pin.reset();
+        const RIP::ITileControl& cell = db->Cell(0);
+        EXPECT_EQ(cell.Flags(), c.flags);
+        EXPECT_EQ(cell.Tile() == nullptr, changes);
+        EXPECT_EQ(manager->free_tiles(), free + (changes ? 1 : 0));
+        if (c.flags == RIP::CTL_PATCH) {
+            ASSERT_NE(cell.Patch(), nullptr);
+            EXPECT_EQ(cell.Patch()->top, c.top);
+            EXPECT_EQ(cell.Patch()->left, c.left);
+            EXPECT_EQ(cell.Patch()->bottom, c.bottom);
+            EXPECT_EQ(cell.Patch()->right, c.right);
+            EXPECT_EQ(cell.Patch()->words.size(), size_t(c.bottom - c.top) * size_t(c.right - c.left));
+        }
+        EXPECT_EQ(Mismatches(*db, image), 0);
+        // Read, the cell keeps its patch beside the tile filled from it.
+        EXPECT_EQ(cell.Flags(), c.flags);
+        // Written, it is its tile's.
+        const unsigned int paint = 0x00ABCDEFu;
+        ASSERT_EQ(db->pb_put(100, 100, 1, &paint), RIP::PixelStatus::done);
+        image[size_t(100) * RIP::kTileSize + 100] = paint;
+        EXPECT_EQ(cell.Flags() & (RIP::CTL_PATCH | RIP::CTL_CONST), 0u);
+        EXPECT_EQ(cell.Patch(), nullptr);
+        ASSERT_NE(cell.Tile(), nullptr);
+        EXPECT_EQ(Mismatches(*db, image), 0);
+        // And saved and read in again, it holds the same.
+        ASSERT_TRUE(manager->flush_tile(cell.Tile(), true));
+        EXPECT_EQ(Mismatches(*db, image), 0);
+    }
+}
+
+// Reading many patched cells fills a tile for each, of which the pool keeps
+// a bounded number with their cells; each cell reads back the same whenever.
+TEST_F(PictureDatabaseTest, TilesFilledFromPatchesForReadingAreKeptToABoundedNumber) {
+    RIP::TileStoreProbe manager = StartedManager(4096);
+    const int count = int(RIP::kMostPatchTiles) * 3;
+    std::vector<DatabasePtr> dbs;
+    for (int i = 0; i < count; ++i) {
+        dbs.push_back(MakeDatabase(240, 240, 0));
+        const unsigned int word = PixelWord(i, 0);
+        ASSERT_EQ(dbs.back()->pb_put(short(i % 240), short(i / 240), 1, &word), RIP::PixelStatus::done);
+        ASSERT_EQ(dbs.back()->KeepSmallCellsAsPatches(), 1);
+    }
+    const auto attached = [&] {
+        int n = 0;
+        for (const DatabasePtr& db : dbs) n += AttachedTiles(*db);
+        return n;
+    };
+    EXPECT_EQ(attached(), 0);
+    const unsigned pool = manager->get_n_tiles();
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < count; ++i) {
+            unsigned int word = 1;
+            ASSERT_EQ(dbs[size_t(i)]->pb_get(short(i % 240), short(i / 240), 1, &word), RIP::PixelStatus::done);
+            ASSERT_EQ(word, PixelWord(i, 0)) << pass << ": " << i;
+            ASSERT_LE(attached(), int(RIP::kMostPatchTiles + RIP::kPatchFillsBetweenCounts)) << pass << ": " << i;
+        }
+    // The pool grew by those it keeps, not by a tile a cell.
+    EXPECT_LE(manager->get_n_tiles(), pool + RIP::kMostPatchTiles + RIP::kPatchFillsBetweenCounts);
+    for (const DatabasePtr& db : dbs) EXPECT_TRUE(db->Cell(0).Flags() & RIP::CTL_PATCH);
+}
+
 TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
     RIP::TileStoreProbe manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());

@@ -40,13 +40,34 @@ struct UndoCase {
     const char* what;
     SaveMode mode;
     unsigned budget;
+    bool patched = false; // each cell's pixels a small rectangle kept as its patch
 };
+
+// A rectangle of 20 by 30 pixels in each cell of the database, placed
+// differently in each, each cell kept as a patch once painted (before a
+// small pool would write its tile to the swap file).
+std::vector<unsigned int> PaintPatches(RIP::IPictureDatabase& db, std::vector<unsigned int> image) {
+    int patched = 0;
+    for (int row = 0; row < db.TilesDown(); ++row)
+        for (int column = 0; column < db.TilesAcross(); ++column) {
+            const int x = column * RIP::kTileSize + (column * 97 + row * 31) % 220;
+            const int y = row * RIP::kTileSize + (row * 89 + column * 53) % 210;
+            image = Paint(db, x, y, x + 20, y + 30, image, 3);
+            patched += db.KeepSmallCellsAsPatches();
+        }
+    EXPECT_EQ(patched, db.TilesAcross() * db.TilesDown());
+    EXPECT_EQ(AttachedTiles(db), 0);
+    return image;
+}
 
 TEST_F(PictureDatabaseTest, UndoAndRedoRestoreEveryPixel) {
     const UndoCase cases[] = {
         {"aliasing", SaveMode::kAlias, 256},      {"copying", SaveMode::kCopy, 256},
         {"touching", SaveMode::kTouch, 256},      {"aliasing, swapping", SaveMode::kAlias, 8},
         {"copying, swapping", SaveMode::kCopy, 8}, {"touching, swapping", SaveMode::kTouch, 8},
+        {"aliasing patches", SaveMode::kAlias, 256, true}, {"copying patches", SaveMode::kCopy, 256, true},
+        {"touching patches", SaveMode::kTouch, 256, true}, {"aliasing patches, swapping", SaveMode::kAlias, 8, true},
+        {"touching patches, swapping", SaveMode::kTouch, 8, true},
     };
     for (const UndoCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,7 +77,8 @@ TEST_F(PictureDatabaseTest, UndoAndRedoRestoreEveryPixel) {
         const int w = 1200, h = 960; // 5 by 4 cells
         DatabasePtr live = MakeDatabase(w, h, kEmptyPixel);
         std::vector<unsigned int> before =
-            Paint(*live, 0, 0, w, h, std::vector<unsigned int>(size_t(w) * h), 0);
+            c.patched ? PaintPatches(*live, std::vector<unsigned int>(size_t(w) * h, kEmptyPixel))
+                      : Paint(*live, 0, 0, w, h, std::vector<unsigned int>(size_t(w) * h), 0);
         DatabasePtr undo(new RIP::IPictureDatabase());
         ASSERT_EQ(undo->new_database(short(w), short(h), live.get()), 1);
 
