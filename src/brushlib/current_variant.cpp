@@ -171,6 +171,31 @@ void ShowInstalledVariant(BrushLibraryState& state, BrushCategoryLibrary* catego
         SelectQuietly(variants, variants->GetItem(state.installed_variant));
 }
 
+// A variant's recorded line replays by building it from its base file, which
+// sets its media tools up at the base radius, and its size line then moves
+// the radius, setting the tools up again only after a change of a whole
+// pixel. A variant chosen again whose kept radius is less than a pixel from
+// its base file's, and which is otherwise as that file, therefore paints in
+// its replay with tools laid out for the base radius: its tools are laid out
+// so here too, after the selection's own set-ups (the stroke preview's among
+// them), so that its strokes paint as their replay does.
+void LayOutMediaToolsAsReplayed(const std::wstring& key) {
+    Brush::IChosenBrush& hand = Brush::ChosenBrush::get();
+    const BrushDef::BrushDefinition& live = hand.definition();
+    if (live.dab_type < 8 || !(live.radius > 0.0f)) return;
+    BrushDef::BrushDefinition base = live;
+    if (!open_base_variant_file(key, base) || base.last_error != BrushDef::kBrushErrorNone) return;
+    if (base.radius == live.radius || int(base.radius - live.radius) != 0) return;
+    BrushDef::BrushDefinition sized = base;
+    sized.radius = live.radius;
+    sized.min_radius_fraction = live.min_radius_fraction;
+    if (sized != live) return;
+    const float kept = live.radius, layout = base.radius;
+    hand.choose([layout](BrushDef::BrushDefinition& b) { b.radius = layout; }, false);
+    (void)hand.set_up_media_brushes();
+    hand.choose([kept](BrushDef::BrushDefinition& b) { b.radius = kept; }, false);
+}
+
 } // namespace
 
 bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant) {
@@ -180,6 +205,7 @@ bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant
     if (!state.variantKey.empty())
         set_brush_stuff(variant != state.installed_variant || state.installed_category != category);
     bool result = categories->SelectByKey(category) != nullptr;
+    bool installed = false;
     // The category list announces a new selection before the category makes
     // its variants current; the variant is looked for among its own.
     auto* picked = dynamic_cast<BrushCategory*>(categories->GetItem(category));
@@ -198,6 +224,7 @@ bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant
             }
             if (Content::LibraryItem* selected = variants->GetSelected(true)) {
                 if (install_current_variant(selected->GetKey())) {
+                    installed = true;
                     variants->Select(selected, false);
                     Host().brushChanged(kUpdateCurrentVariantLabel);
                     // Running recordings play back with the same brush.
@@ -212,6 +239,7 @@ bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant
     Host().brushChanged(kUpdateCurrentBrush);
     // The brush panels' stroke preview shows the brush now current.
     UpdateCurrentBrushVariantPreview(false);
+    if (installed) LayOutMediaToolsAsReplayed(state.variantKey);
     return result;
 }
 

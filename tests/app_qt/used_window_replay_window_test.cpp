@@ -2,7 +2,8 @@
 // by a new program without a display, to the picture the window saved, pixel
 // for pixel: Apply Surface Texture's paper after impasto strokes, a variant
 // chosen again after the size keys, and a session in a long-used window
-// (variants chosen in the selector, Show Impasto, size keys, undo and redo).
+// (variants chosen in the selector, Show Impasto, size keys, undo and redo),
+// and a media variant chosen again after the size keys.
 // Each test starts the program anew, as the painter does, and paints before
 // recording.
 #include "session_replay_fixture.h"
@@ -137,6 +138,39 @@ TEST_F(UsedWindowReplay, ASessionInALongUsedWindowReplays) {
     Menu("MenuEdit|Redo");
     ASSERT_NO_FATAL_FAILURE(SurfaceTextureOfPaper());
     ExpectReplayed("the session");
+}
+
+// A media variant chosen again after the size keys moved it from its base
+// file's radius, by less than a pixel or by whole pixels, lays its tools out
+// as its replay does (which builds the variant at the base radius before its
+// size line moves it), in the first recording after the painting.
+TEST_F(UsedWindowReplay, AMediaVariantChosenAgainAfterTheSizeKeysLaysItsToolsOutAsItsReplay) {
+    struct SizedVariant {
+        const char* category;
+        const char* variant;
+        const char* keys;
+    };
+    const std::vector<SizedVariant> cases = {
+        {"Liquid Ink", "Smooth Ink", "]"},   // 6 to 7 pixels less a little: no new layout in the replay
+        {"Liquid Ink", "Flat Ink", "]]"},    // whole pixels
+        {"Bristle Oils", "Round Bristle", "]"},
+        {"Liquid Ink", "Ink Only", "["},
+    };
+    for (const SizedVariant& sized : cases) {
+        SCOPED_TRACE(std::string(sized.variant) + " after " + sized.keys);
+        ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QString::fromLatin1(sized.category), QString::fromLatin1(sized.variant)));
+        Stroke({-80, -40}, {70, 35});
+        SizeKeys(sized.keys);
+        ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
+        Menu("MenuScriptsPal|Record_Script");
+        ASSERT_TRUE(script_recording().full_recording);
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Basic Round"), QStringLiteral("Round")));
+        Stroke({-100, -60}, {95, -43});
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QString::fromLatin1(sized.category), QString::fromLatin1(sized.variant)));
+        Stroke({-100, -20}, {95, -3});
+        ExpectReplayed(std::string(sized.variant) + " after " + sized.keys);
+    }
 }
 
 } // namespace
