@@ -90,8 +90,9 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
             EXPECT_EQ(vocab.pn_table[e.parameter].flags, e.long_value ? 0x0001 : 0) << e.name;
         }
     }
-    // Without the effects library, which enters its declared effects'
-    // thirty-nine lines (499 rows, 309 tokens and 510 keywords with them).
+    // Without the effects library, which enters its declared effects' lines
+    // (tests/data/effects/declared_effect_handlers.tsv counts the vocabulary
+    // made with them).
     EXPECT_EQ(handlers.size(), 460u);
     EXPECT_EQ(tokens.size(), 270u);
     EXPECT_EQ(parameters.size(), 190u);
