@@ -782,8 +782,8 @@ TEST_F(EffectDeclarations, AColoursValueOutsideItsRangeIsHeldAndTold) {
 // A line its effect reads with its own handler holds a value outside its
 // range and tells it too, as the script reader reads a script.
 TEST_F(EffectDeclarations, AnOwnHandlersLineTellsTheValuesItHeld) {
-    Fx::attach_camera_motion_blur_effect();
-    Fx::attach_apply_lighting_effect();
+    AttachDeclaredLines<Fx::CameraMotionBlurArguments>();
+    AttachDeclaredLines<Fx::ApplyLightingArguments>();
     const struct {
         const char* text;
         const char* told;
@@ -885,7 +885,7 @@ TEST_F(EffectDeclarations, EveryStoredValueOutsideItsRangeIsRefusedWithAnAlertAs
 // A recording kept as tokens whose distress amount lies beyond what the
 // effect takes stops at that token with the alert, the picture untouched.
 TEST_F(EffectDeclarations, AStoredTokenOutsideItsRangeStopsThePlaybackWithItsAlert) {
-    Fx::attach_distress_effect();
+    AttachDeclaredLines<Fx::DistressArguments>();
     orvella_test::ShippedStrings strings;
     orvella_test::InstalledAlertPresenter alerts;
     Picture::canvas* c = Shown(12, 10);
@@ -905,7 +905,7 @@ TEST_F(EffectDeclarations, AStoredTokenOutsideItsRangeStopsThePlaybackWithItsAle
 // The script reader's alert for a refused value names its line and field:
 // one the effect would not take, a number no field holds and no number.
 TEST_F(EffectDeclarations, ARefusedValuesAlertNamesItsLineAndField) {
-    Fx::attach_distress_effect();
+    AttachDeclaredLines<Fx::DistressArguments>();
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
     auto* before = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
