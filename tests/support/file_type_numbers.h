@@ -14,7 +14,7 @@ constexpr short FreeFileTypeNumberAmongTheRows() {
     for (const Zantiq::Orvella::Utility::FileTypeRow& row : Zantiq::Orvella::Utility::kFileTypeRows)
         if (row.number < lowest) lowest = row.number;
     short n = short(lowest + 1);
-    while (Zantiq::Orvella::Utility::FileTypeOfNumber(n) != nullptr) ++n;
+    while (Zantiq::Orvella::Utility::FileTypeIndexOfNumber(n) >= 0) ++n;
     return n;
 }
 
