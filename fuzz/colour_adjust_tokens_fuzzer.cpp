@@ -33,7 +33,8 @@ script_handler colour_adjust_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        Fx::attach_adjust_color_effects();
+        Fx::declaration<Fx::AdjustColorArguments>().attachScript();
+        Fx::declaration<Fx::AdjustSelectedColorsArguments>().attachScript();
         return true;
     }();
     (void)attached;

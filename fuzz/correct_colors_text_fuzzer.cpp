@@ -23,7 +23,7 @@ script_handler correct_colors_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        Zantiq::Orvella::Effects::attach_color_correction_script();
+        Zantiq::Orvella::Effects::declaration<Zantiq::Orvella::Effects::CorrectColorsLine>().attachScript();
         return true;
     }();
     (void)attached;

@@ -22,7 +22,7 @@ script_handler custom_tile_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        Zantiq::Orvella::Effects::attach_custom_tile_script();
+        Zantiq::Orvella::Effects::declaration<Zantiq::Orvella::Effects::CustomTileEffectArguments>().attachScript();
         return true;
     }();
     (void)attached;

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
         attach_script_handler("proc_super_soften", Fx::proc_super_soften);
-        Fx::attach_grad_exp_script();
+        Fx::declaration<Fx::GradExpArguments>().attachScript();
         return true;
     }();
     (void)attached;

@@ -11,6 +11,7 @@
 #include "effects/focus/smart_blur_effect.h"
 #include "effects/tonal/match_palette_effect.h"
 #include "effects/esoterica/warp_scripts.h"
+#include "effects/esoterica/marbling_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 
@@ -35,10 +36,11 @@ script_handler effect_run_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        Fx::attach_warp_scripts();
-        Fx::attach_match_palette_script();
-        Fx::attach_smart_blur_script();
-        Fx::attach_growth_script();
+        Fx::attach_marbleize_line();
+        Fx::declaration<Fx::EsotericaApplyMarblingArguments>().attachScript();
+        Fx::declaration<Fx::MatchPaletteArguments>().attachScript();
+        Fx::declaration<Fx::SmartBlurArguments>().attachScript();
+        Fx::declaration<Fx::GrowthLine>().attachScript();
         return true;
     }();
     (void)attached;

@@ -28,9 +28,9 @@ script_handler focus_blur_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        Zantiq::Orvella::Effects::attach_zoom_blur_script();
-        Zantiq::Orvella::Effects::attach_depth_of_field_script();
-        Zantiq::Orvella::Effects::attach_camera_motion_blur_effect();
+        Zantiq::Orvella::Effects::declaration<Zantiq::Orvella::Effects::ZoomBlurArguments>().attachScript();
+        Zantiq::Orvella::Effects::declaration<Zantiq::Orvella::Effects::DepthOfFieldArguments>().attachScript();
+        Zantiq::Orvella::Effects::declaration<Zantiq::Orvella::Effects::CameraMotionBlurArguments>().attachScript();
         return true;
     }();
     (void)attached;

@@ -25,7 +25,7 @@ script_handler glass_distortion_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        Zantiq::Orvella::Effects::attach_glass_distortion_script();
+        Zantiq::Orvella::Effects::declaration<Zantiq::Orvella::Effects::GlassDistortionArgs>().attachScript();
         return true;
     }();
     (void)attached;

@@ -55,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
         namespace Fx = Zantiq::Orvella::Effects;
-        Fx::attach_image_processing_effects();
+        Fx::declaration<Fx::SoftenArguments>().attachScript();
+        Fx::declaration<Fx::SharpenArguments>().attachScript();
+        Fx::declaration<Fx::HighpassArguments>().attachScript();
         Fx::declaration<Fx::MotionBlurArguments>().attachScript();
         Fx::declaration<Fx::BrightnessContrastArgs>().attachScript();
         Fx::declaration<Fx::WoodcutArguments>().attachScript();
@@ -63,10 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fx::declaration<Fx::BlobsLine>().attachScript();
         attach_script_handler("proc_apply_screen", Fx::proc_apply_screen);
         attach_script_handler("proc_equalize", Fx::proc_equalize);
-        Fx::attach_negative_effect();
-        Fx::attach_fade_command();
-        Fx::attach_posterize_effect();
-        Fx::attach_video_legal_colors();
+        Fx::declaration<Fx::NegativeArgs>().attachScript();
+        Fx::declaration<Fx::NegativeArgs>().attachMenu();
+        Fx::declaration<Fx::FadeLine>().attachScript();
+        Fx::declaration<Fx::PosterizeArguments>().attachScript();
+        Fx::declaration<Fx::VideoLegalColorsArguments>().attachScript();
         Fx::attach_image_processor_script();
         return true;
     }();

@@ -26,8 +26,8 @@ script_handler line_art_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        Zantiq::Orvella::Effects::attach_sketch_effect();
-        Zantiq::Orvella::Effects::attach_distress_effect();
+        Zantiq::Orvella::Effects::declaration<Zantiq::Orvella::Effects::SketchArguments>().attachScript();
+        Zantiq::Orvella::Effects::declaration<Zantiq::Orvella::Effects::DistressArguments>().attachScript();
         return true;
     }();
     (void)attached;

@@ -23,7 +23,7 @@ script_handler place_elements_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        Zantiq::Orvella::Effects::attach_place_elements_script();
+        Zantiq::Orvella::Effects::declaration<Zantiq::Orvella::Effects::PlaceElementsArguments>().attachScript();
         return true;
     }();
     (void)attached;

@@ -35,10 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
         namespace Fx = Zantiq::Orvella::Effects;
-        Fx::attach_apply_lighting_effect();
-        Fx::attach_color_overlay_effect();
-        Fx::attach_dye_concentration_effect();
-        Fx::attach_express_texture_effect();
+        Fx::declaration<Fx::ApplyLightingArguments>().attachScript();
+        Fx::attach_color_overlay_line();
+        Fx::declaration<Fx::ColorOverlayArguments>().attachScript();
+        Fx::declaration<Fx::DyeConcentrationArgument>().attachScript();
+        Fx::declaration<Fx::ExpressTextureArguments>().attachScript();
         return true;
     }();
     (void)attached;

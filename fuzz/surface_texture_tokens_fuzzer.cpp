@@ -8,6 +8,7 @@
 #include "script_fuzz_support.h"
 
 #include "effects/surface/surface_texture_script.h"
+#include "effects/surface/surface_texture_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 
@@ -28,7 +29,8 @@ script_handler surface_texture_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        Zantiq::Orvella::Effects::attach_surface_texture_scripts();
+        Zantiq::Orvella::Effects::declaration<Zantiq::Orvella::Effects::SurfaceTextureArguments>().attachScript();
+        Zantiq::Orvella::Effects::attach_older_surface_texture_line();
         return true;
     }();
     (void)attached;

@@ -7,8 +7,10 @@
 #include "script_fuzz_support.h"
 
 #include "effects/surface/image_warp_script.h"
+#include "effects/surface/image_warp_effect.h"
 #include "effects/surface/quick_warp_effect.h"
 #include "effects/esoterica/warp_scripts.h"
+#include "effects/esoterica/marbling_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 
@@ -31,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
         namespace Fx = Zantiq::Orvella::Effects;
-        Fx::attach_quick_warp_effect();
-        Fx::attach_warp_scripts();
-        Fx::attach_image_warp_script();
+        Fx::declaration<Fx::QuickWarpArguments>().attachScript();
+        Fx::attach_marbleize_line();
+        Fx::declaration<Fx::EsotericaApplyMarblingArguments>().attachScript();
+        Fx::declaration<Fx::ImageWarpArguments>().attachScript();
         return true;
     }();
     (void)attached;

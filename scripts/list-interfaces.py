@@ -193,6 +193,17 @@ def main():
                 iface = bases[iface]
             if iface in interfaces and iface not in GENERIC:
                 registered.setdefault(iface, set()).add(path)
+                continue
+            # A link that is a template over the interface it hands on to
+            # (a decorator, `HandsOn<Interface>`) joins the chain of each
+            # interface its forms in the same file stand for
+            # (`class LensWindows : public HandsOn<IDocumentWindows>`).
+            form = re.compile(r"\b(?:class|struct)\s+\w+\s*(?:final\s*)?:\s*public\s+" + re.escape(m.group(1))
+                              + r"\s*<\s*([A-Za-z_][\w:]*)\s*>")
+            for instance in form.finditer(text):
+                named = short(instance.group(1))
+                if named in interfaces and named not in GENERIC:
+                    registered.setdefault(named, set()).add(path)
 
     # A JoinDocumentParts call puts forwarding parts at the front of the
     # document parts' chain (picture/document_parts_neighbour.h).

@@ -245,6 +245,9 @@ public:
     virtual Script::FieldRange lineRange(int index) const = 0;
     // The number of the line's fields.
     virtual int fieldCount() const = 0;
+    // The label number (of the script list's string list) field `index`'s
+    // listing shows, or -1 where it shows none or takes its label by key.
+    virtual short listedLabel(int index) const = 0;
     // The text after a line's keyword read as the script reader reads it:
     // whether it reads, and if so whether the effect takes what it gives and
     // field `index`'s value in the line's units.
@@ -709,6 +712,11 @@ public:
         return Script::TextLine(giving, LineIn(args));
     }
     int fieldCount() const override { return int(line.fields.size()); }
+    short listedLabel(int index) const override {
+        if (index < 0 || size_t(index) >= line.fields.size()) return -1;
+        const Script::FieldListing& list = line.fields[size_t(index)].list;
+        return list.control == Script::ListControl::kNone || list.key ? short(-1) : list.label;
+    }
     Script::FieldRange lineRange(int index) const override {
         if (index < 0 || size_t(index) >= line.fields.size()) return Script::kAnyValue;
         return line.fields[size_t(index)].text;

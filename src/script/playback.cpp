@@ -160,7 +160,7 @@ bool playback_step(playback_state* state, bool pump_events) {
     pb.single_stepping_continue = (req & kNoSingleStepStop) != 0;
 
     char* asText = reinterpret_cast<char*>(state);
-    if (h.token == 5 || h.token == 6 || h.token == 349) {
+    if (is_parameter_change_token(h.token)) {
         const short p = decode_parameter_number(h.flags);
         if (IsSimpleParam(p)) return GetSimpleParam(p)->Playback(c, state, &h);
         if (p < 0 || p >= kParameterTableSize) return false;

@@ -136,7 +136,7 @@ ScriptWriteResult writeSession(session_channel* c, double scale, std::FILE* file
             break;
         }
         bool ok = false;
-        if (h.token == 5 || h.token == 6 || h.token == 349) {
+        if (is_parameter_change_token(h.token)) {
             const short p = decode_parameter_number(h.flags);
             if (IsSimpleParam(p)) {
                 ok = GetSimpleParam(p)->Generate(c, &h);

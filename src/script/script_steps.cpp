@@ -24,8 +24,6 @@ script_step_list& script_steps() { return script_state().steps; }
 
 namespace {
 
-bool is_parameter_change(uint16_t type) { return type == 5 || type == 6 || type == 349; }
-
 // The parameter number n of a parameter-change token may be listed: a simple
 // parameter, or a registry entry whose long flag matches the token form and
 // which has a handler. 0 listable, 1 stop quietly, 2 stop with error 17.
@@ -113,7 +111,7 @@ short for_all_script_list_elements(short script, script_walk_proc proc, short le
         short J = script_group_level;
         bool failed = false;
         bool listed = false;
-        if (is_parameter_change(h.token)) {
+        if (is_parameter_change_token(h.token)) {
             const short n = decode_parameter_number(h.flags);
             const int listable = parameter_listable(n, h.token);
             if (listable == 1) break;
@@ -150,9 +148,9 @@ short for_all_script_list_elements(short script, script_walk_proc proc, short le
             display_element[J + 1] = show;
             script_group_level = short(J + 1);
             if (show) {
-                if (is_parameter_change(h.token) && IsSimpleParam(decode_parameter_number(h.flags)))
+                if (is_parameter_change_token(h.token) && IsSimpleParam(decode_parameter_number(h.flags)))
                     failed = !GetSimpleParam(decode_parameter_number(h.flags))->ListGenerate(c, &h);
-                else if (script_handler handler = is_parameter_change(h.token)
+                else if (script_handler handler = is_parameter_change_token(h.token)
                                                       ? parameter_handler(decode_parameter_number(h.flags))
                                                       : token_handler(h.token))
                     failed = !handler(kRequestList, c, &h, nullptr, false);

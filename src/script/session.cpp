@@ -352,13 +352,13 @@ void recTokenFlags(PutFn put, session_channel* c, short token, uint16_t flags) {
 }
 
 void recLong(PutFn put, session_channel* c, short parameter, int value) {
-    writeHeader(put, c, 5, encode_parameter_number(parameter), 12);
+    writeHeader(put, c, kLongParameterToken, encode_parameter_number(parameter), 12);
     if (put == token_put_broadcast && script_sessions().broadcasting_suspended) return;
     put(c, reinterpret_cast<const char*>(&value), 4, 3);
 }
 
 void recShort(PutFn put, session_channel* c, short parameter, short value) {
-    writeHeader(put, c, 6, encode_parameter_number(parameter), 10);
+    writeHeader(put, c, kShortParameterToken, encode_parameter_number(parameter), 10);
     if (put == token_put_broadcast && script_sessions().broadcasting_suspended) return;
     put(c, reinterpret_cast<const char*>(&value), 2, 1);
 }
@@ -402,7 +402,7 @@ void rec_short_parameter_change(short parameter, short value) {
 }
 void rec_string(short parameter, const std::string& text) {
     if (!script_sessions().broadcasting_suspended)
-        recText(token_put_broadcast, nullptr, 349, encode_parameter_number(parameter), text);
+        recText(token_put_broadcast, nullptr, kTextParameterToken, encode_parameter_number(parameter), text);
 }
 void rec_pascal_string(short token, unsigned char* string) {
     if (!script_sessions().broadcasting_suspended) recPascal(token_put_broadcast, nullptr, token, string);
@@ -427,7 +427,7 @@ void rec_short_parameter_change_direct(session_channel* c, short parameter, shor
 }
 void rec_string_direct(session_channel* c, short parameter, const std::string& text) {
     if (!c) return rec_string(parameter, text);
-    recText(token_put_inner, c, 349, encode_parameter_number(parameter), text);
+    recText(token_put_inner, c, kTextParameterToken, encode_parameter_number(parameter), text);
 }
 void rec_pascal_string_direct(session_channel* c, short token, unsigned char* string) {
     if (!c) return rec_pascal_string(token, string);

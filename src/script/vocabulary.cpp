@@ -20,13 +20,71 @@ script_vocabulary_tables& script_vocabulary() { return script_state().vocabulary
 
 namespace {
 
-// Reserved token types without a handler (requirements 0x4000).
-constexpr short kReservedTokens[] = {82,  83,  84,  85,  137, 138, 151, 152, 155, 180, 181, 182, 186,
-                                     190, 211, 212, 215, 216, 231, 232, 234, 235, 239, 240, 241, 242,
-                                     243, 244, 245, 246, 247, 248, 249, 250, 251, 252, 262, 264, 280,
-                                     281, 340, 341, 342, 344, 345, 64,  300, 131, 147, 283};
+constexpr uint16_t kParameterTokenSlot = kReservedSlot | 0x0001;
+constexpr const char* kClassicLine = "a classic line no handler plays";
+
+constexpr reserved_number kReserved[] = {
+    {false, kLongParameterToken, kParameterTokenSlot, "the 32-bit parameter change"},
+    {false, kShortParameterToken, kParameterTokenSlot, "the 16-bit parameter change"},
+    {false, kTextParameterToken, kParameterTokenSlot, "the text parameter change"},
+    {false, 82, kReservedSlot, kClassicLine},
+    {false, 83, kReservedSlot, kClassicLine},
+    {false, 84, kReservedSlot, kClassicLine},
+    {false, 85, kReservedSlot, kClassicLine},
+    {false, 137, kReservedSlot, kClassicLine},
+    {false, 138, kReservedSlot, kClassicLine},
+    {false, 151, kReservedSlot, kClassicLine},
+    {false, 152, kReservedSlot, kClassicLine},
+    {false, 155, kReservedSlot, kClassicLine},
+    {false, 180, kReservedSlot, kClassicLine},
+    {false, 181, kReservedSlot, kClassicLine},
+    {false, 182, kReservedSlot, kClassicLine},
+    {false, 186, kReservedSlot, kClassicLine},
+    {false, 190, kReservedSlot, kClassicLine},
+    {false, 211, kReservedSlot, kClassicLine},
+    {false, 212, kReservedSlot, kClassicLine},
+    {false, 215, kReservedSlot, kClassicLine},
+    {false, 216, kReservedSlot, kClassicLine},
+    {false, 231, kReservedSlot, kClassicLine},
+    {false, 232, kReservedSlot, kClassicLine},
+    {false, 234, kReservedSlot, kClassicLine},
+    {false, 235, kReservedSlot, kClassicLine},
+    {false, 239, kReservedSlot, kClassicLine},
+    {false, 240, kReservedSlot, kClassicLine},
+    {false, 241, kReservedSlot, kClassicLine},
+    {false, 242, kReservedSlot, kClassicLine},
+    {false, 243, kReservedSlot, kClassicLine},
+    {false, 244, kReservedSlot, kClassicLine},
+    {false, 245, kReservedSlot, kClassicLine},
+    {false, 246, kReservedSlot, kClassicLine},
+    {false, 247, kReservedSlot, kClassicLine},
+    {false, 248, kReservedSlot, kClassicLine},
+    {false, 249, kReservedSlot, kClassicLine},
+    {false, 250, kReservedSlot, kClassicLine},
+    {false, 251, kReservedSlot, kClassicLine},
+    {false, 252, kReservedSlot, kClassicLine},
+    {false, 262, kReservedSlot, kClassicLine},
+    {false, 264, kReservedSlot, kClassicLine},
+    {false, 280, kReservedSlot, kClassicLine},
+    {false, 281, kReservedSlot, kClassicLine},
+    {false, 340, kReservedSlot, kClassicLine},
+    {false, 341, kReservedSlot, kClassicLine},
+    {false, 342, kReservedSlot, kClassicLine},
+    {false, 344, kReservedSlot, kClassicLine},
+    {false, 345, kReservedSlot, kClassicLine},
+    {false, 64, kReservedSlot, kClassicLine},
+    {false, 300, kReservedSlot, kClassicLine},
+    {false, 131, kReservedSlot, kClassicLine},
+    {false, 147, kReservedSlot, kClassicLine},
+    {false, 283, kReservedSlot, "the layer a plug-in makes"},
+    {true, 5, 0, "a classic parameter no handler plays"},
+    {true, 6, 0, "a classic parameter no handler plays"},
+    {true, 40, 0, "a classic parameter no handler plays"},
+};
 
 } // namespace
+
+std::span<const reserved_number> reserved_numbers() { return kReserved; }
 
 const char* kw_table_entry::getKeyword() const {
     const std::vector<std::string>& texts = script_vocabulary().keyword_texts;
@@ -70,10 +128,10 @@ bool initialize_scripts() {
     if (!tables.kw_table) return false;
     reset_session_channels();
     tables.n_kw_table = 0;
-    register_token(5, nullptr, 0x4001);
-    register_token(6, nullptr, 0x4001);
-    for (short t : kReservedTokens) register_token(t, nullptr, kReservedSlot);
-    for (short p : {5, 6, 40}) register_parameter_number(p, nullptr, false);
+    for (const reserved_number& r : kReserved) {
+        if (r.parameter) register_parameter_number(r.number, nullptr, false);
+        else register_token(r.number, nullptr, short(r.requirements));
+    }
     register_builtin_script_handlers();
     attach_undo_recorder();
     for (script_handler h : tables.extra_handlers) h(kRequestRegister, nullptr, nullptr, nullptr, false);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,28 @@ constexpr bool token_number_allowed(int token) {
 bool token_type_in_table(int token);
 constexpr int kParameterTableSize = 305;
 constexpr int kKeywordTableSize = 600;
+
+// The three parameter-change tokens: a value of 32 bits, of 16 bits and a
+// text. Playback, the writer and the script list dispatch them by the
+// parameter number their header carries, never through their token slots.
+constexpr short kLongParameterToken = 5;
+constexpr short kShortParameterToken = 6;
+constexpr short kTextParameterToken = 349;
+constexpr bool is_parameter_change_token(int token) {
+    return token == kLongParameterToken || token == kShortParameterToken || token == kTextParameterToken;
+}
+
+// A token type or parameter number the vocabulary holds without a handler,
+// so no line may be registered under it, and what holds it.
+struct reserved_number {
+    bool parameter; // a parameter number, else a token type
+    short number;
+    uint16_t requirements; // a token's slot requirements (kReservedSlot and its own bits)
+    const char* holder;
+};
+// Every number initialize_scripts reserves, tokens first, in the order it
+// registers them.
+std::span<const reserved_number> reserved_numbers();
 
 // The vocabulary tables (null until initialize_scripts makes them), the
 // handlers added for tokens outside the program's own vocabulary, the

@@ -15,6 +15,7 @@
 #include "script/stroke_tokens.h"
 #include "script/undo_tokens.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace Zantiq::Orvella::Script {
@@ -422,21 +423,34 @@ inline short noSuchRow(std::string_view) { return -1; }
 
 } // namespace Zantiq::Orvella::Script
 
+// The place in the table of its own row of the handler's name; -1 for none.
+// The look-ups when compiling go by the place, not by a pointer to the row:
+// GCC's undefined-behaviour checks make a test of such a pointer no
+// constant expression.
+constexpr int vocabulary_row_index(std::string_view handler) {
+    const auto& rows = Zantiq::Orvella::Script::kOwnHandlers;
+    for (int i = 0; i < int(std::size(rows)); ++i)
+        if (rows[i].name && handler == rows[i].name) return i;
+    return -1;
+}
 // The table's own row of the handler's name; null for none.
 constexpr const builtin_handler_entry* vocabulary_row(std::string_view handler) {
-    for (const builtin_handler_entry& e : Zantiq::Orvella::Script::kOwnHandlers)
-        if (e.name && handler == e.name) return &e;
-    return nullptr;
+    const int i = vocabulary_row_index(handler);
+    return i < 0 ? nullptr : &Zantiq::Orvella::Script::kOwnHandlers[i];
 }
 // The token type of the table's row of the handler, given when compiling; a
 // name without a token row does not compile.
 consteval short vocabulary_token(std::string_view handler) {
-    const builtin_handler_entry* e = vocabulary_row(handler);
-    return e && e->token >= 0 ? e->token : Zantiq::Orvella::Script::vocabulary_rows_detail::noSuchRow(handler);
+    const int i = vocabulary_row_index(handler);
+    return i >= 0 && Zantiq::Orvella::Script::kOwnHandlers[i].token >= 0
+               ? Zantiq::Orvella::Script::kOwnHandlers[i].token
+               : Zantiq::Orvella::Script::vocabulary_rows_detail::noSuchRow(handler);
 }
 // The parameter number of the table's row of the handler (a parameter
 // handler's row), likewise.
 consteval short vocabulary_parameter(std::string_view handler) {
-    const builtin_handler_entry* e = vocabulary_row(handler);
-    return e && e->token < 0 ? e->parameter : Zantiq::Orvella::Script::vocabulary_rows_detail::noSuchRow(handler);
+    const int i = vocabulary_row_index(handler);
+    return i >= 0 && Zantiq::Orvella::Script::kOwnHandlers[i].token < 0
+               ? Zantiq::Orvella::Script::kOwnHandlers[i].parameter
+               : Zantiq::Orvella::Script::vocabulary_rows_detail::noSuchRow(handler);
 }

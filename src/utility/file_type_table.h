@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -104,17 +105,25 @@ constexpr uint32_t FileTypeCode(const FileTypeRow& row) {
 
 // The rows of a list (`place` one of the places above), in their order.
 std::vector<const FileTypeRow*> FileTypesIn(short FileTypeRow::*place);
+// The place in the table of the row of a number; -1 when no type has it.
+// The look-ups when compiling go by the place, not by a pointer to the row:
+// GCC's undefined-behaviour checks make a test of such a pointer no
+// constant expression.
+constexpr int FileTypeIndexOfNumber(int number) {
+    for (int i = 0; i < int(std::size(kFileTypeRows)); ++i)
+        if (kFileTypeRows[i].number == number) return i;
+    return -1;
+}
 // The row of a number; null when no type has it.
 constexpr const FileTypeRow* FileTypeOfNumber(int number) {
-    for (const FileTypeRow& row : kFileTypeRows)
-        if (row.number == number) return &row;
-    return nullptr;
+    const int i = FileTypeIndexOfNumber(number);
+    return i < 0 ? nullptr : &kFileTypeRows[i];
 }
 // The code of the type a number names (0x504E4766, "PNGf", for 3); 0 when no
 // type has it.
 constexpr uint32_t FileTypeCodeOf(int number) {
-    const FileTypeRow* row = FileTypeOfNumber(number);
-    return row ? FileTypeCode(*row) : 0;
+    const int i = FileTypeIndexOfNumber(number);
+    return i < 0 ? 0 : FileTypeCode(kFileTypeRows[i]);
 }
 // A row's own feature, the first of its features ("ft_TIFF").
 std::string FileTypeFeature(const FileTypeRow& row);

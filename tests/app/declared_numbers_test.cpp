@@ -9,6 +9,10 @@
 // the command layer's item names give by the item name, never write it
 // again.
 //
+// The numbers the vocabulary reserves are users too, each named by what holds
+// it (a parameter-change token, a classic line), so a row that takes one
+// clashes and no reserved number is told free.
+//
 // ORVELLA_FREE_NUMBERS=1 prints the numbers each space leaves free: tokens,
 // parameter numbers (simple parameters among them), command numbers (used by
 // none of the four tables), label numbers (named, or written bare in a field
@@ -155,7 +159,8 @@ std::vector<SourceNumber> SourceDeclaredNumbers() {
 
 // The label numbers the field listings write bare: the first argument of a
 // listing's make (Script::PascalString(93), SliderFixed(186, ...)) or the
-// second of listedAs(Script::ShortValue, 213). They are texts any number of
+// second of listedAs(Script::ShortValue, 213), and those the declared effects'
+// fields list, from their declarations. They are texts any number of
 // fields may show, so they take no part in the clashes; no named label may
 // be told it is free when a listing shows it.
 std::set<long> ListedLabelNumbers() {
@@ -171,6 +176,11 @@ std::set<long> ListedLabelNumbers() {
         for (const std::regex* r : {&made, &listed})
             for (std::sregex_iterator m(text.begin(), text.end(), *r), end; m != end; ++m) out.insert(std::stol((*m)[1]));
     }
+    // The declared effects' fields say theirs, however the declaration
+    // passes the number.
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects())
+        for (int k = 0; k < d->fieldCount(); ++k)
+            if (const short label = d->listedLabel(k); label >= 0) out.insert(label);
     return out;
 }
 
@@ -198,7 +208,7 @@ protected:
     void Gather() {
         size_t n = 0;
         const builtin_handler_entry* rows = builtin_handlers(&n);
-        std::set<long> tableTokens;
+        std::set<long> tableTokens, tableParameters;
         for (size_t i = 0; i < n; ++i) {
             const builtin_handler_entry& e = rows[i];
             if (e.token >= 0) {
@@ -206,17 +216,42 @@ protected:
                 tableTokens.insert(e.token);
             } else {
                 parameters.use(e.parameter, RowName(e));
+                tableParameters.insert(e.parameter);
             }
             for (const char* word : {e.keyword, e.keyword2})
                 if (word) keywords[word].push_back(RowName(e));
         }
-        // A token registered behind the table's back is a use of its own.
+        // The numbers the vocabulary reserves are used by what holds them (a
+        // row taking one clashes with it), and each is reserved as named.
         const script_vocabulary_tables& vocab = script_vocabulary();
+        std::set<long> reservedTokens, reservedParameters;
+        for (const reserved_number& r : reserved_numbers()) {
+            const std::string user = std::string("reserved (") + r.holder + ")";
+            if (r.parameter) {
+                parameters.use(r.number, user);
+                reservedParameters.insert(r.number);
+                const parameter_table_entry& e = vocab.pn_table[r.number];
+                EXPECT_TRUE(e.handler == nullptr && (e.flags & 0x4000)) << "parameter " << r.number << " not reserved";
+            } else {
+                tokens.use(r.number, user);
+                reservedTokens.insert(r.number);
+                const token_table_entry& e = vocab.to_table[r.number];
+                EXPECT_TRUE(e.handler == nullptr && e.requirements == r.requirements)
+                    << "token " << r.number << " not reserved as named";
+            }
+        }
+        // A token registered behind the table's back is a use of its own; a
+        // number reserved with no row naming what holds it is a fault.
         for (long t = 0; t < kTokenTableSize; ++t)
             if (!tableTokens.count(t)) {
                 if (vocab.to_table[t].handler) tokens.use(t, "a handler outside the table");
-                else if (vocab.to_table[t].requirements != 0) tokens.use(t, "reserved");
+                else if (vocab.to_table[t].requirements != 0 && !reservedTokens.count(t))
+                    ADD_FAILURE() << "token " << t << " is reserved by no named row";
             }
+        for (long p = 0; p < kParameterTableSize; ++p)
+            if (!tableParameters.count(p) && !reservedParameters.count(p) && !vocab.pn_table[p].handler &&
+                vocab.pn_table[p].flags != 0)
+                ADD_FAILURE() << "parameter " << p << " is reserved by no named row";
         const builtin_simple_param_entry* params = builtin_simple_params(&n);
         // A stored parameter number is a simple parameter's before the
         // parameter table's: one space, and one of keywords.

@@ -29,7 +29,7 @@ class AdjustColorEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_adjust_color_effects();
+        AttachDeclaredLines<Fx::AdjustColorArguments, Fx::AdjustSelectedColorsArguments>();
     }
 
     // One run through the manager as a dialog's OK makes it.

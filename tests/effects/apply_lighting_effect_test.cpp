@@ -33,7 +33,7 @@ class ApplyLightingEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_apply_lighting_effect();
+        AttachDeclaredLines<Fx::ApplyLightingArguments>();
     }
     bool Run(const Fx::ApplyLightingArguments& args, std::string* recorded) {
         orvella_test::RecordingChannel channel;

@@ -64,7 +64,7 @@ class ApplyScreenEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_apply_screen_effect();
+        AttachDeclaredLines<Fx::ApplyScreenArgs>();
     }
     // What the rule gives for `before` with the image's own luminance as screen.
     static Image Screened(const Image& before, const Fx::ApplyScreenArgs& a) {

@@ -27,7 +27,7 @@ class CameraMotionBlurEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_camera_motion_blur_effect();
+        AttachDeclaredLines<Fx::CameraMotionBlurArguments>();
     }
     static Image Stripes(int width, int height) {
         Image out(size_t(width) * size_t(height));

@@ -101,7 +101,7 @@ class ColorCorrectionTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_color_correction_script();
+        AttachDeclaredLines<Fx::CorrectColorsLine>();
         previousTransfer = Fx::CorrectionTransfer::set(&transfer);
     }
     void TearDown() override {

@@ -186,7 +186,8 @@ class ColorOverlayEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_color_overlay_effect();
+        Fx::attach_color_overlay_line();
+        AttachDeclaredLines<Fx::ColorOverlayArguments>();
     }
     bool Run(Fx::ColorOverlayArguments& args, std::string* recorded) {
         orvella_test::RecordingChannel channel;

@@ -49,7 +49,7 @@ class CustomTileDialogTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_custom_tile_effect();
+        AttachDeclaredLines<Fx::CustomTileEffectArguments>();
         auto counting = std::make_unique<CustomTilePasses>();
         effect = counting.get();
         ASSERT_TRUE(manager->registerEffect(Fx::kCustomTileName, std::move(counting)));

@@ -48,7 +48,7 @@ class CustomTileEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_custom_tile_effect();
+        AttachDeclaredLines<Fx::CustomTileEffectArguments>();
     }
     bool Run(Fx::CustomTileEffectArguments& args, std::string* recorded = nullptr) {
         orvella_test::RecordingChannel channel;

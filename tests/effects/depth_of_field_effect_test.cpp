@@ -42,7 +42,7 @@ class DepthOfFieldEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_depth_of_field_effect();
+        AttachDeclaredLines<Fx::DepthOfFieldArguments>();
         previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {

@@ -82,7 +82,7 @@ class DyeConcentrationEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_dye_concentration_effect();
+        AttachDeclaredLines<Fx::DyeConcentrationArgument>();
     }
     bool Run(const Fx::DyeConcentrationArgument& args, std::string* recorded) {
         orvella_test::RecordingChannel channel;

@@ -32,8 +32,10 @@
 #include "script/builtin_vocabulary.h"
 #include "script/script_in.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 #include "script/handler_rows.h"
 #include "support/alert_recorder.h"
+#include "support/golden_text.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
 
@@ -104,12 +106,52 @@ TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEnt
     }
 }
 
+// The rows the declared effects add to the vocabulary as
+// tests/data/effects/declared_effect_handlers.tsv holds them, in the order
+// they are entered, under lines saying how the list
+// is written, what the vocabulary made with them holds (`rows`, `tokens`,
+// `keywords` counted by the caller) and the fields.
+std::string DeclaredHandlerList(size_t rows, size_t tokens, int keywords) {
+    std::string list = "# The rows the effects library enters in the script vocabulary from its declared effects, as "
+                       "the handler table holds them (columns as in ../script/builtin_handlers.tsv).\n"
+                       "# Written from the declarations by ORVELLA_UPDATE_GOLDEN=1 build/test/tests/test_effects "
+                       "--gtest_filter=EffectDeclarations.TheirRows*\n"
+                       "# The vocabulary made with them: " +
+                       std::to_string(rows) + " rows, " + std::to_string(tokens) + " tokens, " +
+                       std::to_string(keywords) + " keywords.\n";
+    std::string fields = script_test::HandlerList();
+    list += fields.substr(0, fields.find('\n') + 1);
+    // A declared line whose row the script library's own table holds
+    // (Grid Paper's, Fill's) adds none.
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects())
+        if (d->hasLine() && vocabulary_row(d->handler) == nullptr)
+            list += script_test::HandlerLine(d->vocabularyRow()) + "\n";
+    return list;
+}
+
 // With the effects library the vocabulary is the one recorded before the
 // declared effects entered their own rows: the script library's table, the
 // declared effects' rows, each registered at its token, and the layer
-// operations' own lock line.
+// operations' own lock line. The declared rows and the counts of the
+// vocabulary made with them are in a list written from the declarations
+// (ORVELLA_UPDATE_GOLDEN=1 writes it anew).
 TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     ASSERT_FALSE(Fx::declared_effects().empty());
+    // A vocabulary made now holds every row: the list counts its handlers,
+    // tokens and keywords.
+    ASSERT_TRUE(initialize_scripts());
+    size_t n = 0;
+    const builtin_handler_entry* rows = builtin_handlers(&n);
+    std::set<int> tokens;
+    int keywords = 0;
+    for (size_t i = 0; i < n; ++i) {
+        keywords += (rows[i].keyword ? 1 : 0) + (rows[i].keyword2 ? 1 : 0);
+        if (rows[i].token >= 0) tokens.insert(rows[i].token);
+    }
+    if (orvella_test::CompareGoldenText("effects/declared_effect_handlers.tsv",
+                                        DeclaredHandlerList(n, tokens.size(), keywords)))
+        GTEST_SKIP() << "wrote effects/declared_effect_handlers.tsv";
+
     std::set<std::string> faceKeywords;
     namespace BrushDef = Zantiq::Orvella::BrushDef;
     for (const BrushDef::BrushSetting* s : BrushDef::brush_script_controls()) faceKeywords.insert(s->control.script.keyword);
@@ -124,6 +166,7 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     const std::map<std::string, std::string> built = script_test::BuiltHandlerLines(&twice);
     EXPECT_EQ(built, recorded);
     EXPECT_TRUE(twice.empty()) << *twice.begin();
+    EXPECT_EQ(built.size(), n);
     // Each declaration makes its table row; each recorded declared row is a
     // declaration's.
     std::set<std::string> handlers;
@@ -136,20 +179,7 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     }
     for (const auto& entry : declared) EXPECT_TRUE(handlers.count(entry.first)) << entry.first;
 
-    // A vocabulary made now holds every row: 500 handlers, 310 tokens and
-    // 511 keywords, each declared line's token with its row's requirements.
-    ASSERT_TRUE(initialize_scripts());
-    size_t n = 0;
-    const builtin_handler_entry* rows = builtin_handlers(&n);
-    std::set<int> tokens;
-    int keywords = 0;
-    for (size_t i = 0; i < n; ++i) {
-        keywords += (rows[i].keyword ? 1 : 0) + (rows[i].keyword2 ? 1 : 0);
-        if (rows[i].token >= 0) tokens.insert(rows[i].token);
-    }
-    EXPECT_EQ(n, 500u);
-    EXPECT_EQ(tokens.size(), 310u);
-    EXPECT_EQ(keywords, 511);
+    // Each declared line's token holds its row's requirements.
     const script_vocabulary_tables& vocab = script_vocabulary();
     for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
         if (!d->hasLine()) continue;
@@ -159,7 +189,8 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
         // Entering it again changes nothing.
         EXPECT_TRUE(d->enterVocabulary()) << d->name;
     }
-    EXPECT_EQ((builtin_handlers(&n), n), 500u);
+    const size_t entered = n;
+    EXPECT_EQ((builtin_handlers(&n), n), entered);
 }
 
 // Keywords are found by their text, not by their hash alone: a declared
@@ -751,8 +782,8 @@ TEST_F(EffectDeclarations, AColoursValueOutsideItsRangeIsHeldAndTold) {
 // A line its effect reads with its own handler holds a value outside its
 // range and tells it too, as the script reader reads a script.
 TEST_F(EffectDeclarations, AnOwnHandlersLineTellsTheValuesItHeld) {
-    Fx::attach_camera_motion_blur_effect();
-    Fx::attach_apply_lighting_effect();
+    AttachDeclaredLines<Fx::CameraMotionBlurArguments>();
+    AttachDeclaredLines<Fx::ApplyLightingArguments>();
     const struct {
         const char* text;
         const char* told;
@@ -854,7 +885,7 @@ TEST_F(EffectDeclarations, EveryStoredValueOutsideItsRangeIsRefusedWithAnAlertAs
 // A recording kept as tokens whose distress amount lies beyond what the
 // effect takes stops at that token with the alert, the picture untouched.
 TEST_F(EffectDeclarations, AStoredTokenOutsideItsRangeStopsThePlaybackWithItsAlert) {
-    Fx::attach_distress_effect();
+    AttachDeclaredLines<Fx::DistressArguments>();
     orvella_test::ShippedStrings strings;
     orvella_test::InstalledAlertPresenter alerts;
     Picture::canvas* c = Shown(12, 10);
@@ -874,7 +905,7 @@ TEST_F(EffectDeclarations, AStoredTokenOutsideItsRangeStopsThePlaybackWithItsAle
 // The script reader's alert for a refused value names its line and field:
 // one the effect would not take, a number no field holds and no number.
 TEST_F(EffectDeclarations, ARefusedValuesAlertNamesItsLineAndField) {
-    Fx::attach_distress_effect();
+    AttachDeclaredLines<Fx::DistressArguments>();
     orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
     auto* before = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);

@@ -27,6 +27,7 @@
 #include "effects/declared_effect_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/show_dialogs.h"
+#include "support/golden_text.h"
 #include "effects/focus/smart_blur_dialog.h"
 #include "effects/focus/zoom_blur_dialog.h"
 #include "effects/surface/color_overlay_dialog.h"
@@ -292,29 +293,42 @@ TEST_F(EffectsDialogTest, SemiModalOkAndCancelAndASecondDialogLeavesTheOpenRunAl
     EXPECT_EQ(Read(doc), original);
 }
 
+// The effects' dialog entries as tests/data/effects/effect_dialog_entries.tsv
+// holds them, in the table's order, under lines saying how the list is
+// written, how many entries there are and how many open a dialog of their
+// own (a show function), and the fields.
+std::string EffectDialogList() {
+    static const char* const kForms[] = {"modal", "semiModal", "own"};
+    std::string rows;
+    size_t withDialog = 0;
+    for (const Fx::EffectDialogEntry& entry : Fx::effect_dialog_entries()) {
+        withDialog += entry.modal != nullptr ? 1 : 0;
+        rows += std::string(entry.command ? entry.command : "-") + "\t" + entry.dialogClass + "\t" +
+                kForms[size_t(entry.form)] + "\t" + (entry.checkLayer ? "1" : "0") + "\t" +
+                (entry.modal ? "1" : "0") + "\t" + (entry.semiModal ? "1" : "0") + "\n";
+    }
+    return "# The effects' dialog entries in the table's order.\n"
+           "# Written from the table by ORVELLA_UPDATE_GOLDEN=1 build/test/tests/test_effects "
+           "--gtest_filter=EffectsDialogTest.TheEntryTable*\n"
+           "# " +
+           std::to_string(Fx::effect_dialog_entries().size()) + " entries, " + std::to_string(withDialog) +
+           " with a modal show function.\n"
+           "# command\tdialog class\tform\tchecks the layer\tmodal show\tsemi-modal show\n" +
+           rows;
+}
+
 TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
-    std::set<std::string> commands, withDialog;
+    std::set<std::string> commands;
     for (const Fx::EffectDialogEntry& entry : Fx::effect_dialog_entries()) {
         ASSERT_NE(entry.layout, nullptr);
         EXPECT_EQ(std::wstring(entry.layout).rfind(L"EffectsManager/", 0), 0u) << entry.dialogClass;
         if (entry.command != nullptr) EXPECT_TRUE(commands.insert(entry.command).second) << entry.command;
-        if (entry.modal != nullptr) withDialog.insert(entry.dialogClass);
+        ASSERT_LT(size_t(entry.form), 3u) << entry.dialogClass;
     }
-    EXPECT_EQ(Fx::effect_dialog_entries().size(), 43u);
-    EXPECT_EQ(withDialog,
-              (std::set<std::string>{"AdjustColorDialog", "AdjustDyeConcentrationDialog", "AdjustSelectedColorsDialog",
-                                     "ApplyLightingDialog", "ApplyScreenDialog", "ApplySurfaceTextureDialog",
-                                     "BrightnessContrastDialog", "CameraMotionBlurDialog", "ColorCorrectionDialog",
-                                     "ColorOverlayDialog", "CustomTileDialog", "DepthOfFieldDialog", "DistressDialog",
-                                     "EqualizeDialog", "EsotericaApplyMarblingDlg", "EsotericaBlobsDialog",
-                                     "EsotericaPopArtFillDlg", "ExpressTextureDialog", "FadeDialog", "FillDialog",
-                                     "GlassDistortionDialog", "GlassDistortionOptionsDialog", "GradExpDialog",
-                                     "GridPaperDialog", "HighpassDialog", "ImageWarpDialog", "MatchPaletteDialog",
-                                     "MazeDialog", "MotionBlurDialog", "PlaceElementsDialog", "PosterizeDialog",
-                                     "QuickWarpDialog", "SharpenDialog", "SketchDialog", "SmartBlurDialog",
-                                     "SoftenDialog", "SuperSoftenDialog", "VideoLegalColorsDialog", "WoodcutDialog",
-                                     "ZoomBlurDialog"}))
-        << "only the dialogs that exist have show functions";
+    // Only the dialogs that exist have show functions: the list written
+    // from the table names each entry with its forms and counts them.
+    if (orvella_test::CompareGoldenText("effects/effect_dialog_entries.tsv", EffectDialogList()))
+        GTEST_SKIP() << "wrote effects/effect_dialog_entries.tsv";
     const Fx::EffectDialogEntry* smart = Fx::find_effect_dialog_entry("MenuFocus|Smart_Blur");
     ASSERT_NE(smart, nullptr);
     EXPECT_EQ(smart->form, Fx::EffectDialogForm::modal);

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "effects/effect_declaration.h"
 #include "effects/effects.h"
 #include "effects/effects_manager.h"
 #include "effects/effects_services.h"
@@ -23,6 +24,10 @@ namespace effects_test {
 
 namespace Fx = Zantiq::Orvella::Effects;
 using Image = std::vector<uint32_t>;
+
+// The script lines of declared effects attached, each as the effects'
+// start-up attaches every declared effect's (attach_declared_effects).
+template <class... Args> void AttachDeclaredLines() { (Fx::declaration<Args>().attachScript(), ...); }
 
 constexpr int32_t Fixed(double pixels) { return int32_t(pixels * 65536.0 + 0.5); }
 

@@ -28,7 +28,7 @@ class EqualizeEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_equalize_effect();
+        AttachDeclaredLines<Fx::EqualizeArgs>();
     }
     static Image Equalized(Image image, float black, float white, float gamma) {
         Im::TransferTables t;

@@ -42,7 +42,7 @@ class ExpressTextureDialogTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_express_texture_effect();
+        AttachDeclaredLines<Fx::ExpressTextureArguments>();
         auto counting = std::make_unique<ExpressPasses>();
         effect = counting.get();
         ASSERT_TRUE(manager->registerEffect(Fx::kExpressTextureName, std::move(counting)));

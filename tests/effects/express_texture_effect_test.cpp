@@ -38,7 +38,7 @@ class ExpressTextureEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_express_texture_effect();
+        AttachDeclaredLines<Fx::ExpressTextureArguments>();
     }
     bool Run(const Fx::ExpressTextureArguments& args, std::string* recorded = nullptr) {
         orvella_test::RecordingChannel channel;

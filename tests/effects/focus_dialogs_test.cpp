@@ -60,8 +60,8 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         // The script lines the dialogs record.
-        Fx::attach_depth_of_field_effect();
-        Fx::attach_zoom_blur_effect();
+        AttachDeclaredLines<Fx::DepthOfFieldArguments>();
+        AttachDeclaredLines<Fx::ZoomBlurArguments>();
         doc = Shown(24, 32);
         original = Noise(32, 24, 11);
         Write(doc, original);

@@ -15,6 +15,7 @@
 #include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
 #include "effects/focus/glass_distortion_dialog.h"
+#include "effects/focus/glass_distortion_effect.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
 
@@ -40,7 +41,7 @@ class GlassDialogTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_glass_distortion_effect();
+        AttachDeclaredLines<Fx::GlassDistortionArgs>();
         doc = Shown(24, 32);
         original = Noise(32, 24, 5);
         Write(doc, original);

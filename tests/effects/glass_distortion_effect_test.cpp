@@ -38,7 +38,7 @@ class GlassDistortionEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_glass_distortion_effect();
+        AttachDeclaredLines<Fx::GlassDistortionArgs>();
     }
     // Every pixel of luminance 100, the colours in a pattern no shift repeats.
     static Image OneLuminance(int width, int height) {

@@ -223,7 +223,7 @@ TEST_F(GrowthEffectTest, GrowthsAreDrawnInTheirColoursWithMaskBytesKeptInOneStep
 // them again as one step, whatever the program's stream holds, and records
 // itself again.
 TEST_F(GrowthEffectTest, ARunRecordsItsGrowthsAsALineThatReplaysToTheSamePixels) {
-    Fx::attach_growth_script();
+    AttachDeclaredLines<Fx::GrowthLine>();
     Picture::canvas* c = Shown(40, 50);
     const Image start = Noise(50, 40, 4);
     Write(c, start);
@@ -271,7 +271,7 @@ TEST_F(GrowthEffectTest, ARunRecordsItsGrowthsAsALineThatReplaysToTheSamePixels)
 // takes it: no value is held to a range, none plays into a growth that is
 // then refused without a word.
 TEST_F(GrowthEffectTest, EachValueOfAGrowthLineOutsideWhatTheGrowthTakesIsRefusedWithItsAlert) {
-    Fx::attach_growth_script();
+    AttachDeclaredLines<Fx::GrowthLine>();
     orvella_test::ShippedStrings strings;
     orvella_test::InstalledAlertPresenter alerts;
     const std::string head = "growth growths 1\n  growth_at";

@@ -11,6 +11,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
 #include "effects/esoterica/highpass_dialog.h"
+#include "effects/focus/image_processing_effects.h"
 #include "support/session_text.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
@@ -39,7 +40,7 @@ class HighpassDialogTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_image_processing_effects();
+        AttachDeclaredLines<Fx::SoftenArguments, Fx::SharpenArguments, Fx::HighpassArguments>();
         auto counting = std::make_unique<HighpassPasses>();
         effect = counting.get();
         ASSERT_TRUE(manager->registerEffect(Fx::kHighpassName, std::move(counting)));

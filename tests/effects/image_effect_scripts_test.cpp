@@ -96,7 +96,7 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         Fx::attach_declared_effects();
-        Fx::attach_image_processing_effects();
+        AttachDeclaredLines<Fx::SoftenArguments, Fx::SharpenArguments, Fx::HighpassArguments>();
         previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {

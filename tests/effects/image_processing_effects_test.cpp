@@ -34,7 +34,7 @@ class ImageProcessingEffectsTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_image_processing_effects();
+        AttachDeclaredLines<Fx::SoftenArguments, Fx::SharpenArguments, Fx::HighpassArguments>();
     }
 
     // The processor's pixels for `before` on a copy standing in for the canvas.

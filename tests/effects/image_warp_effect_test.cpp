@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         (void)manager->registerEffect(Fx::kImageWarpName, std::make_unique<Fx::ImageWarpEffect>());
-        Fx::attach_image_warp_script();
+        AttachDeclaredLines<Fx::ImageWarpArguments>();
     }
     bool Run(Fx::ImageWarpArguments& args, std::string* recorded) {
         orvella_test::RecordingChannel channel;

@@ -54,8 +54,8 @@ class LineArtEffectsTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_sketch_effect();
-        Fx::attach_distress_effect();
+        AttachDeclaredLines<Fx::SketchArguments>();
+        AttachDeclaredLines<Fx::DistressArguments>();
     }
     static Fx::DistressArguments NoTexture() {
         Fx::DistressArguments args;

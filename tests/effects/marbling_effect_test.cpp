@@ -60,7 +60,8 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         (void)manager->registerEffect(Fx::kApplyMarblingName, std::make_unique<Fx::EsotericaApplyMarblingEffect>());
-        Fx::attach_warp_scripts();
+        Fx::attach_marbleize_line();
+        AttachDeclaredLines<Fx::EsotericaApplyMarblingArguments>();
         Fx::attach_apply_marbling_effect(Fx::effects_services());
     }
     void TearDown() override {

@@ -26,7 +26,7 @@ class MatchPaletteEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_match_palette_script();
+        AttachDeclaredLines<Fx::MatchPaletteArguments>();
     }
     // One run through the manager as the dialog's OK makes it.
     bool Run(Fx::MatchPaletteArguments& args, std::string* recorded = nullptr) {

@@ -36,7 +36,7 @@ class MazeDialogTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_maze_effect();
+        AttachDeclaredLines<Fx::MazeArguments>();
         auto counting = std::make_unique<MazePasses>();
         effect = counting.get();
         ASSERT_TRUE(manager->registerEffect(Fx::kMazeName, std::move(counting)));

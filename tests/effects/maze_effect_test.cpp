@@ -31,7 +31,7 @@ class MazeEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_maze_effect();
+        AttachDeclaredLines<Fx::MazeArguments>();
         previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {

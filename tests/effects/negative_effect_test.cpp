@@ -13,7 +13,8 @@ class NegativeEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_negative_effect();
+        AttachDeclaredLines<Fx::NegativeArgs>();
+        Fx::declaration<Fx::NegativeArgs>().attachMenu();
         previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {

@@ -25,7 +25,7 @@ class PlaceElementsScriptTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_place_elements_script();
+        AttachDeclaredLines<Fx::PlaceElementsArguments>();
     }
 };
 

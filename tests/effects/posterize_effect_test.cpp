@@ -52,7 +52,7 @@ class PosterizeEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_posterize_effect();
+        AttachDeclaredLines<Fx::PosterizeArguments>();
     }
     static Image Posterized(Image image, int levels) {
         Im::posterize_colour_row(image.data(), int(image.size()), Im::posterize_table(levels));

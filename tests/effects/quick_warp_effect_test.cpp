@@ -14,6 +14,7 @@
 #include "effects/focus/focus_filter_commands.h"
 #include "effects/surface/quick_warp_effect.h"
 #include "effects/esoterica/warp_scripts.h"
+#include "effects/esoterica/marbling_effect.h"
 #include "imaging/quick_warp_field.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
@@ -61,8 +62,9 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         (void)manager->registerEffect(Fx::kQuickWarpName, std::make_unique<Fx::QuickWarpEffect>());
-        Fx::attach_quick_warp_effect();
-        Fx::attach_warp_scripts();
+        AttachDeclaredLines<Fx::QuickWarpArguments>();
+        Fx::attach_marbleize_line();
+        AttachDeclaredLines<Fx::EsotericaApplyMarblingArguments>();
         previousAlerts = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {

@@ -21,7 +21,7 @@ class SmartBlurEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_smart_blur_script();
+        AttachDeclaredLines<Fx::SmartBlurArguments>();
     }
     // One whole run through the manager as a dialog's OK makes it.
     bool Run(float amount) {

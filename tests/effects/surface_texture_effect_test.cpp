@@ -127,7 +127,8 @@ class SurfaceTextureEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_surface_texture_effect();
+        AttachDeclaredLines<Fx::SurfaceTextureArguments>();
+        Fx::attach_older_surface_texture_line();
     }
     bool Run(const Fx::SurfaceTextureArguments& args, std::string* recorded) {
         orvella_test::RecordingChannel channel;

@@ -30,7 +30,7 @@ class ZoomBlurEffectTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Fx::attach_zoom_blur_effect();
+        AttachDeclaredLines<Fx::ZoomBlurArguments>();
     }
     // Rings of two colours around (9, 7), so every radial smear shows.
     static Image Rings(int width, int height) {

@@ -1,6 +1,7 @@
 // File-type numbers, codes and extensions, and telling types by content.
 #include "formats/file_types.h"
 #include "format_test_pictures.h"
+#include "support/file_type_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(FileTypes, CodesNumbersAndExtensionsAgree) {
         EXPECT_EQ(TypeFromName(std::string("a/picture") + row.extension), type);
     }
     EXPECT_EQ(TypeFromCode(code("TEXT")), FileType::None);
-    EXPECT_EQ(TypeFromNumber(11), FileType::None);
+    for (short none : orvella_test::kFileTypeNumbersOfNoType) EXPECT_EQ(TypeFromNumber(none), FileType::None) << none;
     EXPECT_STREQ(ExtensionOf(FileType::None), "");
 }
 

@@ -4,7 +4,8 @@ class has no virtual function besides its destructor is plain state, whether
 or not the program registers it; a class with virtual functions is an
 interface, registered by the program or waiting for a named area. The check
 refuses a tree with a state slot, naming each one, even when the list is
-current, and passes the same tree once its state has left the slots."""
+current, and passes the same tree once its state has left the slots. A
+decorator joined in front of an interface's chain registers it."""
 import os
 import subprocess
 import sys
@@ -54,6 +55,20 @@ WITHOUT_STATE = {
                           "void Start(IGreeter* greeter) { Registered<IGreeter>::set(greeter); }\n",
 }
 
+# A decorator joined in front of the waiting interface, a template over the
+# interface it hands on to: the interface its form stands for is registered
+# by the file that joins it.
+DECORATED = {
+    "higher/decorator.cpp": "#include \"lower/waiting.h\"\n"
+                            "template <class Interface> class HandsOn : public Interface {\npublic:\n"
+                            "    Interface* before = nullptr;\n};\n"
+                            "class Watching final : public HandsOn<IWaiting> {\npublic:\n"
+                            "    void wait() override {}\n};\n"
+                            "template <class D, class I> void put_in_front(D& d) {\n"
+                            "    join_chain(static_cast<D&>(d), &HandsOn<I>::before);\n}\n"
+                            "void Watch(Watching& w) { put_in_front<Watching, IWaiting>(w); }\n",
+}
+
 
 def run(sources):
     """The written table, the check's exit status and its message, for a tree."""
@@ -93,6 +108,15 @@ def main():
         failed.append("the interfaces of a tree without state slots are counted wrong")
     if status != 0:
         failed.append(f"the check of a tree without state slots fails ({status}): {message}")
+
+    decorated, status, message = run({**SOURCES, **WITHOUT_STATE, **DECORATED})
+    if "2 interfaces: 2 registered by the program, 0 waiting for areas not built yet." not in decorated.splitlines():
+        failed.append("the interface a decorator joins in front of is not counted as registered")
+    if "| `IWaiting` | `lower/waiting.h` (orvella_lower) | orvella_higher: `higher/decorator.cpp` | headless |" \
+            not in decorated.splitlines():
+        failed.append("the decorator's file is not named as registering IWaiting")
+    if status != 0:
+        failed.append(f"the check of a tree with a decorator fails ({status}): {message}")
     for line in failed:
         print("missing or wrong: " + line, file=sys.stderr)
     if failed:

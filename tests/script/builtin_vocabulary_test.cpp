@@ -90,8 +90,9 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
             EXPECT_EQ(vocab.pn_table[e.parameter].flags, e.long_value ? 0x0001 : 0) << e.name;
         }
     }
-    // Without the effects library, which enters its declared effects'
-    // thirty-nine lines (499 rows, 309 tokens and 510 keywords with them).
+    // Without the effects library, which enters its declared effects' lines
+    // (tests/data/effects/declared_effect_handlers.tsv counts the vocabulary
+    // made with them).
     EXPECT_EQ(handlers.size(), 460u);
     EXPECT_EQ(tokens.size(), 270u);
     EXPECT_EQ(parameters.size(), 190u);
@@ -100,9 +101,14 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
 
     // The slots nothing fills: free token types and parameter numbers.
-    for (short t : {0, 10, 87, 165, 347, 349, 351}) {
+    for (short t : {0, 10, 87, 165, 347, 351}) {
         EXPECT_EQ(vocab.to_table[t].handler, nullptr) << t;
         EXPECT_EQ(vocab.to_table[t].requirements, 0) << t;
+    }
+    // The text parameter change's token is reserved as the other two are.
+    for (short t : {5, 6, 349}) {
+        EXPECT_EQ(vocab.to_table[t].handler, nullptr) << t;
+        EXPECT_EQ(vocab.to_table[t].requirements, kReservedSlot | 0x0001) << t;
     }
     for (short p : {0, 77, 217}) EXPECT_EQ(vocab.pn_table[p].handler, nullptr) << p;
     // 342 stays reserved; 343 is "copy_merged".

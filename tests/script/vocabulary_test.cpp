@@ -72,6 +72,28 @@ TEST_F(Vocabulary, ParameterNumbers) {
     EXPECT_EQ(script_vocabulary().pn_table[77].flags, 0x4001);
 }
 
+// Every number the vocabulary reserves refuses a line and keeps its slot
+// empty: the three parameter-change tokens (the text one, 349, among them),
+// the classic lines and the classic parameters.
+TEST_F(Vocabulary, ReservedNumbersRefuseALine) {
+    bool textParameterToken = false;
+    for (const reserved_number& r : reserved_numbers()) {
+        alerts.shown.clear();
+        if (r.parameter) {
+            register_parameter_number(r.number, dummy, false);
+            EXPECT_EQ(script_vocabulary().pn_table[r.number].handler, nullptr) << r.number;
+        } else {
+            register_token(r.number, dummy, 0x0002);
+            EXPECT_EQ(script_vocabulary().to_table[r.number].handler, nullptr) << r.number;
+            EXPECT_EQ(script_vocabulary().to_table[r.number].requirements, r.requirements) << r.number;
+            textParameterToken = textParameterToken || r.number == 349;
+        }
+        EXPECT_EQ(alertCount(), 1u) << (r.parameter ? "parameter " : "token ") << r.number;
+        EXPECT_NE(r.holder, nullptr);
+    }
+    EXPECT_TRUE(textParameterToken);
+}
+
 TEST_F(Vocabulary, KeywordsDuplicatesAndCapacity) {
     const short before = script_vocabulary().n_kw_table;
     register_keyword("brush_size", dummy);

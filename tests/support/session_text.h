@@ -151,7 +151,10 @@ inline std::ostream& operator<<(std::ostream& out, const WrittenForms& forms) {
 inline WrittenForms session_written_forms(const std::vector<unsigned char>& bytes) {
     ScriptWriteResult result{};
     WrittenForms forms;
-    forms.written = session_to_text(bytes, &result) + "#" + std::to_string(int(result));
+    // The text first: the result is set by writing it, and the operands of
+    // one expression may be taken in any order.
+    const std::string text = session_to_text(bytes, &result);
+    forms.written = text + "#" + std::to_string(int(result));
     forms.listed = session_list_text(bytes);
     return forms;
 }

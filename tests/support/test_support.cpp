@@ -23,7 +23,13 @@
 #define ORVELLA_TEST_ASAN 1
 #endif
 #ifdef ORVELLA_TEST_ASAN
+// GCC ships no header of the allocator's interface; its runtime has the
+// function all the same.
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 #endif
 
 namespace orvella_test {

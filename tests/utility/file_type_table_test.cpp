@@ -1,6 +1,7 @@
 // The table of file types and the lists made from it: each product is pinned
 // to the text and order the panels, dialogs and messages show.
 #include "utility/file_type_table.h"
+#include "support/file_type_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST(FileTypeTable, NumbersCodesEndingsAndPlacesAreEachUsedOnce) {
         if (row.reads) EXPECT_GT(row.sniffed, 0) << "a file read is told by its content";
         if (row.writesStream) EXPECT_TRUE(row.writesBands) << "a writer that streams takes its rows in bands";
     }
-    EXPECT_EQ(FileTypeOfNumber(11), nullptr);
+    for (short none : orvella_test::kFileTypeNumbersOfNoType) EXPECT_EQ(FileTypeOfNumber(none), nullptr) << none;
     for (short FileTypeRow::*place : {&FileTypeRow::sniffed, &FileTypeRow::offered, &FileTypeRow::listed,
                                       &FileTypeRow::saved, &FileTypeRow::bookImport, &FileTypeRow::bookExport,
                                       &FileTypeRow::mailed, &FileTypeRow::picked}) {
@@ -112,7 +113,7 @@ TEST(FileTypeTable, EndingsAndPatternsOfARow) {
     EXPECT_EQ(FileTypePatterns(jpeg, true), "*.jpg *.jpeg") << "an ending only read by is not shown";
     EXPECT_EQ(FileTypeCode(jpeg), 0x4A504547u);
     static_assert(FileTypeCodeOf(3) == 0x504E4766u, "PNGf");
-    EXPECT_EQ(FileTypeCodeOf(11), 0u);
+    for (short none : orvella_test::kFileTypeNumbersOfNoType) EXPECT_EQ(FileTypeCodeOf(none), 0u) << none;
     EXPECT_EQ(FileTypeFeature(*FileTypeOfNumber(2)), "ft_TIFF") << "a type's own feature is its first";
     EXPECT_EQ(FileTypeFeature(*FileTypeOfNumber(30)), "");
     EXPECT_EQ(FileTypeEndingList(native, true), (std::vector<std::string>{".rif", ".riff"}));

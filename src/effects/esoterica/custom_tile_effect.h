@@ -26,8 +26,4 @@ public:
 // angle and scale in whole units.
 inline void rec_ct(const CustomTileEffectArguments& args) { declaration<CustomTileEffectArguments>().record(args); }
 
-// The script line attached.
-inline void attach_custom_tile_script() { declaration<CustomTileEffectArguments>().attachScript(); }
-inline void attach_custom_tile_effect() { attach_custom_tile_script(); }
-
 } // namespace Zantiq::Orvella::Effects

@@ -135,7 +135,5 @@ template <> const EffectDeclaration<GrowthLine>& declaration<GrowthLine>();
 // Writes the "growth" token of the record's growths into every running
 // recording (nothing when it holds none).
 void rec_growth(const GrowthArguments& args);
-// The line's handler attached.
-inline void attach_growth_script() { declaration<GrowthLine>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

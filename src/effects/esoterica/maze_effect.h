@@ -69,7 +69,4 @@ bool run_maze(const MazeSettings& settings);
 
 bool proc_maze(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script command attached.
-inline void attach_maze_effect() { declaration<MazeArguments>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

@@ -87,9 +87,5 @@ bool play_place_elements(const Imaging::SphereElementSettings& settings,
 // with the elements as "hex_data" lines, listed and played.
 bool proc_place_elements(short request, session_channel* channel, token_header* header, char** text,
                          bool alternate);
-// The script command attached.
-inline void attach_place_elements_script() {
-    declaration<PlaceElementsArguments>().attachScript();
-}
 
 } // namespace Zantiq::Orvella::Effects

@@ -164,18 +164,8 @@ bool proc_marbleize(short request, session_channel* channel, token_header* heade
     return Script::HandleToken(d, PlayMarbling, request, channel, header, text);
 }
 
-namespace {
-
-// The line "marbling"; the older line "apply_marbling" is declared and
-// attached with the declared effects.
 void attach_marbleize_line() { attach_script_handler("proc_marbleize", proc_marbleize); }
 
-} // namespace
-
-void attach_warp_scripts() {
-    attach_marbleize_line();
-    declaration<EsotericaApplyMarblingArguments>().attachScript();
-}
 // Its start-up.
 extern const EffectStartUpRow kWarpScriptsStartUp{150, &without_services<&attach_marbleize_line>};
 

@@ -109,8 +109,8 @@ void rec_marbling_run(const MarblingRunValues& run);
 bool proc_marbleize(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 bool proc_marbling(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script commands attached ("marbling"'s row entered from the Apply
-// Marbling effect's declaration).
-void attach_warp_scripts();
+// The line "marbling" attached at the effects' start-up; the older line
+// "apply_marbling" is declared and attached with the declared effects.
+void attach_marbleize_line();
 
 } // namespace Zantiq::Orvella::Effects

@@ -47,7 +47,4 @@ void put_camera_motion_blur_token(session_channel* channel, const CameraMotionBl
 // The handler of the line "path_blur" and its token.
 bool proc_path_blur(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script line attached (the menu item opens the dialog).
-inline void attach_camera_motion_blur_effect() { declaration<CameraMotionBlurArguments>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

@@ -45,8 +45,4 @@ public:
 // Writes the line "variable_blur_concentration" of `args` into every running recording.
 inline void rec_depth_of_field(const DepthOfFieldValues& args) { declaration<DepthOfFieldArguments>().record(args); }
 
-// The script line attached.
-inline void attach_depth_of_field_script() { declaration<DepthOfFieldArguments>().attachScript(); }
-inline void attach_depth_of_field_effect() { attach_depth_of_field_script(); }
-
 } // namespace Zantiq::Orvella::Effects

@@ -392,8 +392,4 @@ bool run_glass_distortion(const GlassDistortionArgs& settings) {
     return run_pixel_effect(kGlassDistortionName, args, kGlassDistortionToken, true);
 }
 
-void attach_glass_distortion_effect() {
-    attach_glass_distortion_script();
-}
-
 } // namespace Zantiq::Orvella::Effects

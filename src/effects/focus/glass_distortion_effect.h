@@ -97,7 +97,4 @@ GlassDistortionEffect* glass_distortion_effect();
 // redrawn and recorded; false when nothing was changed.
 bool run_glass_distortion(const GlassDistortionArgs& args);
 
-// The script line attached.
-void attach_glass_distortion_effect();
-
 } // namespace Zantiq::Orvella::Effects

@@ -171,6 +171,4 @@ bool proc_glass_distortion(short request, session_channel* channel, token_header
                                      request, channel, header, text, alternate);
 }
 
-void attach_glass_distortion_script() { declaration<GlassDistortionArgs>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

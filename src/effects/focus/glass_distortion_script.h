@@ -17,7 +17,4 @@ bool proc_glass_distortion(short request, session_channel* channel, token_header
 // Writes the token of `args` and the played settings into every running recording.
 void rec_glass_distortion(const GlassDistortionArgs& args, const GlassPlayedSettings& played);
 
-// The script command attached (its row entered from the effect's declaration).
-void attach_glass_distortion_script();
-
 } // namespace Zantiq::Orvella::Effects

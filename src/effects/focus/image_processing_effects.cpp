@@ -90,11 +90,6 @@ bool proc_sharpen(short request, session_channel* channel, token_header* header,
     return EffectDeclaration<SharpenArguments>::Handle(request, channel, header, text, alternate);
 }
 
-void attach_image_processing_effects() {
-    declaration<SoftenArguments>().attachScript();
-    declaration<SharpenArguments>().attachScript();
-    declaration<HighpassArguments>().attachScript();
-}
 // Its start-up: the circular aperture of Soften, Sharpen and Highpass, and Motion Blur.
 extern const EffectStartUpRow kDiscFiltersStartUp{10,
     &without_services<&Imaging::install_disc_filters>};

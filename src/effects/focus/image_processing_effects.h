@@ -116,7 +116,4 @@ bool proc_soften(short request, session_channel* channel, token_header* header, 
 bool proc_sharpen(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 bool proc_highpass(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script commands attached.
-void attach_image_processing_effects();
-
 } // namespace Zantiq::Orvella::Effects

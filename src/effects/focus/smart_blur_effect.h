@@ -35,7 +35,5 @@ template <> const EffectDeclaration<SmartBlurArguments>& declaration<SmartBlurAr
 
 // Writes the "smart_blur" token into every running recording.
 inline void rec_smart_blur(const SmartBlurArguments& args) { declaration<SmartBlurArguments>().record(args); }
-// The line's handler attached.
-inline void attach_smart_blur_script() { declaration<SmartBlurArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -76,7 +76,4 @@ bool read_super_soften_token(session_channel* channel, SuperSoftenArguments& arg
 // was changed.
 bool run_super_soften_effect(int32_t radius, bool wraps);
 
-// The script command; the menu item opens the dialog made from the declaration.
-inline void attach_super_soften_effect() { declaration<SuperSoftenArguments>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

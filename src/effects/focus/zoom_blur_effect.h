@@ -37,8 +37,4 @@ template <> const EffectDeclaration<ZoomBlurArguments>& declaration<ZoomBlurArgu
 // Writes the token of `args` into every running recording.
 inline void rec_zoom_blur(const ZoomBlurArguments& args) { declaration<ZoomBlurArguments>().record(args); }
 
-// The script line attached.
-inline void attach_zoom_blur_script() { declaration<ZoomBlurArguments>().attachScript(); }
-inline void attach_zoom_blur_effect() { attach_zoom_blur_script(); }
-
 } // namespace Zantiq::Orvella::Effects

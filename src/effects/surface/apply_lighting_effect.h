@@ -87,7 +87,4 @@ bool run_apply_lighting(const ApplyLightingArguments& args);
 
 bool proc_lighting(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script command attached.
-inline void attach_apply_lighting_effect() { declaration<ApplyLightingArguments>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

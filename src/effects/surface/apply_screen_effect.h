@@ -61,7 +61,4 @@ bool run_apply_screen(const ApplyScreenArgs& args);
 
 bool proc_apply_screen(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script command attached.
-inline void attach_apply_screen_effect() { declaration<ApplyScreenArgs>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

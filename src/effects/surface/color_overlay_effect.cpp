@@ -120,18 +120,8 @@ bool proc_color_overlay_with_color(short request, session_channel* channel, toke
     return EffectDeclaration<ColorOverlayArguments>::Handle(request, channel, header, text, alternate);
 }
 
-namespace {
-
-// The older line "color_overlay"; the declared line is attached with the
-// declared effects.
 void attach_color_overlay_line() { attach_script_handler("proc_color_overlay", proc_color_overlay); }
 
-} // namespace
-
-void attach_color_overlay_effect() {
-    attach_color_overlay_line();
-    declaration<ColorOverlayArguments>().attachScript();
-}
 // Its start-up.
 extern const EffectStartUpRow kColorOverlayStartUp{120,
     &without_services<&attach_color_overlay_line>};

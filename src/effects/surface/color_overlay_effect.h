@@ -60,7 +60,8 @@ bool proc_color_overlay(short request, session_channel* channel, token_header* h
 bool proc_color_overlay_with_color(short request, session_channel* channel, token_header* header, char** text,
                                    bool alternate);
 
-// The script commands attached.
-void attach_color_overlay_effect();
+// The older line "color_overlay" attached at the effects' start-up; the
+// declared line is attached with the declared effects.
+void attach_color_overlay_line();
 
 } // namespace Zantiq::Orvella::Effects

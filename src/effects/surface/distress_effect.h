@@ -51,7 +51,4 @@ inline void rec_distress(const DistressArguments& args) { declaration<DistressAr
 
 bool proc_distress(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script line attached.
-inline void attach_distress_effect() { declaration<DistressArguments>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

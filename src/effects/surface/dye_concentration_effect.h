@@ -51,7 +51,4 @@ bool run_dye_concentration(const DyeConcentrationArgument& args);
 
 bool proc_adjust_dye(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script command attached.
-inline void attach_dye_concentration_effect() { declaration<DyeConcentrationArgument>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

@@ -58,7 +58,4 @@ bool run_express_texture(const ExpressTextureArguments& args);
 // the paper as the source.
 ExpressTextureArguments express_texture_menu_settings();
 
-// The script command attached.
-inline void attach_express_texture_effect() { declaration<ExpressTextureArguments>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

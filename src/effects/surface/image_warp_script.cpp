@@ -188,6 +188,4 @@ bool proc_image_warp(short request, session_channel* channel, token_header* head
     return PlayImageWarp(fields);
 }
 
-void attach_image_warp_script() { declaration<ImageWarpArguments>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

@@ -30,7 +30,4 @@ void put_image_warp_token(session_channel* channel, const ImageWarpArguments& ar
 
 bool proc_image_warp(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script command attached (its row entered from the effect's declaration).
-void attach_image_warp_script();
-
 } // namespace Zantiq::Orvella::Effects

@@ -33,9 +33,6 @@ public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
 };
 
-// The line "quick_warp" attached (the menu item opens the dialog).
-inline void attach_quick_warp_effect() { declaration<QuickWarpArguments>().attachScript(); }
-
 // Warps `rect` of the record's target in place; false (nothing changed) when
 // the memory for the copy cannot be had, a row cannot be read or written, or
 // the user stopped the run.

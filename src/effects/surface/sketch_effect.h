@@ -70,7 +70,4 @@ inline void rec_sketch(const SketchSettings& settings) { declaration<SketchArgum
 
 bool proc_sketch(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script line attached.
-inline void attach_sketch_effect() { declaration<SketchArguments>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

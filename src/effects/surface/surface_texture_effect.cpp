@@ -413,8 +413,4 @@ bool run_surface_texture(const SurfaceTextureArguments& settings) {
     return run_pixel_effect(kSurfaceTextureName, args, kSurfaceTextureUndoCode);
 }
 
-void attach_surface_texture_effect() {
-    attach_surface_texture_scripts();
-}
-
 } // namespace Zantiq::Orvella::Effects

@@ -76,7 +76,4 @@ float apply_surface_texture(const SurfaceTextureArguments& args, RIP::IPictureDa
 // nothing was changed.
 bool run_surface_texture(const SurfaceTextureArguments& args);
 
-// The script lines attached (the menu item opens the dialog).
-void attach_surface_texture_effect();
-
 } // namespace Zantiq::Orvella::Effects

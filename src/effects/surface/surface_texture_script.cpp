@@ -345,18 +345,8 @@ bool proc_surface_texture(short request, session_channel* channel, token_header*
     return Script::HandleToken(kOlderSurfaceLine, PlayOlderSurface, request, channel, header, text);
 }
 
-namespace {
-
-// The older line "surface_texture"; the declared line is attached with the
-// declared effects.
 void attach_older_surface_texture_line() { attach_script_handler("proc_surface_texture", proc_surface_texture); }
 
-} // namespace
-
-void attach_surface_texture_scripts() {
-    declaration<SurfaceTextureArguments>().attachScript();
-    attach_older_surface_texture_line();
-}
 // Its start-up.
 extern const EffectStartUpRow kSurfaceTextureStartUp{130,
     &without_services<&attach_older_surface_texture_line>};

@@ -42,8 +42,8 @@ bool proc_new_apply_surface_texture(short request, session_channel* channel, tok
 bool proc_surface_texture(short request, session_channel* channel, token_header* header, char** text,
                           bool alternate);
 
-// Both script commands attached (the newer one's row entered from the
-// effect's declaration).
-void attach_surface_texture_scripts();
+// The older line "surface_texture" attached at the effects' start-up; the
+// declared line is attached with the declared effects.
+void attach_older_surface_texture_line();
 
 } // namespace Zantiq::Orvella::Effects

@@ -204,9 +204,4 @@ bool AdjustSelectedColorsEffect::execute(IEffectArguments* args, Rect* rect, boo
     return AdjustRunApplied(Imaging::run_selected_colours(run, *rect, rule), false);
 }
 
-void attach_adjust_color_effects() {
-    declaration<AdjustColorArguments>().attachScript();
-    declaration<AdjustSelectedColorsArguments>().attachScript();
-}
-
 } // namespace Zantiq::Orvella::Effects

@@ -101,7 +101,4 @@ bool proc_adjust_color(short request, session_channel* channel, token_header* he
 bool proc_adjust_selected_color(short request, session_channel* channel, token_header* header,
                                 char** text, bool alternate);
 
-// The script commands attached.
-void attach_adjust_color_effects();
-
 } // namespace Zantiq::Orvella::Effects

@@ -108,9 +108,6 @@ template <> const EffectDeclaration<CorrectColorsLine>& declaration<CorrectColor
 // every running recording when it is null.
 void put_correct_colors_token(session_channel* channel, const Imaging::CorrectionTables& tables);
 
-// The line's handler attached.
-inline void attach_color_correction_script() { declaration<CorrectColorsLine>().attachScript(); }
-
 // Image-wide brightness and contrast (0 to 100 each, 50 unchanged) over
 // `area` of the target of `args`, blended through the selection when
 // `maskBySelection`: the colours go through the master curve of four curves

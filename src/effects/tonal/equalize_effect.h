@@ -52,7 +52,4 @@ inline void rec_equalize(const EqualizeArgs& args) { declaration<EqualizeArgs>()
 bool run_equalize_automatic();
 bool proc_equalize(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script command attached.
-inline void attach_equalize_effect() { declaration<EqualizeArgs>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

@@ -55,7 +55,4 @@ template <> const EffectDeclaration<FadeLine>& declaration<FadeLine>();
 // Writes a "fade" token of `percentage` (0 to 100) into the recording.
 inline void rec_fade(int16_t percentage) { declaration<FadeLine>().record(FadeLine{percentage}); }
 
-// Attaches the "fade" line's handler.
-inline void attach_fade_command() { declaration<FadeLine>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

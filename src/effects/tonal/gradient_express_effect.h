@@ -52,6 +52,5 @@ inline void rec_grad_express_effect(const GradExpArguments& a) { declaration<Gra
 // The playback procedure of token 148.
 bool proc_new_express_gradation(short request, session_channel* channel, token_header* header, char** text,
                                 bool alternate);
-inline void attach_grad_exp_script() { declaration<GradExpArguments>().attachScript(); }
 
 } // namespace Zantiq::Orvella::Effects

@@ -93,7 +93,4 @@ public:
     }
 };
 
-// The line's handler attached.
-inline void attach_match_palette_script() { declaration<MatchPaletteArguments>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

@@ -26,10 +26,4 @@ template <> const EffectDeclaration<NegativeArgs>& declaration<NegativeArgs>();
 // nothing was changed.
 bool run_negative();
 
-// The script command and the menu item attached.
-inline void attach_negative_effect() {
-    declaration<NegativeArgs>().attachScript();
-    declaration<NegativeArgs>().attachMenu();
-}
-
 } // namespace Zantiq::Orvella::Effects

@@ -35,7 +35,4 @@ inline void rec_posterize(const PosterizeArguments& args) { declaration<Posteriz
 
 bool proc_posterize(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-// The script command attached.
-inline void attach_posterize_effect() { declaration<PosterizeArguments>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects

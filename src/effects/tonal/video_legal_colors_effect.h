@@ -38,7 +38,4 @@ inline void rec_video_legal(const VideoLegalColorsArguments& args) {
     declaration<VideoLegalColorsArguments>().record(args);
 }
 
-// The script command attached.
-inline void attach_video_legal_colors() { declaration<VideoLegalColorsArguments>().attachScript(); }
-
 } // namespace Zantiq::Orvella::Effects
