@@ -757,6 +757,183 @@ LensTiling LensAxis(int extent, int margin) {
     return best;
 }
 
+// The tables of the apertures some pixel of a run takes, made once for the
+// run (apertures of one radius share theirs); a pixel only looks one up.
+struct LensTables {
+    // owner[k]: the first aperture of k's radius, which holds the tables.
+    std::vector<int> owner = std::vector<int>(kLensApertures, -1);
+    std::vector<std::unique_ptr<LensAperture>> apertures = std::vector<std::unique_ptr<LensAperture>>(kLensApertures);
+    std::vector<std::unique_ptr<LensRuns>> runs = std::vector<std::unique_ptr<LensRuns>>(kLensApertures);
+    int margin = 0;      // the widest aperture's extent
+    size_t largest = 1;  // the cells of the largest aperture
+    size_t mostTaps = 0; // the most cells of weight above zero of an aperture's runs
+
+    // The apertures of the `count` steering values, from `least` to `most`;
+    // each one's runs too where `form` sums them. False when a table cannot
+    // be had.
+    bool make(const uint8_t* values, size_t count, int32_t least, int32_t most, LensSumsForm form) {
+        std::vector<size_t> used(kLensApertures, 0);
+        for (size_t i = 0; i < count; ++i)
+            ++used[size_t(255 - values[i])];
+        try {
+            int last = -1;
+            for (int k = 0; k < kLensApertures; ++k) {
+                if (used[size_t(k)] == 0) continue;
+                const int32_t radius = lens_aperture_radius(least, most, k);
+                if (last >= 0 && apertures[size_t(last)]->radius() == radius) {
+                    owner[size_t(k)] = last;
+                    continue;
+                }
+                owner[size_t(k)] = last = k;
+                auto a = std::make_unique<LensAperture>(radius);
+                if (!a->compute()) return false;
+                margin = std::max(margin, a->extent());
+                largest = std::max(largest, a->weights().size());
+                if (form != nullptr) {
+                    auto r = std::make_unique<LensRuns>();
+                    r->make(*a);
+                    if (r->usable) runs[size_t(k)] = std::move(r);
+                }
+                apertures[size_t(k)] = std::move(a);
+            }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (const std::unique_ptr<LensRuns>& r : runs)
+            if (r) mostTaps = std::max(mostTaps, r->taps);
+        return true;
+    }
+};
+
+// Aperture k's symmetric groups over rows `stride` values apart, made when
+// first asked for; null when its weights have none.
+inline const LensGroups* LensGroupsOf(std::vector<std::unique_ptr<LensGroups>>& groups,
+                                      const std::vector<std::unique_ptr<LensAperture>>& apertures, size_t k,
+                                      ptrdiff_t stride) {
+    if (!groups[k]) {
+        groups[k] = std::make_unique<LensGroups>();
+        groups[k]->make(*apertures[k], stride);
+    }
+    return groups[k]->usable ? groups[k].get() : nullptr;
+}
+
+// Sum v of the pixel at (y, x) of `source` with the bytes `mode` keeps of its own.
+inline uint32_t LensKeptBytes(const WarpSource& source, ApertureMode mode, uint32_t v, int y, int x) {
+    if (mode == ApertureMode::colour)
+        v |= source.pixels[size_t(y) * size_t(source.width) + size_t(x)] & 0xFF000000u;
+    else if (mode == ApertureMode::channel)
+        v |= source.pixels[size_t(y) * size_t(source.width) + size_t(x)] & ~0xFFu;
+    return v;
+}
+
+// The transform's share of a run: in each tile of a band, the apertures
+// whose pixels cost more summed one by one than transformed are summed by
+// the transform, their sums put in the results and their pixels marked.
+class LensTileTransforms {
+public:
+    LensTileTransforms(const WarpSource& source, const Rect& rect, const uint8_t* values, ApertureMode mode,
+                       uint32_t* out, const LensTables& tables, const LensTiling& down, const LensTiling& across)
+        : mSource(source), mRect(rect), mValues(values), mMode(mode), mBytes(mode == ApertureMode::channel ? 1 : 3),
+          mOut(out), mTables(tables), mDown(down), mAcross(across),
+          mCost(LensTransform::cost(down.length, across.length, mBytes)) {}
+
+    // The tile of the band of `bandH` rows from `bandTop` whose columns start
+    // at `left`, `w` wide; `transformed` marks the band's pixels summed, and
+    // `anyTransformed` is set when there is one. False when a table cannot be
+    // had.
+    bool sum(const LensPadding& pad, int bandTop, int bandH, int left, int w, std::vector<uint8_t>& transformed,
+             bool& anyTransformed) {
+        const int width = mRect.right - mRect.left;
+        // No aperture pays for a transform when the whole tile summed one by one costs less.
+        if (LensDirectCost(size_t(bandH) * size_t(w), mTables.mostTaps) <= mCost) return true;
+        const int* const owner = mTables.owner.data();
+        std::vector<size_t> count(kLensApertures, 0);
+        for (int y = 0; y < bandH; ++y)
+            for (int x = 0; x < w; ++x)
+                ++count[size_t(owner[size_t(255 - mValues[size_t(bandTop - mRect.top + y) * size_t(width) +
+                                                          size_t(left - mRect.left + x)])])];
+        for (int k = 0; k < kLensApertures; ++k) {
+            const LensRuns* lens = mTables.runs[size_t(k)].get();
+            if (count[size_t(k)] == 0 || lens == nullptr) continue;
+            const LensAperture& a = *mTables.apertures[size_t(k)];
+            if (LensDirectCost(count[size_t(k)], lens->taps) <= mCost) continue;
+            std::unique_ptr<LensTransform>& transform = mTransforms[size_t(k)];
+            try {
+                mTileBytes.resize(size_t(bandH) * size_t(w) * size_t(mBytes));
+                if (!transform) transform = std::make_unique<LensTransform>();
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            if (!transform->made() && !transform->begin(a, mDown.length, mAcross.length)) {
+                transform.reset();
+                continue; // summed one by one below
+            }
+            const size_t plane = size_t(bandH) * size_t(w);
+            anyTransformed = true;
+            for (int b = 0; b < mBytes; ++b)
+                transform->bytes(pad, bandTop, left, bandH, w, b, mTileBytes.data() + size_t(b) * plane);
+            // Every pixel of the tile of this aperture (the whole tile when one radius serves it).
+            put(k, bandTop, bandH, left, w, count[size_t(k)] == plane, transformed);
+        }
+        return true;
+    }
+
+private:
+    // The transformed sums of aperture k's pixels of the tile (of all of them
+    // when `whole`) into the results, each marked in `transformed`.
+    void put(int k, int bandTop, int bandH, int left, int w, bool whole, std::vector<uint8_t>& transformed) {
+        const Rect& rect = mRect;
+        const WarpSource& source = mSource;
+        const uint8_t* const values = mValues;
+        const int* const owner = mTables.owner.data();
+        uint32_t* const out = mOut;
+        const int width = rect.right - rect.left, bytes = mBytes;
+        const size_t plane = size_t(bandH) * size_t(w);
+        const uint8_t* b0 = mTileBytes.data();
+        const uint8_t* b1 = bytes == 3 ? b0 + plane : b0;
+        const uint8_t* b2 = bytes == 3 ? b1 + plane : b0;
+        const uint32_t keep = mMode == ApertureMode::colour ? 0xFF000000u : ~0xFFu;
+        const uint32_t spread = bytes == 3 ? 0xFFFFFFFFu : 0u;
+        for (int y = 0; y < bandH; ++y) {
+            const size_t at = size_t(bandTop - rect.top + y) * size_t(width) + size_t(left - rect.left);
+            const uint32_t* own = source.pixels + size_t(bandTop + y) * size_t(source.width) + size_t(left);
+            const size_t row = size_t(y) * size_t(w);
+            uint8_t* mark = transformed.data() + size_t(y) * size_t(width) + size_t(left - rect.left);
+            if (whole) {
+                for (int x = 0; x < w; ++x)
+                    out[at + size_t(x)] =
+                        uint32_t(b0[row + size_t(x)]) |
+                        ((uint32_t(b1[row + size_t(x)]) << 8 | uint32_t(b2[row + size_t(x)]) << 16) & spread) |
+                        (own[x] & keep);
+                std::fill(mark, mark + w, uint8_t(1));
+                continue;
+            }
+            for (int x = 0; x < w; ++x) {
+                if (owner[size_t(255 - values[at + size_t(x)])] != k) continue;
+                out[at + size_t(x)] = uint32_t(b0[row + size_t(x)]) |
+                                      ((uint32_t(b1[row + size_t(x)]) << 8 | uint32_t(b2[row + size_t(x)]) << 16) &
+                                       spread) |
+                                      (own[x] & keep);
+                mark[x] = 1;
+            }
+        }
+    }
+
+    const WarpSource& mSource;
+    const Rect& mRect;
+    const uint8_t* const mValues;
+    const ApertureMode mMode;
+    const int mBytes;
+    uint32_t* const mOut;
+    const LensTables& mTables;
+    const LensTiling mDown, mAcross;
+    const double mCost; // of one aperture's transform over a tile, in the units of LensDirectCost
+    // Each aperture's transform is planned, and its weights transformed, once
+    // for the run: every tile has the same lengths.
+    std::vector<std::unique_ptr<LensTransform>> mTransforms = std::vector<std::unique_ptr<LensTransform>>(kLensApertures);
+    std::vector<uint8_t> mTileBytes; // the tile's results, one plane a byte
+};
+
 } // namespace
 
 bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect, int32_t least, int32_t most,
@@ -767,58 +944,22 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) return true;
     if (rect.left < 0 || rect.top < 0 || rect.right > source.width || rect.bottom > source.height) return false;
-    // The tables of the apertures some pixel takes are made once for the run
-    // (apertures of one radius share theirs); a pixel only looks one up.
-    std::vector<size_t> used(kLensApertures, 0);
-    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
-        ++used[size_t(255 - values[i])];
-    // owner[k]: the first aperture of k's radius, which holds the tables.
-    std::vector<int> owner(kLensApertures, -1);
-    std::vector<std::unique_ptr<LensAperture>> apertures(kLensApertures);
-    std::vector<std::unique_ptr<LensRuns>> runs(kLensApertures);
     const bool summed = mode != ApertureMode::alpha;
     const LensSumsForm form = summed ? ChosenLensSums() : nullptr;
-    int margin = 0;
-    size_t largest = 1;
-    try {
-        int last = -1;
-        for (int k = 0; k < kLensApertures; ++k) {
-            if (used[size_t(k)] == 0) continue;
-            const int32_t radius = lens_aperture_radius(least, most, k);
-            if (last >= 0 && apertures[size_t(last)]->radius() == radius) {
-                owner[size_t(k)] = last;
-                continue;
-            }
-            owner[size_t(k)] = last = k;
-            auto a = std::make_unique<LensAperture>(radius);
-            if (!a->compute()) return false;
-            margin = std::max(margin, a->extent());
-            largest = std::max(largest, a->weights().size());
-            if (form != nullptr) {
-                auto r = std::make_unique<LensRuns>();
-                r->make(*a);
-                if (r->usable) runs[size_t(k)] = std::move(r);
-            }
-            apertures[size_t(k)] = std::move(a);
-        }
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    LensTables tables;
+    if (!tables.make(values, size_t(width) * size_t(height), least, most, form)) return false;
+    const std::vector<int>& owner = tables.owner;
+    const std::vector<std::unique_ptr<LensAperture>>& apertures = tables.apertures;
+    const std::vector<std::unique_ptr<LensRuns>>& runs = tables.runs;
+    const int margin = tables.margin;
     LensPadding pad;
     std::vector<uint32_t> footprint;
     try {
-        footprint.resize(largest);
+        footprint.resize(tables.largest);
     } catch (const std::bad_alloc&) {
         return false;
     }
     const int bytes = mode == ApertureMode::channel ? 1 : 3;
-    const auto finish = [&](uint32_t v, int y, int x) {
-        if (mode == ApertureMode::colour)
-            v |= source.pixels[size_t(y) * size_t(source.width) + size_t(x)] & 0xFF000000u;
-        else if (mode == ApertureMode::channel)
-            v |= source.pixels[size_t(y) * size_t(source.width) + size_t(x)] & ~0xFFu;
-        return v;
-    };
 
     // Where the processor has the wide form, each aperture's symmetric groups
     // sum sixteen pixels at once from 16-bit planes of the band; both are
@@ -827,28 +968,15 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
     std::vector<std::unique_ptr<LensGroups>> groups(kLensApertures);
     LensPlanes planes;
     int planesBand = rect.top - 1; // the band the planes hold
-    const auto groupsOf = [&](size_t k) -> const LensGroups* {
-        if (!groups[k]) {
-            groups[k] = std::make_unique<LensGroups>();
-            groups[k]->make(*apertures[k], ptrdiff_t(width + 2 * margin));
-        }
-        return groups[k]->usable ? groups[k].get() : nullptr;
-    };
+    const auto groupsOf = [&](size_t k) { return LensGroupsOf(groups, apertures, k, ptrdiff_t(width + 2 * margin)); };
 
     // Bands of tiles; in each, the apertures whose pixels of a tile cost more
     // summed one by one than transformed are summed by the transform first.
     const LensTiling down = LensAxis(height, margin), across = LensAxis(width, margin);
     const int tileW = across.tile, tileH = down.tile;
     const int tilesAcross = across.count;
-    const double transformCost = LensTransform::cost(down.length, across.length, bytes);
-    size_t mostTaps = 0;
-    for (const std::unique_ptr<LensRuns>& r : runs)
-        if (r) mostTaps = std::max(mostTaps, r->taps);
     std::vector<uint8_t> transformed; // per pixel of the band: its sum is already in `out`
-    std::vector<uint8_t> tileBytes; // the tile's results, one plane a byte
-    // Each aperture's transform is planned, and its weights transformed, once
-    // for the run: every tile has the same lengths.
-    std::vector<std::unique_ptr<LensTransform>> transforms(kLensApertures);
+    LensTileTransforms transforms(source, rect, values, mode, out, tables, down, across);
     for (int bandTop = rect.top; bandTop < rect.bottom; bandTop += tileH) {
         const int bandH = std::min(tileH, rect.bottom - bandTop);
         if (!pad.make(source, wraps, Rect{short(bandTop), rect.left, short(bandTop + bandH), rect.right}, margin))
@@ -858,65 +986,7 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
         if (summed && form != nullptr)
             for (int t = 0; t < tilesAcross; ++t) {
                 const int left = rect.left + t * tileW, w = std::min(tileW, rect.right - left);
-                // No aperture pays for a transform when the whole tile summed one by one costs less.
-                if (LensDirectCost(size_t(bandH) * size_t(w), mostTaps) <= transformCost) continue;
-                std::vector<size_t> count(kLensApertures, 0);
-                for (int y = 0; y < bandH; ++y)
-                    for (int x = 0; x < w; ++x)
-                        ++count[size_t(owner[size_t(255 - values[size_t(bandTop - rect.top + y) * size_t(width) +
-                                                                 size_t(left - rect.left + x)])])];
-                for (int k = 0; k < kLensApertures; ++k) {
-                    const LensRuns* lens = runs[size_t(k)].get();
-                    if (count[size_t(k)] == 0 || lens == nullptr) continue;
-                    const LensAperture& a = *apertures[size_t(k)];
-                    if (LensDirectCost(count[size_t(k)], lens->taps) <= transformCost) continue;
-                    std::unique_ptr<LensTransform>& transform = transforms[size_t(k)];
-                    try {
-                        tileBytes.resize(size_t(bandH) * size_t(w) * size_t(bytes));
-                        if (!transform) transform = std::make_unique<LensTransform>();
-                    } catch (const std::bad_alloc&) {
-                        return false;
-                    }
-                    if (!transform->made() && !transform->begin(a, down.length, across.length)) {
-                        transform.reset();
-                        continue; // summed one by one below
-                    }
-                    const size_t plane = size_t(bandH) * size_t(w);
-                    anyTransformed = true;
-                    for (int b = 0; b < bytes; ++b)
-                        transform->bytes(pad, bandTop, left, bandH, w, b, tileBytes.data() + size_t(b) * plane);
-                    // Every pixel of the tile of this aperture (the whole tile when one radius serves it).
-                    const bool whole = count[size_t(k)] == plane;
-                    const uint8_t* b0 = tileBytes.data();
-                    const uint8_t* b1 = bytes == 3 ? b0 + plane : b0;
-                    const uint8_t* b2 = bytes == 3 ? b1 + plane : b0;
-                    const uint32_t keep = mode == ApertureMode::colour ? 0xFF000000u : ~0xFFu;
-                    const uint32_t spread = bytes == 3 ? 0xFFFFFFFFu : 0u;
-                    for (int y = 0; y < bandH; ++y) {
-                        const size_t at = size_t(bandTop - rect.top + y) * size_t(width) + size_t(left - rect.left);
-                        const uint32_t* own = source.pixels + size_t(bandTop + y) * size_t(source.width) + size_t(left);
-                        const size_t row = size_t(y) * size_t(w);
-                        uint8_t* mark = transformed.data() + size_t(y) * size_t(width) + size_t(left - rect.left);
-                        if (whole) {
-                            for (int x = 0; x < w; ++x)
-                                out[at + size_t(x)] =
-                                    uint32_t(b0[row + size_t(x)]) |
-                                    ((uint32_t(b1[row + size_t(x)]) << 8 | uint32_t(b2[row + size_t(x)]) << 16) &
-                                     spread) |
-                                    (own[x] & keep);
-                            std::fill(mark, mark + w, uint8_t(1));
-                            continue;
-                        }
-                        for (int x = 0; x < w; ++x) {
-                            if (owner[size_t(255 - values[at + size_t(x)])] != k) continue;
-                            out[at + size_t(x)] =
-                                uint32_t(b0[row + size_t(x)]) |
-                                ((uint32_t(b1[row + size_t(x)]) << 8 | uint32_t(b2[row + size_t(x)]) << 16) & spread) |
-                                (own[x] & keep);
-                            mark[x] = 1;
-                        }
-                    }
-                }
+                if (!transforms.sum(pad, bandTop, bandH, left, w, transformed, anyTransformed)) return false;
             }
         for (int y = bandTop; y < bandTop + bandH; ++y) {
             const size_t at = size_t(y - rect.top) * size_t(width);
@@ -978,7 +1048,7 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                                     sizeof(uint32_t) * size_t(side));
                     v = a.integrate(footprint.data(), mode, opacityMask);
                 }
-                out[at + size_t(x - rect.left)] = finish(v, y, x);
+                out[at + size_t(x - rect.left)] = LensKeptBytes(source, mode, v, y, x);
             }
             if (rowDone && rowDone(y - rect.top + 1)) return false;
         }
