@@ -347,9 +347,12 @@ bool CBrushTool::paintingChecks(const DocEvent& event) {
         return false;
     }
     // Any other brush paints on image layers: a liquid-ink layer is committed
-    // to one first if the user agrees, else nothing is painted.
-    if (layer.LayerKind() == 5 && !brush.is_liquid_ink_brush() && !layer.CommitLiquidInkLayer()) {
-        refuse(kAlertInkLayerTakesInkBrushes);
+    // to one first if the user agrees, else nothing is painted. Either way
+    // the question took the press (the button was let go to answer it), so
+    // the press paints nothing itself and the next stroke paints on the
+    // committed layer, as the replay of the commit's line does.
+    if (layer.LayerKind() == 5 && !brush.is_liquid_ink_brush()) {
+        if (!layer.CommitLiquidInkLayer()) refuse(kAlertInkLayerTakesInkBrushes);
         return false;
     }
     // A plug-in layer shows what its plug-in makes of the pixels below: paint

@@ -1,7 +1,7 @@
 // A brush of another medium on a liquid-ink layer in the program on screen:
 // the press asks whether to commit the layer to an image layer; Yes commits it
-// and the stroke paints on the new image layer, No paints nothing, keeps the
-// ink layer and says why.
+// and the next stroke paints on the new image layer, No paints nothing, keeps
+// the ink layer and says why. The press that asked paints nothing either way.
 #include "window_fixture.h"
 
 #include "picture/canvas.h"
@@ -97,13 +97,21 @@ protected:
             auto* image = dynamic_cast<Picture::layer*>(document->selected_cruiser);
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(image->kind, Picture::kCruiserImage);
-            std::vector<uint32_t> row(size_t(image->width));
-            int painted = 0;
-            for (int y = 0; y < image->height; ++y) {
-                ASSERT_TRUE(tile_store::get_row(image->pixel_db.get(), y, 0, image->width, row.data()));
-                for (uint32_t p : row) painted += (p >> 24) < 128;
-            }
-            EXPECT_GT(painted, 300) << "the stroke painted on the new image layer";
+            const auto painted = [image] {
+                std::vector<uint32_t> row(size_t(image->width));
+                int count = 0;
+                for (int y = 0; y < image->height; ++y) {
+                    EXPECT_TRUE(tile_store::get_row(image->pixel_db.get(), y, 0, image->width, row.data()));
+                    for (uint32_t p : row) count += (p >> 24) < 128;
+                }
+                return count;
+            };
+            // The button was let go to answer: the press that asked paints
+            // nothing, the next stroke paints on the committed layer.
+            EXPECT_EQ(painted(), 0) << "the press that asked painted nothing";
+            Stroke({-50, 0}, {50, 0});
+            EXPECT_EQ(document->selected_cruiser, image);
+            EXPECT_GT(painted(), 300) << "the next stroke painted on the new image layer";
         }
         EXPECT_EQ(Mismatch(), "");
     }
@@ -111,7 +119,7 @@ protected:
 
 TEST_F(LiquidInkBrushWindow, DecliningTheCommitPaintsNothingAndSaysWhy) { PlainStrokeOnAnInkLayer(QMessageBox::RejectRole); }
 
-TEST_F(LiquidInkBrushWindow, CommittingTheInkLayerLetsThePlainBrushPaintOnIt) {
+TEST_F(LiquidInkBrushWindow, CommittingTheInkLayerLetsThePlainBrushPaintOnItFromTheNextStroke) {
     PlainStrokeOnAnInkLayer(QMessageBox::AcceptRole);
 }
 

@@ -3,10 +3,13 @@
 // for pixel: Apply Surface Texture's paper after impasto strokes, a variant
 // chosen again after the size keys, and a session in a long-used window
 // (variants chosen in the selector, Show Impasto, size keys, undo and redo),
-// and a media variant chosen again after the size keys.
+// a media variant chosen again after the size keys, and a particle stroke
+// whose press asked to commit the liquid-ink layer.
 // Each test starts the program anew, as the painter does, and paints before
 // recording.
 #include "session_replay_fixture.h"
+
+#include "picture/tile_store.h"
 
 #include <QCheckBox>
 
@@ -171,6 +174,74 @@ TEST_F(UsedWindowReplay, AMediaVariantChosenAgainAfterTheSizeKeysLaysItsToolsOut
         Stroke({-100, -20}, {95, -3});
         ExpectReplayed(std::string(sized.variant) + " after " + sized.keys);
     }
+}
+
+// A particle stroke whose press asks to commit the liquid-ink layer under
+// it: the question shows while the press is handled, the button is let go
+// and Yes is clicked, and the pointer moves on unpressed. The window's picture is what the replay
+// of its recording paints, and the next stroke paints on the committed layer.
+TEST_F(UsedWindowReplay, APressAnsweringTheInkLayerCommitReplaysAsTheWindowPainted) {
+    ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_TRUE(script_recording().full_recording);
+    Menu("MenuLayers|New_Layer");
+    ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Liquid Ink"), QStringLiteral("Smooth Ink")));
+    Stroke({-100, 60}, {95, -50});
+    ASSERT_NE(document->selected_cruiser, nullptr);
+    ASSERT_EQ(document->selected_cruiser->kind, Orvella::Picture::kCruiserLiquidInk) << "the ink stroke made a liquid-ink layer";
+    ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Particles"), QStringLiteral("Spring Particles")));
+    std::vector<std::string> asked;
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    WhenDialogShows([&asked, this, middle](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (box == nullptr) {
+            ADD_FAILURE() << "no question but " << dialog.objectName().toStdString();
+            dialog.reject();
+            return;
+        }
+        asked.push_back(box->text().toStdString());
+        // The painter lets the button go to answer: the release reaches the
+        // window system while the question holds the window.
+        QTest::mouseRelease(view->window()->windowHandle(), Qt::LeftButton, {},
+                            view->mapTo(view->window(), middle + QPoint(-60, -60)));
+        EXPECT_TRUE(window_test::AnswerQuestion(*box, true));
+    });
+    QTest::mousePress(view, Qt::LeftButton, {}, middle + QPoint(-60, -60));
+    // The button is up: the pointer moves on over the canvas unpressed.
+    for (int i = 1; i <= 16; ++i) {
+        const QPoint p = middle + QPoint(-60, -60) + QPoint(120, 120) * i / 16;
+        QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(view, &move);
+    }
+    Pause();
+    for (int turn = 0; turn < 200 && QApplication::activeModalWidget() != nullptr; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(asked.size(), 1u) << "the press asked to commit the ink layer";
+    EXPECT_NE(asked[0].find("Commit it?"), std::string::npos) << asked[0];
+    ASSERT_NE(document->selected_cruiser, nullptr);
+    EXPECT_EQ(document->selected_cruiser->kind, Orvella::Picture::kCruiserImage) << "Yes committed the ink layer to an image layer";
+    // The pixels the current image layer holds (its store keeps 255 for
+    // clear).
+    const auto painted = [this] {
+        auto* image = dynamic_cast<Orvella::Picture::layer*>(document->selected_cruiser);
+        if (image == nullptr) return -1;
+        int count = 0;
+        std::vector<uint32_t> row(size_t(image->width));
+        for (int y = 0; y < image->height; ++y) {
+            EXPECT_TRUE(Orvella::Picture::tile_store::get_row(image->pixel_db.get(), y, 0, image->width, row.data()));
+            for (uint32_t p : row) count += (p >> 24) < 128;
+        }
+        return count;
+    };
+    const int committed = painted();
+    ASSERT_GT(committed, 300) << "the committed layer holds the ink";
+    ASSERT_NO_FATAL_FAILURE(
+        ChooseVariant(QStringLiteral("Watercolor Particles"), QStringLiteral("Watercolor Flow Particles")));
+    Stroke({60, -60}, {-60, 60});
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
+    EXPECT_GT(painted(), committed) << "the stroke after the question paints on the committed layer";
+    ExpectReplayed("a press that committed the ink layer");
 }
 
 } // namespace
