@@ -62,6 +62,16 @@ bench_pid=$!
 # depends on a flush reaching the disk.
 sync_skip=()
 if command -v eatmydata > /dev/null; then sync_skip=(eatmydata); fi
+# The tests make and remove thousands of small files in their scratch folders
+# (made in TMPDIR); in memory that costs a tenth of a program test's time less
+# than on a disk. Used when the machine's memory folder has room to spare (the
+# whole run holds under 200 MB there at once); the run's folder goes at the end.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
+   [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge 2097152 ]; then
+  TMPDIR="$(mktemp -d /dev/shm/orvella-tests.XXXXXX)"
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
 tests_rc=0
 # One test more than there are processors: the test programs wait now and
 # then (for a started program, a socket, a file), and a third test on two

@@ -38,34 +38,21 @@ KNOWN = {
 }
 
 
+# A comment, a raw string, a string or a character literal (an apostrophe
+# between two letters or digits is a digit separator, not a literal); an
+# unclosed one runs to the end of its line (literals) or of the text.
+LITERAL = re.compile(
+    r'//[^\n]*'
+    r'|/\*[\s\S]*?(?:\*/|\Z)'
+    r'|(?<!\w)R"([^(]*)\([\s\S]*?(?:\)\1"|\Z)'
+    r'|"(?:[^"\\\n]|\\[\s\S])*(?:["\n]|\Z)'
+    r"|(?:(?<![^\W_])'|'(?![^\W_]))(?:[^'\\\n]|\\[\s\S])*(?:['\n]|\Z)")
+NOT_NEWLINE = re.compile(r'[^\n]+')
+
+
 def blank(text):
     """The text with comments and literals replaced by spaces, lines kept."""
-    out, i, n = list(text), 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith('//', i):
-            j = text.find('\n', i)
-            j = n if j < 0 else j
-        elif text.startswith('/*', i):
-            j = text.find('*/', i + 2)
-            j = n if j < 0 else j + 2
-        elif c == 'R' and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == '_')):
-            p = text.find('(', i)
-            end = text.find(')' + text[i + 2:p] + '"', p)
-            j = n if end < 0 else end + len(text[i + 2:p]) + 2
-        elif c == '"' or (c == "'" and not (i > 0 and text[i - 1].isalnum() and i + 1 < n and text[i + 1].isalnum())):
-            j = i + 1
-            while j < n and text[j] != c and text[j] != '\n':
-                j += 2 if text[j] == '\\' else 1
-            j += 1
-        else:
-            i += 1
-            continue
-        for k in range(i, min(j, n)):
-            if out[k] != '\n':
-                out[k] = ' '
-        i = j
-    return ''.join(out)
+    return LITERAL.sub(lambda m: NOT_NEWLINE.sub(lambda r: ' ' * len(r.group(0)), m.group(0)), text)
 
 
 def blocks(code):

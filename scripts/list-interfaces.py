@@ -149,7 +149,13 @@ def main():
     set_call = re.compile(
         r"(?:" + WRAPPER + r"|\b(" + alias_pattern + r"))\s*::\s*set\s*\(\s*([^)]*)\)")
     registered = {}
+    # Each search below runs only on the files that hold its call's name at
+    # all (a plain substring test): the result is the same, in a fraction of
+    # the time.
+    set_named = re.compile(r"::\s*set\s*\(")
     for path, text in files.items():
+        if not set_named.search(text):
+            continue
         for m in set_call.finditer(text):
             iface = short(m.group(1)) if m.group(1) else aliases[m.group(2)]
             argument = m.group(3).strip()
@@ -160,6 +166,8 @@ def main():
     # lives; a PanelForwarder<I> member registers the panel's forwarder of I.
     held = re.compile(r"\b(?:HeldRegistration|PanelForwarder)\s*<\s*([A-Za-z_][\w:]*)\s*[,>]")
     for path, text in files.items():
+        if "HeldRegistration" not in text and "PanelForwarder" not in text:
+            continue
         for m in held.finditer(text):
             iface = short(m.group(1))
             if iface in interfaces:
@@ -171,6 +179,8 @@ def main():
     service = re.compile(r"\bregister_service\s*<\s*([A-Za-z_][\w:]*)\s*>\s*\(")
     owner = re.compile(r"(?<!void )\bown_script_library\s*\(\s*(?!nullptr\b|NULL\b|0\s*\))")
     for path, text in files.items():
+        if "register_service" not in text and "own_script_library" not in text:
+            continue
         for m in service.finditer(text):
             iface = short(m.group(1))
             if iface in interfaces and iface not in GENERIC:
@@ -186,6 +196,8 @@ def main():
             bases.setdefault(m.group(1), short(m.group(2)))
     chain_join = re.compile(r"\bjoin_chain\s*\([^;]*?&\s*(?:[\w:]*::)?(\w+)(?:\s*<[^<>;]*>)?\s*::\s*\w+\s*\)")
     for path, text in files.items():
+        if "join_chain" not in text:
+            continue
         for m in chain_join.finditer(text):
             iface, seen = m.group(1), set()
             while iface not in interfaces and iface in bases and iface not in seen:
