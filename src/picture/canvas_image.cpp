@@ -317,7 +317,7 @@ void ArrangeRows(layer_run_tape& tape) {
             }
             std::sort(entries.begin(), entries.end(),
                       [](const entry& a, const entry& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-            sections.push_back({out.size(), tape.sections[k].join});
+            sections.push_back({out.size(), tape.sections[k].join, tape.sections[k].shown});
             size_t open = 0; // the length word of the run being joined (0: none)
             int openEnd = 0, openRow = 0;
             for (const entry& e : entries) {
@@ -345,15 +345,140 @@ void ArrangeRows(layer_run_tape& tape) {
     tape.rows = true;
 }
 
+// Whether a layer's composite leaves the destination as it is under a wholly transparent source
+// pixel (top byte 255): the methods that mix towards their blend by the source's coverage, whose
+// weight is then 0. Not a layer shown as its mask, nor a method that reads more than the pixel.
+bool TransparentKeeps(const cruiser* item) {
+    const auto* l = dynamic_cast<const layer*>(item);
+    if (l == nullptr || item->view_mask) return false;
+    namespace M = Umbral::MergeModes;
+    switch (l->composite_method) {
+    case M::alg_opacity:
+    case M::alg_normal:
+    case M::alg_multiply:
+    case M::alg_screen:
+    case M::alg_overlay:
+    case M::alg_soft_light:
+    case M::alg_hard_light:
+    case M::alg_darken:
+    case M::alg_lighten:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A row span [left, right) of window row y.
+struct row_span {
+    int y, left, right;
+};
+
+// The run of `count` pixels at window (x, y) onto a tape arranged by rows, or with `trim` only its
+// stretches of paint (top byte below 255); each stretch put is added to `spans` when given.
+void PutRun(layer_run_tape& out, int x, int y, const uint32_t* pixels, int count, bool trim,
+            std::vector<row_span>* spans) {
+    for (int i = 0; i < count;) {
+        if (trim)
+            while (i < count && (pixels[i] >> 24) == 255) ++i;
+        int end = trim ? i : count;
+        if (trim)
+            while (end < count && (pixels[end] >> 24) != 255) ++end;
+        if (end > i) {
+            out.words.push_back(uint32_t(x + i));
+            out.words.push_back(uint32_t(y));
+            out.words.push_back(uint32_t(end - i));
+            out.words.insert(out.words.end(), pixels + i, pixels + end);
+            if (spans) spans->push_back({y, x + i, x + end});
+        }
+        i = end;
+    }
+}
+
+// The drag's tape of one band made from its tape arranged by rows (see view_part::drag): the
+// dragged layer's runs (its first section) where it has paint, and each layer over it within
+// those. False where it can not be made: a run that does not read as arranged, a dissolving
+// layer (whose grain follows each run's place) or no layer over the dragged one.
+bool MakeDragTape(const layer_run_tape& tape, layer_run_tape& out) {
+    out = layer_run_tape{};
+    if (!tape.rows || tape.failed || tape.sections.size() < 2) return false;
+    std::vector<row_span> paint;
+    try {
+        for (size_t k = 0; k < tape.sections.size(); ++k) {
+            const layer_run_tape::section& section = tape.sections[k];
+            if (section.shown == nullptr || IsDissolveLayer(section.shown)) return false;
+            const bool trim = TransparentKeeps(section.shown);
+            out.sections.push_back({out.words.size(), section.join, section.shown});
+            const size_t end = k + 1 < tape.sections.size() ? tape.sections[k + 1].start : tape.words.size();
+            size_t f = 0; // the first span of paint not wholly before the run
+            for (size_t at = section.start; at < end;) {
+                if (at + 3 > end || at + 3 + tape.words[at + 2] > end) return false;
+                const int x = int(tape.words[at]), y = int(tape.words[at + 1]), count = int(tape.words[at + 2]);
+                const uint32_t* pixels = tape.words.data() + at + 3;
+                at += 3 + size_t(count);
+                if (k == 0) {
+                    PutRun(out, x, y, pixels, count, trim, &paint);
+                    continue;
+                }
+                while (f < paint.size() && (paint[f].y < y || (paint[f].y == y && paint[f].right <= x))) ++f;
+                for (size_t g = f; g < paint.size() && paint[g].y == y && paint[g].left < x + count; ++g) {
+                    const int lo = std::max(x, paint[g].left), hi = std::min(x + count, paint[g].right);
+                    if (hi > lo) PutRun(out, lo, y, pixels + (lo - x), hi - lo, trim, nullptr);
+                }
+            }
+        }
+        out.words.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+        out = layer_run_tape{};
+        return false;
+    }
+    out.rows = true;
+    out.replay = true;
+    return true;
+}
+
+// A frame of the drag from the window rectangle's kept parts: the kept frame, the composite below
+// the dragged layer where that layer has paint, and there the dragged layer and those over it
+// composited from the drag's tapes, band by band on the worker threads.
+void ComposeDrag(const display_pyramid::view_part& part, uint32_t* buffer, const Rect& area) {
+    ICanvasDisplay& svc = Registered<ICanvasDisplay>::get();
+    const size_t width = size_t(area.right - area.left);
+    const int rows = area.bottom - area.top;
+    const int bands = int(part.drag.tapes.size());
+    const int team = omp_in_parallel() ? 1 : std::min(omp_get_max_threads(), RIP::RIPFloatCombine::FloatCombineSlotCount());
+    ShareOut(bands, team, [&](int k) {
+        const int first = rows * k / bands, last = rows * (k + 1) / bands;
+        std::memcpy(buffer + size_t(first) * width, part.frame.data() + size_t(first) * width,
+                    size_t(last - first) * width * sizeof(uint32_t));
+        const layer_run_tape& tape = part.drag.tapes[size_t(k)];
+        const uint32_t* words = tape.words.data();
+        for (size_t s = 0; s < tape.sections.size(); ++s) {
+            const size_t end = s + 1 < tape.sections.size() ? tape.sections[s + 1].start : tape.words.size();
+            RIP::RIPCombineProc proc = nullptr;
+            svc.float_combine_setup(const_cast<cruiser*>(tape.sections[s].shown), false, false);
+            proc = RIP::IRIP::GetFloatCombineProc();
+            for (size_t at = tape.sections[s].start; at + 3 <= end;) {
+                const size_t count = words[at + 2];
+                const size_t offset = size_t(int(words[at + 1]) - area.top) * width + size_t(int(words[at]) - area.left);
+                if (s == 0) std::memcpy(buffer + offset, part.below.data() + offset, count * sizeof(uint32_t));
+                if (proc) proc(buffer + offset, const_cast<uint32_t*>(words + at + 3), short(count));
+                at += 3 + count;
+            }
+        }
+    });
+}
+
 // A zoomed-out frame of the canvas (the layers composed from their reduced tiles at the window's
 // size), kept for the window rectangle: a frame in which nothing changed is the kept one, and a
 // frame of a drag composes the split layer and those above it over the kept composite of what
 // lies below it. The pixels are those of the layers' own composition: every part is composed by
 // it. `stack` hashes what the composite reads of the sources, `geometry` all of it but their
 // opacities and methods; `still` says that no layer's opacity or method changed since the last frame.
+// While the split layer has layers over it (`above`), a frame of its drag composes only where it
+// has paint (see view_part::drag); `others` hashes what such a frame reads beyond the runs and the
+// composite below: every attribute but the split layer's opacity.
 bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const Rect& area, CanvasTransforms& view,
                   bool keep_buffer, bool high_quality, const display_frame& frame, uint64_t stack, uint64_t geometry,
-                  bool still) {
+                  bool still, uint64_t others, bool above) {
     if (keep_buffer) return false; // over what the buffer holds: nothing kept serves it
     display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
     if (!walk.PictureRect()) return false;
@@ -390,6 +515,19 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
         // no layer tile; should a run not be on the tape after all, the frame is composed again
         // with the runs sampled (and recorded anew).
         const uint64_t runs = signature(size_t(-1), geometry ^ levels.split) | 1;
+        const uint64_t dragged = (((runs ^ others) * 0x100000001B3ull) ^ below) * 0x9E3779B97F4A7C15ull | 1;
+        if (above && part->drag_signature == dragged) {
+            ComposeDrag(*part, buffer, area);
+            ++levels.drag_frames;
+            levels.composing = false;
+            if (still) { // the frame is the kept one, and stays the drag's
+                std::memcpy(part->frame.data(), buffer, words * sizeof(uint32_t));
+                part->frame_signature = whole;
+            }
+            return true;
+        }
+        part->drag_signature = 0;
+        part->drag = layer_run_tapes{};
         bool replay = part->runs_signature == runs;
         part->runs_signature = 0;
         // Runs the tapes could not hold (beyond their budget) are sampled in every frame while the
@@ -400,7 +538,7 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
         for (;;) {
             if (!replay) {
                 part->runs = layer_run_tapes{};
-                part->runs.limit = levels.run_budget_words;
+                part->runs.limit = above ? 2 * levels.run_budget_words : levels.run_budget_words;
             }
             for (layer_run_tape& t : part->runs.tapes) {
                 t.at = t.section_at = 0;
@@ -440,16 +578,36 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
                 ShareOut(int(recorded.size()), display_team_size(omp_get_max_threads()),
                          [&](int k) { ArrangeRows(*recorded[size_t(k)]); });
                 part->runs_signature = runs;
+                // The drag's own tapes, made from these, serve its next frames over this one; the
+                // tapes themselves then go.
+                if (above) {
+                    layer_run_tapes drag;
+                    drag.bands = part->runs.bands;
+                    drag.tapes.resize(part->runs.tapes.size());
+                    bool made = !drag.tapes.empty();
+                    for (size_t k = 0; made && k < drag.tapes.size(); ++k)
+                        made = MakeDragTape(part->runs.tapes[k], drag.tapes[k]);
+                    if (made) {
+                        part->drag = std::move(drag);
+                        part->drag_signature = dragged;
+                        part->runs = layer_run_tapes{};
+                        part->runs_signature = 0;
+                    }
+                }
                 break;
             }
             if (!missed) break; // recorded in part or not at all: the runs were sampled
             replay = false;
         }
     } else {
+        part->drag_signature = 0;
+        part->drag = layer_run_tapes{};
         Rect r = area;
         cv->Image(buffer, r, view, false, cv, high_quality);
     }
     levels.composing = false;
+    // The drag's frame lies under its tapes (a still frame below is the same frame).
+    if (part->drag_signature != 0) std::memcpy(part->frame.data(), buffer, words * sizeof(uint32_t));
     // While a drag goes on every frame differs: the frame is kept once nothing changes.
     if (still) {
         std::memcpy(part->frame.data(), buffer, words * sizeof(uint32_t));
@@ -501,10 +659,19 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     // kept composite.
     const bool grain = std::any_of(sources.begin() + 1, sources.end(),
                                    [](const display_pyramid::source& s) { return IsDissolveLayer(s.p); });
+    // What a frame of the split layer's drag reads beyond its runs and the composite below: the
+    // attributes but its opacity, and the layer chosen.
+    const bool above = levels->split != 0 && levels->split + 1 < sources.size();
+    uint64_t others = 0xCBF29CE484222325ull ^ levels->split;
+    for (size_t k = 1; k < attributes.size(); ++k)
+        others = ((others ^ (k == levels->split ? attributes[k] & 0xFFFF : attributes[k])) * 0x100000001B3ull) ^
+                 (others >> 29);
+    others = (others ^ reinterpret_cast<uintptr_t>(cv->selected_cruiser)) * 0x100000001B3ull;
     levels->begin_frame(cv->width, cv->height, std::move(sources), stack);
     if (kept == kept_view::reduced) {
         const bool shown = ImageReduced(cv, *levels, buffer, area, view, keep_buffer, high_quality, frame,
-                                        stack[display_pyramid::colour], stack[display_pyramid::heights], !changed);
+                                        stack[display_pyramid::colour], stack[display_pyramid::heights], !changed,
+                                        others, above);
         levels->end_frame();
         return shown;
     }
@@ -517,7 +684,8 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
                           !RectIsEmpty(DrawnOneToOne(view, Rect{0, 0, cv->height, cv->width}, area));
     levels->window_frames = 0;
     if (ownFrame && ImageReduced(cv, *levels, buffer, area, view, keep_buffer, false, frame,
-                                 stack[display_pyramid::colour], stack[display_pyramid::heights], !changed)) {
+                                 stack[display_pyramid::colour], stack[display_pyramid::heights], !changed,
+                                 others, above)) {
         levels->window_frames = windowKey;
         levels->end_frame();
         return true;

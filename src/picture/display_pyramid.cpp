@@ -149,7 +149,8 @@ size_t display_pyramid::view_bytes() const {
     for (const auto& v : views) {
         bytes += (v->frame.capacity() + v->below.capacity() + v->normals.capacity()) * sizeof(uint32_t) +
                  v->shading.bytes();
-        for (const layer_run_tape& t : v->runs.tapes) bytes += t.words.capacity() * sizeof(uint32_t);
+        for (const layer_run_tapes* kept : {&v->runs, &v->drag})
+            for (const layer_run_tape& t : kept->tapes) bytes += t.words.capacity() * sizeof(uint32_t);
     }
     return bytes;
 }
@@ -172,6 +173,8 @@ display_pyramid::view_part* display_pyramid::view_rectangle(uint64_t key, size_t
             found->normals.clear();
             found->shading.clear();
             found->runs = layer_run_tapes{};
+            found->drag = layer_run_tapes{};
+            found->drag_signature = 0;
             found->frame_signature = found->below_signature = found->normals_signature = found->runs_signature =
                 found->untaped_signature = 0;
         }

@@ -60,6 +60,8 @@ public:
     size_t tiles_made(plane which) const { return made_count[which]; }
     // Every tile forgotten.
     void clear();
+    // Frames of a drag composed only where the dragged layer has paint (see view_part::drag).
+    size_t drag_frames = 0;
 
     // Set while the kept tiles are composed: the composition then draws the layers.
     bool composing = false;
@@ -121,6 +123,13 @@ public:
         // The runs' signature under which they could not all be recorded (0: none): the frames
         // then sample them without recording.
         uint64_t untaped_signature = 0;
+        // While one layer's opacity is dragged under layers of its own, the pixels it leaves
+        // transparent show the same in every frame: `frame` then holds a frame of the drag, and
+        // `drag` by band the runs of the dragged layer's paint and, within that paint, those of
+        // the layers over it, so that a frame composes only there. `drag_signature` names what
+        // they were made from (0: none).
+        uint64_t drag_signature = 0;
+        layer_run_tapes drag;
     };
     // The part kept for `key`, its buffers `words` long (a new one when none is kept); the
     // parts used longest ago go beyond kViewBudgetBytes. Null when the memory can not be had.
@@ -130,7 +139,9 @@ public:
     uint64_t area_signature(plane which, int top, int left, int bottom, int right, size_t count,
                             uint64_t seed) const;
     static constexpr size_t kViewBudgetBytes = size_t(160) << 20;
-    // The words a window rectangle's tapes of sampled runs hold at most (half the budget).
+    // The words a window rectangle's tapes of sampled runs hold at most (half the budget). A drag
+    // under layers of its own records up to twice as many: it keeps only the part of them it
+    // composes (see view_part::drag) and lets the tapes go.
     size_t run_budget_words = kViewBudgetBytes / 2 / sizeof(uint32_t);
     static constexpr size_t kViewParts = 64;
     // The window rectangles kept.

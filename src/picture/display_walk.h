@@ -222,7 +222,7 @@ public:
                                 }
                                 tape->failed = true; // sampled below
                             } else if (!tape->replay) {
-                                tape->sections.push_back({tape->words.size(), join});
+                                tape->sections.push_back({tape->words.size(), join, job.shown});
                             }
                         }
                         band.iterateOverLayerTiles(job.p, job.bounds, job.h, job.v, job.transfer, nullptr,

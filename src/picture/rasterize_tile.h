@@ -15,6 +15,7 @@
 
 namespace Zantiq::Orvella::Picture {
 class CEmap;
+class cruiser;
 
 // What RasterizeTile and RasterizeMaskTile do with a span.
 enum raster_mode : short {
@@ -63,6 +64,7 @@ struct alignas(64) layer_run_tape {
     struct section {
         size_t start; // where the layer's runs begin in `words`
         bool join;    // whether runs that meet may be composited as one
+        const cruiser* shown = nullptr; // the layer the runs composite (its set-up)
     };
     std::vector<section> sections; // by layer, in the order the composition draws them
     size_t at = 0;

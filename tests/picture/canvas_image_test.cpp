@@ -1662,6 +1662,89 @@ TEST_F(DisplayLevelsTest, AfterADragTheStillFramesShowWhatFreshLevelsCompose) {
     omp_set_num_threads(threadsBefore);
 }
 
+// While a layer under others has its opacity dragged, a frame composes only where that layer has
+// paint, over the kept frame: each step equals the layers' own full composition, for a stack of
+// normal layers only and for one with methods over the dragged layer that read what lies below
+// it, at 100 % and zoomed out. Paint, a hidden layer, another method, another order or another
+// layer chosen compose that frame whole, and the drag's frames go on after it.
+TEST_F(DisplayLevelsTest, ADragUnderOtherLayersComposesOnlyItsPaintYetShowsTheFullComposite) {
+    sAreaAveraging.setValue(true, nullptr);
+    const struct {
+        const char* name;
+        short methods[4]; // bottom to top; the second is dragged
+    } stacks[] = {{"normal only", {8, 0, 8, 0}}, {"blends above", {0, 8, 11, 14}}, {"light above", {8, 0, 13, 12}}};
+    const auto patch = [](Picture::picture_database& db, int top, int left, uint32_t value) {
+        std::vector<uint32_t> row(64, value);
+        for (int y = top; y < top + 40; ++y) ASSERT_TRUE(tile_store::put_row(db.get(), y, left, 64, row.data()));
+    };
+    for (const auto& stack : stacks)
+        for (const view_setup& s : {view_setup{65536, 0.0, -20, -10}, view_setup{32768, 0.0, 5, 3},
+                                    view_setup{16384, 0.0, 5, 3}}) {
+            SCOPED_TRACE(testing::Message() << stack.name << " at " << s.zoom);
+            if (doc) {
+                DisposeMembers(&doc->children);
+                Picture::dispose_picture(doc);
+                doc = nullptr;
+            }
+            ASSERT_NO_FATAL_FAILURE(MakeDocument(530, 610));
+            std::vector<Picture::layer*> layers;
+            const Rect places[4] = {{30, 40, 480, 340}, {0, 100, 400, 560}, {100, 200, 420, 460}, {250, 0, 450, 610}};
+            for (int k = 0; k < 4; ++k) {
+                const Rect& r = places[k];
+                layers.push_back(AddLayer(r.top, r.left, r.bottom - r.top, r.right - r.left,
+                                          uint16_t(k == 2 ? 0x9000 : 0xFFFF), stack.methods[k], k + 2));
+            }
+            Picture::layer* dragged = layers[1];
+            const struct {
+                const char* name;
+                std::function<void()> change;
+                bool own; // composed only where the dragged layer has paint
+                // At 100 % the frames with the layer hidden were not the window's own: its kept
+                // parts are those of the stack shown again, and serve.
+                bool ownAtFullSize = own;
+            } steps[] = {
+                {"opacity", [] {}, false}, // the drag's first frame records what the next compose from
+                {"opacity again", [] {}, true},
+                {"paint above within the dragged paint", [&] { patch(layers[2]->pixel_db, 150, 250, 0x10804020u); }, false},
+                {"opacity after paint", [] {}, true},
+                {"paint below", [&] { patch(layers[0]->pixel_db, 60, 60, 0x00203040u); }, false},
+                {"paint on the dragged layer", [&] { patch(dragged->pixel_db, 20, 30, 0x40102030u); }, false},
+                {"another method above", [&] { layers[3]->composite_method = 18; }, false},
+                {"opacity after the method", [] {}, true},
+                {"another layer chosen", [&] { doc->selected_cruiser = layers[3]; }, false},
+                {"opacity after the choice", [] {}, true},
+                {"a layer above hidden", [&] { layers[2]->flags |= Picture::kCruiserHidden; }, false},
+                {"shown again", [&] { layers[2]->flags &= ~Picture::kCruiserHidden; }, false},
+                {"opacity once shown", [] {}, false, true},
+                {"opacity once shown again", [] {}, true},
+                {"a layer above moved below",
+                 [&] {
+                     Utility::remqueue(&layers[3]->link);
+                     Utility::insqueue(&doc->children, &layers[3]->link);
+                 },
+                 false},
+                {"opacity in the new order", [] {}, false},
+                {"opacity in the new order again", [] {}, true},
+            };
+            const Rect window{0, 0, 400, 420};
+            for (int k = 0; k < 2; ++k) (void)Frame(true, s, window, false, true);
+            int step = 0;
+            for (const auto& c : steps) {
+                SCOPED_TRACE(c.name);
+                dragged->opacity = uint16_t(0x2000 + 0x0C00 * ++step);
+                ASSERT_NO_FATAL_FAILURE(c.change());
+                ASSERT_NE(doc->display_levels(), nullptr);
+                const size_t before = doc->display_levels()->drag_frames;
+                const auto shown = Frame(true, s, window, false, true);
+                EXPECT_EQ(doc->display_levels()->drag_frames > before, s.zoom == 65536 ? c.ownAtFullSize : c.own);
+                auto kept = doc->exchange_display_levels(nullptr);
+                const auto full = Frame(false, s, window, false, true);
+                doc->exchange_display_levels(std::move(kept));
+                EXPECT_EQ(shown, full);
+            }
+        }
+}
+
 // A drag whose layers' runs are more than the tapes may hold shows what fresh levels compose in
 // every frame, and the window rectangle then keeps no tape (only its frame and the composite
 // below the dragged layer), at 100 % and zoomed out.
