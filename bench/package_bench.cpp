@@ -2,9 +2,10 @@
 // (its folder packed into a ZIP archive) and importing (the archive checked,
 // unpacked, copied into the workspace and the library loaded), each beside
 // zlib deflating, respectively inflating, the same bytes in one piece; and
-// the import beside the same work done with zlib and SQLite themselves: the
-// package file read, each file inflated by zlib and its CRC checked, the files
-// written, and the store's rows read as the loading reads them.
+// the import beside the same work done with zlib and SQLite themselves (its
+// headline ratio): the package file read, each file inflated by zlib and its
+// CRC checked, the files written, and the store's rows read as the loading
+// reads them.
 #include <benchmark/benchmark.h>
 
 #include "bench_library_item.h"
@@ -256,12 +257,13 @@ void BM_ExportPackageBesideZlib(benchmark::State& state) {
 BENCHMARK(BM_ExportPackageBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Importing the package (checked, unpacked, moved or copied into the
-// workspace and loaded), then zlib inflating the same bytes (cpu_ratio); the
-// import beside zlib and SQLite doing its reads, inflation, checks, writes
-// and row reads (cpu_ratio_equal: what the import does beyond that is making
-// the items of the rows: their headers parsed, keys checked, order read);
-// and beside zlib's inflate the part of the import that does the same work,
-// the unpacking alone (cpu_ratio_unpack).
+// workspace and loaded) beside zlib and SQLite doing its reads, inflation,
+// checks, writes and row reads (cpu_ratio: what the import does beyond that
+// is moving the files into the workspace and making the items of the rows:
+// their headers parsed, keys checked, order read); beside zlib inflating the
+// same bytes in memory, which writes no file and reads no row
+// (cpu_ratio_inflate_only); and beside that inflate the part of the import
+// that does the same work, the unpacking alone (cpu_ratio_unpack).
 void BM_ImportPackageBesideZlib(benchmark::State& state) {
     const Fixture& fixture = LibraryFixture();
     const std::wstring out = utf8_to_w(fixture.root + "out/");
@@ -315,8 +317,16 @@ void BM_ImportPackageBesideZlib(benchmark::State& state) {
             return;
         }
     }
-    state.counters["cpu_ratio"] = theirs / ours;
-    state.counters["cpu_ratio_equal"] = equal / ours;
+    // The ratio on equal work: the peer reads the package, inflates every
+    // entry, checks its CRC, writes the files and reads the store's rows, as
+    // the import does (which also moves the files into the workspace and
+    // makes the items). zlib inflating the bytes in memory writes no file
+    // and reads no row: that ratio is printed apart, as the floor of the
+    // import's cost, not as its peer.
+    state.SetLabel("cpu_ratio: beside zlib+SQLite doing the same reads, inflation, CRCs, file writes and row reads; "
+                   "cpu_ratio_inflate_only: beside zlib inflating in memory alone (less work)");
+    state.counters["cpu_ratio"] = equal / ours;
+    state.counters["cpu_ratio_inflate_only"] = theirs / ours;
     const double n = double(state.iterations());
     state.counters["ours_ms"] = ours / n * 1e3;
     state.counters["zlib_ms"] = theirs / n * 1e3;

@@ -302,7 +302,7 @@ const std::vector<int32_t>& FloatRenderName(const DTShape* shape, bool nonzero, 
 }
 
 // Areas whose renders are named (the converter remembers no larger ones).
-constexpr int64_t kNamedArea = 64 * 64;
+constexpr int64_t kNamedArea = 192 * 192;
 
 struct InsideShadowRenderer {
     Utility::CPicture* slice;

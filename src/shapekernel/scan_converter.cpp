@@ -33,9 +33,10 @@ constexpr UInt32 kBucketArrayControl = 0xB0002000;
 constexpr UInt32 kCoverageArrayControl = 0xB0008000;
 
 // Renders remembered by their edges: areas of at most this many pixels with
-// at most this many edges (a glyph up to about 64 pixels square), and the
-// bytes one converter keeps of them at first.
-constexpr int64_t kRememberedArea = 64 * 64;
+// at most this many edges (a glyph up to about 192 pixels square: the
+// letters of text at 200 pixels to the em), and the bytes one converter keeps
+// of them at first.
+constexpr int64_t kRememberedArea = 192 * 192;
 constexpr UInt32 kRememberedEdges = 2048;
 constexpr size_t kDefaultCoverageMemory = size_t(16) << 20;
 // What an entry of the table costs beside its own vectors.

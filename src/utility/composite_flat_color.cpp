@@ -336,10 +336,21 @@ template <bool Black>
 ORVELLA_TARGET_AVX2 ORVELLA_INLINE void packed_row_eights_AVX2(uint32_t* dst, uint32_t k_word,
                                                                 const uint16_t* coverage, int count) {
     const __m256i k = _mm256_set1_epi32(int(k_word));
+    // Words of no coverage (16384) leave their pixels as they are, and words
+    // of full coverage or more (49152 up) make them the colour word: eight of
+    // either are settled without reading the pixels.
+    const __m128i none = _mm_set1_epi16(16384);
+    const __m128i full_from = _mm_set1_epi16(short(49152 - 32768)), flip = _mm_set1_epi16(short(0x8000));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         __m256i* at = reinterpret_cast<__m256i*>(dst + i);
         const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(words, none)) == 0xFFFF) continue;
+        // The words less 32768 as signed numbers: none of them below 16384.
+        if (_mm_movemask_epi8(_mm_cmpgt_epi16(full_from, _mm_xor_si128(words, flip))) == 0) {
+            _mm256_storeu_si256(at, k);
+            continue;
+        }
         _mm256_storeu_si256(at, packed_eight_AVX2<Black>(_mm256_loadu_si256(at), k, words));
     }
     const int rest = count - i;
