@@ -44,7 +44,19 @@ bool os_saves_ymm(const processor_report& r) {
 }
 
 const Level kDetected = level_for(current_processor_report());
-std::atomic<int> g_active{int(kDetected)};
+
+// ORVELLA_SIMD_LEVEL set to "sse2" or "scalar" runs the process as on a processor without the
+// wider forms (to measure the plain forms every x86-64 processor runs); anything else leaves the
+// detected form.
+Level level_allowed_by_environment() {
+    const char* value = std::getenv("ORVELLA_SIMD_LEVEL");
+    if (value == nullptr) return kDetected;
+    if (std::strcmp(value, "scalar") == 0) return Level::scalar;
+    if (std::strcmp(value, "sse2") == 0) return int(kDetected) < int(Level::sse2) ? kDetected : Level::sse2;
+    return kDetected;
+}
+
+std::atomic<int> g_active{int(level_allowed_by_environment())};
 // ORVELLA_NO_AVX512 set (to anything but "0") runs the process as on a processor without
 // AVX-512: every kernel takes its AVX2 or compiler form, as on most painters' machines.
 bool avx512_allowed_by_environment() {
