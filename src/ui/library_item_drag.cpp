@@ -1,10 +1,11 @@
-// The panels' lists of library items: rows dragged out, and the wheel kept
-// by a list that scrolls.
+// The panels' lists of library items: rows dragged out, rows found by the
+// letters typed, and the wheel kept by a list that scrolls.
 #include "ui/library_item_drag.h"
 
 #include <QCursor>
 #include <QDrag>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -29,6 +30,23 @@ LibraryItemList::LibraryItemList(QWidget* parent, std::function<DataBinding::ILi
     : QListWidget(parent), mItemAt(std::move(itemAt)) {
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
+}
+
+bool LibraryItemList::event(QEvent* event) {
+    // The window's tool keys are shortcuts, which take a key before the
+    // widget with the keyboard unless it claims the key first. The press
+    // that follows goes to the list's find (QAbstractItemView::keyboardSearch),
+    // which chooses the row found as a click does.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.size() == 1 && text.at(0).isLetterOrNumber() &&
+            (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
+            event->accept();
+            return true;
+        }
+    }
+    return QListWidget::event(event);
 }
 
 void LibraryItemList::mousePressEvent(QMouseEvent* event) {

@@ -35,7 +35,8 @@ DataBinding::ILibraryItem* DraggedLibraryItem();
 // The unique id a drag's data carries; empty for data of no library item.
 std::wstring DraggedItemId(const QMimeData& data);
 
-// A list whose rows are library items and can be dragged out.
+// A list whose rows are library items and can be dragged out, and found by
+// typing the start of their names.
 class LibraryItemList : public QListWidget {
 public:
     // `itemAt` gives the library item of a row (null for none).
@@ -47,6 +48,10 @@ public:
     QMimeData* dragData(int row) const;
 
 protected:
+    // A letter or a digit typed while the list has the keyboard is the
+    // list's own: it finds a row by its name, as in any list, rather than
+    // choose the tool with that key.
+    bool event(QEvent* event) override;
     // The drag starts here rather than in the view: choosing the pressed
     // row fills the list again, which forgets the press.
     void mousePressEvent(QMouseEvent* event) override;

@@ -184,6 +184,36 @@ TEST_F(ProgramSurfaceTexture, BothLinesChangeTheDocumentInOneStep) {
     EXPECT_EQ(Steps(), steps);
 }
 
+// The paper's grain lies at the document's origin whatever was painted
+// before in another document: the picture the brush drew into last, a layer
+// there whose origin lies 50 pixels beyond the document's corner, moves the
+// texture of the next document no more than a program started afresh (as
+// the recording's replay is) lays it.
+TEST_F(ProgramSurfaceTexture, ThePaperLiesAtTheDocumentsOriginAfterAStrokeOnALayerOfAnotherDocument) {
+    const std::string newDocument = "new width 300 height 200 resolution 72.00000 width_unit 1 height_unit 1 "
+                                    "resolution_unit 1 paper_color red 255 green 255 blue 255\n";
+    const std::string paperTexture =
+        "new_apply_surface_texture using 1 amount 100 picture 4096 shine 1434 zscale 0 exposure 1 nlights 1 "
+        "refl 0 soften 0 inv 0\n"
+        "light brightness 1 conc 4 dir_x -0.543 dir_y 0.543 dir_z 0.64 red 1 green 1 blue 1\n"
+        "end_apply_surface_texture\n";
+    ASSERT_EQ(Play(newDocument), "");
+    doc = Picture::canvas::GetCanvasMainBuffer();
+    const Pixels afresh = Played(paperTexture);
+    ASSERT_NE(afresh, Pixels(afresh.size(), afresh.front()));
+
+    ASSERT_EQ(Play(newDocument), "");
+    ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    std::string stroke = "variant \"Orvella Brushes\" \"Impasto\" \"Thick Impasto\"\nstroke_start\n";
+    for (int i = 0; i < 20; ++i)
+        stroke += "pnt x " + std::to_string(40 + 10 * i) + ".0 y " + std::to_string(60 + 4 * i) + ".0 time " +
+                  std::to_string(100 + i) + " prs 1.0\n";
+    ASSERT_EQ(Play("stroke.txt", stroke + "stroke_end\n"), "");
+    ASSERT_EQ(Play(newDocument), "");
+    doc = Picture::canvas::GetCanvasMainBuffer();
+    EXPECT_EQ(Played(paperTexture), afresh);
+}
+
 TEST_F(ProgramSurfaceTexture, TheDialogPreviewsEditsLightsOnItsSphereAndAppliesWhatItsLineReplays) {
     Speckle();
     const Pixels before = Read(doc);

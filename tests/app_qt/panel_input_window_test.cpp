@@ -1,10 +1,11 @@
 // The wheel and the keys over the panels in the started program: the wheel
 // over a drop-down that does not have the keyboard (the toolbox's screen
 // mode, a property bar's pop-up) leaves it as it is, and changes it once a
-// click has given it the keyboard; after a click in a panel (a list, a
-// slider, the layers) a tool's key still chooses the tool, and letters
-// typed into a text on the canvas go on into the text.
-#include "window_fixture.h"
+// click has given it the keyboard; after a click in a panel (a slider, the
+// layers) a tool's key still chooses the tool, while letters typed into the
+// brush selector's lists find a row by its name, and letters typed into a
+// text on the canvas go on into the text.
+#include "session_replay_fixture.h"
 
 #include "text/text_object.h"
 #include "tools/shape_tool.h"
@@ -20,6 +21,7 @@
 #include <QWheelEvent>
 
 namespace Picture = Zantiq::Orvella::Picture;
+using session_replay::PictureDifference;
 
 namespace {
 
@@ -74,28 +76,22 @@ TEST_F(PanelInput, TheWheelChangesOnlyADropDownThatHasTheKeyboard) {
     mode->setCurrentIndex(0);
 }
 
-// A tool's key reaches the window wherever a click in a panel left the
-// keyboard (a list, a slider, the layers): T chooses the text tool, B the
-// brush again.
+// A tool's key reaches the window wherever a click in a panel's controls
+// left the keyboard (a slider, the layers): T chooses the text tool, B the
+// brush again. (The brush selector's lists keep their letters: see
+// PanelTypeAhead.)
 TEST_F(PanelInput, AToolsKeyChoosesItAfterAClickInAPanel) {
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-    QDockWidget* brushes = window().palette("Brushes");
     QDockWidget* layers = window().palette("Layers");
-    ASSERT_TRUE(brushes && layers);
-    auto* variants = brushes->findChild<QListWidget*>(QStringLiteral("brush-variant-list"));
-    auto* categories = brushes->findChild<QListWidget*>(QStringLiteral("brush-category-list"));
+    ASSERT_NE(layers, nullptr);
     auto* opacity = layers->findChild<QSlider*>(QStringLiteral("layer-opacity"));
-    ASSERT_TRUE(variants && categories && opacity);
-    QWidget* const clicked[] = {variants->viewport(), categories->viewport(), opacity, panel};
+    ASSERT_NE(opacity, nullptr);
+    QWidget* const clicked[] = {opacity, panel};
     for (QWidget* target : clicked) {
-        SCOPED_TRACE(target->parentWidget() ? target->parentWidget()->objectName().toStdString()
-                                            : target->objectName().toStdString());
+        SCOPED_TRACE(target->objectName().toStdString());
         ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
-        // A click where a painter clicks it: a list's first row, the middle of the rest.
-        const QPoint at = target == variants->viewport() || target == categories->viewport()
-                              ? QPoint(8, 8)
-                              : QPoint(target->width() / 2, target->height() / 2);
+        const QPoint at(target->width() / 2, target->height() / 2);
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
         screen_check::Settle();
         QWidget* focus = QApplication::focusWidget();
@@ -155,6 +151,54 @@ TEST_F(PanelInput, TypingIntoATextGoesOnAfterAClickInAPanel) {
     EXPECT_EQ(search->text(), QStringLiteral("oil"));
     EXPECT_EQ(std::string(text->text->placedText.GetUTF8()), "Wave Tx");
     search->clear();
+}
+
+class PanelTypeAhead : public session_replay::SessionReplayWindow {};
+
+// Letters typed into the brush selector's category list or variant grid,
+// after a click in it, find the row whose name they begin, tool keys among
+// them (W, T, I, B, G): the brush tool stays, and what the find chooses is
+// recorded as a click on the row records it, so that the strokes painted
+// with the variants found replay to the window's picture.
+TEST_F(PanelTypeAhead, LettersTypedInTheBrushSelectorsListsFindARowAndReplay) {
+    ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Basic Round"), QStringLiteral("Round")));
+    ASSERT_NO_FATAL_FAILURE(ChooseTool(Tools::kBrushToolNumber));
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_TRUE(script_recording().full_recording);
+    struct Case {
+        QListWidget* list;
+        const char* typed;
+        const char* found;
+    };
+    const Case cases[] = {{categories, "water", "Watercolor"},
+                          {categories, "imp", "Impasto"},
+                          {variants, "gr", "Grainy Depth"},
+                          {categories, "bl", "Blenders"},
+                          {categories, "TB", "Blenders"}}; // found nothing: taken all the same
+    int y = -70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // A find begins afresh after the list's pause between keys.
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::mouseClick(c.list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          c.list->visualItemRect(c.list->currentItem()).center());
+        screen_check::Settle();
+        ASSERT_EQ(QApplication::focusWidget(), c.list) << "the click gave the list the keyboard";
+        for (const char* k = c.typed; *k != 0; ++k) QTest::keyClick(c.list, *k);
+        screen_check::Settle();
+        ASSERT_NE(c.list->currentItem(), nullptr);
+        EXPECT_EQ(c.list->currentItem()->text().toStdString(), c.found);
+        EXPECT_EQ(Tools::g_Tool().number(), Tools::kBrushToolNumber) << "no tool's key was taken";
+        Stroke({-90, y}, {80, y + 10});
+        y += 30;
+    }
+    PictureDifference d;
+    const std::string text = ReplayedDiffers(d);
+    EXPECT_EQ(d.pixels, 0) << "pixels differ, by up to " << d.most << "/255; the recording:\n" << text;
+    EXPECT_NE(text.find("variant \"Orvella Brushes\" \"Impasto\" \"Grainy Depth\""), std::string::npos) << text;
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,7 +55,10 @@ protected:
         ASSERT_TRUE(document->impasto_enabled);
     }
     // Effects > Surface Control > Apply Surface Texture, Reset (Using:
-    // Paper, the settings as they ship) and OK.
+    // Paper, the settings as they ship) and OK; the preview on the document
+    // lays the grain where OK lays it. (The preview runs with the lights as
+    // the dialog holds them, OK with them as the line prints them: a pixel
+    // may differ by one level, a grain moved differs by up to 151.)
     void SurfaceTextureOfPaper() {
         QDialog* dialog = OpenBeside("MenuSurfaceControl|Apply_Surface_Tex", QStringLiteral("FX Apply Surface Texture Dialog"));
         ASSERT_NE(dialog, nullptr);
@@ -61,8 +66,16 @@ protected:
         ASSERT_NE(reset, nullptr);
         QTest::mouseClick(reset, Qt::LeftButton);
         screen_check::Settle();
+        const std::vector<uint32_t> previewed = app_test::PicturePixels(document);
         CloseBeside(*dialog, QStringLiteral("OK"));
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+        const std::vector<uint32_t> applied = app_test::PicturePixels(document);
+        ASSERT_EQ(applied.size(), previewed.size());
+        int most = 0;
+        for (size_t i = 0; i < applied.size(); ++i)
+            for (int shift : {16, 8, 0})
+                most = std::max(most, std::abs(int((applied[i] >> shift) & 0xFFu) - int((previewed[i] >> shift) & 0xFFu)));
+        EXPECT_LE(most, 1) << "the preview laid the grain elsewhere";
     }
     // Ends the recording, replays it headless and expects the window's
     // picture, naming `what` when it differs.
@@ -73,20 +86,25 @@ protected:
     }
 };
 
-// The paper's grain lies where the replay lays it after a stroke of either
-// impasto variant painted in an earlier document.
+// The paper's grain lies where the replay lays it, in the preview and in the
+// window, after a stroke of either impasto variant painted in an earlier
+// document, on its canvas or on a new layer (whose origin lies 50 pixels
+// beyond the document's corner).
 TEST_F(UsedWindowReplay, SurfaceTextureAfterAnImpastoStrokeLaysThePaperWhereTheReplayDoes) {
-    for (const char* variant : {"Thick Impasto", "Grainy Depth"}) {
-        SCOPED_TRACE(variant);
-        ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
-        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Impasto"), QString::fromLatin1(variant)));
-        Stroke({-90, -20}, {80, 30});
-        ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
-        Menu("MenuScriptsPal|Record_Script");
-        ASSERT_TRUE(script_recording().full_recording);
-        ASSERT_NO_FATAL_FAILURE(SurfaceTextureOfPaper());
-        ExpectReplayed(variant);
-    }
+    for (const bool onALayer : {false, true})
+        for (const char* variant : {"Thick Impasto", "Grainy Depth"}) {
+            const std::string what = std::string(variant) + (onALayer ? " on a layer" : " on the canvas");
+            SCOPED_TRACE(what);
+            ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
+            if (onALayer) Menu("MenuLayers|New_Layer");
+            ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Impasto"), QString::fromLatin1(variant)));
+            Stroke({-90, -20}, {80, 30});
+            ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
+            Menu("MenuScriptsPal|Record_Script");
+            ASSERT_TRUE(script_recording().full_recording);
+            ASSERT_NO_FATAL_FAILURE(SurfaceTextureOfPaper());
+            ExpectReplayed(what);
+        }
 }
 
 // A variant chosen again after its size changed paints as its replay does,

@@ -79,9 +79,14 @@ public:
     // is, shown over white; false for an image without pixels or too wide.
     bool CreatePreviewPicture(Platform::ImageBuffer& image);
 
-    // The process-wide paper grain.
+    // The process-wide paper grain, as the stroke being painted reads it.
     static void GetGrain(short v, short h, short count, unsigned char* out, bool interpolate) {
         Grains().paperState.GetGrain(v, h, count, out, interpolate);
+    }
+    // The same at document positions, as the strokes lay it there: what the
+    // effects read.
+    static void GetDocumentGrain(short v, short h, short count, unsigned char* out, bool interpolate) {
+        Grains().paperState.GetDocumentGrain(v, h, count, out, interpolate);
     }
     static void GetGrainExpanded(short v, short h, short count, unsigned int* out) {
         Grains().paperState.GetGrainExpanded(v, h, count, out);

@@ -306,6 +306,18 @@ void PaperState::GetGrain(short v, short h, short count, unsigned char* out, boo
     SampleRun(g, mRotated, ox, oy, v, h, count, out, interpolate);
 }
 
+void PaperState::GetDocumentGrain(short v, short h, short count, unsigned char* out, bool interpolate) const {
+    const GrainStorage& g = mStorage;
+    if (count <= 0) return;
+    if (!g.body || g.cols <= 0 || g.rows <= 0) {
+        std::memset(out, 0, std::size_t(count));
+        return;
+    }
+    // A dab that does not draw its grain at random takes the grain's origin
+    // as its offsets, which the sampling takes away again.
+    SampleRun(g, mRotated, g.colOrg, g.rowOrg, v, h, count, out, interpolate);
+}
+
 void PaperState::GetGrainExpanded(short v, short h, short count, unsigned int* out) const {
     const GrainStorage& g = mStorage;
     if (g.cols <= 0 || g.rows <= 0 || count <= 0) return;

@@ -56,8 +56,15 @@ public:
     // Builds the storage from the paper's stored grain; a paper without
     // usable grain data leaves the storage as it was.
     void CreateGrainBody(BasePaper* paper, float scale, float rotation);
-    // `count` values for the document positions (v, h) .. (v, h + count - 1).
+    // `count` values for the positions (v, h) .. (v, h + count - 1) of the
+    // picture the brush engine draws into, with its grain offsets.
     void GetGrain(short v, short h, short count, unsigned char* out, bool interpolate) const;
+    // The same for document positions where the strokes lay the grain,
+    // whatever the engine's last dab left in its offsets (a random grain
+    // lookup) and whichever picture it drew into last (a layer of another
+    // document): an effect's paper lies alike in its preview, in the window
+    // and in a replay.
+    void GetDocumentGrain(short v, short h, short count, unsigned char* out, bool interpolate) const;
     // The same for grain positions, each value in all four bytes of a word.
     void GetGrainExpanded(short v, short h, short count, unsigned int* out) const;
     void GetGrainRotatedExpanded(short v, short h, short count, unsigned int* out) const;

@@ -71,7 +71,7 @@ public:
     bool read(int row, int column, int count, const uint32_t* pixels, uint8_t* values) {
         const short v = short(row + mArgs.originV), h = short(column + mArgs.originH);
         switch (mArgs.usingSource) {
-        case Im::kCustomTilePaperGrain: Content::Paper::GetGrain(v, h, short(count), values, true); return true;
+        case Im::kCustomTilePaperGrain: Content::Paper::GetDocumentGrain(v, h, short(count), values, true); return true;
         case Im::kCustomTileCloneLuminance:
             mClone.assign(size_t(count), 0u);
             Masks::clone_get(v, h, short(count), mClone.data());

@@ -114,7 +114,7 @@ bool DepthSteering(const DepthOfFieldArguments& a, const Rect& r, const std::vec
         switch (a.usingSource) {
         case kDepthFromNothing: std::fill(row, row + w, uint8_t(255)); break;
         case kDepthFromPaper:
-            Content::Paper::GetGrain(v, h, short(w), grain.data(), true);
+            Content::Paper::GetDocumentGrain(v, h, short(w), grain.data(), true);
             std::copy(grain.begin(), grain.end(), row);
             break;
         case kDepthFromImage:

@@ -104,7 +104,7 @@ public:
         const short v = short(row + mArgs.originV), h = short(left + mArgs.originH);
         if (mArgs.usingSource == kGlassFromPaper) {
             mGrain.resize(count);
-            Content::Paper::GetGrain(v, h, short(n), mGrain.data(), true);
+            Content::Paper::GetDocumentGrain(v, h, short(n), mGrain.data(), true);
             for (size_t i = 0; i < count; ++i)
                 out[i] = Im::glass_grain_height(mGrain[i], mArgs.inverted != 0);
             return true;

@@ -67,7 +67,7 @@ bool FillScreenRow(const ScreenSource& source, const ApplyScreenArgs& a, int row
                    const uint32_t* pixels, uint8_t* screen, std::vector<uint32_t>& spare) {
     const short v = short(row + a.originV), h = short(left + a.originH);
     if (source.from == kScreenFromPaper) {
-        Content::Paper::GetGrain(v, h, short(width), screen, true);
+        Content::Paper::GetDocumentGrain(v, h, short(width), screen, true);
         return true;
     }
     const uint32_t* from = pixels;

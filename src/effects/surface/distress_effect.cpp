@@ -47,7 +47,7 @@ public:
         }
         mBytes.assign(size_t(w), 0);
         if (mSource == kDistressPaper)
-            Content::Paper::GetGrain(v, h, short(w), mBytes.data(), true);
+            Content::Paper::GetDocumentGrain(v, h, short(w), mBytes.data(), true);
         else if (mChannel == nullptr || !get_mask_span_packed(mChannel, short(y), short(left), short(w), mBytes.data()))
             return;
         for (int x = 0; x < w; ++x) values[size_t(x)] += float(mBytes[size_t(x)]) * k;

@@ -40,7 +40,7 @@ bool fill_dye_weights(const DyeWeightSource& source, int16_t originH, int16_t or
                       const uint32_t* pixels, uint8_t* weights, std::vector<uint32_t>& spare) {
     const short v = short(row + originV), h = short(left + originH);
     switch (source.from) {
-    case kWeightFromPaper: Content::Paper::GetGrain(v, h, short(width), weights, true); return true;
+    case kWeightFromPaper: Content::Paper::GetDocumentGrain(v, h, short(width), weights, true); return true;
     case kWeightFromCloneSource:
         spare.resize(static_cast<size_t>(width));
         Masks::clone_get_lum(v, h, short(width), spare.data());

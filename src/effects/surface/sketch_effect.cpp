@@ -39,7 +39,7 @@ bool SketchGrain(RIP::IPictureDatabase* image, const IEffectArguments& a, const 
     bool ok = true;
     for (int y = r.top; y < r.bottom && ok; ++y) {
         line_art_read_floats(image, y, r.left, w, values.data(), ok);
-        Content::Paper::GetGrain(short(y + a.originV), short(r.left + a.originH), short(w), bytes.data(), true);
+        Content::Paper::GetDocumentGrain(short(y + a.originV), short(r.left + a.originH), short(w), bytes.data(), true);
         for (int x = 0; x < w; ++x) {
             float& v = values[size_t(x)];
             if (v < kSketchPaperWhite) v = std::clamp(v - 100.0f * k + float(bytes[size_t(x)]) * k, 0.0f, 1.0f);

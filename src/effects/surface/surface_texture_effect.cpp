@@ -93,7 +93,7 @@ public:
         uint8_t* m = mBytes.get();
         switch (mSource.from) {
         case kReliefFromPaper:
-            Content::Paper::GetGrain(v, h, short(count), m, true);
+            Content::Paper::GetDocumentGrain(v, h, short(count), m, true);
             for (int k = 0; k < count; ++k) heights[k] = int16_t(inv ? m[k] - 255 : 255 - m[k]);
             return true;
         case kReliefFromStrokes:

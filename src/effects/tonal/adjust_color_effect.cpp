@@ -35,7 +35,7 @@ class AdjustPaperGrainRow : public Imaging::IWeightRow {
 public:
     AdjustPaperGrainRow(short originH, short originV) : mOriginH(originH), mOriginV(originV) {}
     bool fill(short row, short left, short width, const uint32_t*, uint8_t* out) override {
-        Content::Paper::GetGrain(short(row + mOriginV), short(left + mOriginH), width, out, true);
+        Content::Paper::GetDocumentGrain(short(row + mOriginV), short(left + mOriginH), width, out, true);
         return true;
     }
 
