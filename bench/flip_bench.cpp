@@ -112,7 +112,8 @@ void Flip(benchmark::State& state, CanvasEdit::FlipAxis axis) {
         }
         state.ResumeTiming();
         const auto start = Clock::now();
-        if (CanvasEdit::flip_floating_selection(program.image(), axis) != CanvasEdit::FlipResult::done) {
+        if (CanvasEdit::flip_floating_selection(program.image(), axis, CanvasEdit::flip_wet_method(nullptr)) !=
+            CanvasEdit::FlipResult::done) {
             state.SkipWithError("the flip did not complete");
             return;
         }

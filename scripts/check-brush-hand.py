@@ -2,9 +2,16 @@
 """Checks that the libraries named take the brush from their callers: no file
 of theirs fetches it through a process-wide door, under any of its names: the
 chosen brush's hand (ChosenBrush::get()), its owner (ActiveBrushOwner::get(),
-or either through Registered<...>::get()) or a services object's way to the
-owner (brushOwner()). Comments do not count; the include of the hand's header
-does (a file handed the brush names its type).
+or either door's slot, Registered<...>, named at all, so a new alias of it
+counts), a services object's way to the owner (brushOwner()) or the brush the
+shell injected into the command table read back (handedBrush()). Nor does a
+file keep the brush in a process-wide variable of its own, a new name of the
+hand: a pointer or reference to the hand, the owner or the brush (directly or
+inside a template's arguments) declared static, extern, inline or
+thread_local, or at namespace scope. A class's own member (a dependency handed
+to one object) is not such a variable. Comments and strings do not count; the
+include of the hand's header does not either (a file handed the brush names
+its type).
 
 Usage: check-brush-hand.py --src FOLDER [--allow PATH]... LIBRARY_FOLDER...
 Each library folder is a path below --src (nested folders are searched too).
@@ -18,8 +25,17 @@ import re
 import sys
 
 FETCH = re.compile(r"\b(?:ChosenBrush|ActiveBrushOwner)\s*::\s*get\s*\("
-                   r"|\bRegistered\s*<\s*(?:\w+\s*::\s*)*I(?:ChosenBrush|ActiveBrushOwner)\s*>\s*::\s*get\s*\("
-                   r"|\bbrushOwner\s*\(")
+                   r"|\bRegistered\s*<\s*(?:\w+\s*::\s*)*I(?:ChosenBrush|ActiveBrushOwner)\s*>"
+                   r"|\bbrushOwner\s*\("
+                   r"|(?:\.|->)\s*handedBrush\s*\(")
+# A pointer or reference to the hand, the owner or the brush in a
+# declaration (IChosenBrush*, const ActiveBrush&, atomic<IActiveBrushOwner*>).
+HELD = re.compile(r"\b(?:\w+\s*::\s*)*(?:IChosenBrush|IActiveBrushOwner|ActiveBrush)\b"
+                  r"\s*(?:const\b\s*)?(?:>\s*)*[*&]")
+PROCESS_WIDE = re.compile(r"\b(?:static|extern|inline|thread_local)\b")
+# What opens a brace at namespace scope: a namespace (named, nested or not)
+# or a linkage block.
+NAMESPACE_BRACE = re.compile(r"(?:\bnamespace\b[\w\s:]*|\bextern\s*)$")
 BLOCK_COMMENT = re.compile(r"/\*.*?\*/", re.S)
 LINE_COMMENT = re.compile(r"//[^\n]*")
 STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
@@ -32,6 +48,32 @@ def code_of(text):
     text = STRING.sub(blank, text)
     text = BLOCK_COMMENT.sub(blank, text)
     return LINE_COMMENT.sub(blank, text)
+
+
+def kept(code):
+    """(offset, kind) of each statement of the code that keeps the brush in a
+    process-wide variable: a declaration (no call or parameter list before
+    its initialiser) holding a pointer or reference to the brush, qualified
+    static, extern, inline or thread_local, or standing at namespace scope."""
+    braces = []  # for each open brace, whether it opens a namespace scope
+    start = 0
+    for i, ch in enumerate(code):
+        if ch not in "{};":
+            continue
+        statement = code[start:i]
+        if ch == "{":
+            braces.append(bool(NAMESPACE_BRACE.search(statement.rstrip())))
+        elif ch == "}":
+            if braces:
+                braces.pop()
+        else:
+            declarator = statement.split("=", 1)[0]
+            first = declarator.split()
+            if (first and first[0] not in ("using", "typedef", "return", "friend") and "(" not in declarator
+                    and HELD.search(declarator)
+                    and (PROCESS_WIDE.search(declarator) or all(braces))):
+                yield start + len(statement) - len(statement.lstrip())
+        start = i + 1
 
 
 def fetches(src, folders):
@@ -51,8 +93,9 @@ def fetches(src, folders):
                     text = f.read()
                 code = code_of(text)
                 lines = text.splitlines()
-                for m in FETCH.finditer(code):
-                    number = code.count("\n", 0, m.start()) + 1
+                found = sorted([m.start() for m in FETCH.finditer(code)] + list(kept(code)))
+                for offset in found:
+                    number = code.count("\n", 0, offset) + 1
                     yield (os.path.relpath(path, src).replace(os.sep, "/"), number,
                            lines[number - 1].strip())
 

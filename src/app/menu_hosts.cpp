@@ -113,6 +113,11 @@ private:
 
 class ProgramMenuFacts : public Commands::IMenuFacts {
 public:
+    // The chosen brush the shell owns, as the brush categories read it.
+    Commands::MenuBrushFacts BrushFacts() override {
+        const BrushDef::BrushDefinition& b = Brush::ChosenBrush::get().definition();
+        return {b.stroke_type, b.wet != 0, b.clone_sample != 0, b.dab_type};
+    }
     // A dab-shaping setting changed since the dab was built.
     bool DabNeedsRebuild() override { return pdef_modified(); }
     bool WeaveFlag() override { return Content::WeaveGlobals::instance().weave_installed; }

@@ -141,8 +141,6 @@ class ShellGhostServices : public Document::IGhostServices {
 public:
     void substituteToolBrush() override { Tools::BrushSubstitution::instance()->switchToSubstitution(); }
     void restoreMainBrush() override { Tools::BrushSubstitution::instance()->switchToMain(); }
-    // The ghost shows the program's current brush, drawn by its engine.
-    Brush::IActiveBrushOwner& brushOwner() override { return Brush::ActiveBrushOwner::get(); }
     // The ring shows the sound's level while audio expression is on.
     bool audioExpressionEnabled() override { return BrushParams::AudioExpression::isEnabled(); }
     float audioLevel() override { return std::max(0.0f, BrushParams::AudioExpression::currentAudioLevel()); }

@@ -489,6 +489,17 @@ private:
     HeldInput& mInput;
 };
 
+// Each edit area on screen owns its ghost, handed the owner of the brush it
+// shows (the program's current brush, a tool's own while it is swapped in)
+// at each look-up; another kind of area has none.
+class OnScreenAreaGhosts final : public Document::IAreaGhosts {
+public:
+    Document::CBrushGhost* GhostOf(Document::EditArea* area) override {
+        auto* own = dynamic_cast<Document::QtUi::EditArea*>(area);
+        return own ? own->ghost(Brush::ActiveBrushOwner::get()) : nullptr;
+    }
+};
+
 // The on-screen parts object: everything RegisterOnScreenParts registers,
 // in the order it registers them (and so torn down in the reverse order at
 // exit), and the pointer and keys the windows last polled, which the event
@@ -500,6 +511,7 @@ struct OnScreenParts {
     App::XdgDesktopOpener desktopOpener;
     OnScreenFramework framework;
     OnScreenEditAreaHost editAreaHost;
+    OnScreenAreaGhosts areaGhosts;
     OnScreenDocumentHost host;
     OnScreenDocumentWindows windows;
     OnScreenDocumentCloser closer;
@@ -546,7 +558,7 @@ void RegisterOnScreenParts() {
     Document::QtUi::EditAreaHost::set(&parts.editAreaHost);
     // Each edit area on screen owns its brush ghost, which the tools move and
     // the overlay draws.
-    Document::QtUi::EditArea::RegisterGhosts();
+    Document::AreaGhosts::set(&parts.areaGhosts);
     // Two fingers on a touch screen or pad steer the document view.
     Document::QtUi::RegisterTouchFramework();
     // The cursors the tools ask for show over the edit area.

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "brush/engine/active_brush.h"
-#include "brush/engine/chosen_brush.h"
 #include "brush/media/digital_wet.h"
 #include "layers/layer_tree.h"
 #include "masks/channel_list.h"
@@ -219,7 +218,7 @@ void MirrorLayerMask(Picture::canvas* c, Picture::cruiser* d, const Rect& r, Fli
 
 // Replaces the image layer `l` of the main canvas by a mirrored duplicate in
 // its place; the duplicate is left in `made` (null when none could be made).
-FlipResult MirrorImageLayer(Picture::canvas* c, Picture::layer* l, FlipAxis axis, Picture::layer*& made) {
+FlipResult MirrorImageLayer(Picture::canvas* c, Picture::layer* l, FlipAxis axis, int wetMethod, Picture::layer*& made) {
     made = nullptr;
     Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     recompute_mask_bounds(l, false);
@@ -299,8 +298,7 @@ FlipResult MirrorImageLayer(Picture::canvas* c, Picture::layer* l, FlipAxis axis
     }
     progress.end();
     if (l->digital_wet != nullptr && Live(d->wet_db) && d->digital_wet == nullptr)
-        d->digital_wet = new (std::nothrow) Brush::DigitalWet(
-            d, kWetCopyCode, false, Brush::ChosenBrush::get().definition().pen_type);
+        d->digital_wet = new (std::nothrow) Brush::DigitalWet(d, kWetCopyCode, false, wetMethod);
     MirrorLayerMask(c, d, d->bounds, axis);
     // The duplicate's path selections, in layer coordinates.
     if (d->frisket_queue.next != nullptr && !emptyqueue(&d->frisket_queue)) {
@@ -315,7 +313,8 @@ FlipResult MirrorImageLayer(Picture::canvas* c, Picture::layer* l, FlipAxis axis
 // whose edges sum to `sum` (canvas coordinates, on the axis): each layer is
 // mirrored in place, then moved by sum − (its two edges). The duplicates made
 // are collected in `made`.
-FlipResult MirrorAbout(Picture::canvas* c, Picture::cruiser* item, FlipAxis axis, int sum, std::vector<Picture::layer*>& made) {
+FlipResult MirrorAbout(Picture::canvas* c, Picture::cruiser* item, FlipAxis axis, int sum, int wetMethod,
+                       std::vector<Picture::layer*>& made) {
     Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     if (item->kind == Picture::kCruiserGroup) {
         auto* group = static_cast<Picture::cruiser_group*>(item);
@@ -323,7 +322,7 @@ FlipResult MirrorAbout(Picture::canvas* c, Picture::cruiser* item, FlipAxis axis
         for (Utility::queue* q = group->children.next; q != &group->children; q = q->next)
             members.push_back(Picture::cruiser::FromLink(q));
         for (Picture::cruiser* member : members) {
-            const FlipResult r = MirrorAbout(c, member, axis, sum, made);
+            const FlipResult r = MirrorAbout(c, member, axis, sum, wetMethod, made);
             if (r == FlipResult::cancelled || r == FlipResult::no_memory) return r;
         }
         layers.compute_group_rect(group);
@@ -333,7 +332,7 @@ FlipResult MirrorAbout(Picture::canvas* c, Picture::cruiser* item, FlipAxis axis
     if (l == nullptr || !IsImageLayer(item)) return FlipResult::nothing;
     Picture::layer* d = nullptr;
     const bool current = c->selected_cruiser == item;
-    const FlipResult r = MirrorImageLayer(c, l, axis, d);
+    const FlipResult r = MirrorImageLayer(c, l, axis, wetMethod, d);
     if (d != nullptr && r != FlipResult::cancelled) {
         if (current) layers.set_floating_picture(c, d, false, true);
         const int edges = Horizontal(axis) ? d->bounds.left + d->bounds.right : d->bounds.top + d->bounds.bottom;
@@ -466,7 +465,7 @@ FlipResult flip_mask_rect(Picture::canvas* c, const Rect& given, FlipAxis axis) 
     return FlipResult::done;
 }
 
-FlipResult flip_floating_selection(Picture::cruiser* item, FlipAxis axis) {
+FlipResult flip_floating_selection(Picture::cruiser* item, FlipAxis axis, int wetMethod) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || item == nullptr) return FlipResult::nothing;
     Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
@@ -487,7 +486,7 @@ FlipResult flip_floating_selection(Picture::cruiser* item, FlipAxis axis) {
         layers.compute_group_rect(group);
         const int sum = Horizontal(axis) ? group->bounds.left + group->bounds.right
                                          : group->bounds.top + group->bounds.bottom;
-        const FlipResult r = MirrorAbout(c, group, axis, sum, made);
+        const FlipResult r = MirrorAbout(c, group, axis, sum, wetMethod, made);
         if (r == FlipResult::cancelled) return r;
         if (c->selected_cruiser == group) layers.set_floating_picture(c, group, false, true);
         selections.inval_floating_selection(c, group, nullptr);
@@ -498,7 +497,7 @@ FlipResult flip_floating_selection(Picture::cruiser* item, FlipAxis axis) {
     // selected layers stay selected), selected when it was.
     const bool current = c->selected_cruiser == item;
     const int sum = Horizontal(axis) ? item->bounds.left + item->bounds.right : item->bounds.top + item->bounds.bottom;
-    const FlipResult r = MirrorAbout(c, item, axis, sum, made);
+    const FlipResult r = MirrorAbout(c, item, axis, sum, wetMethod, made);
     if (r == FlipResult::cancelled) return r;
     for (Picture::layer* d : made) {
         if (current) layers.set_floating_picture(c, d, false, true);
@@ -507,7 +506,7 @@ FlipResult flip_floating_selection(Picture::cruiser* item, FlipAxis axis) {
     return r;
 }
 
-FlipResult flip_floating_selection_canvas(Picture::cruiser* item, FlipAxis axis) {
+FlipResult flip_floating_selection_canvas(Picture::cruiser* item, FlipAxis axis, int wetMethod) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || item == nullptr || item->kind == Picture::kCruiserGroup) return FlipResult::nothing;
     if (item->kind == Picture::kCruiserShape) {
@@ -518,7 +517,7 @@ FlipResult flip_floating_selection_canvas(Picture::cruiser* item, FlipAxis axis)
     if (!IsImageLayer(item) || dynamic_cast<Picture::layer*>(item) == nullptr) return FlipResult::nothing;
     const bool current = c->selected_cruiser == item;
     std::vector<Picture::layer*> made;
-    const FlipResult r = MirrorAbout(c, item, axis, Horizontal(axis) ? c->width : c->height, made);
+    const FlipResult r = MirrorAbout(c, item, axis, Horizontal(axis) ? c->width : c->height, wetMethod, made);
     if (r == FlipResult::cancelled) return r;
     for (Picture::layer* d : made) {
         if (current) Registered<Picture::ILayersModel>::get().set_floating_picture(c, d, false, true);

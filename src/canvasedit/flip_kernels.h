@@ -49,24 +49,27 @@ inline FlipResult vt_flip_mask_rect(Picture::canvas* c, const Rect& r) { return 
 // group's bounds; an image layer is replaced by a mirrored duplicate in its
 // place (pixels, impasto, wet paint, layer mask and path selections), which
 // becomes the current layer. Other kinds are left alone. Needs an open undo
-// entry that keeps layer changes.
-FlipResult flip_floating_selection(Picture::cruiser* item, FlipAxis axis);
-inline FlipResult do_hz_flip_floating_selection(Picture::cruiser* item) {
-    return flip_floating_selection(item, FlipAxis::horizontal);
+// entry that keeps layer changes. `wetMethod` is the method (pen type) of
+// the brush the flip runs with: the duplicate of a layer holding wet paint
+// makes its wet paint record for that method.
+FlipResult flip_floating_selection(Picture::cruiser* item, FlipAxis axis, int wetMethod);
+inline FlipResult do_hz_flip_floating_selection(Picture::cruiser* item, int wetMethod) {
+    return flip_floating_selection(item, FlipAxis::horizontal, wetMethod);
 }
-inline FlipResult do_vt_flip_floating_selection(Picture::cruiser* item) {
-    return flip_floating_selection(item, FlipAxis::vertical);
+inline FlipResult do_vt_flip_floating_selection(Picture::cruiser* item, int wetMethod) {
+    return flip_floating_selection(item, FlipAxis::vertical, wetMethod);
 }
 
 // One layer (never a group) of a whole-document flip: an image layer is
 // mirrored and moved to its mirrored place about the canvas's centre line
 // (current only if it was), a shape's points are mirrored about that line.
-FlipResult flip_floating_selection_canvas(Picture::cruiser* item, FlipAxis axis);
-inline FlipResult hz_flip_floating_selection_canvas(Picture::cruiser* item) {
-    return flip_floating_selection_canvas(item, FlipAxis::horizontal);
+// `wetMethod` as for flip_floating_selection.
+FlipResult flip_floating_selection_canvas(Picture::cruiser* item, FlipAxis axis, int wetMethod);
+inline FlipResult hz_flip_floating_selection_canvas(Picture::cruiser* item, int wetMethod) {
+    return flip_floating_selection_canvas(item, FlipAxis::horizontal, wetMethod);
 }
-inline FlipResult vt_flip_floating_selection_canvas(Picture::cruiser* item) {
-    return flip_floating_selection_canvas(item, FlipAxis::vertical);
+inline FlipResult vt_flip_floating_selection_canvas(Picture::cruiser* item, int wetMethod) {
+    return flip_floating_selection_canvas(item, FlipAxis::vertical, wetMethod);
 }
 
 // A group whose members at every depth are shapes (groups allowed inside).

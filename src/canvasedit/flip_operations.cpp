@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "brush/engine/chosen_brush.h"
+#include "brushdef/brush_definition.h"
 #include "canvasedit/flip_kernels.h"
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
@@ -94,7 +96,7 @@ bool Cancelled() {
     return true;
 }
 
-bool FlipTarget(FlipAxis axis) {
+bool FlipTarget(FlipAxis axis, int wetMethod) {
     ORVELLA_ASSERT_MAIN_THREAD();
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
@@ -165,7 +167,7 @@ bool FlipTarget(FlipAxis axis) {
     };
     Picture::cruiser* current = c->selected_cruiser;
     if (current != nullptr && shapes_only(current)) {
-        (void)flip_floating_selection(current, axis);
+        (void)flip_floating_selection(current, axis, wetMethod);
     } else {
         std::vector<Picture::cruiser*> chosen;
         Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* item) { chosen.push_back(item); });
@@ -175,9 +177,9 @@ bool FlipTarget(FlipAxis axis) {
                 if (first_shape == nullptr) first_shape = item;
                 continue;
             }
-            if (flip_floating_selection(item, axis) == FlipResult::cancelled) break;
+            if (flip_floating_selection(item, axis, wetMethod) == FlipResult::cancelled) break;
         }
-        if (!aborted && first_shape != nullptr) (void)flip_floating_selection(first_shape, axis);
+        if (!aborted && first_shape != nullptr) (void)flip_floating_selection(first_shape, axis, wetMethod);
     }
     if (Cancelled()) return false;
     Registered<Picture::ILayersModel>::get().layers_changed(c);
@@ -185,7 +187,7 @@ bool FlipTarget(FlipAxis axis) {
     return true;
 }
 
-bool FlipDocument(FlipAxis axis, bool rotation) {
+bool FlipDocument(FlipAxis axis, bool rotation, int wetMethod) {
     ORVELLA_ASSERT_MAIN_THREAD();
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
@@ -220,7 +222,7 @@ bool FlipDocument(FlipAxis axis, bool rotation) {
     std::vector<Picture::cruiser*> all;
     Layers::for_all_floaters_in_group(c, [&](Picture::cruiser* item) { all.push_back(item); });
     for (Picture::cruiser* item : all) {
-        (void)flip_floating_selection_canvas(item, axis);
+        (void)flip_floating_selection_canvas(item, axis, wetMethod);
         if (Cancelled()) return false;
     }
     c->FlipGoldenGrid(horizontal);
@@ -242,34 +244,51 @@ bool FlipDocument(FlipAxis axis, bool rotation) {
 
 // ---- menu commands
 
-void CMDFlipHorizontal(const CMDParams&) {
-    (void)do_flip_horizontal();
+// The brush the command table hands the command.
+const BrushDef::BrushDefinition* HandedBrush(const CMDParams& params) {
+    return params.brush != nullptr ? &params.brush->definition() : nullptr;
+}
+
+void CMDFlipHorizontal(const CMDParams& params) {
+    (void)do_flip_horizontal(HandedBrush(params));
     set_last_effect("MenuOrientation|Flip_Horizontal");
 }
-void CMDFlipVertical(const CMDParams&) {
-    (void)do_flip_vertical();
+void CMDFlipVertical(const CMDParams& params) {
+    (void)do_flip_vertical(HandedBrush(params));
     set_last_effect("MenuOrientation|Flip_Vertical");
 }
-void CMDFlipCanvasHoriz(const CMDParams&) {
-    if (Picture::canvas::GetCanvasMainBuffer()) (void)do_flip_canvas_horizontal(false);
+void CMDFlipCanvasHoriz(const CMDParams& params) {
+    if (Picture::canvas::GetCanvasMainBuffer()) (void)do_flip_canvas_horizontal(false, HandedBrush(params));
 }
-void CMDFlipCanvasVert(const CMDParams&) {
-    if (Picture::canvas::GetCanvasMainBuffer()) (void)do_flip_canvas_vertical(false);
+void CMDFlipCanvasVert(const CMDParams& params) {
+    if (Picture::canvas::GetCanvasMainBuffer()) (void)do_flip_canvas_vertical(false, HandedBrush(params));
 }
-void CMDRotateCanvas180(const CMDParams&) { (void)rotate_canvas_180(); }
+void CMDRotateCanvas180(const CMDParams& params) { (void)rotate_canvas_180(HandedBrush(params)); }
 
 } // namespace
 
-bool do_flip_horizontal() { return FlipTarget(FlipAxis::horizontal); }
-bool do_flip_vertical() { return FlipTarget(FlipAxis::vertical); }
-bool do_flip_canvas_horizontal(bool rotation) { return FlipDocument(FlipAxis::horizontal, rotation); }
-bool do_flip_canvas_vertical(bool rotation) { return FlipDocument(FlipAxis::vertical, rotation); }
+int flip_wet_method(const BrushDef::BrushDefinition* brush) {
+    return brush != nullptr ? brush->pen_type : BrushDef::BrushDefinition().pen_type;
+}
 
-bool rotate_canvas_180() {
+bool do_flip_horizontal(const BrushDef::BrushDefinition* brush) {
+    return FlipTarget(FlipAxis::horizontal, flip_wet_method(brush));
+}
+bool do_flip_vertical(const BrushDef::BrushDefinition* brush) {
+    return FlipTarget(FlipAxis::vertical, flip_wet_method(brush));
+}
+bool do_flip_canvas_horizontal(bool rotation, const BrushDef::BrushDefinition* brush) {
+    return FlipDocument(FlipAxis::horizontal, rotation, flip_wet_method(brush));
+}
+bool do_flip_canvas_vertical(bool rotation, const BrushDef::BrushDefinition* brush) {
+    return FlipDocument(FlipAxis::vertical, rotation, flip_wet_method(brush));
+}
+
+bool rotate_canvas_180(const BrushDef::BrushDefinition* brush) {
     if (Picture::canvas::GetCanvasMainBuffer() == nullptr) return false;
     // A half that stops (declined, cancelled) leaves nothing of the turn.
-    if (!do_flip_canvas_horizontal(true)) return false;
-    if (!do_flip_canvas_vertical(true)) return false;
+    if (!do_flip_canvas_horizontal(true, brush)) return false;
+    if (!do_flip_canvas_vertical(true, brush)) return false;
     rec_rotate_180();
     return true;
 }

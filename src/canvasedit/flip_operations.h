@@ -6,6 +6,7 @@
 // marks the document changed and records its script token.
 #pragma once
 
+#include "brushdef/brushdef_forward.h"
 #include "picture/picture_forward.h"
 #include "script/vocabulary_rows.h"
 
@@ -20,12 +21,19 @@ inline constexpr short kFlipCanvasHorizontalToken = vocabulary_token("proc_flip_
                        kFlipCanvasVerticalToken = vocabulary_token("proc_flip_canvas_vertical");
 inline constexpr short kRotateCanvasToken = vocabulary_token("proc_canvas_rotate");
 
+// Each flip is handed the brush it runs with (the command's, the played
+// line's): a mirrored layer's duplicate makes its wet paint record for the
+// brush's method (flip_wet_method below). Without one (null), for the method
+// of a brush of the definition's defaults.
+
 // The current target of the main canvas mirrored. True when the flip was
 // made and recorded; false without a document, when the user declined the
 // commit, when the undo entry could not be opened or when the user cancelled
 // (nothing recorded then, the document as it was).
-bool do_flip_horizontal();
-bool do_flip_vertical();
+bool do_flip_horizontal(const BrushDef::BrushDefinition* brush);
+bool do_flip_vertical(const BrushDef::BrushDefinition* brush);
+inline bool do_flip_horizontal() { return do_flip_horizontal(nullptr); }
+inline bool do_flip_vertical() { return do_flip_vertical(nullptr); }
 
 // The whole main document mirrored: canvas, channels, path selections, every
 // layer and the composition grids. With `rotation` the call is one half of a
@@ -33,10 +41,14 @@ bool do_flip_vertical();
 // and leaves it open, the vertical half closes it; neither records its token.
 // A cancel undoes the whole document flip (both halves of a turn) and records
 // nothing. True when the flip was made.
-bool do_flip_canvas_horizontal(bool rotation);
-bool do_flip_canvas_vertical(bool rotation);
+bool do_flip_canvas_horizontal(bool rotation, const BrushDef::BrushDefinition* brush = nullptr);
+bool do_flip_canvas_vertical(bool rotation, const BrushDef::BrushDefinition* brush = nullptr);
 // Canvas > Rotate 180: both halves, then the rotation token.
-bool rotate_canvas_180();
+bool rotate_canvas_180(const BrushDef::BrushDefinition* brush);
+inline bool rotate_canvas_180() { return rotate_canvas_180(nullptr); }
+
+// The method a flip handed `brush` makes a duplicate's wet paint record for.
+int flip_wet_method(const BrushDef::BrushDefinition* brush);
 
 // Whether a layer must become an image layer before a whole-document flip
 // (shape, dynamic, watercolour, liquid-ink, text and reference layers).

@@ -2,20 +2,23 @@
 #include "canvasedit/flip_scripts.h"
 
 #include "canvasedit/flip_operations.h"
+#include "brush/engine/chosen_brush.h"
 #include "script/builtin_vocabulary.h"
+#include "script/playback.h"
 #include "script/token_descriptor.h"
 
 namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {
 
-bool CanvasHorizontal() { return do_flip_canvas_horizontal(false); }
-bool CanvasVertical() { return do_flip_canvas_vertical(false); }
+bool CanvasHorizontal(const BrushDef::BrushDefinition* brush) { return do_flip_canvas_horizontal(false, brush); }
+bool CanvasVertical(const BrushDef::BrushDefinition* brush) { return do_flip_canvas_vertical(false, brush); }
 
 // A flip that changes nothing (declined, no document) lets the playback go
-// on; the flip records its own token.
-template <bool (*Flip)()> bool Play(const Script::NoValues&) {
-    (void)Flip();
+// on; the flip records its own token. It runs with the brush the playback
+// hands the line.
+template <bool (*Flip)(const BrushDef::BrushDefinition*)> bool Play(const Script::NoValues&, const playback_state* state) {
+    (void)Flip(state != nullptr && state->brush != nullptr ? &state->brush->definition() : nullptr);
     return true;
 }
 
@@ -29,16 +32,16 @@ const Script::TokenDescriptor<Script::NoValues> kFlipHorizontal = Script::BareLi
 } // namespace
 
 bool proc_flip_horizontal(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(kFlipHorizontal, Play<&do_flip_horizontal>, request, channel, header, text);
+    return Script::HandleTokenWith(kFlipHorizontal, Play<&do_flip_horizontal>, request, channel, header, text);
 }
 bool proc_flip_vertical(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(kFlipVertical, Play<&do_flip_vertical>, request, channel, header, text);
+    return Script::HandleTokenWith(kFlipVertical, Play<&do_flip_vertical>, request, channel, header, text);
 }
 bool proc_flip_canvas_horizontal(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(kFlipCanvasHorizontal, Play<&CanvasHorizontal>, request, channel, header, text);
+    return Script::HandleTokenWith(kFlipCanvasHorizontal, Play<&CanvasHorizontal>, request, channel, header, text);
 }
 bool proc_flip_canvas_vertical(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(kFlipCanvasVertical, Play<&CanvasVertical>, request, channel, header, text);
+    return Script::HandleTokenWith(kFlipCanvasVertical, Play<&CanvasVertical>, request, channel, header, text);
 }
 
 void attach_flip_script_handlers() {

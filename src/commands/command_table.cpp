@@ -136,7 +136,7 @@ UIITEM_DATA* findRow(const std::string& name, bool exactOnly = false) {
 
 CMDUpdateParams updateParams(const UIITEM_DATA& row, const std::string& context, const std::string& name) {
     CMDUpdateParams p;
-    p.brush = CommandTable::instance().handedBrush();
+    CommandTable::instance().handOn(p);
     p.guid = row.guid;
     p.name = name;
     p.context = context;
@@ -207,7 +207,7 @@ bool execute_command(const std::string& name, const CMDParams& params) {
             CMDParams call = params;
             call.guid = row->guid;
             if (call.invokedName.empty()) call.invokedName = name;
-            if (call.brush == nullptr) call.brush = CommandTable::instance().handedBrush();
+            CommandTable::instance().handOn(call);
             if (row->handler) row->handler(call);
             ran = true;
         }
@@ -233,7 +233,7 @@ bool execute_command(unsigned int commandId, const CMDParams& params) {
     CMDParams call = params;
     call.guid = row->guid;
     if (call.invokedName.empty()) call.invokedName = row->guid;
-    if (call.brush == nullptr) call.brush = CommandTable::instance().handedBrush();
+    CommandTable::instance().handOn(call);
     if (row->handler) row->handler(call);
     return true;
 }

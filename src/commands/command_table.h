@@ -176,9 +176,17 @@ public:
     const std::vector<AddedMenuItem>& addedItems() const { return mAdded; }
 
     // The chosen brush the table hands the commands and updates it runs
-    // (their parameters' brush); the shell hands it at start-up.
+    // (their parameters' brush): the table's own dependency, which the shell
+    // injects into the program's table at start-up. handOn gives it to a
+    // call whose caller gave none; no other library reads it back (the
+    // layering check fails on handedBrush() called below the shell), so a
+    // command has the brush only as its call's argument.
     void handBrush(Brush::IChosenBrush* brush) { mBrush = brush; }
     Brush::IChosenBrush* handedBrush() const { return mBrush; }
+    void handOn(CMDParams& call) const {
+        if (call.brush == nullptr) call.brush = mBrush;
+    }
+    void handOn(CMDUpdateParams& update) const { update.brush = mBrush; }
 
     // The registrations, the written ones first.
     const std::vector<CommandRegistration>& registrations() const { return mRegistrations; }

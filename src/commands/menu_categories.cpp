@@ -1,9 +1,9 @@
 // The values of the menu update categories, read from the current document,
-// its current layer, the current tool and brush, and the facts the areas
-// above this library register.
+// its current layer and the current tool, and the facts the areas above this
+// library register (the chosen brush's among them, from the area that owns
+// it).
 #include "commands/menu_categories.h"
 
-#include "brush/engine/chosen_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/digital_wet.h"
 #include "picture/canvas.h"
@@ -19,8 +19,6 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 
-namespace Brush = Zantiq::Orvella::Brush;
-namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Utility = Zantiq::Orvella::Utility;
 
 namespace Zantiq::Orvella::Commands {
@@ -141,7 +139,6 @@ short get_update_cat_value(short category) {
     IMenuFacts& facts = MenuFacts::get();
     Picture::canvas* doc = Picture::canvas::GetCanvasMainBuffer();
     Picture::cruiser* current = doc ? doc->selected_cruiser : nullptr;
-    const BrushDef::BrushDefinition& brush = Brush::ChosenBrush::get().definition();
     switch (category) {
     case 0: case 11: case 95: case 177: return 1;
     case 1: case 12: case 13: case 14: case 169: return 0;
@@ -185,12 +182,12 @@ short get_update_cat_value(short category) {
     case 65: return flag(facts.ColourDisplayStyle() == 2);
     case 67: return flag(facts.ColourSetLocked());
     case 69: return flag(!facts.DabNeedsRebuild());
-    case 70: return flag(brush.stroke_type == 2);
-    case 71: return flag(brush.wet != 0);
-    case 72: return flag(facts.MethodsCategory() == 4 || brush.clone_sample != 0);
-    case 73: return flag(brush.dab_type == 3);
+    case 70: return flag(facts.BrushFacts().strokeType == 2);
+    case 71: return flag(facts.BrushFacts().wet);
+    case 72: return flag(facts.MethodsCategory() == 4 || facts.BrushFacts().cloneSample);
+    case 73: return flag(facts.BrushFacts().dabType == 3);
     case 74: return flag(facts.PluginBrushHasOptions());
-    case 75: return flag(brush.dab_type >= 8);
+    case 75: return flag(facts.BrushFacts().dabType >= 8);
     case 76: return facts.PluginsEnabled() ? flag(facts.CurrentPluginLayer() != -1) : 2;
     case 77: return flag(facts.ClipboardHasItem() || facts.ClipboardTextSize() > 0);
     case 78: return layerKindValue(doc, Picture::kCruiserWaterColor);
@@ -224,7 +221,7 @@ short get_update_cat_value(short category) {
     case 99: return fadeValue(doc);
     case 100: return doc ? flag(listFilled(doc->get_redo_stack())) : 2;
     case 101: return facts.ReportRGBMode();
-    case 102: return flag(brush.clone_sample != 0);
+    case 102: return flag(facts.BrushFacts().cloneSample);
     case 103: return flag(recorded_stroke().use_stroke_data);
     case 104: return doc ? flag(doc->is_pattern) : 2;
     case 105:

@@ -28,6 +28,16 @@ struct LayerSelectionFacts {
     bool hasShapes = false, hasPictures = false, hasPlugins = false, hasOpenGroup = false;
 };
 
+// What the brush categories read of the chosen brush: its stroke type (2 a
+// rake), whether it paints wet, whether it clones from a source and its dab
+// type. The defaults are those of a brush definition's defaults.
+struct MenuBrushFacts {
+    int16_t strokeType = 0;
+    bool wet = false;
+    bool cloneSample = false;
+    int32_t dabType = 0;
+};
+
 // The state of areas above the command library. The defaults are those of a
 // program in which those areas are absent: no selection, no shapes, no
 // scripts, an empty clipboard, no plug-in layers, no movie in work.
@@ -96,6 +106,9 @@ public:
     virtual int InfoNumberMode() { return 0; }
     virtual int InfoPreviewMode() { return 0; }
     // ---- brush and dab
+    // What the categories ask of the chosen brush, answered by the area that
+    // owns it. Headless: a brush of the definition's defaults.
+    virtual MenuBrushFacts BrushFacts() { return {}; }
     virtual bool DabNeedsRebuild() { return false; }
     virtual int MethodsCategory() { return 0; }
     virtual bool PluginBrushHasOptions() { return false; }

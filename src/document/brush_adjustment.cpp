@@ -192,13 +192,15 @@ void BrushAdjustment::recordAdjustments() {
 void BrushAdjustment::createGhost(EditArea* area) {
     if (ghost)
         return;
-    ghost = std::make_unique<COverlayBrushGhost>(area);
+    // It shows the brush the area's own ghost shows.
+    CBrushGhost* own = GetAreaGhost(area);
+    ghost = std::make_unique<COverlayBrushGhost>(area, own != nullptr ? own->shownOwner() : nullptr);
     ghost->setAdjustmentMode(true, !simplified || mode != kSize);
 }
 
 void BrushAdjustment::updateGhost(EditArea* area) {
     createGhost(area);
-    auto params = CEnhancedBrushGhost::UpdateRadiusParams::fromCurrentBrush();
+    auto params = CEnhancedBrushGhost::UpdateRadiusParams::of(brush.definition());
     params.baseAngle = getAngle();
     params.radius = getRadius();
     params.thinness = getSqueeze();

@@ -6,12 +6,22 @@
 
 namespace Zantiq::Orvella::Document {
 
-const Brush::brush_def_record& CBrushGhost::ghostBrush() {
-    return GhostServices::get().brushOwner().brush().bdef;
+namespace {
+
+// The engine's stand-ins, shown by a ghost handed no owner.
+Brush::IActiveBrushOwner& standins() {
+    static Brush::IActiveBrushOwner owner;
+    return owner;
 }
 
-Brush::brush_engine& CBrushGhost::ghostEngine() {
-    return GhostServices::get().brushOwner().engine();
+} // namespace
+
+const Brush::brush_def_record& CBrushGhost::ghostBrush() const {
+    return (shown != nullptr ? *shown : standins()).brush().bdef;
+}
+
+Brush::brush_engine& CBrushGhost::ghostEngine() const {
+    return (shown != nullptr ? *shown : standins()).engine();
 }
 
 void CBrushGhost::update() {

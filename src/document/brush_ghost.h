@@ -42,7 +42,10 @@ public:
         float wheel = 0.0f;    // airbrush wheel; no ghost reads it
     };
 
-    explicit CBrushGhost(EditArea* area) : editArea(area) {}
+    // `shown`: the owner of the brush the ghost shows (a tool's own brush
+    // while it is swapped in) and of the engine that draws its dab, handed by
+    // whoever makes the ghost; without one the engine's stand-ins.
+    explicit CBrushGhost(EditArea* area, Brush::IActiveBrushOwner* shown = nullptr) : editArea(area), shown(shown) {}
     virtual ~CBrushGhost() = default;
     CBrushGhost(const CBrushGhost&) = delete;
     CBrushGhost& operator=(const CBrushGhost&) = delete;
@@ -73,18 +76,23 @@ public:
     int32_t getLastY() const { return lastY; }
     bool isWindowValid() const { return windowValid; }
     EditArea* getEditArea() const { return editArea; }
+    // The owner the ghost was handed (null: the stand-ins).
+    Brush::IActiveBrushOwner* shownOwner() const { return shown; }
 
 protected:
-    // The brush the ghost shows and the engine that draws its dab, as the
-    // ghost services hand them.
-    static const Brush::brush_def_record& ghostBrush();
-    static Brush::brush_engine& ghostEngine();
+    // The brush the ghost shows and the engine that draws its dab, of the
+    // owner it was handed.
+    const Brush::brush_def_record& ghostBrush() const;
+    Brush::brush_engine& ghostEngine() const;
 
     bool visible = false;
     bool windowValid = false;
     int32_t lastX = 0;
     int32_t lastY = 0;
     EditArea* editArea;
+
+private:
+    Brush::IActiveBrushOwner* shown;
 };
 
 // The extent rule alone: a dab type and a 16.16 radius give one side length,

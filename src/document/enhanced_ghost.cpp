@@ -58,8 +58,7 @@ bool ghost_squeeze_active(const brush_def_record& b) {
     return squeezed && squeezable && b.stroke_type != 3;
 }
 
-CEnhancedBrushGhost::UpdateRadiusParams CEnhancedBrushGhost::UpdateRadiusParams::fromCurrentBrush() {
-    const brush_def_record& b = ghostBrush();
+CEnhancedBrushGhost::UpdateRadiusParams CEnhancedBrushGhost::UpdateRadiusParams::of(const brush_def_record& b) {
     UpdateRadiusParams p;
     p.radius = b.radius;
     p.baseAngle = b.base_angle;
@@ -72,7 +71,7 @@ CEnhancedBrushGhost::UpdateRadiusParams CEnhancedBrushGhost::UpdateRadiusParams:
     return p;
 }
 
-CEnhancedBrushGhost::CEnhancedBrushGhost(EditArea* area) : CBrushGhost(area) {
+CEnhancedBrushGhost::CEnhancedBrushGhost(EditArea* area, Brush::IActiveBrushOwner* shown) : CBrushGhost(area, shown) {
     if (GhostServices::get().audioExpressionEnabled())
         onAudioExpressionEnabled();
 }
@@ -108,7 +107,7 @@ void CEnhancedBrushGhost::invalidate() {
 
 void CEnhancedBrushGhost::initRadius() {
     if (!adjustmentMode)
-        updateRadius(UpdateRadiusParams::fromCurrentBrush());
+        updateRadius(UpdateRadiusParams::of(ghostBrush()));
 }
 
 void CEnhancedBrushGhost::SetFlowParticles(unsigned count, const FlowParticle* particles) {
@@ -172,7 +171,7 @@ void CEnhancedBrushGhost::setBrushMetrics(const GhostMetrics& m) {
     if (!changed)
         return;
     if (ghost_squeeze_active(ghostBrush()))
-        updateRadius(UpdateRadiusParams::fromCurrentBrush());
+        updateRadius(UpdateRadiusParams::of(ghostBrush()));
     updateBristleOffsets(ghostBrush());
     if (shouldDisplayFlowParticles()) {
         particleCenterX = static_cast<float>(lastX);

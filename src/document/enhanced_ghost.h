@@ -45,13 +45,6 @@ public:
     // eraser's, ...) stands in for the main brush; headless there is none.
     virtual void substituteToolBrush() {}
     virtual void restoreMainBrush() {}
-    // The owner of the brush the ghost shows (a tool's own brush while it is
-    // swapped in) and of the engine that draws its dab: the program's current
-    // brush. Headless: the engine's stand-ins.
-    virtual Brush::IActiveBrushOwner& brushOwner() { return mStandins; }
-
-private:
-    Brush::IActiveBrushOwner mStandins;
 };
 using GhostServices = Registered<IGhostServices>;
 
@@ -88,10 +81,11 @@ public:
         float maxYSqueeze = 1.0f;
         float minXSqueeze = 1.0f;
         float maxXSqueeze = 1.0f;
-        static UpdateRadiusParams fromCurrentBrush();
+        // The radius, angle, thinness and squeezes of `brush`.
+        static UpdateRadiusParams of(const brush_def_record& brush);
     };
 
-    explicit CEnhancedBrushGhost(EditArea* area);
+    explicit CEnhancedBrushGhost(EditArea* area, Brush::IActiveBrushOwner* shown = nullptr);
     ~CEnhancedBrushGhost() override;
 
     void paintingStarted() override { painting = true; }

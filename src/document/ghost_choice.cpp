@@ -15,9 +15,9 @@ bool enhanced_ghost_preferred() {
     return mode == nullptr || mode->getValue() == L"EnhancedBrushGhost";
 }
 
-std::unique_ptr<CBrushGhost> make_brush_ghost(EditArea* area) {
-    if (enhanced_ghost_preferred()) return std::make_unique<COverlayBrushGhost>(area);
-    return std::make_unique<CStandardBrushGhost>(area);
+std::unique_ptr<CBrushGhost> make_brush_ghost(EditArea* area, Brush::IActiveBrushOwner* shown) {
+    if (enhanced_ghost_preferred()) return std::make_unique<COverlayBrushGhost>(area, shown);
+    return std::make_unique<CStandardBrushGhost>(area, shown);
 }
 
 } // namespace Zantiq::Orvella::Document

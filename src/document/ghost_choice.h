@@ -14,7 +14,9 @@ namespace Zantiq::Orvella::Document {
 // Whether the cursor preference asks for the enhanced ghost; true while the
 // preference is not registered.
 bool enhanced_ghost_preferred();
-// A new ghost of the preferred kind for the area.
-std::unique_ptr<CBrushGhost> make_brush_ghost(EditArea* area);
+// A new ghost of the preferred kind for the area, showing the brush of
+// `shown` (a tool's own brush while it is swapped in; null: the engine's
+// stand-ins).
+std::unique_ptr<CBrushGhost> make_brush_ghost(EditArea* area, Brush::IActiveBrushOwner* shown = nullptr);
 
 } // namespace Zantiq::Orvella::Document

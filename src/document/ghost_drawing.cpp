@@ -35,7 +35,7 @@ COverlayBrushGhost::~COverlayBrushGhost() {
 }
 
 bool COverlayBrushGhost::createWindow(DocPoint) {
-    updateRadius(UpdateRadiusParams::fromCurrentBrush());
+    updateRadius(UpdateRadiusParams::of(ghostBrush()));
     estimateWindowSize(windowWidth, windowHeight);
     // Never more than one and a half times the active monitor.
     IGhostServices& services = GhostServices::get();

@@ -17,7 +17,8 @@ constexpr double kGhostRedrawInterval = 1.0 / 60.0;
 
 class COverlayBrushGhost : public CEnhancedBrushGhost {
 public:
-    explicit COverlayBrushGhost(EditArea* area) : CEnhancedBrushGhost(area) {}
+    explicit COverlayBrushGhost(EditArea* area, Brush::IActiveBrushOwner* shown = nullptr)
+        : CEnhancedBrushGhost(area, shown) {}
     ~COverlayBrushGhost() override;
 
     bool createWindow(DocPoint p) override;

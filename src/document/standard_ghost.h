@@ -15,7 +15,8 @@ namespace Zantiq::Orvella::Document {
 
 class CStandardBrushGhost : public CBrushGhost {
 public:
-    explicit CStandardBrushGhost(EditArea* area) : CBrushGhost(area) {}
+    explicit CStandardBrushGhost(EditArea* area, Brush::IActiveBrushOwner* shown = nullptr)
+        : CBrushGhost(area, shown) {}
 
     void hide() override;
     void move(DocPoint p) override;

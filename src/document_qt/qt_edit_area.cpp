@@ -41,27 +41,14 @@ EditArea::~EditArea() {
     }
 }
 
-CBrushGhost* EditArea::ghost() {
+CBrushGhost* EditArea::ghost(Brush::IActiveBrushOwner& shown) {
     const bool enhanced = enhanced_ghost_preferred();
-    if (!mGhost || enhanced != mGhostEnhanced) {
+    if (!mGhost || enhanced != mGhostEnhanced || mGhost->shownOwner() != &shown) {
         if (mGhost) mGhost->hide();
-        mGhost = make_brush_ghost(this);
+        mGhost = make_brush_ghost(this, &shown);
         mGhostEnhanced = enhanced;
     }
     return mGhost.get();
-}
-
-void EditArea::RegisterGhosts() {
-    // Each edit area on screen owns its ghost; another kind of area has none.
-    class OwnGhosts : public IAreaGhosts {
-    public:
-        CBrushGhost* GhostOf(Document::EditArea* area) override {
-            auto* own = dynamic_cast<EditArea*>(area);
-            return own ? own->ghost() : nullptr;
-        }
-    };
-    static OwnGhosts ghosts;
-    AreaGhosts::set(&ghosts);
 }
 
 void EditArea::create() {

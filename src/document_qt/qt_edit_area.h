@@ -62,11 +62,10 @@ public:
     // A control-click or right click: the tool's context menu, through the
     // registered edit-area host.
     void ContextClick(const DocEvent& event);
-    // The area's brush ghost, made at the first demand and made again when
-    // the preferred kind of ghost changes.
-    CBrushGhost* ghost();
-    // Registers the lookup that hands the tools and the brushes an area's ghost.
-    static void RegisterGhosts();
+    // The area's brush ghost, showing the brush of `shown` (the owner the
+    // shell hands each time it asks): made at the first demand and made
+    // again when the preferred kind of ghost or the owner changes.
+    CBrushGhost* ghost(Brush::IActiveBrushOwner& shown);
 
     Zantiq::Neutral::DisplayCache::CNDisplayCache& displayCache() { return mDisplayCache; }
     // The picture's rectangle in window coordinates (clipped to the image area).

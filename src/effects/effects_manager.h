@@ -184,8 +184,11 @@ public:
     // applied. Safe when idle.
     void deleteEffect();
 
-    // The brush the effects that lay dabs paint with, handed on to each pass
-    // in its arguments; without one they refuse to run.
+    // The brush the effects that lay dabs paint with: the manager's own
+    // dependency, which the effects' start-up injects with the brush the
+    // shell hands it (effects_init). It is handed on to each pass in its
+    // arguments and read back by nothing; without one those effects refuse to
+    // run.
     void paintWith(Brush::IChosenBrush* painting) { paintingBrush = painting; }
 
     bool runOpen() const { return sourceCopy != nullptr; }

@@ -4,6 +4,7 @@
 #include "script/playback.h"
 #include "script/script_controls.h"
 
+#include "brush/engine/chosen_brush.h"
 #include "picture/canvas.h"
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
@@ -52,6 +53,7 @@ bool pushState(session_channel* channel, short mode, const unsigned char* name) 
         return false;
     }
     state->doc = host.ActiveDocument();
+    state->brush = &Zantiq::Orvella::Brush::ChosenBrush::get();
     state->mode = mode;
     state->channel = channel;
     host.SuppressStrokePreview(true);

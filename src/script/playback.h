@@ -12,6 +12,10 @@
 
 #include <string>
 
+namespace Zantiq::Orvella::Brush {
+class IChosenBrush;
+}
+
 namespace Zantiq::Orvella::Script {
 
 // What playback asks of the document, the frame stack, the menus and the
@@ -73,6 +77,9 @@ struct playback_state {
     short script_version = 0;
     // Its tokens were read to the end: no line refused or stopped it.
     bool played_out = false;
+    // The chosen brush the played lines paint and work with, handed to each
+    // line in its state (null outside a playback).
+    Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr;
 };
 
 // The playback session: the stack of running playbacks, the controls' pause

@@ -22,6 +22,7 @@
 #include "brushparams/brush_options.h"
 #include "brushparams/brush_parameters.h"
 #include "commands/command_table.h"
+#include "commands/menu_categories.h"
 #include "commands/menu_state.h"
 #include "content/content_paths.h"
 #include "content/content_services.h"
@@ -203,6 +204,29 @@ TEST_F(ProgramBrushMenus, AlignToPathAndCloneColourToggle) {
     EXPECT_EQ(Checked(clone), !before);
     ASSERT_EQ(Request(clone), "");
     EXPECT_EQ(Checked(clone), before);
+}
+
+// The brush categories of the menus read the chosen brush the shell owns.
+TEST_F(ProgramBrushMenus, BrushCategoriesReadTheChosenBrush) {
+    const auto saved = active_brush().bdef;
+    struct Case {
+        int16_t stroke;
+        uint8_t wet, clone;
+        int32_t dab;
+        short rake, wetCategory, cloneCategory, bristles, media;
+    } const cases[] = {{2, 1, 1, 3, 1, 1, 1, 1, 0}, {0, 0, 0, 8, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        active_brush().bdef.stroke_type = c.stroke;
+        active_brush().bdef.wet = c.wet;
+        active_brush().bdef.clone_sample = c.clone;
+        active_brush().bdef.dab_type = c.dab;
+        EXPECT_EQ(get_update_cat_value(70), c.rake) << c.stroke;
+        EXPECT_EQ(get_update_cat_value(71), c.wetCategory);
+        EXPECT_EQ(get_update_cat_value(102), c.cloneCategory);
+        EXPECT_EQ(get_update_cat_value(73), c.bristles) << c.dab;
+        EXPECT_EQ(get_update_cat_value(75), c.media) << c.dab;
+    }
+    active_brush().bdef = saved;
 }
 
 // Edit Script opens the selected script of the current library in the

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "brush/media/digital_wet.h"
+#include "brushdef/brush_definition.h"
 #include "canvasedit/flip_kernels.h"
 #include "canvasedit/flip_operations.h"
 #include "canvasedit/flip_scripts.h"
@@ -22,10 +24,13 @@
 #include "resources/event_clock.h"
 #include "shapes/shape_paths.h"
 #include "support/alert_recorder.h"
+#include "support/current_brush.h"
 #include "../shapes/polygon_fixture.h"
 #include "picture/masks_neighbour.h"
 #include "picture/undo_masks.h"
 
+namespace Brush = Zantiq::Orvella::Brush;
+namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -330,6 +335,58 @@ TEST_F(FlipTest, ALayerOfManyTilesMirrorsEveryWordOfItsBoundsAndKeepsTheRest) {
         Picture::undo(false);
         EXPECT_EQ(c->selected_cruiser, l) << "the layer itself comes back";
         for (int y = 0; y < H; y += 41) EXPECT_EQ(PixelAt(l, 511, y), word(511, y));
+    }
+}
+
+// A layer holding wet paint is replaced by a duplicate whose wet paint record
+// is made for the brush the flip is handed: a marker method's with a marker
+// plane of its own, any other method's (or with no brush handed) without
+// one; a played flip line runs with its playback's brush.
+TEST_F(FlipTest, TheDuplicateOfAWetLayerMakesItsWetRecordForTheBrushItIsHanded) {
+    BrushDef::BrushDefinition marker, watercolour;
+    marker.pen_type = 44;
+    watercolour.pen_type = 41;
+    const struct Case {
+        const char* name;
+        std::function<bool()> run;
+        bool markerPlane;
+    } cases[] = {
+        {"no brush handed", [] { return Edit::do_flip_horizontal(); }, false},
+        {"a watercolour brush", [&] { return Edit::do_flip_horizontal(&watercolour); }, false},
+        {"a marker brush", [&] { return Edit::do_flip_vertical(&marker); }, true},
+        {"a document flip with a marker brush", [&] { return Edit::do_flip_canvas_horizontal(false, &marker); }, true},
+        {"a played line, the playback's brush a watercolour one", [&] { return Play("flip_horizontal\n"); }, false},
+        {"a played line, the playback's brush a marker",
+         [&] {
+             const int16_t saved = active_brush().bdef.pen_type;
+             active_brush().bdef.pen_type = 45;
+             const bool played = Play("flip_vertical\n");
+             active_brush().bdef.pen_type = saved;
+             return played;
+         },
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Picture::canvas* c = Numbered(20, 30);
+        Picture::layer* l = Layer(c, 0xFF000000u);
+        FillRect(l, Rect{2, 3, 12, 20}, 0x00102030u);
+        Picture::picture_database::new_database(l->wet_db, l, l->width, l->height, l->pixel_db);
+        l->wet_db.enabled = true;
+        l->digital_wet = new Brush::DigitalWet(l, 65, false, watercolour.pen_type);
+        ASSERT_FALSE(l->marker_db.valid());
+        recompute_mask_bounds(l, false);
+        l->selected = true;
+        c->set_selected_cruiser(l);
+        ASSERT_TRUE(k.run());
+        Picture::layer* d = nullptr;
+        for (Utility::queue* q = c->children.next; q != &c->children; q = q->next)
+            if (auto* each = dynamic_cast<Picture::layer*>(Picture::cruiser::FromLink(q)); each != nullptr && each != l)
+                d = each;
+        ASSERT_NE(d, nullptr) << "the layer was replaced by a duplicate";
+        ASSERT_NE(d->digital_wet, nullptr);
+        EXPECT_NE(d->digital_wet, l->digital_wet);
+        EXPECT_EQ(d->marker_db.valid(), k.markerPlane);
     }
 }
 

@@ -34,6 +34,7 @@ public:
     int ClipboardLayerKind() override { return clipboardKind; }
     bool LayerMarqueeShown() override { return layerMarquee; }
     int InfoNumberMode() override { return infoNumberMode; }
+    Zantiq::Orvella::Commands::MenuBrushFacts BrushFacts() override { return brush; }
 
     bool selection = false, selectionKind = false, layersUI = true, maskDisabled = false;
     bool grid = false, perspective = false, toolbar = false, clipboardItem = false, layerMarquee = false;
@@ -41,6 +42,7 @@ public:
     short rgbMode = 0;
     long clipboardText = 0;
     Zantiq::Orvella::Commands::LayerSelectionFacts stats;
+    Zantiq::Orvella::Commands::MenuBrushFacts brush;
 };
 
 // The item captions of the menu strings, as the program links them.

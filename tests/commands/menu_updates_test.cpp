@@ -67,6 +67,21 @@ TEST_F(MenuTest, CategoriesOfLayersAndSelections) {
     EXPECT_EQ(get_update_cat_value(39), 1);
 }
 
+// The brush categories read the facts of the chosen brush that the area
+// owning it gives; headless, a brush of the definition's defaults.
+TEST_F(MenuTest, BrushCategoriesFollowTheFactsOfTheBrushTheirOwnerGives) {
+    const MenuBrushFacts headless = IMenuFacts().BrushFacts();
+    EXPECT_EQ(headless.strokeType, 0);
+    EXPECT_FALSE(headless.wet);
+    EXPECT_FALSE(headless.cloneSample);
+    EXPECT_EQ(headless.dabType, 0);
+    expectValues({{70, 0}, {71, 0}, {72, 0}, {73, 0}, {75, 0}, {102, 0}}, "a brush of the defaults");
+    facts.brush = {2, true, true, 3};
+    expectValues({{70, 1}, {71, 1}, {72, 1}, {73, 1}, {75, 0}, {102, 1}}, "a wet cloning rake of static bristles");
+    facts.brush = {1, false, false, 8};
+    expectValues({{70, 0}, {71, 0}, {72, 0}, {73, 0}, {75, 1}, {102, 0}}, "a multi stroke of a media dab");
+}
+
 TEST_F(MenuTest, TransformToolAndUndoCategories) {
     Zantiq::Orvella::Tools::g_Tool().SetNewTool(3);
     EXPECT_EQ(get_update_cat_value(178), 1);

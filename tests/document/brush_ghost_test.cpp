@@ -269,7 +269,7 @@ TEST_F(GhostTest, SqueezeShapesTheDabByTheMappedTilt) {
     bdef().min_y_squeeze = 1.0f;
     bdef().min_x_squeeze = 0.25f;
     ASSERT_TRUE(ghost_squeeze_active(bdef()));
-    CEnhancedBrushGhost::UpdateRadiusParams p = CEnhancedBrushGhost::UpdateRadiusParams::fromCurrentBrush();
+    CEnhancedBrushGhost::UpdateRadiusParams p = CEnhancedBrushGhost::UpdateRadiusParams::of(bdef());
     p.radius = 10;
     TestGhost ghost(nullptr);
     ghost.updateRadius(p); // no tilt mapper: the maximum squeeze

@@ -40,10 +40,6 @@ public:
     uint32_t screenPixel(EditArea&, int, int) override { return screen; }
     void substituteToolBrush() override { ++substitutions; }
     void restoreMainBrush() override { ++restores; }
-    // The owner a test hands instead of the engine's stand-ins.
-    Zantiq::Orvella::Brush::IActiveBrushOwner& brushOwner() override {
-        return owner != nullptr ? *owner : IGhostServices::brushOwner();
-    }
     // Fires a timer as the main loop would; a one-shot timer goes away first.
     void fire(int id) {
         auto it = timers.find(id);
@@ -65,7 +61,6 @@ public:
     int monitorW = 0, monitorH = 0;
     uint32_t screen = 0;
     int substitutions = 0, restores = 0;
-    Zantiq::Orvella::Brush::IActiveBrushOwner* owner = nullptr;
 };
 
 // Every drawing call with its arguments, one line each.

@@ -3,7 +3,7 @@
 // pointer in the variant that contrasts with the screen under it, the
 // palette knife's offset, the flat dab's smaller size, the dab drawn as
 // itself when tiny, moves and hides that redraw only around the ghost, and
-// the brush of the owner the ghost services hand.
+// the brush of the owner the ghost is handed.
 #include "document/standard_ghost.h"
 
 #include <algorithm>
@@ -166,29 +166,29 @@ TEST_F(StandardGhost, MovesAndHidesRedrawOnlyAroundTheGhost) {
     EXPECT_EQ(area->overlays.size(), 1u) << "a second hide after the redraw does nothing";
 }
 
-// The ghost shows the brush of the owner its services hand, its dab drawn
-// by that owner's engine, whatever brush the engine's stand-ins hold.
-TEST_F(StandardGhost, ShowsTheBrushOfTheOwnerItsServicesHand) {
+// The ghost shows the brush of the owner it is handed, its dab drawn by that
+// owner's engine, whatever brush the engine's stand-ins hold.
+TEST_F(StandardGhost, ShowsTheBrushOfTheOwnerItIsHanded) {
     OwnEngineOwner other;
     other.own_brush.bdef = bdef();
     other.own_brush.bdef.radius = 20.0f;
-    CStandardBrushGhost ghost(area);
-    const int standin = ghost.ghostSize();
-    ghost.move(DocPoint{100, 100});
+    CStandardBrushGhost standins(area);
+    const int standin = standins.ghostSize();
+    standins.move(DocPoint{100, 100});
     RecordingContext before;
-    ghost.draw(before);
-    const int standinSide = ghost.side();
+    standins.draw(before);
+    const int standinSide = standins.side();
+    standins.hide();
 
-    services.owner = &other;
+    CStandardBrushGhost ghost(area, &other);
+    EXPECT_EQ(ghost.shownOwner(), &other);
     EXPECT_EQ(ghost.ghostSize(), 2 * standin);
-    ghost.invalidate();
     ghost.move(DocPoint{101, 100});
     RecordingContext handed;
     ghost.draw(handed);
     EXPECT_GT(ghost.side(), standinSide * 3 / 2);
     EXPECT_TRUE(std::count(ghost.imageA().begin(), ghost.imageA().end(), 0x9F000000u) > 0)
         << "an outline drawn";
-    services.owner = nullptr;
 }
 
 TEST_F(StandardGhost, KnivesFlatsAndTinyDabs) {

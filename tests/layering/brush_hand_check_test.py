@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The check that libraries are handed the brush, on small trees: each name
 under which the brush can be fetched fails, where it stands in a header or a
-nested folder too; a comment, a string, the hand's header included, a handed
-brush used and a name that only ends like one pass; an allowed file passes,
-and an allowed file that fetches nothing fails; a folder that is not there
-fails rather than pass unchecked."""
+nested folder too, and so do a process-wide variable keeping the hand, the
+owner or the brush (static, extern, inline, at namespace scope), an alias of
+a door's slot and the command table's injected brush read back; a comment, a
+string, the hand's header included, a handed brush used or kept by one
+object, and a name that only ends like one pass; an allowed file passes, and
+an allowed file that fetches nothing fails; a folder that is not there fails
+rather than pass unchecked."""
 import os
 import subprocess
 import sys
@@ -17,7 +20,20 @@ HANDED = ('#include "brush/engine/chosen_brush.h"\n'
           "/* nor ActiveBrushOwner::get()\n   nor brushOwner() */\n"
           'const char* s = "ChosenBrush::get()";\n'
           "int f(Brush::IChosenBrush& brush) { return brush.definition().pen_type; }\n"
-          "int g(Owner& o) { return o.mainBrushOwner_count + myChosenBrush::getter(); }\n")
+          "int g(Owner& o) { return o.mainBrushOwner_count + myChosenBrush::getter(); }\n"
+          "namespace lib {\n"
+          "// One object's own dependency, handed when it is made.\n"
+          "class Holder {\n"
+          "public:\n"
+          "    explicit Holder(Brush::IChosenBrush& b) : brush(&b) {}\n"
+          "    static Brush::IChosenBrush* none();\n"
+          "    Brush::IChosenBrush* handedBrush() const { return brush; }\n"
+          "    Brush::IChosenBrush* brush = nullptr;\n"
+          "    const Brush::ActiveBrush& shown;\n"
+          "};\n"
+          "Brush::IActiveBrushOwner& owner_of(Holder& h);\n"
+          "void h(Brush::IChosenBrush& b) { Brush::IChosenBrush* local = &b; (void)local; }\n"
+          "}\n")
 
 # (case, files, allowed, exit status, lines the check prints besides its summary)
 CASES = [
@@ -41,6 +57,36 @@ CASES = [
      {"lib/d.cpp": "/* the ghost */ auto& e = GhostServices::get().brushOwner().engine();\n"}, [], 1,
      ["lib/d.cpp:1: fetches the brush instead of being handed it: "
       "/* the ghost */ auto& e = GhostServices::get().brushOwner().engine();"]),
+    ("a door's slot under a name of its own",
+     {"lib/f.h": "#pragma once\nusing Hand = Registered<Zantiq::Orvella::Brush::IChosenBrush>;\n"}, [], 1,
+     ["lib/f.h:2: fetches the brush instead of being handed it: "
+      "using Hand = Registered<Zantiq::Orvella::Brush::IChosenBrush>;"]),
+    ("the brush injected into the command table read back",
+     {"lib/h.cpp": "auto* b = Commands::CommandTable::instance().handedBrush();\nauto* c = table->handedBrush ();\n"},
+     [], 1,
+     ["lib/h.cpp:1: fetches the brush instead of being handed it: "
+      "auto* b = Commands::CommandTable::instance().handedBrush();",
+      "lib/h.cpp:2: fetches the brush instead of being handed it: auto* c = table->handedBrush ();"]),
+    ("the brush kept in process-wide variables",
+     {"lib/g.cpp": "namespace lib {\n"
+                   "Brush::IChosenBrush* gHand = nullptr;\n"
+                   "namespace {\n"
+                   "const Brush::ActiveBrush& shown = make();\n"
+                   "}\n"
+                   "struct Table {\n"
+                   "    static inline Brush::IActiveBrushOwner* owner = nullptr;\n"
+                   "};\n"
+                   "extern std::atomic<Brush::IChosenBrush*> handed;\n"
+                   "void f() {\n"
+                   "    static Brush::IChosenBrush* once = nullptr;\n"
+                   "}\n"
+                   "}\n"}, [], 1,
+     ["lib/g.cpp:2: fetches the brush instead of being handed it: Brush::IChosenBrush* gHand = nullptr;",
+      "lib/g.cpp:4: fetches the brush instead of being handed it: const Brush::ActiveBrush& shown = make();",
+      "lib/g.cpp:7: fetches the brush instead of being handed it: "
+      "static inline Brush::IActiveBrushOwner* owner = nullptr;",
+      "lib/g.cpp:9: fetches the brush instead of being handed it: extern std::atomic<Brush::IChosenBrush*> handed;",
+      "lib/g.cpp:11: fetches the brush instead of being handed it: static Brush::IChosenBrush* once = nullptr;"]),
     ("an allowed file", {"lib/a.cpp": "auto& b = ChosenBrush::get();\n", "lib/e.cpp": HANDED},
      ["lib/a.cpp"], 0, []),
     ("an allowed file that fetches nothing", {"lib/e.cpp": HANDED}, ["lib/e.cpp"], 1,
