@@ -241,6 +241,10 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     if (!commitOnce(warm)) return;
     const double aheadMs = pool->AheadSeconds() * 1e3, planeMs = T::TransformSession::PlanesAheadSeconds() * 1e3;
     const double madeAhead = double(pool->AheadMade());
+    // pixman's words are made from the layer's before its first run, as ours
+    // are in the layer before our first: the conversion is the benchmark's
+    // work, not pixman's.
+    if (peer == Peer::pixman) (void)PixmanSource();
     const double theirsFirst = theirs();
     double oursMs = 0, theirsMs = 0, storedMs = 0;
     for (auto _ : state) {

@@ -173,6 +173,18 @@ DistortResult distortWith(CPreview& preview, const CHandles& handles, const CDis
 
 } // namespace Distortion
 
+bool CommitReadsPlanes(const CPreview& preview, const CHandles& handles, bool selection) {
+    if (!(preview.HasPixels() && preview.width > 0 && preview.height > 0)) return false;
+    CDistortSettings s;
+    DistortInit(s, preview, handles);
+    // The same choices as distortWith makes for a commit.
+    Distortion::PixelTurn turn;
+    if (Distortion::wholePixelTurn(s, preview.sourceRect, turn) && (preview.moveOnly || !turn.identity())) return false;
+    if (!strictlyConvex(handles)) return false;
+    const bool aa = !preview.moveOnly;
+    return !(aa && !preview.HasDepth() && !selection && Distortion::axisAligned(s));
+}
+
 DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, Picture::picture* c, Picture::picture* destination,
                            int16_t dx, int16_t dy, int32_t step, bool selection, DistortOrder order,
                            const ClearUnder& overClear) {

@@ -85,6 +85,11 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, Picture::
                            int16_t dx, int16_t dy, int32_t step, bool selection,
                            DistortOrder order = DistortOrder::targetPixels, const ClearUnder& overClear = {});
 
+// Whether a commit of the preview through the frame as it is now reads its
+// source into planes (SourcePlane): only the pass over the target pixels
+// does, for a convex frame that is neither a copy onto whole pixels nor an
+// antialiased frame along the pixel axes without depth or `selection`.
+bool CommitReadsPlanes(const CPreview& preview, const CHandles& handles, bool selection);
 // The live preview's rendering into the given stores instead of the
 // preview's layer: every target point (X, Y) of the frame with
 // 0 <= X < limitX and 0 <= Y < limitY goes to (X, Y) of the stores.

@@ -9,6 +9,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -54,6 +55,8 @@ KeptPlaneBlocks& keptPlaneBlocks() {
     return k;
 }
 
+std::atomic<uint64_t> planesRead{0};
+
 } // namespace
 
 bool SourcePlane::Read(RIP::IPictureDatabase* db, int width, int height, int step) {
@@ -65,6 +68,7 @@ bool SourcePlane::Read(RIP::IPictureDatabase* db, int width, int height, int ste
         if (mWords == nullptr) return false;
         Utility::AdviseHugePages(mWords, bytes);
     }
+    planesRead.fetch_add(1, std::memory_order_relaxed);
     std::vector<uint32_t> whole(step > 1 ? size_t(width) : 0);
     for (int r = 0; r < rows; ++r) {
         uint32_t* row = mWords + size_t(r) * size_t(columns);
@@ -134,6 +138,8 @@ double SourcePlane::AheadSeconds() {
     std::lock_guard<std::mutex> hold(k.lock);
     return Utility::ThreadProcessorSeconds(k.maker);
 }
+
+uint64_t SourcePlane::ReadsMade() { return planesRead.load(std::memory_order_relaxed); }
 
 uint32_t* SourcePlane::Reuse(size_t bytes) {
     KeptPlaneBlocks& k = keptPlaneBlocks();

@@ -37,6 +37,8 @@ public:
     // none is. The processor seconds that thread has used.
     static bool WaitForAhead(double seconds);
     static double AheadSeconds();
+    // Planes read by every SourcePlane so far in the process.
+    static uint64_t ReadsMade();
     const uint32_t* data() const { return mWords; }
     uint32_t operator[](size_t i) const { return mWords[i]; }
 

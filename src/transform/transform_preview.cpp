@@ -497,6 +497,23 @@ void CPreview::Restore() {
     canvas_->changes = true;
 }
 
+void CPreview::ReleaseCanvasCopy() { disposeStore(savedCanvas); }
+
+bool CPreview::KeepCanvasCopy() {
+    if (tile_store::live(savedCanvas) || !hasPixels) return true;
+    savedCanvas = tile_store::create(short(width), short(height), kClearWord, RIP::tile_data_pixels, 0, 0);
+    if (!tile_store::live(savedCanvas)) return false;
+    ScratchRows scratch(*rowMemory, std::size_t(width));
+    if (scratch.get() == nullptr) return false;
+    uint32_t* K = scratch.get();
+    for (int i = 0; i < height; ++i) {
+        std::fill(K, K + width, kClearWord);
+        readClipped(canvas_->pixel_db.get(), *canvas_, sourceRect.top + i, sourceRect.left, width, K);
+        if (!tile_store::put_row(savedCanvas, i, 0, width, K)) return false;
+    }
+    return true;
+}
+
 void CPreview::FreeRows() {
     for (RowBuffers& b : rows)
         for (uint32_t* p : {b.source, b.selection, b.depth, b.nextSource, b.nextSelection, b.nextDepth})

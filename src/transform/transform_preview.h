@@ -62,6 +62,12 @@ public:
     void RedrawEditArea(const Rect& r);
     // Writes the saved pixels (and depth) back into the source.
     void Restore();
+    // The copy of the canvas under the source rectangle, which only a commit
+    // that carries the selection reads: given back before a commit without
+    // one makes its result, and copied again for a later commit with one
+    // (false when it cannot be had).
+    void ReleaseCanvasCopy();
+    bool KeepCanvasCopy();
     // Frees the stores, the preview layer and the row buffers.
     void Dispose();
     void Finalize();

@@ -267,14 +267,6 @@ bool TransformSession::Open(Picture::canvas* c, Document::EditArea* area, const 
     KeepUnchanged();
     mOpen = true;
     mDirty = false;
-    // The commit reads each layer whole into a plane: its memory is made
-    // ready while the frame is being dragged.
-    for (const auto& [item, flag] : mTargets) {
-        (void)flag;
-        Rect r = static_cast<Picture::layer*>(item)->bounds;
-        if (selection && !SectRect(&r, &c->selection_bounds, &r)) continue;
-        Distortion::SourcePlane::PrepareAhead(Distortion::SourcePlane::Bytes(r.right - r.left, r.bottom - r.top, 1));
-    }
     mHandles.CapturePreviousRect(area);
     Redraw();
     return true;
@@ -283,6 +275,20 @@ bool TransformSession::Open(Picture::canvas* c, Document::EditArea* area, const 
 bool TransformSession::WaitForPlanesAhead(double seconds) { return Distortion::SourcePlane::WaitForAhead(seconds); }
 
 double TransformSession::PlanesAheadSeconds() { return Distortion::SourcePlane::AheadSeconds(); }
+
+uint64_t TransformSession::PlanesRead() { return Distortion::SourcePlane::ReadsMade(); }
+
+void TransformSession::PreparePlanesAhead() {
+    // Only a frame whose commit reads its layers whole into planes asks for
+    // them, as it is first dragged: a scale, a mirror or a move along the
+    // pixel axes reads the layers where they lie and leaves the memory to
+    // the tiles of its result.
+    if (mCanvas == nullptr) return;
+    const bool selection = Selection::is_selection(mCanvas);
+    for (const auto& p : mPreviews)
+        if (p->source != mCanvas && CommitReadsPlanes(*p, mHandles, selection))
+            Distortion::SourcePlane::PrepareAhead(Distortion::SourcePlane::Bytes(p->width, p->height, 1));
+}
 
 void TransformSession::BeginDrag() {
     mHandles.BackupNodes();
@@ -307,6 +313,7 @@ bool TransformSession::DragTo(DragKind kind, const DragRoles& roles, uint32_t mo
     if (kind != DragKind::move && kind != DragKind::centre)
         for (auto& p : mPreviews) p->moveOnly = false;
     mDirty = true;
+    PreparePlanesAhead();
     Redraw();
     return true;
 }
@@ -316,6 +323,7 @@ void TransformSession::Rotate(double angle) {
     CTransformDrags(mHandles).DoRotate(angle);
     for (auto& p : mPreviews) p->moveOnly = false;
     mDirty = true;
+    PreparePlanesAhead();
     Redraw();
 }
 
@@ -334,6 +342,7 @@ void TransformSession::SetFrame(const CHandles::CNode (&corners)[4], const CHand
     if (!move)
         for (auto& p : mPreviews) p->moveOnly = false;
     mDirty = true;
+    PreparePlanesAhead();
     Redraw();
 }
 
@@ -421,6 +430,11 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, Picture::pict
         // there, and the made layer needs no second pass.
         if (clearUnderAll) laid = {0, 0, made->height, made->width};
     }
+    // A layer that holds nothing but the clear word it is filled with gives
+    // its tiles back before the render takes the made layer's: their memory
+    // is used again rather than pages the system must supply and clear.
+    if (clearUnderAll && tile_store::fill_value(source->pixel_db.get()) == kClearUnder)
+        tile_store::clear_to_fill(source->pixel_db.get());
     const bool selection = selectionScratch != nullptr;
     wk_suppress_progress = true;
     const DistortResult rendered = ApplyDistort(preview, mHandles, selectionScratch, made, int16_t(-made->h),
@@ -559,6 +573,12 @@ bool TransformSession::Apply() {
             if (l) dispose_picture_scrap(l);
         }
     } scratchGone{selectionScratch};
+    // Only a commit that carries the selection reads the previews' copies
+    // of the canvas: without one they go before the results take tiles.
+    for (auto& p : mPreviews) {
+        if (!hadSelection) p->ReleaseCanvasCopy();
+        else if (!p->KeepCanvasCopy()) return Fail(kOutOfMemoryAlert);
+    }
 
     // Every source is rendered before the document changes.
     std::vector<Result> results(mPreviews.size());

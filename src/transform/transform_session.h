@@ -50,12 +50,14 @@ public:
     // pixels: the document is then as it was.
     bool Open(Picture::canvas* c, Document::EditArea* area);
     bool Open(Picture::canvas* c, Document::EditArea* area, const Options& options);
-    // Open has the memory of the planes its commit reads the layers into
-    // made on a thread of the transform's own: waits until that thread has
-    // none to make, at most `seconds` (true when it has none); the processor
-    // seconds it has used.
+    // A frame whose commit reads the layers into planes has their memory
+    // made on a thread of the transform's own as it is first set or dragged:
+    // waits until that thread has none to make, at most `seconds` (true when
+    // it has none); the processor seconds it has used.
     static bool WaitForPlanesAhead(double seconds);
     static double PlanesAheadSeconds();
+    // The planes commits and previews have read the layers into so far.
+    static uint64_t PlanesRead();
     bool IsOpen() const { return mOpen; }
     bool IsDirty() const { return mDirty; }
 
@@ -102,6 +104,8 @@ private:
     bool BuildResult(CPreview& preview, Result& out, Picture::picture* selectionScratch);
     void CommitResult(CPreview& preview, Result& result, Picture::picture* selectionScratch);
     void Close();
+    // Asks for the planes the commit of the frame as it is now reads.
+    void PreparePlanesAhead();
     // Lowers the document's change mark again when it was down before the
     // transform opened.
     void KeepUnchanged();

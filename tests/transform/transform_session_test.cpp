@@ -18,6 +18,7 @@
 #include "resources/event_clock.h"
 #include "selection/selection_state.h"
 #include "support/alert_recorder.h"
+#include "transform/distortion_engine.h"
 #include "transform/transform_session.h"
 #include "transform_fixture.h"
 
@@ -415,19 +416,19 @@ TEST_F(SessionTest, ATurnedLayerKeepsTheTilesItsFrameDoesNotReachConstant) {
     EXPECT_EQ(PixelAt(turned, 240, 240) >> 24, 255u) << "outside the turned square";
 }
 
-// An opened transform has the plane its commit reads the layer into made on
-// the transform's own thread; a commit into a kept plane, with the words of
-// an earlier, different layer in it, gives the words of one into a new plane.
-TEST_F(SessionTest, AnOpenedTransformHasItsPlaneMadeAheadAndACommitIntoAKeptPlaneGivesTheSameWords) {
+// A turned frame has the plane its commit reads the layer into made on the
+// transform's own thread; a commit into a kept plane, with the words of an
+// earlier, different layer in it, gives the words of one into a new plane.
+TEST_F(SessionTest, ATurnedFrameHasItsPlaneMadeAheadAndACommitIntoAKeptPlaneGivesTheSameWords) {
     const auto turned = [&](Rect r, const char* name) {
         Picture::canvas* c = Shown(700, 700);
         Picture::layer* l = PatternedLayer(c, r, name);
         (void)l;
         TransformSession s;
         EXPECT_TRUE(s.Open(c, nullptr));
-        EXPECT_TRUE(TransformSession::WaitForPlanesAhead(30.0));
         const Node corners[4] = {{300, 20, false}, {640, 300, false}, {360, 640, false}, {20, 360, false}};
         s.SetFrame(corners, Node{330, 330, false});
+        EXPECT_TRUE(TransformSession::WaitForPlanesAhead(30.0));
         EXPECT_TRUE(s.Apply());
         return Pixels(FirstLayer(c));
     };
@@ -435,6 +436,52 @@ TEST_F(SessionTest, AnOpenedTransformHasItsPlaneMadeAheadAndACommitIntoAKeptPlan
     EXPECT_GT(TransformSession::PlanesAheadSeconds(), 0.0);
     (void)turned(Rect{0, 0, 600, 600}, "other");
     EXPECT_TRUE(turned(Rect{61, 67, 661, 667}, "again") == fresh);
+}
+
+// A frame asks for the planes ahead exactly when its commit reads them: a
+// scale, a mirror and a move read the layer where it lies, a turn and a
+// perspective through planes. A layer lifted whole gives its tiles back
+// before the result takes its own, and undo and redo still give its words.
+TEST_F(SessionTest, AFrameAsksForPlanesAheadOnlyWhenItsCommitReadsThem) {
+    const struct {
+        const char* name;
+        Node corners[4];
+        bool planes;
+    } cases[] = {
+        {"enlarged", {{-42, -42, false}, {162, -42, false}, {162, 162, false}, {-42, 162, false}}, false},
+        {"halved", {{30, 30, false}, {90, 30, false}, {90, 90, false}, {30, 90, false}}, false},
+        {"mirrored", {{120, 0, false}, {0, 0, false}, {0, 120, false}, {120, 120, false}}, false},
+        {"moved", {{7, 3, false}, {127, 3, false}, {127, 123, false}, {7, 123, false}}, false},
+        {"turned", {{60, -25, false}, {145, 60, false}, {60, 145, false}, {-25, 60, false}}, true},
+        {"perspective", {{20, 0, false}, {100, 0, false}, {120, 120, false}, {0, 120, false}}, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Picture::canvas* c = Shown(120, 120);
+        Picture::layer* l = PatternedLayer(c, Rect{0, 0, 120, 120}, k.name);
+        const std::vector<uint32_t> before = Pixels(l);
+        TransformSession s;
+        ASSERT_TRUE(s.Open(c, nullptr));
+        s.SetFrame(k.corners, Node{60, 60, false});
+        ASSERT_EQ(s.Previews().size(), 1u);
+        EXPECT_EQ(T::CommitReadsPlanes(*s.Previews().front(), s.Handles(), false), k.planes);
+        const uint64_t read = TransformSession::PlanesRead();
+        ASSERT_TRUE(s.Apply());
+        EXPECT_EQ(TransformSession::PlanesRead() > read, k.planes) << "the commit reads planes";
+        const std::vector<uint32_t> result = Pixels(FirstLayer(c));
+        RIP::IPictureDatabase* lifted = l->pixel_db.get();
+        for (int row = 0; row < tile_store::tiles_down(lifted); ++row)
+            for (int column = 0; column < tile_store::tiles_across(lifted); ++column) {
+                unsigned int value = 0;
+                EXPECT_TRUE(tile_store::tile_solid(lifted, column, row, &value)) << "tile " << column << ", " << row;
+                EXPECT_EQ(value, 0xFF000000u);
+            }
+        Picture::undo(false);
+        EXPECT_EQ(FirstLayer(c), l);
+        EXPECT_TRUE(Pixels(l) == before) << "undo brings the layer back as it was";
+        Picture::redo();
+        EXPECT_TRUE(Pixels(FirstLayer(c)) == result);
+    }
 }
 
 // What a commit leaves of its layer stays under the transformed pixels: the
