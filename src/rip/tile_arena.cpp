@@ -36,10 +36,13 @@ TileArena::Region* TileArena::NewRegion() {
     if (base > start) ::munmap(raw, base - start);
     const uintptr_t end = start + mapped, used_end = base + kRegionBytes;
     if (end > used_end) ::munmap(reinterpret_cast<void*>(used_end), end - used_end);
-    // No huge pages are asked for: where the system is told to compact memory
-    // for regions that ask (its usual setting), the first slots of a growing
-    // pool would wait for that compaction, several times what the pixels
-    // cost. A system that gives huge pages unasked still may.
+    // Huge pages are asked for: one fault then supplies the pages of nine
+    // slots at once, where small pages cost about a microsecond each (a new
+    // slot about 55 us, against about 7 us from a huge page). A system with no
+    // free 2 MiB block at hand gives small pages, or first compacts memory
+    // where it is told to for regions that ask. A slot given back still gives
+    // its own pages back (the huge page is split).
+    (void)::madvise(reinterpret_cast<void*>(base), kRegionBytes, MADV_HUGEPAGE);
     Region& region = regions[base];
     region.base = reinterpret_cast<char*>(base);
     region.serial = ++regions_made;

@@ -1,7 +1,7 @@
 // Pixel memory for the tile pool: tile buffers carved from large mappings aligned
-// to 2 MiB (which a system giving huge pages unasked may back with them), so
-// that making many tiles costs a few mappings, each slot's pages made present
-// in one call.
+// to 2 MiB and asked to be backed with huge pages, so that making many tiles
+// costs a few mappings and few page faults, each slot's pages made present in
+// one call.
 #pragma once
 
 #include <cstddef>

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include <omp.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,6 +27,14 @@ namespace Zantiq::Orvella::RIP {
 ITileManager* ITileManager::m_instance = nullptr;
 
 namespace {
+
+// The processors the calling thread may run on (1 when they cannot be told).
+int AllowedCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
+    return std::max(1, CPU_COUNT(&allowed));
+}
 
 // The pool lock held for a scope. The lock may be taken again by its holder
 // because the host's free-memory callback, called while a tile is evicted,
@@ -502,6 +511,11 @@ ITile* ITileManager::AllocTile() {
 // ---------------------------------------------------------------- tiles made ahead
 
 void ITileManager::KeepTilesAhead(unsigned tiles) {
+    // On one core the thread would only take turns with the thread that paints:
+    // the pages cost the same on either, and tiles made ahead that no one
+    // takes cost the painting thread's time for nothing. Tiles are then made
+    // as they are needed.
+    if (AllowedCores() <= 1) return;
     {
         std::lock_guard<std::mutex> hold(ahead_lock);
         if (ahead_stop) return;

@@ -129,6 +129,8 @@ public:
     // need, so that they do not wait for the system's fresh pages. A request
     // only raises the number; tiles made ahead count against the budget and
     // are the first that trimming frees (the number then falls to those left).
+    // Where the calling thread may run on one processor only, the request is
+    // ignored: tiles are made as they are needed.
     void KeepTilesAhead(unsigned tiles);
     // Tiles made ahead and not yet taken.
     unsigned TilesAhead();

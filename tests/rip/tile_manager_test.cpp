@@ -6,6 +6,7 @@
 
 #include <omp.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -359,6 +360,37 @@ TEST_F(TileManagerTest, TilesMadeAheadServeTheGrowthAndAreMadeAgain) {
     EXPECT_EQ(manager->TilesAhead(), 20u);
     for (RIP::ITileControl* control : {&again}) RIP::TileTestAccess::tile(*control) = nullptr;
     for (RIP::ITileControl& control : controls) RIP::TileTestAccess::tile(control) = nullptr;
+}
+
+// A thread that may run on one processor only asks in vain: a second thread
+// would take turns with it on that core, so tiles are made as they are
+// needed; with a second processor allowed again, the next request is served.
+TEST_F(TileManagerTest, NoTilesAreMadeAheadOnOneCore) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "needs two processors";
+    int first = 0;
+    while (!CPU_ISSET(first, &before)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    RIP::TileStoreProbe manager = StartedManager(400);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    manager->KeepTilesAhead(30);
+    const bool idle = manager->WaitForTilesAhead(30.0);
+    const unsigned ahead = manager->TilesAhead();
+    const double seconds = manager->AheadSeconds();
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_TRUE(idle);
+    EXPECT_EQ(ahead, 0u);
+    EXPECT_EQ(seconds, 0.0); // no thread was started
+    // A tile is still had when asked for.
+    RIP::ITileControl control;
+    ASSERT_NE(Attach(manager, control), nullptr);
+    manager->KeepTilesAhead(30);
+    ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
+    EXPECT_EQ(manager->TilesAhead(), 30u);
+    RIP::TileTestAccess::tile(control) = nullptr;
 }
 
 TEST_F(TileManagerTest, TilesMadeAheadKeepToAQuarterOfTheBudget) {
