@@ -83,9 +83,12 @@ public:
         mOffsetY = context.grain_y_offset;
         mDrawing = context.main_drawing_picture;
     }
-    void sampleOffset(int32_t& x, int32_t& y) override {
+    void grainOffset(int32_t& x, int32_t& y) override {
         x = *mOffsetX;
         y = *mOffsetY;
+    }
+    void sampleOffset(int32_t& x, int32_t& y) override {
+        grainOffset(x, y);
         if (Picture::picture* drawing = *mDrawing) {
             x += drawing->h;
             y += drawing->v;
@@ -215,14 +218,16 @@ public:
 };
 
 // Wet digital watercolour diffuses along the installed paper's grain, read
-// as the dabs read it (the grain offsets and the painted picture's origin);
-// without a paper the grain is flat. The undo stays the picture model's.
+// at the document positions of the diffused picture's pixels with the grain
+// offsets of the last dab, as that picture's stroke laid it; whatever was
+// drawn into last (a layer of another document) moves nothing. Without a
+// paper the grain is flat. The undo stays the picture model's.
 class PaperDiffusionHost : public Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost {
 public:
     void paper_grain(int row, int column, int count, uint8_t* out) override {
         if (count <= 0) return;
         std::fill(out, out + count, uint8_t(0));
-        Content::Paper::GetGrain(short(row), short(column), short(std::min(count, 32767)), out, false);
+        Content::Paper::GetStrokeGrain(short(row), short(column), short(std::min(count, 32767)), out, false);
     }
 };
 

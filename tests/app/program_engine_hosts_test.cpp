@@ -2,16 +2,21 @@
 // origin of the layer an airbrush paints into, the installed paper's grain
 // under diffusing watercolour, the redraw and busy cursor of a diffusion,
 // and the straight-line strokes of the brush tool; and what a plug-in
-// module the program loads asks of it through the art suites.
+// module the program loads asks of it through the art suites. The paper a
+// diffusion or a plug-in reads lies at the current document's origin,
+// whichever picture of another document a stroke painted last.
 #include "../commands/quiet_palette_object.h"
 #include "brush/engine/engine_context.h"
 #include "commands/palette_dispatch.h"
 #include "commands/update_dispatch.h"
+#include "content/types/paper.h"
+#include "document/documents.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
+#include "plugins/host/art_material_suite.h"
 #include "plugins/host/plugin_registry.h"
 #include "program_fixture.h"
 #include "tools/navigation_tools.h"
@@ -175,6 +180,65 @@ TEST_F(ProgramEngineHosts, DiffusionFollowsTheInstalledPapersGrain) {
     EXPECT_NE(cotton, laid);
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(DiffusedOn("Laid Lines"), laid);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The Diffuse command and a plug-in's paper read the grain where the current
+// document's strokes lay it: a stroke painted meanwhile on a layer of another
+// document (its corner 50 by 40 pixels into that document), whether that
+// document stays open, loses the layer or is closed (the layer freed), moves
+// neither, and a program that never painted there diffuses the same.
+TEST_F(ProgramEngineHosts, DiffusionAndPluginPaperLieAtTheDocumentsOriginAfterAStrokeOnALayerElsewhere) {
+    const XqzRect area{10, 20, 70, 220};
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    auto pluginPaper = [&] {
+        std::vector<uint8_t> grain(size_t(width) * size_t(height), 0xAB);
+        AM1Data request{area, grain.data()};
+        EXPECT_EQ(Zantiq::Orvella::Plugins::Host::art_material_suite_functions().GetPaper(&request), kXqzNoError);
+        return grain;
+    };
+    // A wet stroke on the paper the strokes are painted on.
+    auto wetStroke = [&] {
+        EXPECT_EQ(Play("paper.txt", "texture \"Orvella Papers\" \"Cotton Weave\"\n"), "");
+        return StraightStroke("Digital Watercolor", "Soft Wash", 80, 30, 210);
+    };
+
+    NewDocument();
+    ASSERT_EQ(wetStroke(), "");
+    ASSERT_EQ(Play("diffusion.txt", "post_diffuse_slider 6.0\n"), "");
+    const std::vector<uint32_t> afresh = DiffusedOn("Laid Lines");
+    ASSERT_FALSE(afresh.empty());
+    const std::vector<uint8_t> paperAfresh = pluginPaper();
+    std::vector<uint8_t> documentGrain(size_t(width) * size_t(height));
+    for (int v = area.top; v < area.bottom; ++v)
+        Zantiq::Orvella::Content::Paper::GetDocumentGrain(short(v), area.left, short(width),
+                                                           documentGrain.data() + size_t(v - area.top) * size_t(width), true);
+    ASSERT_NE(paperAfresh, std::vector<uint8_t>(paperAfresh.size(), paperAfresh.front())) << "a paper without grain";
+
+    enum class Then { StaysOpen, LosesTheLayer, Closes };
+    for (const Then then : {Then::StaysOpen, Then::LosesTheLayer, Then::Closes}) {
+        SCOPED_TRACE(then == Then::StaysOpen ? "stays open" : then == Then::LosesTheLayer ? "loses the layer" : "closes");
+        NewDocument();
+        Picture::canvas* const current = doc;
+        ASSERT_EQ(wetStroke(), "");
+        ASSERT_EQ(Play("diffusion.txt", "post_diffuse_slider 6.0\n"), "");
+        NewDocument();
+        Picture::canvas* const elsewhere = doc;
+        ASSERT_NE(NewOffsetLayer(50, 40), nullptr);
+        ASSERT_EQ(StraightStroke("", "", 30, 10, 150), "");
+        ASSERT_EQ(Picture::main_drawing_picture, elsewhere->selected_cruiser) << "the layer is the picture drawn last";
+        if (then == Then::LosesTheLayer) ASSERT_EQ(shell->handle({"command", "MenuLayers|Delete_Layer"}), "");
+        if (then == Then::Closes) {
+            elsewhere->changes = false;
+            ASSERT_EQ(shell->handle({"command", "MenuFile|Close"}), "");
+            ASSERT_EQ(Picture::canvas::GetCanvasMainBuffer(), nullptr) << "the document closed";
+        }
+        Zantiq::Orvella::Document::goto_buffer(current);
+        doc = current;
+        EXPECT_EQ(DiffusedOn("Laid Lines"), afresh);
+        EXPECT_EQ(pluginPaper(), paperAfresh);
+        EXPECT_EQ(pluginPaper(), documentGrain);
+    }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 

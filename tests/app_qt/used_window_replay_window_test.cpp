@@ -13,8 +13,6 @@
 
 #include <QCheckBox>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,9 +54,8 @@ protected:
     }
     // Effects > Surface Control > Apply Surface Texture, Reset (Using:
     // Paper, the settings as they ship) and OK; the preview on the document
-    // lays the grain where OK lays it. (The preview runs with the lights as
-    // the dialog holds them, OK with them as the line prints them: a pixel
-    // may differ by one level, a grain moved differs by up to 151.)
+    // shows exactly what OK applies: the grain where OK lays it, the lights
+    // as the line prints them.
     void SurfaceTextureOfPaper() {
         QDialog* dialog = OpenBeside("MenuSurfaceControl|Apply_Surface_Tex", QStringLiteral("FX Apply Surface Texture Dialog"));
         ASSERT_NE(dialog, nullptr);
@@ -71,11 +68,9 @@ protected:
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
         const std::vector<uint32_t> applied = app_test::PicturePixels(document);
         ASSERT_EQ(applied.size(), previewed.size());
-        int most = 0;
-        for (size_t i = 0; i < applied.size(); ++i)
-            for (int shift : {16, 8, 0})
-                most = std::max(most, std::abs(int((applied[i] >> shift) & 0xFFu) - int((previewed[i] >> shift) & 0xFFu)));
-        EXPECT_LE(most, 1) << "the preview laid the grain elsewhere";
+        size_t differing = 0;
+        for (size_t i = 0; i < applied.size(); ++i) differing += applied[i] != previewed[i];
+        EXPECT_EQ(differing, 0u) << "pixels the preview showed otherwise than OK applied";
     }
     // Ends the recording, replays it headless and expects the window's
     // picture, naming `what` when it differs.

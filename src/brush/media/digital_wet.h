@@ -57,8 +57,9 @@ void apply_wet_paint_row(bool layer, uint32_t* pixels, const uint32_t* wet, int 
 class IWetDiffusionHost {
 public:
     virtual ~IWetDiffusionHost() = default;
-    // The paper grain of one picture row for `count` columns from `column`.
-    // Rows and columns may lie outside the picture.
+    // The paper grain of one document row for `count` columns from
+    // `column`: the diffusion passes its picture's rows and columns moved by
+    // the picture's origin. They may lie outside the picture.
     virtual void paper_grain(int row, int column, int count, uint8_t* out);
     // Opens and closes an undo entry saving a rectangle of the canvas or of
     // one of its layers.

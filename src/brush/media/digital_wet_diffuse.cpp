@@ -80,7 +80,7 @@ struct Pass {
         DigitalWet::xpb_get_wet(p, int16_t(y), int16_t(left2), int16_t(w + 4), win.in[slot]);
         std::memcpy(win.out[slot], win.in[slot], size_t(w + 4) * 4);
         DigitalWet::normalize_outside_data(win.in[slot], int16_t(w + 4));
-        WetDiffusionHost::get().paper_grain(y, left2, w + 5, win.grain[slot]);
+        WetDiffusionHost::get().paper_grain(y + p->v, left2 + p->h, w + 5, win.grain[slot]);
     }
 
     // False when the row could not be written (the paint surface counts it

@@ -88,6 +88,10 @@ public:
     static void GetDocumentGrain(short v, short h, short count, unsigned char* out, bool interpolate) {
         Grains().paperState.GetDocumentGrain(v, h, count, out, interpolate);
     }
+    // The same with the offsets of the brush engine's last dab.
+    static void GetStrokeGrain(short v, short h, short count, unsigned char* out, bool interpolate) {
+        Grains().paperState.GetStrokeGrain(v, h, count, out, interpolate);
+    }
     static void GetGrainExpanded(short v, short h, short count, unsigned int* out) {
         Grains().paperState.GetGrainExpanded(v, h, count, out);
     }

@@ -318,6 +318,18 @@ void PaperState::GetDocumentGrain(short v, short h, short count, unsigned char* 
     SampleRun(g, mRotated, g.colOrg, g.rowOrg, v, h, count, out, interpolate);
 }
 
+void PaperState::GetStrokeGrain(short v, short h, short count, unsigned char* out, bool interpolate) const {
+    const GrainStorage& g = mStorage;
+    if (count <= 0) return;
+    if (!g.body || g.cols <= 0 || g.rows <= 0) {
+        std::memset(out, 0, std::size_t(count));
+        return;
+    }
+    int32_t ox = 0, oy = 0;
+    GrainHost().grainOffset(ox, oy);
+    SampleRun(g, mRotated, ox, oy, v, h, count, out, interpolate);
+}
+
 void PaperState::GetGrainExpanded(short v, short h, short count, unsigned int* out) const {
     const GrainStorage& g = mStorage;
     if (g.cols <= 0 || g.rows <= 0 || count <= 0) return;

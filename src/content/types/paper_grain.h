@@ -39,6 +39,8 @@ public:
     virtual ~IGrainHost() = default;
     // The engine's grain offsets plus the drawing picture's origin.
     virtual void sampleOffset(int32_t& x, int32_t& y) { x = y = 0; }
+    // The engine's grain offsets alone, as its last dab left them.
+    virtual void grainOffset(int32_t& x, int32_t& y) { x = y = 0; }
     virtual void frameOrigin(int32_t& row, int32_t& col) { row = col = 0; }
     virtual void grainRebuilt() {}
 };
@@ -65,6 +67,10 @@ public:
     // document): an effect's paper lies alike in its preview, in the window
     // and in a replay.
     void GetDocumentGrain(short v, short h, short count, unsigned char* out, bool interpolate) const;
+    // The same with the engine's grain offsets, as its last dab took them:
+    // what a pass over a picture's paint after its stroke reads, given the
+    // document positions of that picture's pixels.
+    void GetStrokeGrain(short v, short h, short count, unsigned char* out, bool interpolate) const;
     // The same for grain positions, each value in all four bytes of a word.
     void GetGrainExpanded(short v, short h, short count, unsigned int* out) const;
     void GetGrainRotatedExpanded(short v, short h, short count, unsigned int* out) const;

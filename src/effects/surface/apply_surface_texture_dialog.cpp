@@ -396,6 +396,16 @@ void ApplySurfaceTextureDialog::onOK() {
     if (Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer()) c->changes = true;
 }
 
+void ApplySurfaceTextureDialog::executeEffect() {
+    if (dialog != nullptr && !dialog->isReady()) return;
+    if (!previewOn() || !executeEnabled || !ownsEffect()) return;
+    mPreviewed = params;
+    // The copy tells the sphere and the controls nothing.
+    mPreviewed.lighting.set_preview_delegate(nullptr);
+    hold_to_surface_texture_line(mPreviewed);
+    (void)EffectsManager::getInstance()->executeEffect(&mPreviewed);
+}
+
 void ApplySurfaceTextureDialog::onCancel() {
     mCancelled = true;
     executeEnabled = false;

@@ -83,6 +83,9 @@ public:
                        const DataBinding::IEventArguments* arguments) override;
     // Keeps the chosen row, then applies what the line will replay and records it.
     void onOK() override;
+    // Previews with the values OK applies: a copy of the record held to its
+    // line's precision, the dialog's own values left as its controls set them.
+    void executeEffect() override;
     // Stops previewing; the list reaches no handler any more.
     void onCancel() override;
     // A paper or pattern change changes the heights.
@@ -137,6 +140,8 @@ private:
     Picture::illuminant& currentLight();
     void lightsChanged();
 
+    // The record the preview last ran with (the manager runs it in place).
+    SurfaceTextureArguments mPreviewed;
     DataBinding::ListDataSource<short> mUsing;
     DataBinding::DataSource<bool> mPaperShown, mPatternShown;
     DataBinding::ResettableDataSource<float> mSoftness;

@@ -81,9 +81,11 @@ private:
 
 bool has_clone_source() { return Masks::CloneSpanSource::get().state().source != nullptr; }
 
+// The paper where the strokes lay it on the current document, whatever the
+// brush drew into last (a layer of another document).
 int32_t get_paper(AM1Data* data) {
     return fill_rows(data, [](short v, short h, short count, uint8_t* out) {
-        Content::Paper::GetGrain(v, h, count, out, true);
+        Content::Paper::GetDocumentGrain(v, h, count, out, true);
     });
 }
 
