@@ -130,6 +130,8 @@ void BM_BlobsBesideVipsMapim(benchmark::State& state) {
     const std::vector<uint8_t> bytes = vips_beside::interleaved_bands(pixels, 4);
     const double vips = vips_beside::mapim_milliseconds(bytes, kBlobsWidth, kBlobsHeight, 4, index, 3);
     if (vips > 0) {
+        // Said beside the figures: the peer resamples only, never walking the field.
+        state.SetLabel("vips_mapim is handed the walked field: vips_ratio_less_field is the equal work");
         const double vipsPerMp = vips / kBlobsMegapixels;
         state.counters["vips_ms_per_mp"] = vipsPerMp;
         state.counters["vips_ratio"] = ours > 0 ? vipsPerMp / (ours / n) : 0;

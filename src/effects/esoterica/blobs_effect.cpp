@@ -143,59 +143,76 @@ namespace {
 
 #if ORVELLA_HAVE_AVX2_FORM
 // solveBatch's walk for a batch of points in vector form, four to a
-// register, in the same double operations in the same order: each point's
-// answer is the scalar walk's to the bit. A point that falls into a blob
-// (and a place beyond `count`) walks on as NaN, which no later blob holds,
-// so every blob costs each register one pass with no mask to keep. Walks
-// the first 4 * kBlobRegisters places.
-template <int kBlobRegisters>
-ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const double* xs, const double* ys,
-                                      int count, int* index, double* x, double* y, double* dxIn, double* dyIn) {
-    constexpr int kPoints = 4 * kBlobRegisters;
+// register, blob by blob across the whole batch, which waits in memory
+// between blobs: a point's walk is one long chain of dependent steps, so the
+// divisions of many registers are under way at once. The same double
+// operations in the same order: each point's answer is the scalar walk's to
+// the bit. A point that falls into a blob (and a place beyond `count`) walks
+// on as NaN, which no later blob holds, so every blob costs each register
+// one pass with no mask to keep. A point stops where d^2 - r^2 is negative:
+// the difference of two distinct doubles never rounds to nought, so its sign
+// is r^2 > d^2 (a NaN lane's sign stays clear). Outside every blob (fx, fy)
+// is the 16.16 position; inside one, its index and its offsets from the
+// blob's centre.
+ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const double* xs, const double* ys, int count,
+                                      int* index, int* fx, int* fy, double* dxIn, double* dyIn) {
+    constexpr int kLanes = 4;
+    const int chunks = (count + kLanes - 1) / kLanes;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    alignas(32) double px[kPoints], py[kPoints];
-    for (int i = 0; i < kPoints; ++i) {
+    alignas(32) double px[BlobField::kBlobBatch], py[BlobField::kBlobBatch];
+    for (int i = 0; i < chunks * kLanes; ++i) {
         px[i] = i < count ? xs[i] : nan;
         py[i] = i < count ? ys[i] : nan;
         index[i] = -1;
-    }
-    __m256d vx[kBlobRegisters], vy[kBlobRegisters];
-    for (int r = 0; r < kBlobRegisters; ++r) {
-        vx[r] = _mm256_load_pd(px + 4 * r);
-        vy[r] = _mm256_load_pd(py + 4 * r);
     }
     const __m256d gone = _mm256_set1_pd(nan);
     int left = count;
     for (size_t b = 0; b < blobs.size() && left > 0; ++b) {
         const __m256d cx = _mm256_set1_pd(double(blobs[b].centerX)), cy = _mm256_set1_pd(double(blobs[b].centerY));
         const __m256d r2 = _mm256_set1_pd(double(blobs[b].radiusSquared));
-        for (int r = 0; r < kBlobRegisters; ++r) {
-            const __m256d dx = _mm256_sub_pd(vx[r], cx), dy = _mm256_sub_pd(vy[r], cy);
+        for (int c = 0; c < chunks; ++c) {
+            double* xAt = px + kLanes * c;
+            double* yAt = py + kLanes * c;
+            const __m256d dx = _mm256_sub_pd(_mm256_load_pd(xAt), cx), dy = _mm256_sub_pd(_mm256_load_pd(yAt), cy);
             const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-            const __m256d inside = _mm256_cmp_pd(r2, d2, _CMP_GT_OQ);
-            const __m256d s = _mm256_div_pd(_mm256_sub_pd(d2, r2), d2);
-            vx[r] = _mm256_add_pd(cx, _mm256_mul_pd(dx, s));
-            vy[r] = _mm256_add_pd(cy, _mm256_mul_pd(dy, s));
-            const int mine = _mm256_movemask_pd(inside);
-            if (mine != 0) {
-                alignas(32) double ex[4], ey[4];
+            const __m256d beyond = _mm256_sub_pd(d2, r2);
+            const __m256d s = _mm256_div_pd(beyond, d2);
+            __m256d nx = _mm256_add_pd(cx, _mm256_mul_pd(dx, s));
+            __m256d ny = _mm256_add_pd(cy, _mm256_mul_pd(dy, s));
+            const int inside = _mm256_movemask_pd(beyond);
+            if (inside != 0) {
+                alignas(32) double ex[kLanes], ey[kLanes];
                 _mm256_store_pd(ex, dx);
                 _mm256_store_pd(ey, dy);
-                for (int i = 0; i < 4; ++i)
-                    if (mine >> i & 1) {
-                        index[4 * r + i] = int(b);
-                        dxIn[4 * r + i] = ex[i];
-                        dyIn[4 * r + i] = ey[i];
+                for (int i = 0; i < kLanes; ++i)
+                    if (inside >> i & 1) {
+                        const int at = kLanes * c + i;
+                        index[at] = int(b);
+                        dxIn[at] = ex[i];
+                        dyIn[at] = ey[i];
                         --left;
                     }
-                vx[r] = _mm256_blendv_pd(vx[r], gone, inside);
-                vy[r] = _mm256_blendv_pd(vy[r], gone, inside);
+                nx = _mm256_blendv_pd(nx, gone, beyond);
+                ny = _mm256_blendv_pd(ny, gone, beyond);
             }
+            _mm256_store_pd(xAt, nx);
+            _mm256_store_pd(yAt, ny);
         }
     }
-    for (int r = 0; r < kBlobRegisters; ++r) {
-        _mm256_storeu_pd(x + 4 * r, vx[r]);
-        _mm256_storeu_pd(y + 4 * r, vy[r]);
+    // trunc(x * 65536 + 0.5), the multiply and the add rounded apart, as the
+    // scalar walk does; a point inside a blob keeps what its places held.
+    const __m256d unit = _mm256_set1_pd(65536.0), half = _mm256_set1_pd(0.5);
+    const __m128i outside = _mm_set1_epi32(-1);
+    for (int c = 0; c < chunks; ++c) {
+        const int n = std::min(kLanes, count - kLanes * c);
+        alignas(16) static constexpr int32_t kFirst[kLanes] = {0, 1, 2, 3};
+        const __m128i mine = _mm_and_si128(
+            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(index + kLanes * c)), outside),
+            _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_load_si128(reinterpret_cast<const __m128i*>(kFirst))));
+        const __m128i vx = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(px + kLanes * c), unit), half));
+        const __m128i vy = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(py + kLanes * c), unit), half));
+        _mm_maskstore_epi32(fx + kLanes * c, mine, vx);
+        _mm_maskstore_epi32(fy + kLanes * c, mine, vy);
     }
 }
 
@@ -279,44 +296,19 @@ void BlobField::solveBatch(const double* xs, const double* ys, int count, int* i
 #if ORVELLA_HAVE_AVX2_FORM
     if (Utility::simd::active_level() == Utility::simd::Level::avx2) {
         int at[kBlobBatch];
-        double x[kBlobBatch], y[kBlobBatch], dx[kBlobBatch], dy[kBlobBatch];
-        if (Utility::simd::avx512_active()) {
+        double dx[kBlobBatch], dy[kBlobBatch];
+        if (Utility::simd::avx512_active())
             BlobWalkAvx512(blobs, xs, ys, count, at, fx, fy, dx, dy);
-            std::copy_n(at, count, index);
-            if (fill != kBlobOwnColour)
-                for (int i = 0; i < count; ++i)
-                    if (at[i] >= 0) {
-                        const double inverse = double(blobs[size_t(at[i])].inverseDiameter);
-                        fx[i] = BlobPicturePosition(inverse, dx[i], sourceWidth);
-                        fy[i] = BlobPicturePosition(inverse, dy[i], sourceHeight);
-                    }
-            return;
-        }
-        // Sixty-four points to a walk in registers; a small batch (an edge
-        // pixel's samples) walks only the registers it fills.
-        constexpr int kRegisterPoints = 64;
-        for (int from = 0; from < count; from += kRegisterPoints) {
-            const int n = std::min(kRegisterPoints, count - from);
-            int* a = at + from;
-            double *px = x + from, *py = y + from, *ex = dx + from, *ey = dy + from;
-            if (n <= 16)
-                BlobWalkAvx2<4>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
-            else if (n <= kRegisterPoints / 2)
-                BlobWalkAvx2<kRegisterPoints / 8>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
-            else
-                BlobWalkAvx2<kRegisterPoints / 4>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
-        }
-        for (int i = 0; i < count; ++i) {
-            index[i] = at[i];
-            if (at[i] < 0) {
-                fx[i] = int(std::trunc(x[i] * 65536.0 + 0.5));
-                fy[i] = int(std::trunc(y[i] * 65536.0 + 0.5));
-            } else if (fill != kBlobOwnColour) {
-                const double inverse = double(blobs[size_t(at[i])].inverseDiameter);
-                fx[i] = BlobPicturePosition(inverse, dx[i], sourceWidth);
-                fy[i] = BlobPicturePosition(inverse, dy[i], sourceHeight);
-            }
-        }
+        else
+            BlobWalkAvx2(blobs, xs, ys, count, at, fx, fy, dx, dy);
+        std::copy_n(at, count, index);
+        if (fill != kBlobOwnColour)
+            for (int i = 0; i < count; ++i)
+                if (at[i] >= 0) {
+                    const double inverse = double(blobs[size_t(at[i])].inverseDiameter);
+                    fx[i] = BlobPicturePosition(inverse, dx[i], sourceWidth);
+                    fy[i] = BlobPicturePosition(inverse, dy[i], sourceHeight);
+                }
         return;
     }
 #endif
