@@ -216,6 +216,30 @@ ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const doub
     }
 }
 
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i BlobLoadEight(const void* at) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(at));
+}
+
+// Eight pixels of a row that are neither in a blob nor on a rim (each with
+// the blob index of the pixel before it and of the two above it, on the
+// pixel and after it), written as the scalar row does: the target's mask
+// byte with the pushed sample's colour. False, writing nothing, when any of
+// the eight is not such a pixel.
+ORVELLA_TARGET_AVX2 bool BlobPlainEightAvx2(const int* here, const int* above, const uint32_t* pushed,
+                                            const uint32_t* source, uint32_t* out) {
+    const __m256i index = BlobLoadEight(here);
+    const __m256i same = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(index, BlobLoadEight(here - 1)),
+                                                           _mm256_cmpeq_epi32(index, BlobLoadEight(above))),
+                                          _mm256_cmpeq_epi32(index, BlobLoadEight(above + 1)));
+    const __m256i plain = _mm256_and_si256(same, _mm256_cmpgt_epi32(_mm256_setzero_si256(), index));
+    if (_mm256_movemask_epi8(plain) != -1) return false;
+    const __m256i made =
+        _mm256_or_si256(_mm256_and_si256(BlobLoadEight(source), _mm256_set1_epi32(int(kBlobMaskBits))),
+                        _mm256_and_si256(BlobLoadEight(pushed), _mm256_set1_epi32(int(kBlobColourBits))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), made);
+    return true;
+}
+
 // The same walk in 512-bit form, eight points to a register: blob by blob
 // across the whole batch, which waits in memory between blobs, so that the
 // divisions of many registers are under way at once (a point's walk is one
@@ -452,9 +476,11 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
     const size_t width = static_cast<size_t>(w);
     const int batchRows = std::min(h, kBlobRowsPerBatch);
     const bool threads = fillPicture == nullptr && omp_get_max_threads() > 1;
-    // Each thread's own positions of one row and of one edge pixel's samples.
+    // Each thread's own positions of one row and of one edge pixel's samples,
+    // and the row's bilinear samples of the pushed picture.
     struct Scratch {
         std::vector<double> ys, sampleX, sampleY;
+        std::vector<uint32_t> pushed;
         std::vector<int> sampleIndex, sampleFx, sampleFy;
     };
     const size_t perPixel = size_t(samples);
@@ -466,7 +492,7 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
     try {
         scratch.resize(size_t(threads ? Im::filter_threads() : 1));
         for (Scratch& t : scratch) {
-            t.ys.resize(width);
+            t.ys.resize(width), t.pushed.resize(width);
             t.sampleX.resize(perPixel), t.sampleY.resize(perPixel);
             t.sampleIndex.resize(perPixel), t.sampleFx.resize(perPixel), t.sampleFy.resize(perPixel);
         }
@@ -489,6 +515,9 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
                              indices.data() + at + size_t(k), centreX.data() + at + size_t(k),
                              centreY.data() + at + size_t(k));
     };
+#if ORVELLA_HAVE_AVX2_FORM
+    const bool vectorRows = Utility::simd::active_level() == Utility::simd::Level::avx2;
+#endif
     const auto colourRow = [&](int y, int first) {
         Scratch& t = scratch[threads ? size_t(omp_get_thread_num()) : 0];
         const double docY = double(oy + y);
@@ -498,10 +527,20 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
         const int* fy = centreY.data() + centreSlot(y, first);
         const uint32_t* source = mSource.get() + size_t(y) * size_t(a.width) + size_t(rect.left);
         uint32_t* out = made.data() + size_t(y - first) * width;
+        // Every place's pushed sample at once; a place inside a blob takes its fill instead.
+        Im::sample_plane_bilinear_row(held, fx, fy, shiftX, shiftY, w, t.pushed.data());
+        // Inside the row, below its first, eight pixels at a time where none is in a blob or on a rim.
+        const bool eights = vectorRows && y > rect.top;
         for (int k = 0; k < w; ++k) {
+#if ORVELLA_HAVE_AVX2_FORM
+            while (eights && k > 0 && k + 8 < w &&
+                   BlobPlainEightAvx2(here + k, above + k, t.pushed.data() + k, source + k, out + k))
+                k += 8;
+            if (k >= w) break;
+#endif
             const int x = rect.left + k;
             const int index = here[k];
-            uint32_t c = colourAt(index, fx[k], fy[k], true);
+            uint32_t c = index < 0 ? t.pushed[size_t(k)] : colourAt(index, fx[k], fy[k], true);
             const bool edge = (k > 0 && index != here[k - 1]) ||
                               (y > rect.top && (index != above[k] || (k + 1 < w && index != above[k + 1])));
             if (edge) {
