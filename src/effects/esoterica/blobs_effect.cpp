@@ -35,6 +35,9 @@
 #include "utility/simd_forms.h"
 #include "utility/simd_level.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if ORVELLA_HAVE_AVX2_FORM
 #include <immintrin.h>
 
@@ -140,6 +143,69 @@ int BlobField::solve(double x, double y, int& fx, int& fy) const {
 }
 
 namespace {
+
+#if defined(__SSE2__)
+// solveBatch's walk in the baseline's vectors, two points to a register, as
+// BlobWalkAvx2 walks four (see there): the same double operations in the
+// same order, a point inside a blob walking on as NaN.
+void BlobWalkSse2(const std::vector<Blob>& blobs, const double* xs, const double* ys, int count, int* index, int* fx,
+                  int* fy, double* dxIn, double* dyIn) {
+    constexpr int kLanes = 2;
+    const int chunks = (count + kLanes - 1) / kLanes;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    alignas(16) double px[BlobField::kBlobBatch], py[BlobField::kBlobBatch];
+    for (int i = 0; i < chunks * kLanes; ++i) {
+        px[i] = i < count ? xs[i] : nan;
+        py[i] = i < count ? ys[i] : nan;
+        index[i] = -1;
+    }
+    const __m128d gone = _mm_set1_pd(nan);
+    int left = count;
+    for (size_t b = 0; b < blobs.size() && left > 0; ++b) {
+        const __m128d cx = _mm_set1_pd(double(blobs[b].centerX)), cy = _mm_set1_pd(double(blobs[b].centerY));
+        const __m128d r2 = _mm_set1_pd(double(blobs[b].radiusSquared));
+        for (int c = 0; c < chunks; ++c) {
+            double* xAt = px + kLanes * c;
+            double* yAt = py + kLanes * c;
+            const __m128d dx = _mm_sub_pd(_mm_load_pd(xAt), cx), dy = _mm_sub_pd(_mm_load_pd(yAt), cy);
+            const __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+            const __m128d s = _mm_div_pd(_mm_sub_pd(d2, r2), d2);
+            __m128d nx = _mm_add_pd(cx, _mm_mul_pd(dx, s));
+            __m128d ny = _mm_add_pd(cy, _mm_mul_pd(dy, s));
+            const __m128d inside = _mm_cmplt_pd(d2, r2);
+            const int mine = _mm_movemask_pd(inside);
+            if (mine != 0) {
+                alignas(16) double ex[kLanes], ey[kLanes];
+                _mm_store_pd(ex, dx);
+                _mm_store_pd(ey, dy);
+                for (int i = 0; i < kLanes; ++i)
+                    if (mine >> i & 1) {
+                        const int at = kLanes * c + i;
+                        index[at] = int(b);
+                        dxIn[at] = ex[i];
+                        dyIn[at] = ey[i];
+                        --left;
+                    }
+                nx = _mm_or_pd(_mm_and_pd(inside, gone), _mm_andnot_pd(inside, nx));
+                ny = _mm_or_pd(_mm_and_pd(inside, gone), _mm_andnot_pd(inside, ny));
+            }
+            _mm_store_pd(xAt, nx);
+            _mm_store_pd(yAt, ny);
+        }
+    }
+    // trunc(x * 65536 + 0.5), the multiply and the add rounded apart.
+    const __m128d unit = _mm_set1_pd(65536.0), half = _mm_set1_pd(0.5);
+    for (int c = 0; c < chunks; ++c) {
+        alignas(16) int32_t vx[4], vy[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(vx),
+                        _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_load_pd(px + kLanes * c), unit), half)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(vy),
+                        _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_load_pd(py + kLanes * c), unit), half)));
+        for (int i = 0; i < kLanes && kLanes * c + i < count; ++i)
+            if (index[kLanes * c + i] < 0) fx[kLanes * c + i] = vx[i], fy[kLanes * c + i] = vy[i];
+    }
+}
+#endif
 
 #if ORVELLA_HAVE_AVX2_FORM
 // solveBatch's walk for a batch of points in vector form, four to a
@@ -317,14 +383,19 @@ ORVELLA_TARGET_AVX512 void BlobWalkAvx512(const std::vector<Blob>& blobs, const 
 
 void BlobField::solveBatch(const double* xs, const double* ys, int count, int* index, int* fx, int* fy) const {
     count = std::clamp(count, 0, kBlobBatch);
-#if ORVELLA_HAVE_AVX2_FORM
-    if (Utility::simd::active_level() == Utility::simd::Level::avx2) {
+#if defined(__SSE2__)
+    const Utility::simd::Level level = Utility::simd::active_level();
+    if (level == Utility::simd::Level::sse2 || level == Utility::simd::Level::avx2) {
         int at[kBlobBatch];
         double dx[kBlobBatch], dy[kBlobBatch];
-        if (Utility::simd::avx512_active())
+#if ORVELLA_HAVE_AVX2_FORM
+        if (level == Utility::simd::Level::avx2 && Utility::simd::avx512_active())
             BlobWalkAvx512(blobs, xs, ys, count, at, fx, fy, dx, dy);
-        else
+        else if (level == Utility::simd::Level::avx2)
             BlobWalkAvx2(blobs, xs, ys, count, at, fx, fy, dx, dy);
+        else
+#endif
+            BlobWalkSse2(blobs, xs, ys, count, at, fx, fy, dx, dy);
         std::copy_n(at, count, index);
         if (fill != kBlobOwnColour)
             for (int i = 0; i < count; ++i)
