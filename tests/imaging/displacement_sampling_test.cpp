@@ -266,7 +266,8 @@ TEST(DisplacementSampling, ARowOfBilinearSamplesIsEachPointsOwnInEveryForm) {
                 }
             }
     }
-    ORVELLA_SAY_SIMD_FORMS_NOT_RUN();
+    // The row has no 512-bit form.
+    if (int(simd::detected_level()) < int(simd::Level::avx2)) GTEST_SKIP() << "the AVX2 form was not run: no AVX2";
 }
 
 } // namespace
