@@ -9,8 +9,10 @@
 // faster. The whole run cannot come level with vips_mapim on that work: the
 // field costs each pixel one correctly rounded double division for every
 // blob it passes (every later position, and so the pixels, depends on each),
-// and at 50 blobs those divisions alone, on the divider's full throughput,
-// take about what libvips' whole resampling takes. So the nearest equal work
+// and at 50 blobs those divisions on the divider's full throughput, with the
+// ten other double operations of each step keeping the adders as busy, take
+// about three quarters of what libvips' whole resampling takes (256-bit
+// vectors, one core); the label says so. So the nearest equal work
 // is printed beside it: vips_ratio_less_field, the rest of ours (resampling
 // the field it walked, with the copy and the rows) beside mapim resampling
 // the same field; and field_vips_ratio, the field alone beside the same walk
@@ -130,6 +132,8 @@ void BM_BlobsBesideVipsMapim(benchmark::State& state) {
     const std::vector<uint8_t> bytes = vips_beside::interleaved_bands(pixels, 4);
     const double vips = vips_beside::mapim_milliseconds(bytes, kBlobsWidth, kBlobsHeight, 4, index, 3);
     if (vips > 0) {
+        // Said beside the figures: the peer resamples only, never walking the field.
+        state.SetLabel("vips_mapim is handed the walked field: vips_ratio_less_field is the equal work");
         const double vipsPerMp = vips / kBlobsMegapixels;
         state.counters["vips_ms_per_mp"] = vipsPerMp;
         state.counters["vips_ratio"] = ours > 0 ? vipsPerMp / (ours / n) : 0;

@@ -3,6 +3,15 @@
 #include "imaging/displacement_sampling.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "utility/simd_forms.h"
+#include "utility/simd_level.h"
+
+#if ORVELLA_HAVE_AVX2_FORM
+#include <immintrin.h>
+#endif
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -112,7 +121,87 @@ uint32_t SampleBilinearWeighed(const SampleCorners& c) {
     return out;
 }
 
+#if ORVELLA_HAVE_AVX2_FORM
+// a + floor((b - a) f / 2^15) in each 16-bit lane.
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i BilinearStepAvx2(__m256i a, __m256i b, __m256i f) {
+    return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 1), f));
+}
+
+// sample_plane_bilinear_row four samples at a time, each as bilinear_words
+// blends it: the upper and lower pairs of words gathered as 64 bits, their
+// bytes widened to 16 bits, then a + floor((b - a) f / 2^15) from the high
+// half of 2 (b - a) f, down then across. A group with a sample whose pixels
+// are not all inside the plane is taken one sample at a time. Gives the
+// number of samples made; the plane's rows lie under 2^31 words apart.
+ORVELLA_TARGET_AVX2 int BilinearRowAvx2(const SamplePlane& p, const int32_t* x, const int32_t* y, int64_t shiftX,
+                                        int64_t shiftY, int count, uint32_t* out) {
+    const __m256i fromX = _mm256_set1_epi64x(shiftX + 0x8000), fromY = _mm256_set1_epi64x(shiftY + 0x8000);
+    // (u >> 16) + 1 < width, u >= 0: u lies in 0 .. (width - 1) << 16, the last excluded.
+    const __m256i lastX = _mm256_set1_epi64x((int64_t(p.width) - 1) << 16);
+    const __m256i lastY = _mm256_set1_epi64x((int64_t(p.height) - 1) << 16);
+    const __m256i below = _mm256_set1_epi64x(-1), stride = _mm256_set1_epi64x(p.stride);
+    const __m256i fraction = _mm256_set1_epi64x(0xFFFF), zero = _mm256_setzero_si256();
+    // The 16-bit fraction of sample 0 and 1 (2 and 3) across each half, and the four answers together.
+    const __m256i firstPair = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i secondPair = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6);
+    const __m256i answers = _mm256_setr_epi32(0, 4, 2, 6, 0, 0, 0, 0);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256i u = _mm256_sub_epi64(
+            _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i))), fromX);
+        const __m256i v = _mm256_sub_epi64(
+            _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i))), fromY);
+        const __m256i inside = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi64(u, below), _mm256_cmpgt_epi64(lastX, u)),
+            _mm256_and_si256(_mm256_cmpgt_epi64(v, below), _mm256_cmpgt_epi64(lastY, v)));
+        if (_mm256_movemask_pd(_mm256_castsi256_pd(inside)) != 0xF) {
+            for (int k = i; k < i + 4; ++k)
+                out[k] = sample_plane(p, int64_t(x[k]) - shiftX, int64_t(y[k]) - shiftY, SampleForm::kBilinear);
+            continue;
+        }
+        alignas(32) int64_t at[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(v, 16), stride), _mm256_srli_epi64(u, 16)));
+        // Each pair of words read as 64 bits (loads, not gathers, which cost more), the samples in the
+        // order 0, 2, 1, 3: the bytes of 0 and 1 widen from the low halves, 2 and 3 from the high.
+        const auto pair = [&](int k, ptrdiff_t down) {
+            long long word;
+            std::memcpy(&word, p.words + at[k] + down, sizeof word);
+            return word;
+        };
+        const __m256i upper = _mm256_setr_epi64x(pair(0, 0), pair(2, 0), pair(1, 0), pair(3, 0));
+        const __m256i lower = _mm256_setr_epi64x(pair(0, p.stride), pair(2, p.stride), pair(1, p.stride), pair(3, p.stride));
+        const __m256i fx = _mm256_srli_epi64(_mm256_and_si256(u, fraction), 1);
+        const __m256i fy = _mm256_srli_epi64(_mm256_and_si256(v, fraction), 1);
+        const __m256i fx16 = _mm256_or_si256(fx, _mm256_slli_epi64(fx, 16));
+        const __m256i fy16 = _mm256_or_si256(fy, _mm256_slli_epi64(fy, 16));
+        __m256i made[2];
+        const __m256i pairs[2] = {firstPair, secondPair};
+        for (int h = 0; h < 2; ++h) {
+            const __m256i top = h == 0 ? _mm256_unpacklo_epi8(upper, zero) : _mm256_unpackhi_epi8(upper, zero);
+            const __m256i bottom = h == 0 ? _mm256_unpacklo_epi8(lower, zero) : _mm256_unpackhi_epi8(lower, zero);
+            const __m256i columns = BilinearStepAvx2(top, bottom, _mm256_permutevar8x32_epi32(fy16, pairs[h]));
+            made[h] = BilinearStepAvx2(columns, _mm256_srli_si256(columns, 8), _mm256_permutevar8x32_epi32(fx16, pairs[h]));
+        }
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(made[0], made[1]), answers);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(bytes));
+    }
+    return i;
+}
+#endif
+
 } // namespace
+
+void sample_plane_bilinear_row(const SamplePlane& plane, const int32_t* x, const int32_t* y, int64_t shiftX,
+                               int64_t shiftY, int count, uint32_t* out) {
+    int i = 0;
+#if ORVELLA_HAVE_AVX2_FORM
+    if (Utility::simd::active_level() == Utility::simd::Level::avx2 && plane.words != nullptr && plane.stride > 0 &&
+        plane.stride < INT_MAX && plane.height < INT_MAX / 2)
+        i = BilinearRowAvx2(plane, x, y, shiftX, shiftY, count, out);
+#endif
+    for (; i < count; ++i) out[i] = sample_plane(plane, int64_t(x[i]) - shiftX, int64_t(y[i]) - shiftY, SampleForm::kBilinear);
+}
 
 uint32_t sample_plane_anywhere(const SamplePlane& plane, int64_t x, int64_t y, SampleForm form) {
     if (plane.words == nullptr || plane.width <= 0 || plane.height <= 0) return 0;

@@ -63,6 +63,12 @@ inline uint32_t sample_plane(const SamplePlane& plane, int64_t x, int64_t y, Sam
     return sample_plane_anywhere(plane, x, y, form);
 }
 
+// One row of bilinear samples: out[i] is sample_plane at (x[i] - shiftX,
+// y[i] - shiftY) by SampleForm::kBilinear. The avx2 form takes four samples
+// at a time where their pixels lie inside the plane.
+void sample_plane_bilinear_row(const SamplePlane& plane, const int32_t* x, const int32_t* y, int64_t shiftX,
+                               int64_t shiftY, int count, uint32_t* out);
+
 // The average of `count` samples at (x + j dx, y + j dy), j = 1 .. count (one
 // sample at the full displacement for a count of 1 or less), each byte
 // rounded as (sum + count / 2) / count.

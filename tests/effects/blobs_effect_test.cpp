@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cwchar>
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -165,6 +166,42 @@ TEST(BlobFieldTest, TheBatchedWalkAnswersExactlyAsOnePointAtATime) {
                 ASSERT_EQ(fx[i], ex) << at + size_t(i);
                 ASSERT_EQ(fy[i], ey) << at + size_t(i);
             }
+        }
+    }
+    ORVELLA_SAY_SIMD_FORMS_NOT_RUN();
+}
+
+// The vector walks' lanes on the points where a wrong lane shows: on a rim
+// (d^2 = r^2 is outside), on a centre (d^2 = 0), just inside and just
+// outside, in batches of every length up to two registers and a lane, so a
+// point sits in each lane beside points that stop or walk on. A point inside
+// a blob of its own colour keeps what its places held.
+TEST(BlobFieldTest, EachLaneOfTheVectorWalkAnswersAsThePointAlone) {
+    Fx::BlobField field;
+    field.blobs = {BlobAt(0, 0, 2), BlobAt(20, 5, 3), BlobAt(-7.5f, 9, 1.5f)};
+    const double nextBelowTwo = std::nextafter(2.0, 0.0), nextAboveTwo = std::nextafter(2.0, 4.0);
+    const double points[][2] = {{0, 2},  {0, 0},          {20, 5},      {0, nextBelowTwo}, {nextAboveTwo, 0},
+                                {23, 5}, {-7.5, 10.5},    {-7.5, 10.4}, {100, -40},        {40, 5}};
+    constexpr int kPoints = int(std::size(points));
+    constexpr int kUntouched = 0x7A7A7A7A;
+    const RestoreForms restore;
+    for (const WalkForm& form : WalkForms())
+    for (int count = 1; count <= 9; ++count)
+    for (int first = 0; first + count <= kPoints; ++first) {
+        SCOPED_TRACE(WalkFormName(form) + ", " + std::to_string(count) + " from " + std::to_string(first));
+        UseForm(form);
+        double xs[kPoints], ys[kPoints];
+        int index[kPoints], fx[kPoints], fy[kPoints];
+        for (int i = 0; i < count; ++i) {
+            xs[i] = points[first + i][0], ys[i] = points[first + i][1];
+            fx[i] = fy[i] = kUntouched;
+        }
+        field.solveBatch(xs, ys, count, index, fx, fy);
+        for (int i = 0; i < count; ++i) {
+            int ex = kUntouched, ey = kUntouched;
+            ASSERT_EQ(index[i], field.solve(xs[i], ys[i], ex, ey)) << i;
+            EXPECT_EQ(fx[i], ex) << i;
+            EXPECT_EQ(fy[i], ey) << i;
         }
     }
     ORVELLA_SAY_SIMD_FORMS_NOT_RUN();

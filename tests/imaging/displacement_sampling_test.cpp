@@ -3,11 +3,15 @@
 // samples along a displacement average.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
 #include "imaging/displacement_sampling.h"
+#include "support/simd_form_environment.h"
+#include "utility/simd_level.h"
 
 namespace imaging_test {
 namespace {
@@ -192,6 +196,78 @@ TEST(DisplacementSampling, SamplesInsideThePlaneAreThoseOfTheWholeRule) {
                     << x << "," << y;
             }
     }
+}
+
+// A row of bilinear samples in each form is the one-point rule's. Each
+// place that tells an edge, in each of four lanes beside places well inside:
+// the last place a pair starts inside the plane and the first beyond it (with
+// a fraction, so the word beyond the row would show), before the first column
+// and row, far off. Bytes of 0 and 255 lie beside each other, the rows are
+// padded beyond their width, shifts put the row elsewhere, and rows of every
+// length up to seven leave lanes over.
+TEST(DisplacementSampling, ARowOfBilinearSamplesIsEachPointsOwnInEveryForm) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    constexpr int kWidth = 9, kHeight = 6, kStride = 11;
+    std::vector<uint32_t> words(size_t(kStride * kHeight));
+    std::mt19937 random(17);
+    const uint32_t extremes[] = {0x00000000u, 0xFFFFFFFFu, 0x00FF00FFu, 0xFF00FF00u};
+    for (size_t i = 0; i < words.size(); ++i) words[i] = i % 3 == 0 ? extremes[i / 3 % 4] : uint32_t(random());
+    const int32_t lastPair = (kWidth - 1) * 65536, lastRow = (kHeight - 1) * 65536;
+    struct Place {
+        int32_t x, y;
+    };
+    const Place edges[] = {
+        {lastPair + 0x7FFF, 3 * 65536},      {lastPair + 0x8000, 3 * 65536 + 0x4000}, {lastPair + 0x9234, 65536},
+        {4 * 65536 + 123, lastRow + 0x7FFF}, {4 * 65536 + 0x3000, lastRow + 0x8000}, {65536, lastRow + 0x9234},
+        {0x8000, 0x8000},                    {0x7FFF, 2 * 65536 + 0x2000},            {3 * 65536 + 0x1111, 0x7FFF},
+        {-40 * 65536, 70 * 65536},           {INT32_MIN, INT32_MAX},
+    };
+    const Place inside[] = {{2 * 65536 + 0x8000, 65536 + 0x8000}, {3 * 65536 + 0xFFFF, 4 * 65536 + 1},
+                            {7 * 65536 + 0x4321, 4 * 65536 + 0xFEDC}, {65536 + 0x8001, 0x8000}};
+    std::vector<std::vector<Place>> rows;
+    for (const Place& e : edges)
+        for (int lane = 0; lane < 4; ++lane) {
+            std::vector<Place> row(std::begin(inside), std::end(inside));
+            row[size_t(lane)] = e;
+            rows.push_back(row);
+        }
+    for (size_t count = 1; count <= 7; ++count) {
+        std::vector<Place> row;
+        for (size_t i = 0; i < count; ++i) row.push_back(inside[i % 4]);
+        rows.push_back(row);
+    }
+    const struct {
+        int64_t x, y;
+    } shifts[] = {{0, 0}, {3 * 65536, -2 * 65536}, {-(int64_t(1) << 40), int64_t(1) << 40}};
+    const orvella_test::SimdLevelGuard guard;
+    for (const Im::PlaneEdges repeat : {Im::PlaneEdges::kClamp, Im::PlaneEdges::kWrap}) {
+        const Im::SamplePlane plane{words.data(), kWidth, kHeight, kStride, repeat, 0};
+        for (const auto& shift : shifts)
+            for (const std::vector<Place>& row : rows) {
+                // The places are read at (x - shift.x, y - shift.y): a shift beyond 32 bits reads them far off.
+                const bool wide = shift.x < INT32_MIN;
+                std::vector<int32_t> xs, ys;
+                for (const Place& at : row) {
+                    xs.push_back(wide ? at.x : int32_t(at.x + shift.x));
+                    ys.push_back(wide ? at.y : int32_t(at.y + shift.y));
+                }
+                const int count = int(row.size());
+                for (const simd::Level level : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2}) {
+                    if (int(level) > int(simd::detected_level())) continue;
+                    simd::set_active_level(level);
+                    std::vector<uint32_t> made(row.size(), 0xDEADBEEFu);
+                    Im::sample_plane_bilinear_row(plane, xs.data(), ys.data(), shift.x, shift.y, count, made.data());
+                    for (int i = 0; i < count; ++i)
+                        ASSERT_EQ(made[size_t(i)], Im::sample_plane(plane, int64_t(xs[size_t(i)]) - shift.x,
+                                                                    int64_t(ys[size_t(i)]) - shift.y,
+                                                                    Im::SampleForm::kBilinear))
+                            << simd::level_name(level) << ": " << i << " of " << count << " at " << xs[size_t(i)]
+                            << ", " << ys[size_t(i)];
+                }
+            }
+    }
+    // The row has no 512-bit form.
+    if (int(simd::detected_level()) < int(simd::Level::avx2)) GTEST_SKIP() << "the AVX2 form was not run: no AVX2";
 }
 
 } // namespace

@@ -35,6 +35,9 @@
 #include "utility/simd_forms.h"
 #include "utility/simd_level.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if ORVELLA_HAVE_AVX2_FORM
 #include <immintrin.h>
 
@@ -141,62 +144,166 @@ int BlobField::solve(double x, double y, int& fx, int& fy) const {
 
 namespace {
 
-#if ORVELLA_HAVE_AVX2_FORM
-// solveBatch's walk for a batch of points in vector form, four to a
-// register, in the same double operations in the same order: each point's
-// answer is the scalar walk's to the bit. A point that falls into a blob
-// (and a place beyond `count`) walks on as NaN, which no later blob holds,
-// so every blob costs each register one pass with no mask to keep. Walks
-// the first 4 * kBlobRegisters places.
-template <int kBlobRegisters>
-ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const double* xs, const double* ys,
-                                      int count, int* index, double* x, double* y, double* dxIn, double* dyIn) {
-    constexpr int kPoints = 4 * kBlobRegisters;
+#if defined(__SSE2__)
+// solveBatch's walk in the baseline's vectors, two points to a register, as
+// BlobWalkAvx2 walks four (see there): the same double operations in the
+// same order, a point inside a blob walking on as NaN.
+void BlobWalkSse2(const std::vector<Blob>& blobs, const double* xs, const double* ys, int count, int* index, int* fx,
+                  int* fy, double* dxIn, double* dyIn) {
+    constexpr int kLanes = 2;
+    const int chunks = (count + kLanes - 1) / kLanes;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    alignas(32) double px[kPoints], py[kPoints];
-    for (int i = 0; i < kPoints; ++i) {
+    alignas(16) double px[BlobField::kBlobBatch], py[BlobField::kBlobBatch];
+    for (int i = 0; i < chunks * kLanes; ++i) {
         px[i] = i < count ? xs[i] : nan;
         py[i] = i < count ? ys[i] : nan;
         index[i] = -1;
     }
-    __m256d vx[kBlobRegisters], vy[kBlobRegisters];
-    for (int r = 0; r < kBlobRegisters; ++r) {
-        vx[r] = _mm256_load_pd(px + 4 * r);
-        vy[r] = _mm256_load_pd(py + 4 * r);
+    const __m128d gone = _mm_set1_pd(nan);
+    int left = count;
+    for (size_t b = 0; b < blobs.size() && left > 0; ++b) {
+        const __m128d cx = _mm_set1_pd(double(blobs[b].centerX)), cy = _mm_set1_pd(double(blobs[b].centerY));
+        const __m128d r2 = _mm_set1_pd(double(blobs[b].radiusSquared));
+        for (int c = 0; c < chunks; ++c) {
+            double* xAt = px + kLanes * c;
+            double* yAt = py + kLanes * c;
+            const __m128d dx = _mm_sub_pd(_mm_load_pd(xAt), cx), dy = _mm_sub_pd(_mm_load_pd(yAt), cy);
+            const __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+            const __m128d s = _mm_div_pd(_mm_sub_pd(d2, r2), d2);
+            __m128d nx = _mm_add_pd(cx, _mm_mul_pd(dx, s));
+            __m128d ny = _mm_add_pd(cy, _mm_mul_pd(dy, s));
+            const __m128d inside = _mm_cmplt_pd(d2, r2);
+            const int mine = _mm_movemask_pd(inside);
+            if (mine != 0) {
+                alignas(16) double ex[kLanes], ey[kLanes];
+                _mm_store_pd(ex, dx);
+                _mm_store_pd(ey, dy);
+                for (int i = 0; i < kLanes; ++i)
+                    if (mine >> i & 1) {
+                        const int at = kLanes * c + i;
+                        index[at] = int(b);
+                        dxIn[at] = ex[i];
+                        dyIn[at] = ey[i];
+                        --left;
+                    }
+                nx = _mm_or_pd(_mm_and_pd(inside, gone), _mm_andnot_pd(inside, nx));
+                ny = _mm_or_pd(_mm_and_pd(inside, gone), _mm_andnot_pd(inside, ny));
+            }
+            _mm_store_pd(xAt, nx);
+            _mm_store_pd(yAt, ny);
+        }
+    }
+    // trunc(x * 65536 + 0.5), the multiply and the add rounded apart.
+    const __m128d unit = _mm_set1_pd(65536.0), half = _mm_set1_pd(0.5);
+    for (int c = 0; c < chunks; ++c) {
+        alignas(16) int32_t vx[4], vy[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(vx),
+                        _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_load_pd(px + kLanes * c), unit), half)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(vy),
+                        _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_load_pd(py + kLanes * c), unit), half)));
+        for (int i = 0; i < kLanes && kLanes * c + i < count; ++i)
+            if (index[kLanes * c + i] < 0) fx[kLanes * c + i] = vx[i], fy[kLanes * c + i] = vy[i];
+    }
+}
+#endif
+
+#if ORVELLA_HAVE_AVX2_FORM
+// solveBatch's walk for a batch of points in vector form, four to a
+// register, blob by blob across the whole batch, which waits in memory
+// between blobs: a point's walk is one long chain of dependent steps, so the
+// divisions of many registers are under way at once. The same double
+// operations in the same order: each point's answer is the scalar walk's to
+// the bit. A point that falls into a blob (and a place beyond `count`) walks
+// on as NaN, which no later blob holds, so every blob costs each register
+// one pass with no mask to keep. A point stops where d^2 - r^2 is negative:
+// the difference of two distinct doubles never rounds to nought, so its sign
+// is r^2 > d^2 (a NaN lane's sign stays clear). Outside every blob (fx, fy)
+// is the 16.16 position; inside one, its index and its offsets from the
+// blob's centre.
+ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const double* xs, const double* ys, int count,
+                                      int* index, int* fx, int* fy, double* dxIn, double* dyIn) {
+    constexpr int kLanes = 4;
+    const int chunks = (count + kLanes - 1) / kLanes;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    alignas(32) double px[BlobField::kBlobBatch], py[BlobField::kBlobBatch];
+    for (int i = 0; i < chunks * kLanes; ++i) {
+        px[i] = i < count ? xs[i] : nan;
+        py[i] = i < count ? ys[i] : nan;
+        index[i] = -1;
     }
     const __m256d gone = _mm256_set1_pd(nan);
     int left = count;
     for (size_t b = 0; b < blobs.size() && left > 0; ++b) {
         const __m256d cx = _mm256_set1_pd(double(blobs[b].centerX)), cy = _mm256_set1_pd(double(blobs[b].centerY));
         const __m256d r2 = _mm256_set1_pd(double(blobs[b].radiusSquared));
-        for (int r = 0; r < kBlobRegisters; ++r) {
-            const __m256d dx = _mm256_sub_pd(vx[r], cx), dy = _mm256_sub_pd(vy[r], cy);
+        for (int c = 0; c < chunks; ++c) {
+            double* xAt = px + kLanes * c;
+            double* yAt = py + kLanes * c;
+            const __m256d dx = _mm256_sub_pd(_mm256_load_pd(xAt), cx), dy = _mm256_sub_pd(_mm256_load_pd(yAt), cy);
             const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-            const __m256d inside = _mm256_cmp_pd(r2, d2, _CMP_GT_OQ);
-            const __m256d s = _mm256_div_pd(_mm256_sub_pd(d2, r2), d2);
-            vx[r] = _mm256_add_pd(cx, _mm256_mul_pd(dx, s));
-            vy[r] = _mm256_add_pd(cy, _mm256_mul_pd(dy, s));
-            const int mine = _mm256_movemask_pd(inside);
-            if (mine != 0) {
-                alignas(32) double ex[4], ey[4];
+            const __m256d beyond = _mm256_sub_pd(d2, r2);
+            const __m256d s = _mm256_div_pd(beyond, d2);
+            __m256d nx = _mm256_add_pd(cx, _mm256_mul_pd(dx, s));
+            __m256d ny = _mm256_add_pd(cy, _mm256_mul_pd(dy, s));
+            const int inside = _mm256_movemask_pd(beyond);
+            if (inside != 0) {
+                alignas(32) double ex[kLanes], ey[kLanes];
                 _mm256_store_pd(ex, dx);
                 _mm256_store_pd(ey, dy);
-                for (int i = 0; i < 4; ++i)
-                    if (mine >> i & 1) {
-                        index[4 * r + i] = int(b);
-                        dxIn[4 * r + i] = ex[i];
-                        dyIn[4 * r + i] = ey[i];
+                for (int i = 0; i < kLanes; ++i)
+                    if (inside >> i & 1) {
+                        const int at = kLanes * c + i;
+                        index[at] = int(b);
+                        dxIn[at] = ex[i];
+                        dyIn[at] = ey[i];
                         --left;
                     }
-                vx[r] = _mm256_blendv_pd(vx[r], gone, inside);
-                vy[r] = _mm256_blendv_pd(vy[r], gone, inside);
+                nx = _mm256_blendv_pd(nx, gone, beyond);
+                ny = _mm256_blendv_pd(ny, gone, beyond);
             }
+            _mm256_store_pd(xAt, nx);
+            _mm256_store_pd(yAt, ny);
         }
     }
-    for (int r = 0; r < kBlobRegisters; ++r) {
-        _mm256_storeu_pd(x + 4 * r, vx[r]);
-        _mm256_storeu_pd(y + 4 * r, vy[r]);
+    // trunc(x * 65536 + 0.5), the multiply and the add rounded apart, as the
+    // scalar walk does; a point inside a blob keeps what its places held.
+    const __m256d unit = _mm256_set1_pd(65536.0), half = _mm256_set1_pd(0.5);
+    const __m128i outside = _mm_set1_epi32(-1);
+    for (int c = 0; c < chunks; ++c) {
+        const int n = std::min(kLanes, count - kLanes * c);
+        alignas(16) static constexpr int32_t kFirst[kLanes] = {0, 1, 2, 3};
+        const __m128i mine = _mm_and_si128(
+            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(index + kLanes * c)), outside),
+            _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_load_si128(reinterpret_cast<const __m128i*>(kFirst))));
+        const __m128i vx = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(px + kLanes * c), unit), half));
+        const __m128i vy = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(py + kLanes * c), unit), half));
+        _mm_maskstore_epi32(fx + kLanes * c, mine, vx);
+        _mm_maskstore_epi32(fy + kLanes * c, mine, vy);
     }
+}
+
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i BlobLoadEight(const void* at) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(at));
+}
+
+// Eight pixels of a row that are neither in a blob nor on a rim (each with
+// the blob index of the pixel before it and of the two above it, on the
+// pixel and after it), written as the scalar row does: the target's mask
+// byte with the pushed sample's colour. False, writing nothing, when any of
+// the eight is not such a pixel.
+ORVELLA_TARGET_AVX2 bool BlobPlainEightAvx2(const int* here, const int* above, const uint32_t* pushed,
+                                            const uint32_t* source, uint32_t* out) {
+    const __m256i index = BlobLoadEight(here);
+    const __m256i same = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(index, BlobLoadEight(here - 1)),
+                                                           _mm256_cmpeq_epi32(index, BlobLoadEight(above))),
+                                          _mm256_cmpeq_epi32(index, BlobLoadEight(above + 1)));
+    const __m256i plain = _mm256_and_si256(same, _mm256_cmpgt_epi32(_mm256_setzero_si256(), index));
+    if (_mm256_movemask_epi8(plain) != -1) return false;
+    const __m256i made =
+        _mm256_or_si256(_mm256_and_si256(BlobLoadEight(source), _mm256_set1_epi32(int(kBlobMaskBits))),
+                        _mm256_and_si256(BlobLoadEight(pushed), _mm256_set1_epi32(int(kBlobColourBits))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), made);
+    return true;
 }
 
 // The same walk in 512-bit form, eight points to a register: blob by blob
@@ -276,47 +383,27 @@ ORVELLA_TARGET_AVX512 void BlobWalkAvx512(const std::vector<Blob>& blobs, const 
 
 void BlobField::solveBatch(const double* xs, const double* ys, int count, int* index, int* fx, int* fy) const {
     count = std::clamp(count, 0, kBlobBatch);
-#if ORVELLA_HAVE_AVX2_FORM
-    if (Utility::simd::active_level() == Utility::simd::Level::avx2) {
+#if defined(__SSE2__)
+    const Utility::simd::Level level = Utility::simd::active_level();
+    if (level == Utility::simd::Level::sse2 || level == Utility::simd::Level::avx2) {
         int at[kBlobBatch];
-        double x[kBlobBatch], y[kBlobBatch], dx[kBlobBatch], dy[kBlobBatch];
-        if (Utility::simd::avx512_active()) {
+        double dx[kBlobBatch], dy[kBlobBatch];
+#if ORVELLA_HAVE_AVX2_FORM
+        if (level == Utility::simd::Level::avx2 && Utility::simd::avx512_active())
             BlobWalkAvx512(blobs, xs, ys, count, at, fx, fy, dx, dy);
-            std::copy_n(at, count, index);
-            if (fill != kBlobOwnColour)
-                for (int i = 0; i < count; ++i)
-                    if (at[i] >= 0) {
-                        const double inverse = double(blobs[size_t(at[i])].inverseDiameter);
-                        fx[i] = BlobPicturePosition(inverse, dx[i], sourceWidth);
-                        fy[i] = BlobPicturePosition(inverse, dy[i], sourceHeight);
-                    }
-            return;
-        }
-        // Sixty-four points to a walk in registers; a small batch (an edge
-        // pixel's samples) walks only the registers it fills.
-        constexpr int kRegisterPoints = 64;
-        for (int from = 0; from < count; from += kRegisterPoints) {
-            const int n = std::min(kRegisterPoints, count - from);
-            int* a = at + from;
-            double *px = x + from, *py = y + from, *ex = dx + from, *ey = dy + from;
-            if (n <= 16)
-                BlobWalkAvx2<4>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
-            else if (n <= kRegisterPoints / 2)
-                BlobWalkAvx2<kRegisterPoints / 8>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
-            else
-                BlobWalkAvx2<kRegisterPoints / 4>(blobs, xs + from, ys + from, n, a, px, py, ex, ey);
-        }
-        for (int i = 0; i < count; ++i) {
-            index[i] = at[i];
-            if (at[i] < 0) {
-                fx[i] = int(std::trunc(x[i] * 65536.0 + 0.5));
-                fy[i] = int(std::trunc(y[i] * 65536.0 + 0.5));
-            } else if (fill != kBlobOwnColour) {
-                const double inverse = double(blobs[size_t(at[i])].inverseDiameter);
-                fx[i] = BlobPicturePosition(inverse, dx[i], sourceWidth);
-                fy[i] = BlobPicturePosition(inverse, dy[i], sourceHeight);
-            }
-        }
+        else if (level == Utility::simd::Level::avx2)
+            BlobWalkAvx2(blobs, xs, ys, count, at, fx, fy, dx, dy);
+        else
+#endif
+            BlobWalkSse2(blobs, xs, ys, count, at, fx, fy, dx, dy);
+        std::copy_n(at, count, index);
+        if (fill != kBlobOwnColour)
+            for (int i = 0; i < count; ++i)
+                if (at[i] >= 0) {
+                    const double inverse = double(blobs[size_t(at[i])].inverseDiameter);
+                    fx[i] = BlobPicturePosition(inverse, dx[i], sourceWidth);
+                    fy[i] = BlobPicturePosition(inverse, dy[i], sourceHeight);
+                }
         return;
     }
 #endif
@@ -460,9 +547,11 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
     const size_t width = static_cast<size_t>(w);
     const int batchRows = std::min(h, kBlobRowsPerBatch);
     const bool threads = fillPicture == nullptr && omp_get_max_threads() > 1;
-    // Each thread's own positions of one row and of one edge pixel's samples.
+    // Each thread's own positions of one row and of one edge pixel's samples,
+    // and the row's bilinear samples of the pushed picture.
     struct Scratch {
         std::vector<double> ys, sampleX, sampleY;
+        std::vector<uint32_t> pushed;
         std::vector<int> sampleIndex, sampleFx, sampleFy;
     };
     const size_t perPixel = size_t(samples);
@@ -474,7 +563,7 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
     try {
         scratch.resize(size_t(threads ? Im::filter_threads() : 1));
         for (Scratch& t : scratch) {
-            t.ys.resize(width);
+            t.ys.resize(width), t.pushed.resize(width);
             t.sampleX.resize(perPixel), t.sampleY.resize(perPixel);
             t.sampleIndex.resize(perPixel), t.sampleFx.resize(perPixel), t.sampleFy.resize(perPixel);
         }
@@ -497,6 +586,9 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
                              indices.data() + at + size_t(k), centreX.data() + at + size_t(k),
                              centreY.data() + at + size_t(k));
     };
+#if ORVELLA_HAVE_AVX2_FORM
+    const bool vectorRows = Utility::simd::active_level() == Utility::simd::Level::avx2;
+#endif
     const auto colourRow = [&](int y, int first) {
         Scratch& t = scratch[threads ? size_t(omp_get_thread_num()) : 0];
         const double docY = double(oy + y);
@@ -506,10 +598,20 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
         const int* fy = centreY.data() + centreSlot(y, first);
         const uint32_t* source = mSource.get() + size_t(y) * size_t(a.width) + size_t(rect.left);
         uint32_t* out = made.data() + size_t(y - first) * width;
+        // Every place's pushed sample at once; a place inside a blob takes its fill instead.
+        Im::sample_plane_bilinear_row(held, fx, fy, shiftX, shiftY, w, t.pushed.data());
+        // Inside the row, below its first, eight pixels at a time where none is in a blob or on a rim.
+        const bool eights = vectorRows && y > rect.top;
         for (int k = 0; k < w; ++k) {
+#if ORVELLA_HAVE_AVX2_FORM
+            while (eights && k > 0 && k + 8 < w &&
+                   BlobPlainEightAvx2(here + k, above + k, t.pushed.data() + k, source + k, out + k))
+                k += 8;
+            if (k >= w) break;
+#endif
             const int x = rect.left + k;
             const int index = here[k];
-            uint32_t c = colourAt(index, fx[k], fy[k], true);
+            uint32_t c = index < 0 ? t.pushed[size_t(k)] : colourAt(index, fx[k], fy[k], true);
             const bool edge = (k > 0 && index != here[k - 1]) ||
                               (y > rect.top && (index != above[k] || (k + 1 < w && index != above[k + 1])));
             if (edge) {
