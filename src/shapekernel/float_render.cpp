@@ -204,7 +204,7 @@ TShapePoint MappedPoint(const DTShape& s, int i, const DTFullTransform& full, co
 }
 
 // The words a shape's render name holds of each shape of its tree (see
-// AddShapeWords): a head of 4 words, then for each point the 6 words of its
+// PutShapeWords): a head of 4 words, then for each point the 6 words of its
 // anchor and controls as mapped, each but the last followed by whether its
 // piece is straight, then for an open shape the 6 words of its last point.
 constexpr size_t kShapeHeadWords = 4;
@@ -295,29 +295,41 @@ DTBezierEvaluator* FloatEvaluator() { return SharedFloatBezierEvaluator(); }
 
 int32_t FloatWord(float v) { return std::bit_cast<int32_t>(v); }
 
-void AddPointWords(std::vector<int32_t>& name, const TShapePoint& p) {
-    name.insert(name.end(), {FloatWord(p.anchor.x), FloatWord(p.anchor.y), FloatWord(p.c1.x), FloatWord(p.c1.y),
-                             FloatWord(p.c2.x), FloatWord(p.c2.y)});
+int32_t* PutPointWords(int32_t* out, const TShapePoint& p) {
+    out[0] = FloatWord(p.anchor.x), out[1] = FloatWord(p.anchor.y), out[2] = FloatWord(p.c1.x);
+    out[3] = FloatWord(p.c1.y), out[4] = FloatWord(p.c2.x), out[5] = FloatWord(p.c2.y);
+    return out + kPointWords;
+}
+
+// The words of a shape tree (ShapeOwnWords of each shape).
+size_t ShapeTreeWords(const DTShape* s) {
+    size_t words = ShapeOwnWords(*s);
+    for (const auto& child : s->subshapes) words += ShapeTreeWords(child.get());
+    return words;
 }
 
 // Every word FloatContourSegments works a shape tree's edges out from: each
 // contour's shape, its points as mapped into the frame and whether each piece
-// is straight. Children follow their parent, each tree level marked.
-void AddShapeWords(std::vector<int32_t>& name, const DTShape* s, const DTFullTransform& full, const FloatFrame& frame) {
+// is straight. Children follow their parent, each tree level marked. Written
+// from `out` on, ShapeTreeWords of them; the end is given back.
+int32_t* PutShapeWords(int32_t* out, const DTShape* s, const DTFullTransform& full, const FloatFrame& frame) {
     const bool drawn = s->points != nullptr && s->count > 0;
-    name.insert(name.end(), {-1, drawn ? int32_t(s->count) : 0, s->IsOpen() ? 1 : 0, int32_t(s->subshapes.size())});
+    out[0] = -1, out[1] = drawn ? int32_t(s->count) : 0, out[2] = s->IsOpen() ? 1 : 0;
+    out[3] = int32_t(s->subshapes.size());
+    out += kShapeHeadWords;
     if (drawn) {
         const int segments = s->IsOpen() ? s->count - 1 : s->count;
         for (int i = 0; i <= std::max(segments, 0); ++i) {
-            AddPointWords(name, MappedPoint(*s, i, full, frame));
-            if (i < segments) name.push_back(StraightSegment(*s, i) ? 1 : 0);
+            out = PutPointWords(out, MappedPoint(*s, i, full, frame));
+            if (i < segments) *out++ = StraightSegment(*s, i) ? 1 : 0;
         }
         if (s->IsOpen()) {
             // The closing edge runs from the last point to the first.
-            AddPointWords(name, MappedPoint(*s, s->count - 1, full, frame));
+            out = PutPointWords(out, MappedPoint(*s, s->count - 1, full, frame));
         }
     }
-    for (const auto& child : s->subshapes) AddShapeWords(name, child.get(), full, frame);
+    for (const auto& child : s->subshapes) out = PutShapeWords(out, child.get(), full, frame);
+    return out;
 }
 
 // The words of a render's name before its shape tree's.
@@ -336,8 +348,9 @@ const std::vector<int32_t>& FloatRenderName(const DTShape* shape, bool nonzero, 
         frame.dx,        frame.dy,
         FloatWord(l.a),  FloatWord(l.b),        FloatWord(l.c),        FloatWord(l.d),
         FloatWord(l.tx), FloatWord(l.ty)};
-    name.insert(name.end(), head.begin(), head.end());
-    AddShapeWords(name, shape, full, frame);
+    name.resize(kRenderNameHeadWords + ShapeTreeWords(shape));
+    std::copy(head.begin(), head.end(), name.begin());
+    PutShapeWords(name.data() + kRenderNameHeadWords, shape, full, frame);
     return name;
 }
 
