@@ -11,8 +11,11 @@
 // font to counting callbacks, without the float contours the layout files
 // (closed, measured, holes nested and oriented) and the bounds of the laid-out
 // text. Rendering at 12, 24, 72 and 200 pixels per em: the
-// laid-out glyphs drawn into a picture beside FreeType rendering the same
-// glyphs to bitmaps and Pango with Cairo drawing the string into an A8
+// laid-out glyphs drawn in a colour into a picture beside FreeType rendering
+// the same glyphs to bitmaps and compositing each with that colour into a
+// picture of the same size at its character's pen (the equal work, the
+// headline ratio), beside FreeType's bitmaps alone, which composite nothing
+// (printed apart), and beside Pango with Cairo drawing the string into an A8
 // surface. Times are the thread's processor time per 1,000 glyphs; a ratio
 // above 1 means ours is faster. Beside the render, each printable ASCII glyph
 // drawn alone at a whole-pixel origin by our scan converter and by
@@ -639,6 +642,59 @@ double FreeTypeLinesPerGlyph(Fonts& f, const std::string& text, int pixels) {
     return glyphs ? double(count.lines) / double(glyphs) : 0.0;
 }
 
+// FreeType's rendered glyph composited with colour into the picture with its
+// top-left pixel at (left, top), as a library's user lays a glyph bitmap on
+// an image: each channel moved toward the colour by the coverage in 255ths
+// (rounded), the colour word whole where the coverage is full, the pixels of
+// no coverage left alone and the rows and columns outside the picture cut
+// off; false when some were cut off.
+bool CompositeGlyphBitmap(Utility::CPicture& picture, const FT_Bitmap& bitmap, int left, int top, CPixel colour) {
+    const int rows = int(bitmap.rows), columns = int(bitmap.width);
+    const int y0 = std::max(0, -top), y1 = std::min(rows, picture.height - top);
+    const int x0 = std::max(0, -left), x1 = std::min(columns, picture.width - left);
+    const uint32_t k = colour.value;
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* coverage = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
+        CPixel* row = picture.Row(top + y) + left;
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t a = coverage[x];
+            if (a == 0) continue;
+            if (a == 255) {
+                row[x] = CPixel(k);
+                continue;
+            }
+            const uint32_t d = row[x].value;
+            uint32_t out = d & 0xFF000000u;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const int cd = int((d >> shift) & 0xFFu), ck = int((k >> shift) & 0xFFu);
+                out |= uint32_t(cd + ((ck - cd) * int(a) + (ck >= cd ? 127 : -127)) / 255) << shift;
+            }
+            row[x] = CPixel(out);
+        }
+    }
+    return y0 == 0 && y1 == rows && x0 == 0 && x1 == columns;
+}
+
+// FreeType rendering every glyph of the text and compositing its bitmap with
+// colour into the picture at the glyph's pen (whole pixels), the equal work
+// to our body render; false when a bitmap fell partly outside the picture.
+bool RenderAndCompositeWithFreeType(Fonts& f, const std::string& text, const std::vector<FT_Vector>& pens,
+                                    Utility::CPicture& picture, CPixel colour) {
+    bool inside = true;
+    size_t g = 0;
+    for (char ch : text) {
+        if (ch == '\n') continue;
+        const FT_Vector pen = pens[g++];
+        if (FT_Load_Char(f.face, FT_ULong(static_cast<unsigned char>(ch)), FT_LOAD_NO_HINTING) != 0 ||
+            FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+            continue;
+        const FT_GlyphSlot slot = f.face->glyph;
+        inside &= CompositeGlyphBitmap(picture, slot->bitmap, int(pen.x) + slot->bitmap_left,
+                                       int(pen.y) - slot->bitmap_top, colour);
+    }
+    return inside;
+}
+
 void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     const int pixels = int(state.range(0));
     Fonts f;
@@ -672,8 +728,23 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     CoveragePlane plane(r.right, r.bottom);
     // Our own render of the same job: the body's coverage into a plane.
     Utility::CMask8 coverage(&r);
+    // The equal work beside FreeType: its glyphs composited with our colour
+    // into a picture of the same size, each at its character's pen as our
+    // layout places it, in whole pixels (FreeType renders at its origin).
+    std::vector<FT_Vector> pens;
+    CPixel colour(0u);
+    for (const auto& c : ours.placement->characters) {
+        if (c->code == Text::CCharacter::kCarriageReturn) continue;
+        Utility::Vector2D p = c->GetCharPoint();
+        ours.placement->placementAffine.Transform(p);
+        pens.push_back({FT_Pos(std::floor(p.x)), FT_Pos(std::floor(p.y))});
+        if (!c->shapes.empty()) colour = c->shapes.front()->fill_colour;
+    }
+    Utility::CPicture theirs(&r);
+    theirs.Fill(CPixel(0x00FFFFFFu));
+    const bool peer_inside = RenderAndCompositeWithFreeType(f, text, pens, theirs, colour);
 
-    double our_time = 0, ft_time = 0, pango_time = 0, ft_edges_time = 0, our_mask_time = 0;
+    double our_time = 0, ft_time = 0, ft_composited_time = 0, pango_time = 0, ft_edges_time = 0, our_mask_time = 0;
     // The first pass draws every glyph afresh; later ones find the glyphs
     // drawn at the same place in the scan converter's memory.
     double first_pass = -1.0;
@@ -688,6 +759,11 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
                 FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_NORMAL);
         }
         double t2 = ThreadSeconds();
+        theirs.Fill(CPixel(0x00FFFFFFu));
+        const double tc = ThreadSeconds();
+        benchmark::DoNotOptimize(RenderAndCompositeWithFreeType(f, text, pens, theirs, colour));
+        ft_composited_time += ThreadSeconds() - tc;
+        const double tp = ThreadSeconds();
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -704,15 +780,21 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
         if (first_pass < 0.0) first_pass = t1 - t0;
         our_time += t1 - t0;
         ft_time += t2 - t1;
-        pango_time += t3 - t2;
+        pango_time += t3 - tp;
         ft_edges_time += t4 - t3;
         state.SetIterationTime(t1 - t0);
     }
     const double n = double(state.iterations());
     state.counters["ours_ms_per_1000"] = our_time / n * 1000.0 * per;
-    state.counters["freetype_ms_per_1000"] = ft_time / n * 1000.0 * per;
+    // The headline beside FreeType is the equal work: its glyphs rendered and
+    // composited into the picture. Its glyph bitmaps alone, which composite
+    // nothing, are printed apart.
+    state.counters["freetype_ms_per_1000"] = ft_composited_time / n * 1000.0 * per;
+    state.counters["ratio_freetype"] = ft_composited_time / our_time;
+    state.counters["freetype_bitmaps_alone_ms_per_1000"] = ft_time / n * 1000.0 * per;
+    state.counters["ratio_freetype_bitmaps_alone"] = ft_time / our_time;
+    state.counters["freetype_composited_inside_picture"] = peer_inside ? 1 : 0;
     state.counters["pango_cairo_ms_per_1000"] = pango_time / n * 1000.0 * per;
-    state.counters["ratio_freetype"] = ft_time / our_time;
     state.counters["ratio_pango_cairo"] = pango_time / our_time;
     state.counters["ours_first_pass_ms_per_1000"] = first_pass * 1000.0 * per;
     state.counters["freetype_on_our_edges_ms_per_1000"] = ft_edges_time / n * 1000.0 * per;
@@ -734,6 +816,8 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     for (const auto& edges : GlyphEdges(*ours.placement, r)) our_edges += edges.size(), ++drawn;
     state.counters["edges_per_glyph_ours"] = drawn ? double(our_edges) / double(drawn) : 0.0;
     state.counters["edges_per_glyph_freetype"] = FreeTypeLinesPerGlyph(f, text, pixels);
+    state.SetLabel("ratio_freetype: equal work (FreeType's glyphs rendered and composited into the picture); "
+                   "ratio_freetype_bitmaps_alone: FreeType's glyph bitmaps only, no compositing");
     pango_font_description_free(desc);
     g_object_unref(layout);
     cairo_destroy(cr);

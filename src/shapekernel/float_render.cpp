@@ -4,6 +4,7 @@
 #include "shapekernel/float_render.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -152,16 +153,8 @@ FloatFrame FrameOf(const DTShape& shape, const DTFullTransform& full, const DTAf
 // An edge given in the frame, on the slice.
 bool AddFrameEdge(CScanConverterBase* sc, const FloatFrame& frame, const Utility::Vector2D& a, const Utility::Vector2D& b) {
     if (frame.dx == 0 && frame.dy == 0) return sc->AddEdge(a.x, a.y, b.x, b.y);
-    const double v[4] = {double(a.x), double(a.y), double(b.x), double(b.y)};
-    const double shift[4] = {double(frame.dx), double(frame.dy), double(frame.dx), double(frame.dy)};
-    int32_t f[4];
-    for (int i = 0; i < 4; ++i) {
-        // Rounded to 1/65536 in the frame, as the converter rounds, then moved.
-        const double d = NearestEvenWhole(v[i] * 65536.0) + shift[i] * 65536.0;
-        if (!(d >= -2147483648.0 && d <= 2147483647.0)) return sc->AddEdge(a.x, a.y, b.x, b.y); // refused there
-        f[i] = int32_t(d);
-    }
-    return sc->AddEdge(f[0], f[1], f[2], f[3]);
+    const Utility::Vector2D ends[2] = {a, b};
+    return sc->AddPolyline(ends, 2, frame.dx, frame.dy);
 }
 
 bool StraightSegment(const DTShape& s, int i) {
@@ -201,19 +194,70 @@ int RetracedPair(const DTShape& s, int segments, const Mapped& mapped) {
     return -1;
 }
 
+// A point of a shape as FloatContourSegments works its edges out from it:
+// through full, then into the frame.
+TShapePoint MappedPoint(const DTShape& s, int i, const DTFullTransform& full, const FloatFrame& frame) {
+    TShapePoint out;
+    full.TransformShape(s.points[i], out);
+    MapThrough(frame.local, out.anchor), MapThrough(frame.local, out.c1), MapThrough(frame.local, out.c2);
+    return out;
+}
+
+// The words a shape's render name holds of each shape of its tree (see
+// PutShapeWords): a head of 4 words, then for each point the 6 words of its
+// anchor and controls as mapped, each but the last followed by whether its
+// piece is straight, then for an open shape the 6 words of its last point.
+constexpr size_t kShapeHeadWords = 4;
+constexpr size_t kPointWords = 6;
+size_t ShapeOwnWords(const DTShape& s) {
+    if (s.points == nullptr || s.count <= 0) return kShapeHeadWords;
+    const int segments = s.IsOpen() ? s.count - 1 : s.count;
+    return kShapeHeadWords + size_t(segments) * (kPointWords + 1) + kPointWords + (s.IsOpen() ? kPointWords : 0);
+}
+
+// Point i of a shape as its render name holds it (the very floats
+// MappedPoint gives, so the edges are the same without mapping again).
+TShapePoint NamedPoint(const int32_t* words, int i) {
+    const int32_t* w = words + kShapeHeadWords + size_t(i) * (kPointWords + 1);
+    TShapePoint out;
+    out.anchor = {std::bit_cast<float>(w[0]), std::bit_cast<float>(w[1])};
+    out.c1 = {std::bit_cast<float>(w[2]), std::bit_cast<float>(w[3])};
+    out.c2 = {std::bit_cast<float>(w[4]), std::bit_cast<float>(w[5])};
+    return out;
+}
+
+// Whether a curve whose box through the frame is `box` lies wholly outside
+// the band's rows once moved by dy: its box rounded out to whole pixels
+// (DTBounds::ConvertToRect) ends above row 0 or starts at or below
+// band_height. For a box within 16384 pixels, where that rounding gives the
+// whole numbers floor and ceil give, compared as floats without rounding.
+bool CurveOutsideBand(const DTBounds& box, int32_t dy, int32_t band_height) {
+    constexpr float kNear = 16384.0f;
+    if (box.top > -kNear && box.top < kNear && box.bottom > -kNear && box.bottom < kNear && dy > -65536 &&
+        dy < 65536 && band_height < 65536) {
+        // floor(top) + dy >= h exactly when top >= h - dy; ceil(bottom) + dy < 0
+        // exactly when bottom <= -dy - 1 (whole numbers, exact in float).
+        return box.top >= float(band_height - dy) || box.bottom <= float(-dy - 1);
+    }
+    Utility::CRect r;
+    box.ConvertToRect(r);
+    r.top += dy, r.bottom += dy;
+    return r.top >= band_height || r.bottom < 0;
+}
+
 // drop_retraced: the render's scan procedure leaves a pixel of no coverage
 // as it was, so a retraced pair of segments (above) need not be drawn.
+// `named`, when given, points at the shape tree's words in the render's
+// name, whose points are taken as mapped there; it is moved past them.
 bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape* s, const DTFullTransform& full,
-                          const FloatFrame& frame, int32_t band_height, bool drop_retraced = false) {
+                          const FloatFrame& frame, int32_t band_height, bool drop_retraced,
+                          const int32_t** named) {
+    const int32_t* own = named != nullptr ? *named : nullptr;
+    if (named != nullptr) *named += ShapeOwnWords(*s);
     if (s->points != nullptr && s->count > 0) {
         const bool closed = !s->IsOpen();
         const int segments = closed ? s->count : s->count - 1;
-        auto mapped = [&](int i) {
-            TShapePoint out;
-            full.TransformShape(s->points[i], out);
-            MapThrough(frame.local, out.anchor), MapThrough(frame.local, out.c1), MapThrough(frame.local, out.c2);
-            return out;
-        };
+        auto mapped = [&](int i) { return own != nullptr ? NamedPoint(own, i) : MappedPoint(*s, i, full, frame); };
         const int retraced = drop_retraced ? RetracedPair(*s, segments, mapped) : -1;
         TShapePoint a = mapped(0);
         for (int i = 0; i < segments; ++i) {
@@ -225,15 +269,12 @@ bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape
             } else {
                 DTBounds box;
                 BezierBounds(a, b, box);
-                Utility::CRect r;
-                box.ConvertToRect(r);
-                r.top += frame.dy, r.bottom += frame.dy;
-                if (!(r.top >= band_height || r.bottom < 0)) {
+                if (!CurveOutsideBand(box, frame.dy, band_height)) {
                     ev->Evaluate(a.anchor, a.c1, a.c2, b.anchor, 0.25f);
                     int16_t n = 0;
                     Utility::Vector2D* out = nullptr;
                     ev->GetBezier(&n, &out);
-                    for (int k = 1; k < n; ++k) AddFrameEdge(sc, frame, out[k - 1], out[k]);
+                    sc->AddPolyline(out, n, frame.dx, frame.dy);
                 }
             }
             a = b;
@@ -244,7 +285,7 @@ bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape
         }
     }
     for (const auto& child : s->subshapes)
-        if (!FloatContourSegments(sc, ev, child.get(), full, frame, band_height, drop_retraced)) return false;
+        if (!FloatContourSegments(sc, ev, child.get(), full, frame, band_height, drop_retraced, named)) return false;
     return true;
 }
 
@@ -254,36 +295,45 @@ DTBezierEvaluator* FloatEvaluator() { return SharedFloatBezierEvaluator(); }
 
 int32_t FloatWord(float v) { return std::bit_cast<int32_t>(v); }
 
-void AddPointWords(std::vector<int32_t>& name, const TShapePoint& p) {
-    name.insert(name.end(), {FloatWord(p.anchor.x), FloatWord(p.anchor.y), FloatWord(p.c1.x), FloatWord(p.c1.y),
-                             FloatWord(p.c2.x), FloatWord(p.c2.y)});
+int32_t* PutPointWords(int32_t* out, const TShapePoint& p) {
+    out[0] = FloatWord(p.anchor.x), out[1] = FloatWord(p.anchor.y), out[2] = FloatWord(p.c1.x);
+    out[3] = FloatWord(p.c1.y), out[4] = FloatWord(p.c2.x), out[5] = FloatWord(p.c2.y);
+    return out + kPointWords;
+}
+
+// The words of a shape tree (ShapeOwnWords of each shape).
+size_t ShapeTreeWords(const DTShape* s) {
+    size_t words = ShapeOwnWords(*s);
+    for (const auto& child : s->subshapes) words += ShapeTreeWords(child.get());
+    return words;
 }
 
 // Every word FloatContourSegments works a shape tree's edges out from: each
 // contour's shape, its points as mapped into the frame and whether each piece
-// is straight. Children follow their parent, each tree level marked.
-void AddShapeWords(std::vector<int32_t>& name, const DTShape* s, const DTFullTransform& full, const FloatFrame& frame) {
+// is straight. Children follow their parent, each tree level marked. Written
+// from `out` on, ShapeTreeWords of them; the end is given back.
+int32_t* PutShapeWords(int32_t* out, const DTShape* s, const DTFullTransform& full, const FloatFrame& frame) {
     const bool drawn = s->points != nullptr && s->count > 0;
-    name.insert(name.end(), {-1, drawn ? int32_t(s->count) : 0, s->IsOpen() ? 1 : 0, int32_t(s->subshapes.size())});
+    out[0] = -1, out[1] = drawn ? int32_t(s->count) : 0, out[2] = s->IsOpen() ? 1 : 0;
+    out[3] = int32_t(s->subshapes.size());
+    out += kShapeHeadWords;
     if (drawn) {
         const int segments = s->IsOpen() ? s->count - 1 : s->count;
         for (int i = 0; i <= std::max(segments, 0); ++i) {
-            TShapePoint out;
-            full.TransformShape(s->points[i], out);
-            MapThrough(frame.local, out.anchor), MapThrough(frame.local, out.c1), MapThrough(frame.local, out.c2);
-            AddPointWords(name, out);
-            if (i < segments) name.push_back(StraightSegment(*s, i) ? 1 : 0);
+            out = PutPointWords(out, MappedPoint(*s, i, full, frame));
+            if (i < segments) *out++ = StraightSegment(*s, i) ? 1 : 0;
         }
         if (s->IsOpen()) {
             // The closing edge runs from the last point to the first.
-            TShapePoint last;
-            full.TransformShape(s->points[s->count - 1], last);
-            MapThrough(frame.local, last.anchor), MapThrough(frame.local, last.c1), MapThrough(frame.local, last.c2);
-            AddPointWords(name, last);
+            out = PutPointWords(out, MappedPoint(*s, s->count - 1, full, frame));
         }
     }
-    for (const auto& child : s->subshapes) AddShapeWords(name, child.get(), full, frame);
+    for (const auto& child : s->subshapes) out = PutShapeWords(out, child.get(), full, frame);
+    return out;
 }
+
+// The words of a render's name before its shape tree's.
+constexpr size_t kRenderNameHeadWords = 12;
 
 // The name of a float shape's render on a slice: the fill rule, whether
 // retraced segments are left out (the rows handed out differ), the slice,
@@ -293,11 +343,14 @@ const std::vector<int32_t>& FloatRenderName(const DTShape* shape, bool nonzero, 
     thread_local std::vector<int32_t> name;
     name.clear();
     const DTAffine2D& l = frame.local;
-    name.insert(name.end(), {nonzero ? 1 : 0, drop_retraced ? 1 : 0, rect.right - rect.left, rect.bottom - rect.top,
-                             frame.dx, frame.dy,
-                             FloatWord(l.a), FloatWord(l.b), FloatWord(l.c), FloatWord(l.d), FloatWord(l.tx),
-                             FloatWord(l.ty)});
-    AddShapeWords(name, shape, full, frame);
+    const std::array<int32_t, kRenderNameHeadWords> head{
+        nonzero ? 1 : 0, drop_retraced ? 1 : 0, rect.right - rect.left, rect.bottom - rect.top,
+        frame.dx,        frame.dy,
+        FloatWord(l.a),  FloatWord(l.b),        FloatWord(l.c),        FloatWord(l.d),
+        FloatWord(l.tx), FloatWord(l.ty)};
+    name.resize(kRenderNameHeadWords + ShapeTreeWords(shape));
+    std::copy(head.begin(), head.end(), name.begin());
+    PutShapeWords(name.data() + kRenderNameHeadWords, shape, full, frame);
     return name;
 }
 
@@ -393,16 +446,21 @@ bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, co
     DTBezierEvaluator* ev = FloatEvaluator();
     if (ev == nullptr) return false;
     const FloatFrame frame = FrameOf(*shape, full, affine, rect, mapped);
+    // The shape tree's words of the name, whose points are mapped already.
+    const int32_t* named = nullptr;
     if (int64_t(rect.right - rect.left) * (rect.bottom - rect.top) <= kNamedArea) {
         // A glyph drawn again where it was drawn before: its rows as they were.
         try {
             const std::vector<int32_t>& name = FloatRenderName(shape, nonzero, drop_retraced, full, frame, rect);
             if (sc->Recall(name.data(), name.size(), context, proc, packedproc)) return true;
             sc->NameNextRender(name.data(), name.size());
+            named = name.data() + kRenderNameHeadWords;
         } catch (const std::bad_alloc&) {
         }
     }
-    if (!FloatContourSegments(sc, ev, shape, full, frame, rect.bottom - rect.top, drop_retraced)) return false;
+    if (!FloatContourSegments(sc, ev, shape, full, frame, rect.bottom - rect.top, drop_retraced,
+                              named != nullptr ? &named : nullptr))
+        return false;
     // A render refused with the converter sound had too few edges to cover a
     // pixel: the same shape through the same maps draws nothing again.
     if (!sc->Render(context, proc) && sc->Status() == ScanStatus::kOk && edgeless != nullptr) *edgeless = true;
@@ -416,7 +474,7 @@ bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTSha
                      const DTAffine2D& affine, const Utility::CRect& rect, bool drop_retraced) {
     if (sc == nullptr || evaluator == nullptr || shape == nullptr) return false;
     return FloatContourSegments(sc, evaluator, shape, full, FrameOf(*shape, full, affine, rect),
-                                rect.bottom - rect.top, drop_retraced);
+                                rect.bottom - rect.top, drop_retraced, nullptr);
 }
 
 void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* coverage) {

@@ -168,6 +168,60 @@ bool CScanConverter::AddEdge(float x0, float y0, float x1, float y1) {
     return AddEdge(f[0], f[1], f[2], f[3]);
 }
 
+namespace {
+
+// A point in 16.16 as an edge moved (dx, dy) whole pixels is given it: each
+// coordinate rounded to the nearest 1/65536, then moved; false when either
+// does not fit.
+bool ShiftedFixed(const Utility::Vector2D& p, int32_t dx, int32_t dy, int32_t out[2]) {
+    const double d[2] = {NearestEvenWhole(double(p.x) * 65536.0) + double(dx) * 65536.0,
+                         NearestEvenWhole(double(p.y) * 65536.0) + double(dy) * 65536.0};
+    if (!(d[0] >= -2147483648.0 && d[0] <= 2147483647.0 && d[1] >= -2147483648.0 && d[1] <= 2147483647.0))
+        return false;
+    out[0] = int32_t(d[0]), out[1] = int32_t(d[1]);
+    return true;
+}
+
+// The edges of a polyline, each point converted once; `fixed` and `floating`
+// add an edge in 16.16 and as given in float.
+template <class Fixed, class Floating>
+bool AddPolylineEdges(const Utility::Vector2D* points, int count, int32_t dx, int32_t dy, const Fixed& fixed,
+                      const Floating& floating) {
+    if (count < 2) return true;
+    bool all = true;
+    int32_t from[2], to[2];
+    bool from_fits = ShiftedFixed(points[0], dx, dy, from);
+    for (int k = 1; k < count; ++k) {
+        const bool to_fits = ShiftedFixed(points[k], dx, dy, to);
+        const Utility::Vector2D &a = points[k - 1], &b = points[k];
+        all &= from_fits && to_fits ? fixed(from[0], from[1], to[0], to[1]) : floating(a.x, a.y, b.x, b.y);
+        from[0] = to[0], from[1] = to[1], from_fits = to_fits;
+    }
+    return all;
+}
+
+} // namespace
+
+bool CScanConverterBase::AddPolyline(const Utility::Vector2D* points, int count, int32_t dx, int32_t dy) {
+    if (dx == 0 && dy == 0) {
+        // Unmoved, each edge goes to the float form as it stands.
+        bool all = true;
+        for (int k = 1; k < count; ++k)
+            all &= AddEdge(points[k - 1].x, points[k - 1].y, points[k].x, points[k].y);
+        return all;
+    }
+    return AddPolylineEdges(
+        points, count, dx, dy, [this](int32_t x0, int32_t y0, int32_t x1, int32_t y1) { return AddEdge(x0, y0, x1, y1); },
+        [this](float x0, float y0, float x1, float y1) { return AddEdge(x0, y0, x1, y1); });
+}
+
+bool CScanConverter::AddPolyline(const Utility::Vector2D* points, int count, int32_t dx, int32_t dy) {
+    return AddPolylineEdges(
+        points, count, dx, dy,
+        [this](int32_t x0, int32_t y0, int32_t x1, int32_t y1) { return CScanConverter::AddEdge(x0, y0, x1, y1); },
+        [this](float x0, float y0, float x1, float y1) { return CScanConverter::AddEdge(x0, y0, x1, y1); });
+}
+
 bool CScanConverter::AddEdge(int x0, int y0, int x1, int y1) {
     if (fRendering || fStarted) {
         fStatus = fRendering ? ScanStatus::kReentered : fStatus;
@@ -601,6 +655,7 @@ bool CScanConverter::Remembers() const {
 uint64_t CScanConverter::RenderKey() {
     const UInt32 n = fSegments.GetElemCount();
     const _ssegment* segs = fSegments.GetData();
+    fKeyHashed = false;
     fKey.resize(4 + size_t(n) * 5);
     int32_t* key = fKey.data();
     key[0] = fNonzero ? 1 : 0, key[1] = fWidth, key[2] = fHeight, key[3] = int32_t(n);
@@ -644,9 +699,21 @@ bool CScanConverter::Recall(const int32_t* name, size_t words, void* context, Sc
     if (fRendering || fStarted || fStatus != ScanStatus::kOk || fSegments.GetElemCount() != 0 || !Remembers())
         return false;
     // The name is looked for as it stands, without a copy.
-    const auto found = fMemory.find(HashOf(&kNameTag, name, words));
-    if (found == fMemory.end() || !found->second.NameIs(name, words)) return false;
-    return ReplayRemembered(found->second, context, scanproc, packedproc);
+    const uint64_t hash = HashOf(&kNameTag, name, words);
+    const auto found = fMemory.find(hash);
+    if (found != fMemory.end() && found->second.NameIs(name, words))
+        return ReplayRemembered(found->second, context, scanproc, packedproc);
+    // Not remembered: the name is kept with its hash for the render that
+    // NameNextRender names next, which need not hash it again.
+    fKeyHashed = false;
+    try {
+        fKey.assign(1, kNameTag);
+        fKey.insert(fKey.end(), name, name + words);
+        fKeyHash = hash;
+        fKeyHashed = true;
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
 }
 
 bool CScanConverter::ReplayRemembered(const TRememberedRender& render, void* context, ScanProc scanproc,
@@ -693,6 +760,13 @@ void CScanConverter::FetchKeptAhead(const Kept& kept) const {
 void CScanConverter::NameNextRender(const int32_t* name, size_t words) {
     fNamed = false;
     if (fRendering || fStarted || fSegments.GetElemCount() != 0 || !Remembers()) return;
+    // The name a Recall just looked for is kept already, with its hash.
+    if (fKeyHashed && fKey.size() == words + 1 &&
+        (words == 0 || std::memcmp(fKey.data() + 1, name, words * sizeof(int32_t)) == 0)) {
+        fNamed = true;
+        return;
+    }
+    fKeyHashed = false;
     try {
         fKey.assign(1, kNameTag);
         fKey.insert(fKey.end(), name, name + words);
@@ -869,7 +943,7 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
     if (remember) {
         try {
             // A named render was looked for by its name already.
-            hash = named ? HashOf(fKey) : RenderKey();
+            hash = named ? (fKeyHashed ? fKeyHash : HashOf(fKey)) : RenderKey();
             const auto found = named ? fMemory.end() : fMemory.find(hash);
             if (found != fMemory.end() && found->second.KeyIs(fKey)) {
                 if (fReplayRow.size() < size_t(found->second.widest)) fReplayRow.resize(size_t(found->second.widest));

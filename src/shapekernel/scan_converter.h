@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/kvo_array.h"
+#include "utility/points.h"
 
 namespace Zantiq::Orvella::ShapeKernel {
 
@@ -45,6 +46,12 @@ public:
     virtual bool AddEdge(int x0, int y0, int x1, int y1) = 0;
     // The same in float pixels, each rounded to the nearest 1/65536.
     virtual bool AddEdge(float x0, float y0, float x1, float y1) = 0;
+    // The edges from each of `count` points to the next, each point rounded
+    // to the nearest 1/65536 and moved (dx, dy) whole pixels, as the 16.16
+    // form is given them; an edge with an end that does not fit then is
+    // given as it stands in float (as is every edge when nothing moves).
+    // False when an edge was not stored.
+    virtual bool AddPolyline(const Utility::Vector2D* points, int count, int32_t dx, int32_t dy);
     // Produces every row; false when fewer than two edges were stored or
     // the render failed (Status()), and then no row is handed out.
     virtual bool Render(void* context, ScanProc scanproc) = 0;
@@ -103,6 +110,7 @@ public:
     bool StartRender(bool nonzero, int width, int height) override;
     bool AddEdge(int x0, int y0, int x1, int y1) override;
     bool AddEdge(float x0, float y0, float x1, float y1) override;
+    bool AddPolyline(const Utility::Vector2D* points, int count, int32_t dx, int32_t dy) override;
     bool Render(void* context, ScanProc scanproc) override;
     ScanStatus Status() const override { return fStatus; }
     bool Recall(const int32_t* name, size_t words, void* context, ScanProc scanproc,
@@ -248,6 +256,8 @@ private:
     std::vector<uint64_t> fSeen; // hashes of renders met once, by their low bits
     std::vector<int32_t> fKey;
     bool fNamed = false; // fKey holds the name a caller gave the next render
+    bool fKeyHashed = false; // fKeyHash is the hash of fKey as it stands
+    uint64_t fKeyHash = 0;
 };
 
 // The scan converter every render of the kernel goes through: one per

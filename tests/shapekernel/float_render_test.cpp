@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "shapekernel/float_bezier.h"
 #include "shapekernel/float_shape.h"
 #include "shapekernel/scan_converter.h"
 
@@ -388,6 +391,74 @@ TEST(FloatRender, AShapeDrawnAgainGivesThePixelsOfAFreshRenderAndOnlyThenComesFr
         EXPECT_EQ(static_cast<ShapeKernel::CScanConverter*>(sc.get())->RememberedRenders(), 1u);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) ASSERT_EQ(m.at(x, y), fresh_mask.at(x, y)) << x << "," << y;
+    }
+}
+
+// A render small enough to be named takes its shapes' points as its name
+// holds them: it gives the very edges the shape's own edges are (curves cut,
+// curves wholly outside the rows left out, edges moved to a clipped slice).
+TEST(FloatRender, ANamedRenderGivesTheEdgesOfItsShape) {
+    struct Recorder : ShapeKernel::CScanConverterBase {
+        std::vector<std::array<uint32_t, 5>> edges; // 0 for 16.16, 1 for float, then the ends' bits
+        int width = 0, height = 0;
+        bool StartRender(bool, int w, int h) override {
+            edges.clear(), width = w, height = h;
+            return true;
+        }
+        bool AddEdge(int x0, int y0, int x1, int y1) override {
+            edges.push_back({0, uint32_t(x0), uint32_t(y0), uint32_t(x1), uint32_t(y1)});
+            return true;
+        }
+        bool AddEdge(float x0, float y0, float x1, float y1) override {
+            edges.push_back({1, std::bit_cast<uint32_t>(x0), std::bit_cast<uint32_t>(y0), std::bit_cast<uint32_t>(x1),
+                             std::bit_cast<uint32_t>(y1)});
+            return true;
+        }
+        bool Render(void*, ShapeKernel::ScanProc) override { return true; }
+        ShapeKernel::ScanStatus Status() const override { return ShapeKernel::ScanStatus::kOk; }
+    };
+    auto blob = Blob(7.5f, 7.5f, 5.0f);
+    // An open curved piece and a closed square under it, as children.
+    auto open = Blob(6.0f, 9.0f, 3.0f);
+    open->subshapes.clear();
+    {
+        std::vector<ShapeKernel::TShapePoint> records(open->points, open->points + 3);
+        open->SetPoints(records.data(), 3, false);
+        open->subshapes.push_back(Polygon({{3.25f, 12.5f}, {9.5f, 12.5f}, {9.5f, 14.75f}}));
+        open->ComputeBounds();
+    }
+    struct Case {
+        const char* name;
+        ShapeKernel::DTShape* shape;
+        Utility::Vector2D offset;
+        Utility::CRect clip;
+    };
+    const Case cases[] = {
+        {"a blob with a hole", blob.get(), {0.3f, 0.7f}, kEverything},
+        {"clipped above and left: the slice moved, curves above it left out", blob.get(), {0.3f, 0.7f},
+         Utility::CRect(9, 6, 16, 16)},
+        {"clipped below: curves below it left out", blob.get(), {0.125f, 0.0f}, Utility::CRect(0, 0, 5, 16)},
+        {"an open piece with a closed child", open.get(), {0.5f, 0.25f}, kEverything},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeKernel::DTFullTransform full;
+        full.offset = c.offset;
+        Picture p;
+        Recorder named, own;
+        ASSERT_TRUE(DTRenderShapeIntoPicture(&named, c.shape, 0, full, Identity(), &p.picture, c.clip, false, false));
+        ASSERT_FALSE(named.edges.empty());
+        // The slice the render drew on: the shape's box rounded out and clipped.
+        ShapeKernel::DTBounds box;
+        full.TransformBounds(c.shape->bounds, box);
+        Utility::CRect rect;
+        box.ConvertToRect(rect);
+        rect.Intersect(c.clip);
+        ASSERT_EQ(rect.right - rect.left, named.width);
+        ASSERT_EQ(rect.bottom - rect.top, named.height);
+        ASSERT_TRUE(ShapeKernel::DTShapeSegments(&own, ShapeKernel::SharedFloatBezierEvaluator(), c.shape, full,
+                                                 Identity(), rect, true));
+        EXPECT_EQ(named.edges, own.edges);
     }
 }
 

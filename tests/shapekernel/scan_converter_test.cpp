@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
+namespace Utility = Zantiq::Orvella::Utility;
 
 using namespace scan_tests;
 
@@ -738,6 +740,86 @@ TEST(ScanConverter, AHoldReplaysAllTheRowsOfARenderKeptInSixteenBitsAtOnceAsThey
     }
 }
 
+// A polyline's points rounded to 1/65536 and moved by whole pixels, each
+// point once: the edges between them as given one by one in 16.16 where both
+// ends fit after the move, and as they stand in float where one does not.
+TEST(ScanConverter, APolylineGivesTheEdgesItsPointsGiveOneByOne) {
+    // Records what the converter's forms are given, as a converter of another
+    // kind is given them by the polyline's form of the base.
+    struct Recorder : ShapeKernel::CScanConverterBase {
+        std::vector<std::array<double, 5>> edges; // 0 for 16.16, 1 for float, then the ends
+        bool StartRender(bool, int, int) override { return true; }
+        bool AddEdge(int x0, int y0, int x1, int y1) override {
+            edges.push_back({0, double(x0), double(y0), double(x1), double(y1)});
+            return true;
+        }
+        bool AddEdge(float x0, float y0, float x1, float y1) override {
+            edges.push_back({1, double(x0), double(y0), double(x1), double(y1)});
+            return true;
+        }
+        bool Render(void*, ShapeKernel::ScanProc) override { return false; }
+        ShapeKernel::ScanStatus Status() const override { return ShapeKernel::ScanStatus::kOk; }
+    };
+    struct Case {
+        const char* name;
+        std::vector<Utility::Vector2D> points;
+        int32_t dx, dy;
+        ShapeKernel::ScanStatus status;
+    };
+    const std::vector<Case> cases = {
+        {"unmoved", {{1.3f, 1.1f}, {17.7f, 2.2f}, {24.4f, 28.9f}, {3.0f, 20.5f}, {1.3f, 1.1f}}, 0, 0,
+         ShapeKernel::ScanStatus::kOk},
+        {"moved", {{1.3f, 1.1f}, {17.7f, 2.2f}, {24.4f, 28.9f}, {3.0f, 20.5f}, {1.3f, 1.1f}}, 5, -3,
+         ShapeKernel::ScanStatus::kOk},
+        {"a tie at a half of 1/65536", {{2.0f + 1.5f / 65536.0f, 2.0f}, {20.0f, 2.5f / 65536.0f + 9.0f}, {9.0f, 30.0f},
+                                         {2.0f + 1.5f / 65536.0f, 2.0f}}, 1, 1, ShapeKernel::ScanStatus::kOk},
+        // The move takes the point out of 16.16: the edges at it are given
+        // unmoved in float, where the point fits.
+        {"moved out of range", {{10.0f, 10.0f}, {32767.5f, 12.0f}, {20.0f, 30.0f}, {10.0f, 10.0f}}, 1, 0,
+         ShapeKernel::ScanStatus::kOk},
+        {"a point that is no number", {{10.0f, 10.0f}, {NAN, 12.0f}, {20.0f, 30.0f}, {10.0f, 10.0f}}, 2, 2,
+         ShapeKernel::ScanStatus::kInvalidEdge},
+        {"one point", {{10.0f, 10.0f}}, 0, 0, ShapeKernel::ScanStatus::kOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fixed = [](float v, int32_t move, int32_t& out) {
+            const double d = std::nearbyint(double(v) * 65536.0) + double(move) * 65536.0;
+            out = d >= -2147483648.0 && d <= 2147483647.0 ? int32_t(d) : 0;
+            return d >= -2147483648.0 && d <= 2147483647.0;
+        };
+        auto polyline = NewConverter(), one_by_one = NewConverter();
+        Recorder recorded, expected;
+        ASSERT_TRUE(polyline->StartRender(true, 40, 40));
+        ASSERT_TRUE(one_by_one->StartRender(true, 40, 40));
+        polyline->AddPolyline(c.points.data(), int(c.points.size()), c.dx, c.dy);
+        recorded.AddPolyline(c.points.data(), int(c.points.size()), c.dx, c.dy);
+        for (size_t k = 1; k < c.points.size(); ++k) {
+            const Utility::Vector2D a = c.points[k - 1], b = c.points[k];
+            int32_t f[4];
+            const bool fit[4] = {fixed(a.x, c.dx, f[0]), fixed(a.y, c.dy, f[1]), fixed(b.x, c.dx, f[2]),
+                                 fixed(b.y, c.dy, f[3])};
+            const bool fits = fit[0] && fit[1] && fit[2] && fit[3];
+            // The base gives an unmoved polyline's edges to the float form.
+            const bool in_float = !fits || (c.dx == 0 && c.dy == 0);
+            if (fits) one_by_one->AddEdge(f[0], f[1], f[2], f[3]);
+            else one_by_one->AddEdge(a.x, a.y, b.x, b.y);
+            if (in_float) expected.AddEdge(a.x, a.y, b.x, b.y);
+            else expected.AddEdge(f[0], f[1], f[2], f[3]);
+        }
+        EXPECT_EQ(polyline->Status(), c.status);
+        EXPECT_EQ(one_by_one->Status(), c.status);
+        ASSERT_EQ(recorded.edges.size(), expected.edges.size());
+        for (size_t i = 0; i < expected.edges.size(); ++i)
+            for (int j = 0; j < 5; ++j)
+                if (!std::isnan(expected.edges[i][j])) EXPECT_EQ(recorded.edges[i][j], expected.edges[i][j]) << i;
+        std::vector<RenderedRow> a, b;
+        EXPECT_EQ(polyline->Render(&a, CollectRow), one_by_one->Render(&b, CollectRow));
+        EXPECT_TRUE(SameRows(a, b));
+        if (c.status == ShapeKernel::ScanStatus::kOk && c.points.size() > 2) EXPECT_FALSE(a.empty());
+    }
+}
+
 TEST(ScanConverter, ANamedRenderIsRecalledByItsNameAlone) {
     auto sc = NewConverter();
     const std::vector<int32_t> name = {1, 40, 40, 7, -3, 12};
@@ -777,6 +859,24 @@ TEST(ScanConverter, ANamedRenderIsRecalledByItsNameAlone) {
         EXPECT_FALSE(sc->Recall(c.words.data(), c.words.size(), &rows, CollectRow));
         EXPECT_TRUE(rows.empty());
     }
+    // A render named otherwise than the name just looked for is kept under
+    // its own name, and the name looked for stays unknown.
+    const std::vector<int32_t> looked_for = {1, 40, 40, 9, 9, 9}, given = {1, 40, 40, 8, 8, 8};
+    std::vector<RenderedRow> named_rows;
+    for (int k = 0; k < 2; ++k) {
+        named_rows.clear();
+        ASSERT_TRUE(sc->StartRender(true, 40, 40));
+        EXPECT_FALSE(sc->Recall(looked_for.data(), looked_for.size(), &named_rows, CollectRow));
+        sc->NameNextRender(given.data(), given.size());
+        AddPolygon(*sc, {{12, 12}, {30, 12}, {30, 30}});
+        ASSERT_TRUE(sc->Render(&named_rows, CollectRow));
+    }
+    std::vector<RenderedRow> by_name;
+    ASSERT_TRUE(sc->StartRender(true, 40, 40));
+    EXPECT_FALSE(sc->Recall(looked_for.data(), looked_for.size(), &by_name, CollectRow));
+    ASSERT_TRUE(sc->StartRender(true, 40, 40));
+    EXPECT_TRUE(sc->Recall(given.data(), given.size(), &by_name, CollectRow));
+    EXPECT_TRUE(SameRows(by_name, named_rows));
     // The same edges without the name are not taken for the named render.
     const size_t before = Converter(sc).RememberedRenders();
     for (int k = 0; k < 2; ++k) EXPECT_TRUE(SameRows(RenderRows(*sc, {kSquare}, true), first));
