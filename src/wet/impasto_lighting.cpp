@@ -89,7 +89,20 @@ emap_impasto& emap_impasto::operator=(const emap_impasto& other) {
 }
 
 bool emap_impasto::compute_map() {
-    const bool ok = CEmap::compute_map();
+    bool ok;
+    if (preview_delegate == nullptr) {
+        ok = CEmap::compute_map();
+    } else {
+        // Every change of the lights remakes the map here: the host's hold
+        // reaches all of them, and the lights keep what they were set to.
+        const float set_exposure = exposure;
+        Picture::illuminant set[Picture::kEmapSlots];
+        std::copy(std::begin(illuminants), std::end(illuminants), std::begin(set));
+        preview_delegate->holdForMap(*this);
+        ok = CEmap::compute_map();
+        exposure = set_exposure;
+        std::copy(std::begin(set), std::end(set), std::begin(illuminants));
+    }
     if (!ok) (void)stop_alert(kLightingMemoryAlert);
     return ok;
 }

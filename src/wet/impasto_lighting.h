@@ -24,6 +24,10 @@ public:
         virtual void notifyPreviewDraw(emap_impasto&) = 0;
         virtual void notifyCurrentIlluminantChanged(emap_impasto&) = 0;
         virtual void notifyNumIlluminantsChanged(emap_impasto&) = 0;
+        // The map is made from the exposure and the lights' reals as the host
+        // will apply them: it may change those of `lighting`, which gets its
+        // own back once the map is made. Nothing by default.
+        virtual void holdForMap(emap_impasto& lighting) { (void)lighting; }
     };
 
     struct illum_preview_record {
@@ -43,7 +47,9 @@ public:
     // then recomputes the map and the preview.
     emap_impasto& operator=(const emap_impasto& other);
 
-    // Rebuilds the map; a failure shows stop alert 11 and answers false.
+    // Rebuilds the map, from the values as the preview's host holds them
+    // (IPreviewDelegate::holdForMap); a failure shows stop alert 11 and
+    // answers false.
     bool compute_map() override;
     // The clone source's colour at (x, y) in 1/8192 of its size; false
     // without a clone source.

@@ -178,6 +178,14 @@ TEST_F(SurfaceLightingWindow, CancelGoesBackToTheSavedLightingAndRecordsNothing)
     Picture::packed_emap_impasto after{};
     lighting->pack_emap_impasto(&after);
     EXPECT_EQ(std::memcmp(&saved, &after, sizeof saved), 0);
+    // The canvas is lit by the saved lights as they are, not as OK would
+    // have held them.
+    const emap_impasto remade(*lighting);
+    ASSERT_EQ(lighting->emap_size, remade.emap_size);
+    ASSERT_TRUE(lighting->emap != nullptr && remade.emap != nullptr);
+    EXPECT_EQ(std::memcmp(lighting->emap, remade.emap,
+                          size_t(remade.emap_size) * size_t(remade.emap_size) * sizeof(Picture::emap_entry)),
+              0);
     EXPECT_EQ(lighting->preview_delegate, nullptr);
     EXPECT_EQ(Mismatch(), "");
 }

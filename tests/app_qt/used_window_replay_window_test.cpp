@@ -1,7 +1,8 @@
 // A recording made in a program that painted before it began replays, played
 // by a new program without a display, to the picture the window saved, pixel
 // for pixel: Apply Surface Texture's paper after impasto strokes, a variant
-// chosen again after the size keys, and a session in a long-used window
+// chosen again after the size keys, the canvas lit in Surface Lighting by a
+// light placed in its sphere, and a session in a long-used window
 // (variants chosen in the selector, Show Impasto, size keys, undo and redo),
 // a media variant chosen again after the size keys, and a particle stroke
 // whose press asked to commit the liquid-ink layer.
@@ -10,9 +11,13 @@
 #include "session_replay_fixture.h"
 
 #include "picture/tile_store.h"
+#include "wet/impasto_lighting.h"
 
 #include <QCheckBox>
+#include <QLabel>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,16 +42,23 @@ protected:
             QTest::keyClick(view, *k == ']' ? Qt::Key_BracketRight : Qt::Key_BracketLeft);
         screen_check::Settle();
     }
-    // Canvas > Surface Lighting with Show Impasto switched on, and OK.
-    void ShowImpasto() {
+    // Canvas > Surface Lighting with Show Impasto switched on; the dialog.
+    QDialog* SurfaceLightingShowingImpasto() {
         QDialog* dialog = OpenBeside("MenuCanvas|Surface_Lighting", QStringLiteral("Canvas Surface Lighting"));
-        ASSERT_NE(dialog, nullptr);
+        if (dialog == nullptr) return nullptr;
         QCheckBox* show = nullptr;
         for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
             if (box->text() == QStringLiteral("Show Impasto")) show = box;
-        ASSERT_NE(show, nullptr);
+        EXPECT_NE(show, nullptr);
+        if (show == nullptr) return nullptr;
         if (!show->isChecked()) QTest::mouseClick(show, Qt::LeftButton);
         screen_check::Settle();
+        return dialog;
+    }
+    // The same, and OK.
+    void ShowImpasto() {
+        QDialog* dialog = SurfaceLightingShowingImpasto();
+        ASSERT_NE(dialog, nullptr);
         CloseBeside(*dialog, QStringLiteral("OK"));
         // Nobody is there to answer dialogs again: scripts play at once.
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
@@ -100,6 +112,65 @@ TEST_F(UsedWindowReplay, SurfaceTextureAfterAnImpastoStrokeLaysThePaperWhereTheR
             ASSERT_NO_FATAL_FAILURE(SurfaceTextureOfPaper());
             ExpectReplayed(what);
         }
+}
+
+// Lights placed in Surface Lighting's sphere point where no line prints
+// them: the canvas shows them, while the dialog is open, exactly as OK lights
+// it (the lights held to the line's precision) and as the replay lights it,
+// and the lights keep the values the painter set.
+TEST_F(UsedWindowReplay, SurfaceLightingShowsTheLightsPlacedInItsSphereAsOkAndTheReplayLightThem) {
+    struct Placing {
+        const char* what;
+        bool drag;  // the selected light dragged there, else a click adds one
+        QPoint to;  // in the sphere
+    };
+    const std::vector<Placing> cases = {
+        {"the light dragged", true, {161, 113}},
+        {"a light added", false, {47, 139}},
+    };
+    for (const Placing& placing : cases) {
+        SCOPED_TRACE(placing.what);
+        ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
+        Menu("MenuScriptsPal|Record_Script");
+        ASSERT_TRUE(script_recording().full_recording);
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Impasto"), QStringLiteral("Thick Impasto")));
+        Stroke({-90, -20}, {80, 30});
+        Stroke({-70, 50}, {90, -45});
+        QDialog* dialog = SurfaceLightingShowingImpasto();
+        ASSERT_NE(dialog, nullptr);
+        QLabel* sphere = nullptr;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->pixmap().size() == QSize(200, 200)) sphere = label;
+        ASSERT_NE(sphere, nullptr);
+        emap_impasto* lighting = Orvella::Wet::impasto_lighting_of(document);
+        ASSERT_NE(lighting, nullptr);
+        const int lightsBefore = lighting->num_illuminants;
+        const std::vector<uint32_t> unplaced = screen_check::Composite(document);
+        const QPoint origin = sphere->contentsRect().topLeft();
+        if (placing.drag) {
+            const Point from = lighting->illum_preview[lighting->curr_illuminant].position;
+            DragOn(sphere, origin + QPoint(from.h, from.v), origin + placing.to);
+        } else {
+            QTest::mouseClick(sphere, Qt::LeftButton, {}, origin + placing.to);
+        }
+        screen_check::Settle();
+        ASSERT_EQ(lighting->num_illuminants, lightsBefore + (placing.drag ? 0 : 1));
+        // The placed light points where the line's thousandths do not reach
+        // (the lights keep what the painter set while the dialog is open).
+        const float* direction = lighting->illuminants[lighting->curr_illuminant].direction;
+        ASSERT_TRUE(std::any_of(direction, direction + 3, [](float d) { return std::round(d * 1000.0f) / 1000.0f != d; }));
+        const std::vector<uint32_t> previewed = screen_check::Composite(document);
+        EXPECT_NE(previewed, unplaced) << "the placed light shows on the canvas";
+        CloseBeside(*dialog, QStringLiteral("OK"));
+        Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+        const std::vector<uint32_t> applied = screen_check::Composite(document);
+        ASSERT_EQ(applied.size(), previewed.size());
+        ASSERT_FALSE(applied.empty());
+        size_t differing = 0;
+        for (size_t i = 0; i < applied.size(); ++i) differing += applied[i] != previewed[i];
+        EXPECT_EQ(differing, 0u) << "pixels the preview lit otherwise than OK did";
+        ExpectReplayed(placing.what);
+    }
 }
 
 // A variant chosen again after its size changed paints as its replay does,

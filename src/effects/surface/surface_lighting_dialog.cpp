@@ -101,6 +101,10 @@ void CanvasSurfaceLightingDialog::PreviewDelegate::notifyNumIlluminantsChanged(e
     mDialog.mLight.setValue(float(lighting.num_illuminants), nullptr);
 }
 
+void CanvasSurfaceLightingDialog::PreviewDelegate::holdForMap(emap_impasto& lighting) {
+    if (mDialog.mPreviewing) Wet::hold_to_lighting_line(lighting);
+}
+
 // The dialog.
 
 CanvasSurfaceLightingDialog::CanvasSurfaceLightingDialog(Picture::canvas* c)
@@ -225,6 +229,7 @@ void CanvasSurfaceLightingDialog::unregisterEventHandlers() {
 
 void CanvasSurfaceLightingDialog::setupDialog() {
     registerEventHandlers();
+    mPreviewing = true;
     if (emap_impasto* e = getCanvasMainBufImpasto()) (void)e->light_modified();
     updateLiquidInkLayersSurfaceLighting();
 }
@@ -265,6 +270,8 @@ void CanvasSurfaceLightingDialog::resetDialog() {
 
 void CanvasSurfaceLightingDialog::onCancel() {
     unregisterEventHandlers();
+    // The saved lights light the canvas as they are, as before the opening.
+    mPreviewing = false;
     resetDialog();
     window = nullptr;
 }

@@ -52,6 +52,9 @@ public:
         void notifyPreviewDraw(emap_impasto&) override;
         void notifyCurrentIlluminantChanged(emap_impasto& lighting) override;
         void notifyNumIlluminantsChanged(emap_impasto& lighting) override;
+        // While the dialog previews, the map is made from the lights as OK
+        // applies them (held to the recorded line's precision).
+        void holdForMap(emap_impasto& lighting) override;
 
     private:
         CanvasSurfaceLightingDialog& mDialog;
@@ -134,6 +137,9 @@ private:
     // A liquid-ink layer could not be redrawn and the user was told.
     mutable bool mInkRedrawFailureTold = false;
     bool mRegistered = false;
+    // Opened and neither confirmed nor cancelled: the canvas shows what OK
+    // would apply.
+    bool mPreviewing = false;
     PreviewDelegate mDelegate;
 };
 
