@@ -1,8 +1,12 @@
 // Tile buffers from large 2 MiB-aligned mappings: taking a slot, giving it back
-// (its memory returned to the system), and mapping and unmapping regions.
+// (its memory returned to the system), mapping and unmapping regions, and
+// asking for huge pages only while they come quickly.
 #include "rip/tile_arena.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,7 +15,33 @@
 
 namespace Zantiq::Orvella::RIP {
 
-TileArena::TileArena() {
+bool HugePagesOffered(std::string_view setting) {
+    const size_t open = setting.find('['), close = setting.find(']', open);
+    if (open == std::string_view::npos || close == std::string_view::npos) return false;
+    const std::string_view chosen = setting.substr(open + 1, close - open - 1);
+    return chosen == "always" || chosen == "madvise";
+}
+
+HugePageGate HugePageGate::FromSystem() {
+    // A system without the setting has no huge pages to give.
+    std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return HugePageGate(HugePagesOffered(text));
+}
+
+void HugePageGate::NoteFill(Clock::duration took, Clock::time_point now) {
+    if (took <= slow_fill) {
+        pause = kFirstPause;
+        return;
+    }
+    // Fills under way when the first slow one ended belong to the same stall:
+    // only a slow fill after the pause lengthens the next.
+    if (now < resume) return;
+    resume = now + pause;
+    pause = std::min<Clock::duration>(2 * pause, kLongestPause);
+}
+
+TileArena::TileArena(HugePageGate gate) : huge_pages(gate) {
     const long size = sysconf(_SC_PAGESIZE);
     if (size > 0) page_bytes = size_t(size);
     slot_bytes = (size_t(kTileBytes) + page_bytes - 1) / page_bytes * page_bytes;
@@ -36,14 +66,14 @@ TileArena::Region* TileArena::NewRegion() {
     if (base > start) ::munmap(raw, base - start);
     const uintptr_t end = start + mapped, used_end = base + kRegionBytes;
     if (end > used_end) ::munmap(reinterpret_cast<void*>(used_end), end - used_end);
-    // Huge pages are asked for: one fault then supplies the pages of nine
-    // slots at once, where small pages cost about a microsecond each (a new
-    // slot about 55 us, against about 7 us from a huge page). A system with no
-    // free 2 MiB block at hand gives small pages, or first compacts memory
-    // where it is told to for regions that ask. A slot given back still gives
-    // its own pages back (the huge page is split).
-    (void)::madvise(reinterpret_cast<void*>(base), kRegionBytes, MADV_HUGEPAGE);
+    // Huge pages are asked for while they come quickly: one fault then
+    // supplies the pages of nine slots at once, where small pages cost about a
+    // microsecond each (a new slot about 55 us, against about 7 us from a huge
+    // page). A slot given back still gives its own pages back (the huge page
+    // is split).
     Region& region = regions[base];
+    region.asks_huge = huge_pages.Asks(HugePageGate::Clock::now());
+    if (region.asks_huge) (void)::madvise(reinterpret_cast<void*>(base), kRegionBytes, MADV_HUGEPAGE);
     region.base = reinterpret_cast<char*>(base);
     region.serial = ++regions_made;
     region.taken.assign(slots_per_region, false);
@@ -53,6 +83,7 @@ TileArena::Region* TileArena::NewRegion() {
 
 char* TileArena::Take() {
     char* buffer = nullptr;
+    bool timed = false;
     {
         std::lock_guard<std::mutex> hold(lock);
         Region* region = with_room.empty() ? NewRegion() : &regions[with_room.begin()->second];
@@ -60,6 +91,21 @@ char* TileArena::Take() {
         size_t slot = 0;
         while (slot < slots_per_region && region->taken[slot]) ++slot;
         if (slot == slots_per_region) return nullptr; // listed with room: cannot happen
+        // A slot that starts a chunk no slot uses faults in a whole huge page
+        // where the region asks: the region's word follows the gate's there,
+        // and the fill is timed. Changed under the lock, so that the last
+        // word given is the one the region keeps.
+        const size_t start = slot * slot_bytes;
+        for (size_t chunk = start / kChunkBytes; chunk <= (start + slot_bytes - 1) / kChunkBytes; ++chunk)
+            if (!ChunkInUse(*region, chunk)) timed = true;
+        if (timed) {
+            const bool ask = huge_pages.Asks(HugePageGate::Clock::now());
+            if (ask != region->asks_huge) {
+                region->asks_huge = ask;
+                (void)::madvise(region->base, kRegionBytes, ask ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+            }
+            timed = ask;
+        }
         region->taken[slot] = true;
         if (++region->used == slots_per_region)
             with_room.erase({region->serial, reinterpret_cast<uintptr_t>(region->base)});
@@ -73,7 +119,15 @@ char* TileArena::Take() {
     // or copy; where the system cannot, they fault in as before. Outside the
     // lock: the slot is ours, and its region stays while it is taken, so
     // other threads take and give meanwhile.
+    const auto start = HugePageGate::Clock::now();
     (void)::madvise(buffer, slot_bytes, MADV_POPULATE_WRITE);
+    if (timed) {
+        const auto end = HugePageGate::Clock::now();
+        std::lock_guard<std::mutex> hold(lock);
+        huge_pages.NoteFill(end - start, end);
+    }
+#else
+    (void)timed;
 #endif
     return buffer;
 }

@@ -1,18 +1,61 @@
 // Pixel memory for the tile pool: tile buffers carved from large mappings aligned
-// to 2 MiB and asked to be backed with huge pages, so that making many tiles
-// costs a few mappings and few page faults, each slot's pages made present in
-// one call.
+// to 2 MiB and asked to be backed with huge pages while the system gives them
+// quickly, so that making many tiles costs a few mappings and few page faults,
+// each slot's pages made present in one call.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace Zantiq::Orvella::RIP {
+
+// Whether the text of the system's transparent huge page setting (the
+// contents of /sys/kernel/mm/transparent_hugepage/enabled, the chosen word
+// in brackets) gives huge pages to memory that asks for them.
+bool HugePagesOffered(std::string_view setting);
+
+// Whether the arena asks for huge pages now. A region that asks may make the
+// system compact memory before a fault when no free 2 MiB block is at hand,
+// which stalls the taking thread for milliseconds: the arena times the fill
+// of each slot that starts a huge page, and a fill slower than the bound
+// stops the asking for a pause, doubled at each slow fill after one, back to
+// the first once a fill is quick again. Not locked: the arena holds its lock.
+class HugePageGate {
+public:
+    using Clock = std::chrono::steady_clock;
+    // The bound: a fill that starts a fresh huge page took 25 to 150 us here
+    // (zeroing 2 MiB; the slot's eight neighbours are then free), at most
+    // 231 us on a busy machine, against about 55 us for a slot from small
+    // pages; one that first compacted memory took about 4 ms. A fill under
+    // the bound costs at most 1 ms per nine slots, twice what small pages
+    // would, and a sixteenth of a frame.
+    static constexpr std::chrono::microseconds kSlowFill{1000};
+    static constexpr std::chrono::seconds kFirstPause{5};
+    static constexpr std::chrono::seconds kLongestPause{320};
+
+    // system_offers: whether the system gives huge pages to memory that asks.
+    explicit HugePageGate(bool system_offers, Clock::duration slow_bound = kSlowFill)
+        : offered(system_offers), slow_fill(slow_bound) {}
+    // From the system's setting.
+    static HugePageGate FromSystem();
+
+    bool Asks(Clock::time_point now) const { return offered && now >= resume; }
+    // A fill that started a huge page took `took`, ending at `now`.
+    void NoteFill(Clock::duration took, Clock::time_point now);
+
+private:
+    bool offered;
+    Clock::duration slow_fill;
+    Clock::duration pause = kFirstPause;
+    Clock::time_point resume{};  // asking resumes here
+};
 
 class TileArena {
 public:
@@ -21,7 +64,7 @@ public:
     // One mapping: eight chunks.
     static constexpr size_t kRegionBytes = 8 * kChunkBytes;
 
-    TileArena();
+    explicit TileArena(HugePageGate gate = HugePageGate::FromSystem());
     ~TileArena();
     TileArena(const TileArena&) = delete;
     TileArena& operator=(const TileArena&) = delete;
@@ -60,6 +103,7 @@ private:
         char* base = nullptr;
         uint64_t serial = 0;  // order of making
         size_t used = 0;
+        bool asks_huge = false;  // advised to be backed with huge pages
         std::vector<bool> taken;
     };
 
@@ -68,6 +112,7 @@ private:
     bool ChunkInUse(const Region& region, size_t chunk) const;
 
     std::mutex lock;  // Take and Give come from any thread
+    HugePageGate huge_pages;
     size_t page_bytes = 4096;
     size_t slot_bytes = 0;
     size_t slots_per_region = 0;

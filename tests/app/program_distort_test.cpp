@@ -14,6 +14,7 @@
 #include "rip/tile_store_probe.h"
 #include "shapes/shape_walk.h"
 #include "support/session_text.h"
+#include "support/two_processors.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -80,18 +81,27 @@ protected:
 };
 
 // A document that opens has the tiles of its first whole-layer operations
-// (a new layer's and an undo copy's) made ahead while it is shown.
+// (a new layer's and an undo copy's) made ahead while it is shown, where the
+// thread that makes them may have a second processor; on one, none are made
+// and the new layer's tiles are made as it needs them.
 TEST_F(ProgramDistort, AnOpenedDocumentHasTheTilesOfItsFirstLayerOperationsMadeAhead) {
+    const orvella_test::TwoProcessors two;
     const Zantiq::Orvella::RIP::TileStoreProbe pool(Zantiq::Orvella::RIP::ITileManager::instance());
     ASSERT_GE(pool->GetMaxTiles(), 4 * 2 * 13 * 9u) << "a budget a quarter of which holds them";
     doc = Zantiq::Orvella::App::NewHeadlessDocument(3000, 2000);
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(pool->WaitForTilesAhead(60.0));
-    EXPECT_GE(pool->TilesAhead(), 2 * 13 * 9u);
+    if (two.Have())
+        EXPECT_GE(pool->TilesAhead(), 2 * 13 * 9u);
+    else
+        EXPECT_EQ(pool->TilesAhead(), 0u);
     // The new layer's tiles come from them.
     const uint64_t taken = pool->AheadTaken();
     ASSERT_NE(Painted(), nullptr);
-    EXPECT_GT(pool->AheadTaken(), taken);
+    if (two.Have())
+        EXPECT_GT(pool->AheadTaken(), taken);
+    else
+        EXPECT_EQ(pool->AheadTaken(), taken);
 }
 
 TEST_F(ProgramDistort, TheLayersOwnRectangleKeepsEveryPixelInOneUndoStep) {

@@ -1,10 +1,17 @@
 // Tests of the tile pool's pixel memory: slots carved from 2 MiB-aligned
 // regions, reuse of the lowest free slot, memory given back without touching
-// the slots still in use, and regions unmapped once empty.
+// the slots still in use, regions unmapped once empty, and huge pages asked
+// for only while they come quickly.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <sys/mman.h>
@@ -50,6 +57,28 @@ public:
 private:
     int before;
 };
+
+// What the mapping holding `address` was advised about huge pages, from its
+// flags in /proc/self/smaps: "hg" (asked for), "nh" (refused) or "" (neither).
+std::string HugePageAdvice(const void* address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long from = 0, to = 0;
+        char dash = 0;
+        if (std::sscanf(line.c_str(), "%lx%c%lx ", &from, &dash, &to) == 3 && dash == '-') {
+            inside = from <= at && at < to;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            std::istringstream words(line.substr(8));
+            for (std::string word; words >> word;)
+                if (word == "hg" || word == "nh") return word;
+            return "";
+        }
+    }
+    ADD_FAILURE() << "no mapping holds " << address;
+    return "?";
+}
 
 // Every word of a slot holds a value of its own.
 void Mark(char* slot, uint32_t value) {
@@ -147,6 +176,113 @@ TEST(TileArena, GivingBackReleasesOnlyTheFreedSlotsMemory) {
         for (size_t i = 0; i < count; ++i)
             if (!out[i]) arena.Give(slots[i]);
         ASSERT_EQ(arena.RegionCount(), 0u);
+    }
+}
+
+TEST(HugePageGate, TheSystemsSettingOffersHugePagesUnlessItIsNever) {
+    const struct {
+        const char* setting;
+        bool offered;
+    } cases[] = {
+        {"always [madvise] never\n", true},
+        {"[always] madvise never\n", true},
+        {"always madvise [never]\n", false},
+        {"", false},         // no setting: no huge pages in the system
+        {"[never", false},   // cut short
+        {"always madvise never", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RIP::HugePagesOffered(c.setting), c.offered) << '"' << c.setting << '"';
+}
+
+// A slow fill stops the asking for a pause; a slow fill after each pause
+// doubles the next, up to the longest; fills under way during a pause change
+// nothing; a quick fill brings the first pause back.
+TEST(HugePageGate, ASlowFillStopsTheAskingForAPauseThatGrowsWhileFillsStaySlow) {
+    using Clock = RIP::HugePageGate::Clock;
+    using std::chrono::microseconds;
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    const Clock::time_point t0 = Clock::time_point() + std::chrono::hours(100);
+    const struct Step {
+        const char* what;
+        Clock::duration at;    // since t0
+        Clock::duration took;  // of the fill ending then; negative: none
+        Clock::duration probe; // after `at`, when Asks is read
+        bool asks;
+    } steps[] = {
+        {"before any fill", seconds(0), microseconds(-1), seconds(0), true},
+        {"quick fills", seconds(0), microseconds(60), seconds(0), true},
+        {"a fill at the bound is quick", seconds(0), RIP::HugePageGate::kSlowFill, seconds(0), true},
+        {"one slow fill", seconds(1), RIP::HugePageGate::kSlowFill + microseconds(1), seconds(0), false},
+        {"still paused", seconds(1), microseconds(-1), milliseconds(4999), false},
+        {"slow fill under way in the pause", seconds(2), milliseconds(4), milliseconds(3999), false},
+        {"the first pause ends", seconds(6), microseconds(-1), seconds(0), true},
+        {"slow again after it: twice the pause", seconds(6), milliseconds(4), milliseconds(9999), false},
+        {"the second pause ends", seconds(16), microseconds(-1), seconds(0), true},
+        {"slow again: four times", seconds(16), milliseconds(4), milliseconds(19999), false},
+        {"the third pause ends", seconds(36), microseconds(-1), seconds(0), true},
+        {"a quick fill", seconds(36), microseconds(30), seconds(0), true},
+        {"slow again: the first pause", seconds(37), milliseconds(4), seconds(5), true},
+    };
+    RIP::HugePageGate gate(true);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.took >= Clock::duration::zero()) gate.NoteFill(step.took, t0 + step.at);
+        EXPECT_EQ(gate.Asks(t0 + step.at + step.probe), step.asks);
+    }
+    // Slow fills, each after the pause before it, grow the pause to the
+    // longest and no further.
+    RIP::HugePageGate growing(true);
+    Clock::time_point now = t0;
+    Clock::duration pause = RIP::HugePageGate::kFirstPause;
+    for (int i = 0; i < 10; ++i) {
+        growing.NoteFill(milliseconds(4), now);
+        EXPECT_FALSE(growing.Asks(now + pause - microseconds(1))) << i;
+        EXPECT_TRUE(growing.Asks(now + pause)) << i;
+        now += pause;
+        pause = std::min<Clock::duration>(2 * pause, RIP::HugePageGate::kLongestPause);
+    }
+    EXPECT_EQ(pause, RIP::HugePageGate::kLongestPause);
+    // A system that offers none is never asked.
+    RIP::HugePageGate none(false);
+    none.NoteFill(microseconds(10), t0);
+    EXPECT_FALSE(none.Asks(t0));
+}
+
+// The arena's regions are advised as the gate says: at the making of a region
+// and at each slot that starts a chunk no slot uses, whose fill is timed. One
+// slow fill (every fill is slow against a bound of zero) turns the region's
+// asking off at its next chunk, and the next region made in the pause asks
+// for none; quick fills keep them asking. Pixels are kept in every case.
+TEST(TileArena, RegionsAskForHugePagesWhileTheyComeQuickly) {
+    if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage"))
+        GTEST_SKIP() << "the system has no huge pages to ask for";
+    const struct {
+        const char* name;
+        bool offered;
+        std::chrono::steady_clock::duration slow;
+        const char *first, *next_chunk, *next_region;  // advice after each
+    } cases[] = {
+        {"the system offers none", false, std::chrono::hours(1), "", "", ""},
+        {"quick fills", true, std::chrono::hours(1), "hg", "hg", "hg"},
+        {"one slow fill", true, std::chrono::steady_clock::duration::zero(), "hg", "nh", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RIP::TileArena arena{RIP::HugePageGate(c.offered, c.slow)};
+        const size_t straddling = RIP::TileArena::kChunkBytes / arena.SlotBytes(); // the first slot in chunk 1
+        std::vector<char*> slots;
+        slots.push_back(arena.Take());
+        ASSERT_NE(slots[0], nullptr);
+        EXPECT_EQ(HugePageAdvice(slots[0]), c.first);
+        while (slots.size() <= straddling) slots.push_back(arena.Take());
+        EXPECT_EQ(HugePageAdvice(slots[0]), c.next_chunk);
+        while (arena.RegionCount() < 2) slots.push_back(arena.Take());
+        EXPECT_EQ(HugePageAdvice(slots.back()), c.next_region);
+        for (size_t i = 0; i < slots.size(); ++i) Mark(slots[i], uint32_t(i) << 20);
+        for (size_t i = 0; i < slots.size(); ++i) EXPECT_TRUE(Marked(slots[i], uint32_t(i) << 20)) << i;
+        for (char* slot : slots) arena.Give(slot);
+        EXPECT_EQ(arena.RegionCount(), 0u);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "rip/grabbed_tiles.h"
+#include "support/two_processors.h"
 #include "tile_store_fixture.h"
 #include "utility/tile_memory.h"
 #include "tile_test_access.h"
@@ -320,14 +321,18 @@ TEST_F(TileManagerTest, RegisteredAsTheUtilityLibraryTileManager) {
     for (RIP::ITileControl& control : controls) RIP::TileTestAccess::tile(control) = nullptr;
 }
 
+// With a second processor for the thread that makes them (on one, none are
+// made and the growth takes new slots as it comes).
 TEST_F(TileManagerTest, TilesMadeAheadServeTheGrowthAndAreMadeAgain) {
+    const orvella_test::TwoProcessors two;
+    const unsigned ahead = two.Have() ? 30u : 0u;
     RIP::TileStoreProbe manager = StartedManager(400);
     manager->KeepTilesAhead(30);
     ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
-    EXPECT_EQ(manager->TilesAhead(), 30u);
-    EXPECT_EQ(manager->get_n_tiles(), 30u); // counted against the budget
-    EXPECT_EQ(manager->free_tiles(), 30);
-    EXPECT_EQ(manager->memory_free_tiles(), 30);
+    EXPECT_EQ(manager->TilesAhead(), ahead);
+    EXPECT_EQ(manager->get_n_tiles(), ahead); // counted against the budget
+    EXPECT_EQ(manager->free_tiles(), int(ahead));
+    EXPECT_EQ(manager->memory_free_tiles(), int(ahead));
     // Requests that would grow the pool take them: no slot is handed out
     // while they are taken (the thread makes them again only afterwards).
     std::vector<RIP::ITileControl> controls(20);
@@ -337,38 +342,40 @@ TEST_F(TileManagerTest, TilesMadeAheadServeTheGrowthAndAreMadeAgain) {
         ASSERT_NE(tile, nullptr);
         EXPECT_NE(tile->Data(), nullptr);
     }
-    EXPECT_EQ(manager->AheadTaken(), 20u);
+    EXPECT_EQ(manager->AheadTaken(), two.Have() ? 20u : 0u);
     ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
-    EXPECT_EQ(manager->TilesAhead(), 30u);
-    EXPECT_EQ(manager->get_n_tiles(), 50u);
+    EXPECT_EQ(manager->TilesAhead(), ahead);
+    EXPECT_EQ(manager->get_n_tiles(), 20u + ahead);
     EXPECT_EQ(manager->TileMemory().SlotsHandedOut(), slots + 20);
-    // A tile handed back is reused before a tile made ahead.
-    controls[0].cleanse_undo_tile();
     RIP::ITileControl again;
-    ASSERT_NE(Attach(manager, again), nullptr);
-    EXPECT_EQ(manager->AheadTaken(), 20u);
-    // Trimming frees the tiles made ahead first, and they are not made again
-    // until they are taken.
-    EXPECT_EQ(manager->free_mem(10 * 230504LL), 10 * 230504LL);
-    EXPECT_EQ(manager->TilesAhead(), 20u);
-    for (RIP::ITileControl& control : controls) EXPECT_EQ(control.Tile() != nullptr, &control != &controls[0]);
-    ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
-    EXPECT_EQ(manager->TilesAhead(), 20u);
-    // A smaller request leaves the number as it is.
-    manager->KeepTilesAhead(5);
-    ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
-    EXPECT_EQ(manager->TilesAhead(), 20u);
+    if (two.Have()) {
+        // A tile handed back is reused before a tile made ahead.
+        controls[0].cleanse_undo_tile();
+        ASSERT_NE(Attach(manager, again), nullptr);
+        EXPECT_EQ(manager->AheadTaken(), 20u);
+        // Trimming frees the tiles made ahead first, and they are not made
+        // again until they are taken.
+        EXPECT_EQ(manager->free_mem(10 * 230504LL), 10 * 230504LL);
+        EXPECT_EQ(manager->TilesAhead(), 20u);
+        for (RIP::ITileControl& control : controls) EXPECT_EQ(control.Tile() != nullptr, &control != &controls[0]);
+        ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
+        EXPECT_EQ(manager->TilesAhead(), 20u);
+        // A smaller request leaves the number as it is.
+        manager->KeepTilesAhead(5);
+        ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
+        EXPECT_EQ(manager->TilesAhead(), 20u);
+    }
     for (RIP::ITileControl* control : {&again}) RIP::TileTestAccess::tile(*control) = nullptr;
     for (RIP::ITileControl& control : controls) RIP::TileTestAccess::tile(control) = nullptr;
 }
 
 // A thread that may run on one processor only asks in vain: a second thread
 // would take turns with it on that core, so tiles are made as they are
-// needed; with a second processor allowed again, the next request is served.
+// needed; with a second processor allowed (where the machine has one), the
+// next request is served.
 TEST_F(TileManagerTest, NoTilesAreMadeAheadOnOneCore) {
     cpu_set_t before;
     ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-    if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "needs two processors";
     int first = 0;
     while (!CPU_ISSET(first, &before)) ++first;
     cpu_set_t one;
@@ -387,17 +394,19 @@ TEST_F(TileManagerTest, NoTilesAreMadeAheadOnOneCore) {
     // A tile is still had when asked for.
     RIP::ITileControl control;
     ASSERT_NE(Attach(manager, control), nullptr);
+    const orvella_test::TwoProcessors two;
     manager->KeepTilesAhead(30);
     ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
-    EXPECT_EQ(manager->TilesAhead(), 30u);
+    EXPECT_EQ(manager->TilesAhead(), two.Have() ? 30u : 0u);
     RIP::TileTestAccess::tile(control) = nullptr;
 }
 
 TEST_F(TileManagerTest, TilesMadeAheadKeepToAQuarterOfTheBudget) {
+    const orvella_test::TwoProcessors two;
     RIP::TileStoreProbe manager = StartedManager(40);
     manager->KeepTilesAhead(1000);
     ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
-    EXPECT_EQ(manager->TilesAhead(), 10u);
+    EXPECT_EQ(manager->TilesAhead(), two.Have() ? 10u : 0u);
     // Nor beyond the budget: a pool at its budget makes none.
     RIP::ITileManager::finalize();
     manager = StartedManager(12);
@@ -412,20 +421,24 @@ TEST_F(TileManagerTest, TilesMadeAheadKeepToAQuarterOfTheBudget) {
 
 // A picture of 16382 x 16382 asks for two of its layers' tiles (9,522); the
 // pool keeps no more than its fixed amount ready beside it, whatever the
-// budget holds.
+// budget holds (on one processor, none).
 TEST_F(TileManagerTest, TilesMadeAheadKeepToAFixedAmountWhateverThePictureAsks) {
+    const orvella_test::TwoProcessors two;
+    const unsigned most = two.Have() ? RIP::kMostTilesAhead : 0u;
     RIP::TileStoreProbe manager = StartedManager(40000);
     manager->KeepTilesAhead(2 * 69 * 69);
-    ASSERT_EQ(manager->AheadTarget(), RIP::kMostTilesAhead);
+    ASSERT_EQ(manager->AheadTarget(), most);
     ASSERT_TRUE(manager->WaitForTilesAhead(60.0));
-    EXPECT_EQ(manager->TilesAhead(), RIP::kMostTilesAhead);
+    EXPECT_EQ(manager->TilesAhead(), most);
     EXPECT_LE(uint64_t(manager->get_n_tiles()) * RIP::kTileBudgetBytes, uint64_t(64) << 20);
 }
 
 // Threads the system cannot start (stacks larger than the address space)
 // leave the pool without tiles made ahead: the request throws nothing, and
-// one made when threads can be had again is served.
+// one made when threads can be had again is served (where a second processor
+// lets one be started).
 TEST_F(TileManagerTest, AThreadTheSystemCannotGiveMakesNoTilesAheadAndEndsNothing) {
+    const orvella_test::TwoProcessors two;
     RIP::TileStoreProbe manager = StartedManager(400);
     pthread_attr_t before, huge;
     ASSERT_EQ(pthread_getattr_default_np(&before), 0);
@@ -447,7 +460,7 @@ TEST_F(TileManagerTest, AThreadTheSystemCannotGiveMakesNoTilesAheadAndEndsNothin
     EXPECT_EQ(manager->get_n_tiles(), 0u);
     manager->KeepTilesAhead(20);
     ASSERT_TRUE(manager->WaitForTilesAhead(30.0));
-    EXPECT_EQ(manager->TilesAhead(), 20u);
+    EXPECT_EQ(manager->TilesAhead(), two.Have() ? 20u : 0u);
 }
 
 TEST_F(TileManagerTest, ReservePagesLimits) {
