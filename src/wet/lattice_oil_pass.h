@@ -183,33 +183,17 @@ void DecodeOilRow(const OilPassConstants& k, const uint32_t* const (&tiles)[kPla
     }
 }
 
-// One cell update at column x of a row; returns the density when the cell is
-// wet, else -1, and widens the row's span.
-template <class Lat>
-float UpdateOilCell(const OilPassConstants& k, const Zantiq::Orvella::Wet::lattice_pass::CellRows<OilDecoded<Lat>::kCount>& v,
-                    OilWords& t, int x, WetSpan& span) {
-    using D = OilDecoded<Lat>;
-    constexpr int Q = Lat::kQ;
-    const LBM_Watercolor& e = *k.e;
-    const int i = x;
-    auto pop = [&](int dir, int dx, int dy) { return v.at(D::kPop + dir, x, dx, dy); };
-    float f[Q];
-    float rho = 0.0f;
-    for (int d = 0; d < Q; ++d) {
-        f[d] = pop(d, 0, 0);
-        rho += f[d];
-    }
-    float A = v.at(D::kA, x, 0, 0), R = v.at(D::kR, x, 0, 0), G = v.at(D::kG, x, 0, 0), B = v.at(D::kB, x, 0, 0);
-    float in[Q], opp[Q];
-    in[0] = opp[0] = 0.0f;
-    float s_in = 0.0f;
-    for (int d = 1; d < Q; ++d) {
-        in[d] = pop(d, -Lat::kCol[d], -Lat::kRow[d]);
-        opp[d] = pop(Lat::kOpposite[d], -Lat::kCol[d], -Lat::kRow[d]);
-        s_in += in[d];
-    }
+// The pieces of one cell's update below, each forced inline into it: the
+// update runs for the cells a row's groups of four leave over. They keep the
+// one function's nesting of branches (no early returns): the four-cell update
+// is compiled into the same row loop, and a change in the shape of this
+// code's branches moves that loop's registers about (early returns here ran
+// the nine-velocity pass at half speed).
 
-    // Oil waiting in the layer comes in as far as there is room.
+// Oil waiting in the layer's words at `i` comes into the cell, colour and
+// all, as far as there is room for it (`rho` the fluid already there).
+[[gnu::always_inline]] inline void TakeWaitingOil(OilWords& t, int i, float& rho, float& A, float& R, float& G,
+                                                  float& B) {
     float P = std::bit_cast<float>(t.layer_water[i]);
     if (P > 1e-6f) {
         const float room = std::max(1.0f - rho, 0.0f);
@@ -237,6 +221,199 @@ float UpdateOilCell(const OilPassConstants& k, const Zantiq::Orvella::Wet::latti
             }
         }
     }
+}
+
+// The flowing cell's colour blended with its eight neighbours'.
+template <class Lat, class Rows>
+[[gnu::always_inline]] inline void BlendNeighbourColours(const LBM_Watercolor& e, const Rows& v, int x, float& A,
+                                                         float& R, float& G, float& B) {
+    using D = OilDecoded<Lat>;
+    // Left, below, right, above, below-left, below-right, above-right, above-left.
+    static constexpr int kBlend[8][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    float n[8][4];
+    for (int j = 0; j < 8; ++j) {
+        const int dx = kBlend[j][0], dy = kBlend[j][1];
+        n[j][0] = v.at(D::kA, x, dx, dy), n[j][1] = v.at(D::kR, x, dx, dy);
+        n[j][2] = v.at(D::kG, x, dx, dy), n[j][3] = v.at(D::kB, x, dx, dy);
+    }
+    LBM_Watercolor::BlendPixelWithNeighbors(e.m_OilBlendFactor, A, R, G, B, n);
+}
+
+// The moving cell's wind, its colour carried from upwind and its
+// equilibrium populations `feq` at viscosity `L`.
+template <class Lat, class Rows>
+[[gnu::always_inline]] inline void MoveOil(const LBM_Watercolor& e, const Rows& v, int x, float L,
+                                           float (&f)[Lat::kQ], float rho, float& A, float& R, float& G, float& B,
+                                           float (&feq)[Lat::kQ]) {
+    using D = OilDecoded<Lat>;
+    constexpr int Q = Lat::kQ;
+    if (e.m_WindStrength > 0.0f) {
+        const float s = e.m_WindStrength * L;
+        for (int d = 1; d < Q; ++d) f[d] *= e.m_WindCos[d - 1] * s + 1.0f - s;
+    }
+    float ux = 0.0f, uy = 0.0f;
+    for (int d = 1; d < Q; ++d) {
+        ux += float(Lat::kCol[d]) * f[d];
+        uy += float(-Lat::kRow[d]) * f[d];
+    }
+    // The colour comes from upwind, bilinearly.
+    const float fx = std::min(std::fabs(ux), 1.0f), fy = std::min(std::fabs(uy), 1.0f);
+    const int hx = ux >= 0.0f ? -1 : 1, vy = uy >= 0.0f ? 1 : -1;
+    float nb[3][4];
+    const int offs[3][2] = {{hx, 0}, {0, vy}, {hx, vy}};
+    for (int j = 0; j < 3; ++j) {
+        const int dx = offs[j][0], dy = offs[j][1];
+        nb[j][0] = v.at(D::kA, x, dx, dy), nb[j][1] = v.at(D::kR, x, dx, dy);
+        nb[j][2] = v.at(D::kG, x, dx, dy), nb[j][3] = v.at(D::kB, x, dx, dy);
+    }
+    const float wc = A * (1.0f - fx) * (1.0f - fy), wh = nb[0][0] * fx * (1.0f - fy),
+                wv = nb[1][0] * fy * (1.0f - fx), wd = nb[2][0] * fx * fy;
+    const float T = wc + wh + wv + wd;
+    if (T > 0.0f) {
+        R = (R * wc + nb[0][1] * wh + nb[1][1] * wv + nb[2][1] * wd) / T;
+        G = (G * wc + nb[0][2] * wh + nb[1][2] * wv + nb[2][2] * wd) / T;
+        B = (B * wc + nb[0][3] * wh + nb[1][3] * wv + nb[2][3] * wd) / T;
+        A = T;
+        A = Limit01(A), R = Limit01(R), G = Limit01(G), B = Limit01(B);
+    }
+    const float usq = e.m_EqVelocity * (ux * ux + uy * uy);
+    for (int d = 0; d < Q; ++d) {
+        const float eu = float(Lat::kCol[d]) * ux + float(-Lat::kRow[d]) * uy;
+        feq[d] = Lat::weight(e, d) * (rho + L * (e.m_EqLinear * eu + e.m_EqQuadratic * eu * eu - usq));
+    }
+}
+
+// A cell holding fluid: its populations scaled down to a density of at
+// most 1, its colour blended, fixed and carried, the fluid evaporated and,
+// where some is left, moved. Returns the density before evaporation, which
+// the pickup takes (`feq` stays 0 where the fluid does not move).
+template <class Lat, class Rows>
+[[gnu::always_inline]] inline float FlowOil(const LBM_Watercolor& e, const Rows& v, int x, float (&f)[Lat::kQ],
+                                            float& rho, float& A, float& R, float& G, float& B,
+                                            float (&feq)[Lat::kQ]) {
+    if (rho > 1.0f) {
+        const float inv = 1.0f / rho;
+        for (float& p : f) p *= inv;
+        rho *= inv;
+    }
+    if (e.m_OilBlendRate > 1e-6f) BlendNeighbourColours<Lat>(e, v, x, A, R, G, B);
+    const float rho_pick = rho;
+    A *= e.m_OilFixtureRate;
+    rho -= std::min(rho, std::max(0.01f, e.m_Evaporation * rho));
+    const int level = Q255(rho);
+    const float L = e.m_ViscosityLUT[level];
+    if (level > 0) MoveOil<Lat>(e, v, x, L, f, rho, A, R, G, B, feq);
+    return rho_pick;
+}
+
+// The differences of the paper's grain `dA` and of the flow grain `dB`
+// toward each neighbour (at the step of direction d); 0 without grain.
+template <class Lat, class Rows>
+[[gnu::always_inline]] inline void GrainDifferences(const OilPassConstants& k, const Rows& v, int x,
+                                                    float (&dA)[Lat::kQ], float (&dB)[Lat::kQ]) {
+    using D = OilDecoded<Lat>;
+    if (k.grain) {
+        const float own_a = v.at(D::kGrain, x, 0, 0);
+        const float own_b = v.at(D::kFlow, x, 0, 0);
+        for (int d = 1; d < Lat::kQ; ++d) {
+            dA[d] = std::fabs(own_a - v.at(D::kGrain, x, Lat::kCol[d], Lat::kRow[d]));
+            dB[d] = std::fabs(own_b - v.at(D::kFlow, x, Lat::kCol[d], Lat::kRow[d]));
+        }
+    }
+}
+
+// The streamed populations `in` as the paper lets them through: thin fluid
+// (`s_in` in all) absorbed along the grain, the resting one at most the
+// density left, and the flow grain turning part of each back (`opp`).
+template <class Lat>
+[[gnu::always_inline]] inline void SeepThroughPaper(const LBM_Watercolor& e, float s_in, const float (&dA)[Lat::kQ],
+                                                    const float (&dB)[Lat::kQ], float f0, float rho,
+                                                    float (&in)[Lat::kQ], float (&opp)[Lat::kQ]) {
+    constexpr int Q = Lat::kQ;
+    if (e.m_Absorption > 0.0f && s_in > 1e-6f && s_in < e.m_AbsorptionThreshold) {
+        const float a = e.m_AbsorptionLUT[Q255(s_in)] * e.m_Absorption;
+        for (int d = 1; d < Q; ++d) {
+            const float g = dA[Lat::kOpposite[d]]; // the source lies opposite the step
+            in[d] -= g * g * a;
+            opp[d] -= g * g * a;
+        }
+    }
+    in[0] = std::min(f0, rho);
+    if (e.m_PaperPermeability > 0.0f)
+        for (int d = 1; d < Q; ++d) {
+            const float b = dB[d] * e.m_PaperPermeability;
+            in[d] = in[d] * (1.0f - b) + opp[d] * b;
+        }
+}
+
+// Colour lying under the flow (the colour words at `x`) is picked up into
+// it, in proportion to the density `rho_pick`, less the grain's noise.
+template <class Lat>
+[[gnu::always_inline]] inline void PickUpColour(const OilPassConstants& k, OilWords& t, int x, float rho_pick,
+                                                const float (&dA)[Lat::kQ], float& A, float& R, float& G, float& B) {
+    const int i = x;
+    const uint32_t c0 = t.colour[0][i];
+    const float A3 = Half(c0 >> 16);
+    if (A3 > 0.0f) {
+        float xp = rho_pick * k.pickup_rate;
+        if (k.granulation > 1e-6f) {
+            float sum = 0.0f;
+            for (int d = 1; d < Lat::kQ; ++d) sum += dA[d];
+            const int32_t token = PickupToken(k.pass, t.x0 + x, t.y);
+            xp -= std::fabs(sum * Lat::kNoiseShare) * float(token) * 3.05185e-05f * k.granulation;
+        }
+        if (xp > 0.0f) {
+            const float p = xp * A3;
+            float left =
+                p >= 1.0f ? 0.0f : std::min(A3 - 1e-7f, float((double(A3) - 1e-7 - double(p)) / (1.0 - double(p))));
+            left = Limit01(left);
+            t.colour[0][i] = store16(left) << 16 | (c0 & 0xFFFFu);
+            const uint32_t c1 = t.colour[1][i];
+            float pa = p, pr = Half(c0 & 0xFFFFu), pg = Half(c1 >> 16), pb = Half(c1 & 0xFFFFu);
+            LBM_Watercolor::BlendPixels(A, R, G, B, pa, pr, pg, pb);
+            A = pa, R = pr, G = pg, B = pb;
+        }
+    }
+}
+
+// The relaxed populations packed into the next water words at `i`.
+template <class Lat>
+[[gnu::always_inline]] inline void StoreRelaxedWater(const LBM_Watercolor& e, const float (&in)[Lat::kQ],
+                                                     const float (&feq)[Lat::kQ], OilWords& t, int i) {
+    uint32_t words[3] = {0, 0, 0};
+    for (int d = 0; d < Lat::kQ; ++d) {
+        const float out = (in[d] - 1e-6f) - (in[d] - feq[d]) * e.m_Relaxation;
+        words[Lat::kWord[d]] |= store10(out) << Lat::kShift[d];
+    }
+    for (int p = 0; p < Lat::kPlanes; ++p) t.next_water[p][i] = words[p];
+}
+
+// One cell update at column x of a row; returns the density when the cell is
+// wet, else -1, and widens the row's span.
+template <class Lat>
+float UpdateOilCell(const OilPassConstants& k, const Zantiq::Orvella::Wet::lattice_pass::CellRows<OilDecoded<Lat>::kCount>& v,
+                    OilWords& t, int x, WetSpan& span) {
+    using D = OilDecoded<Lat>;
+    constexpr int Q = Lat::kQ;
+    const LBM_Watercolor& e = *k.e;
+    const int i = x;
+    auto pop = [&](int dir, int dx, int dy) { return v.at(D::kPop + dir, x, dx, dy); };
+    float f[Q];
+    float rho = 0.0f;
+    for (int d = 0; d < Q; ++d) {
+        f[d] = pop(d, 0, 0);
+        rho += f[d];
+    }
+    float A = v.at(D::kA, x, 0, 0), R = v.at(D::kR, x, 0, 0), G = v.at(D::kG, x, 0, 0), B = v.at(D::kB, x, 0, 0);
+    float in[Q], opp[Q];
+    in[0] = opp[0] = 0.0f;
+    float s_in = 0.0f;
+    for (int d = 1; d < Q; ++d) {
+        in[d] = pop(d, -Lat::kCol[d], -Lat::kRow[d]);
+        opp[d] = pop(Lat::kOpposite[d], -Lat::kCol[d], -Lat::kRow[d]);
+        s_in += in[d];
+    }
+    TakeWaitingOil(t, i, rho, A, R, G, B);
 
     auto store_oil = [&] {
         t.next_oil[0][i] = store16(A) << 16 | store16(R);
@@ -247,128 +424,19 @@ float UpdateOilCell(const OilPassConstants& k, const Zantiq::Orvella::Wet::latti
         store_oil();
         return -1.0f;
     }
-
     float feq[Q] = {};
     float rho_pick = 0.0f;
     float density = -1.0f;
     if (rho > 0.001f) {
         density = rho;
-        if (rho > 1.0f) {
-            const float inv = 1.0f / rho;
-            for (float& p : f) p *= inv;
-            rho *= inv;
-        }
-        if (e.m_OilBlendRate > 1e-6f) {
-            // Left, below, right, above, below-left, below-right, above-right, above-left.
-            static constexpr int kBlend[8][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-            float n[8][4];
-            for (int j = 0; j < 8; ++j) {
-                const int dx = kBlend[j][0], dy = kBlend[j][1];
-                n[j][0] = v.at(D::kA, x, dx, dy), n[j][1] = v.at(D::kR, x, dx, dy);
-                n[j][2] = v.at(D::kG, x, dx, dy), n[j][3] = v.at(D::kB, x, dx, dy);
-            }
-            LBM_Watercolor::BlendPixelWithNeighbors(e.m_OilBlendFactor, A, R, G, B, n);
-        }
-        rho_pick = rho;
-        A *= e.m_OilFixtureRate;
-        rho -= std::min(rho, std::max(0.01f, e.m_Evaporation * rho));
-        const int level = Q255(rho);
-        const float L = e.m_ViscosityLUT[level];
-        if (level > 0) {
-            if (e.m_WindStrength > 0.0f) {
-                const float s = e.m_WindStrength * L;
-                for (int d = 1; d < Q; ++d) f[d] *= e.m_WindCos[d - 1] * s + 1.0f - s;
-            }
-            float ux = 0.0f, uy = 0.0f;
-            for (int d = 1; d < Q; ++d) {
-                ux += float(Lat::kCol[d]) * f[d];
-                uy += float(-Lat::kRow[d]) * f[d];
-            }
-            // The colour comes from upwind, bilinearly.
-            const float fx = std::min(std::fabs(ux), 1.0f), fy = std::min(std::fabs(uy), 1.0f);
-            const int hx = ux >= 0.0f ? -1 : 1, vy = uy >= 0.0f ? 1 : -1;
-            float nb[3][4];
-            const int offs[3][2] = {{hx, 0}, {0, vy}, {hx, vy}};
-            for (int j = 0; j < 3; ++j) {
-                const int dx = offs[j][0], dy = offs[j][1];
-                nb[j][0] = v.at(D::kA, x, dx, dy), nb[j][1] = v.at(D::kR, x, dx, dy);
-                nb[j][2] = v.at(D::kG, x, dx, dy), nb[j][3] = v.at(D::kB, x, dx, dy);
-            }
-            const float wc = A * (1.0f - fx) * (1.0f - fy), wh = nb[0][0] * fx * (1.0f - fy),
-                        wv = nb[1][0] * fy * (1.0f - fx), wd = nb[2][0] * fx * fy;
-            const float T = wc + wh + wv + wd;
-            if (T > 0.0f) {
-                R = (R * wc + nb[0][1] * wh + nb[1][1] * wv + nb[2][1] * wd) / T;
-                G = (G * wc + nb[0][2] * wh + nb[1][2] * wv + nb[2][2] * wd) / T;
-                B = (B * wc + nb[0][3] * wh + nb[1][3] * wv + nb[2][3] * wd) / T;
-                A = T;
-                A = Limit01(A), R = Limit01(R), G = Limit01(G), B = Limit01(B);
-            }
-            const float usq = e.m_EqVelocity * (ux * ux + uy * uy);
-            for (int d = 0; d < Q; ++d) {
-                const float eu = float(Lat::kCol[d]) * ux + float(-Lat::kRow[d]) * uy;
-                feq[d] = Lat::weight(e, d) * (rho + L * (e.m_EqLinear * eu + e.m_EqQuadratic * eu * eu - usq));
-            }
-        }
+        rho_pick = FlowOil<Lat>(e, v, x, f, rho, A, R, G, B, feq);
     }
-
-    // Grain differences toward each neighbour (at the step of direction d).
     float dA[Q] = {}, dB[Q] = {};
-    if (k.grain) {
-        const float own_a = v.at(D::kGrain, x, 0, 0);
-        const float own_b = v.at(D::kFlow, x, 0, 0);
-        for (int d = 1; d < Q; ++d) {
-            dA[d] = std::fabs(own_a - v.at(D::kGrain, x, Lat::kCol[d], Lat::kRow[d]));
-            dB[d] = std::fabs(own_b - v.at(D::kFlow, x, Lat::kCol[d], Lat::kRow[d]));
-        }
-    }
-    if (e.m_Absorption > 0.0f && s_in > 1e-6f && s_in < e.m_AbsorptionThreshold) {
-        const float a = e.m_AbsorptionLUT[Q255(s_in)] * e.m_Absorption;
-        for (int d = 1; d < Q; ++d) {
-            const float g = dA[Lat::kOpposite[d]]; // the source lies opposite the step
-            in[d] -= g * g * a;
-            opp[d] -= g * g * a;
-        }
-    }
-    in[0] = std::min(f[0], rho);
-    if (e.m_PaperPermeability > 0.0f)
-        for (int d = 1; d < Q; ++d) {
-            const float b = dB[d] * e.m_PaperPermeability;
-            in[d] = in[d] * (1.0f - b) + opp[d] * b;
-        }
+    GrainDifferences<Lat>(k, v, x, dA, dB);
+    SeepThroughPaper<Lat>(e, s_in, dA, dB, f[0], rho, in, opp);
+    if (k.pickup_rate > 1e-6f && rho_pick > 1e-6f) PickUpColour<Lat>(k, t, x, rho_pick, dA, A, R, G, B);
 
-    // Colour lying under the flow is picked up into it.
-    if (k.pickup_rate > 1e-6f && rho_pick > 1e-6f) {
-        const uint32_t c0 = t.colour[0][i];
-        const float A3 = Half(c0 >> 16);
-        if (A3 > 0.0f) {
-            float xp = rho_pick * k.pickup_rate;
-            if (k.granulation > 1e-6f) {
-                float sum = 0.0f;
-                for (int d = 1; d < Q; ++d) sum += dA[d];
-                const int32_t token = PickupToken(k.pass, t.x0 + x, t.y);
-                xp -= std::fabs(sum * Lat::kNoiseShare) * float(token) * 3.05185e-05f * k.granulation;
-            }
-            if (xp > 0.0f) {
-                const float p = xp * A3;
-                float left = p >= 1.0f ? 0.0f
-                                       : std::min(A3 - 1e-7f, float((double(A3) - 1e-7 - double(p)) / (1.0 - double(p))));
-                left = Limit01(left);
-                t.colour[0][i] = store16(left) << 16 | (c0 & 0xFFFFu);
-                const uint32_t c1 = t.colour[1][i];
-                float pa = p, pr = Half(c0 & 0xFFFFu), pg = Half(c1 >> 16), pb = Half(c1 & 0xFFFFu);
-                LBM_Watercolor::BlendPixels(A, R, G, B, pa, pr, pg, pb);
-                A = pa, R = pr, G = pg, B = pb;
-            }
-        }
-    }
-
-    uint32_t words[3] = {0, 0, 0};
-    for (int d = 0; d < Q; ++d) {
-        const float out = (in[d] - 1e-6f) - (in[d] - feq[d]) * e.m_Relaxation;
-        words[Lat::kWord[d]] |= store10(out) << Lat::kShift[d];
-    }
-    for (int p = 0; p < Lat::kPlanes; ++p) t.next_water[p][i] = words[p];
+    StoreRelaxedWater<Lat>(e, in, feq, t, i);
     if (x < span.first) {
         span.wet = true;
         span.first = x;
@@ -696,11 +764,113 @@ struct OilLattice {
     }
 };
 
+inline bool IsEmptyWetRect(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The rectangle that takes in both; an empty one adds nothing.
+inline Rect UnitedWetRect(const Rect& a, const Rect& b) {
+    if (IsEmptyWetRect(a)) return b;
+    if (IsEmptyWetRect(b)) return a;
+    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+                std::max(a.right, b.right)};
+}
+
+// Holds the tile's own planes at (column, row), those it writes saved for
+// undo before they change; false, with none held, when one cannot be had.
+template <class Lat>
+bool HoldOwnOilTiles(LBM_Watercolor& e, const lattice_saved& saved, OilBatchTile& b, int column, int row) {
+    water_color_layer* L = e.m_Layer;
+    b.water = hold_tile(L->water(), column, row, saved.water);
+    b.sus = hold_tile(L->sus_dye(), column, row, saved.sus_dye);
+    for (int p = 0; p < Lat::kPlanes; ++p) {
+        b.cur_water[p] = hold_tile(e.m_Water->plane(p), column, row, saved.lattice_water[p], Access::read);
+        b.next_water[p] = hold_tile(e.m_WaterNext->plane(p), column, row, nullptr);
+    }
+    for (int p = 0; p < 2; ++p) {
+        b.cur_oil[p] = hold_tile(e.m_Oil->plane(p), column, row, saved.oil[p], Access::read);
+        b.next_oil[p] = hold_tile(e.m_OilNext->plane(p), column, row, nullptr);
+        b.colour[p] = hold_tile(e.m_OilColor->plane(p), column, row, saved.oil_colour[p]);
+    }
+    b.grain_paper = hold_tile(e.m_PaperGrain.get(), column, row, nullptr, Access::read);
+    b.grain_flow = hold_tile(e.m_FlowGrain.get(), column, row, nullptr, Access::read);
+    bool complete = b.water.words && b.sus.words && b.grain_paper.words && b.grain_flow.words;
+    for (int p = 0; p < Lat::kPlanes; ++p) complete = complete && b.cur_water[p].words && b.next_water[p].words;
+    for (int p = 0; p < 2; ++p) complete = complete && b.cur_oil[p].words && b.next_oil[p].words && b.colour[p].words;
+    if (!complete) b.release_own();
+    return complete;
+}
+
+// The 3 x 3 tiles of each plane the tile's cells read: its own in the
+// middle, its neighbours held for reading (noted in the engine's locked
+// tiles); beyond the canvas or where a neighbour cannot be had, no fluid,
+// no oil and the tile's own grain.
+template <class Lat>
+void HoldOilNeighbourTiles(LBM_Watercolor& e, OilBatchTile& b, int column, int row, int columns, int rows) {
+    const uint32_t* const empty = e.m_EmptyTile.data();
+    const uint32_t* centre[kPlanes] = {b.cur_water[0].words, b.cur_water[1].words,
+                                       Lat::kPlanes > 2 ? b.cur_water[2].words : empty,
+                                       b.cur_oil[0].words,   b.cur_oil[1].words,
+                                       b.grain_paper.words,  b.grain_flow.words};
+    for (int ty = 0; ty < 3; ++ty)
+        for (int tx = 0; tx < 3; ++tx) {
+            const int nc = column + tx - 1, nr = row + ty - 1;
+            if (tx == 1 && ty == 1) {
+                for (int p = 0; p < kPlanes; ++p) b.tiles[p][ty][tx] = centre[p];
+                continue;
+            }
+            if (nc < 0 || nc >= columns || nr < 0 || nr >= rows) {
+                for (int p = 0; p < kPlanes; ++p) b.tiles[p][ty][tx] = p >= kGrainPaper ? centre[p] : empty;
+                continue;
+            }
+            e.m_LockedNeighborTiles.push_back(nr * columns + nc);
+            HeldTile* h = b.held[b.held_count++];
+            Zantiq::Orvella::RIP::IPictureDatabase* dbs[kPlanes] = {e.m_Water->plane(0), e.m_Water->plane(1),
+                                                                   Lat::kPlanes > 2 ? e.m_Water->plane(2) : nullptr,
+                                                                   e.m_Oil->plane(0),   e.m_Oil->plane(1),
+                                                                   e.m_PaperGrain.get(), e.m_FlowGrain.get()};
+            for (int p = 0; p < kPlanes; ++p) {
+                h[p] = dbs[p] ? hold_tile(dbs[p], nc, nr, nullptr, Access::read) : HeldTile{};
+                b.tiles[p][ty][tx] = h[p].words ? h[p].words : (p >= kGrainPaper ? centre[p] : empty);
+            }
+        }
+}
+
+// The held tile's words the cells write, its place on the layer and its
+// area within the wet rectangle `grown` (inclusive).
+template <class Lat>
+void PlaceOilTile(OilBatchTile& b, int column, int row, const Rect& grown) {
+    constexpr int kSide = Zantiq::Orvella::RIP::kTileSize;
+    b.words.layer_water = b.water.words;
+    b.words.layer_colour = b.sus.words;
+    for (int p = 0; p < Lat::kPlanes; ++p) b.words.next_water[p] = b.next_water[p].words;
+    for (int p = 0; p < 2; ++p) b.words.next_oil[p] = b.next_oil[p].words, b.words.colour[p] = b.colour[p].words;
+    b.tile_top = row * kSide;
+    b.tile_left = column * kSide;
+    b.words.x0 = b.tile_left;
+    b.words.y = b.tile_top;
+    b.left = std::max<int>(b.tile_left, grown.left);
+    b.right = std::min<int>(grown.right, b.tile_left + kSide - 1);
+    b.top = std::max<int>(b.tile_top, grown.top);
+    b.bottom = std::min<int>(grown.bottom, b.tile_top + kSide - 1);
+}
+
+// Holds a tile of the pass (its own planes and those of its eight
+// neighbours it reads) and places it; a tile that cannot be had is skipped.
+template <class Lat>
+void HoldOilTile(LBM_Watercolor& e, const lattice_saved& saved, OilBatchTile& b, int column, int row, int columns,
+                 int rows, const Rect& grown) {
+    if (!HoldOwnOilTiles<Lat>(e, saved, b, column, row)) return;
+    b.complete = true;
+    HoldOilNeighbourTiles<Lat>(e, b, column, row, columns, rows);
+    PlaceOilTile<Lat>(b, column, row, grown);
+}
+
 } // namespace Zantiq::Orvella::Wet::lattice_oil
 
 template <class Lat>
 bool LBM_Watercolor::FlowOilTiles(const Zantiq::Orvella::BrushDef::BrushDefinition& brush, Rect* rect) {
     using namespace Zantiq::Orvella::Wet::lattice_oil;
+    namespace lattice_pass = Zantiq::Orvella::Wet::lattice_pass;
+    constexpr int kSide = Zantiq::Orvella::RIP::kTileSize;
     water_color_layer* L = m_Layer;
     Zantiq::Orvella::Picture::undo_stack_entry* entry = lattice_undo_entry(L);
     if (entry == nullptr) return true;
@@ -711,16 +881,12 @@ bool LBM_Watercolor::FlowOilTiles(const Zantiq::Orvella::BrushDef::BrushDefiniti
     AddDryBorder(1);
     const Rect grown = L->wet_rect;
     if (rect) *rect = grown;
-    const auto empty = [](const Rect& r) { return r.right <= r.left || r.bottom <= r.top; };
-    m_WetBounds = empty(m_WetBounds) ? grown
-                  : empty(grown)     ? m_WetBounds
-                                     : Rect{std::min(m_WetBounds.top, grown.top), std::min(m_WetBounds.left, grown.left),
-                                        std::max(m_WetBounds.bottom, grown.bottom),
-                                        std::max(m_WetBounds.right, grown.right)};
+    m_WetBounds = UnitedWetRect(m_WetBounds, grown);
     Rect bounds{int16_t(grown.bottom + 1), int16_t(grown.right + 1), int16_t(grown.top - 1), int16_t(grown.left - 1)};
 
     const lattice_saved saved = lattice_saved_of(entry);
-    const int columns = Zantiq::Orvella::Picture::tile_store::tiles_across(L->image()), rows = Zantiq::Orvella::Picture::tile_store::tiles_down(L->image());
+    const int columns = Zantiq::Orvella::Picture::tile_store::tiles_across(L->image()),
+              rows = Zantiq::Orvella::Picture::tile_store::tiles_down(L->image());
     const bool span_mode = !first_pass && L->lattice_unfinalized == 0;
     const OilPassConstants k{this, brush.pickup_rate, brush.granulation,
                              m_PaperPermeability > 0.0f || m_Absorption > 0.0f || brush.granulation > 0.0f,
@@ -730,87 +896,21 @@ bool LBM_Watercolor::FlowOilTiles(const Zantiq::Orvella::BrushDef::BrushDefiniti
     float max_density = -1.0f;
     m_LockedNeighborTiles.clear();
 
-    // Holds a tile's planes (its own ones saved for undo before they change)
-    // and those of its eight neighbours it reads.
-    auto hold = [&](OilBatchTile& b, int column, int row) {
-        b.water = hold_tile(L->water(), column, row, saved.water);
-        b.sus = hold_tile(L->sus_dye(), column, row, saved.sus_dye);
-        for (int p = 0; p < Lat::kPlanes; ++p) {
-            b.cur_water[p] = hold_tile(m_Water->plane(p), column, row, saved.lattice_water[p], Access::read);
-            b.next_water[p] = hold_tile(m_WaterNext->plane(p), column, row, nullptr);
-        }
-        for (int p = 0; p < 2; ++p) {
-            b.cur_oil[p] = hold_tile(m_Oil->plane(p), column, row, saved.oil[p], Access::read);
-            b.next_oil[p] = hold_tile(m_OilNext->plane(p), column, row, nullptr);
-            b.colour[p] = hold_tile(m_OilColor->plane(p), column, row, saved.oil_colour[p]);
-        }
-        b.grain_paper = hold_tile(m_PaperGrain.get(), column, row, nullptr, Access::read);
-        b.grain_flow = hold_tile(m_FlowGrain.get(), column, row, nullptr, Access::read);
-        bool complete = b.water.words && b.sus.words && b.grain_paper.words && b.grain_flow.words;
-        for (int p = 0; p < Lat::kPlanes; ++p) complete = complete && b.cur_water[p].words && b.next_water[p].words;
-        for (int p = 0; p < 2; ++p)
-            complete = complete && b.cur_oil[p].words && b.next_oil[p].words && b.colour[p].words;
-        if (!complete) {
-            // A tile that cannot be had is skipped.
-            b.release_own();
-            return;
-        }
-        b.complete = true;
-        const uint32_t* centre[kPlanes] = {b.cur_water[0].words, b.cur_water[1].words,
-                                           Lat::kPlanes > 2 ? b.cur_water[2].words : m_EmptyTile.data(),
-                                           b.cur_oil[0].words,   b.cur_oil[1].words,
-                                           b.grain_paper.words,  b.grain_flow.words};
-        for (int ty = 0; ty < 3; ++ty)
-            for (int tx = 0; tx < 3; ++tx) {
-                const int nc = column + tx - 1, nr = row + ty - 1;
-                if (tx == 1 && ty == 1) {
-                    for (int p = 0; p < kPlanes; ++p) b.tiles[p][ty][tx] = centre[p];
-                    continue;
-                }
-                // Beyond the canvas: no fluid, no oil, the tile's own grain.
-                if (nc < 0 || nc >= columns || nr < 0 || nr >= rows) {
-                    for (int p = 0; p < kPlanes; ++p) b.tiles[p][ty][tx] = p >= kGrainPaper ? centre[p] : m_EmptyTile.data();
-                    continue;
-                }
-                m_LockedNeighborTiles.push_back(nr * columns + nc);
-                HeldTile* h = b.held[b.held_count++];
-                Zantiq::Orvella::RIP::IPictureDatabase* dbs[kPlanes] = {m_Water->plane(0), m_Water->plane(1),
-                                                  Lat::kPlanes > 2 ? m_Water->plane(2) : nullptr,
-                                                  m_Oil->plane(0),   m_Oil->plane(1),
-                                                  m_PaperGrain.get(), m_FlowGrain.get()};
-                for (int p = 0; p < kPlanes; ++p) {
-                    h[p] = dbs[p] ? hold_tile(dbs[p], nc, nr, nullptr, Access::read) : HeldTile{};
-                    b.tiles[p][ty][tx] = h[p].words ? h[p].words : (p >= kGrainPaper ? centre[p] : m_EmptyTile.data());
-                }
-            }
-        b.words.layer_water = b.water.words;
-        b.words.layer_colour = b.sus.words;
-        for (int p = 0; p < Lat::kPlanes; ++p) b.words.next_water[p] = b.next_water[p].words;
-        for (int p = 0; p < 2; ++p) b.words.next_oil[p] = b.next_oil[p].words, b.words.colour[p] = b.colour[p].words;
-        b.tile_top = row * Zantiq::Orvella::RIP::kTileSize;
-        b.tile_left = column * Zantiq::Orvella::RIP::kTileSize;
-        b.words.x0 = b.tile_left;
-        b.words.y = b.tile_top;
-        // The tile clipped to the wet rectangle (inclusive).
-        b.left = std::max<int>(b.tile_left, grown.left);
-        b.right = std::min<int>(grown.right, b.tile_left + Zantiq::Orvella::RIP::kTileSize - 1);
-        b.top = std::max<int>(b.tile_top, grown.top);
-        b.bottom = std::min<int>(grown.bottom, b.tile_top + Zantiq::Orvella::RIP::kTileSize - 1);
-    };
-
     if (grown.left <= grown.right && grown.top <= grown.bottom) {
-        const int c0 = std::max(0, grown.left / Zantiq::Orvella::RIP::kTileSize), c1 = std::min(columns - 1, grown.right / Zantiq::Orvella::RIP::kTileSize);
-        const int r0 = std::max(0, grown.top / Zantiq::Orvella::RIP::kTileSize), r1 = std::min(rows - 1, grown.bottom / Zantiq::Orvella::RIP::kTileSize);
+        const int c0 = std::max(0, grown.left / kSide), c1 = std::min(columns - 1, grown.right / kSide);
+        const int r0 = std::max(0, grown.top / kSide), r1 = std::min(rows - 1, grown.bottom / kSide);
         using Lattice = OilLattice<Lat>;
-        using Ring = Zantiq::Orvella::Wet::lattice_pass::DecodedRing<Lattice::kDecodedPlanes>;
-        Zantiq::Orvella::Wet::lattice_pass::RunLatticeBatches<OilBatchTile, Ring>(
+        using Ring = lattice_pass::DecodedRing<Lattice::kDecodedPlanes>;
+        lattice_pass::RunLatticeBatches<OilBatchTile, Ring>(
             c0, c1, r0, r1, columns, m_WetData, bounds, max_density, m_PassTimes.regions, m_PassTimes.holding,
             [&](int index, int rowStart, const std::vector<int>* pending) {
                 return TileNeed(brush, index, rowStart, columns, rows, !span_mode, pending);
             },
-            hold,
+            [&](OilBatchTile& b, int column, int row) {
+                HoldOilTile<Lat>(*this, saved, b, column, row, columns, rows, grown);
+            },
             [&](OilBatchTile& b, int y0, int y1, Ring& ring) {
-                return Zantiq::Orvella::Wet::lattice_pass::LatticeRunRows<Lattice>(k, b, y0, y1, span_mode, src, layer_height, ring);
+                return lattice_pass::LatticeRunRows<Lattice>(k, b, y0, y1, span_mode, src, layer_height, ring);
             });
     }
     m_LockedNeighborTiles.clear();
@@ -822,7 +922,7 @@ bool LBM_Watercolor::FlowOilTiles(const Zantiq::Orvella::BrushDef::BrushDefiniti
     L->wet_rect = bounds;
     const bool settled = IsWaterStabilized(max_density);
     m_IsDry = false;
-    if (empty(bounds) || settled) {
+    if (IsEmptyWetRect(bounds) || settled) {
         m_IsDry = true;
         EndTime();
         // Oil at rest under a stroke still being drawn stays on its layer
