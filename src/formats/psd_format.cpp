@@ -512,32 +512,46 @@ private:
     int mStatus = Z_OK;
 };
 
-// The channels of one layer, each from its own byte range, decoded a row of
-// each at a time; the kept rows go into the layer's pixels, or with
-// limits.takeLayerRows to its taker a band at a time. False when damaged.
-bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uint8_t>& palette,
-                  const PsdLayerRecord& record, LayerDescription& layer, std::string& error,
-                  const PsdCmykRows* cmyk, const ReadLimits& limits, size_t index) {
-    const uint64_t width = record.width(), height = record.height();
-    const PsdKept kept = psdKeptArea(record.top, record.left, record.bottom, record.right, header.width, header.height);
-    const PsdKept maskKept =
-        psdKeptArea(record.maskTop, record.maskLeft, record.maskBottom, record.maskRight, header.width, header.height);
-    const uint64_t count = kept.width * kept.height;
-    const unsigned bytesPerSample = header.depth / 8;
-    // Grey and RGB channels go straight into their bytes of the layer's
-    // pixels; other modes convert a row of planes.
-    const bool direct = header.mode == kPsdRGB || header.mode == kPsdGray;
-    const int colours = header.mode == kPsdRGB ? 3 : 1;
-    const auto damaged = [&](const std::string& problem) {
-        error = problem == Truncated("PSD") ? problem : "the PSD file's layer \"" + layer.name + "\" has " + problem;
-        return false;
-    };
-    struct Channel {
-        int id;
-        PsdChannelRows rows;
-    };
-    std::vector<std::unique_ptr<Channel>> channels;
-    std::vector<uint8_t> scratch;
+// A layer channel whose rows are read one at a time.
+struct PsdLayerChannel {
+    int id;
+    PsdChannelRows rows;
+};
+
+// How a layer's channels are read: the record's size, the parts of the
+// layer and of its mask that are kept, and whether the channels' samples go
+// straight into their bytes of the layer's pixels (grey and RGB) or through
+// a row of planes converted to RGBA (other modes).
+struct PsdLayerPlan {
+    uint64_t width, height;
+    PsdKept kept, maskKept;
+    unsigned bytesPerSample;
+    bool direct;
+    int colours;
+
+    PsdLayerPlan(const PsdHeader& header, const PsdLayerRecord& record)
+        : width(record.width()), height(record.height()),
+          kept(psdKeptArea(record.top, record.left, record.bottom, record.right, header.width, header.height)),
+          maskKept(psdKeptArea(record.maskTop, record.maskLeft, record.maskBottom, record.maskRight, header.width,
+                               header.height)),
+          bytesPerSample(header.depth / 8), direct(header.mode == kPsdRGB || header.mode == kPsdGray),
+          colours(header.mode == kPsdRGB ? 3 : 1) {}
+    uint64_t count() const { return kept.width * kept.height; }
+};
+
+// Says in `error` what is wrong with the layer's data; false.
+bool psdLayerDamaged(const LayerDescription& layer, const std::string& problem, std::string& error) {
+    error = problem == Truncated("PSD") ? problem : "the PSD file's layer \"" + layer.name + "\" has " + problem;
+    return false;
+}
+
+// Takes each channel's byte range from `in`: the layer mask's channel is
+// read whole into the layer's mask, the rows of the channels the layer shows
+// are started; the others are passed over. False when damaged.
+bool psdStartLayerChannels(ByteReader& in, const PsdHeader& header, const PsdLayerRecord& record,
+                           const PsdLayerPlan& plan, LayerDescription& layer,
+                           std::vector<std::unique_ptr<PsdLayerChannel>>& channels, std::vector<uint8_t>& scratch,
+                           std::string& error) {
     for (const PsdChannelInfo& channel : record.channels) {
         ByteReader data = in.sub(channel.length);
         if (!in.ok()) {
@@ -546,37 +560,88 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
         }
         const bool mask = channel.id == kPsdMaskChannel && record.hasMask;
         // Other masks (vector and real user masks) are not read.
-        if (!mask && (channel.id < kPsdAlphaChannel || channel.id >= int(header.channels) || count == 0)) continue;
+        if (!mask && (channel.id < kPsdAlphaChannel || channel.id >= int(header.channels) || plan.count() == 0))
+            continue;
         // Channels beyond the mode's colours and alpha mean nothing to the layer.
-        if (!mask && direct && channel.id >= colours) continue;
+        if (!mask && plan.direct && channel.id >= plan.colours) continue;
         if (mask) {
+            const PsdKept& maskKept = plan.maskKept;
             if (record.maskWidth() == 0 || record.maskHeight() == 0 || maskKept.width == 0 || maskKept.height == 0)
                 continue;
             layer.mask.gray.assign(size_t(maskKept.width * maskKept.height), 0);
-            const std::string problem = psdReadChannel(data, record.maskWidth(), record.maskHeight(), bytesPerSample,
-                                                       maskKept, layer.mask.gray.data(), 1, scratch);
-            if (!problem.empty()) return damaged(problem);
+            const std::string problem = psdReadChannel(data, record.maskWidth(), record.maskHeight(),
+                                                       plan.bytesPerSample, maskKept, layer.mask.gray.data(), 1,
+                                                       scratch);
+            if (!problem.empty()) return psdLayerDamaged(layer, problem, error);
             continue;
         }
-        auto rows = std::make_unique<Channel>();
+        auto rows = std::make_unique<PsdLayerChannel>();
         rows->id = channel.id;
-        if (const std::string problem = rows->rows.start(data, width, height, bytesPerSample); !problem.empty())
-            return damaged(problem);
+        if (const std::string problem = rows->rows.start(data, plan.width, plan.height, plan.bytesPerSample);
+            !problem.empty())
+            return psdLayerDamaged(layer, problem, error);
         channels.push_back(std::move(rows));
     }
-    if (record.hasMask) {
-        layer.hasMask = true;
-        layer.mask.left = int(maskKept.left);
-        layer.mask.top = int(maskKept.top);
-        layer.mask.width = uint32_t(maskKept.width);
-        layer.mask.height = uint32_t(maskKept.height);
-        layer.mask.outside = record.maskDefault;
-        layer.mask.disabled = (record.maskFlags & kPsdMaskDisabled) != 0;
-        layer.mask.relative = (record.maskFlags & kPsdMaskRelative) != 0;
-        // A mask whose channel is missing shows what its default shows.
-        layer.mask.gray.resize(size_t(maskKept.width * maskKept.height), record.maskDefault);
+    return true;
+}
+
+// The layer's mask as its record places it; a mask whose channel is missing
+// shows what its default shows.
+void psdTakeLayerMask(const PsdLayerRecord& record, const PsdKept& maskKept, LayerDescription& layer) {
+    layer.hasMask = true;
+    layer.mask.left = int(maskKept.left);
+    layer.mask.top = int(maskKept.top);
+    layer.mask.width = uint32_t(maskKept.width);
+    layer.mask.height = uint32_t(maskKept.height);
+    layer.mask.outside = record.maskDefault;
+    layer.mask.disabled = (record.maskFlags & kPsdMaskDisabled) != 0;
+    layer.mask.relative = (record.maskFlags & kPsdMaskRelative) != 0;
+    layer.mask.gray.resize(size_t(maskKept.width * maskKept.height), record.maskDefault);
+}
+
+// The next row of every channel, decoded in order (into `scratch`); when
+// `row` is given, its kept samples become the row's RGBA pixels, directly or
+// through `planes`. "" when read, else what is wrong.
+std::string psdReadLayerRow(const std::vector<std::unique_ptr<PsdLayerChannel>>& channels, const PsdHeader& header,
+                            const PsdLayerPlan& plan, uint8_t* row, std::map<int, std::vector<uint8_t>>& planes,
+                            std::vector<uint8_t>& scratch, const std::vector<uint8_t>& palette,
+                            const PsdCmykRows* cmyk) {
+    const bool wanted = row != nullptr, direct = plan.direct;
+    const PsdKept& kept = plan.kept;
+    const unsigned bytesPerSample = plan.bytesPerSample;
+    const size_t stride = size_t(kept.width) * 4;
+    if (wanted && direct)
+        for (size_t i = 0; i < stride; i += 4) row[i] = row[i + 1] = row[i + 2] = 0, row[i + 3] = 255;
+    for (const auto& channel : channels) {
+        if (std::string problem = channel->rows.next(scratch.data(), !wanted); !problem.empty()) return problem;
+        if (!wanted) continue;
+        const uint8_t* from = scratch.data() + kept.fromColumn * bytesPerSample;
+        uint8_t* to = direct ? row + (channel->id == kPsdAlphaChannel ? 3 : channel->id) : planes[channel->id].data();
+        const size_t step = direct ? 4 : 1;
+        for (uint64_t x = 0; x < kept.width; ++x)
+            to[x * step] = bytesPerSample == 1 ? from[x] : Sample16To8(unsigned(from[x * 2]) << 8 | from[x * 2 + 1]);
     }
-    if (count == 0) return true;
+    if (!wanted) return {};
+    if (direct && header.mode == kPsdGray)
+        for (size_t i = 0; i < stride; i += 4) row[i + 1] = row[i + 2] = row[i];
+    // Indexed layers take their colours from the file's palette, as the picture does.
+    if (!direct) psdPlanesToRGBA(header.mode, planes, size_t(kept.width), row, &palette, cmyk);
+    return {};
+}
+
+// The channels of one layer, each from its own byte range, decoded a row of
+// each at a time; the kept rows go into the layer's pixels, or with
+// limits.takeLayerRows to its taker a band at a time. False when damaged.
+bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uint8_t>& palette,
+                  const PsdLayerRecord& record, LayerDescription& layer, std::string& error,
+                  const PsdCmykRows* cmyk, const ReadLimits& limits, size_t index) {
+    const PsdLayerPlan plan(header, record);
+    const PsdKept& kept = plan.kept;
+    std::vector<std::unique_ptr<PsdLayerChannel>> channels;
+    std::vector<uint8_t> scratch;
+    if (!psdStartLayerChannels(in, header, record, plan, layer, channels, scratch, error)) return false;
+    if (record.hasMask) psdTakeLayerMask(record, plan.maskKept, layer);
+    if (plan.count() == 0) return true;
     // Where the kept rows go: a band handed over, or the whole layer.
     const bool banded = bool(limits.takeLayerRows);
     const uint32_t band = banded ? std::max<uint32_t>(limits.bandRows, 1) : uint32_t(kept.height);
@@ -585,30 +650,17 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
     std::vector<uint8_t>& out = banded ? bandPixels : layer.rgba;
     out.resize(stride * std::min<uint64_t>(band, kept.height));
     std::map<int, std::vector<uint8_t>> planes;
-    if (!direct)
+    if (!plan.direct)
         for (const auto& channel : channels) planes[channel->id].assign(size_t(kept.width), 0);
-    scratch.resize(size_t(width * bytesPerSample));
+    scratch.resize(size_t(plan.width * plan.bytesPerSample));
     for (uint64_t y = 0; y < kept.fromRow + kept.height; ++y) {
         const bool wanted = y >= kept.fromRow;
         const uint64_t keptRow = y - kept.fromRow;
         uint8_t* row = wanted ? out.data() + (keptRow % band) * stride : nullptr;
-        if (wanted && direct)
-            for (size_t i = 0; i < stride; i += 4) row[i] = row[i + 1] = row[i + 2] = 0, row[i + 3] = 255;
-        for (const auto& channel : channels) {
-            if (const std::string problem = channel->rows.next(scratch.data(), !wanted); !problem.empty())
-                return damaged(problem);
-            if (!wanted) continue;
-            const uint8_t* from = scratch.data() + kept.fromColumn * bytesPerSample;
-            uint8_t* to = direct ? row + (channel->id == kPsdAlphaChannel ? 3 : channel->id) : planes[channel->id].data();
-            const size_t step = direct ? 4 : 1;
-            for (uint64_t x = 0; x < kept.width; ++x)
-                to[x * step] = bytesPerSample == 1 ? from[x] : Sample16To8(unsigned(from[x * 2]) << 8 | from[x * 2 + 1]);
-        }
+        if (const std::string problem = psdReadLayerRow(channels, header, plan, row, planes, scratch, palette, cmyk);
+            !problem.empty())
+            return psdLayerDamaged(layer, problem, error);
         if (!wanted) continue;
-        if (direct && header.mode == kPsdGray)
-            for (size_t i = 0; i < stride; i += 4) row[i + 1] = row[i + 2] = row[i];
-        // Indexed layers take their colours from the file's palette, as the picture does.
-        if (!direct) psdPlanesToRGBA(header.mode, planes, size_t(kept.width), row, &palette, cmyk);
         const bool bandDone = (keptRow + 1) % band == 0 || keptRow + 1 == kept.height;
         if (banded && bandDone) {
             const uint32_t top = uint32_t(keptRow / band * band), rows = uint32_t(keptRow + 1 - top);
@@ -619,8 +671,8 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
         }
     }
     for (const auto& channel : channels)
-        if (const std::string problem = channel->rows.finish(height, scratch.data()); !problem.empty())
-            return damaged(problem);
+        if (const std::string problem = channel->rows.finish(plan.height, scratch.data()); !problem.empty())
+            return psdLayerDamaged(layer, problem, error);
     return true;
 }
 
@@ -1123,25 +1175,63 @@ WriteResult WritePSD(const PictureDescription& picture, std::vector<uint8_t>& ou
     return WriteIntoVector(out, [&](ByteSink& sink) { return WritePSD(picture, sink, options); });
 }
 
-WriteResult WritePSD(const PictureDescription& picture, ByteSink& out, const WriteOptions& options) {
-    WriteResult result;
-    if (!FitsSides(picture, kPsdMostSide, "PSD", result)) return result;
+namespace {
+
+// What the parts of a PSD being written share: the sink, the stores of the
+// channels coded ahead of their place, and `head`, where what is not channel
+// rows is made before it is handed to the sink.
+struct PsdWriting {
+    explicit PsdWriting(ByteSink& sink, bool rawRows) : out(sink), spill(sink), raw(rawRows) {}
+    ByteSink& out;
+    PsdPlaneSpill spill;
+    std::vector<uint8_t> head;
+    ByteWriter w{head};
+    bool raw;
+    // The pixels could not be had (rather than the file written).
+    bool stopped = false;
+
+    // Hands `head` to the sink.
+    bool flush() {
+        if (!out.append(head)) return false;
+        head.clear();
+        return true;
+    }
+    bool patchBe32(uint64_t at, uint64_t value) {
+        const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+        return out.writeAt(at, bytes, 4);
+    }
+    // A channel as a layer stores it: its compression, its row byte counts
+    // and its rows (kept in the store of `slot`).
+    bool writeChannel(const PsdChannelRun& run, size_t slot) {
+        const uint8_t compression[2] = {0, uint8_t(raw ? 0 : 1)};
+        SpillStore* store = spill.store(slot);
+        return store && out.append(compression, 2) && out.append(run.counts) &&
+               store->copyTo(run.from, run.length, out);
+    }
+};
+
+uint64_t psdChannelLength(const PsdChannelRun& run) {
+    return 2 + run.counts.size() + run.length;
+}
+
+// Whether the picture and its layers (and their masks) fit a version 1 file;
+// when not, `result` says why.
+bool psdFitsSides(const PictureDescription& picture, WriteResult& result) {
+    if (!FitsSides(picture, kPsdMostSide, "PSD", result)) return false;
     for (const LayerDescription& layer : picture.layers)
         if (layer.width > kPsdMostSide || layer.height > kPsdMostSide ||
             (layer.hasMask && (layer.mask.width > kPsdMostSide || layer.mask.height > kPsdMostSide))) {
             result.error = "layer \"" + layer.name + "\" is too large for a PSD file";
-            return result;
+            return false;
         }
-    const bool raw = options.psdUncompressed;
-    const bool alpha = options.saveAlpha && picture.hasAlpha;
-    bool stopped = false;
-    const auto failed = [&] {
-        result.error = stopped ? "the picture's pixels could not be had" : "the PSD file cannot be written";
-        return result;
-    };
-    // What is not channel rows is made in `head` and handed to the sink.
-    std::vector<uint8_t> head;
-    ByteWriter w(head);
+    return true;
+}
+
+// The file header (8-bit RGB, with the picture's transparency as a fourth
+// channel when `alpha`), no colour mode data, and the image resources: the
+// resolution, in pixels per inch, and the ICC profile when there is one
+// (padded to an even length).
+void psdWriteHeader(ByteWriter& w, const PictureDescription& picture, bool alpha) {
     w.text("8BPS");
     w.be16(1);
     w.zeros(6);
@@ -1151,8 +1241,6 @@ WriteResult WritePSD(const PictureDescription& picture, ByteSink& out, const Wri
     w.be16(8);
     w.be16(kPsdRGB);
     w.be32(0); // no colour mode data
-    // Image resources: the resolution, in pixels per inch, and the ICC
-    // profile when there is one (padded to an even length).
     const size_t profileBytes = picture.iccProfile.size() <= 0x7FFFFFF0u ? picture.iccProfile.size() : 0;
     w.be32(uint32_t(28 + (profileBytes > 0 ? 12 + profileBytes + profileBytes % 2 : 0)));
     w.text("8BIM");
@@ -1174,144 +1262,170 @@ WriteResult WritePSD(const PictureDescription& picture, ByteSink& out, const Wri
         w.bytes(picture.iccProfile.data(), profileBytes);
         if (profileBytes % 2) w.u8(0);
     }
-    const uint64_t sectionAt = out.size() + head.size();
-    w.be32(0);
-    if (!out.append(head)) return failed();
-    head.clear();
-    PsdPlaneSpill spill(out);
-    const auto patchBe32 = [&](uint64_t at, uint64_t value) {
-        const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
-        return out.writeAt(at, bytes, 4);
-    };
-    // A channel as a layer stores it: its compression, its row byte counts
-    // and its rows.
-    const auto channelLength = [&](const PsdChannelRun& run) { return 2 + run.counts.size() + run.length; };
-    const auto writeChannel = [&](const PsdChannelRun& run, size_t slot) {
-        const uint8_t compression[2] = {0, uint8_t(raw ? 0 : 1)};
-        SpillStore* store = spill.store(slot);
-        return store && out.append(compression, 2) && out.append(run.counts) &&
-               store->copyTo(run.from, run.length, out);
-    };
-    if (!picture.layers.empty()) {
-        const uint64_t infoAt = out.size();
-        w.be32(0);
-        // A negative count says the picture's extra channel is its transparency.
-        w.be16(uint16_t(alpha ? -int(picture.layers.size()) : int(picture.layers.size())));
-        // Each layer's channels (alpha, red, green, blue, then its mask) are
-        // coded first, for their lengths come in the records.
-        std::vector<std::vector<PsdChannelRun>> layerRuns(picture.layers.size());
-        std::vector<int> layerChannels;
-        for (int channel : kPsdWrittenChannels) layerChannels.push_back(psdRgbaIndex(channel));
-        for (size_t i = 0; i < picture.layers.size(); ++i) {
-            const LayerDescription& layer = picture.layers[i];
-            const bool asked = layer.rgba.empty() && layer.giveRows;
-            if (!psdSpillPicture(asked ? nullptr : layer.rgba.data(), layer.giveRows, options.bandRows, layer.width,
-                                 layer.height, layerChannels, raw, spill, layerRuns[i], stopped))
-                return failed();
-            if (writesMask(layer)) {
-                SpillStore* store = spill.store(4);
-                PsdChannelRun run;
-                std::vector<uint8_t> coded;
-                if (!store) return failed();
-                run.from = store->size();
-                if (!psdSpillRows(layer.mask.gray.data(), layer.mask.width, layer.mask.height, 0, 1, raw, *store, run,
-                                  coded))
-                    return failed();
-                layerRuns[i].push_back(std::move(run));
-            }
-        }
-        for (size_t i = 0; i < picture.layers.size(); ++i) {
-            const LayerDescription& layer = picture.layers[i];
-            w.be32(uint32_t(layer.top));
-            w.be32(uint32_t(layer.left));
-            w.be32(uint32_t(layer.top + int(layer.height)));
-            w.be32(uint32_t(layer.left + int(layer.width)));
-            const bool mask = writesMask(layer);
-            w.be16(mask ? 5 : 4);
-            size_t next = 0;
-            for (int channel : kPsdWrittenChannels) {
-                w.be16(uint16_t(channel));
-                w.be32(uint32_t(channelLength(layerRuns[i][next++])));
-            }
-            if (mask) {
-                w.be16(uint16_t(kPsdMaskChannel));
-                w.be32(uint32_t(channelLength(layerRuns[i][next++])));
-            }
-            // A group passes its layers through; its records hold no pixels.
-            const bool section = layer.role != LayerRole::pixels;
-            w.text("8BIM");
-            w.be32(layer.role == LayerRole::group ? PsdKey("pass") : PsdBlendModeOfMethod(layer.compositeMethod).key);
-            w.u8(layer.opacity);
-            w.u8(0);
-            w.u8((layer.visible ? 0 : kPsdHidden) | (section ? kPsdNoPixels : 0));
-            w.u8(0);
-            const size_t extraAt = w.size();
-            w.be32(0);
-            if (mask) {
-                // Its place, the value outside it, its flags, two bytes of padding.
-                w.be32(20);
-                w.be32(uint32_t(layer.mask.top));
-                w.be32(uint32_t(layer.mask.left));
-                w.be32(uint32_t(layer.mask.top + int(layer.mask.height)));
-                w.be32(uint32_t(layer.mask.left + int(layer.mask.width)));
-                w.u8(layer.mask.outside);
-                w.u8((layer.mask.disabled ? kPsdMaskDisabled : 0) | (layer.mask.relative ? kPsdMaskRelative : 0));
-                w.be16(0);
-            } else {
-                w.be32(0); // no layer mask
-            }
-            w.be32(0); // no blending ranges
-            // The Pascal name in Latin-1 (others as '?'), then the Unicode one.
-            const std::string name = layer.role == LayerRole::groupBegin ? std::string(kPsdGroupEndName) : layer.name;
-            std::string latin;
-            for (uint16_t unit : psdUtf16(name))
-                if (latin.size() < 255) latin += unit < 256 ? char(unit) : '?';
-            w.u8(unsigned(latin.size()));
-            w.bytes(latin.data(), latin.size());
-            w.zeros((4 - (latin.size() + 1) % 4) % 4);
-            const std::vector<uint16_t> units = psdUtf16(name);
-            w.text("8BIMluni");
-            w.be32(uint32_t(4 + units.size() * 2 + (units.size() % 2) * 2));
-            w.be32(uint32_t(units.size()));
-            for (uint16_t unit : units) w.be16(unit);
-            if (units.size() % 2) w.be16(0);
-            if (section) {
-                // The section: the divider below the members, or the group, open or closed.
-                w.text("8BIMlsct");
-                w.be32(12);
-                w.be32(layer.role == LayerRole::groupBegin ? 3 : layer.expanded ? 1 : 2);
-                w.text("8BIMpass");
-            }
-            w.patchBe32(extraAt, uint32_t(w.size() - extraAt - 4));
-        }
-        if (!out.append(head)) return failed();
-        head.clear();
-        for (size_t i = 0; i < picture.layers.size(); ++i)
-            for (size_t c = 0; c < layerRuns[i].size(); ++c)
-                if (!writeChannel(layerRuns[i][c], c)) return failed();
-        if ((out.size() - infoAt) % 2) w.u8(0);
-        if (!out.append(head)) return failed();
-        head.clear();
-        if (!patchBe32(infoAt, out.size() - infoAt - 4)) return failed();
-        w.be32(0); // no global layer mask
+}
+
+// Codes each layer's channels (alpha, red, green, blue, then its mask) into
+// the stores ahead of the records, which give their lengths. False when a
+// layer's rows cannot be had or stored.
+bool psdSpillLayers(PsdWriting& f, const PictureDescription& picture, const WriteOptions& options,
+                    std::vector<std::vector<PsdChannelRun>>& layerRuns) {
+    layerRuns.assign(picture.layers.size(), {});
+    std::vector<int> layerChannels;
+    for (int channel : kPsdWrittenChannels) layerChannels.push_back(psdRgbaIndex(channel));
+    for (size_t i = 0; i < picture.layers.size(); ++i) {
+        const LayerDescription& layer = picture.layers[i];
+        const bool asked = layer.rgba.empty() && layer.giveRows;
+        if (!psdSpillPicture(asked ? nullptr : layer.rgba.data(), layer.giveRows, options.bandRows, layer.width,
+                             layer.height, layerChannels, f.raw, f.spill, layerRuns[i], f.stopped))
+            return false;
+        if (!writesMask(layer)) continue;
+        SpillStore* store = f.spill.store(4);
+        PsdChannelRun run;
+        std::vector<uint8_t> coded;
+        if (!store) return false;
+        run.from = store->size();
+        if (!psdSpillRows(layer.mask.gray.data(), layer.mask.width, layer.mask.height, 0, 1, f.raw, *store, run, coded))
+            return false;
+        layerRuns[i].push_back(std::move(run));
     }
-    // The flattened picture: all byte counts first, then all rows.
-    w.be16(raw ? 0 : 1);
-    if (!out.append(head) || !patchBe32(sectionAt, out.size() - sectionAt - 4 - 2)) return failed();
-    head.clear();
+    return true;
+}
+
+// A layer record's mask data: its place, the value outside it, its flags
+// and two bytes of padding; four zero bytes without a mask.
+void psdWriteMaskData(ByteWriter& w, const LayerDescription& layer, bool mask) {
+    if (!mask) {
+        w.be32(0); // no layer mask
+        return;
+    }
+    w.be32(20);
+    w.be32(uint32_t(layer.mask.top));
+    w.be32(uint32_t(layer.mask.left));
+    w.be32(uint32_t(layer.mask.top + int(layer.mask.height)));
+    w.be32(uint32_t(layer.mask.left + int(layer.mask.width)));
+    w.u8(layer.mask.outside);
+    w.u8((layer.mask.disabled ? kPsdMaskDisabled : 0) | (layer.mask.relative ? kPsdMaskRelative : 0));
+    w.be16(0);
+}
+
+// A layer record's names: the Pascal one in Latin-1 (others as '?'), then
+// the Unicode one; a group's records then say what part of the group they are.
+void psdWriteLayerNames(ByteWriter& w, const LayerDescription& layer, bool section) {
+    const std::string name = layer.role == LayerRole::groupBegin ? std::string(kPsdGroupEndName) : layer.name;
+    std::string latin;
+    for (uint16_t unit : psdUtf16(name))
+        if (latin.size() < 255) latin += unit < 256 ? char(unit) : '?';
+    w.u8(unsigned(latin.size()));
+    w.bytes(latin.data(), latin.size());
+    w.zeros((4 - (latin.size() + 1) % 4) % 4);
+    const std::vector<uint16_t> units = psdUtf16(name);
+    w.text("8BIMluni");
+    w.be32(uint32_t(4 + units.size() * 2 + (units.size() % 2) * 2));
+    w.be32(uint32_t(units.size()));
+    for (uint16_t unit : units) w.be16(unit);
+    if (units.size() % 2) w.be16(0);
+    if (section) {
+        // The section: the divider below the members, or the group, open or closed.
+        w.text("8BIMlsct");
+        w.be32(12);
+        w.be32(layer.role == LayerRole::groupBegin ? 3 : layer.expanded ? 1 : 2);
+        w.text("8BIMpass");
+    }
+}
+
+// One layer record: its place, its channels and their lengths (`runs`), its
+// blend mode, opacity and flags, then its extra data.
+void psdWriteLayerRecord(ByteWriter& w, const LayerDescription& layer, const std::vector<PsdChannelRun>& runs) {
+    w.be32(uint32_t(layer.top));
+    w.be32(uint32_t(layer.left));
+    w.be32(uint32_t(layer.top + int(layer.height)));
+    w.be32(uint32_t(layer.left + int(layer.width)));
+    const bool mask = writesMask(layer);
+    w.be16(mask ? 5 : 4);
+    size_t next = 0;
+    for (int channel : kPsdWrittenChannels) {
+        w.be16(uint16_t(channel));
+        w.be32(uint32_t(psdChannelLength(runs[next++])));
+    }
+    if (mask) {
+        w.be16(uint16_t(kPsdMaskChannel));
+        w.be32(uint32_t(psdChannelLength(runs[next++])));
+    }
+    // A group passes its layers through; its records hold no pixels.
+    const bool section = layer.role != LayerRole::pixels;
+    w.text("8BIM");
+    w.be32(layer.role == LayerRole::group ? PsdKey("pass") : PsdBlendModeOfMethod(layer.compositeMethod).key);
+    w.u8(layer.opacity);
+    w.u8(0);
+    w.u8((layer.visible ? 0 : kPsdHidden) | (section ? kPsdNoPixels : 0));
+    w.u8(0);
+    const size_t extraAt = w.size();
+    w.be32(0);
+    psdWriteMaskData(w, layer, mask);
+    w.be32(0); // no blending ranges
+    psdWriteLayerNames(w, layer, section);
+    w.patchBe32(extraAt, uint32_t(w.size() - extraAt - 4));
+}
+
+// The layer and mask section's layer information (the layers' records, then
+// their channels) and the empty global layer mask, which stays in `head`.
+bool psdWriteLayers(PsdWriting& f, const PictureDescription& picture, const WriteOptions& options, bool alpha) {
+    const uint64_t infoAt = f.out.size();
+    f.w.be32(0);
+    // A negative count says the picture's extra channel is its transparency.
+    f.w.be16(uint16_t(alpha ? -int(picture.layers.size()) : int(picture.layers.size())));
+    std::vector<std::vector<PsdChannelRun>> layerRuns;
+    if (!psdSpillLayers(f, picture, options, layerRuns)) return false;
+    for (size_t i = 0; i < picture.layers.size(); ++i) psdWriteLayerRecord(f.w, picture.layers[i], layerRuns[i]);
+    if (!f.flush()) return false;
+    for (size_t i = 0; i < picture.layers.size(); ++i)
+        for (size_t c = 0; c < layerRuns[i].size(); ++c)
+            if (!f.writeChannel(layerRuns[i][c], c)) return false;
+    if ((f.out.size() - infoAt) % 2) f.w.u8(0);
+    if (!f.flush()) return false;
+    if (!f.patchBe32(infoAt, f.out.size() - infoAt - 4)) return false;
+    f.w.be32(0); // no global layer mask
+    return true;
+}
+
+// The flattened picture: all byte counts first, then all rows.
+bool psdWriteFlattened(PsdWriting& f, const PictureDescription& picture, const WriteOptions& options, bool alpha) {
     std::vector<int> channels = {0, 1, 2};
     if (alpha) channels.push_back(3);
     std::vector<PsdChannelRun> runs;
     const bool asked = picture.rgba.empty() && options.giveRows;
     if (!psdSpillPicture(asked ? nullptr : picture.rgba.data(), options.giveRows, options.bandRows, picture.width,
-                         picture.height, channels, raw, spill, runs, stopped))
-        return failed();
+                         picture.height, channels, f.raw, f.spill, runs, f.stopped))
+        return false;
     for (const PsdChannelRun& run : runs)
-        if (!out.append(run.counts)) return failed();
+        if (!f.out.append(run.counts)) return false;
     for (size_t c = 0; c < runs.size(); ++c) {
-        SpillStore* store = spill.store(c);
-        if (!store || !store->copyTo(runs[c].from, runs[c].length, out)) return failed();
+        SpillStore* store = f.spill.store(c);
+        if (!store || !store->copyTo(runs[c].from, runs[c].length, f.out)) return false;
     }
+    return true;
+}
+
+} // namespace
+
+WriteResult WritePSD(const PictureDescription& picture, ByteSink& out, const WriteOptions& options) {
+    WriteResult result;
+    if (!psdFitsSides(picture, result)) return result;
+    const bool alpha = options.saveAlpha && picture.hasAlpha;
+    PsdWriting f(out, options.psdUncompressed);
+    const auto failed = [&] {
+        result.error = f.stopped ? "the picture's pixels could not be had" : "the PSD file cannot be written";
+        return result;
+    };
+    psdWriteHeader(f.w, picture, alpha);
+    // The layer and mask section's length, known once it is written.
+    const uint64_t sectionAt = out.size() + f.head.size();
+    f.w.be32(0);
+    if (!f.flush()) return failed();
+    if (!picture.layers.empty() && !psdWriteLayers(f, picture, options, alpha)) return failed();
+    f.w.be16(f.raw ? 0 : 1);
+    if (!f.flush() || !f.patchBe32(sectionAt, out.size() - sectionAt - 4 - 2)) return failed();
+    if (!psdWriteFlattened(f, picture, options, alpha)) return failed();
     if (out.size() > 0xFFFFFFFFu) {
         result.error = "the picture is too large for a PSD file";
         return result;
