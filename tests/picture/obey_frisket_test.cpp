@@ -134,7 +134,9 @@ TEST_F(ObeyFrisketTest, WorkerThreadsWithLongerRunsNeverResizeSharedBuffers) {
     ASSERT_TRUE(Picture::prepare_obey_frisket_buffers(16));
     unsigned int* shared = Picture::get_ppof_buf();
     bool all = true;
-#pragma omp parallel for reduction(&& : all)
+    // Four threads whatever the machine has: on one processor the runtime's
+    // team of one is no parallel region, and the loop would be the caller's.
+#pragma omp parallel for num_threads(4) reduction(&& : all)
     for (int y = 0; y < 64; ++y) {
         std::vector<unsigned int> result(size_t(500 + y * 20), 0x00123456u);
         all = Picture::pic_put_obey_frisket(c, short(y), 0, short(result.size()), result.data(), nullptr) && all;
