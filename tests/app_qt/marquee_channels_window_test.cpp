@@ -167,7 +167,8 @@ TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
     EXPECT_EQ(screen_check::CanvasMismatch(document), "");
 
     // The stripes move one step when more than four ticks have gone by
-    // (the idle handler then redraws the marquee), and not before.
+    // (the idle handler then redraws the marquee, throttled to a frame on the
+    // window system's clock), and not before.
     std::vector<uint32_t> before;
     for (const auto& [x, y] : pixels) before.push_back(shown.pixel(x, y) & 0xFFFFFFu);
     const int phase = Masks::marquee_phase(document);
@@ -177,7 +178,7 @@ TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
     EXPECT_EQ(Masks::marquee_phase(document), phase);
     clock.now += 5;
     Masks::marquee_checkAnim(area);
-    screen_check::Settle();
+    ASSERT_TRUE(screen_check::SettleThrottledRedraws(view));
     EXPECT_EQ(Masks::marquee_phase(document), (phase + 1) % 8);
     size_t moved = 0;
     for (size_t i = 0; i < pixels.size(); ++i) {
