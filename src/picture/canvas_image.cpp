@@ -467,6 +467,136 @@ void ComposeDrag(const display_pyramid::view_part& part, uint32_t* buffer, const
     });
 }
 
+// The signature of the first `count` sources (started from `seed`) over what a zoomed-out frame
+// of the picture rectangle `p` reads: sampling reads up to a reduced tile beyond the rectangle,
+// so its neighbour tiles count. Never 0 (which stands for nothing kept).
+uint64_t ReducedSignature(display_pyramid& levels, const Rect& p, size_t count, uint64_t seed) {
+    constexpr int kReach = 17;
+    return levels.area_signature(display_pyramid::colour, p.top - kReach, p.left - kReach, p.bottom + kReach,
+                                 p.right + kReach, count, seed) |
+           1;
+}
+
+// The kept composite of the layers below the split, composed again unless `below` (what it
+// reads) is what it was composed from.
+void KeepCompositeBelow(canvas* cv, display_pyramid& levels, display_pyramid::view_part& part, const Rect& area,
+                        CanvasTransforms& view, bool high_quality, uint64_t below) {
+    if (part.below_signature == below) return;
+    part.below_signature = 0;
+    display_pyramid::compose_to = levels.split_layer;
+    Rect r = area;
+    cv->Image(part.below.data(), r, view, false, cv, high_quality);
+    display_pyramid::compose_to = nullptr;
+    part.below_signature = below;
+}
+
+// The split layer and those above it composed into `buffer` over the kept composite below,
+// copied band by band as the composition goes; with `taped`, the layers' runs are replayed
+// from the part's tapes or recorded on them.
+void ComposeOverBelow(canvas* cv, display_pyramid& levels, display_pyramid::view_part& part, uint32_t* buffer,
+                      const Rect& area, CanvasTransforms& view, bool high_quality, bool taped, size_t words) {
+    display_walk::tStartRows = part.below.data();
+    display_walk::tBandTapes = taped ? &part.runs : nullptr;
+    display_pyramid::compose_from = levels.split_layer;
+    Rect r = area;
+    cv->Image(buffer, r, view, true, cv, high_quality);
+    display_pyramid::compose_from = nullptr;
+    display_walk::tBandTapes = nullptr;
+    if (display_walk::tStartRows != nullptr) { // the composition stopped before its first band
+        std::memcpy(buffer, part.below.data(), words * sizeof(uint32_t));
+        display_walk::tStartRows = nullptr;
+    }
+}
+
+// What the tapes tell of a frame composed with them: a tape failed or was not replayed to its
+// end (`failed`), a replayed tape missed a run (`missed`), or a tape made anew by the bands (for
+// another team) was not recorded whole, or the frame was not taped at all (`unrecorded`).
+struct tapes_outcome {
+    bool failed = false, missed = false, unrecorded = false;
+};
+
+tapes_outcome JudgeTapes(const layer_run_tapes& runs, bool taped) {
+    tapes_outcome o;
+    o.unrecorded = !taped;
+    for (const layer_run_tape& t : runs.tapes) {
+        o.failed = o.failed || t.failed ||
+                   (t.replay && (t.rows ? t.section_at != t.sections.size() : t.at != t.words.size()));
+        o.missed = o.missed || (t.replay && t.failed);
+        o.unrecorded = o.unrecorded || (!t.replay && t.failed);
+    }
+    return o;
+}
+
+// Tapes recorded in this frame are arranged by rows for the next ones.
+void ArrangeRecordedTapes(layer_run_tapes& runs) {
+    std::vector<layer_run_tape*> recorded;
+    for (layer_run_tape& t : runs.tapes)
+        if (!t.replay && !t.rows) recorded.push_back(&t);
+    ShareOut(int(recorded.size()), display_team_size(omp_get_max_threads()),
+             [&](int k) { ArrangeRows(*recorded[size_t(k)]); });
+}
+
+// The drag's own tapes, made from the part's tapes arranged by rows, kept under `dragged` to
+// serve its next frames over this one; the part's tapes themselves then go. Left as they are
+// when a band's drag tape can not be made.
+void KeepDragTapes(display_pyramid::view_part& part, uint64_t dragged) {
+    layer_run_tapes drag;
+    drag.bands = part.runs.bands;
+    drag.tapes.resize(part.runs.tapes.size());
+    bool made = !drag.tapes.empty();
+    for (size_t k = 0; made && k < drag.tapes.size(); ++k)
+        made = MakeDragTape(part.runs.tapes[k], drag.tapes[k]);
+    if (!made) return;
+    part.drag = std::move(drag);
+    part.drag_signature = dragged;
+    part.runs = layer_run_tapes{};
+    part.runs_signature = 0;
+}
+
+// A frame of a drag: the split layer and those above it composed over the kept composite of what
+// lies below it. The layers' sampled runs do not depend on any opacity or method: recorded once,
+// they serve every frame of the drag while the layers' pixels and places stay (`runs` hashes
+// those). A replay loads no layer tile; should a run not be on the tape after all, the frame is
+// composed again with the runs sampled (and recorded anew). Runs the tapes could not hold
+// (beyond their budget) are sampled in every frame while the layers' pixels and places stay,
+// without being recorded again. With `dragged` (not 0: the split layer has layers over it) the
+// tapes get twice the budget, and once recorded whole become the drag's own, kept under it.
+void ComposeDragFrame(canvas* cv, display_pyramid& levels, display_pyramid::view_part& part, uint32_t* buffer,
+                      const Rect& area, CanvasTransforms& view, bool high_quality, size_t words, uint64_t runs,
+                      uint64_t dragged) {
+    bool replay = part.runs_signature == runs;
+    part.runs_signature = 0;
+    const bool taped = part.untaped_signature != runs;
+    if (!taped) part.runs = layer_run_tapes{};
+    part.untaped_signature = 0;
+    for (;;) {
+        if (!replay) {
+            part.runs = layer_run_tapes{};
+            part.runs.limit = dragged != 0 ? 2 * levels.run_budget_words : levels.run_budget_words;
+        }
+        for (layer_run_tape& t : part.runs.tapes) {
+            t.at = t.section_at = 0;
+            t.replay = true;
+            t.failed = false;
+        }
+        ComposeOverBelow(cv, levels, part, buffer, area, view, high_quality, taped, words);
+        const tapes_outcome outcome = JudgeTapes(part.runs, taped);
+        if (outcome.unrecorded) {
+            part.runs = layer_run_tapes{};
+            part.untaped_signature = runs;
+            return;
+        }
+        if (!outcome.failed) {
+            ArrangeRecordedTapes(part.runs);
+            part.runs_signature = runs;
+            if (dragged != 0) KeepDragTapes(part, dragged);
+            return;
+        }
+        if (!outcome.missed) return; // recorded in part or not at all: the runs were sampled
+        replay = false;
+    }
+}
+
 // A zoomed-out frame of the canvas (the layers composed from their reduced tiles at the window's
 // size), kept for the window rectangle: a frame in which nothing changed is the kept one, and a
 // frame of a drag composes the split layer and those above it over the kept composite of what
@@ -486,14 +616,8 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
     const size_t words = size_t(width) * size_t(height);
     display_pyramid::view_part* part = levels.view_rectangle(ViewKey(cv, area, view, high_quality, frame), words);
     if (part == nullptr) return false;
-    // Sampling reads up to a reduced tile beyond the rectangle: its neighbour tiles count.
-    constexpr int kReach = 17;
     const Rect& p = walk.picRect;
-    const auto signature = [&](size_t count, uint64_t seed) {
-        return levels.area_signature(display_pyramid::colour, p.top - kReach, p.left - kReach, p.bottom + kReach,
-                                     p.right + kReach, count, seed);
-    };
-    const uint64_t whole = signature(size_t(-1), stack) | 1;
+    const uint64_t whole = ReducedSignature(levels, p, size_t(-1), stack);
     if (part->frame_signature == whole) {
         std::memcpy(buffer, part->frame.data(), words * sizeof(uint32_t));
         return true;
@@ -501,20 +625,9 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
     part->frame_signature = 0;
     levels.composing = true;
     if (levels.split != 0) {
-        const uint64_t below = signature(levels.split, levels.split_stack ^ levels.split) | 1;
-        if (part->below_signature != below) {
-            part->below_signature = 0;
-            display_pyramid::compose_to = levels.split_layer;
-            Rect r = area;
-            cv->Image(part->below.data(), r, view, false, cv, high_quality);
-            display_pyramid::compose_to = nullptr;
-            part->below_signature = below;
-        }
-        // The layers' sampled runs do not depend on any opacity or method: recorded once, they
-        // serve every frame of the drag while the layers' pixels and places stay. A replay loads
-        // no layer tile; should a run not be on the tape after all, the frame is composed again
-        // with the runs sampled (and recorded anew).
-        const uint64_t runs = signature(size_t(-1), geometry ^ levels.split) | 1;
+        const uint64_t below = ReducedSignature(levels, p, levels.split, levels.split_stack ^ levels.split);
+        KeepCompositeBelow(cv, levels, *part, area, view, high_quality, below);
+        const uint64_t runs = ReducedSignature(levels, p, size_t(-1), geometry ^ levels.split);
         const uint64_t dragged = (((runs ^ others) * 0x100000001B3ull) ^ below) * 0x9E3779B97F4A7C15ull | 1;
         if (above && part->drag_signature == dragged) {
             ComposeDrag(*part, buffer, area);
@@ -528,77 +641,7 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
         }
         part->drag_signature = 0;
         part->drag = layer_run_tapes{};
-        bool replay = part->runs_signature == runs;
-        part->runs_signature = 0;
-        // Runs the tapes could not hold (beyond their budget) are sampled in every frame while the
-        // layers' pixels and places stay, without being recorded again.
-        const bool taped = part->untaped_signature != runs;
-        if (!taped) part->runs = layer_run_tapes{};
-        part->untaped_signature = 0;
-        for (;;) {
-            if (!replay) {
-                part->runs = layer_run_tapes{};
-                part->runs.limit = above ? 2 * levels.run_budget_words : levels.run_budget_words;
-            }
-            for (layer_run_tape& t : part->runs.tapes) {
-                t.at = t.section_at = 0;
-                t.replay = true;
-                t.failed = false;
-            }
-            // The composition starts from the composite below, copied band by band as it goes.
-            display_walk::tStartRows = part->below.data();
-            display_walk::tBandTapes = taped ? &part->runs : nullptr;
-            display_pyramid::compose_from = levels.split_layer;
-            Rect r = area;
-            cv->Image(buffer, r, view, true, cv, high_quality);
-            display_pyramid::compose_from = nullptr;
-            display_walk::tBandTapes = nullptr;
-            if (display_walk::tStartRows != nullptr) { // the composition stopped before its first band
-                std::memcpy(buffer, part->below.data(), words * sizeof(uint32_t));
-                display_walk::tStartRows = nullptr;
-            }
-            // A tape made anew by the bands (for another team) was recorded whole.
-            bool failed = false, missed = false, unrecorded = !taped;
-            for (const layer_run_tape& t : part->runs.tapes) {
-                failed = failed || t.failed ||
-                         (t.replay && (t.rows ? t.section_at != t.sections.size() : t.at != t.words.size()));
-                missed = missed || (t.replay && t.failed);
-                unrecorded = unrecorded || (!t.replay && t.failed);
-            }
-            if (unrecorded) {
-                part->runs = layer_run_tapes{};
-                part->untaped_signature = runs;
-                break;
-            }
-            if (!failed) {
-                // Tapes recorded in this frame are arranged by rows for the next ones.
-                std::vector<layer_run_tape*> recorded;
-                for (layer_run_tape& t : part->runs.tapes)
-                    if (!t.replay && !t.rows) recorded.push_back(&t);
-                ShareOut(int(recorded.size()), display_team_size(omp_get_max_threads()),
-                         [&](int k) { ArrangeRows(*recorded[size_t(k)]); });
-                part->runs_signature = runs;
-                // The drag's own tapes, made from these, serve its next frames over this one; the
-                // tapes themselves then go.
-                if (above) {
-                    layer_run_tapes drag;
-                    drag.bands = part->runs.bands;
-                    drag.tapes.resize(part->runs.tapes.size());
-                    bool made = !drag.tapes.empty();
-                    for (size_t k = 0; made && k < drag.tapes.size(); ++k)
-                        made = MakeDragTape(part->runs.tapes[k], drag.tapes[k]);
-                    if (made) {
-                        part->drag = std::move(drag);
-                        part->drag_signature = dragged;
-                        part->runs = layer_run_tapes{};
-                        part->runs_signature = 0;
-                    }
-                }
-                break;
-            }
-            if (!missed) break; // recorded in part or not at all: the runs were sampled
-            replay = false;
-        }
+        ComposeDragFrame(cv, levels, *part, buffer, area, view, high_quality, words, runs, above ? dragged : 0);
     } else {
         part->drag_signature = 0;
         part->drag = layer_run_tapes{};
@@ -616,6 +659,79 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
     return true;
 }
 
+// The layer whose opacity or method changed since the last frame (its `attributes`) becomes the
+// split; it stays so while nothing else changes. True when the attributes changed.
+bool ChooseSplit(display_pyramid& levels, const std::vector<display_pyramid::source>& sources,
+                 const std::vector<uint64_t>& below, const std::vector<uint64_t>& attributes) {
+    bool changed = attributes.size() != levels.split_attributes.size();
+    if (!changed) {
+        for (size_t k = 1; k < attributes.size(); ++k)
+            if (attributes[k] != levels.split_attributes[k]) {
+                levels.split = k;
+                changed = true;
+                break;
+            }
+    } else {
+        levels.split = 0;
+    }
+    levels.split_attributes = attributes;
+    if (levels.split >= sources.size()) levels.split = 0;
+    levels.split_stack = levels.split ? below[levels.split] : 0;
+    levels.split_layer = levels.split ? sources[levels.split].p : nullptr;
+    return changed;
+}
+
+// What a frame of the split layer's drag reads beyond its runs and the composite below: the
+// layers' `attributes` but the split layer's opacity, the split chosen and the selected layer.
+uint64_t DragOthersSignature(size_t split, const std::vector<uint64_t>& attributes, const cruiser* selected) {
+    uint64_t others = 0xCBF29CE484222325ull ^ split;
+    for (size_t k = 1; k < attributes.size(); ++k)
+        others = ((others ^ (k == split ? attributes[k] & 0xFFFF : attributes[k])) * 0x100000001B3ull) ^
+                 (others >> 29);
+    return (others ^ reinterpret_cast<uintptr_t>(selected)) * 0x100000001B3ull;
+}
+
+// The window's frame at 100 % from the kept tiles, brought up to date first. They draw every
+// window pixel whose picture position lies in the picture rectangle: only the rest is filled.
+// There each tile is drawn into the window by the thread that brought it up to date, right
+// after, while it is still in that processor's cache (the tiles draw pixels of their own, and
+// the fill none of theirs). False when the tiles cannot be made.
+bool DrawKeptTiles(canvas* cv, display_pyramid& levels, uint32_t* buffer, const Rect& area, CanvasTransforms& view,
+                   bool keep_buffer, bool high_quality, display_frame frame) {
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    frame.area_averaging = false;
+    display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
+    walk.run = get_ppof_buf();
+    const bool shown = width > 0 && height > 0 && walk.PictureRect();
+    const uint32_t background =
+        uint32_t(Registered<IDocumentWindows>::get().window_background_color());
+    const Rect drawn = shown ? DrawnOneToOne(view, walk.picRect, area) : Rect{0, 0, 0, 0};
+    const bool atOnce = shown && !keep_buffer && !RectIsEmpty(drawn);
+    if (atOnce)
+        walk.ForBands(true, [&](display_walk& band) { FillAround(band.target, band.targetRect, drawn, background); });
+    if (shown) {
+        std::function<void(int, int)> made;
+        if (atOnce)
+            made = [&](int column, int row) {
+                display_walk one(walk);
+                one.thread = omp_get_thread_num();
+                one.run = get_ppof_buf();
+                one.ShownTile(row, column, [&](int r, int c, const Rect& tileRect, const Rect& vis, const Rect& dst,
+                                               int* origin) { one.DrawLevel(levels, r, c, tileRect, vis, dst, origin); });
+            };
+        levels.composing = true;
+        const bool ok = PrepareLevels(cv, levels, display_pyramid::colour, walk.picRect, high_quality, made);
+        levels.composing = false;
+        if (!ok) return false;
+    }
+    if (!atOnce)
+        walk.ForBands(true, [&](display_walk& band) {
+            if (!keep_buffer) FillAround(band.target, band.targetRect, drawn, background);
+            if (shown) band.iterateOverLevels(levels);
+        });
+    return true;
+}
+
 // The canvas's own frame of the window from its kept levels; false when they do not hold it
 // (the caller composes the layers instead).
 bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTransforms& view, bool keep_buffer,
@@ -624,49 +740,27 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
     if (levels == nullptr || levels->composing) return false;
     const kept_view kept = KeptViewOf(view);
     if (kept == kept_view::none) return false;
-    display_frame frame = take_display_frame();
+    const display_frame frame = take_display_frame();
     // Below 50 % the reduced tiles stand for the area-averaged display; without it, the layers.
     if (kept == kept_view::reduced && !frame.area_averaging) return false;
     std::vector<display_pyramid::source> sources;
     uint64_t stack[2] = {0, 0};
     std::vector<uint64_t> below, attributes;
     if (!LevelSources(cv, sources, stack, &below, &attributes)) return false;
-    const int width = area.right - area.left, height = area.bottom - area.top;
+    const int width = area.right - area.left;
     if (!EnsureRunBuffer(std::max(480, width))) return false;
     {
         int a, b, c, d;
         view.window_to_picture.Fetch(&a, &b, &c, &d, nullptr, nullptr, nullptr, nullptr);
         if (a == 65536) high_quality = false; // as the layers' own composition at 100 %
     }
-    // The layer whose opacity or method changed since the last frame becomes the split; it
-    // stays so while nothing else changes.
-    bool changed = attributes.size() != levels->split_attributes.size();
-    if (!changed) {
-        for (size_t k = 1; k < attributes.size(); ++k)
-            if (attributes[k] != levels->split_attributes[k]) {
-                levels->split = k;
-                changed = true;
-                break;
-            }
-    } else {
-        levels->split = 0;
-    }
-    levels->split_attributes = attributes;
-    if (levels->split >= sources.size()) levels->split = 0;
-    levels->split_stack = levels->split ? below[levels->split] : 0;
-    levels->split_layer = levels->split ? sources[levels->split].p : nullptr;
+    const bool changed = ChooseSplit(*levels, sources, below, attributes);
     // Dissolve's grain lies at window places in a window's frame and at picture places in the
     // kept composite.
     const bool grain = std::any_of(sources.begin() + 1, sources.end(),
                                    [](const display_pyramid::source& s) { return IsDissolveLayer(s.p); });
-    // What a frame of the split layer's drag reads beyond its runs and the composite below: the
-    // attributes but its opacity, and the layer chosen.
     const bool above = levels->split != 0 && levels->split + 1 < sources.size();
-    uint64_t others = 0xCBF29CE484222325ull ^ levels->split;
-    for (size_t k = 1; k < attributes.size(); ++k)
-        others = ((others ^ (k == levels->split ? attributes[k] & 0xFFFF : attributes[k])) * 0x100000001B3ull) ^
-                 (others >> 29);
-    others = (others ^ reinterpret_cast<uintptr_t>(cv->selected_cruiser)) * 0x100000001B3ull;
+    const uint64_t others = DragOthersSignature(levels->split, attributes, cv->selected_cruiser);
     levels->begin_frame(cv->width, cv->height, std::move(sources), stack);
     if (kept == kept_view::reduced) {
         const bool shown = ImageReduced(cv, *levels, buffer, area, view, keep_buffer, high_quality, frame,
@@ -690,45 +784,9 @@ bool ImageFromLevels(canvas* cv, uint32_t* buffer, const Rect& area, CanvasTrans
         levels->end_frame();
         return true;
     }
-    frame.area_averaging = false;
-    display_walk walk(frame, cv, cv, buffer, area, view, high_quality);
-    walk.run = get_ppof_buf();
-    const bool shown = width > 0 && height > 0 && walk.PictureRect();
-    const uint32_t background =
-        uint32_t(Registered<IDocumentWindows>::get().window_background_color());
-    // At 100 % the kept tiles draw every window pixel whose picture position lies in the picture
-    // rectangle: only the rest is filled. There each tile is drawn into the window by the thread
-    // that brought it up to date, right after, while it is still in that processor's cache (the
-    // tiles draw pixels of their own, and the fill none of theirs).
-    const Rect drawn = shown ? DrawnOneToOne(view, walk.picRect, area) : Rect{0, 0, 0, 0};
-    const bool atOnce = shown && !keep_buffer && !RectIsEmpty(drawn);
-    if (atOnce)
-        walk.ForBands(true, [&](display_walk& band) { FillAround(band.target, band.targetRect, drawn, background); });
-    if (shown) {
-        std::function<void(int, int)> made;
-        if (atOnce)
-            made = [&](int column, int row) {
-                display_walk one(walk);
-                one.thread = omp_get_thread_num();
-                one.run = get_ppof_buf();
-                one.ShownTile(row, column, [&](int r, int c, const Rect& tileRect, const Rect& vis, const Rect& dst,
-                                               int* origin) { one.DrawLevel(*levels, r, c, tileRect, vis, dst, origin); });
-            };
-        levels->composing = true;
-        const bool ok = PrepareLevels(cv, *levels, display_pyramid::colour, walk.picRect, high_quality, made);
-        levels->composing = false;
-        if (!ok) {
-            levels->end_frame();
-            return false;
-        }
-    }
-    if (!atOnce)
-        walk.ForBands(true, [&](display_walk& band) {
-            if (!keep_buffer) FillAround(band.target, band.targetRect, drawn, background);
-            if (shown) band.iterateOverLevels(*levels);
-        });
+    const bool drawn = DrawKeptTiles(cv, *levels, buffer, area, view, keep_buffer, high_quality, frame);
     levels->end_frame();
-    return true;
+    return drawn;
 }
 
 } // namespace
@@ -820,6 +878,88 @@ void DrawPixelLayer(ICanvasDisplay& svc, display_walk& walk, display_walk::layer
     svc.set_mask_selected(item, oldSelected);
 }
 
+
+// What every layer of a frame is shown with: the canvas `cv`, the walk and the bands' jobs, the
+// views that decide which layers are drawn (`maskView`: the layer masks' view, where only the
+// selected layer is; `channelAlone`: the channel view showing a mask alone, where none is), and
+// the sampling.
+struct layer_showing {
+    ICanvasDisplay& svc;
+    canvas* cv;
+    display_walk& walk;
+    display_walk::layer_runs& runs;
+    Rect canvasBounds;
+    bool maskView, channelAlone, high_quality, averaging, transfer;
+};
+
+// A layer of the canvas `entry` shown (a vector layer drawn, a pixel layer composed) unless it is
+// not drawn in this view, hidden, or wholly outside the picture rectangle.
+void ShowLayer(const layer_showing& s, const walk_item& entry) {
+    ICanvasDisplay& svc = s.svc;
+    cruiser* item = entry.item;
+    const bool drawn = s.maskView ? item == s.cv->selected_cruiser : !s.channelAlone;
+    if (!drawn) {
+        auto* l = dynamic_cast<layer*>(item);
+        if (IsPixelLayer(item) && !(l && l->bounds_dirty))
+            Registered<IMasks>::get().layer_mask_cover_oversize(item, s.canvasBounds, false);
+        return;
+    }
+    if ((item->flags & kCruiserHidden) || entry.hiddenGroup) return;
+
+    cruiser* shown = item;
+    const bool maskInUse = svc.layer_mask_in_use(item);
+    if (maskInUse && (item->kind == kCruiserPlugin ||
+                      (item->kind != kCruiserImage && item->kind != kCruiserWaterColor))) {
+        if (picture* cache = svc.layer_mask_cache(item)) shown = cache;
+    }
+
+    // 9. Bounds.
+    const bool maskShown = svc.layer_mask_visible(item) && svc.layer_mask_is_current(s.cv, item);
+    auto* asPicture = dynamic_cast<picture*>(shown);
+    const bool dragging = svc.is_dragging(s.cv, item);
+    Point delta{0, 0};
+    const Rect bounds = ShownLayerBounds(svc, entry, asPicture, maskShown, s.canvasBounds, dragging, delta,
+                                         s.high_quality, s.averaging, s.walk.zoom);
+    if (RectIsEmpty(Intersect(bounds, s.walk.picRect))) return;
+
+    // 10. By kind.
+    if (item->kind == kCruiserGroup) return;
+    if (item->kind == kCruiserShape || item->kind == kCruiserText) {
+        s.runs.compose();
+        s.walk.RenderVector(item, dragging, false);
+        return;
+    }
+    if (asPicture == nullptr) return;
+
+    // 11. A pixel layer.
+    DrawPixelLayer(svc, s.walk, s.runs, entry, shown, asPicture, maskShown && item == s.cv->selected_cruiser,
+                   maskShown, bounds, delta, s.transfer, s.canvasBounds);
+}
+
+// The picture's own tiles, with its stroke companion (the first of `items` when it has one,
+// returned in `companion`): in the bands' jobs where they can take them, else composed now;
+// for a kept tile composed from `composeFrom` on, none (the bands start from the rows below).
+// Returns the first of `items` that is a layer to show.
+size_t ShowPictureTiles(picture* pic, const std::vector<walk_item>& items, const picture* composeFrom,
+                        bool maskAlone, const display_channel* visibleMask, bool transfer, display_walk& walk,
+                        display_walk::layer_runs& runs, cruiser*& companion) {
+    size_t first = 0;
+    companion = nullptr;
+    if ((pic->flags & kCruiserCompanion) && !items.empty()) companion = items[first++].item;
+    if (composeFrom != nullptr) {
+        runs.start = display_walk::tStartRows;
+        display_walk::tStartRows = nullptr;
+        while (first < items.size() && dynamic_cast<const picture*>(items[first].item) != composeFrom) ++first;
+    } else if (!maskAlone && display_walk::BandsPossible(pic, companion)) {
+        runs.own = true;
+        runs.own_transfer = transfer;
+    } else {
+        runs.compose();
+        walk.iterateOverTiles(transfer, maskAlone, visibleMask, companion);
+    }
+    return first;
+}
+
 } // namespace
 
 bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
@@ -877,65 +1017,20 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     // 5-6. The picture's own tiles, with its stroke companion.
     std::vector<walk_item> items;
     CollectItems(&pic->children, false, items);
-    size_t first = 0;
     cruiser* picCompanion = nullptr;
-    if ((pic->flags & kCruiserCompanion) && !items.empty()) picCompanion = items[first++].item;
-    if (composeFrom != nullptr) {
-        runs.start = display_walk::tStartRows;
-        display_walk::tStartRows = nullptr;
-        while (first < items.size() && dynamic_cast<const picture*>(items[first].item) != composeFrom) ++first;
-    } else if (!maskAlone && display_walk::BandsPossible(pic, picCompanion)) {
-        runs.own = true;
-        runs.own_transfer = transfer;
-    } else {
-        runs.compose();
-        walk.iterateOverTiles(transfer, maskAlone, visibleMask, picCompanion);
-    }
+    const size_t first =
+        ShowPictureTiles(pic, items, composeFrom, maskAlone, visibleMask, transfer, walk, runs, picCompanion);
 
     // 7-11. The layers, bottom to top.
     const Rect canvasBounds{0, 0, this->height, this->width};
+    const layer_showing showing{svc,           this,        walk,         runs,
+                                canvasBounds,  layerMaskView, flags.alone, high_quality,
+                                frame.area_averaging, transfer};
     for (size_t i = first; i < items.size(); ++i) {
-        const walk_item& entry = items[i];
-        cruiser* item = entry.item;
+        cruiser* item = items[i].item;
         if (composeTo != nullptr && dynamic_cast<const picture*>(item) == composeTo) break;
         if (item == picCompanion || (item->flags & kCruiserPrivate)) continue;
-        bool drawn = layerMaskView ? item == selected_cruiser : !flags.alone;
-        if (!drawn) {
-            auto* l = dynamic_cast<layer*>(item);
-            if (IsPixelLayer(item) && !(l && l->bounds_dirty))
-                Registered<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
-            continue;
-        }
-        if ((item->flags & kCruiserHidden) || entry.hiddenGroup) continue;
-
-        cruiser* shown = item;
-        const bool maskInUse = svc.layer_mask_in_use(item);
-        if (maskInUse && (item->kind == kCruiserPlugin ||
-                          (item->kind != kCruiserImage && item->kind != kCruiserWaterColor))) {
-            if (picture* cache = svc.layer_mask_cache(item)) shown = cache;
-        }
-
-        // 9. Bounds.
-        const bool maskShown = svc.layer_mask_visible(item) && svc.layer_mask_is_current(this, item);
-        auto* asPicture = dynamic_cast<picture*>(shown);
-        const bool dragging = svc.is_dragging(this, item);
-        Point delta{0, 0};
-        const Rect bounds = ShownLayerBounds(svc, entry, asPicture, maskShown, canvasBounds, dragging, delta,
-                                             high_quality, frame.area_averaging, walk.zoom);
-        if (RectIsEmpty(Intersect(bounds, walk.picRect))) continue;
-
-        // 10. By kind.
-        if (item->kind == kCruiserGroup) continue;
-        if (item->kind == kCruiserShape || item->kind == kCruiserText) {
-            runs.compose();
-            walk.RenderVector(item, dragging, false);
-            continue;
-        }
-        if (asPicture == nullptr) continue;
-
-        // 11. A pixel layer.
-        DrawPixelLayer(svc, walk, runs, entry, shown, asPicture, maskShown && item == selected_cruiser, maskShown,
-                       bounds, delta, transfer, canvasBounds);
+        ShowLayer(showing, items[i]);
     }
 
     runs.compose();
