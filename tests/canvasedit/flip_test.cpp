@@ -387,6 +387,12 @@ TEST_F(FlipTest, TheDuplicateOfAWetLayerMakesItsWetRecordForTheBrushItIsHanded) 
         ASSERT_NE(d->digital_wet, nullptr);
         EXPECT_NE(d->digital_wet, l->digital_wet);
         EXPECT_EQ(d->marker_db.valid(), k.markerPlane);
+        // The engine's media state frees wet records; this library's stand-in
+        // for it leaves them, so the test frees its own.
+        for (Picture::layer* each : {l, d}) {
+            delete each->digital_wet;
+            each->digital_wet = nullptr;
+        }
     }
 }
 
