@@ -9,6 +9,7 @@
 #include <string>
 
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "rip/tile.h"
@@ -81,6 +82,17 @@ TileArena::Region* TileArena::NewRegion() {
     return &region;
 }
 
+namespace {
+
+// The processor time the calling thread has used.
+std::chrono::nanoseconds ThreadTime() {
+    timespec t{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return std::chrono::nanoseconds(0);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+} // namespace
+
 char* TileArena::Take() {
     char* buffer = nullptr;
     bool timed = false;
@@ -119,12 +131,16 @@ char* TileArena::Take() {
     // or copy; where the system cannot, they fault in as before. Outside the
     // lock: the slot is ours, and its region stays while it is taken, so
     // other threads take and give meanwhile.
-    const auto start = HugePageGate::Clock::now();
+    // The fill is timed on the thread's own processor clock: the kernel's
+    // compaction runs on the thread that faults, while a wait for the
+    // processor (other threads of a busy machine, or of this process on one
+    // core) is no cost of the pages.
+    const std::chrono::nanoseconds start = ThreadTime();
     (void)::madvise(buffer, slot_bytes, MADV_POPULATE_WRITE);
     if (timed) {
-        const auto end = HugePageGate::Clock::now();
+        const std::chrono::nanoseconds took = ThreadTime() - start;
         std::lock_guard<std::mutex> hold(lock);
-        huge_pages.NoteFill(end - start, end);
+        huge_pages.NoteFill(took, HugePageGate::Clock::now());
     }
 #else
     (void)timed;

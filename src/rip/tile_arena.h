@@ -47,7 +47,8 @@ public:
     static HugePageGate FromSystem();
 
     bool Asks(Clock::time_point now) const { return offered && now >= resume; }
-    // A fill that started a huge page took `took`, ending at `now`.
+    // A fill that started a huge page took `took` of its thread's processor
+    // time, ending at `now`.
     void NoteFill(Clock::duration took, Clock::time_point now);
 
 private:
