@@ -3,12 +3,9 @@
 // and name.
 #include "brushdef/attribute_table.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <string_view>
-#include <vector>
 
 namespace Zantiq::Orvella::BrushDef {
 
@@ -45,22 +42,31 @@ const std::array<const BrushAttribute*, kBrushAttributeCount>& rows_by_number() 
     return table;
 }
 
-struct NameKey {
-    int16_t group;
-    std::string_view name;
-    const BrushAttribute* row;
-    bool operator<(const NameKey& o) const { return group != o.group ? group < o.group : name < o.name; }
-};
+// Rows by group and name in an open-addressed hash table, built once from the
+// constant table: each variant read at start-up looks up every one of its
+// attributes, and a sorted search's string comparisons cost several times a
+// hash and one comparison in the unoptimised test build. No two rows share a
+// group and a name.
+constexpr size_t kNameSlots = 1024; // a power of two over twice the rows
 
-// Rows sorted by group and name, built once from the constant table.
-const std::vector<NameKey>& rows_by_name() {
-    static const std::vector<NameKey> keys = [] {
-        std::vector<NameKey> k;
-        for (const BrushAttribute& a : brush_settings()) k.push_back({a.group, a.name, &a});
-        std::sort(k.begin(), k.end());
-        return k;
+size_t name_slot(int16_t group, const char* name) {
+    uint32_t h = 2166136261u ^ uint32_t(uint16_t(group));
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+        h = (h ^ *p) * 16777619u;
+    return h & (kNameSlots - 1);
+}
+
+const std::array<const BrushAttribute*, kNameSlots>& rows_by_name() {
+    static const auto table = [] {
+        std::array<const BrushAttribute*, kNameSlots> t{};
+        for (const BrushAttribute& a : brush_settings()) {
+            size_t slot = name_slot(a.group, a.name);
+            while (t[slot]) slot = (slot + 1) & (kNameSlots - 1);
+            t[slot] = &a;
+        }
+        return t;
     }();
-    return keys;
+    return table;
 }
 
 } // namespace
@@ -74,11 +80,12 @@ const BrushAttribute* brush_attribute(int16_t number) {
 }
 
 const BrushAttribute* brush_attribute(int16_t group, const char* name) {
-    const auto& keys = rows_by_name();
-    const NameKey probe{group, name, nullptr};
-    auto it = std::lower_bound(keys.begin(), keys.end(), probe);
-    if (it == keys.end() || it->group != group || it->name != probe.name) return nullptr;
-    return it->row;
+    const auto& table = rows_by_name();
+    for (size_t slot = name_slot(group, name);; slot = (slot + 1) & (kNameSlots - 1)) {
+        const BrushAttribute* row = table[slot];
+        if (!row) return nullptr;
+        if (row->group == group && std::strcmp(row->name, name) == 0) return row;
+    }
 }
 
 } // namespace Zantiq::Orvella::BrushDef

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace Zantiq::Orvella::BrushLib {
 
@@ -85,6 +86,30 @@ bool bm_Header(const std::wstring& category, const std::wstring& variant, BrushV
     if (!IsSafeBrushName(variant) || !compute_existing_brush_file_path(category, variant, L".header", path))
         return false;
     return header.fromXML(path) && header.hasNameOverride;
+}
+
+// A category's data file as the metadata of its variants reads it: whether
+// it could be used, and what it holds. Read once for all the variants of a
+// category written together.
+struct bm_Category {
+    std::wstring name;
+    bool read = false;
+    CategoryData data;
+};
+bm_Category bm_ReadCategory(const std::wstring& category) {
+    bm_Category c;
+    c.name = category;
+    c.read = bm_CategoryData(category, c.data);
+    return c;
+}
+bool bm_Hidden(const bm_Category& c, const std::wstring& variant) {
+    return c.read && std::find(c.data.hiddenKeys.begin(), c.data.hiddenKeys.end(), variant) != c.data.hiddenKeys.end();
+}
+std::wstring bm_CategoryDisplay(const bm_Category& c, const std::wstring& library, const std::wstring& category) {
+    if (c.read && !c.data.nameOverride.empty()) return c.data.nameOverride;
+    bool found = false;
+    const std::wstring localised = Table::instance()->getString(library + L" - Brush Categories", category, found);
+    return found ? localised : category;
 }
 
 struct bm_PluginName {
@@ -259,23 +284,36 @@ bool BrushMetadata::writeBDefMetadataJSON(const std::wstring& categoryDisplay, c
     return true;
 }
 
-bool BrushMetadata::writeVariantMetadataJSON(const std::wstring& variantFile, const std::wstring& output) {
+namespace {
+
+// A variant file's metadata, with its category's data file as already read.
+bool bm_WriteVariant(const std::wstring& variantFile, const std::wstring& output, const bm_Category& read) {
     const bm_PathNames n = bm_Names(variantFile);
+    std::optional<bm_Category> other;
+    if (read.name != n.category) other = bm_ReadCategory(n.category);
+    const bm_Category& category = other ? *other : read;
     const std::wstring target = output.empty() ? n.base + L".txt" : output;
     const std::wstring variant = bm_StripCached(n.file);
-    if (IsVariantHidden(n.category, variant)) {
+    if (bm_Hidden(category, variant)) {
         std::ofstream out(Content::Paths::FsPath(target), std::ios::binary | std::ios::trunc);
         if (!out) return false;
         out.write(kBom, 3);
         return true;
     }
-    const std::wstring variantDisplay = GetVariantDisplayName(n.category, variant);
-    const std::wstring categoryDisplay = GetCategoryDisplayName(n.library, n.category);
+    const std::wstring variantDisplay = BrushMetadata::GetVariantDisplayName(n.category, variant);
+    const std::wstring categoryDisplay = bm_CategoryDisplay(category, n.library, n.category);
     std::ifstream in(Content::Paths::FsPath(variantFile), std::ios::binary);
     if (!in) return false;
     BrushDef::BrushDefinition definition;
     if (!definition.open_from_XML(in, variantFile)) return false;
-    return writeBDefMetadataJSON(categoryDisplay, variantDisplay, definition, target);
+    return BrushMetadata::writeBDefMetadataJSON(categoryDisplay, variantDisplay, definition, target);
+}
+
+} // namespace
+
+bool BrushMetadata::writeVariantMetadataJSON(const std::wstring& variantFile, const std::wstring& output) {
+    const bm_Category category = bm_ReadCategory(bm_Names(variantFile).category);
+    return bm_WriteVariant(variantFile, output, category);
 }
 
 bool BrushMetadata::writeCachedVariantMetadataJSON(const std::wstring& category, const std::wstring& variant) {
@@ -314,11 +352,12 @@ int BrushMetadata::createCurrentInstalledBrushLibraryMetadata() {
             const std::wstring folder = target + L"/" + category;
             if (!Content::Paths::MakeFolder(folder)) continue;
             const std::wstring from = source + category + L"/";
+            const bm_Category data = bm_ReadCategory(category);
             for (const std::wstring& file : FolderEntries(from, false)) {
                 std::wstring lower = file;
                 std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);
                 if (lower == L"categorydata.xml" || ExtensionOf(file) != L"xml") continue;
-                (void)writeVariantMetadataJSON(from + file, folder + L"/" + WithoutExtension(file) + L".txt");
+                (void)bm_WriteVariant(from + file, folder + L"/" + WithoutExtension(file) + L".txt", data);
                 ++count;
             }
         }
@@ -352,17 +391,11 @@ std::wstring BrushMetadata::GetVariantDisplayName(const std::wstring& category, 
 }
 
 std::wstring BrushMetadata::GetCategoryDisplayName(const std::wstring& library, const std::wstring& category) {
-    CategoryData data;
-    if (bm_CategoryData(category, data) && !data.nameOverride.empty()) return data.nameOverride;
-    bool found = false;
-    const std::wstring localised = Table::instance()->getString(library + L" - Brush Categories", category, found);
-    return found ? localised : category;
+    return bm_CategoryDisplay(bm_ReadCategory(category), library, category);
 }
 
 bool BrushMetadata::IsVariantHidden(const std::wstring& category, const std::wstring& variant) {
-    CategoryData data;
-    if (!bm_CategoryData(category, data)) return false;
-    return std::find(data.hiddenKeys.begin(), data.hiddenKeys.end(), variant) != data.hiddenKeys.end();
+    return bm_Hidden(bm_ReadCategory(category), variant);
 }
 
 bool BrushMetadata::IsVariantRenamed(const std::wstring& category, const std::wstring& variant) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "commands/menu_update_manager.h"
@@ -71,7 +72,8 @@ UIITEM_DATA* command_table_rows(size_t* count);
 
 class UIItemMap {
 public:
-    using Map = std::map<std::string, UIITEM_DATA*>;
+    // Hashed: the menus' states are refreshed by looking every item up by name.
+    using Map = std::unordered_map<std::string, UIITEM_DATA*>;
     UIItemMap() = default;
     UIItemMap(UIITEM_DATA* rows, unsigned int count);
     // The row under its key, unless a row holds that key already.

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -392,7 +393,8 @@ private:
     std::string mLayoutFolder;
     std::unique_ptr<MainWindow> mWindow;
     std::vector<WorkspaceLayout> mWorkspaces;
-    std::map<std::string, CatalogueEntry> mCatalogue;
+    // Hashed: each refresh of the menus' states asks it of every item.
+    std::unordered_map<std::string, CatalogueEntry> mCatalogue;
     std::map<std::string, uint16_t> mMenuIds; // menu title keys to menu-bar menu numbers
     std::string mMenuBarName; // the menu bar last built
     std::vector<std::string> mMenuListNames;

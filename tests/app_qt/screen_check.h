@@ -427,6 +427,8 @@ inline std::string CanvasMismatch(Zantiq::Orvella::Picture::canvas* document) {
     const ReferenceHandleBand reference_handles(*area);
     const TransformFrameBand frame(*area);
     const SymmetryPlaneBand planes(*area);
+    // Whether a pixel shows a mark of the screen; asked only of a pixel that
+    // differs, as most match.
     const auto marked = [&](int x, int y) {
         return marquee.covers(x, y) || hot_spots.covers(x, y) || rulers.covers(x, y) || grid.covers(x, y) ||
                curve.covers(x, y) || reference_handles.covers(x, y) || frame.covers(x, y) || planes.covers(x, y);
@@ -439,10 +441,9 @@ inline std::string CanvasMismatch(Zantiq::Orvella::Picture::canvas* document) {
                 Point in{int16_t(y), int16_t(x)}, out{};
                 area->window_point_to_picture_point(&in, &out);
                 if (out.h < 0 || out.v < 0 || out.h >= document->width || out.v >= document->height) continue;
-                if (marked(x, y)) continue;
                 const uint32_t want = composite[size_t(out.v) * size_t(document->width) + size_t(out.h)] & 0xFFFFFFu;
                 const uint32_t got = shown.pixel(x, y) & 0xFFFFFFu;
-                if (got != want)
+                if (got != want && !marked(x, y))
                     return "view (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + Hex(got) +
                            " where the document's pixel (" + std::to_string(out.h) + ", " + std::to_string(out.v) +
                            ") is " + Hex(want);
@@ -452,7 +453,7 @@ inline std::string CanvasMismatch(Zantiq::Orvella::Picture::canvas* document) {
     const QImage fresh = FreshDisplay(*area, shown.size());
     for (int y = picture.top(); y <= picture.bottom(); ++y)
         for (int x = picture.left(); x <= picture.right(); ++x)
-            if (!marked(x, y) && (shown.pixel(x, y) & 0xFFFFFFu) != (fresh.pixel(x, y) & 0xFFFFFFu))
+            if ((shown.pixel(x, y) & 0xFFFFFFu) != (fresh.pixel(x, y) & 0xFFFFFFu) && !marked(x, y))
                 return "view (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + Hex(shown.pixel(x, y)) +
                        " where a fresh display of the document shows " + Hex(fresh.pixel(x, y));
     return {};
