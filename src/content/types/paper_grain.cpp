@@ -292,7 +292,8 @@ unsigned char PaperState::Interpolate(float column, float row, float x, float y)
     return Bilinear(WrapInto(int(column), mStorage.cols), WrapInto(int(row), mStorage.rows), fx, fy);
 }
 
-void PaperState::GetGrain(short v, short h, short count, unsigned char* out, bool interpolate) const {
+void PaperState::SampleAt(int32_t ox, int32_t oy, short v, short h, short count, unsigned char* out,
+                          bool interpolate) const {
     const GrainStorage& g = mStorage;
     if (count <= 0) return;
     // Without a grain every sample reads 0, as a snapshot's do: the caller's
@@ -301,33 +302,25 @@ void PaperState::GetGrain(short v, short h, short count, unsigned char* out, boo
         std::memset(out, 0, std::size_t(count));
         return;
     }
-    int32_t ox = 0, oy = 0;
-    GrainHost().sampleOffset(ox, oy);
     SampleRun(g, mRotated, ox, oy, v, h, count, out, interpolate);
+}
+
+void PaperState::GetGrain(short v, short h, short count, unsigned char* out, bool interpolate) const {
+    int32_t ox = 0, oy = 0;
+    if (count > 0 && mStorage.body && mStorage.cols > 0 && mStorage.rows > 0) GrainHost().sampleOffset(ox, oy);
+    SampleAt(ox, oy, v, h, count, out, interpolate);
 }
 
 void PaperState::GetDocumentGrain(short v, short h, short count, unsigned char* out, bool interpolate) const {
-    const GrainStorage& g = mStorage;
-    if (count <= 0) return;
-    if (!g.body || g.cols <= 0 || g.rows <= 0) {
-        std::memset(out, 0, std::size_t(count));
-        return;
-    }
     // A dab that does not draw its grain at random takes the grain's origin
     // as its offsets, which the sampling takes away again.
-    SampleRun(g, mRotated, g.colOrg, g.rowOrg, v, h, count, out, interpolate);
+    SampleAt(mStorage.colOrg, mStorage.rowOrg, v, h, count, out, interpolate);
 }
 
 void PaperState::GetStrokeGrain(short v, short h, short count, unsigned char* out, bool interpolate) const {
-    const GrainStorage& g = mStorage;
-    if (count <= 0) return;
-    if (!g.body || g.cols <= 0 || g.rows <= 0) {
-        std::memset(out, 0, std::size_t(count));
-        return;
-    }
     int32_t ox = 0, oy = 0;
-    GrainHost().grainOffset(ox, oy);
-    SampleRun(g, mRotated, ox, oy, v, h, count, out, interpolate);
+    if (count > 0 && mStorage.body && mStorage.cols > 0 && mStorage.rows > 0) GrainHost().grainOffset(ox, oy);
+    SampleAt(ox, oy, v, h, count, out, interpolate);
 }
 
 void PaperState::GetGrainExpanded(short v, short h, short count, unsigned int* out) const {

@@ -86,6 +86,8 @@ public:
     static int32_t TiledColumnsFor(int32_t columns) { return columns + 240 > 540 ? columns + 240 : 540; }
 
 private:
+    // The grain run read with the offsets (ox, oy); zeros without a grain.
+    void SampleAt(int32_t ox, int32_t oy, short v, short h, short count, unsigned char* out, bool interpolate) const;
     // The bilinear sample at whole-number cell (column, row) with weights
     // from the fractions fx, fy (0..1).
     unsigned char Bilinear(int column, int row, float fx, float fy) const;
