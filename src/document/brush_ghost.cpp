@@ -6,22 +6,12 @@
 
 namespace Zantiq::Orvella::Document {
 
-namespace {
-
-// The engine's stand-ins, shown by a ghost handed no owner.
-Brush::IActiveBrushOwner& standins() {
-    static Brush::IActiveBrushOwner owner;
-    return owner;
-}
-
-} // namespace
-
 const Brush::brush_def_record& CBrushGhost::ghostBrush() const {
-    return (shown != nullptr ? *shown : standins()).brush().bdef;
+    return (shown != nullptr ? *shown : standins).brush().bdef;
 }
 
 Brush::brush_engine& CBrushGhost::ghostEngine() const {
-    return (shown != nullptr ? *shown : standins()).engine();
+    return (shown != nullptr ? *shown : standins).engine();
 }
 
 void CBrushGhost::update() {

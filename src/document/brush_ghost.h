@@ -93,6 +93,9 @@ protected:
 
 private:
     Brush::IActiveBrushOwner* shown;
+    // The owner a ghost handed none shows: the base answers the engine's
+    // stand-ins and holds nothing of its own.
+    mutable Brush::IActiveBrushOwner standins;
 };
 
 // The extent rule alone: a dab type and a 16.16 radius give one side length,
