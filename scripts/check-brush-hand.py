@@ -24,6 +24,8 @@ import os
 import re
 import sys
 
+from source_text import blank
+
 FETCH = re.compile(r"\b(?:ChosenBrush|ActiveBrushOwner)\s*::\s*get\s*\("
                    r"|\bRegistered\s*<\s*(?:\w+\s*::\s*)*I(?:ChosenBrush|ActiveBrushOwner)\s*>"
                    r"|\bbrushOwner\s*\("
@@ -36,20 +38,6 @@ PROCESS_WIDE = re.compile(r"\b(?:static|extern|inline|thread_local)\b")
 # What opens a brace at namespace scope: a namespace (named, nested or not)
 # or a linkage block.
 NAMESPACE_BRACE = re.compile(r"(?:\bnamespace\b[\w\s:]*|\bextern\s*)$")
-BLOCK_COMMENT = re.compile(r"/\*.*?\*/", re.S)
-LINE_COMMENT = re.compile(r"//[^\n]*")
-STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
-
-
-def code_of(text):
-    """The text with its comments and string literals blanked, lines kept."""
-    def blank(m):
-        return re.sub(r"[^\n]", " ", m.group(0))
-    text = STRING.sub(blank, text)
-    text = BLOCK_COMMENT.sub(blank, text)
-    return LINE_COMMENT.sub(blank, text)
-
-
 def kept(code):
     """(offset, kind) of each statement of the code that keeps the brush in a
     process-wide variable: a declaration (no call or parameter list before
@@ -91,7 +79,7 @@ def fetches(src, folders):
                 path = os.path.join(root, name)
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = f.read()
-                code = code_of(text)
+                code = blank(text)
                 lines = text.splitlines()
                 found = sorted([m.start() for m in FETCH.finditer(code)] + list(kept(code)))
                 for offset in found:

@@ -12,6 +12,8 @@ with the reason; a new one fails.
 """
 import argparse, os, re, sys
 
+from source_text import blank
+
 # Libraries whose namespace is not their folder's name.
 OWN = {'app_qt': {'App'}, 'document_qt': {'Document'}, 'plugins/host': {'Plugins'},
        'plugins/builtin': {'Plugins'}}
@@ -36,23 +38,6 @@ KNOWN = {
     ('selection', 'Tools'): 'the fill tool is declared among the tools',
     ('workspace', 'Commands'): "the custom palettes' command classes",
 }
-
-
-# A comment, a raw string, a string or a character literal (an apostrophe
-# between two letters or digits is a digit separator, not a literal); an
-# unclosed one runs to the end of its line (literals) or of the text.
-LITERAL = re.compile(
-    r'//[^\n]*'
-    r'|/\*[\s\S]*?(?:\*/|\Z)'
-    r'|(?<!\w)R"([^(]*)\([\s\S]*?(?:\)\1"|\Z)'
-    r'|"(?:[^"\\\n]|\\[\s\S])*(?:["\n]|\Z)'
-    r"|(?:(?<![^\W_])'|'(?![^\W_]))(?:[^'\\\n]|\\[\s\S])*(?:['\n]|\Z)")
-NOT_NEWLINE = re.compile(r'[^\n]+')
-
-
-def blank(text):
-    """The text with comments and literals replaced by spaces, lines kept."""
-    return LITERAL.sub(lambda m: NOT_NEWLINE.sub(lambda r: ' ' * len(r.group(0)), m.group(0)), text)
 
 
 def blocks(code):
