@@ -1,7 +1,6 @@
 #include "picture/canvas_image.h"
 
 #include <omp.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +27,7 @@
 #include "platform/classic/quickdraw.h"
 #include "rip/combine_methods.h"
 #include "rip/orvella_rip.h"
+#include "utility/allowed_processors.h"
 #include "utility/rects.h"
 #include "utility/word_fill.h"
 
@@ -45,10 +45,8 @@ void ICanvasDisplay::float_combine_setup(cruiser* item, bool, bool) {
 }
 
 int display_team_size(int wanted) {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return std::max(1, wanted);
-    return std::clamp(CPU_COUNT(&allowed), 1, std::max(1, wanted));
+    const int most = std::max(1, wanted);
+    return std::clamp(Utility::AllowedProcessors(most), 1, most);
 }
 
 int display_neighbour_threshold(int zoom) {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include <sys/mman.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "rip/tile.h"
+#include "utility/thread_seconds.h"
 
 namespace Zantiq::Orvella::RIP {
 
@@ -82,17 +82,6 @@ TileArena::Region* TileArena::NewRegion() {
     return &region;
 }
 
-namespace {
-
-// The processor time the calling thread has used.
-std::chrono::nanoseconds ThreadTime() {
-    timespec t{};
-    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return std::chrono::nanoseconds(0);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
-
-} // namespace
-
 char* TileArena::Take() {
     char* buffer = nullptr;
     bool timed = false;
@@ -135,10 +124,10 @@ char* TileArena::Take() {
     // compaction runs on the thread that faults, while a wait for the
     // processor (other threads of a busy machine, or of this process on one
     // core) is no cost of the pages.
-    const std::chrono::nanoseconds start = ThreadTime();
+    const std::chrono::nanoseconds start = Utility::CallingThreadProcessorTime();
     (void)::madvise(buffer, slot_bytes, MADV_POPULATE_WRITE);
     if (timed) {
-        const std::chrono::nanoseconds took = ThreadTime() - start;
+        const std::chrono::nanoseconds took = Utility::CallingThreadProcessorTime() - start;
         std::lock_guard<std::mutex> hold(lock);
         huge_pages.NoteFill(took, HugePageGate::Clock::now());
     }

@@ -13,13 +13,13 @@
 #include <mutex>
 
 #include <omp.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "rip/grabbed_tiles.h"
 #include "rip/tile_host_info.h"
 #include "rip/tile_server.h"
+#include "utility/allowed_processors.h"
 #include "utility/thread_seconds.h"
 
 namespace Zantiq::Orvella::RIP {
@@ -27,14 +27,6 @@ namespace Zantiq::Orvella::RIP {
 ITileManager* ITileManager::m_instance = nullptr;
 
 namespace {
-
-// The processors the calling thread may run on (1 when they cannot be told).
-int AllowedCores() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
-    return std::max(1, CPU_COUNT(&allowed));
-}
 
 // The pool lock held for a scope. The lock may be taken again by its holder
 // because the host's free-memory callback, called while a tile is evicted,
@@ -515,7 +507,7 @@ void ITileManager::KeepTilesAhead(unsigned tiles) {
     // the pages cost the same on either, and tiles made ahead that no one
     // takes cost the painting thread's time for nothing. Tiles are then made
     // as they are needed.
-    if (AllowedCores() <= 1) return;
+    if (Utility::AllowedProcessors(1) <= 1) return;
     {
         std::lock_guard<std::mutex> hold(ahead_lock);
         if (ahead_stop) return;
