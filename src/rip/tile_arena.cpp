@@ -31,15 +31,21 @@ HugePageGate HugePageGate::FromSystem() {
 }
 
 void HugePageGate::NoteFill(Clock::duration took, Clock::time_point now) {
-    if (took <= slow_fill) {
-        pause = kFirstPause;
+    // Fills under way when the asking stopped belong to the same stall.
+    if (now < resume) return;
+    recent[fills % kWindow] = took;
+    ++fills;
+    const size_t counted = std::min(fills, kWindow);
+    Clock::duration total{};
+    for (size_t i = 0; i < counted; ++i) total += recent[i];
+    if (total <= slow_fill * Clock::rep(kWindow)) {
+        // A whole window under the bound: the next stop is a first one.
+        if (fills >= kWindow) pause = kFirstPause;
         return;
     }
-    // Fills under way when the first slow one ended belong to the same stall:
-    // only a slow fill after the pause lengthens the next.
-    if (now < resume) return;
     resume = now + pause;
     pause = std::min<Clock::duration>(2 * pause, kLongestPause);
+    fills = 0;
 }
 
 TileArena::TileArena(HugePageGate gate) : huge_pages(gate) {

@@ -24,19 +24,24 @@ bool HugePagesOffered(std::string_view setting);
 // Whether the arena asks for huge pages now. A region that asks may make the
 // system compact memory before a fault when no free 2 MiB block is at hand,
 // which stalls the taking thread for milliseconds: the arena times the fill
-// of each slot that starts a huge page, and a fill slower than the bound
-// stops the asking for a pause, doubled at each slow fill after one, back to
-// the first once a fill is quick again. Not locked: the arena holds its lock.
+// of each slot that starts a huge page, and when the fills since the last
+// pause, up to the last kWindow of them, took together more than kWindow
+// times the bound, the asking stops for a pause, doubled each time it stops
+// again before a whole window of fills has kept under the bound. One stall
+// among quick fills (the first huge page of a fresh mapping can take a few
+// ms) costs less than the small pages it would be traded for. Not locked:
+// the arena holds its lock.
 class HugePageGate {
 public:
     using Clock = std::chrono::steady_clock;
-    // The bound: a fill that starts a fresh huge page took 25 to 150 us here
+    // The bound: a fill that starts a fresh huge page took 16 to 150 us here
     // (zeroing 2 MiB; the slot's eight neighbours are then free), at most
-    // 231 us on a busy machine, against about 55 us for a slot from small
-    // pages; one that first compacted memory took about 4 ms. A fill under
-    // the bound costs at most 1 ms per nine slots, twice what small pages
-    // would, and a sixteenth of a frame.
+    // 231 us on a busy machine, against about 55 to 70 us for each of those
+    // nine slots from small pages; one that first compacted memory took about
+    // 4 ms. Fills under the bound on average cost at most 1 ms per nine
+    // slots, under twice what small pages would, and a sixteenth of a frame.
     static constexpr std::chrono::microseconds kSlowFill{1000};
+    static constexpr size_t kWindow = 16;
     static constexpr std::chrono::seconds kFirstPause{5};
     static constexpr std::chrono::seconds kLongestPause{320};
 
@@ -56,6 +61,8 @@ private:
     Clock::duration slow_fill;
     Clock::duration pause = kFirstPause;
     Clock::time_point resume{};  // asking resumes here
+    Clock::duration recent[kWindow] = {};  // the fills since the last pause, a ring
+    size_t fills = 0;                      // how many, since the last pause
 };
 
 class TileArena {

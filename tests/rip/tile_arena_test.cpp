@@ -194,40 +194,50 @@ TEST(HugePageGate, TheSystemsSettingOffersHugePagesUnlessItIsNever) {
     for (const auto& c : cases) EXPECT_EQ(RIP::HugePagesOffered(c.setting), c.offered) << '"' << c.setting << '"';
 }
 
-// A slow fill stops the asking for a pause; a slow fill after each pause
-// doubles the next, up to the longest; fills under way during a pause change
-// nothing; a quick fill brings the first pause back.
-TEST(HugePageGate, ASlowFillStopsTheAskingForAPauseThatGrowsWhileFillsStaySlow) {
+// The fills since the last pause, up to a window of them, stop the asking for
+// a pause once they took together more than a window's worth of the bound: one
+// stall among quick fills does not, stalls that go on do. A stop before a
+// whole window of fills has kept under the bound doubles the next pause, up to
+// the longest; fills under way during a pause change nothing; a window kept
+// under the bound brings the first pause back.
+TEST(HugePageGate, SlowFillsStopTheAskingForAPauseThatGrowsWhileFillsStaySlow) {
     using Clock = RIP::HugePageGate::Clock;
     using std::chrono::microseconds;
     using std::chrono::milliseconds;
     using std::chrono::seconds;
+    constexpr int kWindow = int(RIP::HugePageGate::kWindow);
+    const Clock::duration budget = RIP::HugePageGate::kSlowFill * kWindow;
     const Clock::time_point t0 = Clock::time_point() + std::chrono::hours(100);
     const struct Step {
         const char* what;
         Clock::duration at;    // since t0
-        Clock::duration took;  // of the fill ending then; negative: none
+        Clock::duration took;  // of each fill ending then; negative: none
+        int count;             // fills
         Clock::duration probe; // after `at`, when Asks is read
         bool asks;
     } steps[] = {
-        {"before any fill", seconds(0), microseconds(-1), seconds(0), true},
-        {"quick fills", seconds(0), microseconds(60), seconds(0), true},
-        {"a fill at the bound is quick", seconds(0), RIP::HugePageGate::kSlowFill, seconds(0), true},
-        {"one slow fill", seconds(1), RIP::HugePageGate::kSlowFill + microseconds(1), seconds(0), false},
-        {"still paused", seconds(1), microseconds(-1), milliseconds(4999), false},
-        {"slow fill under way in the pause", seconds(2), milliseconds(4), milliseconds(3999), false},
-        {"the first pause ends", seconds(6), microseconds(-1), seconds(0), true},
-        {"slow again after it: twice the pause", seconds(6), milliseconds(4), milliseconds(9999), false},
-        {"the second pause ends", seconds(16), microseconds(-1), seconds(0), true},
-        {"slow again: four times", seconds(16), milliseconds(4), milliseconds(19999), false},
-        {"the third pause ends", seconds(36), microseconds(-1), seconds(0), true},
-        {"a quick fill", seconds(36), microseconds(30), seconds(0), true},
-        {"slow again: the first pause", seconds(37), milliseconds(4), seconds(5), true},
+        {"before any fill", seconds(0), microseconds(-1), 0, seconds(0), true},
+        {"quick fills", seconds(0), microseconds(60), 3, seconds(0), true},
+        {"one stall among quick fills", seconds(0), milliseconds(5), 1, seconds(0), true},
+        {"more quick fills", seconds(0), microseconds(60), kWindow - 4, seconds(0), true},
+        {"a window of fills at the bound", seconds(0), RIP::HugePageGate::kSlowFill, kWindow, seconds(0), true},
+        {"one more microsecond over the window", seconds(1), RIP::HugePageGate::kSlowFill + microseconds(1), 1,
+         seconds(0), false},
+        {"still paused", seconds(1), microseconds(-1), 0, milliseconds(4999), false},
+        {"slow fills under way in the pause", seconds(2), budget, 3, milliseconds(3999), false},
+        {"the first pause ends", seconds(6), microseconds(-1), 0, seconds(0), true},
+        {"a stall as long as the window: twice the pause", seconds(6), budget + microseconds(1), 1,
+         milliseconds(9999), false},
+        {"the second pause ends", seconds(16), microseconds(-1), 0, seconds(0), true},
+        {"stalls that go on: four times", seconds(16), milliseconds(4), 5, milliseconds(19999), false},
+        {"the third pause ends", seconds(36), microseconds(-1), 0, seconds(0), true},
+        {"a window of quick fills", seconds(36), microseconds(30), kWindow, seconds(0), true},
+        {"a stop after it: the first pause", seconds(37), budget * 2, 1, seconds(5), true},
     };
     RIP::HugePageGate gate(true);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        if (step.took >= Clock::duration::zero()) gate.NoteFill(step.took, t0 + step.at);
+        for (int i = 0; i < step.count; ++i) gate.NoteFill(step.took, t0 + step.at);
         EXPECT_EQ(gate.Asks(t0 + step.at + step.probe), step.asks);
     }
     // Slow fills, each after the pause before it, grow the pause to the
@@ -236,7 +246,7 @@ TEST(HugePageGate, ASlowFillStopsTheAskingForAPauseThatGrowsWhileFillsStaySlow) 
     Clock::time_point now = t0;
     Clock::duration pause = RIP::HugePageGate::kFirstPause;
     for (int i = 0; i < 10; ++i) {
-        growing.NoteFill(milliseconds(4), now);
+        growing.NoteFill(budget * 2, now);
         EXPECT_FALSE(growing.Asks(now + pause - microseconds(1))) << i;
         EXPECT_TRUE(growing.Asks(now + pause)) << i;
         now += pause;
