@@ -14,7 +14,9 @@
 // speedup over pixman writing its pixels into a tile store as well, the
 // commit's own sink (speedup_stored). The first commit of the process (untimed, its new
 // layer's tiles the first the pool hands out) is printed beside the peer's first run:
-// first_ms, first_speedup. Its tiles come made ahead by the pool's own thread, as in every
+// first_ms, first_speedup (pixman into a strip used again for each band, so it never holds
+// the result) and first_speedup_whole (the equal work: pixman's first run into one picture of
+// the result's size that it makes, its memory new as the first commit's tiles are). Its tiles come made ahead by the pool's own thread, as in every
 // session once a document opens: the commit runs when that thread is done (as a painter's
 // first seconds in the document let it), and what it spent is printed too (ahead_ms, and
 // first_speedup_with_ahead counting the making of the tiles the commit took).
@@ -111,12 +113,17 @@ void SquareToQuad(const Node (&q)[4], double m[3][3]) {
         for (int j = 0; j < 3; ++j) m[i][j] = r[i][j];
 }
 
+// Where pixman's pixels go: a strip of rows used again for each band (the
+// whole picture is never held), the strips' rows copied on into a fresh tile
+// store of the bounds' size as a commit's pixels go into its new layer, or
+// one picture of the bounds' size that pixman makes (its memory new, as a
+// program holding the result would have it).
+enum class PixmanSink { strips, stored, whole };
+
 // pixman drawing the layer through the frame with the bilinear filter: destination pixel (x, y) of
 // the frame's bounds samples the source through the inverse of the map from
-// the source rectangle to the corners. Rendered in strips of rows; with
-// `stored`, each strip's rows also go into a fresh tile store of the bounds'
-// size, as a commit's pixels go into its new layer.
-double PixmanThroughFrame(const Node (&corners)[4], bool stored) {
+// the source rectangle to the corners, into `sink`.
+double PixmanThroughFrame(const Node (&corners)[4], PixmanSink sink) {
     double m[3][3];
     SquareToQuad(corners, m);
     pixman_f_transform_t forward;
@@ -145,9 +152,21 @@ double PixmanThroughFrame(const Node (&corners)[4], bool stored) {
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, data, kWidth * 4);
     pixman_image_set_transform(src, &fixedBack);
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    if (sink == PixmanSink::whole) {
+        pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, dw, dh, nullptr, 0);
+        if (dst != nullptr) {
+            pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, dw, dh);
+            benchmark::DoNotOptimize(pixman_image_get_data(dst));
+            pixman_image_unref(dst);
+        }
+        pixman_image_unref(src);
+        return ThreadMs() - start;
+    }
     std::vector<uint32_t> strip(size_t(dw) * kStrip);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, dw, kStrip, strip.data(), dw * 4);
-    RIP::IPictureDatabase* into = stored ? tile_store::create(short(dw), short(dh), 0xFF000000u, RIP::tile_data_pixels, 0, 0) : nullptr;
+    RIP::IPictureDatabase* into = sink == PixmanSink::stored
+                                      ? tile_store::create(short(dw), short(dh), 0xFF000000u, RIP::tile_data_pixels, 0, 0)
+                                      : nullptr;
     for (int top = 0; top < dh; top += kStrip) {
         const int rows = std::min(kStrip, dh - top);
         pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, top, 0, 0, 0, 0, dw, rows);
@@ -233,7 +252,9 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
         Picture::undo(true);
         return true;
     };
-    const auto theirs = [&] { return peer == Peer::copy ? PlainCopy(source) : PixmanThroughFrame(corners, false); };
+    const auto theirs = [&] {
+        return peer == Peer::copy ? PlainCopy(source) : PixmanThroughFrame(corners, PixmanSink::strips);
+    };
     // The process's first commit takes the tiles the later ones reuse: one of
     // each side runs untimed first, ours once the tiles the opened document
     // asked for are made.
@@ -246,6 +267,9 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     // work, not pixman's.
     if (peer == Peer::pixman) (void)PixmanSource();
     const double theirsFirst = theirs();
+    // The same first run with the whole result held, in memory pixman makes:
+    // the work of a first commit, whose new layer's tiles are new memory.
+    const double theirsFirstWhole = peer == Peer::pixman ? PixmanThroughFrame(corners, PixmanSink::whole) : 0;
     double oursMs = 0, theirsMs = 0, storedMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -253,7 +277,7 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
         state.ResumeTiming();
         if (!done) return;
         theirsMs += theirs();
-        if (peer == Peer::pixman) storedMs += PixmanThroughFrame(corners, true);
+        if (peer == Peer::pixman) storedMs += PixmanThroughFrame(corners, PixmanSink::stored);
     }
     const double n = double(state.iterations());
     state.counters["ours_ms"] = oursMs / n;
@@ -263,6 +287,10 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     state.counters["first_ms"] = warm;
     state.counters["first_theirs_ms"] = theirsFirst;
     state.counters["first_speedup"] = warm > 0 ? theirsFirst / warm : 0;
+    if (peer == Peer::pixman) {
+        state.counters["first_theirs_whole_ms"] = theirsFirstWhole;
+        state.counters["first_speedup_whole"] = warm > 0 ? theirsFirstWhole / warm : 0;
+    }
     // The pool's thread's processor time until just after the first commit
     // (the tiles for the document's first operations, made again behind the
     // image layer's and the commit's), the plane thread's (the first
