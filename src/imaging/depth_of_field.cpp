@@ -470,10 +470,60 @@ ORVELLA_TARGET_AVX2 void LensGroupedBytesAvx2(const LensGroups& lens, const int1
     }
 }
 
+// The SSE2 form of the grouped sums: eight pixels from `centre` on into
+// bytes[b][0 .. 8), the same integers as the AVX2 form's (each pair of groups
+// a 16-bit multiply-add into 32-bit sums, rounded and packed alike).
+template <int Bytes>
+ORVELLA_TARGET_SSE2 void LensGroupedEightSse2(const LensGroups& lens, const int16_t* centre, ptrdiff_t plane,
+                                              uint8_t* bytes[3]) {
+    __m128i low[Bytes], high[Bytes];
+    for (int b = 0; b < Bytes; ++b)
+        low[b] = high[b] = _mm_setzero_si128();
+    const ptrdiff_t* offsets = lens.offsets.data();
+    for (const LensGroups::Pair& pair : lens.pairs) {
+        const ptrdiff_t* cell = offsets + pair.at;
+        __m128i first[Bytes], second[Bytes];
+        for (int b = 0; b < Bytes; ++b)
+            first[b] = second[b] = _mm_setzero_si128();
+        for (int k = 0; k < pair.first; ++k)
+            for (int b = 0; b < Bytes; ++b)
+                first[b] = _mm_add_epi16(first[b],
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + b * plane + cell[k])));
+        cell += pair.first;
+        for (int k = 0; k < pair.second; ++k)
+            for (int b = 0; b < Bytes; ++b)
+                second[b] = _mm_add_epi16(
+                    second[b], _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + b * plane + cell[k])));
+        const __m128i weights = _mm_set1_epi32(pair.weights);
+        for (int b = 0; b < Bytes; ++b) {
+            low[b] = _mm_add_epi32(low[b], _mm_madd_epi16(_mm_unpacklo_epi16(first[b], second[b]), weights));
+            high[b] = _mm_add_epi32(high[b], _mm_madd_epi16(_mm_unpackhi_epi16(first[b], second[b]), weights));
+        }
+    }
+    // low holds pixels 0-3, high 4-7.
+    const __m128i half = _mm_set1_epi32(0x8000);
+    for (int b = 0; b < Bytes; ++b) {
+        const __m128i l = _mm_srai_epi32(_mm_add_epi32(low[b], half), 16);
+        const __m128i h = _mm_srai_epi32(_mm_add_epi32(high[b], half), 16);
+        const __m128i packed = _mm_packs_epi32(l, h);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes[b]), _mm_packus_epi16(packed, packed));
+    }
+}
+
+// Sixteen pixels' grouped sums as two runs of eight.
+template <int Bytes>
+ORVELLA_TARGET_SSE2 void LensGroupedBytesSse2(const LensGroups& lens, const int16_t* centre, ptrdiff_t plane,
+                                              uint8_t bytes[3][16]) {
+    for (int half = 0; half < 16; half += 8) {
+        uint8_t* to[3] = {bytes[0] + half, bytes[1] + half, bytes[2] + half};
+        LensGroupedEightSse2<Bytes>(lens, centre + half, plane, to);
+    }
+}
+
 // Sixteen results from their bytes (blue, green and red, or the low byte
-// alone with the others zero), each with the bits `keep` of its own word.
-ORVELLA_TARGET_AVX2 void LensPackWordsAvx2(const uint8_t bytes[3][16], const uint32_t* own, uint32_t keep,
-                                           uint32_t* out) {
+// alone with the others zero), each with the bits `keep` of its own word;
+// one body in 128-bit vectors for both forms.
+ORVELLA_INLINE void LensPackWords(const uint8_t bytes[3][16], const uint32_t* own, uint32_t keep, uint32_t* out) {
     const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes[0]));
     const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes[1]));
     const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes[2]));
@@ -486,6 +536,38 @@ ORVELLA_TARGET_AVX2 void LensPackWordsAvx2(const uint8_t bytes[3][16], const uin
         const __m128i mine = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(own + 4 * q)), kept);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * q), _mm_or_si128(words[q], mine));
     }
+}
+
+// The sums of sixteen pixels of one aperture in the active form (AVX2 or
+// SSE2), packed with the bits `keep` of their own words.
+template <int Bytes>
+ORVELLA_TARGET_AVX2 void LensGroupedWordsAvx2(const LensGroups& lens, const int16_t* centre, ptrdiff_t plane,
+                                              const uint32_t* own, uint32_t keep, uint32_t* out) {
+    uint8_t sums[3][16] = {};
+    LensGroupedBytesAvx2<Bytes>(lens, centre, plane, sums);
+    LensPackWords(sums, own, keep, out);
+}
+
+template <int Bytes>
+ORVELLA_TARGET_SSE2 void LensGroupedWordsSse2(const LensGroups& lens, const int16_t* centre, ptrdiff_t plane,
+                                              const uint32_t* own, uint32_t keep, uint32_t* out) {
+    uint8_t sums[3][16] = {};
+    LensGroupedBytesSse2<Bytes>(lens, centre, plane, sums);
+    LensPackWords(sums, own, keep, out);
+}
+
+using LensGroupedForm = void (*)(const LensGroups& lens, const int16_t* centre, ptrdiff_t plane, const uint32_t* own,
+                                 uint32_t keep, uint32_t* out);
+
+// The grouped form for this processor and the bytes summed; null for the
+// scalar form, which sums each pixel by itself.
+LensGroupedForm ChosenLensGrouped(int bytes) {
+    switch (simd::active_level()) {
+    case simd::Level::avx2: return bytes == 3 ? LensGroupedWordsAvx2<3> : LensGroupedWordsAvx2<1>;
+    case simd::Level::sse2: return bytes == 3 ? LensGroupedWordsSse2<3> : LensGroupedWordsSse2<1>;
+    case simd::Level::scalar: break;
+    }
+    return nullptr;
 }
 #endif
 
@@ -961,10 +1043,13 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
     }
     const int bytes = mode == ApertureMode::channel ? 1 : 3;
 
-    // Where the processor has the wide form, each aperture's symmetric groups
+    // In the vector forms each aperture's symmetric groups
     // sum sixteen pixels at once from 16-bit planes of the band; both are
     // made when first needed, since the transform may serve every pixel.
-    const bool grouping = summed && simd::active_level() == simd::Level::avx2;
+#if ORVELLA_HAVE_AVX2_FORM
+    const LensGroupedForm grouped = summed ? ChosenLensGrouped(bytes) : nullptr;
+    const bool grouping = grouped != nullptr;
+#endif
     std::vector<std::unique_ptr<LensGroups>> groups(kLensApertures);
     LensPlanes planes;
     int planesBand = rect.top - 1; // the band the planes hold
@@ -1018,11 +1103,9 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                         return false;
                     }
                     if (lens != nullptr) {
-                        uint8_t sums[3][16] = {};
-                        if (bytes == 3) LensGroupedBytesAvx2<3>(*lens, planes.at(0, y, x), planes.plane(), sums);
-                        else LensGroupedBytesAvx2<1>(*lens, planes.at(0, y, x), planes.plane(), sums);
-                        LensPackWordsAvx2(sums, source.pixels + size_t(y) * size_t(source.width) + size_t(x),
-                                          mode == ApertureMode::colour ? 0xFF000000u : ~0xFFu, out + from);
+                        grouped(*lens, planes.at(0, y, x), planes.plane(),
+                                source.pixels + size_t(y) * size_t(source.width) + size_t(x),
+                                mode == ApertureMode::colour ? 0xFF000000u : ~0xFFu, out + from);
                         x += 15;
                         continue;
                     }

@@ -45,8 +45,9 @@ class FractalSynthesis {
 public:
     // The columns the transform's column pass holds in its buffer at once
     // (fewer for a smaller edge): few enough that the block stays in the
-    // cache while FFTW transforms it.
-    static constexpr int kColumnsAtOnce = 8;
+    // processor's own cache while FFTW transforms it, enough that each row
+    // of the spectrum is read and written a few cache lines at a time.
+    static constexpr int kColumnsAtOnce = 64;
 
     FractalSynthesis() = default;
     FractalSynthesis(const FractalSynthesis&) = delete;

@@ -1,8 +1,9 @@
 // The fractal texture generator: its transform against a plain discrete
-// Fourier sum, the three output kinds, the band window's cut and random
-// draws, the stretched radius, the same pattern in preview and picture, and
-// its refusals (an edge that is not a power of two, memory refused for the
-// transform's column buffer, a feature size of 0).
+// Fourier sum and, bit for bit, against FFTW line by line, the three output
+// kinds, the band window's cut and random draws, the stretched radius, the
+// same pattern in preview and picture, and its refusals (an edge that is not
+// a power of two, memory refused for the transform's column buffer, a
+// feature size of 0).
 #include "imaging_fixture.h"
 
 #include "imaging/fractal_pattern.h"
@@ -13,10 +14,14 @@
 #include "utility/random.h"
 #include "utility/tile_memory.h"
 
+#include <fftw3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -128,6 +133,56 @@ TEST(FractalTransform, TheTwoDimensionalTransformMatchesThePlainSumScaledByTheEd
         ASSERT_FALSE(heard.empty());
         EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end())) << n;
         EXPECT_DOUBLE_EQ(heard.back(), 1.0) << n;
+    }
+}
+
+// The transform one line at a time: every row in place, then every column
+// copied out, each through FFTW's estimated one-dimensional plan, and scaled
+// by 1 / n on the way back.
+std::vector<float> FractalLineByLine(std::vector<float> data, int n) {
+    const size_t N = size_t(n);
+    std::vector<float> column(2 * N);
+    auto* line = reinterpret_cast<fftwf_complex*>(column.data());
+    fftwf_plan plan = fftwf_plan_dft_1d(n, line, line, FFTW_BACKWARD, FFTW_ESTIMATE);
+    EXPECT_NE(plan, nullptr);
+    if (plan == nullptr) return data;
+    for (size_t r = 0; r < N; ++r) {
+        std::copy_n(data.data() + 2 * N * r, 2 * N, column.data());
+        fftwf_execute(plan);
+        std::copy_n(column.data(), 2 * N, data.data() + 2 * N * r);
+    }
+    for (size_t x = 0; x < N; ++x) {
+        for (size_t y = 0; y < N; ++y) {
+            column[2 * y] = data[2 * (y * N + x)];
+            column[2 * y + 1] = data[2 * (y * N + x) + 1];
+        }
+        fftwf_execute(plan);
+        for (size_t y = 0; y < N; ++y) {
+            data[2 * (y * N + x)] = column[2 * y] * (1.0f / float(n));
+            data[2 * (y * N + x) + 1] = column[2 * y + 1] * (1.0f / float(n));
+        }
+    }
+    fftwf_destroy_plan(plan);
+    return data;
+}
+
+TEST(FractalTransform, TheBlockedTransformGivesTheLineByLineBits) {
+    // Every edge a pattern may have (and 1), below, at and above the column
+    // block and the padded column stride; one synthesis in turn for all, so
+    // that each plan is made again for the next edge.
+    Im::FractalSynthesis synthesis;
+    std::mt19937 random(7u);
+    for (int n : {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048}) {
+        const size_t N = size_t(n);
+        std::vector<float> data(2 * N * N);
+        for (float& v : data)
+            v = float(int32_t(random())) * (1.0f / 2147483648.0f);
+        const std::vector<float> expected = FractalLineByLine(data, n);
+        ASSERT_TRUE(synthesis.transformBack(data.data(), n, nullptr)) << n;
+        size_t wrong = 0;
+        for (size_t i = 0; i < data.size(); ++i)
+            wrong += std::memcmp(&data[i], &expected[i], sizeof(float)) != 0;
+        EXPECT_EQ(wrong, 0u) << n;
     }
 }
 
