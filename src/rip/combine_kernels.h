@@ -361,6 +361,30 @@ template <class F, V Variant> constexpr bool plain_mix() {
         };
 }
 
+#if defined(__SSE2__)
+// A block of a plain mix in SSE2, four pixels per step: the same results as mix_into per pixel.
+template <class F, V Variant>
+ORVELLA_INLINE void plain_mix_block_sse2(unsigned int* d, const unsigned int* s, uint32_t op) {
+    for (int k = 0; k < kSpanBlock; k += 8) {
+        alignas(16) uint32_t t[8], x[8];
+        ORVELLA_VECTOR_LOOP
+        for (int j = 0; j < 8; ++j) {
+            F::template mix_weight<Variant>(t[j], d[k + j], s[k + j], op);
+            t[j] >>= 1;
+            F::mix_target(x[j], d[k + j], s[k + j]);
+        }
+        for (int h = 0; h < 8; h += 4) {
+            __m128i* const at = reinterpret_cast<__m128i*>(d + k + h);
+            const __m128i dv = _mm_loadu_si128(at);
+            const __m128i mixed = Utility::simd_mix::mix4<Utility::simd_mix::MixRounding::down>(
+                dv, _mm_load_si128(reinterpret_cast<const __m128i*>(x + h)),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(t + h)));
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(dv, _mm_set1_epi32(int(kTop))), mixed));
+        }
+    }
+}
+#endif
+
 #if ORVELLA_HAVE_AVX2_FORM
 // A block of a plain mix, eight pixels per step: the same results as mix_into per pixel.
 template <class F, V Variant>
@@ -658,6 +682,12 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
                 continue;
             }
 #endif
+#if defined(__SSE2__)
+            if constexpr (L == Utility::simd::Level::sse2 && plain_mix<F, Variant>()) {
+                plain_mix_block_sse2<F, Variant>(d, s, op);
+                continue;
+            }
+#endif
             rewrite_block(d, s, [op, o](uint32_t dk, uint32_t sk) {
                 combine_pixel<F, Variant>(dk, sk, op, o);
                 return dk;
@@ -678,6 +708,11 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
 #if ORVELLA_HAVE_AVX2_FORM
             if constexpr (L == Utility::simd::Level::avx2 && plain_mix<F, Variant>())
                 plain_mix_block_avx2<F, Variant>(d, s, op);
+            else
+#endif
+#if defined(__SSE2__)
+            if constexpr (L == Utility::simd::Level::sse2 && plain_mix<F, Variant>())
+                plain_mix_block_sse2<F, Variant>(d, s, op);
             else
 #endif
                 rewrite_block(d, s, [op, o](uint32_t dk, uint32_t sk) {
