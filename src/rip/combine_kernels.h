@@ -362,9 +362,33 @@ template <class F, V Variant> constexpr bool plain_mix() {
 }
 
 #if defined(__SSE2__)
+// Whether the family gives its variant's weight and target on four pixels in SSE2
+// (F::mix_weight_sse2<Variant>(d, s, op) and F::mix_target_sse2(d, s), op in each 32-bit lane),
+// equal to mix_weight and mix_target on each.
+template <class F, V Variant> constexpr bool has_sse2_weight() {
+    return requires(__m128i v) {
+        F::template mix_weight_sse2<Variant>(v, v, v);
+        F::mix_target_sse2(v, v);
+    };
+}
+
 // A block of a plain mix in SSE2, four pixels per step: the same results as mix_into per pixel.
+// The weights are the family's own SSE2 ones where it has them, else its rule per pixel, which
+// the compiler vectorises.
 template <class F, V Variant>
 ORVELLA_INLINE void plain_mix_block_sse2(unsigned int* d, const unsigned int* s, uint32_t op) {
+    if constexpr (has_sse2_weight<F, Variant>()) {
+        const __m128i opv = _mm_set1_epi32(int(op)), top = _mm_set1_epi32(int(kTop));
+        for (int k = 0; k < kSpanBlock; k += 4) {
+            __m128i* const at = reinterpret_cast<__m128i*>(d + k);
+            const __m128i dv = _mm_loadu_si128(at), sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+            const __m128i t = _mm_srli_epi32(F::template mix_weight_sse2<Variant>(dv, sv, opv), 1);
+            const __m128i mixed =
+                Utility::simd_mix::mix4<Utility::simd_mix::MixRounding::down>(dv, F::mix_target_sse2(dv, sv), t);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(dv, top), mixed));
+        }
+        return;
+    }
     for (int k = 0; k < kSpanBlock; k += 8) {
         alignas(16) uint32_t t[8], x[8];
         ORVELLA_VECTOR_LOOP
