@@ -281,9 +281,11 @@ struct AxisPlan {
     // each source row across once for the rows that have it above or below,
     // then each target row down from two such rows: the bytes of each kind's
     // sub-column weights, a column (for the AVX2 form), or the offsets of each
-    // column's words and weights (acrossOffsets, for the SSE2 form).
+    // column's words and weights and its stretches (planAcross, for the SSE2
+    // form).
     bool enlarging = false;
     std::vector<uint32_t> acrossReads[4];
+    std::vector<AcrossStretch> acrossStretches[4];
 #if ORVELLA_HAVE_AVX2_FORM
     std::vector<uint64_t> acrossWeights[4];
 #endif
@@ -335,7 +337,7 @@ private:
         enlarging = drawnRows * 20 > cellRows * 23;
         for (int kind = 1; kind < 4 && enlarging; ++kind) {
             acrossReads[kind].resize(2 * size_t(N));
-            acrossOffsets(plans[kind].data(), N, acrossReads[kind].data());
+            planAcross(plans[kind].data(), runs[kind], f.s.width, acrossReads[kind].data(), acrossStretches[kind]);
         }
 #if ORVELLA_HAVE_AVX2_FORM
         for (int kind = 1; kind < 4 && enlarging; ++kind) {
@@ -385,7 +387,7 @@ public:
         wide = ORVELLA_HAVE_AVX2_FORM && Utility::simd::active_level() == Utility::simd::Level::avx2;
 #endif
 #if defined(__SSE2__)
-        for (std::vector<uint32_t>& words : rowWords) words.resize(plan.enlarging ? size_t(W) + 2 : 0);
+        for (std::vector<uint32_t>& words : rowWords) words.resize(plan.enlarging && wide ? size_t(W) + 2 : 0);
 #endif
     }
 
@@ -523,21 +525,24 @@ private:
         a.row = r;
         a.kind = kind;
         a.sums.resize(4 * size_t(p.N) + 16);
-        // The two rows in use have rows of both parities: each has its copy.
-        std::vector<uint32_t>& words = rowWords[r & 1];
-        if (copiedRow[r & 1] != r) {
-            source.Copy(r, words.data());
-            words[size_t(W) + 1] = words[size_t(W)];
-            copiedRow[r & 1] = r;
-        }
 #if ORVELLA_HAVE_AVX2_FORM
         if (wide) {
+            // The two rows in use have rows of both parities: each has its copy.
+            std::vector<uint32_t>& words = rowWords[r & 1];
+            if (copiedRow[r & 1] != r) {
+                source.Copy(r, words.data());
+                words[size_t(W) + 1] = words[size_t(W)];
+                copiedRow[r & 1] = r;
+            }
             a.clear = acrossRowWide(words.data(), p.plans[kind].data(), p.runs[kind], p.acrossWeights[kind].data(),
                                     a.sums.data());
             return a;
         }
 #endif
-        a.clear = acrossRow(words.data(), W, p.acrossReads[kind].data(), p.runs[kind], a.sums.data());
+        const uint32_t* pieces[TiledRows::kMaxPieces];
+        source.Row(r, pieces);
+        a.clear = acrossRow(pieces, W, p.plans[kind].data(), p.acrossReads[kind].data(), p.acrossStretches[kind],
+                            a.sums.data());
         return a;
     }
 

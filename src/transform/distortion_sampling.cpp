@@ -166,42 +166,78 @@ bool halvedRow(int width, const uint32_t* const* upper, const uint32_t* const* l
     return true;
 }
 
-void acrossOffsets(const int32_t* plan, int count, uint32_t* offsets) {
-    for (int i = 0; i < count; ++i) {
-        offsets[2 * i] = plan[i] >= 0 ? uint32_t(plan[i] >> 5) * 4 : 0;
-        offsets[2 * i + 1] = plan[i] >= 0 ? uint32_t(plan[i] & 15) * sizeof(__m128i) : 0;
-    }
+void planAcross(const int32_t* plan, const std::vector<std::pair<int, int>>& runs, int width, uint32_t* offsets,
+                std::vector<AcrossStretch>& stretches) {
+    stretches.clear();
+    for (const auto& [first, end] : runs)
+        for (int i = first; i < end; ++i) {
+            const int c = plan[i] >> 5, k = c / RIP::kTileSize;
+            const bool inPiece = c + 1 < width && (c + 1) / RIP::kTileSize == k;
+            const int piece = inPiece ? k : -1;
+            offsets[2 * i] = inPiece ? uint32_t(c - k * RIP::kTileSize) * 4 : 0;
+            offsets[2 * i + 1] = uint32_t(plan[i] & 15) * sizeof(__m128i);
+            if (!stretches.empty() && stretches.back().end == i && stretches.back().piece == piece) ++stretches.back().end;
+            else stretches.push_back({i, i + 1, piece});
+        }
 }
 
-bool acrossRow(const uint32_t* words, int width, const uint32_t* offsets, const std::vector<std::pair<int, int>>& runs,
-               uint16_t* sums) {
+bool acrossRow(const uint32_t* const* pieces, int width, const int32_t* plan, const uint32_t* offsets,
+               const std::vector<AcrossStretch>& stretches, uint16_t* sums) {
     const __m128i zero = _mm_setzero_si128();
     // Whether any word of the row is clear: then the row is drawn from the
     // weighted columns, and its sums are not made.
     __m128i brightest = zero;
-    int c = 0;
-    for (; c + 4 <= width; c += 4) brightest = _mm_max_epu8(brightest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + c)));
     uint32_t loneBrightest = 0;
-    for (; c < width; ++c) loneBrightest = std::max(loneBrightest, words[c]);
+    for (int k = 0; k * RIP::kTileSize < width; ++k) {
+        const uint32_t* const words = pieces[k];
+        const int count = std::min(RIP::kTileSize, width - k * RIP::kTileSize);
+        int c = 0;
+        for (; c + 4 <= count; c += 4)
+            brightest = _mm_max_epu8(brightest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + c)));
+        for (; c < count; ++c) loneBrightest = std::max(loneBrightest, words[c]);
+    }
     if ((_mm_movemask_epi8(_mm_cmpeq_epi8(brightest, _mm_set1_epi8(-1))) & 0x8888) != 0 || loneBrightest >= 0xFF000000u)
         return true;
-    const char* const bytes = reinterpret_cast<const char*>(words);
     const char* const halves = reinterpret_cast<const char*>(kAcrossHalves.lanes);
-    const auto pair = [bytes](uint32_t at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at)); };
     const auto half = [halves](uint32_t at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(halves + at)); };
-    for (const auto& run : runs) {
-        const int first = run.first, end = run.second;
-        int i = first;
+    for (const AcrossStretch& stretch : stretches) {
+        const int first = stretch.first, end = stretch.end;
+        if (stretch.piece < 0) {
+            // Column c of the row, the columns past the last repeating it.
+            const auto word = [pieces, width](int c) {
+                c = std::min(c, width - 1);
+                return pieces[c / RIP::kTileSize][c % RIP::kTileSize];
+            };
+            for (int i = first; i < end; ++i) {
+                const int c = plan[i] >> 5, s = plan[i] & 15;
+                const uint32_t w0 = word(c), w1 = word(c + 1);
+                for (int ch = 0; ch < 4; ++ch)
+                    sums[4 * i + ch] =
+                        uint16_t((31 - 2 * s) * ((w0 >> (8 * ch)) & 0xFFu) + (2 * s + 1) * ((w1 >> (8 * ch)) & 0xFFu));
+            }
+            continue;
+        }
+        const char* const bytes = reinterpret_cast<const char*>(pieces[stretch.piece]);
+        const auto pair = [bytes](uint32_t at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at)); };
         // Two columns a step: the two words of each as 16-bit lanes times
         // their weights, then the first word's products of both columns
         // added to the second's (each sum at most 32 times 255).
-        for (; i + 2 <= end; i += 2) {
-            const uint32_t* const o = offsets + 2 * i;
+        const auto two = [&](int at) {
+            const uint32_t* const o = offsets + 2 * at;
             const __m128i x = _mm_unpacklo_epi64(pair(o[0]), pair(o[2]));
             const __m128i m0 = _mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), half(o[1]));
             const __m128i m1 = _mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), half(o[3]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * i),
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * at),
                              _mm_add_epi16(_mm_unpacklo_epi64(m0, m1), _mm_unpackhi_epi64(m0, m1)));
+        };
+        int i = first;
+        for (; i + 4 <= end; i += 4) {
+            two(i);
+            two(i + 2);
+        }
+        if (i + 2 <= end) {
+            two(i);
+            i += 2;
         }
         if (i < end) {
             const __m128i m = _mm_mullo_epi16(_mm_unpacklo_epi8(pair(offsets[2 * i]), zero), half(offsets[2 * i + 1]));
@@ -224,15 +260,20 @@ void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, const
     const auto load = [](const uint16_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
     __m128i made = _mm_setzero_si128();
     uint32_t lone = 0;
+    const auto four = [&](int i) {
+        const size_t at = 4 * size_t(i);
+        const __m128i words =
+            _mm_packus_epi16(two(load(upper + at), load(lower + at)), two(load(upper + at + 8), load(lower + at + 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), words);
+        return words;
+    };
     for (const auto& run : runs) {
         const int first = run.first, end = run.second;
         int i = first;
-        for (; i + 4 <= end; i += 4) {
-            const size_t at = 4 * size_t(i);
-            const __m128i words = _mm_packus_epi16(two(load(upper + at), load(lower + at)),
-                                                   two(load(upper + at + 8), load(lower + at + 8)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), words);
-            made = _mm_or_si128(made, words);
+        for (; i + 8 <= end; i += 8) made = _mm_or_si128(made, _mm_or_si128(four(i), four(i + 4)));
+        if (i + 4 <= end) {
+            made = _mm_or_si128(made, four(i));
+            i += 4;
         }
         for (; i < end; ++i) {
             uint32_t word = 0;

@@ -129,18 +129,29 @@ bool halvedRow(int width, const uint32_t* const* upper, const uint32_t* const* l
                const uint32_t* const (*ahead)[kMaxRowPieces], int aheadRows, const int32_t* plan,
                const std::vector<std::pair<int, int>>& runs, int sub, uint32_t* out, uint32_t& tops);
 
-// What acrossRow reads for each of `count` target columns of `plan`, two
-// words a column: the byte offset of its cell column's word in a row and of
-// its sub-column's weights.
-void acrossOffsets(const int32_t* plan, int count, uint32_t* offsets);
+// Drawn target columns [first, end) of a row weighted across whose cell
+// column and the next lie in the source row's tile piece `piece`, or, with
+// `piece` -1, columns whose two words do not (a cell column at a piece's
+// end or the row's last).
+struct AcrossStretch {
+    int first, end, piece;
+};
 
-// A source row weighted across for the drawn target columns `runs`, whose
-// acrossOffsets are `offsets`: column i's four channels (31 - 2s) times the
-// word of its cell column plus (2s + 1) times the next's, s its sub-column.
-// `words` is the row, `width` words, with the two past its end repeating its
-// last. True, and no sums made, when a word of the row is clear.
-bool acrossRow(const uint32_t* words, int width, const uint32_t* offsets, const std::vector<std::pair<int, int>>& runs,
-               uint16_t* sums);
+// What acrossRow reads for the drawn target columns `runs` of `plan` over
+// source rows `width` words wide: two words a column (the byte offset of its
+// cell column's word in its piece and of its sub-column's weights), and the
+// columns in stretches.
+void planAcross(const int32_t* plan, const std::vector<std::pair<int, int>>& runs, int width, uint32_t* offsets,
+                std::vector<AcrossStretch>& stretches);
+
+// A source row weighted across for the target columns planAcross gave
+// `offsets` and `stretches`: column i's four channels (31 - 2s) times the
+// word of its cell column plus (2s + 1) times the next's (the last word
+// repeating past the row's end), s its sub-column. The row is read where it
+// lies, a piece of `pieces` a tile column, `width` words in all. True, and
+// no sums made, when a word of the row is clear.
+bool acrossRow(const uint32_t* const* pieces, int width, const int32_t* plan, const uint32_t* offsets,
+               const std::vector<AcrossStretch>& stretches, uint16_t* sums);
 
 // The drawn pixels `runs` of a row from two source rows weighted across,
 // weighted down at sub-row `sub`: the four products of each pixel summed as
