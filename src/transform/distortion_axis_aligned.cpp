@@ -515,6 +515,7 @@ private:
         int row = -1, kind = 0;
         unsigned used = 0;
         bool clear = false;
+        bool opaque = false; // every word of the row opaque (the SSE2 form)
         std::vector<uint16_t> sums;
     };
     const AcrossRow& WeighedAcross(int r, int kind) {
@@ -542,7 +543,7 @@ private:
         const uint32_t* pieces[TiledRows::kMaxPieces];
         source.Row(r, pieces);
         a.clear = acrossRow(pieces, W, p.plans[kind].data(), p.acrossReads[kind].data(), p.acrossStretches[kind],
-                            a.sums.data());
+                            a.sums.data(), a.opaque);
         return a;
     }
 
@@ -575,7 +576,11 @@ private:
         if (wide) downAcrossRowsWide(u.sums.data(), l.sums.data(), rowSub, p.runs[kind], out.data(), tops);
         else
 #endif
-            downAcrossRows(u.sums.data(), l.sums.data(), rowSub, p.runs[kind], out.data(), tops);
+        {
+            // Words weighted from opaque words alone are opaque.
+            downAcrossRows(u.sums.data(), l.sums.data(), rowSub, p.runs[kind], out.data());
+            if (!u.opaque || !l.opaque) tops |= 0xFF000000u;
+        }
         askAhead = true;
         return true;
     }

@@ -130,6 +130,8 @@ bool halvedRow(int width, const uint32_t* const* upper, const uint32_t* const* l
         out[q] = wordAcrossCells(weighted, plan[q] & 15);
         lone |= out[q];
     };
+    HalvedWeights w(sub, 0);
+    int weightsSub = 0;
     for (const auto& run : runs) {
         // Copies: the stores below could otherwise change them.
         const int first = run.first, end = run.second;
@@ -142,7 +144,8 @@ bool halvedRow(int width, const uint32_t* const* upper, const uint32_t* const* l
             }
             const int c = p[0] >> 5, k = c / RIP::kTileSize, at = c - k * RIP::kTileSize;
             for (int n = 0; n < aheadRows; ++n) _mm_prefetch(reinterpret_cast<const char*>(ahead[n][k] + at), _MM_HINT_T0);
-            const HalvedWeights w(sub, p[0] & 15);
+            // A halving's pixels mostly share their sub-column.
+            if ((p[0] & 15) != weightsSub) w = HalvedWeights(sub, weightsSub = p[0] & 15);
             __m128i first4, last4;
             if (at + 16 <= count(k)) {
                 first4 = halvedCells(upper[k] + at, lower[k] + at, w, brightest);
@@ -182,7 +185,7 @@ void planAcross(const int32_t* plan, const std::vector<std::pair<int, int>>& run
 }
 
 bool acrossRow(const uint32_t* const* pieces, int width, const int32_t* plan, const uint32_t* offsets,
-               const std::vector<AcrossStretch>& stretches, uint16_t* sums) {
+               const std::vector<AcrossStretch>& stretches, uint16_t* sums, bool& opaque) {
     const __m128i zero = _mm_setzero_si128();
     // Whether any word of the row is clear: then the row is drawn from the
     // weighted columns, and its sums are not made.
@@ -196,6 +199,7 @@ bool acrossRow(const uint32_t* const* pieces, int width, const int32_t* plan, co
             brightest = _mm_max_epu8(brightest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + c)));
         for (; c < count; ++c) loneBrightest = std::max(loneBrightest, words[c]);
     }
+    opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(brightest, zero)) & 0x8888) == 0x8888 && loneBrightest < 0x01000000u;
     if ((_mm_movemask_epi8(_mm_cmpeq_epi8(brightest, _mm_set1_epi8(-1))) & 0x8888) != 0 || loneBrightest >= 0xFF000000u)
         return true;
     const char* const halves = reinterpret_cast<const char*>(kAcrossHalves.lanes);
@@ -248,7 +252,7 @@ bool acrossRow(const uint32_t* const* pieces, int width, const int32_t* plan, co
 }
 
 void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, const std::vector<std::pair<int, int>>& runs,
-                    uint32_t* out, uint32_t& tops) {
+                    uint32_t* out) {
     const int wa = 31 - 2 * sub, wb = 2 * sub + 1;
     const __m128i w = _mm_set1_epi32(int(uint32_t(wb) << 16 | uint32_t(wa)));
     // Two pixels' channels of the upper row beside the lower's, weighted and
@@ -258,21 +262,20 @@ void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, const
                                _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, l), w), 10));
     };
     const auto load = [](const uint16_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
-    __m128i made = _mm_setzero_si128();
-    uint32_t lone = 0;
     const auto four = [&](int i) {
         const size_t at = 4 * size_t(i);
-        const __m128i words =
-            _mm_packus_epi16(two(load(upper + at), load(lower + at)), two(load(upper + at + 8), load(lower + at + 8)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), words);
-        return words;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(two(load(upper + at), load(lower + at)), two(load(upper + at + 8), load(lower + at + 8))));
     };
     for (const auto& run : runs) {
         const int first = run.first, end = run.second;
         int i = first;
-        for (; i + 8 <= end; i += 8) made = _mm_or_si128(made, _mm_or_si128(four(i), four(i + 4)));
+        for (; i + 8 <= end; i += 8) {
+            four(i);
+            four(i + 4);
+        }
         if (i + 4 <= end) {
-            made = _mm_or_si128(made, four(i));
+            four(i);
             i += 4;
         }
         for (; i < end; ++i) {
@@ -280,10 +283,8 @@ void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, const
             for (int c = 0; c < 4; ++c)
                 word |= uint32_t((wa * upper[4 * i + c] + wb * lower[4 * i + c]) >> 10) << (8 * c);
             out[i] = word;
-            lone |= word;
         }
     }
-    tops |= lone | orWords(made);
 }
 #endif
 

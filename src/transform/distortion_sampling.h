@@ -149,16 +149,16 @@ void planAcross(const int32_t* plan, const std::vector<std::pair<int, int>>& run
 // word of its cell column plus (2s + 1) times the next's (the last word
 // repeating past the row's end), s its sub-column. The row is read where it
 // lies, a piece of `pieces` a tile column, `width` words in all. True, and
-// no sums made, when a word of the row is clear.
+// no sums made, when a word of the row is clear; `opaque` tells whether every
+// word is opaque.
 bool acrossRow(const uint32_t* const* pieces, int width, const int32_t* plan, const uint32_t* offsets,
-               const std::vector<AcrossStretch>& stretches, uint16_t* sums);
+               const std::vector<AcrossStretch>& stretches, uint16_t* sums, bool& opaque);
 
 // The drawn pixels `runs` of a row from two source rows weighted across,
 // weighted down at sub-row `sub`: the four products of each pixel summed as
-// the weighted columns weighted across sum them, so the same words; `tops`
-// gathers their bits.
+// the weighted columns weighted across sum them, so the same words.
 void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, const std::vector<std::pair<int, int>>& runs,
-                    uint32_t* out, uint32_t& tops);
+                    uint32_t* out);
 #endif
 
 #if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
