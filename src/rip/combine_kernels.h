@@ -361,6 +361,54 @@ template <class F, V Variant> constexpr bool plain_mix() {
         };
 }
 
+#if defined(__SSE2__)
+// Whether the family gives its variant's weight and target on four pixels in SSE2
+// (F::mix_weight_sse2<Variant>(d, s, op) and F::mix_target_sse2(d, s), op in each 32-bit lane),
+// equal to mix_weight and mix_target on each.
+template <class F, V Variant> constexpr bool has_sse2_weight() {
+    return requires(__m128i v) {
+        F::template mix_weight_sse2<Variant>(v, v, v);
+        F::mix_target_sse2(v, v);
+    };
+}
+
+// A block of a plain mix in SSE2, four pixels per step: the same results as mix_into per pixel.
+// The weights are the family's own SSE2 ones where it has them, else its rule per pixel, which
+// the compiler vectorises.
+template <class F, V Variant>
+ORVELLA_INLINE void plain_mix_block_sse2(unsigned int* d, const unsigned int* s, uint32_t op) {
+    if constexpr (has_sse2_weight<F, Variant>()) {
+        const __m128i opv = _mm_set1_epi32(int(op)), top = _mm_set1_epi32(int(kTop));
+        for (int k = 0; k < kSpanBlock; k += 4) {
+            __m128i* const at = reinterpret_cast<__m128i*>(d + k);
+            const __m128i dv = _mm_loadu_si128(at), sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+            const __m128i t = _mm_srli_epi32(F::template mix_weight_sse2<Variant>(dv, sv, opv), 1);
+            const __m128i mixed =
+                Utility::simd_mix::mix4<Utility::simd_mix::MixRounding::down>(dv, F::mix_target_sse2(dv, sv), t);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(dv, top), mixed));
+        }
+        return;
+    }
+    for (int k = 0; k < kSpanBlock; k += 8) {
+        alignas(16) uint32_t t[8], x[8];
+        ORVELLA_VECTOR_LOOP
+        for (int j = 0; j < 8; ++j) {
+            F::template mix_weight<Variant>(t[j], d[k + j], s[k + j], op);
+            t[j] >>= 1;
+            F::mix_target(x[j], d[k + j], s[k + j]);
+        }
+        for (int h = 0; h < 8; h += 4) {
+            __m128i* const at = reinterpret_cast<__m128i*>(d + k + h);
+            const __m128i dv = _mm_loadu_si128(at);
+            const __m128i mixed = Utility::simd_mix::mix4<Utility::simd_mix::MixRounding::down>(
+                dv, _mm_load_si128(reinterpret_cast<const __m128i*>(x + h)),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(t + h)));
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(dv, _mm_set1_epi32(int(kTop))), mixed));
+        }
+    }
+}
+#endif
+
 #if ORVELLA_HAVE_AVX2_FORM
 // A block of a plain mix, eight pixels per step: the same results as mix_into per pixel.
 template <class F, V Variant>
@@ -587,6 +635,137 @@ ORVELLA_TARGET_AVX2 inline int over_alpha_span_avx2(unsigned int* d, const unsig
 }
 #endif
 
+#if defined(__SSE2__)
+// The kinds of step of normal's floating-point span in SSE2, as OverSpan8's.
+enum class OverStepKind { whole, transparent, opaque, whole_over_opaque, opaque_over_opaque };
+
+// OverAlpha8 in SSE2 on four pixels, bit for bit: the same floating-point operations in the same
+// order (the baseline has no fused multiply-adds), with the same limits left out. Channels are
+// taken out of the words by shifts and masks (SSE2 has no byte shuffle), and the divisor's lower
+// limit is a float maximum, which on the non-negative alphas the rule forms orders as their bit
+// patterns do (max_nonnegative).
+struct OverAlpha4 {
+    __m128 inv255 = _mm_set1_ps(kRIPInv255), one = _mm_set1_ps(1.0f);
+    __m128 scale = _mm_set1_ps(255.0f * kByteScale), tiny = _mm_set1_ps(0x1p-100f);
+    __m128i low_byte = _mm_set1_epi32(0xFF), half = _mm_set1_epi32(0x8000);
+    __m128i red_mask = _mm_set1_epi32(0x00FF0000), green_mask = _mm_set1_epi32(0x0000FF00);
+    __m128i top = _mm_set1_epi32(int32_t(kTop));
+    __m128 o;
+
+    explicit OverAlpha4(float opacity) : o(_mm_set1_ps(opacity)) {}
+
+    // float(channel) * 1/255, channel 0 red, 1 green, 2 blue.
+    __m128 unit_channel(__m128i p, int i) const {
+        const __m128i c = _mm_and_si128(i == 0 ? _mm_srli_epi32(p, 16) : i == 1 ? _mm_srli_epi32(p, 8) : p, low_byte);
+        return _mm_mul_ps(_mm_cvtepi32_ps(c), inv255);
+    }
+    __m128 alpha(__m128i p) const {
+        return _mm_sub_ps(one, _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(p, 24)), inv255));
+    }
+    // scaled_byte_at_16 of y without its limit: the byte at bits 16-23, 0 above.
+    __m128i scaled_byte(__m128 y) const { return _mm_add_epi32(_mm_cvttps_epi32(y), half); }
+
+    // The rule on four pixels, with OpaqueSource and OpaqueDest as OverAlpha8's.
+    template <bool OpaqueSource = false, bool OpaqueDest = false> __m128i operator()(__m128i d, __m128i s) const {
+        __m128 sc[3], sa;
+        if constexpr (OpaqueSource) {
+            for (int i = 0; i < 3; ++i) sc[i] = _mm_mul_ps(unit_channel(s, i), o);
+            sa = o;
+        } else {
+            const __m128 sa0 = alpha(s);
+            for (int i = 0; i < 3; ++i) sc[i] = _mm_mul_ps(_mm_mul_ps(unit_channel(s, i), sa0), o);
+            sa = _mm_mul_ps(sa0, o);
+        }
+        __m128 da, ra, q;
+        if constexpr (OpaqueDest) {
+            da = one;
+            ra = _mm_sub_ps(_mm_add_ps(sa, one), sa);
+            q = _mm_add_ps(scale, _mm_and_ps(_mm_cmpneq_ps(ra, one), one));
+        } else {
+            da = alpha(d);
+            ra = _mm_sub_ps(_mm_add_ps(sa, da), _mm_mul_ps(sa, da));
+            q = _mm_div_ps(scale, _mm_max_ps(ra, tiny));
+        }
+        const __m128 keep = _mm_sub_ps(one, sa);
+        __m128i c[3];
+        for (int i = 0; i < 3; ++i) {
+            const __m128 x = unit_channel(d, i);
+            const __m128 dc = OpaqueDest ? x : _mm_mul_ps(x, da);
+            const __m128 rc = _mm_add_ps(_mm_mul_ps(dc, keep), sc[i]);
+            c[i] = scaled_byte(_mm_mul_ps(rc, q));
+        }
+        const __m128i t = scaled_byte(_mm_mul_ps(ra, scale));
+        const __m128i rg = _mm_or_si128(_mm_and_si128(c[0], red_mask), _mm_and_si128(_mm_srli_epi32(c[1], 8), green_mask));
+        const __m128i bt = _mm_or_si128(_mm_srli_epi32(c[2], 16), _mm_and_si128(_mm_slli_epi32(t, 8), top));
+        // The top byte is 255 less the rounded alpha.
+        return _mm_xor_si128(_mm_or_si128(rg, bt), top);
+    }
+};
+
+// OverSpan8's steps on four pixels in SSE2.
+struct OverSpan4 {
+    static __m128i load(const unsigned int* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void store(unsigned int* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+    __m128i top = _mm_set1_epi32(int32_t(kTop));
+    const OverAlpha4& over;
+    bool replace;
+
+    using Kind = OverStepKind;
+    // Whether every word of v has its top byte 255, and whether every one has it 0.
+    bool all_top(__m128i v) const { return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, top), top)) == 0xFFFF; }
+    bool no_top(__m128i v) const {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, top), _mm_setzero_si128())) == 0xFFFF;
+    }
+    Kind kind(__m128i dv, __m128i sv) const {
+        if (all_top(sv)) return Kind::transparent;
+        const bool opaque_dest = no_top(dv);
+        if (no_top(sv)) return opaque_dest && !replace ? Kind::opaque_over_opaque : Kind::opaque;
+        return opaque_dest ? Kind::whole_over_opaque : Kind::whole;
+    }
+    void step(Kind k, unsigned int* d, __m128i dv, __m128i sv) const {
+        switch (k) {
+        case Kind::transparent: {
+            const __m128i gone = _mm_cmpeq_epi32(_mm_and_si128(dv, top), top);
+            if (_mm_movemask_epi8(gone) != 0) store(d, _mm_or_si128(_mm_andnot_si128(gone, dv), _mm_and_si128(gone, top)));
+            return;
+        }
+        case Kind::opaque: return store(d, replace ? sv : over.operator()<true>(dv, sv));
+        case Kind::opaque_over_opaque: return store(d, over.operator()<true, true>(dv, sv));
+        case Kind::whole_over_opaque: return store(d, over.operator()<false, true>(dv, sv));
+        case Kind::whole: return store(d, over(dv, sv));
+        }
+    }
+};
+
+// over_alpha_span_avx2 in SSE2: eight pixels a step as two steps of four, each kind as
+// OverSpan8's. Returns the pixels done.
+inline int over_alpha_span_sse2(unsigned int* d, const unsigned int* s, int count, const OverAlpha4& over,
+                                bool replace) {
+    const OverSpan4 span{_mm_set1_epi32(int32_t(kTop)), over, replace};
+    using Kind = OverStepKind;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        if ((i & 15) == 0) {
+            _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(s + i) + 1024), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(d + i) + 1024), _MM_HINT_T0);
+        }
+        const __m128i s0 = OverSpan4::load(s + i), s1 = OverSpan4::load(s + i + 4);
+        const __m128i d0 = OverSpan4::load(d + i), d1 = OverSpan4::load(d + i + 4);
+        const Kind k0 = span.kind(d0, s0), k1 = span.kind(d1, s1);
+        if (k0 == Kind::whole && k1 == Kind::whole) {
+            const __m128i r0 = over(d0, s0), r1 = over(d1, s1);
+            OverSpan4::store(d + i, r0);
+            OverSpan4::store(d + i + 4, r1);
+        } else {
+            span.step(k0, d + i, d0, s0);
+            span.step(k1, d + i + 4, d1, s1);
+        }
+    }
+    return i;
+}
+#endif
+
 // A hint that the cache line a kilobyte past p is wanted soon (the address formed as an integer:
 // it may lie beyond the span); never faults.
 ORVELLA_INLINE void prefetch_kilobyte_on(const unsigned int* p) {
@@ -616,6 +795,10 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
 #if ORVELLA_HAVE_AVX2_FORM
         if constexpr (L == Utility::simd::Level::avx2 && Variant == V::mask_flat_alpha && over_rule<F>())
             i = over_alpha_span_avx2(dst, src, count, OverAlpha8(o), replace);
+#endif
+#if defined(__SSE2__)
+        if constexpr (L == Utility::simd::Level::sse2 && Variant == V::mask_flat_alpha && over_rule<F>())
+            i = over_alpha_span_sse2(dst, src, count, OverAlpha4(o), replace);
 #endif
         for (; i + kSpanBlock <= count; i += kSpanBlock) {
             const unsigned int* s = src + i;
@@ -658,6 +841,12 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
                 continue;
             }
 #endif
+#if defined(__SSE2__)
+            if constexpr (L == Utility::simd::Level::sse2 && plain_mix<F, Variant>()) {
+                plain_mix_block_sse2<F, Variant>(d, s, op);
+                continue;
+            }
+#endif
             rewrite_block(d, s, [op, o](uint32_t dk, uint32_t sk) {
                 combine_pixel<F, Variant>(dk, sk, op, o);
                 return dk;
@@ -678,6 +867,11 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
 #if ORVELLA_HAVE_AVX2_FORM
             if constexpr (L == Utility::simd::Level::avx2 && plain_mix<F, Variant>())
                 plain_mix_block_avx2<F, Variant>(d, s, op);
+            else
+#endif
+#if defined(__SSE2__)
+            if constexpr (L == Utility::simd::Level::sse2 && plain_mix<F, Variant>())
+                plain_mix_block_sse2<F, Variant>(d, s, op);
             else
 #endif
                 rewrite_block(d, s, [op, o](uint32_t dk, uint32_t sk) {

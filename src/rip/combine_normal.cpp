@@ -37,6 +37,20 @@ struct OpacityFamily : MixFamily<OpacityFamily> {
     }
     static inline uint32_t blend(uint32_t, uint32_t s) { return s & kColor; }
     static inline void alpha_pixel(uint32_t& d, uint32_t s, float o) { over_alpha_pixel(d, s, o); }
+#if defined(__SSE2__)
+    // mix_target and mix_weight<mask_flat> on four pixels for the SSE2 span: 0xFFFF - 257 s and
+    // op are both below 2^16, so the high half of their 16-bit product is the weight.
+    static __m128i mix_target_sse2(__m128i, __m128i s) { return _mm_and_si128(s, _mm_set1_epi32(int(kColor))); }
+    template <V Variant>
+        requires(Variant == V::mask_flat)
+    static __m128i mix_weight_sse2(__m128i, __m128i s, __m128i op) {
+        const __m128i clear = _mm_srli_epi32(_mm_xor_si128(s, _mm_set1_epi32(-1)), 24); // 255 - s
+        const __m128i w = _mm_mulhi_epu16(_mm_or_si128(clear, _mm_slli_epi32(clear, 8)), op);
+        // A source of top byte 0 takes the opacity itself.
+        const __m128i opaque = _mm_cmpeq_epi32(clear, _mm_set1_epi32(255));
+        return _mm_or_si128(_mm_andnot_si128(opaque, w), _mm_and_si128(opaque, op));
+    }
+#endif
 
     // mask_flat skips a fully transparent source pixel and takes the opacity itself as the
     // weight of an opaque one.
@@ -76,6 +90,17 @@ struct MaxFamily {
             max_weight_of<Variant>(w, st, T(d >> 24));
         }
     }
+
+#if defined(__SSE2__)
+    // mix_target and mix_weight<mask_flat> on four pixels for the SSE2 span: 0xFFFF - 257 s.
+    static __m128i mix_target_sse2(__m128i, __m128i s) { return _mm_and_si128(s, _mm_set1_epi32(int(kColor))); }
+    template <V Variant>
+        requires(Variant == V::mask_flat)
+    static __m128i mix_weight_sse2(__m128i, __m128i s, __m128i) {
+        const __m128i clear = _mm_srli_epi32(_mm_xor_si128(s, _mm_set1_epi32(-1)), 24); // 255 - s
+        return _mm_or_si128(clear, _mm_slli_epi32(clear, 8));
+    }
+#endif
 
     template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t) {
         if constexpr (Variant == V::unmask_flat) {

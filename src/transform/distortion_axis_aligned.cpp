@@ -257,7 +257,7 @@ struct AxisPlan {
     AxisPlan(const TargetFrame& frame, unsigned threads) : f(frame) {
         classifyAxisColumnsAndRows(f, columns, rows);
         PlanKinds();
-#if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
+#if defined(__SSE2__)
         PlanWideForms();
 #endif
         PlanTargetTiles(threads);
@@ -273,16 +273,22 @@ struct AxisPlan {
     std::vector<std::pair<int, int>> runs[4];
     // Whether every drawn column of the kind is drawn from the inside sub-cells.
     bool allInside[4] = {};
-#if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
+#if defined(__SSE2__)
     // The kinds of row whose pixels nearly all come eight at a time from
     // every second cell column: drawn straight from the source rows.
     bool halving[4] = {};
     // A commit drawing more rows than the source rows it draws from weights
     // each source row across once for the rows that have it above or below,
     // then each target row down from two such rows: the bytes of each kind's
-    // sub-column weights, a column.
+    // sub-column weights, a column (for the AVX2 form), or the offsets of each
+    // column's words and weights and its stretches (planAcross, for the SSE2
+    // form).
     bool enlarging = false;
+    std::vector<uint32_t> acrossReads[4];
+    std::vector<AcrossStretch> acrossStretches[4];
+#if ORVELLA_HAVE_AVX2_FORM
     std::vector<uint64_t> acrossWeights[4];
+#endif
 #endif
     // The target's tiles whose every word the drawn rows set: those are
     // taken without being filled first; the others keep their words.
@@ -312,7 +318,7 @@ private:
         }
     }
 
-#if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
+#if defined(__SSE2__)
     void PlanWideForms() {
         for (int kind = 1; kind < 4; ++kind) {
             int drawn = 0, byEights = 0;
@@ -330,6 +336,11 @@ private:
             }
         enlarging = drawnRows * 20 > cellRows * 23;
         for (int kind = 1; kind < 4 && enlarging; ++kind) {
+            acrossReads[kind].resize(2 * size_t(N));
+            planAcross(plans[kind].data(), runs[kind], f.s.width, acrossReads[kind].data(), acrossStretches[kind]);
+        }
+#if ORVELLA_HAVE_AVX2_FORM
+        for (int kind = 1; kind < 4 && enlarging; ++kind) {
             acrossWeights[kind].assign(size_t(N), 0);
             for (int i = 0; i < N; ++i) {
                 const int32_t p = plans[kind][size_t(i)];
@@ -337,6 +348,7 @@ private:
                 if (p >= 0) acrossWeights[kind][size_t(i)] = pair * 0x0001000100010001u;
             }
         }
+#endif
     }
 #endif
 
@@ -374,8 +386,8 @@ public:
         for (int i = 0; i < 16; ++i) across[i] = _mm_set1_epi32(int(uint32_t(2 * i + 1) << 16 | uint32_t(31 - 2 * i)));
         wide = ORVELLA_HAVE_AVX2_FORM && Utility::simd::active_level() == Utility::simd::Level::avx2;
 #endif
-#if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
-        rowWords.resize(plan.enlarging ? size_t(W) + 2 : 0);
+#if defined(__SSE2__)
+        for (std::vector<uint32_t>& words : rowWords) words.resize(plan.enlarging && wide ? size_t(W) + 2 : 0);
 #endif
     }
 
@@ -390,18 +402,14 @@ public:
         const int aheadRows = AskAhead(Y);
         bool drawn = false, askAhead = false;
         uint32_t tops = 0;
-#if ORVELLA_HAVE_AVX2_FORM
-        drawn = DrawWide(row, kind, aheadRows, tops, askAhead);
-#endif
+        drawn = DrawStraight(row, kind, aheadRows, tops, askAhead);
         const int rowSub = row.insideSub >= 0 ? row.insideSub : row.nearSub;
         if (!drawn && (downRow != row.cell || downSub != rowSub)) WeighDown(row.cell, rowSub, aheadRows);
         else if (!drawn || askAhead) PrefetchAhead(aheadRows);
         if (!drawn) DrawFromWeighted(row, kind, tops);
-#if ORVELLA_HAVE_AVX2_FORM
         const bool nearShared = row.insideSub < 0 || row.nearSub == row.insideSub;
         const bool allShared = !downClear && (nearShared || p.allInside[kind]);
-        opaque = wide && (drawn || allShared) && (tops >> 24) == 0;
-#endif
+        opaque = (drawn || allShared) && (tops >> 24) == 0;
 #else
         ReadCellRows(row.cell);
         const int32_t* const plan = p.plans[kind].data();
@@ -501,13 +509,13 @@ private:
         downSub = rowSub;
     }
 
-#if ORVELLA_HAVE_AVX2_FORM
     // The source rows of an enlarging commit weighted across, the last few
     // used, each for one kind of row.
     struct AcrossRow {
         int row = -1, kind = 0;
         unsigned used = 0;
         bool clear = false;
+        bool opaque = false; // every word of the row opaque (the SSE2 form)
         std::vector<uint16_t> sums;
     };
     const AcrossRow& WeighedAcross(int r, int kind) {
@@ -518,37 +526,64 @@ private:
         a.row = r;
         a.kind = kind;
         a.sums.resize(4 * size_t(p.N) + 16);
-        source.Copy(r, rowWords.data());
-        rowWords[size_t(W) + 1] = rowWords[size_t(W)];
-        a.clear = acrossRowWide(rowWords.data(), p.plans[kind].data(), p.runs[kind], p.acrossWeights[kind].data(),
-                                a.sums.data());
+#if ORVELLA_HAVE_AVX2_FORM
+        if (wide) {
+            // The two rows in use have rows of both parities: each has its copy.
+            std::vector<uint32_t>& words = rowWords[r & 1];
+            if (copiedRow[r & 1] != r) {
+                source.Copy(r, words.data());
+                words[size_t(W) + 1] = words[size_t(W)];
+                copiedRow[r & 1] = r;
+            }
+            a.clear = acrossRowWide(words.data(), p.plans[kind].data(), p.runs[kind], p.acrossWeights[kind].data(),
+                                    a.sums.data());
+            return a;
+        }
+#endif
+        const uint32_t* pieces[TiledRows::kMaxPieces];
+        source.Row(r, pieces);
+        a.clear = acrossRow(pieces, W, p.plans[kind].data(), p.acrossReads[kind].data(), p.acrossStretches[kind],
+                            a.sums.data(), a.opaque);
         return a;
     }
 
     // A halving's row where every pixel is at the row's sub-row, drawn
     // straight from the source rows, or an enlarging commit's from two rows
-    // weighted across; false when the row is drawn from weighted columns.
+    // weighted across, in the AVX2 form where the processor has it; false
+    // when the row is drawn from weighted columns.
     // `askAhead`: the rows ahead still to be asked for.
-    bool DrawWide(const AxisCell& row, int kind, int aheadRows, uint32_t& tops, bool& askAhead) {
+    bool DrawStraight(const AxisCell& row, int kind, int aheadRows, uint32_t& tops, bool& askAhead) {
         const bool oneSub = row.insideSub < 0 || row.nearSub == row.insideSub || p.allInside[kind];
-        if (!wide || !oneSub) return false;
+        if (!oneSub) return false;
         const int rowBelow = std::min(row.cell + 1, H - 1);
         const int rowSub = row.insideSub >= 0 ? row.insideSub : row.nearSub;
         if (p.halving[kind]) {
             source.Row(row.cell, upper);
             source.Row(rowBelow, lower);
-            return halvedRowWide(source.Width(), upper, lower, ahead, aheadRows, p.plans[kind].data(), p.runs[kind],
-                                 rowSub, across, out.data(), tops);
+#if ORVELLA_HAVE_AVX2_FORM
+            if (wide)
+                return halvedRowWide(source.Width(), upper, lower, ahead, aheadRows, p.plans[kind].data(), p.runs[kind],
+                                     rowSub, across, out.data(), tops);
+#endif
+            return halvedRow(source.Width(), upper, lower, ahead, aheadRows, p.plans[kind].data(), p.runs[kind], rowSub,
+                             out.data(), tops);
         }
         if (!p.enlarging) return false;
         const AcrossRow& u = WeighedAcross(row.cell, kind);
         const AcrossRow& l = WeighedAcross(rowBelow, kind);
         if (u.clear || l.clear) return false;
-        downAcrossRowsWide(u.sums.data(), l.sums.data(), rowSub, p.runs[kind], out.data(), tops);
+#if ORVELLA_HAVE_AVX2_FORM
+        if (wide) downAcrossRowsWide(u.sums.data(), l.sums.data(), rowSub, p.runs[kind], out.data(), tops);
+        else
+#endif
+        {
+            // Words weighted from opaque words alone are opaque.
+            downAcrossRows(u.sums.data(), l.sums.data(), rowSub, p.runs[kind], out.data());
+            if (!u.opaque || !l.opaque) tops |= 0xFF000000u;
+        }
         askAhead = true;
         return true;
     }
-#endif
 
     // The row's pixels from the weighted columns, four at a time where all
     // four have them; a pixel at a near sub-row of its own or beside a clear
@@ -575,8 +610,12 @@ private:
             source.Copy(rowBelow, below.data());
             cachedRow = row.cell;
         }
-        (void)tops;
-        for (const auto& [first, end] : p.runs[kind]) {
+        // The bits of the words made, for the row's opaque test.
+        __m128i made = _mm_setzero_si128();
+        uint32_t lone = 0;
+        for (const auto& run : p.runs[kind]) {
+            // Copies: the stores below could otherwise change them.
+            const int first = run.first, end = run.second;
             int i = first;
 #if ORVELLA_HAVE_AVX2_FORM
             if (wide && allShared) i += acrossCellsWide(weighted, plan + i, end - i, w, o + i, tops);
@@ -587,6 +626,7 @@ private:
                     for (int q = i; q < i + 4; ++q) {
                         if (shared(plan[q])) o[q] = wordAcrossCells(weighted + 4 * (plan[q] >> 5), plan[q] & 15);
                         else o[q] = OnePixel(row, plan[q]);
+                        lone |= o[q];
                     }
                     continue;
                 }
@@ -594,17 +634,18 @@ private:
                 const __m128i s1 = sumsAcrossCells(weighted + 4 * (p1 >> 5), w[p1 & 15]);
                 const __m128i s2 = sumsAcrossCells(weighted + 4 * (p2 >> 5), w[p2 & 15]);
                 const __m128i s3 = sumsAcrossCells(weighted + 4 * (p3 >> 5), w[p3 & 15]);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
-                                 _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3)));
+                const __m128i words = _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), words);
+                made = _mm_or_si128(made, words);
             }
             for (; i < end; ++i) {
                 if (shared(plan[i])) o[i] = wordAcrossCells(weighted + 4 * (plan[i] >> 5), plan[i] & 15);
                 else o[i] = OnePixel(row, plan[i]);
+                lone |= o[i];
             }
-#if ORVELLA_HAVE_AVX2_FORM
-            for (int q = std::max(first, end - 7); q < end; ++q) tops |= o[q];
-#endif
         }
+        made = _mm_or_si128(made, _mm_srli_si128(made, 8));
+        tops |= lone | uint32_t(_mm_cvtsi128_si32(_mm_or_si128(made, _mm_srli_si128(made, 4))));
     }
 #endif
 
@@ -674,10 +715,13 @@ private:
     // The AVX2 forms where the processor has them.
     bool wide = false;
 #endif
-#if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
+#if defined(__SSE2__)
     AcrossRow acrossRows[3];
     unsigned acrossClock = 0;
-    std::vector<uint32_t> rowWords;
+    // Source rows whole, for the rows weighted across: the last row of each
+    // parity copied.
+    std::vector<uint32_t> rowWords[2];
+    int copiedRow[2] = {-1, -1};
 #endif
 };
 

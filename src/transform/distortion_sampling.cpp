@@ -45,6 +45,247 @@ bool weightDownCells(const uint32_t* above, const uint32_t* below, int count, in
     }
     return any;
 }
+
+namespace {
+
+// The bits of every word of v, or-ed together.
+inline uint32_t orWords(__m128i v) {
+    const __m128i half = _mm_or_si128(v, _mm_srli_si128(v, 8));
+    return uint32_t(_mm_cvtsi128_si32(_mm_or_si128(half, _mm_srli_si128(half, 4))));
+}
+
+// The sub-column weights of each sub-column i as 16-bit lanes: (31 - 2i)
+// four times, for a word's four channels, then (2i + 1) four times, for the
+// next word's.
+struct AcrossHalves {
+    alignas(16) int16_t lanes[16][8];
+};
+constexpr AcrossHalves makeAcrossHalves() {
+    AcrossHalves h{};
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 8; ++c) h.lanes[i][c] = int16_t(c < 4 ? 31 - 2 * i : 2 * i + 1);
+    return h;
+}
+constexpr AcrossHalves kAcrossHalves = makeAcrossHalves();
+
+// The weights of a halving's pixel for its two source columns: each
+// channel's upper and lower byte of the first column weighted by (31 - 2j)
+// and (2j + 1) times the first sub-column weight (31 - 2i), of the second by
+// the same times (2i + 1), as 16-bit pairs: each product at most 31 * 31.
+struct HalvedWeights {
+    __m128i first, second;
+    HalvedWeights(int j, int i) {
+        const int wa = 31 - 2 * j, wb = 2 * j + 1, ws = 31 - 2 * i, wt = 2 * i + 1;
+        first = _mm_set1_epi32(int(uint32_t(wb * ws) << 16 | uint32_t(wa * ws)));
+        second = _mm_set1_epi32(int(uint32_t(wb * wt) << 16 | uint32_t(wa * wt)));
+    }
+};
+
+// Four pixels of a halving straight from eight source columns of two rows:
+// pixel q weighs columns 2q and 2q + 1 of both rows, each channel's four
+// bytes by the products of the sub-row and the sub-column weights summed at
+// once: the exact sums weightDownCells then sumsAcrossCells make (neither
+// drops a bit before the last shift), so the same words. `brightest` keeps
+// the bytes' maximum, whose alpha bytes tell a clear word.
+inline __m128i halvedCells(const uint32_t* above, const uint32_t* below, const HalvedWeights& w, __m128i& brightest) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above));
+    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + 4));
+    const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below));
+    const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + 4));
+    brightest = _mm_max_epu8(brightest, _mm_max_epu8(_mm_max_epu8(x0, y0), _mm_max_epu8(x1, y1)));
+    // Two columns' bytes, each upper byte beside its lower one: the pixel's
+    // four channel sums.
+    const auto pixel = [&](__m128i xy) {
+        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(xy, zero), w.first),
+                                            _mm_madd_epi16(_mm_unpackhi_epi8(xy, zero), w.second)),
+                              10);
+    };
+    const __m128i s0 = pixel(_mm_unpacklo_epi8(x0, y0)), s1 = pixel(_mm_unpackhi_epi8(x0, y0));
+    const __m128i s2 = pixel(_mm_unpacklo_epi8(x1, y1)), s3 = pixel(_mm_unpackhi_epi8(x1, y1));
+    return _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
+}
+
+} // namespace
+
+bool halvedRow(int width, const uint32_t* const* upper, const uint32_t* const* lower,
+               const uint32_t* const (*ahead)[kMaxRowPieces], int aheadRows, const int32_t* plan,
+               const std::vector<std::pair<int, int>>& runs, int sub, uint32_t* out, uint32_t& tops) {
+    __m128i brightest = _mm_setzero_si128(), made = _mm_setzero_si128();
+    // The words of row piece k.
+    const auto count = [width](int k) { return std::min(RIP::kTileSize, width - k * RIP::kTileSize); };
+    // Column c of a row, the columns past the last repeating it.
+    const auto word = [width](const uint32_t* const* pieces, int c) {
+        c = std::min(c, width - 1);
+        return pieces[c / RIP::kTileSize][c % RIP::kTileSize];
+    };
+    uint32_t lone = 0, loneBrightest = 0;
+    const auto onePixel = [&](int q) {
+        const int c = plan[q] >> 5;
+        const uint32_t a[2] = {word(upper, c), word(upper, c + 1)}, b[2] = {word(lower, c), word(lower, c + 1)};
+        loneBrightest = std::max({loneBrightest, a[0], a[1], b[0], b[1]});
+        uint16_t weighted[8];
+        uint8_t clear[2];
+        (void)weightDownCells(a, b, 2, sub, weighted, clear);
+        out[q] = wordAcrossCells(weighted, plan[q] & 15);
+        lone |= out[q];
+    };
+    HalvedWeights w(sub, 0);
+    int weightsSub = 0;
+    for (const auto& run : runs) {
+        // Copies: the stores below could otherwise change them.
+        const int first = run.first, end = run.second;
+        int i = first;
+        for (; i + 8 <= end; i += 8) {
+            const int32_t* const p = plan + i;
+            if (!halvingEight(p)) {
+                for (int q = i; q < i + 8; ++q) onePixel(q);
+                continue;
+            }
+            const int c = p[0] >> 5, k = c / RIP::kTileSize, at = c - k * RIP::kTileSize;
+            for (int n = 0; n < aheadRows; ++n) _mm_prefetch(reinterpret_cast<const char*>(ahead[n][k] + at), _MM_HINT_T0);
+            // A halving's pixels mostly share their sub-column.
+            if ((p[0] & 15) != weightsSub) w = HalvedWeights(sub, weightsSub = p[0] & 15);
+            __m128i first4, last4;
+            if (at + 16 <= count(k)) {
+                first4 = halvedCells(upper[k] + at, lower[k] + at, w, brightest);
+                last4 = halvedCells(upper[k] + at + 8, lower[k] + at + 8, w, brightest);
+            } else {
+                // Across a tile's edge or past the row's end.
+                uint32_t a[16], b[16];
+                for (int q = 0; q < 16; ++q) a[q] = word(upper, c + q), b[q] = word(lower, c + q);
+                first4 = halvedCells(a, b, w, brightest);
+                last4 = halvedCells(a + 8, b + 8, w, brightest);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), first4);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), last4);
+            made = _mm_or_si128(made, _mm_or_si128(first4, last4));
+        }
+        for (; i < end; ++i) onePixel(i);
+    }
+    const int clearBytes = _mm_movemask_epi8(_mm_cmpeq_epi8(brightest, _mm_set1_epi8(-1)));
+    if ((clearBytes & 0x8888) != 0 || loneBrightest >= 0xFF000000u) return false;
+    tops |= lone | orWords(made);
+    return true;
+}
+
+void planAcross(const int32_t* plan, const std::vector<std::pair<int, int>>& runs, int width, uint32_t* offsets,
+                std::vector<AcrossStretch>& stretches) {
+    stretches.clear();
+    for (const auto& [first, end] : runs)
+        for (int i = first; i < end; ++i) {
+            const int c = plan[i] >> 5, k = c / RIP::kTileSize;
+            const bool inPiece = c + 1 < width && (c + 1) / RIP::kTileSize == k;
+            const int piece = inPiece ? k : -1;
+            offsets[2 * i] = inPiece ? uint32_t(c - k * RIP::kTileSize) * 4 : 0;
+            offsets[2 * i + 1] = uint32_t(plan[i] & 15) * sizeof(__m128i);
+            if (!stretches.empty() && stretches.back().end == i && stretches.back().piece == piece) ++stretches.back().end;
+            else stretches.push_back({i, i + 1, piece});
+        }
+}
+
+bool acrossRow(const uint32_t* const* pieces, int width, const int32_t* plan, const uint32_t* offsets,
+               const std::vector<AcrossStretch>& stretches, uint16_t* sums, bool& opaque) {
+    const __m128i zero = _mm_setzero_si128();
+    // Whether any word of the row is clear: then the row is drawn from the
+    // weighted columns, and its sums are not made.
+    __m128i brightest = zero;
+    uint32_t loneBrightest = 0;
+    for (int k = 0; k * RIP::kTileSize < width; ++k) {
+        const uint32_t* const words = pieces[k];
+        const int count = std::min(RIP::kTileSize, width - k * RIP::kTileSize);
+        int c = 0;
+        for (; c + 4 <= count; c += 4)
+            brightest = _mm_max_epu8(brightest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + c)));
+        for (; c < count; ++c) loneBrightest = std::max(loneBrightest, words[c]);
+    }
+    opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(brightest, zero)) & 0x8888) == 0x8888 && loneBrightest < 0x01000000u;
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(brightest, _mm_set1_epi8(-1))) & 0x8888) != 0 || loneBrightest >= 0xFF000000u)
+        return true;
+    const char* const halves = reinterpret_cast<const char*>(kAcrossHalves.lanes);
+    const auto half = [halves](uint32_t at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(halves + at)); };
+    for (const AcrossStretch& stretch : stretches) {
+        const int first = stretch.first, end = stretch.end;
+        if (stretch.piece < 0) {
+            // Column c of the row, the columns past the last repeating it.
+            const auto word = [pieces, width](int c) {
+                c = std::min(c, width - 1);
+                return pieces[c / RIP::kTileSize][c % RIP::kTileSize];
+            };
+            for (int i = first; i < end; ++i) {
+                const int c = plan[i] >> 5, s = plan[i] & 15;
+                const uint32_t w0 = word(c), w1 = word(c + 1);
+                for (int ch = 0; ch < 4; ++ch)
+                    sums[4 * i + ch] =
+                        uint16_t((31 - 2 * s) * ((w0 >> (8 * ch)) & 0xFFu) + (2 * s + 1) * ((w1 >> (8 * ch)) & 0xFFu));
+            }
+            continue;
+        }
+        const char* const bytes = reinterpret_cast<const char*>(pieces[stretch.piece]);
+        const auto pair = [bytes](uint32_t at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at)); };
+        // Two columns a step: the two words of each as 16-bit lanes times
+        // their weights, then the first word's products of both columns
+        // added to the second's (each sum at most 32 times 255).
+        const auto two = [&](int at) {
+            const uint32_t* const o = offsets + 2 * at;
+            const __m128i x = _mm_unpacklo_epi64(pair(o[0]), pair(o[2]));
+            const __m128i m0 = _mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), half(o[1]));
+            const __m128i m1 = _mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), half(o[3]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * at),
+                             _mm_add_epi16(_mm_unpacklo_epi64(m0, m1), _mm_unpackhi_epi64(m0, m1)));
+        };
+        int i = first;
+        for (; i + 4 <= end; i += 4) {
+            two(i);
+            two(i + 2);
+        }
+        if (i + 2 <= end) {
+            two(i);
+            i += 2;
+        }
+        if (i < end) {
+            const __m128i m = _mm_mullo_epi16(_mm_unpacklo_epi8(pair(offsets[2 * i]), zero), half(offsets[2 * i + 1]));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(sums + 4 * i), _mm_add_epi16(m, _mm_srli_si128(m, 8)));
+        }
+    }
+    return false;
+}
+
+void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, const std::vector<std::pair<int, int>>& runs,
+                    uint32_t* out) {
+    const int wa = 31 - 2 * sub, wb = 2 * sub + 1;
+    const __m128i w = _mm_set1_epi32(int(uint32_t(wb) << 16 | uint32_t(wa)));
+    // Two pixels' channels of the upper row beside the lower's, weighted and
+    // summed in one step.
+    const auto two = [w](__m128i u, __m128i l) {
+        return _mm_packs_epi32(_mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(u, l), w), 10),
+                               _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, l), w), 10));
+    };
+    const auto load = [](const uint16_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
+    const auto four = [&](int i) {
+        const size_t at = 4 * size_t(i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(two(load(upper + at), load(lower + at)), two(load(upper + at + 8), load(lower + at + 8))));
+    };
+    for (const auto& run : runs) {
+        const int first = run.first, end = run.second;
+        int i = first;
+        for (; i + 8 <= end; i += 8) {
+            four(i);
+            four(i + 4);
+        }
+        if (i + 4 <= end) {
+            four(i);
+            i += 4;
+        }
+        for (; i < end; ++i) {
+            uint32_t word = 0;
+            for (int c = 0; c < 4; ++c)
+                word |= uint32_t((wa * upper[4 * i + c] + wb * lower[4 * i + c]) >> 10) << (8 * c);
+            out[i] = word;
+        }
+    }
+}
 #endif
 
 #if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM

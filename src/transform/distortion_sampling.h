@@ -1,8 +1,9 @@
 // The sampling forms of the distortion engine: a target word from the four
 // source words around its point, weighted by a sub-cell's bilinear weights
 // (with clear neighbours left out of the colour), and the forms that weight
-// whole rows of source columns at once, in SSE2 and, where the processor has
-// it, AVX2; each gives the same words as the plain one. The per-pixel forms
+// whole rows of source columns at once (and a halving's or an enlargement's
+// target rows made from them), in SSE2 and, where the processor has it, AVX2;
+// each gives the same words as the plain one. The per-pixel forms
 // are inline here so the passes' loops keep them in line.
 #pragma once
 
@@ -107,15 +108,60 @@ inline __m128i sumsAcrossCells(const uint16_t* v, __m128i w) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
     return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(x, _mm_srli_si128(x, 8)), w), 10);
 }
-#endif
 
-#if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
 // Whether the eight pixels of a plan at `p` come from every second cell
 // column at one sub-column, as a halving's do.
 inline bool halvingEight(const int32_t* p) {
     return p[7] - p[0] == 7 * 64 && p[1] - p[0] == 64 && p[2] - p[1] == 64 && p[3] - p[2] == 64 && p[4] - p[3] == 64 &&
            p[5] - p[4] == 64 && p[6] - p[5] == 64;
 }
+
+// The drawn pixels of a halving's row straight from the source rows' pieces
+// `upper` and `lower`, every pixel at sub-row `sub`: the words of the
+// weighted columns, made four at a time from eight source columns where
+// eight pixels come from every second cell column, one at a time elsewhere.
+// The lines of the rows `ahead` are asked for as the same lines of these are
+// read. False when a word drawn from is clear: such a row is drawn from the
+// weighted columns, which tell the pixels that need the table. `width` is the
+// rows' width; their pieces are kTileSize words but the last. `tops` gathers
+// the bits of the words made.
+bool halvedRow(int width, const uint32_t* const* upper, const uint32_t* const* lower,
+               const uint32_t* const (*ahead)[kMaxRowPieces], int aheadRows, const int32_t* plan,
+               const std::vector<std::pair<int, int>>& runs, int sub, uint32_t* out, uint32_t& tops);
+
+// Drawn target columns [first, end) of a row weighted across whose cell
+// column and the next lie in the source row's tile piece `piece`, or, with
+// `piece` -1, columns whose two words do not (a cell column at a piece's
+// end or the row's last).
+struct AcrossStretch {
+    int first, end, piece;
+};
+
+// What acrossRow reads for the drawn target columns `runs` of `plan` over
+// source rows `width` words wide: two words a column (the byte offset of its
+// cell column's word in its piece and of its sub-column's weights), and the
+// columns in stretches.
+void planAcross(const int32_t* plan, const std::vector<std::pair<int, int>>& runs, int width, uint32_t* offsets,
+                std::vector<AcrossStretch>& stretches);
+
+// A source row weighted across for the target columns planAcross gave
+// `offsets` and `stretches`: column i's four channels (31 - 2s) times the
+// word of its cell column plus (2s + 1) times the next's (the last word
+// repeating past the row's end), s its sub-column. The row is read where it
+// lies, a piece of `pieces` a tile column, `width` words in all. True, and
+// no sums made, when a word of the row is clear; `opaque` tells whether every
+// word is opaque.
+bool acrossRow(const uint32_t* const* pieces, int width, const int32_t* plan, const uint32_t* offsets,
+               const std::vector<AcrossStretch>& stretches, uint16_t* sums, bool& opaque);
+
+// The drawn pixels `runs` of a row from two source rows weighted across,
+// weighted down at sub-row `sub`: the four products of each pixel summed as
+// the weighted columns weighted across sum them, so the same words.
+void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, const std::vector<std::pair<int, int>>& runs,
+                    uint32_t* out);
+#endif
+
+#if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
 
 // weightDownCells eight columns at a time with AVX2, the same words (and the
 // same lines of the rows ahead asked for): each byte of the upper row beside

@@ -197,9 +197,8 @@ template <class F, bool ColorMask> struct MixRule<ChannelBlend<F>, ColorMask> {
     }
 };
 
-#if ORVELLA_HAVE_AVX2_FORM
-// Whether the rule is a channel method's mix, which the AVX2 form runs by hand-written vector
-// code (simd_mix.h) with the same results.
+// Whether the rule is a channel method's mix, which the SSE2 and AVX2 forms run by
+// hand-written vector code (simd_mix.h) with the same results.
 template <class Rule> constexpr bool channel_mix() {
     return requires(CPixel d, CPixel s, int w) {
         Rule::target(d, s);
@@ -207,6 +206,57 @@ template <class Rule> constexpr bool channel_mix() {
         Rule::top(d, s, w);
     };
 }
+
+#if defined(__SSE2__)
+// channel_block_avx2 in SSE2: the same tests of the block's weights, then the mix four pixels
+// per step.
+template <class Rule, class Cover> ORVELLA_INLINE void channel_block_sse2(CPixel* dst, const Cover& cover_in, int at) {
+    const Cover cover = cover_in;
+    alignas(16) int w[kRowBlock];
+    ORVELLA_VECTOR_LOOP
+    for (int k = 0; k < kRowBlock; ++k)
+        w[k] = cover.weight(at + k);
+    const __m128i* const wv = reinterpret_cast<const __m128i*>(w);
+    const __m128i w0 = _mm_load_si128(wv), w1 = _mm_load_si128(wv + 1), w2 = _mm_load_si128(wv + 2),
+                  w3 = _mm_load_si128(wv + 3);
+    if constexpr (Rule::kZeroKeeps) {
+        const __m128i ored = _mm_or_si128(_mm_or_si128(w0, w1), _mm_or_si128(w2, w3));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(ored, _mm_setzero_si128())) == 0xFFFF) return;
+    }
+    if constexpr (Rule::kFullCopies) {
+        const __m128i below = _mm_set1_epi32(0xFFFF);
+        const __m128i full = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(w0, below), _mm_cmpgt_epi32(w1, below)),
+                                           _mm_and_si128(_mm_cmpgt_epi32(w2, below), _mm_cmpgt_epi32(w3, below)));
+        if (_mm_movemask_epi8(full) == 0xFFFF) {
+            alignas(16) uint32_t whole[kRowBlock];
+            ORVELLA_VECTOR_LOOP
+            for (int k = 0; k < kRowBlock; ++k)
+                whole[k] = cover.source(at + k).value;
+            std::memcpy(dst + at, whole, sizeof(whole));
+            return;
+        }
+    }
+    for (int k = 0; k < kRowBlock; k += 8) {
+        alignas(16) uint32_t t[8], x[8], top[8];
+        ORVELLA_VECTOR_LOOP
+        for (int j = 0; j < 8; ++j) {
+            const uint32_t s = cover.source(at + k + j).value, d = dst[at + k + j].value;
+            t[j] = Rule::fraction(w[k + j]);
+            x[j] = Rule::target(d, s);
+            top[j] = Rule::top(d, s, w[k + j]);
+        }
+        for (int h = 0; h < 8; h += 4) {
+            __m128i* const out = reinterpret_cast<__m128i*>(dst + at + k + h);
+            const __m128i mixed = simd_mix::mix4<simd_mix::MixRounding::half>(
+                _mm_loadu_si128(out), _mm_load_si128(reinterpret_cast<const __m128i*>(x + h)),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(t + h)));
+            _mm_storeu_si128(out, _mm_or_si128(mixed, _mm_load_si128(reinterpret_cast<const __m128i*>(top + h))));
+        }
+    }
+}
+#endif
+
+#if ORVELLA_HAVE_AVX2_FORM
 
 // A whole block of a channel method in the AVX2 form: the weights, their fold by vector tests,
 // the skip of a block of zero weights and the copy of one of full weights where the rule
@@ -326,6 +376,12 @@ ORVELLA_INLINE void row_loop(CPixel* dst, const Cover& cover, int count) {
 #if ORVELLA_HAVE_AVX2_FORM
             if constexpr (L == simd::Level::avx2 && channel_mix<Rule>()) {
                 channel_block_avx2<Rule>(dst, cover, i);
+                continue;
+            }
+#endif
+#if defined(__SSE2__)
+            if constexpr (L == simd::Level::sse2 && channel_mix<Rule>()) {
+                channel_block_sse2<Rule>(dst, cover, i);
                 continue;
             }
 #endif

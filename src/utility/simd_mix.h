@@ -1,7 +1,7 @@
-// Hand-written AVX2 and AVX-512 BW forms of the linear colour mix that the composite methods'
-// integer paths spend their time in: eight pixels' red, green and blue moved from d towards x
-// by a fraction t / 32768 per pixel, in 16-bit lanes (two multiplies per sixteen channels
-// instead of 32-bit products). Results equal the scalar rules bit for bit:
+// Hand-written SSE2, AVX2 and AVX-512 BW forms of the linear colour mix that the composite
+// methods' integer paths spend their time in: eight pixels' red, green and blue moved from d
+// towards x by a fraction t / 32768 per pixel, in 16-bit lanes (two multiplies per sixteen
+// channels instead of 32-bit products; four in SSE2, for four pixels, mix4). Results equal the scalar rules bit for bit:
 //   MixRounding::down: c + (((x - c) * t + 0x3FFF) >> 15)  (mix_colors)
 //   MixRounding::half: c + (((x - c) * t + 0x4000) >> 15)  (the scan-line kernels' mix)
 // vpmulhrsw gives (p + 0x4000) >> 15 of the 32-bit product p exactly; the other rounding is
@@ -15,6 +15,9 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if ORVELLA_HAVE_AVX2_FORM
 #include <immintrin.h>
 #endif
@@ -22,6 +25,36 @@
 namespace Zantiq::Orvella::Utility::simd_mix {
 
 enum class MixRounding { down, half };
+
+#if defined(__SSE2__)
+// vpmulhrsw's (a * b + 0x4000) >> 15 in SSE2, which has no rounding multiply, for |a| <= 255
+// and 0 <= b < 2^15: the product of 2a and b (exact in 32 bits) is 2^15 times a * b, so the
+// rounded quotient is its high half plus the top bit of its low half.
+inline __m128i mulhrs_sse2(__m128i a, __m128i b) {
+    const __m128i a2 = _mm_add_epi16(a, a);
+    return _mm_add_epi16(_mm_mulhi_epi16(a2, b), _mm_srli_epi16(_mm_mullo_epi16(a2, b), 15));
+}
+
+// mix8 on four pixels in SSE2, the same results: d, x pixel words, t the fraction (0-32767) of
+// each pixel in its 32-bit lane. The top byte of the result is 0.
+template <MixRounding R> inline __m128i mix4(__m128i d, __m128i x, __m128i t) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i t16 = _mm_or_si128(t, _mm_slli_epi32(t, 16)); // t in both halves
+    // lo holds pixels 0 and 1, hi pixels 2 and 3; the fractions spread the same way.
+    const __m128i t_lo = _mm_unpacklo_epi32(t16, t16), t_hi = _mm_unpackhi_epi32(t16, t16);
+    const __m128i d_lo = _mm_unpacklo_epi8(d, zero), d_hi = _mm_unpackhi_epi8(d, zero);
+    const __m128i x_lo = _mm_unpacklo_epi8(x, zero), x_hi = _mm_unpackhi_epi8(x, zero);
+    __m128i out_lo, out_hi;
+    if constexpr (R == MixRounding::half) {
+        out_lo = _mm_add_epi16(d_lo, mulhrs_sse2(_mm_sub_epi16(x_lo, d_lo), t_lo));
+        out_hi = _mm_add_epi16(d_hi, mulhrs_sse2(_mm_sub_epi16(x_hi, d_hi), t_hi));
+    } else {
+        out_lo = _mm_sub_epi16(d_lo, mulhrs_sse2(_mm_sub_epi16(d_lo, x_lo), t_lo));
+        out_hi = _mm_sub_epi16(d_hi, mulhrs_sse2(_mm_sub_epi16(d_hi, x_hi), t_hi));
+    }
+    return _mm_and_si128(_mm_packus_epi16(out_lo, out_hi), _mm_set1_epi32(0x00FFFFFF));
+}
+#endif
 
 #if ORVELLA_HAVE_AVX2_FORM
 

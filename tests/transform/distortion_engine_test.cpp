@@ -929,6 +929,71 @@ TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCel
     simd::set_active_level(was);
 }
 
+// A halving and an enlargement across tiles, in every form, over clear words
+// in part of the target: there each drawn word is laid over clear, opaque
+// ones staying as they are, whether the source rows it comes from are wholly
+// opaque (every third band of rows) or partly transparent; elsewhere the
+// words are the commit's own.
+TEST_F(EngineTest, AnAxisAlignedCommitOverClearLaysEachWordOverClearInEveryForm) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    const int W = 523, H = 263, DW = 900, DH = 460;
+    Picture::canvas* c = Document(H, W);
+    Picture::layer* l = Layer(c);
+    std::vector<uint32_t> row(static_cast<size_t>(W));
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const uint32_t colour = Speckle(x, y, 5) & 0x00FFFFFFu;
+            row[size_t(x)] = (y / 16) % 3 == 0 ? colour : colour | uint32_t((x * 7 + y) % 200) << 24;
+        }
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
+    }
+    struct Case {
+        const char* name;
+        double left, top, right, bottom;
+    };
+    const Case frames[] = {
+        {"halved onto whole pixels", 6, 2, 6 + W / 2.0, 2 + H / 2.0},
+        {"enlarged 1.7 times", 1.5, -10.75, 1.5 + 1.7 * W, -10.75 + 1.7 * H},
+    };
+    const T::ClearUnder over{40, 100, 300, 700};
+    const Rect r{0, 0, int16_t(H), int16_t(W)};
+    const simd::Level was = simd::active_level();
+    for (const Case& frame : frames)
+        for (const simd::Level form : {simd::Level::sse2, simd::Level::avx2}) {
+            if (int(form) > int(simd::detected_level())) continue;
+            SCOPED_TRACE(testing::Message() << frame.name << ", " << simd::level_name(form));
+            simd::set_active_level(form);
+            std::vector<uint32_t> words[2];
+            for (int laid = 0; laid < 2; ++laid) {
+                CHandles h;
+                h.Init(r);
+                CPreview p(h);
+                ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 1));
+                p.moveOnly = false;
+                const double corners[4][2] = {{frame.left, frame.top}, {frame.right, frame.top},
+                                              {frame.right, frame.bottom}, {frame.left, frame.bottom}};
+                for (int i = 0; i < 4; ++i) h.corners[i] = {corners[i][0], corners[i][1]};
+                Picture::layer* d = Destination(DH, DW);
+                ASSERT_EQ(T::ApplyDistort(p, h, nullptr, d, 3, 4, 1, false, T::DistortOrder::targetPixels,
+                                          laid ? over : T::ClearUnder{}),
+                          DistortResult::done);
+                words[laid] = Plane(d);
+            }
+            size_t wrong = 0, first = 0, changed = 0;
+            for (int y = 0; y < DH; ++y)
+                for (int x = 0; x < DW; ++x) {
+                    const size_t i = size_t(y) * size_t(DW) + size_t(x);
+                    const bool overClear = y >= over.top && y < over.bottom && x >= over.left && x < over.right;
+                    const uint32_t want = overClear ? T::WordOver(words[0][i], T::kClearUnder) : words[0][i];
+                    changed += want != words[0][i];
+                    if (words[1][i] != want && wrong++ == 0) first = i;
+                }
+            EXPECT_EQ(wrong, 0u) << "the first at " << first % DW << ", " << first / DW;
+            EXPECT_GT(changed, size_t(1000)) << "too few words change over clear to tell";
+        }
+    simd::set_active_level(was);
+}
+
 // Layer l (width x height) filled with speckle of `seed`, no word wholly clear.
 void FillSpeckled(Picture::layer* l, int width, int height, uint32_t seed) {
     std::vector<uint32_t> row(static_cast<size_t>(width));

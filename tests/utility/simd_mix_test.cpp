@@ -1,5 +1,5 @@
-// The hand-written AVX2 and AVX-512 colour mixes against the scalar rules for every channel
-// difference and every fraction, both roundings (the rounding ties included).
+// The hand-written SSE2, AVX2 and AVX-512 colour mixes against the scalar rules for every
+// channel difference and every fraction, both roundings (the rounding ties included).
 #include "utility/color_mix.h"
 #include "utility/simd_level.h"
 #include "utility/simd_mix.h"
@@ -14,6 +14,17 @@ namespace simd = Zantiq::Orvella::Utility::simd;
 namespace simd_mix = Zantiq::Orvella::Utility::simd_mix;
 
 namespace {
+
+#if defined(__SSE2__)
+// mix4 on pixels 0-3, then 4-7.
+template <simd_mix::MixRounding R>
+void mix_with_sse2(const uint32_t* d, const uint32_t* x, const uint32_t* t, uint32_t* out) {
+    for (int h = 0; h < 8; h += 4) {
+        const auto at = [h](const uint32_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + h)); };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + h), simd_mix::mix4<R>(at(d), at(x), at(t)));
+    }
+}
+#endif
 
 #if ORVELLA_HAVE_AVX2_FORM
 template <simd_mix::MixRounding R>
@@ -46,27 +57,52 @@ uint32_t mix_half_pixel(uint32_t d, uint32_t x, uint32_t t) {
     return out;
 }
 
+// Pixel j of each step: channel c in red, green and blue (varied so that the three lanes
+// differ), x = c + difference; the mask bytes are arbitrary.
+void fill_mix_case(int diff_base, int tt, uint32_t (&d)[8], uint32_t (&x)[8], uint32_t (&t)[8]) {
+    for (int j = 0; j < 8; ++j) {
+        int diff = diff_base + j;
+        if (diff > 255) diff = 255;
+        int c = diff < 0 ? 255 : 0;
+        int c2 = diff < 0 ? 200 : 40, c3 = diff < 0 ? -diff : 255 - diff;
+        int x1 = c + diff, x2 = c2 + diff / 2, x3 = c3 + diff;
+        d[j] = (uint32_t(j * 31) << 24) | (uint32_t(c) << 16) | (uint32_t(c2) << 8) | uint32_t(c3);
+        x[j] = 0xA5000000u | (uint32_t(x1) << 16) | (uint32_t(x2) << 8) | uint32_t(x3);
+        t[j] = uint32_t(tt);
+    }
+}
+
+TEST(SimdMix, TheSse2MixMatchesTheScalarMixForEveryDifferenceAndFraction) {
+#if defined(__SSE2__)
+    uint32_t d[8], x[8], t[8], down[8], half[8];
+    for (int diff_base = -255; diff_base <= 255; diff_base += 8) {
+        for (int tt = 0; tt < 32768; ++tt) {
+            fill_mix_case(diff_base, tt, d, x, t);
+            mix_with_sse2<simd_mix::MixRounding::down>(d, x, t, down);
+            mix_with_sse2<simd_mix::MixRounding::half>(d, x, t, half);
+            for (int j = 0; j < 8; ++j) {
+                const uint32_t want = Utility::mix_colors(d[j], x[j], (unsigned short)(t[j] << 1));
+                ASSERT_EQ(down[j], want) << std::hex << d[j] << " " << x[j] << " t " << t[j];
+                ASSERT_EQ(half[j], mix_half_pixel(d[j], x[j], t[j]))
+                    << std::hex << d[j] << " " << x[j] << " t " << t[j];
+            }
+        }
+    }
+#else
+    GTEST_SKIP() << "no SSE2 form in this build";
+#endif
+}
+
 TEST(SimdMix, EveryDifferenceAndFractionMatchesTheScalarMix) {
 #if ORVELLA_HAVE_AVX2_FORM
     if (simd::detected_level() != simd::Level::avx2) GTEST_SKIP() << "no AVX2 here";
     const bool wide = simd::avx512_usable(simd::current_processor_report());
-    // Pixel j of each call: channel c in red, green and blue (varied so that the three lanes
-    // differ), x = c + difference; the mask bytes are arbitrary.
     uint32_t d[8], x[8], t[8], down[8], half[8];
     // The sixteen pixels of mix16: the eight, then the eight mixed the other way (x towards d).
     uint32_t d16[16], x16[16], t16[16], down16[16], half16[16];
     for (int diff_base = -255; diff_base <= 255; diff_base += 8) {
         for (int tt = 0; tt < 32768; ++tt) {
-            for (int j = 0; j < 8; ++j) {
-                int diff = diff_base + j;
-                if (diff > 255) diff = 255;
-                int c = diff < 0 ? 255 : 0;
-                int c2 = diff < 0 ? 200 : 40, c3 = diff < 0 ? -diff : 255 - diff;
-                int x1 = c + diff, x2 = c2 + diff / 2, x3 = c3 + diff;
-                d[j] = (uint32_t(j * 31) << 24) | (uint32_t(c) << 16) | (uint32_t(c2) << 8) | uint32_t(c3);
-                x[j] = 0xA5000000u | (uint32_t(x1) << 16) | (uint32_t(x2) << 8) | uint32_t(x3);
-                t[j] = uint32_t(tt);
-            }
+            fill_mix_case(diff_base, tt, d, x, t);
             mix_with_avx2<simd_mix::MixRounding::down>(d, x, t, down);
             mix_with_avx2<simd_mix::MixRounding::half>(d, x, t, half);
             if (wide) {
