@@ -31,6 +31,7 @@
 #include "resample/pixel_loads.h"
 #include "tools/dropper_tool.h"
 #include "utility/parallel_rows.h"
+#include "utility/memory_blocks.h"
 #include "utility/random.h"
 #include "utility/simd_forms.h"
 #include "utility/simd_level.h"
@@ -480,6 +481,9 @@ bool BlobsEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskByS
     } catch (const std::bad_alloc&) {
         return false;
     }
+    // Fresh pages every run: huge ones fault in far fewer times, and the
+    // pulled samples land anywhere in the plane.
+    Utility::AdviseHugePages(mSource.get(), w * h * sizeof(uint32_t));
     uint32_t* copy = mSource.get();
     const bool spans = r.left < r.right && r.top < r.bottom;
     const size_t first = spans ? size_t(r.top) : h, last = spans ? size_t(r.bottom) : h;
