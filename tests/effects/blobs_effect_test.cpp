@@ -331,38 +331,37 @@ TEST_F(BlobsEffectTest, AnyNumberOfThreadsMakesThePixelsOfRowsMadeInTurn) {
     }
 }
 
-// The run's pixels, in every form, are those of the plain rule pixel by
-// pixel: the field walked for each pixel's centre alone (solve), the pushed
-// picture's bilinear sample or the blob's colour, and on a rim (a blob
-// index differing from the left, upper or upper right neighbour's) the
-// rounded mean of the samples walked one by one, each the nearest pixel.
-TEST_F(BlobsEffectTest, EveryPixelIsThePlainRuleOfItsOwnWalk) {
-    const int w = 301, h = 37;
-    Picture::canvas* c = Shown(h, w);
-    Image start = Noise(w, h, 11);
-    for (size_t i = 0; i < start.size(); ++i) start[i] |= uint32_t(i % 3) << 24;
-    Fx::BlobsArguments a;
-    a.numberOfBlobs = 40.0f, a.minSize = 3.0f, a.maxSize = 16.0f, a.subsample = 3.0f;
-    a.blobSeed = L"31337";
+// The plain rule of a run over `rect` of a w x h picture `start` at the
+// document's origin, pixel by pixel: the field walked for each pixel's centre
+// alone (solve), the pushed picture's bilinear sample or the blob's colour,
+// and on a rim (a blob index differing from the left, upper or upper right
+// neighbour's inside the rectangle) the rounded mean of the samples walked one
+// by one, each the nearest pixel. The samples read the picture with every
+// pixel outside the rectangle transparent black; pixels outside it stay.
+// `rims` counts the rim pixels.
+Image PlainRulePixels(const Image& start, int w, int h, const Fx::BlobsArguments& a, const Rect& rect, int& rims) {
     Fx::BlobField field;
     ::Zantiq::Orvella::Utility::seed = Fx::blob_seed_value(a.blobSeed);
-    Fx::place_blobs(field, 40, Rect{0, 0, short(h), short(w)}, 0, 0, 3.0, 16.0);
+    Fx::place_blobs(field, int(a.numberOfBlobs), rect, 0, 0, double(a.minSize), double(a.maxSize));
+    Image read(start.size(), 0xFF000000u);
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x) read[size_t(y) * size_t(w) + size_t(x)] = start[size_t(y) * size_t(w) + size_t(x)];
     namespace Im = Zantiq::Orvella::Imaging;
-    const Im::SamplePlane plane{start.data(), w, h, ptrdiff_t(w), Im::PlaneEdges::kClamp, 0};
-    const int n = 3;
+    const Im::SamplePlane plane{read.data(), w, h, ptrdiff_t(w), Im::PlaneEdges::kClamp, 0};
+    const int n = int(a.subsample);
     const double step = 1.0 / n, offset = 0.5 * step - 0.5;
-    Image expected(start.size());
+    Image expected = start;
     std::vector<int> above(size_t(w), 0), here(size_t(w), 0);
-    int rims = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
+    rims = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
             int fx = 0, fy = 0;
             const int index = field.solve(double(x), double(y), fx, fy);
             here[size_t(x)] = index;
             uint32_t colour = index < 0 ? Im::sample_plane(plane, fx, fy, Im::SampleForm::kBilinear)
                                         : field.blobs[size_t(index)].color;
-            if ((x > 0 && index != here[size_t(x) - 1]) ||
-                (y > 0 && (index != above[size_t(x)] || (x + 1 < w && index != above[size_t(x) + 1])))) {
+            if ((x > rect.left && index != here[size_t(x) - 1]) ||
+                (y > rect.top && (index != above[size_t(x)] || (x + 1 < rect.right && index != above[size_t(x) + 1])))) {
                 ++rims;
                 uint32_t red = 0, green = 0, blue = 0;
                 double sy = y + offset;
@@ -379,7 +378,7 @@ TEST_F(BlobsEffectTest, EveryPixelIsThePlainRuleOfItsOwnWalk) {
                         red += (v >> 16) & 0xFF, green += (v >> 8) & 0xFF, blue += v & 0xFF;
                     }
                 }
-                const uint32_t count = n * n, half = count / 2;
+                const uint32_t count = uint32_t(n * n), half = count / 2;
                 colour = ((red + half) / count) << 16 | ((green + half) / count) << 8 | ((blue + half) / count);
             }
             const size_t i = size_t(y) * size_t(w) + size_t(x);
@@ -387,6 +386,24 @@ TEST_F(BlobsEffectTest, EveryPixelIsThePlainRuleOfItsOwnWalk) {
         }
         std::swap(above, here);
     }
+    return expected;
+}
+
+// The run's pixels, in every form, are those of the plain rule pixel by
+// pixel: the field walked for each pixel's centre alone (solve), the pushed
+// picture's bilinear sample or the blob's colour, and on a rim (a blob
+// index differing from the left, upper or upper right neighbour's) the
+// rounded mean of the samples walked one by one, each the nearest pixel.
+TEST_F(BlobsEffectTest, EveryPixelIsThePlainRuleOfItsOwnWalk) {
+    const int w = 301, h = 37;
+    Picture::canvas* c = Shown(h, w);
+    Image start = Noise(w, h, 11);
+    for (size_t i = 0; i < start.size(); ++i) start[i] |= uint32_t(i % 3) << 24;
+    Fx::BlobsArguments a;
+    a.numberOfBlobs = 40.0f, a.minSize = 3.0f, a.maxSize = 16.0f, a.subsample = 3.0f;
+    a.blobSeed = L"31337";
+    int rims = 0;
+    const Image expected = PlainRulePixels(start, w, h, a, Rect{0, 0, short(h), short(w)}, rims);
     ASSERT_GT(rims, 200);
     const RestoreForms restore;
     for (const WalkForm& form : WalkForms()) {
@@ -399,6 +416,45 @@ TEST_F(BlobsEffectTest, EveryPixelIsThePlainRuleOfItsOwnWalk) {
         Picture::undo(false);
     }
     ORVELLA_SAY_SIMD_FORMS_NOT_RUN();
+}
+
+// A rectangle narrower than the picture (a selection's) is read row by row,
+// one as wide as the picture a tile at a time: both give the plain rule, the
+// narrow one sampling transparent black beyond its sides, and leave the
+// pixels outside alone. Several tiles across and down, so that the reads
+// cross tile seams.
+TEST_F(BlobsEffectTest, ARectangleOfAnyWidthGivesThePlainRuleAndLeavesTheRestAlone) {
+    namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+    constexpr int kWidth = 530, kHeight = 260;
+    static_assert(kWidth > 2 * Zantiq::Orvella::RIP::kTileSize && kHeight > Zantiq::Orvella::RIP::kTileSize);
+    Image start = Noise(kWidth, kHeight, 21);
+    for (size_t i = 0; i < start.size(); ++i) start[i] |= uint32_t(i % 13) << 24;
+    Fx::BlobsArguments a;
+    a.numberOfBlobs = 60.0f, a.minSize = 6.0f, a.maxSize = 40.0f, a.subsample = 2.0f;
+    a.blobSeed = L"2024";
+    const Rect areas[] = {{0, 0, short(kHeight), short(kWidth)}, {3, 0, 250, short(kWidth)}, {9, 101, 255, 487}};
+    for (const Rect& area : areas) {
+        SCOPED_TRACE(std::to_string(area.left) + ", " + std::to_string(area.top) + " to " + std::to_string(area.right) +
+                     ", " + std::to_string(area.bottom));
+        auto* db = tile_store::create(short(kWidth), short(kHeight), 0xFF000000u,
+                                      Zantiq::Orvella::RIP::tile_data_type(0), 0.0, 0.0);
+        ASSERT_NE(db, nullptr);
+        for (int y = 0; y < kHeight; ++y)
+            ASSERT_TRUE(tile_store::put_row(db, y, 0, kWidth, start.data() + size_t(y) * kWidth));
+        a.database = db, a.width = kWidth, a.height = kHeight;
+        Rect rect = area;
+        Fx::BlobsEffect effect;
+        ASSERT_TRUE(effect.execute(&a, &rect, true, false, false));
+        Image out(start.size());
+        for (int y = 0; y < kHeight; ++y)
+            ASSERT_TRUE(tile_store::get_row(db, y, 0, kWidth, out.data() + size_t(y) * kWidth));
+        tile_store::dispose(db);
+        int rims = 0;
+        const Image expected = PlainRulePixels(start, kWidth, kHeight, a, area, rims);
+        EXPECT_GT(rims, 500);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], expected[i]) << i % size_t(kWidth) << ", " << i / size_t(kWidth);
+    }
 }
 
 // A white blob on black: with several samples a side its rim takes greys

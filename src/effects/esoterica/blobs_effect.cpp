@@ -31,6 +31,7 @@
 #include "resample/pixel_loads.h"
 #include "tools/dropper_tool.h"
 #include "utility/parallel_rows.h"
+#include "utility/memory_blocks.h"
 #include "utility/random.h"
 #include "utility/simd_forms.h"
 #include "utility/simd_level.h"
@@ -480,12 +481,21 @@ bool BlobsEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskByS
     } catch (const std::bad_alloc&) {
         return false;
     }
+    // Fresh pages every run: huge ones fault in far fewer times, and the
+    // pulled samples land anywhere in the plane.
+    Utility::AdviseHugePages(mSource.get(), w * h * sizeof(uint32_t));
     uint32_t* copy = mSource.get();
     const bool spans = r.left < r.right && r.top < r.bottom;
     const size_t first = spans ? size_t(r.top) : h, last = spans ? size_t(r.bottom) : h;
     std::fill_n(copy, first * w, kBlobMaskBits);
     std::fill_n(copy + last * w, (h - last) * w, kBlobMaskBits);
-    for (size_t y = first; y < last; ++y) {
+    // A rectangle as wide as the target is read with one visit to each tile.
+    const bool wholeRows = spans && r.left == 0 && size_t(r.right) == w;
+    if (wholeRows && !tile_store::get_rows(a->database, r.top, 0, r.bottom - r.top, int(w), copy + first * w)) {
+        mSource.reset();
+        return false;
+    }
+    for (size_t y = first; y < last && !wholeRows; ++y) {
         uint32_t* row = copy + y * w;
         std::fill_n(row, size_t(r.left), kBlobMaskBits);
         std::fill(row + r.right, row + w, kBlobMaskBits);
