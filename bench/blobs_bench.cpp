@@ -17,7 +17,9 @@
 // the field it walked, with the copy and the rows) beside mapim resampling
 // the same field; and field_vips_ratio, the field alone beside the same walk
 // in libvips' own arithmetic, field_vips_largest_difference (pixels) between
-// the two walks' positions. Then the Blobs dialog's live preview of a
+// the two walks' positions, and vips_ratio_whole, the whole run beside both
+// of libvips' (the walk in its arithmetic and mapim resampling its
+// positions). Then the Blobs dialog's live preview of a
 // 1000 x 800 document after a slider move, in milliseconds per refresh.
 #include <benchmark/benchmark.h>
 
@@ -131,9 +133,10 @@ void BM_BlobsBesideVipsMapim(benchmark::State& state) {
     state.counters["field_ms_per_mp"] = fieldPerMp;
     const std::vector<uint8_t> bytes = vips_beside::interleaved_bands(pixels, 4);
     const double vips = vips_beside::mapim_milliseconds(bytes, kBlobsWidth, kBlobsHeight, 4, index, 3);
+    const double vipsPerMpOrZero = vips > 0 ? vips / kBlobsMegapixels : 0;
     if (vips > 0) {
         // Said beside the figures: the peer resamples only, never walking the field.
-        state.SetLabel("vips_mapim is handed the walked field: vips_ratio_less_field is the equal work");
+        state.SetLabel("vips_mapim is handed the walked field: vips_ratio_less_field and vips_ratio_whole are the equal work");
         const double vipsPerMp = vips / kBlobsMegapixels;
         state.counters["vips_ms_per_mp"] = vipsPerMp;
         state.counters["vips_ratio"] = ours > 0 ? vipsPerMp / (ours / n) : 0;
@@ -154,6 +157,10 @@ void BM_BlobsBesideVipsMapim(benchmark::State& state) {
         state.counters["field_vips_ms_per_mp"] = vipsField / kBlobsMegapixels;
         state.counters["field_vips_ratio"] = fieldPerMp > 0 ? vipsField / kBlobsMegapixels / fieldPerMp : 0;
         state.counters["field_vips_largest_difference"] = largest;
+        // The whole of our run's work in libvips: the walk in its arithmetic,
+        // then mapim resampling the positions it gives.
+        if (vipsPerMpOrZero > 0 && ours > 0)
+            state.counters["vips_ratio_whole"] = (vipsField / kBlobsMegapixels + vipsPerMpOrZero) / (ours / n);
     }
 }
 BENCHMARK(BM_BlobsBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
