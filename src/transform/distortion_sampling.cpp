@@ -106,30 +106,44 @@ inline __m128i halvedCells(const uint32_t* above, const uint32_t* below, const H
     return _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
 }
 
+// A halved row's pixels one at a time, where the vector steps cannot take
+// them: each pixel's two columns of the two rows weighted down and across,
+// the words read and drawn kept for the row's clear and opaque tests.
+struct HalvedLonePixels {
+    int width;
+    const uint32_t* const* upper;
+    const uint32_t* const* lower;
+    const int32_t* plan;
+    int sub;
+    uint32_t* out;
+    uint32_t lone = 0, brightest = 0;
+
+    // The words of row piece k.
+    int count(int k) const { return std::min(RIP::kTileSize, width - k * RIP::kTileSize); }
+    // Column c of a row, the columns past the last repeating it.
+    uint32_t word(const uint32_t* const* pieces, int c) const {
+        c = std::min(c, width - 1);
+        return pieces[c / RIP::kTileSize][c % RIP::kTileSize];
+    }
+    void pixel(int q) {
+        const int c = plan[q] >> 5;
+        const uint32_t a[2] = {word(upper, c), word(upper, c + 1)}, b[2] = {word(lower, c), word(lower, c + 1)};
+        brightest = std::max({brightest, a[0], a[1], b[0], b[1]});
+        uint16_t weighted[8];
+        uint8_t clear[2];
+        (void)weightDownCells(a, b, 2, sub, weighted, clear);
+        out[q] = wordAcrossCells(weighted, plan[q] & 15);
+        lone |= out[q];
+    }
+};
+
 } // namespace
 
 bool halvedRow(int width, const uint32_t* const* upper, const uint32_t* const* lower,
                const uint32_t* const (*ahead)[kMaxRowPieces], int aheadRows, const int32_t* plan,
                const std::vector<std::pair<int, int>>& runs, int sub, uint32_t* out, uint32_t& tops) {
     __m128i brightest = _mm_setzero_si128(), made = _mm_setzero_si128();
-    // The words of row piece k.
-    const auto count = [width](int k) { return std::min(RIP::kTileSize, width - k * RIP::kTileSize); };
-    // Column c of a row, the columns past the last repeating it.
-    const auto word = [width](const uint32_t* const* pieces, int c) {
-        c = std::min(c, width - 1);
-        return pieces[c / RIP::kTileSize][c % RIP::kTileSize];
-    };
-    uint32_t lone = 0, loneBrightest = 0;
-    const auto onePixel = [&](int q) {
-        const int c = plan[q] >> 5;
-        const uint32_t a[2] = {word(upper, c), word(upper, c + 1)}, b[2] = {word(lower, c), word(lower, c + 1)};
-        loneBrightest = std::max({loneBrightest, a[0], a[1], b[0], b[1]});
-        uint16_t weighted[8];
-        uint8_t clear[2];
-        (void)weightDownCells(a, b, 2, sub, weighted, clear);
-        out[q] = wordAcrossCells(weighted, plan[q] & 15);
-        lone |= out[q];
-    };
+    HalvedLonePixels lonePixels{width, upper, lower, plan, sub, out};
     HalvedWeights w(sub, 0);
     int weightsSub = 0;
     for (const auto& run : runs) {
@@ -139,7 +153,7 @@ bool halvedRow(int width, const uint32_t* const* upper, const uint32_t* const* l
         for (; i + 8 <= end; i += 8) {
             const int32_t* const p = plan + i;
             if (!halvingEight(p)) {
-                for (int q = i; q < i + 8; ++q) onePixel(q);
+                for (int q = i; q < i + 8; ++q) lonePixels.pixel(q);
                 continue;
             }
             const int c = p[0] >> 5, k = c / RIP::kTileSize, at = c - k * RIP::kTileSize;
@@ -147,13 +161,13 @@ bool halvedRow(int width, const uint32_t* const* upper, const uint32_t* const* l
             // A halving's pixels mostly share their sub-column.
             if ((p[0] & 15) != weightsSub) w = HalvedWeights(sub, weightsSub = p[0] & 15);
             __m128i first4, last4;
-            if (at + 16 <= count(k)) {
+            if (at + 16 <= lonePixels.count(k)) {
                 first4 = halvedCells(upper[k] + at, lower[k] + at, w, brightest);
                 last4 = halvedCells(upper[k] + at + 8, lower[k] + at + 8, w, brightest);
             } else {
                 // Across a tile's edge or past the row's end.
                 uint32_t a[16], b[16];
-                for (int q = 0; q < 16; ++q) a[q] = word(upper, c + q), b[q] = word(lower, c + q);
+                for (int q = 0; q < 16; ++q) a[q] = lonePixels.word(upper, c + q), b[q] = lonePixels.word(lower, c + q);
                 first4 = halvedCells(a, b, w, brightest);
                 last4 = halvedCells(a + 8, b + 8, w, brightest);
             }
@@ -161,11 +175,11 @@ bool halvedRow(int width, const uint32_t* const* upper, const uint32_t* const* l
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), last4);
             made = _mm_or_si128(made, _mm_or_si128(first4, last4));
         }
-        for (; i < end; ++i) onePixel(i);
+        for (; i < end; ++i) lonePixels.pixel(i);
     }
     const int clearBytes = _mm_movemask_epi8(_mm_cmpeq_epi8(brightest, _mm_set1_epi8(-1)));
-    if ((clearBytes & 0x8888) != 0 || loneBrightest >= 0xFF000000u) return false;
-    tops |= lone | orWords(made);
+    if ((clearBytes & 0x8888) != 0 || lonePixels.brightest >= 0xFF000000u) return false;
+    tops |= lonePixels.lone | orWords(made);
     return true;
 }
 
@@ -394,54 +408,37 @@ ORVELLA_TARGET_AVX2 bool halvedRowWide(int width, const uint32_t* const* upper, 
                                        int sub, const __m128i* across, uint32_t* out, uint32_t& tops) {
     const __m256i down = _mm256_set1_epi16(short(uint16_t((2 * sub + 1) << 8 | (31 - 2 * sub))));
     __m256i brightest = _mm256_setzero_si256(), made = _mm256_setzero_si256();
-    // The words of row piece k.
-    const auto count = [width](int k) { return std::min(RIP::kTileSize, width - k * RIP::kTileSize); };
-    // Column c of a row, the columns past the last repeating it.
-    const auto word = [width](const uint32_t* const* pieces, int c) {
-        c = std::min(c, width - 1);
-        return pieces[c / RIP::kTileSize][c % RIP::kTileSize];
-    };
-    uint32_t lone = 0, loneBrightest = 0;
-    const auto onePixel = [&](int q) {
-        const int c = plan[q] >> 5;
-        const uint32_t a[2] = {word(upper, c), word(upper, c + 1)}, b[2] = {word(lower, c), word(lower, c + 1)};
-        loneBrightest = std::max({loneBrightest, a[0], a[1], b[0], b[1]});
-        uint16_t weighted[8];
-        uint8_t clear[2];
-        (void)weightDownCells(a, b, 2, sub, weighted, clear);
-        out[q] = wordAcrossCells(weighted, plan[q] & 15);
-        lone |= out[q];
-    };
+    HalvedLonePixels lonePixels{width, upper, lower, plan, sub, out};
     for (const auto& [first, end] : runs) {
         int i = first;
         for (; i + 8 <= end; i += 8) {
             const int32_t* const p = plan + i;
             if (!halvingEight(p)) {
-                for (int q = i; q < i + 8; ++q) onePixel(q);
+                for (int q = i; q < i + 8; ++q) lonePixels.pixel(q);
                 continue;
             }
             const int c = p[0] >> 5, k = c / RIP::kTileSize, at = c - k * RIP::kTileSize;
             for (int n = 0; n < aheadRows; ++n) _mm_prefetch(reinterpret_cast<const char*>(ahead[n][k] + at), _MM_HINT_T0);
             const __m256i w = _mm256_broadcastsi128_si256(across[p[0] & 15]);
             __m256i words;
-            if (at + 16 <= count(k)) {
+            if (at + 16 <= lonePixels.count(k)) {
                 words = halvedCellsWide(upper[k] + at, lower[k] + at, down, w, brightest);
             } else {
                 // Across a tile's edge or past the row's end.
                 uint32_t a[16], b[16];
-                for (int q = 0; q < 16; ++q) a[q] = word(upper, c + q), b[q] = word(lower, c + q);
+                for (int q = 0; q < 16; ++q) a[q] = lonePixels.word(upper, c + q), b[q] = lonePixels.word(lower, c + q);
                 words = halvedCellsWide(a, b, down, w, brightest);
             }
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), words);
             made = _mm256_or_si256(made, words);
         }
-        for (; i < end; ++i) onePixel(i);
+        for (; i < end; ++i) lonePixels.pixel(i);
     }
     const uint32_t clearBytes = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(brightest, _mm256_set1_epi8(-1))));
-    if ((clearBytes & 0x88888888u) != 0 || loneBrightest >= 0xFF000000u) return false;
+    if ((clearBytes & 0x88888888u) != 0 || lonePixels.brightest >= 0xFF000000u) return false;
     const __m128i half = _mm_or_si128(_mm256_castsi256_si128(made), _mm256_extracti128_si256(made, 1));
     const __m128i quarter = _mm_or_si128(half, _mm_srli_si128(half, 8));
-    tops |= lone | uint32_t(_mm_cvtsi128_si32(_mm_or_si128(quarter, _mm_srli_si128(quarter, 4))));
+    tops |= lonePixels.lone | uint32_t(_mm_cvtsi128_si32(_mm_or_si128(quarter, _mm_srli_si128(quarter, 4))));
     return true;
 }
 
