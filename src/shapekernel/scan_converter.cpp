@@ -550,6 +550,16 @@ bool CScanConverter::StartRows() {
     _ssegment* segs = fSegments.GetData();
     for (UInt32 index = 0; index < n; ++index) {
         _ssegment& s = segs[index];
+        if (s.topRow == s.bottomRow) {
+            // Within one row (most edges of a small glyph): its area terms
+            // are added when the row is reached, apart from the active list;
+            // within one column too, it needs no slope.
+            if (Column15(s.tx) != Column15(s.bx)) PrepareSegment(s);
+            TBucket& bucket = fBuckets[UInt32(s.topRow)];
+            s.next = bucket.within;
+            bucket.within = index;
+            continue;
+        }
         PrepareSegment(s);
         TBucket& bucket = fBuckets[UInt32(std::max(s.topRow, 0))];
         s.next = bucket.head;
@@ -579,6 +589,8 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
     _ssegment* segs = fSegments.GetData();
     TBucket& bucket = fBuckets[UInt32(fCurrentRow)];
     const bool flagged = bucket.flag != 0;
+    const uint32_t within = bucket.within;
+    bucket.within = kNoSegment;
     if (flagged) {
         if (bucket.head != kNoSegment) {
             uint32_t tail = bucket.head;
@@ -637,6 +649,8 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
             step(segs[k]);
         }
     }
+    // The edges within this row alone, after the runs as every area term.
+    for (uint32_t k = within; k != kNoSegment; k = segs[k].next) AccountMiddleEdge(segs[k]);
     ++fCurrentRow;
     x0 = int16_t(fDirtyStart);
     x1 = int16_t(fDirtyEnd);

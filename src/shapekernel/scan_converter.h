@@ -156,6 +156,9 @@ public:
     struct TBucket {
         uint32_t head; // first segment whose clamped top row is this row
         uint32_t flag; // an edge starts or ends in this row
+        // First segment that lies within this row alone: such an edge adds
+        // only its own area terms to the row and never joins the active list.
+        uint32_t within = 0xFFFFFFFFu;
     };
 
 private:
