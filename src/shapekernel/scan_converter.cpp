@@ -650,7 +650,19 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
         }
     }
     // The edges within this row alone, after the runs as every area term.
-    for (uint32_t k = within; k != kNoSegment; k = segs[k].next) AccountMiddleEdge(segs[k]);
+    for (uint32_t k = within; k != kNoSegment; k = segs[k].next) {
+        _ssegment& s = segs[k];
+        if (Column15(s.tx) != Column15(s.bx)) {
+            AccountMiddleEdge(s);
+        } else if (s.tx != s.bx) {
+            // Within one pixel: AccountMiddleEdge's single term, at hand.
+            const bool down = s.direction == 1;
+            const int32_t sx = down ? s.tx : s.bx, sy = down ? s.ty : s.by;
+            const int32_t ex = down ? s.bx : s.tx, ey = down ? s.by : s.ty;
+            AddCoverage(Column15(sx),
+                        ((int64_t(Frac15(ex)) - Frac15(sx)) * (kRowUnit - ((Frac15(sy) + Frac15(ey)) >> 1))) >> 15);
+        }
+    }
     ++fCurrentRow;
     x0 = int16_t(fDirtyStart);
     x1 = int16_t(fDirtyEnd);
@@ -993,6 +1005,7 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
     const bool whole = RenderRows(context, scanproc, remember ? &fCapture : nullptr);
     fRendering = false;
     if (whole) Remember(hash, fCapture);
+
     return fStatus == ScanStatus::kOk;
 }
 
