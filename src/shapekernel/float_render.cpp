@@ -264,7 +264,9 @@ bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape
             const TShapePoint b = mapped(i + 1);
             if (retraced >= 0 && (i == retraced || i == (retraced + 1) % segments)) {
                 // Drawn out and back: nothing.
-            } else if (StraightSegment(*s, i)) {
+            } else if (own != nullptr ? own[kShapeHeadWords + size_t(i) * (kPointWords + 1) + kPointWords] != 0
+                                      : StraightSegment(*s, i)) {
+                // (The name holds whether each piece is straight.)
                 AddFrameEdge(sc, frame, a.anchor, b.anchor);
             } else {
                 DTBounds box;
