@@ -636,21 +636,10 @@ bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int1
                               bool layer, bool special, DTKeptShapeRender& kept) {
     if (kept.kind == DTKeptShapeRender::kNothing) return true;
     if (kept.kind == DTKeptShapeRender::kNamed) {
-        // As the render would go when it finds its name remembered.
-        if (sc == nullptr || picture == nullptr || !picture->valid) return false;
-        const Utility::CRect& r = kept.rect;
-        Utility::CPicture slice;
-        if (!CutFloatSlice(picture, r, slice)) return false;
-        DTShapeRenderer renderer(&slice, shape.fill_opacity, method, shape.fill_colour);
-        const ShapeProcs procs = ShapeProcsFor(renderer, layer, special);
-        if (!sc->StartRender((shape.flags & DTShape::kEvenOdd) == 0, r.right - r.left, r.bottom - r.top) ||
-            !sc->Recall(kept.name.data(), kept.name.size(), &renderer, procs.proc, procs.packed))
-            return false;
-        if (sc->KeptLastRender(kept.rows)) {
-            kept.kind = DTKeptShapeRender::kRows;
-            std::vector<int32_t>().swap(kept.name);
-        }
-        return true;
+        // The rows a render of the name kept since, held from now on.
+        if (sc == nullptr || !sc->KeptByName(kept.name.data(), kept.name.size(), kept.rows)) return false;
+        kept.kind = DTKeptShapeRender::kRows;
+        std::vector<int32_t>().swap(kept.name);
     }
     if (kept.kind != DTKeptShapeRender::kRows || sc == nullptr || picture == nullptr || !picture->valid) return false;
     const Utility::CRect& r = kept.rect;

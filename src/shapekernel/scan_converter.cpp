@@ -758,6 +758,15 @@ bool CScanConverter::ReplayRemembered(const TRememberedRender& render, void* con
     return true;
 }
 
+bool CScanConverter::KeptByName(const int32_t* name, size_t words, Kept& out) {
+    if (fMemoryLimit == 0 || fStorageLimit != 0) return false;
+    const auto found = fMemory.find(HashOf(&kNameTag, name, words));
+    if (found == fMemory.end() || !found->second.NameIs(name, words)) return false;
+    const TRememberedRender& render = found->second;
+    out = Kept{&render, fEpoch, render.data.get(), uint32_t(std::min(render.Bytes(), kFetchedAhead))};
+    return true;
+}
+
 bool CScanConverter::KeptLastRender(Kept& out) const {
     if (fLastKept == nullptr || fStatus != ScanStatus::kOk) return false;
     out = Kept{fLastKept, fEpoch, fLastKept->data.get(), uint32_t(std::min(fLastKept->Bytes(), kFetchedAhead))};
