@@ -8,7 +8,7 @@
 #include "resources/substitution.h"
 
 #include <algorithm>
-#include <sstream>
+#include <string_view>
 
 namespace Zantiq::Orvella::Content {
 
@@ -136,10 +136,14 @@ void LibraryItem::replaceContentLink(const std::wstring& link) {
 }
 
 std::wstring LibraryItem::GenerateUniqueId(int n) const {
-    std::wostringstream id;
-    if (mLibrary) id << mLibrary->getDefaultExt() << L'|' << mLibrary->GetKey() << L'|';
-    id << mFileName << L'|' << n;
-    return id.str();
+    // Joined directly: a loading asks for every item's id, and a stream per id
+    // costs more than the id. The number as the classic locale prints it.
+    std::wstring id;
+    if (mLibrary) id = mLibrary->getDefaultExt() + L'|' + mLibrary->GetKey() + L'|';
+    id += mFileName;
+    id += L'|';
+    id += std::to_wstring(n);
+    return id;
 }
 
 std::wstring LibraryItem::GetReadPath() const {
@@ -192,6 +196,67 @@ bool IsElementName(const std::string& name) {
     return probe.loadFromMemory("<" + name + "/>") && probe.root && probe.root->name == name;
 }
 
+// A header as MakeHeader writes plain fields: the declaration, a root and
+// one element per field holding printable ASCII text with no reference or
+// markup, layout (line feeds, tabs, spaces) between the elements. Read
+// without the XML parser into `out`, as the parser reads it; false, with
+// nothing decided, for any other text, which goes to the parser.
+bool ReadPlainHeader(std::string_view text, LibraryItem::Attributes& out) {
+    constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    if (text.substr(0, kDeclaration.size()) != kDeclaration) return false;
+    std::size_t at = kDeclaration.size();
+    const auto layout = [&] {
+        while (at < text.size() && (text[at] == '\n' || text[at] == '\t' || text[at] == ' ')) ++at;
+    };
+    const auto take = [&](char c) {
+        if (at >= text.size() || text[at] != c) return false;
+        ++at;
+        return true;
+    };
+    // A name of letters, digits, '_', '-' and '.' that starts with a letter or '_'.
+    const auto name = [&](std::string_view& found) {
+        const std::size_t start = at;
+        if (at >= text.size() || !(SimpleNameStart(text[at]) && text[at] != ':')) return false;
+        while (++at < text.size() && SimpleNameCharacter(text[at]) && text[at] != ':') {
+        }
+        found = text.substr(start, at - start);
+        return true;
+    };
+    const auto endTag = [&](std::string_view named) {
+        if (!take('<') || !take('/') || text.substr(at, named.size()) != named) return false;
+        at += named.size();
+        return take('>');
+    };
+    std::string_view root;
+    layout();
+    if (!take('<') || !name(root) || !take('>')) return false;
+    LibraryItem::Attributes fields;
+    for (;;) {
+        layout();
+        if (text.substr(at, 2) == "</") break;
+        std::string_view field;
+        if (!take('<') || !name(field)) return false;
+        std::string_view value;
+        if (take('/')) {
+            if (!take('>')) return false;
+        } else {
+            if (!take('>')) return false;
+            const std::size_t start = at;
+            while (at < text.size() && text[at] >= 0x20 && text[at] < 0x7F && text[at] != '<' && text[at] != '&' &&
+                   text[at] != '>')
+                ++at;
+            value = text.substr(start, at - start);
+            if (!endTag(field)) return false;
+        }
+        fields[std::string(field)] = std::string(value);
+    }
+    if (!endTag(root)) return false;
+    layout();
+    if (at != text.size()) return false;
+    out = std::move(fields);
+    return true;
+}
+
 } // namespace
 
 bool LibraryItem::MakeHeader(const Attributes& attributes, std::string& text) {
@@ -213,6 +278,8 @@ bool LibraryItem::MakeHeader(const Attributes& attributes, std::string& text) {
 }
 
 bool LibraryItem::ReadHeader(const std::string& text, Attributes& attributes) {
+    // Most headers are plain fields, read at once; the parser reads the rest.
+    if (ReadPlainHeader(text, attributes)) return !attributes.empty();
     Platform::XML::Document document;
     if (!document.loadFromMemory(text) || !document.root) return false;
     attributes.clear();

@@ -264,7 +264,9 @@ bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape
             const TShapePoint b = mapped(i + 1);
             if (retraced >= 0 && (i == retraced || i == (retraced + 1) % segments)) {
                 // Drawn out and back: nothing.
-            } else if (StraightSegment(*s, i)) {
+            } else if (own != nullptr ? own[kShapeHeadWords + size_t(i) * (kPointWords + 1) + kPointWords] != 0
+                                      : StraightSegment(*s, i)) {
+                // (The name holds whether each piece is straight.)
                 AddFrameEdge(sc, frame, a.anchor, b.anchor);
             } else {
                 DTBounds box;
@@ -441,7 +443,7 @@ void AddTransformedLine(CScanConverterBase* sc, const Utility::Vector2D& a, cons
 bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, const DTFullTransform& full,
                    const DTAffine2D& affine, const Utility::CRect& rect, void* context, ScanProc proc,
                    const DTBounds* mapped = nullptr, bool drop_retraced = false, PackedScanProc packedproc = nullptr,
-                   bool* edgeless = nullptr) {
+                   bool* edgeless = nullptr, const std::vector<int32_t>** named_by = nullptr) {
     if (!sc->StartRender(nonzero, rect.right - rect.left, rect.bottom - rect.top)) return false;
     DTBezierEvaluator* ev = FloatEvaluator();
     if (ev == nullptr) return false;
@@ -455,6 +457,7 @@ bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, co
             if (sc->Recall(name.data(), name.size(), context, proc, packedproc)) return true;
             sc->NameNextRender(name.data(), name.size());
             named = name.data() + kRenderNameHeadWords;
+            if (named_by != nullptr) *named_by = &name;
         } catch (const std::bad_alloc&) {
         }
     }
@@ -588,7 +591,13 @@ ShapeProcs ShapeProcsFor(const DTShapeRenderer& renderer, bool layer, bool speci
 bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t method, const DTFullTransform& full,
                               const DTAffine2D& affine, Utility::CPicture* picture, const Utility::CRect& clip, bool layer, bool special,
                               DTKeptShapeRender* kept) {
-    if (kept != nullptr) *kept = DTKeptShapeRender{};
+    if (kept != nullptr) {
+        // The name's room stays for the next render noted here.
+        kept->kind = DTKeptShapeRender::kAfresh;
+        kept->rect = Utility::CRect();
+        kept->rows = CScanConverterBase::Kept{};
+        kept->name.clear();
+    }
     if (sc == nullptr || shape == nullptr || picture == nullptr || !picture->valid) return false;
     Utility::CRect rect;
     DTBounds mapped;
@@ -601,21 +610,37 @@ bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t me
     DTShapeRenderer renderer(&slice, shape->fill_opacity, method, shape->fill_colour);
     const ShapeProcs procs = ShapeProcsFor(renderer, layer, special);
     bool edgeless = false;
+    const std::vector<int32_t>* name = nullptr;
     const bool ok = RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect,
                                        &renderer, procs.proc, &mapped, procs.untouched_outside, procs.packed,
-                                       &edgeless);
+                                       &edgeless, &name);
     if (ok && kept != nullptr && edgeless) {
         kept->kind = DTKeptShapeRender::kNothing;
     } else if (ok && kept != nullptr && sc->KeptLastRender(kept->rows)) {
         kept->kind = DTKeptShapeRender::kRows;
         kept->rect = rect;
+    } else if (ok && kept != nullptr && name != nullptr) {
+        // Drawn afresh and not kept: the name finds the rows next time
+        // without mapping a point again, should a render keep them meanwhile.
+        try {
+            kept->name.assign(name->begin(), name->end());
+            kept->kind = DTKeptShapeRender::kNamed;
+            kept->rect = rect;
+        } catch (const std::bad_alloc&) {
+        }
     }
     return ok;
 }
 
 bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int16_t method, Utility::CPicture* picture,
-                              bool layer, bool special, const DTKeptShapeRender& kept) {
+                              bool layer, bool special, DTKeptShapeRender& kept) {
     if (kept.kind == DTKeptShapeRender::kNothing) return true;
+    if (kept.kind == DTKeptShapeRender::kNamed) {
+        // The rows a render of the name kept since, held from now on.
+        if (sc == nullptr || !sc->KeptByName(kept.name.data(), kept.name.size(), kept.rows)) return false;
+        kept.kind = DTKeptShapeRender::kRows;
+        std::vector<int32_t>().swap(kept.name);
+    }
     if (kept.kind != DTKeptShapeRender::kRows || sc == nullptr || picture == nullptr || !picture->valid) return false;
     const Utility::CRect& r = kept.rect;
     const bool nonzero = (shape.flags & DTShape::kEvenOdd) == 0;

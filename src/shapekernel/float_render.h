@@ -4,6 +4,8 @@
 // scan converter and composites each covered span.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "platform/core/pixel_word.h"
@@ -32,21 +34,25 @@ bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTSha
 // True when done or nothing is to be drawn; false when the render could not run.
 // What such a render leaves for drawing the same shape again on a picture of
 // the same size through the same maps, clip, method and flags: nothing to
-// draw, or the slice it drew on and the converter's hold on its rows; or no
-// way to draw it again but afresh.
+// draw, or the slice it drew on and the converter's hold on its rows; or the
+// slice and the name the render was asked for by, when the converter did not
+// keep its rows (it may keep them by the next draw: a render of the same name
+// since may have); or no way to draw it again but afresh.
 struct DTKeptShapeRender {
-    enum Kind : uint8_t { kAfresh, kNothing, kRows } kind = kAfresh;
+    enum Kind : uint8_t { kAfresh, kNothing, kRows, kNamed } kind = kAfresh;
     Utility::CRect rect;
     CScanConverterBase::Kept rows;
+    std::vector<int32_t> name; // kNamed: the render's name, as the converter was given it
 };
 bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t method, const DTFullTransform& full,
                               const DTAffine2D& affine, Utility::CPicture* picture, const Utility::CRect& clip, bool layer, bool special,
                               DTKeptShapeRender* kept = nullptr);
 // The render `kept` describes drawn again, in the shape's colour and opacity
 // of now: true when drawn; false, with nothing drawn, when the converter no
-// longer holds its rows (the caller then renders afresh).
+// longer holds its rows (the caller then renders afresh). A named render the
+// converter holds by now is drawn from its rows, and `kept` becomes its hold.
 bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int16_t method, Utility::CPicture* picture,
-                              bool layer, bool special, const DTKeptShapeRender& kept);
+                              bool layer, bool special, DTKeptShapeRender& kept);
 
 // The body with an inside shadow: the shadow colour over the body colour
 // except where the shadow mask (shadow_rect in picture coordinates) is set.

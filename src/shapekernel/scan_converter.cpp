@@ -550,6 +550,16 @@ bool CScanConverter::StartRows() {
     _ssegment* segs = fSegments.GetData();
     for (UInt32 index = 0; index < n; ++index) {
         _ssegment& s = segs[index];
+        if (s.topRow == s.bottomRow) {
+            // Within one row (most edges of a small glyph): its area terms
+            // are added when the row is reached, apart from the active list;
+            // within one column too, it needs no slope.
+            if (Column15(s.tx) != Column15(s.bx)) PrepareSegment(s);
+            TBucket& bucket = fBuckets[UInt32(s.topRow)];
+            s.next = bucket.within;
+            bucket.within = index;
+            continue;
+        }
         PrepareSegment(s);
         TBucket& bucket = fBuckets[UInt32(std::max(s.topRow, 0))];
         s.next = bucket.head;
@@ -579,6 +589,8 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
     _ssegment* segs = fSegments.GetData();
     TBucket& bucket = fBuckets[UInt32(fCurrentRow)];
     const bool flagged = bucket.flag != 0;
+    const uint32_t within = bucket.within;
+    bucket.within = kNoSegment;
     if (flagged) {
         if (bucket.head != kNoSegment) {
             uint32_t tail = bucket.head;
@@ -635,6 +647,20 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
         for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) {
             AccountSlice(segs[k]);
             step(segs[k]);
+        }
+    }
+    // The edges within this row alone, after the runs as every area term.
+    for (uint32_t k = within; k != kNoSegment; k = segs[k].next) {
+        _ssegment& s = segs[k];
+        if (Column15(s.tx) != Column15(s.bx)) {
+            AccountMiddleEdge(s);
+        } else if (s.tx != s.bx) {
+            // Within one pixel: AccountMiddleEdge's single term, at hand.
+            const bool down = s.direction == 1;
+            const int32_t sx = down ? s.tx : s.bx, sy = down ? s.ty : s.by;
+            const int32_t ex = down ? s.bx : s.tx, ey = down ? s.by : s.ty;
+            AddCoverage(Column15(sx),
+                        ((int64_t(Frac15(ex)) - Frac15(sx)) * (kRowUnit - ((Frac15(sy) + Frac15(ey)) >> 1))) >> 15);
         }
     }
     ++fCurrentRow;
@@ -729,6 +755,15 @@ bool CScanConverter::ReplayRemembered(const TRememberedRender& render, void* con
     StandAsWalked(render.firstRow, render.endRow);
     fLastKept = &render;
     ++fRemembered;
+    return true;
+}
+
+bool CScanConverter::KeptByName(const int32_t* name, size_t words, Kept& out) {
+    if (fMemoryLimit == 0 || fStorageLimit != 0) return false;
+    const auto found = fMemory.find(HashOf(&kNameTag, name, words));
+    if (found == fMemory.end() || !found->second.NameIs(name, words)) return false;
+    const TRememberedRender& render = found->second;
+    out = Kept{&render, fEpoch, render.data.get(), uint32_t(std::min(render.Bytes(), kFetchedAhead))};
     return true;
 }
 
@@ -979,6 +1014,7 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
     const bool whole = RenderRows(context, scanproc, remember ? &fCapture : nullptr);
     fRendering = false;
     if (whole) Remember(hash, fCapture);
+
     return fStatus == ScanStatus::kOk;
 }
 

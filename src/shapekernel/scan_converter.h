@@ -93,6 +93,9 @@ public:
                             PackedScanProc /*packedproc*/, PackedRowsProc /*rowsproc*/ = nullptr) {
         return false;
     }
+    // A hold on the remembered render a caller named (see Recall), handing
+    // nothing out; false when no render of that name is remembered.
+    virtual bool KeptByName(const int32_t* /*name*/, size_t /*words*/, Kept& /*out*/) { return false; }
     // Asks for the first of the memory a replay of the kept render reads,
     // ahead of the replay, so that it is on its way while the caller draws
     // something else; nothing for a hold no longer good.
@@ -119,6 +122,7 @@ public:
     bool KeptLastRender(Kept& out) const override;
     bool ReplayKept(const Kept& kept, void* context, ScanProc scanproc, PackedScanProc packedproc,
                     PackedRowsProc rowsproc = nullptr) override;
+    bool KeptByName(const int32_t* name, size_t words, Kept& out) override;
     void FetchKeptAhead(const Kept& kept) const override;
 
     // The next row: its touched columns [x0, x1) and the coverage array
@@ -156,6 +160,9 @@ public:
     struct TBucket {
         uint32_t head; // first segment whose clamped top row is this row
         uint32_t flag; // an edge starts or ends in this row
+        // First segment that lies within this row alone: such an edge adds
+        // only its own area terms to the row and never joins the active list.
+        uint32_t within = 0xFFFFFFFFu;
     };
 
 private:

@@ -3,6 +3,7 @@
 // links.
 #include "content/types/stored_libraries.h"
 #include "content_test_support.h"
+#include "platform/xml/xml_document.h"
 #include "prefs/sqlite_wrapper.h"
 
 #include <gtest/gtest.h>
@@ -438,6 +439,60 @@ TEST(LibraryItemHeader, StoredHeadersReadAsBefore) {
         LibraryItem::Attributes read;
         ASSERT_TRUE(LibraryItem::ReadHeader(c.header, read)) << c.header;
         EXPECT_EQ(read, c.fields) << c.header;
+    }
+}
+
+// Headers of the shape MakeHeader writes, and texts a little beside it, read
+// as the XML parser reads them: the same fields, or refused alike with the
+// map left as it was.
+TEST(LibraryItemHeader, HeadersReadAsTheParserReadsThem) {
+    namespace XML = Zantiq::Orvella::Platform::XML;
+    const std::string d = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    const std::string texts[] = {
+        d + "\n<header>\n\t<key>Paper 1</key>\n\t<wsm-visible>1</wsm-visible>\n</header>",
+        d + "<header><key>a</key><key>b</key><empty/><_x.y-2>v</_x.y-2></header>\n",
+        d + "<h><key> spaced  out </key> \n<field>f</field></h>",
+        d + "<header><key>tab\there</key><k>line\nbreak</k></header>",
+        d + "<header><key>a &amp; b &#9;</key><q>\"'</q></header>",
+        d + "<header><key>gr\xC3\xB6\xC3\x9F" "e</key><a:b>c</a:b></header>",
+        d + "<header><key>cr\r\nlf</key><n>x > y</n></header>",
+        d + "<header><field name=\"a b\">v</field><k x=\"1\">w</k></header>",
+        d + "<header ><key >k</key ></header>",
+        d + "<header><key>k</key><!-- note --></header><!-- after -->",
+        d + "<header><key><b>bold</b>tail</key></header>",
+        d + "<header><key><![CDATA[<raw>]]></key></header>",
+        "<header><key>no declaration</key></header>",
+        d + "<header></header>",
+        d + "<header><key>k</key></header>x",
+        d + "<header><key>k</kez></header>",
+        d + "<header><1st>k</1st></header>",
+        d + "<header><key>k</key></headers>",
+        d + "<header><key>k</key>",
+        d + "<header><key>\x01</key></header>",
+        d + "<header><key>k]]>m</key></header>",
+        d + "\xEF\xBB\xBF<header><key>k</key></header>",
+        d + "<header><key>nul" + std::string(1, '\0') + "</key></header>",
+    };
+    for (const std::string& text : texts) {
+        LibraryItem::Attributes expected{{"old", "x"}};
+        bool parsed = false;
+        {
+            XML::Document document;
+            if (document.loadFromMemory(text) && document.root) {
+                expected.clear();
+                for (const XML::Node* child : document.root->children) {
+                    std::string name = child->name, named;
+                    if (name == "field" && child->attributes.contains("name") &&
+                        XML::percentDecodeBytes(child->attributes["name"], named))
+                        name = named;
+                    expected[name] = child->value;
+                }
+                parsed = !expected.empty();
+            }
+        }
+        LibraryItem::Attributes read{{"old", "x"}};
+        EXPECT_EQ(LibraryItem::ReadHeader(text, read), parsed) << text;
+        EXPECT_EQ(read, expected) << text;
     }
 }
 

@@ -313,8 +313,8 @@ TEST(FloatRender, AShapeOfTooFewEdgesToCoverAPixelIsKeptAsNothingToDraw) {
     const Case cases[] = {
         {"a point", point.get(), ShapeKernel::DTKeptShapeRender::kNothing,
          ShapeKernel::DTKeptShapeRender::kNothing},
-        {"a square, kept when met again", square.get(), ShapeKernel::DTKeptShapeRender::kAfresh,
-         ShapeKernel::DTKeptShapeRender::kRows},
+        {"a square, named when met first, kept when met again", square.get(),
+         ShapeKernel::DTKeptShapeRender::kNamed, ShapeKernel::DTKeptShapeRender::kRows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,6 +334,39 @@ TEST(FloatRender, AShapeOfTooFewEdgesToCoverAPixelIsKeptAsNothingToDraw) {
         ASSERT_TRUE(DTReplayShapeIntoPicture(sc.get(), *c.shape, 0, &replayed.picture, false, false, kept));
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) ASSERT_EQ(replayed.at(x, y), fresh.at(x, y)) << x << "," << y;
+    }
+}
+
+// A render the converter did not keep leaves its name: drawn again, it comes
+// from the rows a render of that name kept since (and then holds them), or,
+// when none did, draws nothing and asks for a render afresh.
+TEST(FloatRender, ANamedRenderIsDrawnFromTheRowsKeptSinceOrNotAtAll) {
+    auto square = Polygon({{4.25f, 4.5f}, {12, 4}, {11.5f, 12.75f}, {4, 12}});
+    for (const bool keptSince : {true, false}) {
+        SCOPED_TRACE(keptSince ? "kept since" : "not kept");
+        auto sc = ConverterRemembering(true);
+        Picture fresh;
+        ShapeKernel::DTKeptShapeRender kept;
+        ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), square.get(), 0, ShapeKernel::DTFullTransform{}, Identity(),
+                                             &fresh.picture, kEverything, false, false, &kept));
+        ASSERT_EQ(kept.kind, ShapeKernel::DTKeptShapeRender::kNamed);
+        // The same render again, by a caller that notes nothing: the converter keeps it.
+        Picture other;
+        if (keptSince)
+            ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), square.get(), 0, ShapeKernel::DTFullTransform{},
+                                                 Identity(), &other.picture, kEverything, false, false));
+        Picture replayed;
+        EXPECT_EQ(DTReplayShapeIntoPicture(sc.get(), *square, 0, &replayed.picture, false, false, kept), keptSince);
+        EXPECT_EQ(kept.kind, keptSince ? ShapeKernel::DTKeptShapeRender::kRows : ShapeKernel::DTKeptShapeRender::kNamed);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(replayed.at(x, y), keptSince ? fresh.at(x, y) : uint32_t(kWhite)) << x << "," << y;
+        if (!keptSince) continue;
+        // Held now: drawn from the hold.
+        Picture held;
+        ASSERT_TRUE(DTReplayShapeIntoPicture(sc.get(), *square, 0, &held.picture, false, false, kept));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) ASSERT_EQ(held.at(x, y), fresh.at(x, y)) << x << "," << y;
     }
 }
 
