@@ -39,8 +39,10 @@ bool IsUserCategory(const std::wstring& key) {
     std::wstring user, application;
     const std::wstring& library = GetCurrentBrushLibraryName();
     if (!compute_library_category_path(library, key, user, kUserDomain)) return false;
+    // Most categories have no folder of the user's: the program's is looked for only beside one.
+    if (!Content::Paths::FolderExists(user)) return false;
     compute_library_category_path(library, key, application, kApplicationDomain);
-    return Content::Paths::FolderExists(user) && !Content::Paths::FolderExists(application);
+    return !Content::Paths::FolderExists(application);
 }
 
 } // namespace
@@ -197,7 +199,7 @@ bool is_any_category_a_user_category() {
     if (!categories) return false;
     bool any = false;
     categories->ForEachItem([&](Content::LibraryItem* item) {
-        if (item && IsUserCategory(item->GetKey())) any = true;
+        if (!any && item && IsUserCategory(item->GetKey())) any = true;
     });
     return any;
 }
