@@ -35,13 +35,21 @@ void Fail(bool alerts, const std::string& message) {
     if (alerts) Host().report(message);
 }
 
-bool IsUserCategory(const std::wstring& key) {
+// The current library's folders in the user's domain and the program's
+// (empty where none can be named), found once for a walk over its categories.
+struct LibraryFolders {
     std::wstring user, application;
-    const std::wstring& library = GetCurrentBrushLibraryName();
-    if (!compute_library_category_path(library, key, user, kUserDomain)) return false;
-    compute_library_category_path(library, key, application, kApplicationDomain);
-    return Content::Paths::FolderExists(user) && !Content::Paths::FolderExists(application);
-}
+    LibraryFolders() {
+        const std::wstring& library = GetCurrentBrushLibraryName();
+        compute_library_path(library, user, kUserDomain);
+        compute_library_path(library, application, kApplicationDomain);
+    }
+    // A category of the user's own: its folder is the user's alone.
+    bool userCategory(const std::wstring& key) const {
+        if (user.empty() || !IsSafeBrushName(key) || !Content::Paths::FolderExists(user + key + L"/")) return false;
+        return application.empty() || !Content::Paths::FolderExists(application + key + L"/");
+    }
+};
 
 } // namespace
 
@@ -195,14 +203,15 @@ void restore_category(const std::wstring& categoryFolder) {
 bool is_any_category_a_user_category() {
     BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(State());
     if (!categories) return false;
+    const LibraryFolders folders;
     bool any = false;
     categories->ForEachItem([&](Content::LibraryItem* item) {
-        if (item && IsUserCategory(item->GetKey())) any = true;
+        if (!any && item && folders.userCategory(item->GetKey())) any = true;
     });
     return any;
 }
 
-bool FilterUserCategoriesOnly(const std::wstring& key) { return IsUserCategory(key); }
+bool FilterUserCategoriesOnly(const std::wstring& key) { return LibraryFolders().userCategory(key); }
 
 void close_brush_libraries() {
     BrushLibraryState& state = State();

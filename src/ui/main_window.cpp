@@ -636,6 +636,7 @@ bool MainWindow::passTypingToDocument(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride) mRefreshedForKey = nullptr;
     if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
         passTypingToDocument(watched, event))
         return true;
@@ -656,7 +657,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             QApplication::setActiveWindow(this);
             activateWindow();
         }
-        if (mMenuBindings) refreshCommandStates();
+        // The override event goes to the window, then to the focus widget
+        // and each of its parents: the states it finds are those of its
+        // first stop, unless some other event came between.
+        if (mMenuBindings && event != mRefreshedForKey) {
+            refreshCommandStates();
+            mRefreshedForKey = event;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -686,6 +693,7 @@ MainWindow::~MainWindow() {
 void MainWindow::buildMenuBar(const MenuBarLayout& layout) {
     mMenuBindings = std::make_unique<ControlBindings>();
     mItems.clear();
+    mPaletteItems.clear();
     mMenuLists.clear();
     mMenus.clear();
     mLayoutsMenu = nullptr;
@@ -779,6 +787,7 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
                 if (cache->hasEnableValue(item.category))
                     raw->categoryEnabled = cache->getEnableValue(item.category);
             }
+            if (!raw->palette.empty()) mPaletteItems.emplace(raw->key, raw);
             mItems.push_back(std::move(entry));
             break;
         }
@@ -997,10 +1006,9 @@ bool MainWindow::runFrameworkItem(const std::string& key) {
 }
 
 int MainWindow::panelShown(const std::string& key) const {
-    const auto found =
-        std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key == key && !i->palette.empty(); });
-    if (found == mItems.end()) return -1;
-    const QDockWidget* dock = palette((*found)->palette);
+    const auto found = mPaletteItems.find(key);
+    if (found == mPaletteItems.end()) return -1;
+    const QDockWidget* dock = palette(found->second->palette);
     if (dock == nullptr) return -1;
     return dock->isHidden() ? 0 : 1;
 }

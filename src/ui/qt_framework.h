@@ -214,9 +214,15 @@ private:
 
     QMdiArea* mArea;
     std::vector<std::unique_ptr<MenuItem>> mItems;
+    // The first item of each key that shows a palette: every refresh asks
+    // each panel button's state by key.
+    std::unordered_map<std::string, const MenuItem*> mPaletteItems;
     std::vector<std::unique_ptr<MenuListEntries>> mMenuLists;
     std::map<std::string, QMenu*> mMenus;
     std::unique_ptr<ControlBindings> mMenuBindings;
+    // The key override event the states were last refreshed for, until any
+    // other event passes (one key's override visits several widgets in turn).
+    const QEvent* mRefreshedForKey = nullptr;
     class VisibilityBinding;
     struct Palette {
         Palette();

@@ -42,6 +42,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,9 +121,12 @@ std::vector<fs::path> SourceFiles() {
     return files;
 }
 
+// Read whole: a character at a time, the program's sources take a quarter of this test's time.
 std::string FileText(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::vector<SourceNumber> SourceDeclaredNumbers() {

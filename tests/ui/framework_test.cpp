@@ -1033,6 +1033,52 @@ TEST_F(FrameworkUi, CloseKeyHasOneBinding) {
     EXPECT_EQ(gRuns[0].guid, "MenuFile|Close");
 }
 
+int gUpdates = 0;
+bool countedUpdate(CMDUpdateParams&) {
+    ++gUpdates;
+    return gEnabled;
+}
+
+// A key's override event stops at the window, the focus widget and each of
+// its parents: the items' states are asked once for it, and asked again for
+// the next key, so a state changed between two presses without a refresh
+// being asked for is the one the second press finds. Ctrl+W is two keys
+// pressed, the Control key and the W.
+TEST_F(FrameworkUi, EachKeyAsksTheItemStatesOnceBeforeItsShortcut) {
+    ASSERT_TRUE(attach_command("MenuFile|Close", &recordRun, &countedUpdate));
+    QtUserExperience& ux = start();
+    ux.notify("application-loaded");
+    MainWindow& window = ux.mainWindow();
+    auto* document = new QWidget;
+    auto* inner = new QWidget(document);
+    auto* innermost = new QWidget(inner);
+    innermost->setFocusPolicy(Qt::StrongFocus);
+    window.addDocumentWindow(document, L"Untitled-1", {});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    innermost->setFocus();
+    QAction* close = window.action("MenuFile|Close");
+    ASSERT_NE(close, nullptr);
+
+    gEnabled = false;
+    gUpdates = 0;
+    QTest::keyClick(innermost, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(gRuns.empty());
+    EXPECT_EQ(gUpdates, 2);
+    EXPECT_FALSE(close->isEnabled());
+
+    gEnabled = true; // nothing tells the window
+    QTest::keyClick(innermost, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(gRuns.size(), 1u);
+    EXPECT_EQ(gRuns[0].guid, "MenuFile|Close");
+
+    gEnabled = false;
+    gUpdates = 0;
+    QTest::keyClick(innermost, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(gRuns.size(), 1u);
+    EXPECT_EQ(gUpdates, 2);
+}
+
 int gCalled = 0;
 void countCall() {
     ++gCalled;
