@@ -281,11 +281,11 @@ struct AxisPlan {
     // each source row across once for the rows that have it above or below,
     // then each target row down from two such rows: the bytes of each kind's
     // sub-column weights, a column (for the AVX2 form), or the offsets of each
-    // column's words and weights and its stretches (planAcross, for the SSE2
-    // form).
+    // column's words and weights and the source columns read (planAcross,
+    // for the SSE2 form).
     bool enlarging = false;
     std::vector<uint32_t> acrossReads[4];
-    std::vector<AcrossStretch> acrossStretches[4];
+    int acrossFrom[4] = {}, acrossTo[4] = {};
 #if ORVELLA_HAVE_AVX2_FORM
     std::vector<uint64_t> acrossWeights[4];
 #endif
@@ -336,8 +336,9 @@ private:
             }
         enlarging = drawnRows * 20 > cellRows * 23;
         for (int kind = 1; kind < 4 && enlarging; ++kind) {
-            acrossReads[kind].resize(2 * size_t(N));
-            planAcross(plans[kind].data(), runs[kind], f.s.width, acrossReads[kind].data(), acrossStretches[kind]);
+            acrossReads[kind].resize(size_t(N));
+            planAcross(plans[kind].data(), runs[kind], f.s.width, acrossReads[kind].data(), acrossFrom[kind],
+                       acrossTo[kind]);
         }
 #if ORVELLA_HAVE_AVX2_FORM
         for (int kind = 1; kind < 4 && enlarging; ++kind) {
@@ -388,6 +389,7 @@ public:
 #endif
 #if defined(__SSE2__)
         for (std::vector<uint32_t>& words : rowWords) words.resize(plan.enlarging && wide ? size_t(W) + 2 : 0);
+        unpacked.resize(plan.enlarging && !wide ? 4 * (size_t(W) + 1) : 0);
 #endif
     }
 
@@ -481,6 +483,20 @@ private:
                     _mm_prefetch(reinterpret_cast<const char*>(ahead[n][k] + i), _MM_HINT_T0);
     }
 
+    // The cache lines of the rows ahead that hold their columns [from, to),
+    // into aheadLines.
+    void AheadLines(int aheadRows, int from, int to) {
+        aheadLines.clear();
+        for (int n = 0; n < aheadRows; ++n)
+            for (int c = from; c < to;) {
+                const int k = c / RIP::kTileSize, end = std::min(to, (k + 1) * RIP::kTileSize);
+                const char* const words = reinterpret_cast<const char*>(ahead[n][k] - k * RIP::kTileSize);
+                for (; c < end; c += 16) aheadLines.push_back(words + 4 * c);
+                aheadLines.push_back(words + 4 * (end - 1));
+                c = end;
+            }
+    }
+
     // The source columns of the cell's two rows weighted down at sub-row
     // `rowSub`, shared by every pixel of the rows that have it and no clear
     // word; the column past the last repeats it.
@@ -542,8 +558,8 @@ private:
 #endif
         const uint32_t* pieces[TiledRows::kMaxPieces];
         source.Row(r, pieces);
-        a.clear = acrossRow(pieces, W, p.plans[kind].data(), p.acrossReads[kind].data(), p.acrossStretches[kind],
-                            a.sums.data(), a.opaque);
+        a.clear = acrossRow(pieces, W, p.acrossFrom[kind], p.acrossTo[kind], p.acrossReads[kind].data(), p.runs[kind],
+                            unpacked.data(), a.sums.data(), a.opaque);
         return a;
     }
 
@@ -577,9 +593,14 @@ private:
         else
 #endif
         {
+            // The rows ahead are asked for as this row is drawn, only where
+            // their columns are read.
+            AheadLines(aheadRows, p.acrossFrom[kind], std::min(p.acrossTo[kind], W));
+            downAcrossRows(u.sums.data(), l.sums.data(), rowSub, p.runs[kind], out.data(), aheadLines.data(),
+                           int(aheadLines.size()));
             // Words weighted from opaque words alone are opaque.
-            downAcrossRows(u.sums.data(), l.sums.data(), rowSub, p.runs[kind], out.data());
             if (!u.opaque || !l.opaque) tops |= 0xFF000000u;
+            return true;
         }
         askAhead = true;
         return true;
@@ -722,6 +743,10 @@ private:
     // parity copied.
     std::vector<uint32_t> rowWords[2];
     int copiedRow[2] = {-1, -1};
+    // The source row's columns as 16-bit channels, and the lines of the
+    // rows ahead asked for, for the SSE2 form.
+    std::vector<uint16_t> unpacked;
+    std::vector<const char*> aheadLines;
 #endif
 };
 

@@ -898,6 +898,9 @@ TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCel
         // the source's tile edges.
         {"halved past the target's left edge", -13, 2, -13 + W / 2.0, 2 + H / 2.0},
         {"enlarged 1.7 times", 1.5, -10.75, 1.5 + 1.7 * W, -10.75 + 1.7 * H},
+        // Cut by the target's left and right edges: the source columns read
+        // begin and end inside tiles, short of the row's ends.
+        {"enlarged 2.4 times past both side edges", -301.5, -10.75, -301.5 + 2.4 * W, -10.75 + 1.7 * H},
         {"mirrored and shrunk", 400.5, 3, 400.5 - 0.7 * W, 3 + 0.9 * H},
     };
     const Rect r{0, 0, int16_t(H), int16_t(W)};
@@ -954,6 +957,8 @@ TEST_F(EngineTest, AnAxisAlignedCommitOverClearLaysEachWordOverClearInEveryForm)
     const Case frames[] = {
         {"halved onto whole pixels", 6, 2, 6 + W / 2.0, 2 + H / 2.0},
         {"enlarged 1.7 times", 1.5, -10.75, 1.5 + 1.7 * W, -10.75 + 1.7 * H},
+        // Only the columns read tell whether a row's words are opaque.
+        {"enlarged 2.4 times past both side edges", -301.5, -10.75, -301.5 + 2.4 * W, -10.75 + 1.7 * H},
     };
     const T::ClearUnder over{40, 100, 300, 700};
     const Rect r{0, 0, int16_t(H), int16_t(W)};
