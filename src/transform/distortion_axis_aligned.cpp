@@ -593,11 +593,11 @@ private:
         else
 #endif
         {
-            // The rows ahead are asked for as this row is drawn, only where
-            // their columns are read.
+            // The words are made a tile's piece at a time as they are put
+            // (PutRuns), so that making them overlaps the writes; the rows
+            // ahead are asked for meanwhile, only where their columns are read.
             AheadLines(aheadRows, p.acrossFrom[kind], std::min(p.acrossTo[kind], W));
-            downAcrossRows(u.sums.data(), l.sums.data(), rowSub, p.runs[kind], out.data(), aheadLines.data(),
-                           int(aheadLines.size()));
+            pendingDown = {u.sums.data(), l.sums.data(), rowSub, 0};
             // Words weighted from opaque words alone are opaque.
             if (!u.opaque || !l.opaque) tops |= 0xFF000000u;
             return true;
@@ -683,10 +683,13 @@ private:
         for (const auto& [first, end] : p.runs[kind]) {
             uint32_t* const run = out.data() + first;
             const int column = f.X0 + first + t.dx, stop = column + (end - first);
-            if (!opaque) t.OverClear(ty, column, run, end - first);
             int pending = column;
             for (int from = column; from < stop;) {
                 const int c = from / RIP::kTileSize, next = std::min(stop, (c + 1) * RIP::kTileSize);
+#if defined(__SSE2__)
+                MakePending(first + (from - column), first + (next - column));
+#endif
+                if (!opaque) t.OverClear(ty, from, run + (from - column), next - from);
                 if (band < p.tilesDown && c < p.tilesAcross) {
                     RIP::TilePin& pin = writing[size_t(c)];
                     if (!pin && p.holdTiles)
@@ -704,7 +707,26 @@ private:
             }
             if (pending < stop) (void)tile_store::put_row(into, ty, pending, stop - pending, run + (pending - column));
         }
+#if defined(__SSE2__)
+        if (pendingDown.upper != nullptr) {
+            for (size_t n = size_t(pendingDown.asked); n < aheadLines.size(); ++n)
+                _mm_prefetch(aheadLines[n], _MM_HINT_T0);
+            pendingDown = {};
+        }
+#endif
     }
+
+#if defined(__SSE2__)
+    // The SSE2 enlargement's words [first, end) of the row, weighted down
+    // from its two rows weighted across, with their share of the lines ahead.
+    void MakePending(int first, int end) {
+        if (pendingDown.upper == nullptr) return;
+        const int lines = std::min(int(aheadLines.size()) - pendingDown.asked, (end - first) / 8);
+        downAcrossRows(pendingDown.upper, pendingDown.lower, pendingDown.sub, first, end, out.data(),
+                       aheadLines.data() + pendingDown.asked, lines);
+        pendingDown.asked += lines;
+    }
+#endif
 
     const AxisPlan& p;
     const TargetFrame& f;
@@ -747,6 +769,14 @@ private:
     // rows ahead asked for, for the SSE2 form.
     std::vector<uint16_t> unpacked;
     std::vector<const char*> aheadLines;
+    // The two rows weighted across of the row whose words PutRuns makes as
+    // it puts them (null when they are made), its sub-row, and the lines
+    // ahead asked for so far.
+    struct PendingDown {
+        const uint16_t* upper = nullptr;
+        const uint16_t* lower = nullptr;
+        int sub = 0, asked = 0;
+    } pendingDown;
 #endif
 };
 

@@ -260,8 +260,8 @@ bool acrossRow(const uint32_t* const* pieces, int width, int from, int to, const
     return false;
 }
 
-void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, const std::vector<std::pair<int, int>>& runs,
-                    uint32_t* out, const char* const* lines, int lineCount) {
+void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, int first, int end, uint32_t* out,
+                    const char* const* lines, int lineCount) {
     int asked = 0;
     const int wa = 31 - 2 * sub, wb = 2 * sub + 1;
     const __m128i w = _mm_set1_epi32(int(uint32_t(wb) << 16 | uint32_t(wa)));
@@ -277,24 +277,20 @@ void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, const
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                          _mm_packus_epi16(two(load(upper + at), load(lower + at)), two(load(upper + at + 8), load(lower + at + 8))));
     };
-    for (const auto& run : runs) {
-        const int first = run.first, end = run.second;
-        int i = first;
-        for (; i + 8 <= end; i += 8) {
-            if (asked < lineCount) _mm_prefetch(lines[asked++], _MM_HINT_T0);
-            four(i);
-            four(i + 4);
-        }
-        if (i + 4 <= end) {
-            four(i);
-            i += 4;
-        }
-        for (; i < end; ++i) {
-            uint32_t word = 0;
-            for (int c = 0; c < 4; ++c)
-                word |= uint32_t((wa * upper[4 * i + c] + wb * lower[4 * i + c]) >> 10) << (8 * c);
-            out[i] = word;
-        }
+    int i = first;
+    for (; i + 8 <= end; i += 8) {
+        if (asked < lineCount) _mm_prefetch(lines[asked++], _MM_HINT_T0);
+        four(i);
+        four(i + 4);
+    }
+    if (i + 4 <= end) {
+        four(i);
+        i += 4;
+    }
+    for (; i < end; ++i) {
+        uint32_t word = 0;
+        for (int c = 0; c < 4; ++c) word |= uint32_t((wa * upper[4 * i + c] + wb * lower[4 * i + c]) >> 10) << (8 * c);
+        out[i] = word;
     }
     for (; asked < lineCount; ++asked) _mm_prefetch(lines[asked], _MM_HINT_T0);
 }

@@ -150,14 +150,14 @@ void planAcross(const int32_t* plan, const std::vector<std::pair<int, int>>& run
 bool acrossRow(const uint32_t* const* pieces, int width, int from, int to, const uint32_t* offsets,
                const std::vector<std::pair<int, int>>& runs, uint16_t* unpacked, uint16_t* sums, bool& opaque);
 
-// The drawn pixels `runs` of a row from two source rows weighted across,
-// weighted down at sub-row `sub`: the four products of each pixel summed as
-// the weighted columns weighted across sum them, so the same words. The
-// cache lines `lines` (of rows to come) are asked for one every eight
-// pixels, the rest at the end: asked for all at once they would hold up the
-// processor until most had come.
-void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, const std::vector<std::pair<int, int>>& runs,
-                    uint32_t* out, const char* const* lines = nullptr, int lineCount = 0);
+// The drawn pixels [first, end) of a row from two source rows weighted
+// across, weighted down at sub-row `sub`: the four products of each pixel
+// summed as the weighted columns weighted across sum them, so the same
+// words. The cache lines `lines` (of rows to come) are asked for one every
+// eight pixels, the rest at the end: asked for all at once they would hold
+// up the processor until most had come.
+void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, int first, int end, uint32_t* out,
+                    const char* const* lines = nullptr, int lineCount = 0);
 #endif
 
 #if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
