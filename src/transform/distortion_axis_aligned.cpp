@@ -686,22 +686,33 @@ private:
             int pending = column;
             for (int from = column; from < stop;) {
                 const int c = from / RIP::kTileSize, next = std::min(stop, (c + 1) * RIP::kTileSize);
+                RIP::TilePin* pin = nullptr;
+                if (band < p.tilesDown && c < p.tilesAcross) {
+                    pin = &writing[size_t(c)];
+                    if (!*pin && p.holdTiles)
+                        *pin = into->RunTile(c, band, true, p.whole[size_t(band) * size_t(p.tilesAcross) + size_t(c)] != 0,
+                                             false);
+                    if (!*pin) pin = nullptr;
+                }
+                uint32_t* const to =
+                    pin ? (*pin)->Data() + size_t(ty - band * RIP::kTileSize) * RIP::kTileSize + (from - c * RIP::kTileSize)
+                        : nullptr;
 #if defined(__SSE2__)
-                MakePending(first + (from - column), first + (next - column));
+                // Opaque words of the enlargement go straight into the tile.
+                if (to != nullptr && opaque && (reinterpret_cast<uintptr_t>(to) & 15) == 0 &&
+                    MakePending(first + (from - column), first + (next - column), to)) {
+                    if (pending < from) (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
+                    pending = next;
+                    from = next;
+                    continue;
+                }
+                MakePending(first + (from - column), first + (next - column), run + (from - column));
 #endif
                 if (!opaque) t.OverClear(ty, from, run + (from - column), next - from);
-                if (band < p.tilesDown && c < p.tilesAcross) {
-                    RIP::TilePin& pin = writing[size_t(c)];
-                    if (!pin && p.holdTiles)
-                        pin = into->RunTile(c, band, true, p.whole[size_t(band) * size_t(p.tilesAcross) + size_t(c)] != 0,
-                                            false);
-                    if (pin) {
-                        if (pending < from)
-                            (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
-                        streamWords(pin->Data() + size_t(ty - band * RIP::kTileSize) * RIP::kTileSize + (from - c * RIP::kTileSize),
-                                    run + (from - column), next - from);
-                        pending = next;
-                    }
+                if (to != nullptr) {
+                    if (pending < from) (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
+                    streamWords(to, run + (from - column), next - from);
+                    pending = next;
                 }
                 from = next;
             }
@@ -718,13 +729,16 @@ private:
 
 #if defined(__SSE2__)
     // The SSE2 enlargement's words [first, end) of the row, weighted down
-    // from its two rows weighted across, with their share of the lines ahead.
-    void MakePending(int first, int end) {
-        if (pendingDown.upper == nullptr) return;
+    // from its two rows weighted across, with their share of the lines
+    // ahead, into `words` (their place in the row's words or, streamed, in
+    // the tile); false when there are none to make.
+    bool MakePending(int first, int end, uint32_t* words) {
+        if (pendingDown.upper == nullptr) return false;
         const int lines = std::min(int(aheadLines.size()) - pendingDown.asked, (end - first) / 8);
-        downAcrossRows(pendingDown.upper, pendingDown.lower, pendingDown.sub, first, end, out.data(),
-                       aheadLines.data() + pendingDown.asked, lines);
+        downAcrossRows(pendingDown.upper, pendingDown.lower, pendingDown.sub, first, end, words,
+                       aheadLines.data() + pendingDown.asked, lines, words != out.data() + first);
         pendingDown.asked += lines;
+        return true;
     }
 #endif
 

@@ -261,7 +261,7 @@ bool acrossRow(const uint32_t* const* pieces, int width, int from, int to, const
 }
 
 void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, int first, int end, uint32_t* out,
-                    const char* const* lines, int lineCount) {
+                    const char* const* lines, int lineCount, bool stream) {
     int asked = 0;
     const int wa = 31 - 2 * sub, wb = 2 * sub + 1;
     const __m128i w = _mm_set1_epi32(int(uint32_t(wb) << 16 | uint32_t(wa)));
@@ -274,8 +274,10 @@ void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, int f
     const auto load = [](const uint16_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
     const auto four = [&](int i) {
         const size_t at = 4 * size_t(i);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_packus_epi16(two(load(upper + at), load(lower + at)), two(load(upper + at + 8), load(lower + at + 8))));
+        const __m128i words =
+            _mm_packus_epi16(two(load(upper + at), load(lower + at)), two(load(upper + at + 8), load(lower + at + 8)));
+        if (stream) _mm_stream_si128(reinterpret_cast<__m128i*>(out + (i - first)), words);
+        else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (i - first)), words);
     };
     int i = first;
     for (; i + 8 <= end; i += 8) {
@@ -290,7 +292,7 @@ void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, int f
     for (; i < end; ++i) {
         uint32_t word = 0;
         for (int c = 0; c < 4; ++c) word |= uint32_t((wa * upper[4 * i + c] + wb * lower[4 * i + c]) >> 10) << (8 * c);
-        out[i] = word;
+        out[i - first] = word;
     }
     for (; asked < lineCount; ++asked) _mm_prefetch(lines[asked], _MM_HINT_T0);
 }

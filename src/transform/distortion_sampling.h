@@ -151,13 +151,15 @@ bool acrossRow(const uint32_t* const* pieces, int width, int from, int to, const
                const std::vector<std::pair<int, int>>& runs, uint16_t* unpacked, uint16_t* sums, bool& opaque);
 
 // The drawn pixels [first, end) of a row from two source rows weighted
-// across, weighted down at sub-row `sub`: the four products of each pixel
-// summed as the weighted columns weighted across sum them, so the same
-// words. The cache lines `lines` (of rows to come) are asked for one every
+// across, weighted down at sub-row `sub`, pixel i into out[i - first]: the
+// four products of each pixel summed as the weighted columns weighted
+// across sum them, so the same words. The cache lines `lines` (of rows to come) are asked for one every
 // eight pixels, the rest at the end: asked for all at once they would hold
-// up the processor until most had come.
+// up the processor until most had come. With `stream`, `out` on a 16-byte
+// boundary, the words go out with streaming stores (a caller fences
+// before they are read elsewhere).
 void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, int first, int end, uint32_t* out,
-                    const char* const* lines = nullptr, int lineCount = 0);
+                    const char* const* lines = nullptr, int lineCount = 0, bool stream = false);
 #endif
 
 #if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
