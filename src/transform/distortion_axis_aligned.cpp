@@ -281,11 +281,11 @@ struct AxisPlan {
     // each source row across once for the rows that have it above or below,
     // then each target row down from two such rows: the bytes of each kind's
     // sub-column weights, a column (for the AVX2 form), or the offsets of each
-    // column's words and weights and its stretches (planAcross, for the SSE2
-    // form).
+    // column's words and weights and the source columns read (planAcross,
+    // for the SSE2 form).
     bool enlarging = false;
     std::vector<uint32_t> acrossReads[4];
-    std::vector<AcrossStretch> acrossStretches[4];
+    int acrossFrom[4] = {}, acrossTo[4] = {};
 #if ORVELLA_HAVE_AVX2_FORM
     std::vector<uint64_t> acrossWeights[4];
 #endif
@@ -336,8 +336,9 @@ private:
             }
         enlarging = drawnRows * 20 > cellRows * 23;
         for (int kind = 1; kind < 4 && enlarging; ++kind) {
-            acrossReads[kind].resize(2 * size_t(N));
-            planAcross(plans[kind].data(), runs[kind], f.s.width, acrossReads[kind].data(), acrossStretches[kind]);
+            acrossReads[kind].resize(size_t(N));
+            planAcross(plans[kind].data(), runs[kind], f.s.width, acrossReads[kind].data(), acrossFrom[kind],
+                       acrossTo[kind]);
         }
 #if ORVELLA_HAVE_AVX2_FORM
         for (int kind = 1; kind < 4 && enlarging; ++kind) {
@@ -388,6 +389,7 @@ public:
 #endif
 #if defined(__SSE2__)
         for (std::vector<uint32_t>& words : rowWords) words.resize(plan.enlarging && wide ? size_t(W) + 2 : 0);
+        unpacked.resize(plan.enlarging && !wide ? 4 * (size_t(W) + 1) : 0);
 #endif
     }
 
@@ -481,6 +483,20 @@ private:
                     _mm_prefetch(reinterpret_cast<const char*>(ahead[n][k] + i), _MM_HINT_T0);
     }
 
+    // The cache lines of the rows ahead that hold their columns [from, to),
+    // into aheadLines.
+    void AheadLines(int aheadRows, int from, int to) {
+        aheadLines.clear();
+        for (int n = 0; n < aheadRows; ++n)
+            for (int c = from; c < to;) {
+                const int k = c / RIP::kTileSize, end = std::min(to, (k + 1) * RIP::kTileSize);
+                const char* const words = reinterpret_cast<const char*>(ahead[n][k] - k * RIP::kTileSize);
+                for (; c < end; c += 16) aheadLines.push_back(words + 4 * c);
+                aheadLines.push_back(words + 4 * (end - 1));
+                c = end;
+            }
+    }
+
     // The source columns of the cell's two rows weighted down at sub-row
     // `rowSub`, shared by every pixel of the rows that have it and no clear
     // word; the column past the last repeats it.
@@ -542,8 +558,8 @@ private:
 #endif
         const uint32_t* pieces[TiledRows::kMaxPieces];
         source.Row(r, pieces);
-        a.clear = acrossRow(pieces, W, p.plans[kind].data(), p.acrossReads[kind].data(), p.acrossStretches[kind],
-                            a.sums.data(), a.opaque);
+        a.clear = acrossRow(pieces, W, p.acrossFrom[kind], p.acrossTo[kind], p.acrossReads[kind].data(), p.runs[kind],
+                            unpacked.data(), a.sums.data(), a.opaque);
         return a;
     }
 
@@ -577,9 +593,14 @@ private:
         else
 #endif
         {
+            // The words are made a tile's piece at a time as they are put
+            // (PutRuns), so that making them overlaps the writes; the rows
+            // ahead are asked for meanwhile, only where their columns are read.
+            AheadLines(aheadRows, p.acrossFrom[kind], std::min(p.acrossTo[kind], W));
+            pendingDown = {u.sums.data(), l.sums.data(), rowSub, 0};
             // Words weighted from opaque words alone are opaque.
-            downAcrossRows(u.sums.data(), l.sums.data(), rowSub, p.runs[kind], out.data());
             if (!u.opaque || !l.opaque) tops |= 0xFF000000u;
+            return true;
         }
         askAhead = true;
         return true;
@@ -662,28 +683,64 @@ private:
         for (const auto& [first, end] : p.runs[kind]) {
             uint32_t* const run = out.data() + first;
             const int column = f.X0 + first + t.dx, stop = column + (end - first);
-            if (!opaque) t.OverClear(ty, column, run, end - first);
             int pending = column;
             for (int from = column; from < stop;) {
                 const int c = from / RIP::kTileSize, next = std::min(stop, (c + 1) * RIP::kTileSize);
+                RIP::TilePin* pin = nullptr;
                 if (band < p.tilesDown && c < p.tilesAcross) {
-                    RIP::TilePin& pin = writing[size_t(c)];
-                    if (!pin && p.holdTiles)
-                        pin = into->RunTile(c, band, true, p.whole[size_t(band) * size_t(p.tilesAcross) + size_t(c)] != 0,
-                                            false);
-                    if (pin) {
-                        if (pending < from)
-                            (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
-                        streamWords(pin->Data() + size_t(ty - band * RIP::kTileSize) * RIP::kTileSize + (from - c * RIP::kTileSize),
-                                    run + (from - column), next - from);
-                        pending = next;
-                    }
+                    pin = &writing[size_t(c)];
+                    if (!*pin && p.holdTiles)
+                        *pin = into->RunTile(c, band, true, p.whole[size_t(band) * size_t(p.tilesAcross) + size_t(c)] != 0,
+                                             false);
+                    if (!*pin) pin = nullptr;
+                }
+                uint32_t* const to =
+                    pin ? (*pin)->Data() + size_t(ty - band * RIP::kTileSize) * RIP::kTileSize + (from - c * RIP::kTileSize)
+                        : nullptr;
+#if defined(__SSE2__)
+                // Opaque words of the enlargement go straight into the tile.
+                if (to != nullptr && opaque && (reinterpret_cast<uintptr_t>(to) & 15) == 0 &&
+                    MakePending(first + (from - column), first + (next - column), to)) {
+                    if (pending < from) (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
+                    pending = next;
+                    from = next;
+                    continue;
+                }
+                MakePending(first + (from - column), first + (next - column), run + (from - column));
+#endif
+                if (!opaque) t.OverClear(ty, from, run + (from - column), next - from);
+                if (to != nullptr) {
+                    if (pending < from) (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
+                    streamWords(to, run + (from - column), next - from);
+                    pending = next;
                 }
                 from = next;
             }
             if (pending < stop) (void)tile_store::put_row(into, ty, pending, stop - pending, run + (pending - column));
         }
+#if defined(__SSE2__)
+        if (pendingDown.upper != nullptr) {
+            for (size_t n = size_t(pendingDown.asked); n < aheadLines.size(); ++n)
+                _mm_prefetch(aheadLines[n], _MM_HINT_T0);
+            pendingDown = {};
+        }
+#endif
     }
+
+#if defined(__SSE2__)
+    // The SSE2 enlargement's words [first, end) of the row, weighted down
+    // from its two rows weighted across, with their share of the lines
+    // ahead, into `words` (their place in the row's words or, streamed, in
+    // the tile); false when there are none to make.
+    bool MakePending(int first, int end, uint32_t* words) {
+        if (pendingDown.upper == nullptr) return false;
+        const int lines = std::min(int(aheadLines.size()) - pendingDown.asked, (end - first) / 8);
+        downAcrossRows(pendingDown.upper, pendingDown.lower, pendingDown.sub, first, end, words,
+                       aheadLines.data() + pendingDown.asked, lines, words != out.data() + first);
+        pendingDown.asked += lines;
+        return true;
+    }
+#endif
 
     const AxisPlan& p;
     const TargetFrame& f;
@@ -722,6 +779,18 @@ private:
     // parity copied.
     std::vector<uint32_t> rowWords[2];
     int copiedRow[2] = {-1, -1};
+    // The source row's columns as 16-bit channels, and the lines of the
+    // rows ahead asked for, for the SSE2 form.
+    std::vector<uint16_t> unpacked;
+    std::vector<const char*> aheadLines;
+    // The two rows weighted across of the row whose words PutRuns makes as
+    // it puts them (null when they are made), its sub-row, and the lines
+    // ahead asked for so far.
+    struct PendingDown {
+        const uint16_t* upper = nullptr;
+        const uint16_t* lower = nullptr;
+        int sub = 0, asked = 0;
+    } pendingDown;
 #endif
 };
 

@@ -184,70 +184,65 @@ bool halvedRow(int width, const uint32_t* const* upper, const uint32_t* const* l
 }
 
 void planAcross(const int32_t* plan, const std::vector<std::pair<int, int>>& runs, int width, uint32_t* offsets,
-                std::vector<AcrossStretch>& stretches) {
-    stretches.clear();
+                int& from, int& to) {
+    from = width;
+    to = 0;
     for (const auto& [first, end] : runs)
         for (int i = first; i < end; ++i) {
-            const int c = plan[i] >> 5, k = c / RIP::kTileSize;
-            const bool inPiece = c + 1 < width && (c + 1) / RIP::kTileSize == k;
-            const int piece = inPiece ? k : -1;
-            offsets[2 * i] = inPiece ? uint32_t(c - k * RIP::kTileSize) * 4 : 0;
-            offsets[2 * i + 1] = uint32_t(plan[i] & 15) * sizeof(__m128i);
-            if (!stretches.empty() && stretches.back().end == i && stretches.back().piece == piece) ++stretches.back().end;
-            else stretches.push_back({i, i + 1, piece});
+            const int c = plan[i] >> 5;
+            offsets[i] = uint32_t(c) * 8 << 8 | uint32_t(plan[i] & 15) * sizeof(__m128i);
+            from = std::min(from, c);
+            to = std::max(to, c + 2);
         }
+    to = std::min(to, width + 1);
+    from = std::min(from, to);
 }
 
-bool acrossRow(const uint32_t* const* pieces, int width, const int32_t* plan, const uint32_t* offsets,
-               const std::vector<AcrossStretch>& stretches, uint16_t* sums, bool& opaque) {
+bool acrossRow(const uint32_t* const* pieces, int width, int from, int to, const uint32_t* offsets,
+               const std::vector<std::pair<int, int>>& runs, uint16_t* unpacked, uint16_t* sums, bool& opaque) {
     const __m128i zero = _mm_setzero_si128();
-    // Whether any word of the row is clear: then the row is drawn from the
-    // weighted columns, and its sums are not made.
+    // The columns read, their bytes as 16-bit lanes side by side in
+    // `unpacked`, and the bytes' maximum, whose alpha bytes tell a clear word
+    // or a row weighted from opaque words alone.
     __m128i brightest = zero;
     uint32_t loneBrightest = 0;
-    for (int k = 0; k * RIP::kTileSize < width; ++k) {
-        const uint32_t* const words = pieces[k];
-        const int count = std::min(RIP::kTileSize, width - k * RIP::kTileSize);
-        int c = 0;
-        for (; c + 4 <= count; c += 4)
-            brightest = _mm_max_epu8(brightest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + c)));
-        for (; c < count; ++c) loneBrightest = std::max(loneBrightest, words[c]);
+    const int last = std::min(to, width);
+    for (int c = from; c < last;) {
+        const int k = c / RIP::kTileSize, end = std::min(last, (k + 1) * RIP::kTileSize);
+        const uint32_t* const words = pieces[k] - k * RIP::kTileSize;
+        for (; c + 4 <= end; c += 4) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + c));
+            brightest = _mm_max_epu8(brightest, x);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(unpacked + 4 * c), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(unpacked + 4 * c + 8), _mm_unpackhi_epi8(x, zero));
+        }
+        for (; c < end; ++c) {
+            loneBrightest = std::max(loneBrightest, words[c]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(unpacked + 4 * c),
+                             _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(words[c])), zero));
+        }
     }
+    // The column past the row's end repeats its last.
+    if (to > width) std::memcpy(unpacked + 4 * size_t(width), unpacked + 4 * size_t(width - 1), 8);
     opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(brightest, zero)) & 0x8888) == 0x8888 && loneBrightest < 0x01000000u;
     if ((_mm_movemask_epi8(_mm_cmpeq_epi8(brightest, _mm_set1_epi8(-1))) & 0x8888) != 0 || loneBrightest >= 0xFF000000u)
         return true;
     const char* const halves = reinterpret_cast<const char*>(kAcrossHalves.lanes);
-    const auto half = [halves](uint32_t at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(halves + at)); };
-    for (const AcrossStretch& stretch : stretches) {
-        const int first = stretch.first, end = stretch.end;
-        if (stretch.piece < 0) {
-            // Column c of the row, the columns past the last repeating it.
-            const auto word = [pieces, width](int c) {
-                c = std::min(c, width - 1);
-                return pieces[c / RIP::kTileSize][c % RIP::kTileSize];
-            };
-            for (int i = first; i < end; ++i) {
-                const int c = plan[i] >> 5, s = plan[i] & 15;
-                const uint32_t w0 = word(c), w1 = word(c + 1);
-                for (int ch = 0; ch < 4; ++ch)
-                    sums[4 * i + ch] =
-                        uint16_t((31 - 2 * s) * ((w0 >> (8 * ch)) & 0xFFu) + (2 * s + 1) * ((w1 >> (8 * ch)) & 0xFFu));
-            }
-            continue;
-        }
-        const char* const bytes = reinterpret_cast<const char*>(pieces[stretch.piece]);
-        const auto pair = [bytes](uint32_t at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at)); };
-        // Two columns a step: the two words of each as 16-bit lanes times
-        // their weights, then the first word's products of both columns
-        // added to the second's (each sum at most 32 times 255).
-        const auto two = [&](int at) {
-            const uint32_t* const o = offsets + 2 * at;
-            const __m128i x = _mm_unpacklo_epi64(pair(o[0]), pair(o[2]));
-            const __m128i m0 = _mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), half(o[1]));
-            const __m128i m1 = _mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), half(o[3]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * at),
-                             _mm_add_epi16(_mm_unpacklo_epi64(m0, m1), _mm_unpackhi_epi64(m0, m1)));
-        };
+    const char* const lanes = reinterpret_cast<const char*>(unpacked);
+    // A column's two words as 16-bit lanes times their weights.
+    const auto products = [halves, lanes](uint32_t o) {
+        return _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + (o >> 8))),
+                               _mm_load_si128(reinterpret_cast<const __m128i*>(halves + (o & 0xFFu))));
+    };
+    // Two columns a step: the first word's products of both added to the
+    // second's (each sum at most 32 times 255).
+    const auto two = [&](int at) {
+        const __m128i m0 = products(offsets[at]), m1 = products(offsets[at + 1]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * at),
+                         _mm_add_epi16(_mm_unpacklo_epi64(m0, m1), _mm_unpackhi_epi64(m0, m1)));
+    };
+    for (const auto& run : runs) {
+        const int first = run.first, end = run.second;
         int i = first;
         for (; i + 4 <= end; i += 4) {
             two(i);
@@ -258,15 +253,16 @@ bool acrossRow(const uint32_t* const* pieces, int width, const int32_t* plan, co
             i += 2;
         }
         if (i < end) {
-            const __m128i m = _mm_mullo_epi16(_mm_unpacklo_epi8(pair(offsets[2 * i]), zero), half(offsets[2 * i + 1]));
+            const __m128i m = products(offsets[i]);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(sums + 4 * i), _mm_add_epi16(m, _mm_srli_si128(m, 8)));
         }
     }
     return false;
 }
 
-void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, const std::vector<std::pair<int, int>>& runs,
-                    uint32_t* out) {
+void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, int first, int end, uint32_t* out,
+                    const char* const* lines, int lineCount, bool stream) {
+    int asked = 0;
     const int wa = 31 - 2 * sub, wb = 2 * sub + 1;
     const __m128i w = _mm_set1_epi32(int(uint32_t(wb) << 16 | uint32_t(wa)));
     // Two pixels' channels of the upper row beside the lower's, weighted and
@@ -278,27 +274,27 @@ void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, const
     const auto load = [](const uint16_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
     const auto four = [&](int i) {
         const size_t at = 4 * size_t(i);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_packus_epi16(two(load(upper + at), load(lower + at)), two(load(upper + at + 8), load(lower + at + 8))));
+        const __m128i words =
+            _mm_packus_epi16(two(load(upper + at), load(lower + at)), two(load(upper + at + 8), load(lower + at + 8)));
+        if (stream) _mm_stream_si128(reinterpret_cast<__m128i*>(out + (i - first)), words);
+        else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (i - first)), words);
     };
-    for (const auto& run : runs) {
-        const int first = run.first, end = run.second;
-        int i = first;
-        for (; i + 8 <= end; i += 8) {
-            four(i);
-            four(i + 4);
-        }
-        if (i + 4 <= end) {
-            four(i);
-            i += 4;
-        }
-        for (; i < end; ++i) {
-            uint32_t word = 0;
-            for (int c = 0; c < 4; ++c)
-                word |= uint32_t((wa * upper[4 * i + c] + wb * lower[4 * i + c]) >> 10) << (8 * c);
-            out[i] = word;
-        }
+    int i = first;
+    for (; i + 8 <= end; i += 8) {
+        if (asked < lineCount) _mm_prefetch(lines[asked++], _MM_HINT_T0);
+        four(i);
+        four(i + 4);
     }
+    if (i + 4 <= end) {
+        four(i);
+        i += 4;
+    }
+    for (; i < end; ++i) {
+        uint32_t word = 0;
+        for (int c = 0; c < 4; ++c) word |= uint32_t((wa * upper[4 * i + c] + wb * lower[4 * i + c]) >> 10) << (8 * c);
+        out[i - first] = word;
+    }
+    for (; asked < lineCount; ++asked) _mm_prefetch(lines[asked], _MM_HINT_T0);
 }
 #endif
 

@@ -129,36 +129,37 @@ bool halvedRow(int width, const uint32_t* const* upper, const uint32_t* const* l
                const uint32_t* const (*ahead)[kMaxRowPieces], int aheadRows, const int32_t* plan,
                const std::vector<std::pair<int, int>>& runs, int sub, uint32_t* out, uint32_t& tops);
 
-// Drawn target columns [first, end) of a row weighted across whose cell
-// column and the next lie in the source row's tile piece `piece`, or, with
-// `piece` -1, columns whose two words do not (a cell column at a piece's
-// end or the row's last).
-struct AcrossStretch {
-    int first, end, piece;
-};
-
 // What acrossRow reads for the drawn target columns `runs` of `plan` over
-// source rows `width` words wide: two words a column (the byte offset of its
-// cell column's word in its piece and of its sub-column's weights), and the
-// columns in stretches.
+// source rows `width` words wide: a word a column, the byte offset of its
+// cell column's channels in acrossRow's unpacked row shifted up 8 bits over
+// the byte offset of its sub-column's weights, and the source columns
+// [from, to) the columns read (to is width + 1 where the last reads past
+// the row's end).
 void planAcross(const int32_t* plan, const std::vector<std::pair<int, int>>& runs, int width, uint32_t* offsets,
-                std::vector<AcrossStretch>& stretches);
+                int& from, int& to);
 
-// A source row weighted across for the target columns planAcross gave
-// `offsets` and `stretches`: column i's four channels (31 - 2s) times the
-// word of its cell column plus (2s + 1) times the next's (the last word
-// repeating past the row's end), s its sub-column. The row is read where it
-// lies, a piece of `pieces` a tile column, `width` words in all. True, and
-// no sums made, when a word of the row is clear; `opaque` tells whether every
-// word is opaque.
-bool acrossRow(const uint32_t* const* pieces, int width, const int32_t* plan, const uint32_t* offsets,
-               const std::vector<AcrossStretch>& stretches, uint16_t* sums, bool& opaque);
+// A source row weighted across for the target columns `runs` whose reads
+// planAcross gave `offsets`, `from` and `to`: column i's four channels
+// (31 - 2s) times the word of its cell column plus (2s + 1) times the
+// next's (the last word repeating past the row's end), s its sub-column.
+// The row is read where it lies, a piece of `pieces` a tile column, `width`
+// words in all; its columns [from, to) are first laid out in `unpacked`
+// (4 * (width + 1) lanes) as 16-bit channels, so that each target column
+// takes both its words with one load. True, and no sums made, when a word
+// read is clear; `opaque` tells whether every word read is opaque.
+bool acrossRow(const uint32_t* const* pieces, int width, int from, int to, const uint32_t* offsets,
+               const std::vector<std::pair<int, int>>& runs, uint16_t* unpacked, uint16_t* sums, bool& opaque);
 
-// The drawn pixels `runs` of a row from two source rows weighted across,
-// weighted down at sub-row `sub`: the four products of each pixel summed as
-// the weighted columns weighted across sum them, so the same words.
-void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, const std::vector<std::pair<int, int>>& runs,
-                    uint32_t* out);
+// The drawn pixels [first, end) of a row from two source rows weighted
+// across, weighted down at sub-row `sub`, pixel i into out[i - first]: the
+// four products of each pixel summed as the weighted columns weighted
+// across sum them, so the same words. The cache lines `lines` (of rows to come) are asked for one every
+// eight pixels, the rest at the end: asked for all at once they would hold
+// up the processor until most had come. With `stream`, `out` on a 16-byte
+// boundary, the words go out with streaming stores (a caller fences
+// before they are read elsewhere).
+void downAcrossRows(const uint16_t* upper, const uint16_t* lower, int sub, int first, int end, uint32_t* out,
+                    const char* const* lines = nullptr, int lineCount = 0, bool stream = false);
 #endif
 
 #if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM

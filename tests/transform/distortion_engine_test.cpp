@@ -898,6 +898,9 @@ TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCel
         // the source's tile edges.
         {"halved past the target's left edge", -13, 2, -13 + W / 2.0, 2 + H / 2.0},
         {"enlarged 1.7 times", 1.5, -10.75, 1.5 + 1.7 * W, -10.75 + 1.7 * H},
+        // Cut by the target's left and right edges: the source columns read
+        // begin and end inside tiles, short of the row's ends.
+        {"enlarged 2.4 times past both side edges", -301.5, -10.75, -301.5 + 2.4 * W, -10.75 + 1.7 * H},
         {"mirrored and shrunk", 400.5, 3, 400.5 - 0.7 * W, 3 + 0.9 * H},
     };
     const Rect r{0, 0, int16_t(H), int16_t(W)};
@@ -954,6 +957,8 @@ TEST_F(EngineTest, AnAxisAlignedCommitOverClearLaysEachWordOverClearInEveryForm)
     const Case frames[] = {
         {"halved onto whole pixels", 6, 2, 6 + W / 2.0, 2 + H / 2.0},
         {"enlarged 1.7 times", 1.5, -10.75, 1.5 + 1.7 * W, -10.75 + 1.7 * H},
+        // Only the columns read tell whether a row's words are opaque.
+        {"enlarged 2.4 times past both side edges", -301.5, -10.75, -301.5 + 2.4 * W, -10.75 + 1.7 * H},
     };
     const T::ClearUnder over{40, 100, 300, 700};
     const Rect r{0, 0, int16_t(H), int16_t(W)};
@@ -991,6 +996,54 @@ TEST_F(EngineTest, AnAxisAlignedCommitOverClearLaysEachWordOverClearInEveryForm)
             EXPECT_EQ(wrong, 0u) << "the first at " << first % DW << ", " << first / DW;
             EXPECT_GT(changed, size_t(1000)) << "too few words change over clear to tell";
         }
+    simd::set_active_level(was);
+}
+
+// An enlargement across tiles whose source rows are wholly opaque in bands
+// (there the words go straight into the target's tiles as they are made),
+// partly transparent between, in every form: the words of drawing cell by
+// cell, whether the drawn rows start on a tile's column or inside one.
+TEST_F(EngineTest, AnAxisAlignedEnlargementOfOpaqueRowsGivesTheWordsOfDrawingCellByCellInEveryForm) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    const int W = 523, H = 263;
+    Picture::canvas* c = Document(H, W);
+    Picture::layer* l = Layer(c);
+    std::vector<uint32_t> row(static_cast<size_t>(W));
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const uint32_t colour = Speckle(x, y, 3) & 0x00FFFFFFu;
+            row[size_t(x)] = (y / 24) % 2 == 0 ? colour : colour | uint32_t((x * 5 + y) % 230) << 24;
+        }
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
+    }
+    struct Case {
+        const char* name;
+        double left, top, right, bottom;
+    };
+    const Case frames[] = {
+        {"enlarged 1.7 times from a tile's column", 0, -10.75, 1.7 * W, -10.75 + 1.7 * H},
+        {"enlarged 1.7 times", 1.5, -10.75, 1.5 + 1.7 * W, -10.75 + 1.7 * H},
+        {"enlarged 2.4 times past both side edges", -301.5, -10.75, -301.5 + 2.4 * W, -10.75 + 1.7 * H},
+    };
+    const Rect r{0, 0, int16_t(H), int16_t(W)};
+    const simd::Level was = simd::active_level();
+    for (const Case& frame : frames) {
+        std::vector<uint32_t> words[2];
+        for (int pass = 0; pass < 2; ++pass)
+            for (const simd::Level form : {simd::Level::sse2, simd::Level::avx2}) {
+                if (int(form) > int(simd::detected_level()) || (pass == 0 && form != simd::Level::sse2)) continue;
+                SCOPED_TRACE(testing::Message() << frame.name << ", " << simd::level_name(form));
+                simd::set_active_level(form);
+                Picture::layer* d = Destination(460, 900);
+                ASSERT_NO_FATAL_FAILURE(DrawThroughFrame(r, c, l, 1, frame, d, pass));
+                words[pass] = Plane(d);
+                if (pass == 0) continue;
+                size_t wrong = 0, first = 0;
+                for (size_t i = 0; i < words[0].size(); ++i)
+                    if (words[0][i] != words[1][i] && wrong++ == 0) first = i;
+                EXPECT_EQ(wrong, 0u) << "the first at " << first % 900 << ", " << first / 900;
+            }
+    }
     simd::set_active_level(was);
 }
 
