@@ -932,6 +932,25 @@ TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCel
     simd::set_active_level(was);
 }
 
+// Bands of speckle of `seed`, `rows` high: every `period`-th band wholly
+// opaque, the others partly transparent (an alpha of (x * step + y) % range).
+struct Bands {
+    uint32_t seed;
+    int rows, period, step, range;
+};
+void FillBanded(Picture::layer* l, int width, int height, const Bands& bands) {
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t colour = Speckle(x, y, bands.seed) & 0x00FFFFFFu;
+            row[size_t(x)] = (y / bands.rows) % bands.period == 0
+                                 ? colour
+                                 : colour | uint32_t((x * bands.step + y) % bands.range) << 24;
+        }
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, width, row.data()));
+    }
+}
+
 // A halving and an enlargement across tiles, in every form, over clear words
 // in part of the target: there each drawn word is laid over clear, opaque
 // ones staying as they are, whether the source rows it comes from are wholly
@@ -942,14 +961,7 @@ TEST_F(EngineTest, AnAxisAlignedCommitOverClearLaysEachWordOverClearInEveryForm)
     const int W = 523, H = 263, DW = 900, DH = 460;
     Picture::canvas* c = Document(H, W);
     Picture::layer* l = Layer(c);
-    std::vector<uint32_t> row(static_cast<size_t>(W));
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const uint32_t colour = Speckle(x, y, 5) & 0x00FFFFFFu;
-            row[size_t(x)] = (y / 16) % 3 == 0 ? colour : colour | uint32_t((x * 7 + y) % 200) << 24;
-        }
-        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
-    }
+    ASSERT_NO_FATAL_FAILURE(FillBanded(l, W, H, {5, 16, 3, 7, 200}));
     struct Case {
         const char* name;
         double left, top, right, bottom;
@@ -1008,14 +1020,7 @@ TEST_F(EngineTest, AnAxisAlignedEnlargementOfOpaqueRowsGivesTheWordsOfDrawingCel
     const int W = 523, H = 263;
     Picture::canvas* c = Document(H, W);
     Picture::layer* l = Layer(c);
-    std::vector<uint32_t> row(static_cast<size_t>(W));
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const uint32_t colour = Speckle(x, y, 3) & 0x00FFFFFFu;
-            row[size_t(x)] = (y / 24) % 2 == 0 ? colour : colour | uint32_t((x * 5 + y) % 230) << 24;
-        }
-        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
-    }
+    ASSERT_NO_FATAL_FAILURE(FillBanded(l, W, H, {3, 24, 2, 5, 230}));
     struct Case {
         const char* name;
         double left, top, right, bottom;
