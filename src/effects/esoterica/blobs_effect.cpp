@@ -145,6 +145,34 @@ int BlobField::solve(double x, double y, int& fx, int& fy) const {
 
 namespace {
 
+// The walk's places for a batch: its points, padded with NaN (which no blob
+// holds) to `places`, each point outside every blob so far.
+void BlobWalkStart(const double* xs, const double* ys, int count, int places, double* px, double* py, int* index) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < places; ++i) {
+        px[i] = i < count ? xs[i] : nan;
+        py[i] = i < count ? ys[i] : nan;
+        index[i] = -1;
+    }
+}
+
+// The lanes of register `chunk` set in `inside` fell into blob `blob`: each
+// keeps the blob's index and its offsets (ex, ey) from the blob's centre.
+// How many they were.
+int BlobWalkKeepInside(int inside, int lanes, int chunk, int blob, const double* ex, const double* ey, int* index,
+                       double* dxIn, double* dyIn) {
+    int kept = 0;
+    for (int i = 0; i < lanes; ++i)
+        if (inside >> i & 1) {
+            const int at = lanes * chunk + i;
+            index[at] = blob;
+            dxIn[at] = ex[i];
+            dyIn[at] = ey[i];
+            ++kept;
+        }
+    return kept;
+}
+
 #if defined(__SSE2__)
 // solveBatch's walk in the baseline's vectors, two points to a register, as
 // BlobWalkAvx2 walks four (see there): the same double operations in the
@@ -155,11 +183,7 @@ void BlobWalkSse2(const std::vector<Blob>& blobs, const double* xs, const double
     const int chunks = (count + kLanes - 1) / kLanes;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     alignas(16) double px[BlobField::kBlobBatch], py[BlobField::kBlobBatch];
-    for (int i = 0; i < chunks * kLanes; ++i) {
-        px[i] = i < count ? xs[i] : nan;
-        py[i] = i < count ? ys[i] : nan;
-        index[i] = -1;
-    }
+    BlobWalkStart(xs, ys, count, chunks * kLanes, px, py, index);
     const __m128d gone = _mm_set1_pd(nan);
     int left = count;
     for (size_t b = 0; b < blobs.size() && left > 0; ++b) {
@@ -179,14 +203,7 @@ void BlobWalkSse2(const std::vector<Blob>& blobs, const double* xs, const double
                 alignas(16) double ex[kLanes], ey[kLanes];
                 _mm_store_pd(ex, dx);
                 _mm_store_pd(ey, dy);
-                for (int i = 0; i < kLanes; ++i)
-                    if (mine >> i & 1) {
-                        const int at = kLanes * c + i;
-                        index[at] = int(b);
-                        dxIn[at] = ex[i];
-                        dyIn[at] = ey[i];
-                        --left;
-                    }
+                left -= BlobWalkKeepInside(mine, kLanes, c, int(b), ex, ey, index, dxIn, dyIn);
                 nx = _mm_or_pd(_mm_and_pd(inside, gone), _mm_andnot_pd(inside, nx));
                 ny = _mm_or_pd(_mm_and_pd(inside, gone), _mm_andnot_pd(inside, ny));
             }
@@ -227,11 +244,7 @@ ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const doub
     const int chunks = (count + kLanes - 1) / kLanes;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     alignas(32) double px[BlobField::kBlobBatch], py[BlobField::kBlobBatch];
-    for (int i = 0; i < chunks * kLanes; ++i) {
-        px[i] = i < count ? xs[i] : nan;
-        py[i] = i < count ? ys[i] : nan;
-        index[i] = -1;
-    }
+    BlobWalkStart(xs, ys, count, chunks * kLanes, px, py, index);
     const __m256d gone = _mm256_set1_pd(nan);
     int left = count;
     for (size_t b = 0; b < blobs.size() && left > 0; ++b) {
@@ -251,14 +264,7 @@ ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const doub
                 alignas(32) double ex[kLanes], ey[kLanes];
                 _mm256_store_pd(ex, dx);
                 _mm256_store_pd(ey, dy);
-                for (int i = 0; i < kLanes; ++i)
-                    if (inside >> i & 1) {
-                        const int at = kLanes * c + i;
-                        index[at] = int(b);
-                        dxIn[at] = ex[i];
-                        dyIn[at] = ey[i];
-                        --left;
-                    }
+                left -= BlobWalkKeepInside(inside, kLanes, c, int(b), ex, ey, index, dxIn, dyIn);
                 nx = _mm256_blendv_pd(nx, gone, beyond);
                 ny = _mm256_blendv_pd(ny, gone, beyond);
             }
@@ -320,11 +326,7 @@ ORVELLA_TARGET_AVX512 void BlobWalkAvx512(const std::vector<Blob>& blobs, const 
     const int chunks = (count + kLanes - 1) / kLanes;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     alignas(64) double px[BlobField::kBlobBatch], py[BlobField::kBlobBatch];
-    for (int i = 0; i < chunks * kLanes; ++i) {
-        px[i] = i < count ? xs[i] : nan;
-        py[i] = i < count ? ys[i] : nan;
-        index[i] = -1;
-    }
+    BlobWalkStart(xs, ys, count, chunks * kLanes, px, py, index);
     const __m512d gone = _mm512_set1_pd(nan);
     int left = count;
     for (size_t b = 0; b < blobs.size() && left > 0; ++b) {
@@ -344,14 +346,7 @@ ORVELLA_TARGET_AVX512 void BlobWalkAvx512(const std::vector<Blob>& blobs, const 
                 alignas(64) double ex[kLanes], ey[kLanes];
                 _mm512_store_pd(ex, dx);
                 _mm512_store_pd(ey, dy);
-                for (int i = 0; i < kLanes; ++i)
-                    if (inside >> i & 1) {
-                        const int at = kLanes * c + i;
-                        index[at] = int(b);
-                        dxIn[at] = ex[i];
-                        dyIn[at] = ey[i];
-                        --left;
-                    }
+                left -= BlobWalkKeepInside(int(inside), kLanes, c, int(b), ex, ey, index, dxIn, dyIn);
                 nx = _mm512_mask_mov_pd(nx, inside, gone);
                 ny = _mm512_mask_mov_pd(ny, inside, gone);
             }
