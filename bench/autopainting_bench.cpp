@@ -6,7 +6,8 @@
 // colours, the whole run one undo step. Reported in strokes per second.
 // The smart-strokes run paints one pass over the start-position table along
 // the photograph's gradients; beside it, libmypaint's round brush of the same
-// radius paints the same stroke points (ratio: ours / libmypaint's).
+// radius paints the same stroke points (ratio: libmypaint's time over ours,
+// above 1 when ours is faster).
 // Auto Clone plays "auto_clone 20000" over the same clone: single cloner dabs
 // at random places; beside it, libmypaint stamps a dab of the same radius at
 // each of the same places (dabs per second, and the ratio).

@@ -53,8 +53,7 @@ const std::string& BrushBenchFolders() {
     // Never destroyed: the folder is removed at exit, after static objects go.
     static const std::string* const root = [] {
         namespace fs = std::filesystem;
-        const std::string base = fs::temp_directory_path().string() + "/orvella_brushlib_bench_" +
-                                 std::to_string(::getpid());
+        const std::string base = bench_scratch_root() + "/brush_library";
         const std::string brushes = base + "/app/Resources/Brushes/";
         fs::create_directories(brushes);
         fs::copy(std::string(bench_resources_dir()) + "/Brushes/Orvella Brushes", brushes + "Orvella Brushes",

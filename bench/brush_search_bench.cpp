@@ -6,6 +6,7 @@
 // search's (above 1 where the search is faster), as the other peers' ratios.
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
 #include "brushdef/brush_definition.h"
 #include "brushlib/brush_search_metadata.h"
 #include "brushlib/brush_search_query.h"
@@ -36,8 +37,7 @@ constexpr int kSearchCategories = 20, kSearchVariants = 100;
 const std::string& SearchBenchFolder() {
     static const std::string* const root = [] {
         namespace fs = std::filesystem;
-        const std::string base =
-            fs::temp_directory_path().string() + "/orvella_search_bench_" + std::to_string(::getpid());
+        const std::string base = bench_scratch_root() + "/brush_search";
         for (int c = 0; c < kSearchCategories; ++c) {
             const std::string category = "Category " + std::to_string(c);
             fs::create_directories(base + "/" + category);

@@ -2,7 +2,8 @@
 // layers, on one core: a crop of 100 pixels on every side and a growth of
 // 100 on every side, each followed (untimed) by its undo, beside a plain
 // copy of the bytes the new canvas holds. Reported in milliseconds with the
-// ratio to the plain copy.
+// ratio, the plain copy's time over ours (above 1 would be ours faster; the
+// copy does less work than the operation, so it stays below 1).
 #include <benchmark/benchmark.h>
 
 #include <omp.h>
@@ -97,7 +98,7 @@ void Resize(benchmark::State& state, Zantiq::Orvella::CanvasEdit::Margins m) {
     const double n = double(state.iterations());
     state.counters["ours_ms"] = ours / n;
     state.counters["plain_copy_ms"] = copy / n;
-    state.counters["ratio"] = copy > 0 ? ours / copy : 0;
+    state.counters["ratio"] = ours > 0 ? copy / ours : 0;
 }
 
 void BM_Crop100EachSide(benchmark::State& state) { Resize(state, {-100, -100, -100, -100}); }

@@ -3,7 +3,8 @@
 // selected whole, copied into the private clip and pasted back as a new
 // layer; each paste is undone (untimed) so memory stays bounded. Beside them
 // a plain copy of the layer's bytes (4000 x 3000 words). Reported in
-// milliseconds with each command's ratio to the plain copy.
+// milliseconds with each command's ratio, the plain copy's time over the
+// command's (above 1 would be the command faster; the copy does less work).
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -142,8 +143,8 @@ void BM_CopyPaste4000x3000Layer(benchmark::State& state) {
     state.counters["copy_ms"] = copyMs / n;
     state.counters["paste_ms"] = pasteMs / n;
     state.counters["plain_copy_ms"] = plainMs / n;
-    state.counters["copy_ratio"] = plainMs > 0 ? copyMs / plainMs : 0;
-    state.counters["paste_ratio"] = plainMs > 0 ? pasteMs / plainMs : 0;
+    state.counters["copy_ratio"] = copyMs > 0 ? plainMs / copyMs : 0;
+    state.counters["paste_ratio"] = pasteMs > 0 ? plainMs / pasteMs : 0;
 }
 BENCHMARK(BM_CopyPaste4000x3000Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -2,7 +2,7 @@
 // pixel words turned into RGBA a band at a time and encoded by our PNG
 // writer, as the clipboard's renderer does when an application asks, beside
 // libpng writing the same RGBA pixels straight from memory with the same
-// filter and compression. The `ratio` counter is ours over libpng's time.
+// filter and compression. The `ratio` counter is libpng's time over ours (above 1: ours is faster).
 #include "formats/foreign_files.h"
 
 #include <benchmark/benchmark.h>
@@ -107,11 +107,11 @@ void BM_ClipboardOfferPngBesideLibpng(benchmark::State& state) {
     const double n = double(state.iterations());
     state.counters["ours_ms"] = oursSeconds / n * 1e3;
     state.counters["libpng_ms"] = libpngSeconds / n * 1e3;
-    state.counters["ratio"] = libpngSeconds > 0 ? oursSeconds / libpngSeconds : 0;
+    state.counters["ratio"] = oursSeconds > 0 ? libpngSeconds / oursSeconds : 0;
     state.counters["ours_MB"] = double(ours.size()) / 1e6;
     state.counters["libpng_MB"] = double(theirs.size()) / 1e6;
     std::printf("clipboard PNG offer: ours %.1f ms, libpng %.1f ms, ratio %.2f\n", oursSeconds / n * 1e3,
-                libpngSeconds / n * 1e3, libpngSeconds > 0 ? oursSeconds / libpngSeconds : 0.0);
+                libpngSeconds / n * 1e3, oursSeconds > 0 ? libpngSeconds / oursSeconds : 0.0);
 }
 BENCHMARK(BM_ClipboardOfferPngBesideLibpng)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,9 @@
 // Speed of the clone copy that Clone and Quick Clone make of a 4000 x 3000
 // document with two layers, on one core: the flattened, opaque copy written
 // block by block into a new picture, beside a plain copy of the document's
-// rows from one picture into another. Reported in milliseconds with the ratio.
+// rows from one picture into another. Reported in milliseconds with the
+// ratio, the plain copy's time over ours (above 1 would be ours faster; the
+// copy does less work: no layers flattened).
 #include <benchmark/benchmark.h>
 
 #include <omp.h>
@@ -86,7 +88,7 @@ void BM_CloneCopy4000x3000(benchmark::State& state) {
     const double n = double(state.iterations());
     state.counters["ours_ms"] = ours / n;
     state.counters["plain_copy_ms"] = copy / n;
-    state.counters["ratio"] = copy > 0 ? ours / copy : 0;
+    state.counters["ratio"] = ours > 0 ? copy / ours : 0;
 }
 BENCHMARK(BM_CloneCopy4000x3000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -4,6 +4,7 @@
 // writing and reading a colour-set file of 4,095 colours.
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
 #include "color/color_sets.h"
 #include "color/quantize.h"
 #include "content/types/color_set_library.h"
@@ -107,7 +108,7 @@ void FillSet(Zantiq::Orvella::Content::ColorSetLibrary& set) {
 }
 
 std::wstring BenchSetPath() {
-    return (std::filesystem::temp_directory_path() / "orvella-bench-4095.colors").wstring();
+    return std::filesystem::path(bench_scratch_root() + "/4095.colors").wstring();
 }
 
 // Writing the 4,095 colour lines and the name line of a set.

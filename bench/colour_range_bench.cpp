@@ -2,8 +2,8 @@
 // a 4000 x 3000 picture's mask bytes from the colour-range tables (Colour
 // Select), and the tinted preview drawn over the same pixels at full size,
 // each beside one plain read pass over the same rows. No library does this
-// work; the counters give megapixels per second and the ratio of each pass's
-// time to the read pass's.
+// work; the counters give megapixels per second and the ratio, the read
+// pass's time over each pass's (the read does less work, so it stays below 1).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -88,7 +88,7 @@ void Report(benchmark::State& state, double ours, double read) {
     const double megapixels = double(kRangeWidth) * kRangeHeight / 1e6 * double(state.iterations());
     state.counters["MPix_per_s"] = megapixels / ours;
     state.counters["read_MPix_per_s"] = megapixels / read;
-    state.counters["ratio_to_read"] = ours / read;
+    state.counters["ratio_to_read"] = read / ours;
 }
 
 // Times `pass(tables, doc, whole)` over the whole range document beside a

@@ -6,6 +6,7 @@
 // enabled state read again as the on-screen list does on the announcement.
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
 #include "bench_library_item.h"
 #include "content/db_library_item.h"
 #include "content/library.h"
@@ -41,8 +42,7 @@ constexpr int kItems = 2000;
 // them in reverse. Made once per run.
 const std::string& LibraryFolders() {
     static const std::string base = [] {
-        const std::string root = std::filesystem::temp_directory_path().string() +
-                                 "/orvella_content_bench_" + std::to_string(::getpid());
+        const std::string root = bench_scratch_root() + "/content_library";
         std::filesystem::create_directories(root + "/installed/K");
         std::filesystem::create_directories(root + "/user/K");
         bench_content::WriteItemStore(root + "/installed/K/Default.paper", "PAPER", kItems, "Paper",

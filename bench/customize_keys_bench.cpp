@@ -4,6 +4,7 @@
 // iteration each; milliseconds per opening and per export.
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
 #include "commands/command_table.h"
 #include "prefs/record_store_locations.h"
 #include "support/test_support.h"
@@ -57,11 +58,10 @@ struct EveryCommand : IShortcutMenus {
     std::map<std::string, ShortcutKeyCode> defaults;
 };
 
-// A settings store of its own in a fresh temporary folder.
+// A settings store of its own in a fresh scratch folder.
 std::string ScratchWorkspace() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvella-keys-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return "/tmp/";
-    return pattern + "/";
+    const std::string folder = bench_scratch_folder("customize_keys");
+    return folder.empty() ? bench_scratch_root() + "/" : folder + "/";
 }
 
 struct Setting {

@@ -3,7 +3,7 @@
 // (a point every 2 pixels) through the started headless program, beside libmypaint's default
 // round brush painting the same path at the variant's radius; reported: our samples per second
 // (each one media step and one painted bristle segment per bristle), libmypaint's dabs per
-// second, the strokes per second of both and their ratio (ours / libmypaint's). Built outside
+// second, the strokes per second of both and their ratio (libmypaint's time over ours). Built outside
 // the unity batches (libmypaint's GLib headers); run pinned to one core (taskset).
 #include "particle_bench_stroke.h"
 

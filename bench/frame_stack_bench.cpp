@@ -4,7 +4,8 @@
 // two earlier ones into their sheets with their thumbnails, the frame left
 // unchanged (nothing to write) or painted (written back first). Beside it
 // the plain read of the same three records from the file into memory.
-// Reported in milliseconds with the ratio to the plain read.
+// Reported in milliseconds with the ratio, the plain read's time over ours
+// (the read does less work, so it stays below 1).
 #include <benchmark/benchmark.h>
 
 #include <omp.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_paths.h"
 #include "fileio/frame_stack_access.h"
 #include "fileio/frame_stack_file.h"
 #include "layers/layers_model.h"
@@ -45,8 +47,8 @@ struct Movie {
         RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
         RIP::IRIP::init();
         if (!Layers::composite_init()) return;
-        char name[] = "/tmp/orvella-frame-stack-bench-XXXXXX";
-        const int fd = mkstemp(name);
+        std::string name = bench_scratch_root() + "/frame_stack-XXXXXX";
+        const int fd = mkstemp(name.data());
         if (fd < 0) return;
         close(fd);
         path = name;
@@ -115,7 +117,7 @@ void Switch(benchmark::State& state, bool painted) {
     const double n = double(state.iterations());
     state.counters["ours_ms"] = ours / n;
     state.counters["plain_read_ms"] = read / n;
-    state.counters["ratio"] = read > 0 ? ours / read : 0;
+    state.counters["ratio"] = ours > 0 ? read / ours : 0;
 }
 
 void BM_FrameSwitchTwoOnionLayers(benchmark::State& state) { Switch(state, false); }

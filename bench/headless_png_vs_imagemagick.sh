@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opens a 4000 x 3000 PNG and saves it again as PNG with the program headless,
 # beside ImageMagick doing the same, both pinned to one core, and prints the
-# times, their ratio and the sizes of the files written.
+# times, their ratio (ImageMagick's time over ours) and the sizes of the
+# files written.
 # Settings (environment): CORE (the core to pin to, default the last one),
 # REPS (repetitions, default 5), CONVERT (ImageMagick's command, default
 # magick or convert), ORVELLA (the program, default build/release/src/orvella,
@@ -65,7 +66,7 @@ theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
 echo "open a 4000 x 3000 PNG and save it as PNG, core $CORE, median of $REPS runs:"
 echo "  orvella      ${ours_median} s   (${ours[*]})   $(stat -c %s "$WORK/ours.png") bytes"
 echo "  imagemagick  ${theirs_median} s   (${theirs[*]})   $(stat -c %s "$WORK/theirs.png") bytes"
-echo "  ratio orvella / imagemagick: $(awk -v a="$ours_median" -v b="$theirs_median" 'BEGIN { printf "%.2f", a / b }')"
+echo "  ratio imagemagick / orvella (above 1: orvella is faster): $(awk -v a="$ours_median" -v b="$theirs_median" 'BEGIN { printf "%.2f", b / a }')"
 # Both must have written the picture they read, pixel for pixel.
 compare_cmd="$(command -v compare || true)"
 if [ -n "$compare_cmd" ]; then

@@ -1,6 +1,7 @@
 // Speed of PNG encoding and decoding of a 4096 x 4096 image buffer, in pixels
 // per second: encoding into memory, and loading the encoded file back. The
 // argument picks the picture: 0 smooth gradients, 1 the same with grain.
+#include "bench_paths.h"
 #include "platform/image/image_buffer.h"
 #include "platform/strings/kvo_string.h"
 
@@ -43,7 +44,8 @@ const ImageBuffer& TestPicture(int grainy) {
 // Writes the benchmark's test picture as a PNG in a new temporary file; false
 // (with the benchmark skipped) when it can't.
 bool PngOnDisk(benchmark::State& state, std::string& path, TKvoStringUTF8& file) {
-    char name[] = "/tmp/orvella_bench_XXXXXX";
+    std::string scratch = bench_scratch_root() + "/image_codec-XXXXXX";
+    char* name = scratch.data();
     const int fd = ::mkstemp(name);
     if (fd < 0) {
         state.SkipWithError("no temporary file");

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_paths.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -113,10 +114,7 @@ BENCHMARK(BM_ImageFilterBesideVipsInvert)->Unit(benchmark::kMillisecond)->MinTim
 
 // 200 modules, each with its property file, in a folder of their own.
 void BM_ImagePluginScan200(benchmark::State& state) {
-    static std::string folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "orvella_bench_image_plugins_XXXXXX").string();
-        return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-    }();
+    static std::string folder = bench_scratch_folder("image_plugins");
     static const bool filled = [] {
         if (folder.empty()) return false;
         for (int i = 0; i < 200; ++i) {

@@ -4,7 +4,7 @@
 // combination and the write-back included); the soften beside pixman's
 // separable Gaussian convolution of the same pixels with the same spread
 // (a band of rows, its time scaled to the picture). Milliseconds per
-// megapixel, with the soften's ratio (ours / pixman). Each operation also
+// megapixel, with the soften's ratio (pixman's time over ours). Each operation also
 // beside libvips' Gaussian blur of the same colour channels (the picture's
 // red, green and blue as three 8-bit bands: the bytes our passes change) with
 // the cascade's spread and the kernel cut at 1 % of its peak, on one thread:
@@ -123,7 +123,7 @@ void Process(benchmark::State& state, int16_t operation, float radius) {
         double taps = 0;
         const double theirs = PixmanMilliseconds(p.pixels, radius, &taps) / kMegapixels;
         state.counters["pixman_ms_per_mp"] = theirs;
-        state.counters["ratio"] = theirs > 0 ? (ours / n) / theirs : 0;
+        state.counters["ratio"] = ours > 0 ? theirs / (ours / n) : 0;
         state.counters["pixman_taps"] = taps;
     }
 }

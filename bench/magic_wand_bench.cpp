@@ -1,7 +1,8 @@
 // The magic wand on one core, contiguous and global, on a 4000 x 3000
 // photograph-like picture (a sky gradient, hills, a lake and fine grain, the
-// same on every run): megapixels per second and the ratio to one plain read
-// pass over the same pixels. No peer library selects by a colour cube.
+// same on every run): megapixels per second and the ratio, one plain read
+// pass over the same pixels timed over the wand (the read does less work, so
+// it stays below 1). No peer library selects by a colour cube.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -119,7 +120,7 @@ void WandOnAPhotograph(benchmark::State& state, bool contiguous) {
     const double megapixels = double(kWandWidth) * kWandHeight / 1e6;
     state.counters["wand_MP_per_s"] = wand > 0 ? megapixels * n / wand : 0;
     state.counters["read_MP_per_s"] = read > 0 ? megapixels * n / read : 0;
-    state.counters["ratio_to_read"] = read > 0 ? wand / read : 0;
+    state.counters["ratio_to_read"] = wand > 0 ? read / wand : 0;
     state.counters["selected_share"] = double(selected) / (double(kWandWidth) * kWandHeight / 10);
     Picture::canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);

@@ -2,9 +2,10 @@
 // refresh after a change (another document made current), with a palette
 // button registered for every command that takes part, in microseconds; and
 // opening the Window menu, every item asked for its enabled state, check
-// mark and caption as the menu asks when it opens, as a ratio to the same
-// menu with the update rules switched off (each item's row only found, as
-// many times, without running its rule).
+// mark and caption as the menu asks when it opens, beside the same menu with
+// the update rules switched off (each item's row only found, as many times,
+// without running its rule); the ratio is the rules-off time over the whole
+// opening's (below 1 by what the rules cost).
 #include <benchmark/benchmark.h>
 
 #include "bench_paths.h"
@@ -128,7 +129,7 @@ void BM_WindowMenuOpenWith20Documents(benchmark::State& state) {
     state.counters["items"] = double(keys.size());
     state.counters["open_us"] = withRules * 1e6 / n;
     state.counters["rules_off_us"] = without * 1e6 / n;
-    state.counters["ratio"] = without > 0 ? withRules / without : 0;
+    state.counters["ratio"] = withRules > 0 ? without / withRules : 0;
 }
 BENCHMARK(BM_WindowMenuOpenWith20Documents)->Unit(benchmark::kMicrosecond);
 

@@ -1,9 +1,10 @@
 // The Effects and Select menus as they open with twenty documents open: the
 // time to ask every item of the menu for its enabled state, check mark and
 // caption, beside the same menu with the update rules switched off (the
-// ratio is what the rules cost); and the arrow-key nudge of a 4000 x 3000
-// layer, from the key's command to the redraw of a 1920 x 1080 view of the
-// document, in milliseconds.
+// ratio, the rules-off time over the whole opening's, is below 1 by what the
+// rules cost); and the arrow-key nudge of a 4000 x 3000 layer, from the key's
+// command to the redraw of a 1920 x 1080 view of the document, in
+// milliseconds.
 #include "headless_layer_program.h"
 #include "thread_clock.h"
 
@@ -64,7 +65,7 @@ void OpenMenu(const std::vector<std::string>& items) {
 }
 
 // Runs the menu's opening with its rules, then with every row's update
-// function taken out; the counter "rules_ratio" is the first over the second.
+// function taken out; the counter "rules_ratio" is the second over the first.
 void TimeMenuOpen(benchmark::State& state, const std::vector<std::string>& items) {
     if (TwentyDocuments().makeCurrent(state) == nullptr) return;
     size_t count = 0;
@@ -87,7 +88,7 @@ void TimeMenuOpen(benchmark::State& state, const std::vector<std::string>& items
     }
     state.counters["items"] = double(items.size());
     state.counters["us_with_rules"] = state.iterations() ? withRules * 1e6 / double(state.iterations()) : 0;
-    state.counters["rules_ratio"] = without > 0 ? withRules / without : 0;
+    state.counters["rules_ratio"] = withRules > 0 ? without / withRules : 0;
 }
 
 void BM_EffectsMenuOpen(benchmark::State& state) { TimeMenuOpen(state, EffectsMenu()); }

@@ -5,7 +5,7 @@
 // zlib level 3, as our writer sets them) from pixels already in memory. Our
 // side also reads each frame from the stack file and composites it, which is
 // part of the export. Reported in milliseconds for the 100 frames and as the
-// ratio to libpng.
+// ratio, libpng's time over ours (above 1: ours is faster).
 #include <benchmark/benchmark.h>
 
 #include <png.h>
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_paths.h"
 #include "app/frame_stack_commands.h"
 #include "fileio/frame_stack_access.h"
 #include "headless_layer_program.h"
@@ -45,9 +46,8 @@ struct Movie {
     Movie() {
         static HeadlessLayerProgram program(16, 16, 1u, noise_pixel, false);
         if (program.document() == nullptr) return;
-        char made[] = "/tmp/orvella-numbered-export-XXXXXX";
-        if (mkdtemp(made) == nullptr) return;
-        folder = made;
+        folder = bench_scratch_folder("numbered_export");
+        if (folder.empty()) return;
         using namespace Zantiq::Orvella::App;
         NewMovieSettings settings;
         settings.document.width = kWidth;
@@ -143,7 +143,7 @@ void BM_Export100NumberedPngFrames(benchmark::State& state) {
     const double n = double(state.iterations());
     state.counters["ours_ms"] = ours / n;
     state.counters["libpng_ms"] = theirs / n;
-    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["ratio"] = ours > 0 ? theirs / ours : 0;
     // The two files of a frame hold the same pixels: their sizes are close.
     std::error_code ignored;
     const auto a = std::filesystem::file_size(m.folder + "/walk_050.png", ignored);

@@ -8,6 +8,7 @@
 // reads them.
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
 #include "bench_library_item.h"
 #include "content/db_library_item.h"
 #include "content/library.h"
@@ -66,7 +67,7 @@ struct Fixture {
 const Fixture& LibraryFixture() {
     static const Fixture fixture = [] {
         Fixture made;
-        made.root = fs::temp_directory_path().string() + "/orvella_package_bench_" + std::to_string(::getpid()) + "/";
+        made.root = bench_scratch_root() + "/package/";
         fs::create_directories(made.root + "workspace/K");
         fs::create_directories(made.root + "out");
         CppSQLite3DB db;

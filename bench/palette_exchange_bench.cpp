@@ -68,8 +68,7 @@ private:
 // the images the import reads. Made once.
 const std::string& Root() {
     static const std::string* const root = [] {
-        const std::string base =
-            fs::temp_directory_path().string() + "/orvella_palette_bench_" + std::to_string(::getpid());
+        const std::string base = bench_scratch_root() + "/palette_exchange";
         const std::string category = base + "/app/Resources/Brushes/Bench/Category 0";
         fs::create_directories(category);
         std::ofstream(category + ".jpg") << "icon";

@@ -72,7 +72,8 @@ double GuidesStrokeNs(Picture::canvas& c, const std::vector<Zantiq::Orvella::Tra
 }
 
 // The same stroke snapped and with snapping off, one after the other: ns
-// per point of each and their ratio.
+// per point of each and their ratio, the unsnapped time over the snapped
+// (below 1 by what snapping costs).
 void BM_SnappingCostPerStrokePoint(benchmark::State& state) {
     Picture::canvas snapped(false), free(false);
     ThreePointGuides(snapped);
@@ -89,7 +90,7 @@ void BM_SnappingCostPerStrokePoint(benchmark::State& state) {
     const double points = double(state.iterations()) * kGuidesStrokePoints;
     state.counters["snapped_ns_per_point"] = snappedNs / points;
     state.counters["unsnapped_ns_per_point"] = freeNs / points;
-    state.counters["ratio"] = freeNs > 0 ? snappedNs / freeNs : 0;
+    state.counters["ratio"] = snappedNs > 0 ? freeNs / snappedNs : 0;
 }
 BENCHMARK(BM_SnappingCostPerStrokePoint);
 

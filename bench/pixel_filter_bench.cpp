@@ -2,7 +2,7 @@
 // radius 5 and 30, beside pixman's separable Gaussian convolution of the same
 // pixels with a kernel of the same spread (its sigma set to the one our passes
 // give; pixman convolves a band of rows, its time scaled to the picture). Both
-// are reported in milliseconds per megapixel with their ratio (ours / pixman).
+// are reported in milliseconds per megapixel with their ratio (pixman's time over ours).
 #include <benchmark/benchmark.h>
 
 #include "cascade_bench_picture.h"
@@ -80,7 +80,7 @@ void Soften(benchmark::State& state, float radius) {
     const double n = double(state.iterations()) * kMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;
     state.counters["pixman_ms_per_mp"] = theirs / n;
-    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["ratio"] = ours > 0 ? theirs / ours : 0;
     state.counters["sigma"] = sigma;
     state.counters["pixman_taps"] = pixman.taps();
     state.counters["pixman_rows"] = pixman.band();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_paths.h"
 #include "formats/foreign_files.h"
 #include "layers/layers_model.h"
 #include "palettes/ref_image_panel.h"
@@ -44,7 +45,7 @@ Pal::RefImageSettings* Panel() {
                 uint8_t* p = &d.rgba[(size_t(y) * kWidth + x) * 4];
                 p[0] = uint8_t(x * 7 / 100), p[1] = uint8_t(y * 3 / 50), p[2] = uint8_t((x ^ y) & 0xFF), p[3] = 255;
             }
-        const std::string path = (std::filesystem::temp_directory_path() / "orvella-ref-image-bench.png").string();
+        const std::string path = bench_scratch_root() + "/ref_image.png";
         if (!Zantiq::Orvella::Formats::WritePictureFile(d, path, Zantiq::Orvella::Formats::FileType::PNG).ok)
             return nullptr;
         d = {};

@@ -1,5 +1,6 @@
 // Script benchmarks: a 10,000-line script text read and written, and
 // 1,000,000 stroke points recorded into a session and read back.
+#include "bench_paths.h"
 #include "script/script_in.h"
 #include "script/script_out.h"
 #include "script/session.h"
@@ -89,8 +90,8 @@ constexpr int kPoints = 1000000;
 void strokePoints(benchmark::State& state, short kind) {
     setUp();
     // A library session records into a script library in a scratch folder.
-    std::string folder = (std::filesystem::temp_directory_path() / "orvella_script_bench_XXXXXX").string();
-    if (!::mkdtemp(folder.data())) std::abort();
+    const std::string folder = bench_scratch_folder("script");
+    if (folder.empty()) std::abort();
     auto store = std::make_unique<orvella_test::ScratchScriptStore>(folder);
     for (auto _ : state) {
         session_channel* c = token_start(kind, 1);

@@ -4,6 +4,7 @@
 // rows' index and header.
 #include <benchmark/benchmark.h>
 
+#include "bench_paths.h"
 #include "bench_library_item.h"
 #include "content/content_library.h"
 #include "content/db_library_item.h"
@@ -26,8 +27,7 @@ constexpr int kScripts = 2000;
 // S/Default.script with kScripts rows, each a header-only script. Made once per run.
 const std::string& ScriptFolder() {
     static const std::string base = [] {
-        const std::string root = std::filesystem::temp_directory_path().string() + "/orvella_script_bench_" +
-                                 std::to_string(::getpid());
+        const std::string root = bench_scratch_root() + "/script_store";
         std::filesystem::create_directories(root + "/S");
         bench_content::WriteItemStore(root + "/S/Default.script", "SCRIPT", kScripts, "Script", [](int) {
             ScriptItem block;

@@ -118,15 +118,9 @@ bool LibzipUnpack(const fs::path& archive, const fs::path& folder) {
     return ok;
 }
 
-// A scratch folder of this user's own, the environment left as it is.
-std::string ScratchFolder(const char* prefix) {
-    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
-
 void BM_FolderCompression(benchmark::State& state) {
     omp_set_num_threads(1);
-    const std::string scratch = ScratchFolder("orvella-zip-bench");
+    const std::string scratch = bench_scratch_folder("zip");
     if (scratch.empty()) return state.SkipWithError("no scratch folder");
     const fs::path root(scratch), folder = root / "folder";
     if (!MakeFolder(folder)) return state.SkipWithError("the folder could not be made");
@@ -187,7 +181,7 @@ void BM_PrintToPdf(benchmark::State& state) {
     }, false);
     Picture::canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
-    const std::string scratch = ScratchFolder("orvella-print-bench");
+    const std::string scratch = bench_scratch_folder("print");
     const std::string pdf = scratch + "/printed.pdf";
     double total = 0;
     int runs = 0;

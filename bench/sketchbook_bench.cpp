@@ -4,7 +4,8 @@
 // preview bytes 200 times in one transaction through prepared statements;
 // turning a page in a 200-page book (the page left written, the next read
 // and shown); and opening a 200-page book at its current page. Milliseconds,
-// with the ratio to SQLite for the insert.
+// with the ratio for the insert, SQLite's time over ours (SQLite stores bytes
+// encoded once beforehand, less work than encoding every page).
 #include <benchmark/benchmark.h>
 
 #include <omp.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_paths.h"
 #include "fileio/native_documents.h"
 #include "fileio/riff_document.h"
 #include "formats/foreign_files.h"
@@ -44,13 +46,9 @@ using Zantiq::Orvella::Sketchbook::Sketchbook; // the class, not the namespace o
 
 constexpr int kWidth = 2000, kHeight = 1500, kPages = 200;
 
+// The books' folder, this process's own (two processes may run the benchmarks at once).
 std::string benchFolder() {
-    static const std::string folder = [] {
-        std::string f = (std::filesystem::temp_directory_path() / "orvella_sketchbook_bench").string();
-        std::filesystem::remove_all(f);
-        std::filesystem::create_directories(f);
-        return f;
-    }();
+    static const std::string folder = bench_scratch_folder("sketchbook");
     return folder;
 }
 
@@ -199,7 +197,7 @@ void BM_Insert200Pages(benchmark::State& state) {
     const double n = double(state.iterations());
     state.counters["ours_ms"] = ours / n;
     state.counters["sqlite_ms"] = plain / n;
-    state.counters["ratio"] = plain > 0 ? ours / plain : 0;
+    state.counters["ratio"] = ours > 0 ? plain / ours : 0;
     state.counters["page_bytes"] = double(riff.size());
     state.counters["preview_bytes"] = previewBytes;
 }

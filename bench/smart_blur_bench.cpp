@@ -6,7 +6,8 @@
 // started program's 4000 x 3000 image layer (createEffect, executeEffect,
 // deleteEffect: the undo copy, the saved source, its restore, the passes and
 // the redraws), with the bare passes timed on the same layer in the same
-// iterations for the ratio framework / bare passes.
+// iterations for the ratio, the bare passes' time over the framework's (below
+// 1 by what the framework adds).
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -188,7 +189,7 @@ void FrameworkBlur(benchmark::State& state, float flowTime) {
     const double n = double(state.iterations()) * kMegapixels;
     state.counters["framework_ms_per_mp"] = frameworkMs / n;
     state.counters["bare_ms_per_mp"] = bareMs / n;
-    state.counters["ratio"] = bareMs > 0 ? frameworkMs / bareMs : 0;
+    state.counters["ratio"] = frameworkMs > 0 ? bareMs / frameworkMs : 0;
     state.counters["steps"] = Fx::smart_blur_plan(args.amount).iterations;
 }
 

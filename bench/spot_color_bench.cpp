@@ -2,7 +2,8 @@
 // of the started program separated into six inks (distances in L*a*b*,
 // softened, turned into coverage and written into a layer), per megapixel,
 // beside libvips converting the same pixels to L*a*b* and taking vips_dE76 to
-// each ink; and the Serigraphy preview of a 1000 x 800 view redrawn after a
+// each ink (ratio_to_vips, libvips' time over ours: above 1, ours is
+// faster); and the Serigraphy preview of a 1000 x 800 view redrawn after a
 // colour pick, in milliseconds.
 #include <benchmark/benchmark.h>
 
@@ -100,7 +101,7 @@ void BM_SpotColorSeparation4000x30006Inks(benchmark::State& state) {
     const double vips = VipsSeparationMilliseconds(program.pixels()) / megapixels;
     state.counters["ms_per_megapixel"] = ours;
     state.counters["vips_lab_de76_ms_per_megapixel"] = vips;
-    state.counters["ratio_to_vips"] = vips > 0 ? ours / vips : 0;
+    state.counters["ratio_to_vips"] = vips > 0 && ours > 0 ? vips / ours : 0;
     omp_set_num_threads(before);
 }
 BENCHMARK(BM_SpotColorSeparation4000x30006Inks)->Unit(benchmark::kMillisecond)->Iterations(2);

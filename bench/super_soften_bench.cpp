@@ -3,7 +3,7 @@
 // the same pixels with a kernel of the same spread (its sigma set to the one
 // our repeated boxes give; pixman convolves a band of rows, its time scaled to
 // the picture). Both sides are timed in the same iterations and
-// reported in milliseconds per megapixel with their ratio (ours / pixman).
+// reported in milliseconds per megapixel with their ratio (pixman's time over ours).
 #include <benchmark/benchmark.h>
 
 #include "pixman_gaussian_band.h"
@@ -97,7 +97,7 @@ void Soften(benchmark::State& state, double pixels) {
     const double n = double(state.iterations()) * kMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;
     state.counters["pixman_ms_per_mp"] = theirs / n;
-    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["ratio"] = ours > 0 ? theirs / ours : 0;
     state.counters["sigma"] = sigma;
     state.counters["pixman_taps"] = pixman.taps();
     state.counters["pixman_rows"] = pixman.band();

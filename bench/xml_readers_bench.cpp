@@ -1,6 +1,7 @@
 // The XML readers of files a user can be sent, on inputs of 1, 4 and 16 MB:
 // one long attribute, and many small elements. Each reader must stay linear:
 // the bytes per second stay the same as the input grows.
+#include "bench_paths.h"
 #include "brushlib/category_data.h"
 #include "brushlib/variant_header.h"
 #include "fileio/recent_documents.h"
@@ -60,9 +61,7 @@ std::string recentList(std::size_t bytes, bool longPath) {
 class ScratchFile {
 public:
     explicit ScratchFile(const std::string& text) {
-        mPath = (std::filesystem::temp_directory_path() /
-                 ("orvella_xml_bench_" + std::to_string(::getpid()) + ".xml"))
-                    .string();
+        mPath = bench_scratch_root() + "/xml_readers.xml";
         std::ofstream(mPath, std::ios::binary) << text;
     }
     ~ScratchFile() { std::remove(mPath.c_str()); }
