@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if ORVELLA_HAVE_AVX2_FORM
+#include <immintrin.h>
+#endif
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -136,6 +139,94 @@ ORVELLA_INLINE void hiding_power_row_sse2(uint32_t* row, const uint8_t* weights,
 #define ORVELLA_HIDING_POWER_SSE2 hiding_power_row
 #endif
 
+#if ORVELLA_HAVE_AVX2_FORM
+// The SSE2 form's steps sixteen pixels at a time. The halves' unpacking
+// works within each 128-bit lane, so a step's lanes hold pixels 0-3 and 8-11,
+// then 4-7 and 12-15; given weights are put in that order.
+template <Weights W>
+struct HidingPowerSixteen {
+    struct Halves {
+        __m256i low, high, t;
+    };
+    __m256i byte, twice_r, twice_g, twice_b, whole, per_weight, remainder, luma_r, luma_g, luma_b;
+
+    ORVELLA_TARGET_AVX2 HidingPowerSixteen(uint32_t colour, uint32_t m)
+        : byte(_mm256_set1_epi16(0x00FF)), twice_r(_mm256_set1_epi16(int16_t(2 * ((colour >> 16) & 0xFF)))),
+          twice_g(_mm256_set1_epi16(int16_t(2 * ((colour >> 8) & 0xFF)))),
+          twice_b(_mm256_set1_epi16(int16_t(2 * (colour & 0xFF)))), whole(_mm256_set1_epi16(int16_t(m >> 1))),
+          per_weight(_mm256_set1_epi16(int16_t(m / 255))), remainder(_mm256_set1_epi16(int16_t(m % 255))),
+          luma_r(_mm256_set1_epi16(30)), luma_g(_mm256_set1_epi16(59)), luma_b(_mm256_set1_epi16(11)) {
+        // Kept as multiplies, as in the SSE2 form.
+        __asm__("" : "+x"(luma_r), "+x"(luma_g), "+x"(luma_b));
+    }
+
+    ORVELLA_TARGET_AVX2 ORVELLA_INLINE static __m256i step(__m256i v, __m256i twice_colour, __m256i t) {
+        const __m256i twice_step = _mm256_sub_epi16(twice_colour, _mm256_add_epi16(v, v));
+        const __m256i rounded =
+            _mm256_srli_epi16(_mm256_avg_epu16(_mm256_mullo_epi16(twice_step, t), _mm256_set1_epi16(32765)), 15);
+        return _mm256_add_epi16(_mm256_mulhi_epi16(twice_step, t), rounded);
+    }
+
+    ORVELLA_TARGET_AVX2 ORVELLA_INLINE Halves read(const uint32_t* row, const uint8_t* weights, int at) const {
+        const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at));
+        const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at + 8));
+        const __m256i q0 = _mm256_unpacklo_epi16(p0, p1), q1 = _mm256_unpackhi_epi16(p0, p1);
+        const __m256i s0 = _mm256_unpacklo_epi16(q0, q1), s1 = _mm256_unpackhi_epi16(q0, q1);
+        Halves e{_mm256_unpacklo_epi16(s0, s1), _mm256_unpackhi_epi16(s0, s1), whole};
+        if constexpr (W != Weights::none) {
+            __m256i w;
+            if constexpr (W == Weights::lit) {
+                const __m256i sum = _mm256_add_epi16(
+                    _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(e.high, byte), luma_r),
+                                     _mm256_mullo_epi16(_mm256_srli_epi16(e.low, 8), luma_g)),
+                    _mm256_mullo_epi16(_mm256_and_si256(e.low, byte), luma_b));
+                w = _mm256_srli_epi16(_mm256_mulhi_epu16(sum, _mm256_set1_epi16(int16_t(41944))), 6);
+            } else {
+                w = _mm256_permute4x64_epi64(
+                    _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + at))),
+                    _MM_SHUFFLE(3, 1, 2, 0));
+            }
+            const __m256i part = _mm256_add_epi16(_mm256_mullo_epi16(w, remainder), _mm256_set1_epi16(127));
+            const __m256i rounded = _mm256_add_epi16(
+                _mm256_mullo_epi16(w, per_weight),
+                _mm256_srli_epi16(_mm256_mulhi_epu16(part, _mm256_set1_epi16(int16_t(0x8081))), 7));
+            e.t = _mm256_srli_epi16(rounded, 1);
+        }
+        return e;
+    }
+
+    ORVELLA_TARGET_AVX2 ORVELLA_INLINE void write(uint32_t* row, const Halves& e, int at) const {
+        const __m256i r = _mm256_and_si256(e.high, byte), g = _mm256_srli_epi16(e.low, 8),
+                      b = _mm256_and_si256(e.low, byte);
+        const __m256i low = _mm256_add_epi16(_mm256_add_epi16(e.low, step(b, twice_b, e.t)),
+                                             _mm256_slli_epi16(step(g, twice_g, e.t), 8));
+        const __m256i high = _mm256_add_epi16(e.high, step(r, twice_r, e.t));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + at), _mm256_unpacklo_epi16(low, high));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + at + 8), _mm256_unpackhi_epi16(low, high));
+    }
+};
+
+template <Weights W>
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE void hiding_power_row_avx2(uint32_t* row, const uint8_t* weights, int width,
+                                                              uint32_t colour, uint32_t m) {
+    const HidingPowerSixteen<W> form(colour, m);
+    // Read two steps before the write, as the SSE2 form does.
+    int i = 0;
+    if (width >= 32) {
+        auto ready = form.read(row, weights, 0), after = form.read(row, weights, 16);
+        for (i = 32; i + 16 <= width; i += 16) {
+            const auto next = form.read(row, weights, i);
+            form.write(row, ready, i - 32);
+            ready = after;
+            after = next;
+        }
+        form.write(row, ready, i - 32);
+        form.write(row, after, i - 16);
+    }
+    hiding_power_row<W>(row + i, W == Weights::given ? weights + i : nullptr, width - i, colour, m);
+}
+#endif
+
 #define ORVELLA_HIDING_POWER_FORM(target, name, rule)                                                         \
     target ORVELLA_FORM void name(uint32_t* row, const uint8_t* weights, int width, uint32_t colour, uint32_t m,   \
                                   Weights w) {                                                                     \
@@ -145,7 +236,7 @@ ORVELLA_INLINE void hiding_power_row_sse2(uint32_t* row, const uint8_t* weights,
     }
 ORVELLA_HIDING_POWER_FORM(ORVELLA_TARGET_SSE2, hiding_power_row_SSE2, ORVELLA_HIDING_POWER_SSE2)
 #if ORVELLA_HAVE_AVX2_FORM
-ORVELLA_HIDING_POWER_FORM(ORVELLA_TARGET_AVX2, hiding_power_row_AVX2, hiding_power_row)
+ORVELLA_HIDING_POWER_FORM(ORVELLA_TARGET_AVX2, hiding_power_row_AVX2, hiding_power_row_avx2)
 #endif
 #undef ORVELLA_HIDING_POWER_FORM
 #undef ORVELLA_HIDING_POWER_SSE2
