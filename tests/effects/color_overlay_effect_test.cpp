@@ -162,6 +162,58 @@ TEST(OverlayRows, EveryFormRoundsTheWeightedStrengthAsTheScalarRule) {
     simd::set_active_level(was);
 }
 
+// The hiding-power tint in every form at each length up to a few of the
+// vector forms' steps, from starts off their alignment, in its three
+// weightings: the scalar rule's bits within the run, nothing outside it. The
+// row mixes noise, a grey ramp (every screen value) and runs whose top byte
+// is clear, full or partial.
+TEST(OverlayRows, EveryFormTintsRunsOfEveryLengthAndStart) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    ASSERT_TRUE(Im::subtractive_tables_ready());
+    Image pixels = Noise(64 + 256, 1, 29);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (i >= 64) pixels[i] = uint32_t(i - 64) * 0x010101u;
+        pixels[i] = (pixels[i] & 0x00FFFFFFu) | uint32_t(i / 16 % 3 == 0 ? 0 : i / 16 % 3 == 1 ? 0xFF : 0x80) << 24;
+    }
+    std::vector<uint8_t> weights(pixels.size());
+    for (size_t i = 0; i < weights.size(); ++i) weights[i] = uint8_t(i * 151 + 3);
+    const simd::Level was = simd::active_level();
+    const auto Run = [&](simd::Level form, int start, int count, uint32_t magnitude, int weighed) {
+        simd::set_active_level(form);
+        Image out = pixels;
+        std::vector<uint8_t> room(pixels.size());
+        const Im::OverlayStrength strength{magnitude, false};
+        if (weighed == 2)
+            Im::overlay_row_by_luminance(out.data() + start, count, 0x00FF0080u, strength,
+                                         Im::OverlayModel::kHidingPower, room.data());
+        else
+            Im::overlay_row(out.data() + start, weighed == 1 ? weights.data() + start : nullptr, count, 0x00FF0080u,
+                            strength, Im::OverlayModel::kHidingPower);
+        return out;
+    };
+    for (const uint32_t magnitude : {1u, 427u, 32768u, 65535u})
+        for (int weighed : {0, 1, 2})
+            for (int start : {0, 1, 3})
+                for (int count = 0; count <= 50; ++count) {
+                    const Image scalar = Run(simd::Level::scalar, start, count, magnitude, weighed);
+                    for (const simd::Level form : {simd::Level::sse2, simd::Level::avx2}) {
+                        if (int(form) > int(simd::detected_level())) continue;
+                        ASSERT_EQ(Run(form, start, count, magnitude, weighed), scalar)
+                            << simd::level_name(form) << " strength " << magnitude << " weighed " << weighed
+                            << " start " << start << " count " << count;
+                    }
+                }
+    // The grey ramp at full length, each screen value weighing its own pixel.
+    for (const uint32_t magnitude : {427u, 49151u, 65535u}) {
+        const Image scalar = Run(simd::Level::scalar, 64, 256, magnitude, 2);
+        for (const simd::Level form : {simd::Level::sse2, simd::Level::avx2}) {
+            if (int(form) > int(simd::detected_level())) continue;
+            EXPECT_EQ(Run(form, 64, 256, magnitude, 2), scalar) << simd::level_name(form) << " strength " << magnitude;
+        }
+    }
+    simd::set_active_level(was);
+}
+
 // The screen values of a row in every form, for every value a channel takes.
 TEST(OverlayRows, ScreenValuesOfARowInEveryForm) {
     namespace simd = Zantiq::Orvella::Utility::simd;
