@@ -9,6 +9,9 @@
 #include "utility/simd_forms.h"
 #include "utility/simd_level.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if ORVELLA_HAVE_AVX2_FORM
 #include <immintrin.h>
 #endif
@@ -121,6 +124,76 @@ uint32_t SampleBilinearWeighed(const SampleCorners& c) {
     return out;
 }
 
+#if defined(__SSE2__)
+// a + floor((b - a) f / 2^15) in each 16-bit lane.
+ORVELLA_INLINE __m128i BilinearStepSse2(__m128i a, __m128i b, __m128i f) {
+    return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 1), f));
+}
+
+// sample_plane_bilinear_row four samples at a time in the baseline's
+// vectors, each as bilinear_words blends it: the four samples' upper-left
+// words in one register and their upper-right, lower-left and lower-right
+// in three more (each pair read as 64 bits), widened two samples to a
+// register, down then across. The positions are taken apart in 32 bits, so
+// the caller holds the plane under 32768 pixels a side and the shifts within
+// 2^16 of -0x8000: a position that wraps then lies outside (see there). A
+// group with a sample whose pixels are not all inside the plane is taken one
+// sample at a time. Gives the number of samples made.
+int BilinearRowSse2(const SamplePlane& p, const int32_t* x, const int32_t* y, int64_t shiftX, int64_t shiftY,
+                    int count, uint32_t* out) {
+    const __m128i fromX = _mm_set1_epi32(int32_t(shiftX + 0x8000)), fromY = _mm_set1_epi32(int32_t(shiftY + 0x8000));
+    const __m128i lastX = _mm_set1_epi32((p.width - 1) << 16), lastY = _mm_set1_epi32((p.height - 1) << 16);
+    const __m128i below = _mm_set1_epi32(-1), fraction = _mm_set1_epi32(0xFFFF), zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i u = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)), fromX);
+        const __m128i v = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i)), fromY);
+        const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(u, below), _mm_cmpgt_epi32(lastX, u)),
+                                             _mm_and_si128(_mm_cmpgt_epi32(v, below), _mm_cmpgt_epi32(lastY, v)));
+        if (_mm_movemask_epi8(inside) != 0xFFFF) {
+            for (int k = i; k < i + 4; ++k)
+                out[k] = sample_plane(p, int64_t(x[k]) - shiftX, int64_t(y[k]) - shiftY, SampleForm::kBilinear);
+            continue;
+        }
+        alignas(16) int32_t column[4], row[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(column), _mm_srli_epi32(u, 16));
+        _mm_store_si128(reinterpret_cast<__m128i*>(row), _mm_srli_epi32(v, 16));
+        __m128i upper[2], lower[2];
+        for (int h = 0; h < 2; ++h) {
+            const uint32_t* first = p.words + ptrdiff_t(row[2 * h]) * p.stride + column[2 * h];
+            const uint32_t* second = p.words + ptrdiff_t(row[2 * h + 1]) * p.stride + column[2 * h + 1];
+            const auto pair = [](const uint32_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+            upper[h] = _mm_unpacklo_epi64(pair(first), pair(second));
+            lower[h] = _mm_unpacklo_epi64(pair(first + p.stride), pair(second + p.stride));
+        }
+        // The left words of the four samples (0, 1, 2, 3) and the right ones.
+        const auto left = [](__m128i a, __m128i b) {
+            return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+        };
+        const auto right = [](__m128i a, __m128i b) {
+            return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+        };
+        const __m128i t0 = left(upper[0], upper[1]), t1 = right(upper[0], upper[1]);
+        const __m128i b0 = left(lower[0], lower[1]), b1 = right(lower[0], lower[1]);
+        // Each sample's fraction in the four 16-bit lanes of its bytes.
+        const __m128i fx = _mm_srli_epi32(_mm_and_si128(u, fraction), 1);
+        const __m128i fy = _mm_srli_epi32(_mm_and_si128(v, fraction), 1);
+        const __m128i fx16 = _mm_or_si128(fx, _mm_slli_epi32(fx, 16)), fy16 = _mm_or_si128(fy, _mm_slli_epi32(fy, 16));
+        __m128i made[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i fyh = h == 0 ? _mm_unpacklo_epi32(fy16, fy16) : _mm_unpackhi_epi32(fy16, fy16);
+            const __m128i fxh = h == 0 ? _mm_unpacklo_epi32(fx16, fx16) : _mm_unpackhi_epi32(fx16, fx16);
+            const auto widen = [&](__m128i w) { return h == 0 ? _mm_unpacklo_epi8(w, zero) : _mm_unpackhi_epi8(w, zero); };
+            const __m128i leftColumn = BilinearStepSse2(widen(t0), widen(b0), fyh);
+            const __m128i rightColumn = BilinearStepSse2(widen(t1), widen(b1), fyh);
+            made[h] = BilinearStepSse2(leftColumn, rightColumn, fxh);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(made[0], made[1]));
+    }
+    return i;
+}
+#endif
+
 #if ORVELLA_HAVE_AVX2_FORM
 // a + floor((b - a) f / 2^15) in each 16-bit lane.
 ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i BilinearStepAvx2(__m256i a, __m256i b, __m256i f) {
@@ -199,6 +272,14 @@ void sample_plane_bilinear_row(const SamplePlane& plane, const int32_t* x, const
     if (Utility::simd::active_level() == Utility::simd::Level::avx2 && plane.words != nullptr && plane.stride > 0 &&
         plane.stride < INT_MAX && plane.height < INT_MAX / 2)
         i = BilinearRowAvx2(plane, x, y, shiftX, shiftY, count, out);
+#endif
+#if defined(__SSE2__)
+    constexpr int64_t kNear = int64_t(1) << 16;
+    if (Utility::simd::active_level() == Utility::simd::Level::sse2 && plane.words != nullptr &&
+        plane.stride > 0 && plane.stride < INT_MAX && plane.width < 32768 && plane.height < 32768 &&
+        shiftX >= -0x8000 - kNear && shiftX <= -0x8000 + kNear && shiftY >= -0x8000 - kNear &&
+        shiftY <= -0x8000 + kNear)
+        i = BilinearRowSse2(plane, x, y, shiftX, shiftY, count, out);
 #endif
     for (; i < count; ++i) out[i] = sample_plane(plane, int64_t(x[i]) - shiftX, int64_t(y[i]) - shiftY, SampleForm::kBilinear);
 }

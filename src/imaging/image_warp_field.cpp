@@ -7,6 +7,9 @@
 
 #include "utility/simd_forms.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if ORVELLA_HAVE_AVX2_FORM
 #include <immintrin.h>
 #endif
@@ -83,6 +86,46 @@ void WarpsReachingRow(const std::vector<WarpFunc>& funcs, double y, std::vector<
         if (!(reach < std::numeric_limits<double>::infinity())) reach = std::numeric_limits<double>::infinity();
     }
 }
+
+#if defined(__SSE2__)
+// WarpRunAvx2 in the baseline's vectors, two points to a register: the same
+// double operations in the same order (SSE2 has every one of them, the
+// square root correctly rounded), so each point moves to the bit as through
+// ApplyOneWarp. `count` is a multiple of two.
+void WarpRunSse2(const std::vector<const WarpFunc*>& active, double* xs, double* ys, uint64_t* reached, int count) {
+    const __m128d one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0), three = _mm_set1_pd(3.0);
+    for (int k = 0; k < count; k += 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(reached + k), _mm_setzero_si128());
+    for (const WarpFunc* f : active) {
+        const __m128d cx = _mm_set1_pd(f->centerX), cy = _mm_set1_pd(f->centerY);
+        const __m128d r2 = _mm_set1_pd(f->radiusSquared), ir = _mm_set1_pd(f->inverseRadius);
+        const __m128d ir2 = _mm_set1_pd(f->inverseRadiusSquared);
+        const __m128d ox = _mm_set1_pd(f->offsetX), oy = _mm_set1_pd(f->offsetY);
+        const ImageWarpFunction kind = ImageWarpFunction(f->kind);
+        for (int k = 0; k < count; k += 2) {
+            const __m128d x = _mm_loadu_pd(xs + k), y = _mm_loadu_pd(ys + k);
+            const __m128d dx = _mm_sub_pd(x, cx), dy = _mm_sub_pd(y, cy);
+            const __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+            const __m128d in = _mm_cmplt_pd(d2, r2);
+            if (_mm_movemask_pd(in) == 0) continue;
+            __m128d w = _mm_setzero_pd();
+            switch (kind) {
+            case ImageWarpFunction::Linear: w = _mm_sub_pd(one, _mm_mul_pd(_mm_sqrt_pd(d2), ir)); break;
+            case ImageWarpFunction::Smooth: {
+                const __m128d t = _mm_sub_pd(one, _mm_mul_pd(_mm_sqrt_pd(d2), ir));
+                w = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(three, _mm_mul_pd(two, t)), t), t);
+                break;
+            }
+            case ImageWarpFunction::Spherical: w = _mm_sqrt_pd(_mm_sub_pd(one, _mm_mul_pd(d2, ir2))); break;
+            }
+            // The moved point where the warp reaches, the old one elsewhere.
+            _mm_storeu_pd(xs + k, _mm_add_pd(x, _mm_and_pd(in, _mm_mul_pd(ox, w))));
+            _mm_storeu_pd(ys + k, _mm_add_pd(y, _mm_and_pd(in, _mm_mul_pd(oy, w))));
+            __m128i* at = reinterpret_cast<__m128i*>(reached + k);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), _mm_castpd_si128(in)));
+        }
+    }
+}
+#endif
 
 #if ORVELLA_HAVE_AVX2_FORM
 // The warps of a run on `count` points (a multiple of four), four to a
@@ -184,15 +227,21 @@ void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, 
         for (size_t j = 0; j < reaching.size(); ++j)
             if (spans[j].first <= from && to <= spans[j].second) active.push_back(reaching[j]);
         if (active.empty()) continue;
-#if ORVELLA_HAVE_AVX2_FORM
-        if (Utility::simd::active_level() == Utility::simd::Level::avx2) {
+#if defined(__SSE2__)
+        const Utility::simd::Level level = Utility::simd::active_level();
+        if (level == Utility::simd::Level::sse2 || level == Utility::simd::Level::avx2) {
             const int n = to - from, padded = (n + 3) / 4 * 4;
             runX.resize(size_t(padded)), runY.resize(size_t(padded)), runReached.resize(size_t(padded));
             for (int j = 0; j < padded; ++j) {
                 runX[size_t(j)] = (left + from + std::min(j, n - 1) - square.ox) / side;
                 runY[size_t(j)] = y0;
             }
-            WarpRunAvx2(active, runX.data(), runY.data(), runReached.data(), padded);
+#if ORVELLA_HAVE_AVX2_FORM
+            if (level == Utility::simd::Level::avx2)
+                WarpRunAvx2(active, runX.data(), runY.data(), runReached.data(), padded);
+            else
+#endif
+                WarpRunSse2(active, runX.data(), runY.data(), runReached.data(), padded);
             for (int j = 0; j < n; ++j) {
                 if (runReached[size_t(j)] != 0) place(from + j, runX[size_t(j)], runY[size_t(j)]);
             }

@@ -21,7 +21,9 @@
 #include "effects/esoterica/marbling_rake.h"
 #include "effects/esoterica/warp_scripts.h"
 #include "support/session_text.h"
+#include "support/simd_form_environment.h"
 #include "support/word_hashes.h"
+#include "utility/simd_level.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -196,7 +198,15 @@ TEST(MarblingStep, RowsMadeInAnyOrderMatchRowsMadeInTurn) {
 // The points mapped a batch at a time are those mapped one by one, and each
 // pixel of a plain pass samples its own mapped point, on a rectangle inside
 // the picture whose width is no multiple of the batch.
+// In every instruction-set form this processor has, batches of every length
+// (whole vector chunks and the padded rest) map each point as the one-point
+// form does, points far off the picture among them (their tine coordinates
+// past 2^31 and 2^52 but inside 64-bit integers, where the vector floor changes method), and the rows
+// of a clamped or a repeated plane sample the mapped points, those beside
+// the plane's edges included.
 TEST(MarblingStep, BatchesMapEachPointAsAloneAndRowsSampleThem) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    namespace Im = Zantiq::Orvella::Imaging;
     std::vector<Fx::PreparedMarbleStep> steps;
     ASSERT_TRUE(Fx::prepare_marble_steps({MarblingStep(0.3f, 4.0f, 2.0f), MarblingStep(0.2f, -6.0f, 1.0f, false),
                                           MarblingStep(0.05f, 1.0f, 0.0f), MarblingStep(0.5f, -0.5f, 3.0f, false)},
@@ -206,39 +216,57 @@ TEST(MarblingStep, BatchesMapEachPointAsAloneAndRowsSampleThem) {
         us.push_back(double((i * 37) % 101) / 100.0);
         vs.push_back(double((i * 53) % 97) / 96.0);
     }
-    us.push_back(-0.5), vs.push_back(1.5);
-    std::vector<double> bu = us, bv = vs;
-    for (size_t i = 0; i < bu.size(); i += Fx::kMarbleBatch)
-        Fx::marble_through(steps, int(std::min<size_t>(Fx::kMarbleBatch, bu.size() - i)), bu.data() + i,
-                           bv.data() + i);
-    for (size_t i = 0; i < us.size(); ++i) {
-        double u = us[i], v = vs[i];
-        Fx::marble_through(steps, u, v);
-        ASSERT_EQ(bu[i], u) << i;
-        ASSERT_EQ(bv[i], v) << i;
-    }
-
-    const int width = 31, height = 19, left = 3, top = 2, w = 21, h = 13;
-    const Image picture = Noise(width, height, 4);
-    namespace Im = Zantiq::Orvella::Imaging;
-    const Im::SamplePlane plane{picture.data(), width, height, width, Im::PlaneEdges::kWrap, 0};
-    for (const int16_t quality : {Fx::kMarbleNearest, Fx::kMarbleBilinear}) {
-        Fx::MarbleRowPass pass(steps, plane, quality, left, top, w, h);
-        Image row(static_cast<size_t>(w), 0u);
-        for (int y = top; y < top + h; ++y) {
-            pass.row(y, row.data());
-            for (int i = 0; i < w; ++i) {
-                double u = double(i) / w, v = double(y - top) / h;
+    const double far[][2] = {{-0.5, 1.5}, {0.25, 3e5}, {-2e5, 0.75}, {0.5, 1e13}, {2e13, -0.5}, {0.1, -1e17},
+                             {0.0, -0.0}, {-0.0, 1.0}};
+    for (const auto& at : far) us.push_back(at[0]), vs.push_back(at[1]);
+    const simd::Level forms[] = {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2};
+    const orvella_test::SimdLevelGuard guard;
+    for (const simd::Level form : forms) {
+        if (int(form) > int(simd::detected_level())) continue;
+        SCOPED_TRACE(simd::level_name(form));
+        simd::set_active_level(form);
+        for (const size_t batch : {size_t(Fx::kMarbleBatch), size_t(1), size_t(5), size_t(16), size_t(17),
+                                   size_t(31), us.size()}) {
+            std::vector<double> bu = us, bv = vs;
+            for (size_t i = 0; i < bu.size(); i += batch)
+                Fx::marble_through(steps, int(std::min(batch, bu.size() - i)), bu.data() + i, bv.data() + i);
+            for (size_t i = 0; i < us.size(); ++i) {
+                double u = us[i], v = vs[i];
                 Fx::marble_through(steps, u, v);
-                const double sx = u * w + left, sy = v * h + top;
-                const uint32_t expected =
-                    quality == Fx::kMarbleNearest
-                        ? Im::sample_plane(plane, int64_t(sx) * 65536, int64_t(sy) * 65536, Im::SampleForm::kNearest)
-                        : Im::sample_plane(plane, int64_t(sx * 65536.0 + 0.5), int64_t(sy * 65536.0 + 0.5),
-                                           Im::SampleForm::kBilinear);
-                ASSERT_EQ(row[size_t(i)], expected) << quality << ": " << i << "," << y;
+                ASSERT_EQ(bu[i], u) << "batch " << batch << ": " << i;
+                ASSERT_EQ(bv[i], v) << "batch " << batch << ": " << i;
             }
         }
+
+        const int width = 31, height = 19;
+        const Image picture = Noise(width, height, 4);
+        // The rectangle inside the picture, and the whole picture (its mapped points reach every edge).
+        const struct {
+            int left, top, w, h;
+        } rects[] = {{3, 2, 21, 13}, {0, 0, width, height}};
+        for (const Im::PlaneEdges edges : {Im::PlaneEdges::kWrap, Im::PlaneEdges::kClamp})
+            for (const auto& rect : rects) {
+                const Im::SamplePlane plane{picture.data(), width, height, width, edges, 0};
+                for (const int16_t quality : {Fx::kMarbleNearest, Fx::kMarbleBilinear}) {
+                    Fx::MarbleRowPass pass(steps, plane, quality, rect.left, rect.top, rect.w, rect.h);
+                    Image row(static_cast<size_t>(rect.w), 0u);
+                    for (int y = rect.top; y < rect.top + rect.h; ++y) {
+                        pass.row(y, row.data());
+                        for (int i = 0; i < rect.w; ++i) {
+                            double u = double(i) / rect.w, v = double(y - rect.top) / rect.h;
+                            Fx::marble_through(steps, u, v);
+                            const double sx = u * rect.w + rect.left, sy = v * rect.h + rect.top;
+                            const uint32_t expected =
+                                quality == Fx::kMarbleNearest
+                                    ? Im::sample_plane(plane, int64_t(sx) * 65536, int64_t(sy) * 65536,
+                                                       Im::SampleForm::kNearest)
+                                    : Im::sample_plane(plane, int64_t(sx * 65536.0 + 0.5),
+                                                       int64_t(sy * 65536.0 + 0.5), Im::SampleForm::kBilinear);
+                            ASSERT_EQ(row[size_t(i)], expected) << quality << ": " << i << "," << y;
+                        }
+                    }
+                }
+            }
     }
 }
 

@@ -96,7 +96,7 @@ TEST(ImageWarpRow, TheCentreTakesTheColourToItsRightAndFarPixelsStay) {
 // The row pass leaves out warps a row cannot reach: every row of many lists
 // (long pulls, negative and zero radii among them, and radii past the
 // picture's diagonal) warps exactly as the whole list moves each point, in
-// every instruction-set form this processor has.
+// every instruction-set form this processor has, whole and in pieces.
 TEST(ImageWarpRow, RowsWarpExactlyAsTheWholeListMovesEachPoint) {
     namespace simd = Zantiq::Orvella::Utility::simd;
     const struct Restore {
@@ -117,22 +117,37 @@ TEST(ImageWarpRow, RowsWarpExactlyAsTheWholeListMovesEachPoint) {
         for (int list = 0; list < 40; ++list) {
             std::vector<Im::WarpFunc> funcs;
             for (int k = 0; k < 1 + list % 7; ++k)
-                funcs.push_back(Im::make_warp_func(int8_t(k % 3), at(random), at(random), pull(random), pull(random),
+                funcs.push_back(Im::make_warp_func(int8_t(k % 3), at(random), at(random),
+                                                   pull(random), pull(random),
                                                    k == 3 ? 0.0 : radius(random)));
-            for (int v = 0; v < h; ++v) {
-                std::vector<uint32_t> row(px.begin() + v * w, px.begin() + (v + 1) * w), expected = row;
-                Im::image_warp_row(copy, funcs, square, v, 0, w, row.data());
-                for (int i = 0; i < w; ++i) {
-                    double x = (i - square.ox) / square.side, y = (v - square.oy) / square.side;
-                    if (!Im::apply_warp_funcs(funcs, x, y)) continue;
-                    const double sh = square.ox + x * square.side, sv = square.oy + y * square.side;
-                    expected[size_t(i)] = sh >= 0 && sh <= w - 1 && sv >= 0 && sv <= h - 1
-                                              ? Im::sample_bilinear(copy, int64_t(sh * 65536.0 + 0.5),
-                                                                    int64_t(sv * 65536.0 + 0.5))
-                                              : 0xFFFFFFFFu;
+            // The whole row, and pieces of every length up to nine from odd columns (runs that
+            // leave vector lanes over), the last one ending at the row's end.
+            const struct {
+                int left, width;
+            } pieces[] = {{0, w}, {0, 0},  {0, 1}, {5, 2}, {3, 3},    {w - 4, 4},
+                          {7, 5}, {11, 6}, {1, 7}, {9, 9}, {w - 9, 9}};
+            for (const auto& piece : pieces)
+                for (int v = 0; v < h; ++v) {
+                    const int left = piece.left, span = piece.width;
+                    std::vector<uint32_t> row(px.begin() + v * w + left,
+                                              px.begin() + v * w + left + span),
+                        expected = row;
+                    Im::image_warp_row(copy, funcs, square, v, left, span, row.data());
+                    for (int i = 0; i < span; ++i) {
+                        double x = (left + i - square.ox) / square.side,
+                               y = (v - square.oy) / square.side;
+                        if (!Im::apply_warp_funcs(funcs, x, y)) continue;
+                        const double sh = square.ox + x * square.side,
+                                     sv = square.oy + y * square.side;
+                        expected[size_t(i)] =
+                            sh >= 0 && sh <= w - 1 && sv >= 0 && sv <= h - 1
+                                ? Im::sample_bilinear(copy, int64_t(sh * 65536.0 + 0.5),
+                                                      int64_t(sv * 65536.0 + 0.5))
+                                : 0xFFFFFFFFu;
+                    }
+                    ASSERT_EQ(row, expected)
+                        << "list " << list << ", row " << v << " from " << left << ", " << span;
                 }
-                ASSERT_EQ(row, expected) << "list " << list << ", row " << v;
-            }
         }
     }
 }

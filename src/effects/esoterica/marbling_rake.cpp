@@ -10,6 +10,9 @@
 #include "utility/simd_forms.h"
 #include "utility/simd_level.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if ORVELLA_HAVE_AVX2_FORM
 #include <immintrin.h>
 #endif
@@ -78,6 +81,135 @@ inline void MarbleMap(const PreparedMarbleStep& s, double& x, double& y) {
     x = xp;
     y = std::clamp(yp, 0.0, 1.0);
 }
+
+#if defined(__SSE2__)
+// MarbleMap for two points a register in the baseline's vectors, as
+// MarbleMapAvx2 maps four: the same double operations in the same order, so
+// each point's answer is the one-point form's to the bit. SSE2 has no
+// gather (two loads stand for one) and no floor (see MarbleFloor2).
+constexpr int kMarbleSse2Registers = 8; // points mapped side by side: 8 registers of 2
+
+// v where `mask` is set, else `otherwise`.
+inline __m128d MarbleSelect2(__m128d mask, __m128d v, __m128d otherwise) {
+    return _mm_or_pd(_mm_and_pd(mask, v), _mm_andnot_pd(mask, otherwise));
+}
+
+// The floor of two values, as _mm256_floor_pd gives it (but for the sign of
+// a zero): a value truncated to a whole number, stepped down where that lies
+// above it. Under 2^31 in size the truncation goes through 32 bits; else,
+// below 2^52, adding and taking away 2^52 rounds to a whole number exactly;
+// larger values (and infinities) are whole already and a NaN stays one.
+inline __m128d MarbleFloor2(__m128d g) {
+    const __m128d sign = _mm_set1_pd(-0.0), big = _mm_set1_pd(4503599627370496.0), one = _mm_set1_pd(1.0);
+    const __m128d size = _mm_andnot_pd(sign, g);
+    // Mostly: both under 2^31 in size, truncated through 32 bits exactly.
+    if (_mm_movemask_pd(_mm_cmplt_pd(size, _mm_set1_pd(2147483648.0))) == 3) {
+        const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(g));
+        return _mm_sub_pd(whole, _mm_and_pd(_mm_cmpgt_pd(whole, g), one));
+    }
+    const __m128d whole = _mm_or_pd(_mm_sub_pd(_mm_add_pd(size, big), big), _mm_and_pd(sign, g));
+    const __m128d floor = _mm_sub_pd(whole, _mm_and_pd(_mm_cmpgt_pd(whole, g), one));
+    return MarbleSelect2(_mm_cmplt_pd(size, big), floor, g);
+}
+
+// MarbleTableIndex of two positions: 0 for a negative or NaN one, else
+// truncated and held at the last entry.
+inline __m128i MarbleIndex2(__m128d at, double last) {
+    const __m128d kept = _mm_and_pd(at, _mm_cmpge_pd(at, _mm_setzero_pd()));
+    return _mm_cvttpd_epi32(_mm_min_pd(kept, _mm_set1_pd(last)));
+}
+
+// The table entries at two indices.
+inline __m128d MarbleLoad2(const double* table, __m128i at) {
+    const int first = _mm_cvtsi128_si32(at), second = _mm_cvtsi128_si32(_mm_srli_si128(at, 4));
+    return _mm_loadh_pd(_mm_load_sd(table + first), table + second);
+}
+
+// std::clamp(v, 0, 1) of two values.
+inline __m128d MarbleUnit2(__m128d v) {
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+    const __m128d high = MarbleSelect2(_mm_cmplt_pd(one, v), one, v);
+    return MarbleSelect2(_mm_cmplt_pd(v, zero), zero, high);
+}
+
+void MarbleMapSse2(const PreparedMarbleStep& s, __m128d* x, __m128d* y) {
+    const bool wavy = s.waviness != 0.0f;
+    const double* wave = s.wave.data();
+    const double* rake = s.rake.data();
+    const __m128d offset = _mm_set1_pd(double(s.offset)), inverse = _mm_set1_pd(double(s.inverseSpacing));
+    const __m128d waveScale = _mm_set1_pd(8192.0), rakeScale = _mm_set1_pd(1024.0);
+    const double waveLast = double(kMarbleWaveEntries - 1), rakeLast = double(kMarbleRakeEntries - 1);
+    __m128d r[kMarbleSse2Registers], xp[kMarbleSse2Registers];
+    for (int k = 0; k < kMarbleSse2Registers; ++k) {
+        r[k] = _mm_setzero_pd();
+        __m128d g = _mm_sub_pd(y[k], offset);
+        if (wavy) {
+            r[k] = MarbleLoad2(wave, MarbleIndex2(_mm_mul_pd(x[k], waveScale), waveLast));
+            g = _mm_sub_pd(g, r[k]);
+        }
+        g = _mm_mul_pd(g, inverse);
+        const __m128d f = _mm_sub_pd(g, MarbleFloor2(g));
+        xp[k] = _mm_add_pd(x[k], MarbleLoad2(rake, MarbleIndex2(_mm_mul_pd(f, rakeScale), rakeLast)));
+    }
+    // The soft edge, divided only where some point needs it.
+    const __m128d edge = _mm_set1_pd(0.02), two = _mm_set1_pd(2.0), fifty = _mm_set1_pd(50.0);
+    for (int k = 0; k < kMarbleSse2Registers; ++k) {
+        if (s.pull > 0.0f) {
+            const __m128d low = _mm_cmplt_pd(xp[k], edge);
+            if (_mm_movemask_pd(low) != 0)
+                xp[k] = MarbleSelect2(low, _mm_div_pd(edge, _mm_sub_pd(two, _mm_mul_pd(fifty, xp[k]))), xp[k]);
+        } else {
+            const __m128d one = _mm_set1_pd(1.0);
+            const __m128d high = _mm_cmpgt_pd(xp[k], _mm_set1_pd(0.98));
+            if (_mm_movemask_pd(high) != 0) {
+                const __m128d squeezed =
+                    _mm_sub_pd(one, _mm_div_pd(edge, _mm_sub_pd(two, _mm_mul_pd(fifty, _mm_sub_pd(one, xp[k])))));
+                xp[k] = MarbleSelect2(high, squeezed, xp[k]);
+            }
+        }
+        xp[k] = MarbleUnit2(xp[k]);
+    }
+    for (int k = 0; k < kMarbleSse2Registers; ++k) {
+        __m128d yp = y[k];
+        if (wavy)
+            yp = _mm_add_pd(_mm_sub_pd(y[k], r[k]),
+                            MarbleLoad2(wave, MarbleIndex2(_mm_mul_pd(xp[k], waveScale), waveLast)));
+        x[k] = xp[k];
+        y[k] = MarbleUnit2(yp);
+    }
+}
+
+// One step over sixteen points, `along` the pull and `across` it.
+inline void MarbleChunkSse2(const PreparedMarbleStep& s, double* along, double* across) {
+    __m128d a[kMarbleSse2Registers], b[kMarbleSse2Registers];
+    for (int k = 0; k < kMarbleSse2Registers; ++k) {
+        a[k] = _mm_loadu_pd(along + 2 * k);
+        b[k] = _mm_loadu_pd(across + 2 * k);
+    }
+    MarbleMapSse2(s, a, b);
+    for (int k = 0; k < kMarbleSse2Registers; ++k) {
+        _mm_storeu_pd(along + 2 * k, a[k]);
+        _mm_storeu_pd(across + 2 * k, b[k]);
+    }
+}
+
+// MarbleThroughAvx2's batching in the baseline's vectors.
+void MarbleThroughSse2(const std::vector<PreparedMarbleStep>& steps, int count, double* u, double* v) {
+    constexpr int kPoints = 2 * kMarbleSse2Registers;
+    const int whole = count - count % kPoints;
+    const int n = count - whole;
+    double pu[kPoints] = {}, pv[kPoints] = {};
+    std::copy_n(u + whole, n, pu);
+    std::copy_n(v + whole, n, pv);
+    for (const PreparedMarbleStep& s : steps) {
+        for (int first = 0; first < whole; first += kPoints)
+            MarbleChunkSse2(s, (s.horizontal ? u : v) + first, (s.horizontal ? v : u) + first);
+        if (n > 0) MarbleChunkSse2(s, s.horizontal ? pu : pv, s.horizontal ? pv : pu);
+    }
+    std::copy_n(pu, n, u + whole);
+    std::copy_n(pv, n, v + whole);
+}
+#endif
 
 #if ORVELLA_HAVE_AVX2_FORM
 // MarbleMap for four points a register, in the same double operations in the
@@ -293,6 +425,12 @@ void marble_through(const std::vector<PreparedMarbleStep>& steps, int count, dou
         return;
     }
 #endif
+#if defined(__SSE2__)
+    if (Utility::simd::active_level() == Utility::simd::Level::sse2) {
+        MarbleThroughSse2(steps, count, u, v);
+        return;
+    }
+#endif
     for (const PreparedMarbleStep& s : steps) {
         if (s.horizontal)
             for (int j = 0; j < count; ++j)
@@ -363,6 +501,24 @@ void MarbleRowPass::positionsOf(int row, std::vector<double>& xs, std::vector<do
     }
 }
 
+bool MarbleRowPass::bilinearRow(uint32_t* out) {
+    // The 16.16 positions `sample` takes, all of which fit 32 bits (every
+    // mapped position lies on the picture), for the row sampler's vector forms.
+    mSampleX.resize(size_t(mWidth));
+    mSampleY.resize(size_t(mWidth));
+    const double low = -2147483648.0, high = 2147483648.0;
+    bool fits = true;
+    for (int i = 0; i < mWidth; ++i) {
+        const double x = mRowX[size_t(i)] * 65536.0 + 0.5, y = mRowY[size_t(i)] * 65536.0 + 0.5;
+        fits = fits && x >= low && x < high && y >= low && y < high;
+        mSampleX[size_t(i)] = fits ? int32_t(int64_t(x)) : 0;
+        mSampleY[size_t(i)] = fits ? int32_t(int64_t(y)) : 0;
+    }
+    if (!fits) return false;
+    Imaging::sample_plane_bilinear_row(mSource, mSampleX.data(), mSampleY.data(), 0, 0, mWidth, out);
+    return true;
+}
+
 void MarbleRowPass::row(int row, uint32_t* out) {
     if (mWidth <= 0 || mHeight <= 0) return;
     const double cv = double(row - mTop) / mHeight;
@@ -370,6 +526,7 @@ void MarbleRowPass::row(int row, uint32_t* out) {
     if (!adaptive) {
         const bool bilinear = mQuality != kMarbleNearest;
         positionsOf(row, mRowX, mRowY);
+        if (bilinear && bilinearRow(out)) return;
         for (int i = 0; i < mWidth; ++i)
             out[i] = sample(mRowX[size_t(i)], mRowY[size_t(i)], bilinear);
         return;

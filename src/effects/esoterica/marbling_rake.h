@@ -92,6 +92,9 @@ private:
     uint32_t sample(double sx, double sy, bool bilinear) const;
     uint32_t supersample(double cu, double cv, int nx, int ny, bool bilinear) const;
     void positionsOf(int row, std::vector<double>& xs, std::vector<double>& ys) const;
+    // The row's bilinear samples at mRowX, mRowY through the row sampler;
+    // false (nothing made) when a position lies beyond 32-bit 16.16.
+    bool bilinearRow(uint32_t* out);
 
     const std::vector<PreparedMarbleStep>& mSteps;
     Imaging::SamplePlane mSource;
@@ -99,6 +102,7 @@ private:
     int mLeft, mTop, mWidth, mHeight;
     std::array<double, 9> mStartH{}, mStepH{}, mStartV{}, mStepV{};
     std::vector<double> mAboveX, mAboveY, mRowX, mRowY;
+    std::vector<int32_t> mSampleX, mSampleY;
     int mLastRow;
 };
 
