@@ -183,17 +183,33 @@ template <typename T, simd::Level L>
 ORVELLA_INLINE void DiscPrefixAverages(const T* const* prefix, const DiscPrefixRow* rows, int nrows, size_t stride,
                                        int planes, int from, int count, int32_t half, float pixels, T* __restrict acc,
                                        int32_t* __restrict avg) {
+    const auto window = [&](int k, int c) {
+        return prefix[k] + size_t(c) * stride + size_t(rows[k].start + from);
+    };
     for (int c = 0; c < planes; ++c) {
-        for (int j = 0; j < count; ++j) {
-            if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
-            acc[j] = 0;
-        }
-        for (int k = 0; k < nrows; ++k) {
-            const T* __restrict p = prefix[k] + size_t(c) * stride + size_t(rows[k].start + from);
-            const T* __restrict q = p + rows[k].width;
+        // The first row (or none) sets the sums, then two rows a pass.
+        int k = nrows % 2;
+        if (k == 1) {
+            const T* __restrict p = window(0, c);
+            const T* __restrict q = p + rows[0].width;
             for (int j = 0; j < count; ++j) {
                 if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
-                acc[j] = T(acc[j] + T(q[j] - p[j]));
+                acc[j] = T(q[j] - p[j]);
+            }
+        } else {
+            for (int j = 0; j < count; ++j) {
+                if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+                acc[j] = 0;
+            }
+        }
+        for (; k < nrows; k += 2) {
+            const T* __restrict p0 = window(k, c);
+            const T* __restrict q0 = p0 + rows[k].width;
+            const T* __restrict p1 = window(k + 1, c);
+            const T* __restrict q1 = p1 + rows[k + 1].width;
+            for (int j = 0; j < count; ++j) {
+                if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+                acc[j] = T(acc[j] + T(q0[j] - p0[j]) + T(q1[j] - p1[j]));
             }
         }
         // (s + n / 2) / n: the numerator stays below 2^24, so the single
