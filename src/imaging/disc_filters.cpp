@@ -1,6 +1,7 @@
 // The circular-aperture Soften, Highpass and Sharpen and Motion Blur: the
-// aperture's rows, a ring of source rows with replicated edges, and one
-// running sum per aperture row slid along each output row.
+// aperture's rows, a ring of source rows with replicated edges, and each
+// aperture row's window read from its ring row's prefix sums (a transparent
+// layer's weighted sums slide along the output row instead).
 #include "imaging/disc_filters.h"
 
 #include <algorithm>
@@ -160,7 +161,7 @@ void DiscFilterRow(const DiscRule& rule, const DiscAperture& aperture, std::vect
 // is then exact), else in 32 bits.
 constexpr int kDiscPrefixBlock = 512; // output pixels summed per pass
 
-struct DiscPrefixRow {
+struct DiscPrefixWindow {
     int start = 0; // the window's first ring column at output pixel 0
     int width = 0;
 };
@@ -180,7 +181,7 @@ int DiscPlanes(DiscMode mode, int* shifts) {
 // kDiscPrefixBlock) of every plane; `prefix[k]` is aperture row k's sums,
 // plane after plane of `stride`.
 template <typename T, simd::Level L>
-ORVELLA_INLINE void DiscPrefixAverages(const T* const* prefix, const DiscPrefixRow* rows, int nrows, size_t stride,
+ORVELLA_INLINE void DiscPrefixAverages(const T* const* prefix, const DiscPrefixWindow* rows, int nrows, size_t stride,
                                        int planes, int from, int count, int32_t half, float pixels, T* __restrict acc,
                                        int32_t* __restrict avg) {
     const auto window = [&](int k, int c) {
@@ -260,7 +261,7 @@ ORVELLA_INLINE void DiscPrefixOutput(const DiscRule& rule, const int32_t* avg, c
 }
 
 template <typename T, simd::Level L>
-ORVELLA_INLINE void DiscPrefixFilterRow(const DiscRule& rule, const T* const* prefix, const DiscPrefixRow* rows,
+ORVELLA_INLINE void DiscPrefixFilterRow(const DiscRule& rule, const T* const* prefix, const DiscPrefixWindow* rows,
                                         int nrows, size_t stride, int planes, const uint32_t* centre, int count,
                                         uint32_t* output, T* acc, int32_t* avg) {
     const int32_t half = int32_t(rule.pixels / 2);
@@ -273,7 +274,7 @@ ORVELLA_INLINE void DiscPrefixFilterRow(const DiscRule& rule, const T* const* pr
 }
 
 #define DISC_PREFIX_FORM(name, target, T, level)                                                                   \
-    target ORVELLA_FORM void name(const DiscRule& rule, const T* const* prefix, const DiscPrefixRow* rows,          \
+    target ORVELLA_FORM void name(const DiscRule& rule, const T* const* prefix, const DiscPrefixWindow* rows,          \
                                   int nrows, size_t stride, int planes, const uint32_t* centre, int count,         \
                                   uint32_t* output, T* acc, int32_t* avg) {                                        \
         DiscPrefixFilterRow<T, level>(rule, prefix, rows, nrows, stride, planes, centre, count, output, acc, avg); \
@@ -293,7 +294,7 @@ DISC_PREFIX_FORM(DiscPrefixRow32AVX2, ORVELLA_TARGET_AVX2, uint32_t, simd::Level
 class DiscPrefixSums {
 public:
     template <typename T>
-    using Form = void (*)(const DiscRule&, const T* const*, const DiscPrefixRow*, int, size_t, int, const uint32_t*,
+    using Form = void (*)(const DiscRule&, const T* const*, const DiscPrefixWindow*, int, size_t, int, const uint32_t*,
                           int, uint32_t*, T*, int32_t*);
 
     // Throws std::bad_alloc.
@@ -302,7 +303,7 @@ public:
         mPlanes = DiscPlanes(rule.mode, mShifts);
         const size_t rows = aperture.rows.size();
         for (const DiscApertureRow& row : aperture.rows)
-            mRows.push_back(DiscPrefixRow{row.start - aperture.least, row.width});
+            mRows.push_back(DiscPrefixWindow{row.start - aperture.least, row.width});
         const size_t size = mStride * size_t(mPlanes);
         if (mNarrow) {
             mRing16.assign(rows, std::vector<uint16_t>(size, 0));
@@ -383,7 +384,7 @@ private:
     bool mNarrow;
     int mPlanes = 1;
     int mShifts[3] = {0, 0, 0};
-    std::vector<DiscPrefixRow> mRows;
+    std::vector<DiscPrefixWindow> mRows;
     std::vector<std::vector<uint16_t>> mRing16;
     std::vector<std::vector<uint32_t>> mRing32;
     std::vector<uint16_t> mAcc16;
