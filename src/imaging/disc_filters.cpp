@@ -1,10 +1,12 @@
 // The circular-aperture Soften, Highpass and Sharpen and Motion Blur: the
-// aperture's rows, a ring of source rows with replicated edges, and one
-// running sum per aperture row slid along each output row.
+// aperture's rows, a ring of source rows with replicated edges, and each
+// aperture row's window read from its ring row's prefix sums (a transparent
+// layer's weighted sums slide along the output row instead).
 #include "imaging/disc_filters.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -18,8 +20,11 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 #include "utility/pixel.h"
+#include "utility/simd_forms.h"
+#include "utility/simd_level.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -147,6 +152,249 @@ void DiscFilterRow(const DiscRule& rule, const DiscAperture& aperture, std::vect
         }
     }
 }
+
+// The prefix-sum form of the same row for the modes without weights: each
+// ring row keeps, per value byte it feeds, the sums of its first i words, so
+// a window is two reads and every output pixel is independent of its
+// neighbour (the loops vectorise). Sums are held in 16 bits, wrapping, where
+// the whole aperture's total stays below 65536 (a difference of wrapped sums
+// is then exact), else in 32 bits.
+constexpr int kDiscPrefixBlock = 512; // output pixels summed per pass
+
+struct DiscPrefixWindow {
+    int start = 0; // the window's first ring column at output pixel 0
+    int width = 0;
+};
+
+// The value bytes (shifts) a mode sums: red, green, blue or the one byte.
+int DiscPlanes(DiscMode mode, int* shifts) {
+    switch (mode) {
+    case DiscMode::colour:
+        shifts[0] = 16, shifts[1] = 8, shifts[2] = 0;
+        return 3;
+    case DiscMode::lightness: shifts[0] = 8; return 1;
+    default: shifts[0] = 0; return 1;
+    }
+}
+
+// One output row's averages, pixels `from` .. `from + count` (count at most
+// kDiscPrefixBlock) of every plane; `prefix[k]` is aperture row k's sums,
+// plane after plane of `stride`.
+template <typename T, simd::Level L>
+ORVELLA_INLINE void DiscPrefixAverages(const T* const* prefix, const DiscPrefixWindow* rows, int nrows, size_t stride,
+                                       int planes, int from, int count, int32_t half, float pixels, T* __restrict acc,
+                                       int32_t* __restrict avg) {
+    const auto window = [&](int k, int c) {
+        return prefix[k] + size_t(c) * stride + size_t(rows[k].start + from);
+    };
+    for (int c = 0; c < planes; ++c) {
+        // The first row (or none) sets the sums, then two rows a pass.
+        int k = nrows % 2;
+        if (k == 1) {
+            const T* __restrict p = window(0, c);
+            const T* __restrict q = p + rows[0].width;
+            for (int j = 0; j < count; ++j) {
+                if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+                acc[j] = T(q[j] - p[j]);
+            }
+        } else {
+            for (int j = 0; j < count; ++j) {
+                if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+                acc[j] = 0;
+            }
+        }
+        for (; k < nrows; k += 2) {
+            const T* __restrict p0 = window(k, c);
+            const T* __restrict q0 = p0 + rows[k].width;
+            const T* __restrict p1 = window(k + 1, c);
+            const T* __restrict q1 = p1 + rows[k + 1].width;
+            for (int j = 0; j < count; ++j) {
+                if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+                acc[j] = T(acc[j] + T(q0[j] - p0[j]) + T(q1[j] - p1[j]));
+            }
+        }
+        // (s + n / 2) / n: the numerator stays below 2^24, so the single
+        // precision quotient truncates to the integer one.
+        int32_t* __restrict out = avg + size_t(c) * kDiscPrefixBlock;
+        for (int j = 0; j < count; ++j) {
+            if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+            out[j] = int32_t(float(int32_t(acc[j]) + half) / pixels);
+        }
+    }
+}
+
+// The words of `count` output pixels from the averages and the centre words,
+// as DiscRule::Output gives them.
+template <simd::Level L>
+ORVELLA_INLINE void DiscPrefixOutput(const DiscRule& rule, const int32_t* avg, const uint32_t* __restrict centre,
+                                     int count, uint32_t* __restrict output) {
+    const int32_t* __restrict a0 = avg;
+    if (rule.mode == DiscMode::colour) {
+        const int32_t* __restrict a1 = avg + kDiscPrefixBlock;
+        const int32_t* __restrict a2 = avg + 2 * kDiscPrefixBlock;
+        for (int j = 0; j < count; ++j) {
+            if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+            output[j] = (centre[j] & 0xFF000000u) | uint32_t(a0[j]) << 16 | uint32_t(a1[j]) << 8 | uint32_t(a2[j]);
+        }
+        return;
+    }
+    const int shift = rule.mode == DiscMode::lightness ? 8 : 0;
+    const uint32_t keep = ~(0xFFu << shift);
+    if (rule.mode == DiscMode::channel &&
+        (rule.kind == DiscFilterKind::soften || rule.kind == DiscFilterKind::motion_blur)) {
+        for (int j = 0; j < count; ++j) {
+            if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+            output[j] = (centre[j] & keep) | uint32_t(a0[j]) << shift;
+        }
+        return;
+    }
+    // DiscRule::Difference; every product stays within 32 bits (a strength
+    // of at most 1000 times 256 by a difference of at most 255).
+    const bool highpass = rule.kind == DiscFilterKind::highpass;
+    const int32_t hi = rule.hi, sh = rule.sh;
+    for (int j = 0; j < count; ++j) {
+        if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+        const int32_t own = int32_t((centre[j] >> shift) & 0xFFu), d = own - a0[j];
+        const int32_t v = highpass ? d + 128 : own + (((d > 0 ? hi : sh) * d) >> 8);
+        output[j] = (centre[j] & keep) | uint32_t(std::clamp(v, 0, 255)) << shift;
+    }
+}
+
+template <typename T, simd::Level L>
+ORVELLA_INLINE void DiscPrefixFilterRow(const DiscRule& rule, const T* const* prefix, const DiscPrefixWindow* rows,
+                                        int nrows, size_t stride, int planes, const uint32_t* centre, int count,
+                                        uint32_t* output, T* acc, int32_t* avg) {
+    const int32_t half = int32_t(rule.pixels / 2);
+    const float pixels = float(rule.pixels);
+    for (int from = 0; from < count; from += kDiscPrefixBlock) {
+        const int n = std::min(kDiscPrefixBlock, count - from);
+        DiscPrefixAverages<T, L>(prefix, rows, nrows, stride, planes, from, n, half, pixels, acc, avg);
+        DiscPrefixOutput<L>(rule, avg, centre + from, n, output + from);
+    }
+}
+
+#define DISC_PREFIX_FORM(name, target, T, level)                                                                   \
+    target ORVELLA_FORM void name(const DiscRule& rule, const T* const* prefix, const DiscPrefixWindow* rows,          \
+                                  int nrows, size_t stride, int planes, const uint32_t* centre, int count,         \
+                                  uint32_t* output, T* acc, int32_t* avg) {                                        \
+        DiscPrefixFilterRow<T, level>(rule, prefix, rows, nrows, stride, planes, centre, count, output, acc, avg); \
+    }
+DISC_PREFIX_FORM(DiscPrefixRow16Scalar, , uint16_t, simd::Level::scalar)
+DISC_PREFIX_FORM(DiscPrefixRow32Scalar, , uint32_t, simd::Level::scalar)
+DISC_PREFIX_FORM(DiscPrefixRow16SSE2, ORVELLA_TARGET_SSE2, uint16_t, simd::Level::sse2)
+DISC_PREFIX_FORM(DiscPrefixRow32SSE2, ORVELLA_TARGET_SSE2, uint32_t, simd::Level::sse2)
+#if ORVELLA_HAVE_AVX2_FORM
+DISC_PREFIX_FORM(DiscPrefixRow16AVX2, ORVELLA_TARGET_AVX2, uint16_t, simd::Level::avx2)
+DISC_PREFIX_FORM(DiscPrefixRow32AVX2, ORVELLA_TARGET_AVX2, uint32_t, simd::Level::avx2)
+#endif
+#undef DISC_PREFIX_FORM
+
+// The prefix sums beside the ring: one buffer per ring row, rotated with it,
+// and the form of the row chosen once per run.
+class DiscPrefixSums {
+public:
+    template <typename T>
+    using Form = void (*)(const DiscRule&, const T* const*, const DiscPrefixWindow*, int, size_t, int, const uint32_t*,
+                          int, uint32_t*, T*, int32_t*);
+
+    // Throws std::bad_alloc.
+    DiscPrefixSums(const DiscRule& rule, const DiscAperture& aperture, int words)
+        : mRule(rule), mWords(words), mStride(size_t(words) + 1), mNarrow(rule.pixels * 255 < 65536) {
+        mPlanes = DiscPlanes(rule.mode, mShifts);
+        const size_t rows = aperture.rows.size();
+        for (const DiscApertureRow& row : aperture.rows)
+            mRows.push_back(DiscPrefixWindow{row.start - aperture.least, row.width});
+        const size_t size = mStride * size_t(mPlanes);
+        if (mNarrow) {
+            mRing16.assign(rows, std::vector<uint16_t>(size, 0));
+            mAcc16.assign(kDiscPrefixBlock, 0);
+            mPointers16.resize(rows);
+        } else {
+            mRing32.assign(rows, std::vector<uint32_t>(size, 0));
+            mAcc32.assign(kDiscPrefixBlock, 0);
+            mPointers32.resize(rows);
+        }
+        mAvg.assign(size_t(mPlanes) * kDiscPrefixBlock, 0);
+        switch (simd::active_level()) {
+#if ORVELLA_HAVE_AVX2_FORM
+        case simd::Level::avx2:
+            mForm16 = DiscPrefixRow16AVX2;
+            mForm32 = DiscPrefixRow32AVX2;
+            break;
+#endif
+        case simd::Level::scalar:
+            mForm16 = DiscPrefixRow16Scalar;
+            mForm32 = DiscPrefixRow32Scalar;
+            break;
+        default:
+            mForm16 = DiscPrefixRow16SSE2;
+            mForm32 = DiscPrefixRow32SSE2;
+            break;
+        }
+    }
+
+    // Sums the words of ring row `k` (as loaded).
+    void Take(size_t k, const uint32_t* words) {
+        if (mNarrow)
+            Sum(words, mRing16[k].data());
+        else
+            Sum(words, mRing32[k].data());
+    }
+
+    // The top row leaves; its buffer becomes the bottom one, for Take.
+    void Rotate() {
+        if (mNarrow)
+            std::rotate(mRing16.begin(), mRing16.begin() + 1, mRing16.end());
+        else
+            std::rotate(mRing32.begin(), mRing32.begin() + 1, mRing32.end());
+    }
+
+    void FilterRow(const uint32_t* centre, int count, uint32_t* output) {
+        if (mNarrow)
+            Run(mRing16, mPointers16, mAcc16, mForm16, centre, count, output);
+        else
+            Run(mRing32, mPointers32, mAcc32, mForm32, centre, count, output);
+    }
+
+private:
+    template <typename T> void Sum(const uint32_t* words, T* into) const {
+        for (int c = 0; c < mPlanes; ++c) {
+            T* p = into + size_t(c) * mStride;
+            const int shift = mShifts[c];
+            T s = 0;
+            p[0] = 0;
+            for (int i = 0; i < mWords; ++i) {
+                s = T(s + T((words[i] >> shift) & 0xFFu));
+                p[i + 1] = s;
+            }
+        }
+    }
+
+    template <typename T>
+    void Run(const std::vector<std::vector<T>>& ring, std::vector<const T*>& pointers, std::vector<T>& acc,
+             Form<T> form, const uint32_t* centre, int count, uint32_t* output) {
+        for (size_t k = 0; k < ring.size(); ++k) pointers[k] = ring[k].data();
+        form(mRule, pointers.data(), mRows.data(), int(mRows.size()), mStride, mPlanes, centre, count, output,
+             acc.data(), mAvg.data());
+    }
+
+    const DiscRule& mRule;
+    int mWords;
+    size_t mStride;
+    bool mNarrow;
+    int mPlanes = 1;
+    int mShifts[3] = {0, 0, 0};
+    std::vector<DiscPrefixWindow> mRows;
+    std::vector<std::vector<uint16_t>> mRing16;
+    std::vector<std::vector<uint32_t>> mRing32;
+    std::vector<uint16_t> mAcc16;
+    std::vector<uint32_t> mAcc32;
+    std::vector<const uint16_t*> mPointers16;
+    std::vector<const uint32_t*> mPointers32;
+    std::vector<int32_t> mAvg;
+    Form<uint16_t> mForm16 = nullptr;
+    Form<uint32_t> mForm32 = nullptr;
+};
 
 int DiscWidth(const Rect& r) { return r.right - r.left; }
 int DiscHeight(const Rect& r) { return r.bottom - r.top; }
@@ -312,11 +560,17 @@ FilterStatus DiscFilters::apply_disc_filter(DiscFilterKind kind, const BaseImage
     std::vector<std::vector<uint32_t>> ring;
     std::vector<uint32_t> output, original;
     std::vector<DiscSpan> spans;
+    // The weighted sums of a transparent layer slide; every other mode sums
+    // through the prefix sums.
+    std::unique_ptr<DiscPrefixSums> sums;
     try {
         ring.assign(size_t(rows), std::vector<uint32_t>(size_t(n) + 16, 0u));
         output.assign(size_t(W) + 16, 0u);
         original.assign(size_t(W) + 16, 0u);
-        spans.resize(size_t(rows));
+        if (rule.mode == DiscMode::alpha)
+            spans.resize(size_t(rows));
+        else
+            sums = std::make_unique<DiscPrefixSums>(rule, aperture, n);
     } catch (const std::bad_alloc&) {
         stop_alert(kOutOfMemoryAlert);
         return FilterStatus::no_memory;
@@ -324,8 +578,10 @@ FilterStatus DiscFilters::apply_disc_filter(DiscFilterKind kind, const BaseImage
 
     const DiscRun run(args, rule, obey_selection);
     const int column = area.left + aperture.least;
-    for (int i = 0; i < rows; ++i)
+    for (int i = 0; i < rows; ++i) {
         if (!run.Load(area.top + y0 + i, column, n, ring[size_t(i)].data())) return FilterStatus::store_failed;
+        if (sums) sums->Take(size_t(i), ring[size_t(i)].data());
+    }
 
     if (!preview) {
         Registered<Picture::IDocumentWindows>::get().set_cursor(kDiscBusyCursor);
@@ -344,20 +600,10 @@ FilterStatus DiscFilters::apply_disc_filter(DiscFilterKind kind, const BaseImage
     const int centre = -y0; // the ring row at offset 0
     for (int y = area.top; y < area.bottom; ++y) {
         const uint32_t* centreRow = ring[size_t(centre)].data() - aperture.least;
-        switch (rule.mode) {
-        case DiscMode::colour:
-            DiscFilterRow<DiscMode::colour>(rule, aperture, spans, ring, centreRow, W, output.data());
-            break;
-        case DiscMode::lightness:
-            DiscFilterRow<DiscMode::lightness>(rule, aperture, spans, ring, centreRow, W, output.data());
-            break;
-        case DiscMode::channel:
-            DiscFilterRow<DiscMode::channel>(rule, aperture, spans, ring, centreRow, W, output.data());
-            break;
-        case DiscMode::alpha:
+        if (sums)
+            sums->FilterRow(centreRow, W, output.data());
+        else
             DiscFilterRow<DiscMode::alpha>(rule, aperture, spans, ring, centreRow, W, output.data());
-            break;
-        }
         if (rule.mode == DiscMode::lightness) {
             // Back to colour; a pixel whose lightness stayed keeps its word,
             // which the way through lightness would not always give back.
@@ -391,6 +637,10 @@ FilterStatus DiscFilters::apply_disc_filter(DiscFilterKind kind, const BaseImage
         if (y + 1 < area.bottom) {
             std::rotate(ring.begin(), ring.begin() + 1, ring.end());
             if (!run.Load(y + y1 + 1, column, n, ring.back().data())) return FilterStatus::store_failed;
+            if (sums) {
+                sums->Rotate();
+                sums->Take(size_t(rows - 1), ring.back().data());
+            }
         }
         if (!preview && wk_fraction(float(y + 1 - area.top) / float(H), true)) {
             aborted = false;

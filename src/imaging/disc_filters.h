@@ -39,8 +39,8 @@ struct DiscAperture {
 // those ranges or not finite: a thinness of 0 has no ellipse.
 bool build_disc_aperture(float radius, float angle, float thinness, DiscAperture& out);
 
-// The engine. One aperture row sum per row slides by one pixel per output
-// pixel, so a pixel costs the aperture's height, not its area. Over a layer
+// The engine. Each aperture row's sum is two reads of its source row's
+// prefix sums, so a pixel costs the aperture's height, not its area. Over a layer
 // or the canvas Soften and Motion Blur average red, green and blue (a layer
 // whose transparency the effect respects: weighted by opacity, spreading
 // colour and opacity outwards by the radius), Highpass and Sharpen change the

@@ -14,6 +14,7 @@
 #include "resources/event_clock.h"
 #include "resources/progress.h"
 #include "utility/pixel.h"
+#include "utility/simd_level.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
 namespace RIP = Zantiq::Orvella::RIP;
@@ -173,6 +174,112 @@ TEST_F(DiscFiltersTest, EveryKindGivesTheDirectSumOverItsApertureWithEdgesRepeat
                   Im::FilterStatus::done);
         EXPECT_EQ(Read(db, W, H), Direct(before, k.kind, ap, k.rect, k.a, k.b));
     }
+}
+
+// Every instruction-set form against the direct sum: apertures from one
+// pixel to wider than the picture, odd angles, rectangles on the borders and
+// one pixel wide, totals on both sides of the 16-bit sums (bright pictures
+// reaching the top of them), and the mask byte of the centre kept.
+TEST_F(DiscFiltersTest, EveryFormGivesTheDirectSumOnBordersNarrowRectsAndOddApertures) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    using K = Im::DiscFilterKind;
+    Image bright = Noise(W, H, 31, true);
+    for (uint32_t& v : bright) v |= 0x00FEFEFEu;
+    const Image pictures[] = {Noise(W, H, 17, true), bright};
+    struct Case {
+        K kind;
+        float radius, a, b;
+        Rect rect;
+    } cases[] = {
+        {K::soften, 0.0f, 1.0f, 1.0f, Rect{0, 0, H, W}},
+        {K::soften, 1.0f, 1.0f, 1.0f, Rect{0, 0, 1, W}},
+        {K::soften, 0.5f, 1.0f, 1.0f, Rect{0, W - 1, H, W}},
+        {K::soften, 8.65f, 1.0f, 1.0f, Rect{H - 3, 0, H, W}}, // 258 pixels: the widest sums
+        {K::soften, 9.25f, 1.0f, 1.0f, Rect{0, 0, H, 3}},
+        {K::soften, 30.0f, 1.0f, 1.0f, Rect{5, 17, 6, 18}},
+        {K::motion_blur, 1.0f, 0.5f, 0.1f, Rect{0, 0, H, W}},
+        {K::motion_blur, 5.0f, 0.5f, 0.1f, Rect{0, 0, H, W}},
+        {K::motion_blur, 7.0f, -1.1f, 0.37f, Rect{1, 2, 28, 35}},
+        {K::motion_blur, 13.0f, 3.3f, 0.6f, Rect{0, 30, H, W}},
+        {K::motion_blur, 12.0f, 0.7f, 0.53f, Rect{0, 0, H, W}}, // 256 pixels: the narrow sums near their top
+        {K::motion_blur, 40.0f, 0.05f, 0.04f, Rect{0, 0, H, W}},
+        {K::motion_blur, 60.0f, 1.5708f, 0.3f, Rect{10, 0, 12, W}},
+        {K::highpass, 1.0f, 1.0f, 1.0f, Rect{0, 0, H, W}},
+        {K::highpass, 10.0f, 1.0f, 1.0f, Rect{0, 34, 29, 37}},
+        {K::sharpen, 2.0f, 3.5f, 0.25f, Rect{0, 0, H, W}},
+        {K::sharpen, 12.0f, 1000.0f, -1000.0f, Rect{20, 0, H, 1}},
+    };
+    bool narrow = false, wide = false;
+    const simd::Level was = simd::active_level();
+    for (const Case& k : cases)
+        for (const Image& before : pictures) {
+            Im::DiscAperture ap;
+            const bool blur = k.kind == K::motion_blur;
+            ASSERT_TRUE(Im::build_disc_aperture(k.radius, blur ? k.a : 0.0f, blur ? k.b : 1.0f, ap));
+            (ap.pixels * 255 < 65536 ? narrow : wide) = true;
+            const Image want = Direct(before, k.kind, ap, k.rect, k.a, k.b);
+            for (const simd::Level form : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2}) {
+                if (int(form) > int(simd::detected_level())) continue;
+                SCOPED_TRACE(testing::Message() << "kind " << int(k.kind) << " radius " << k.radius << " pixels "
+                                                << ap.pixels << " form " << simd::level_name(form));
+                simd::set_active_level(form);
+                RIP::IPictureDatabase* db = Database(W, H, before);
+                ASSERT_EQ(filters.apply_disc_filter(k.kind, Target(db), k.rect, k.radius, k.a, k.b, false, false),
+                          Im::FilterStatus::done);
+                EXPECT_EQ(Read(db, W, H), want);
+            }
+        }
+    simd::set_active_level(was);
+    EXPECT_TRUE(narrow && wide) << "both widths of sums are reached";
+}
+
+// A channel's Soften, Highpass and Sharpen on its values, in every form.
+TEST_F(DiscFiltersTest, EveryFormFiltersAChannelsValuesAsTheDirectSum) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    using K = Im::DiscFilterKind;
+    std::vector<uint8_t> values(size_t(W) * H);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t((i * 73 + i / 5) % 256);
+    struct Case {
+        K kind;
+        float radius, a, b;
+    } cases[] = {{K::soften, 3.5f, 1.0f, 1.0f},
+                 {K::motion_blur, 8.0f, 2.0f, 0.2f},
+                 {K::highpass, 2.0f, 1.0f, 1.0f},
+                 {K::sharpen, 11.0f, 2.75f, 0.5f}};
+    const simd::Level was = simd::active_level();
+    for (const Case& k : cases) {
+        Im::DiscAperture ap;
+        const bool blur = k.kind == K::motion_blur;
+        ASSERT_TRUE(Im::build_disc_aperture(k.radius, blur ? k.a : 0.0f, blur ? k.b : 1.0f, ap));
+        std::vector<uint8_t> want(values.size());
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                int64_t sum = 0;
+                for (const Im::DiscApertureRow& row : ap.rows)
+                    for (int i = 0; i < row.width; ++i)
+                        sum += values[size_t(std::clamp(y + row.offset, 0, H - 1)) * W +
+                                      size_t(std::clamp(x + row.start + i, 0, W - 1))];
+                const int64_t avg = (sum + ap.pixels / 2) / ap.pixels, own = values[size_t(y) * W + x];
+                int64_t v = avg;
+                if (k.kind == K::highpass) v = own - avg + 128;
+                if (k.kind == K::sharpen)
+                    v = own + (((own > avg ? int64_t(k.a * 256) : int64_t(k.b * 256)) * (own - avg)) >> 8);
+                want[size_t(y) * W + x] = uint8_t(std::clamp<int64_t>(v, 0, 255));
+            }
+        for (const simd::Level form : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2}) {
+            if (int(form) > int(simd::detected_level())) continue;
+            SCOPED_TRACE(testing::Message() << "kind " << int(k.kind) << " form " << simd::level_name(form));
+            simd::set_active_level(form);
+            RIP::IPictureDatabase* mask = MaskDatabase(W, H, values);
+            auto a = Target(mask);
+            a.main_canvas = false;
+            a.user_mask = true;
+            ASSERT_EQ(filters.apply_disc_filter(k.kind, a, Rect{0, 0, H, W}, k.radius, k.a, k.b, false, false),
+                      Im::FilterStatus::done);
+            EXPECT_EQ(ReadMask(mask, W, H), want);
+        }
+    }
+    simd::set_active_level(was);
 }
 
 TEST_F(DiscFiltersTest, FlatAreasAndZeroSharpenKeepTheirValues) {
