@@ -16,7 +16,22 @@
 // picture of the same size at its character's pen (the equal work, the
 // headline ratio), beside FreeType's bitmaps alone, which composite nothing
 // (printed apart), and beside Pango with Cairo drawing the string into an A8
-// surface. Times are the thread's processor time per 1,000 glyphs; a ratio
+// surface. The two sides of that last one do unequal work in the first pass,
+// which weighs most in the five: Cairo keeps an 8-bit mask of each glyph at
+// each whole or quarter pixel phase it meets and lays it at the glyph's
+// rounded place, so even its first pass rasterises only each distinct glyph
+// and phase once and copies the rest (pango_cairo_glyph_masks, the masks
+// the layout needs, beside glyphs); ours composites exact-area coverage at
+// each glyph's true place, so its first pass converts every glyph of the
+// text from its edges, and only a glyph drawn there again is replayed from
+// the coverage remembered. The nearest equal work is printed beside: the
+// passes after the first, where each side draws every glyph from what it
+// remembers (ratio_pango_cairo_after_first_pass), and our first pass beside
+// Cairo filling the layout's path, every glyph's outline rasterised at its
+// own place with nothing remembered, as many passes after the timed ones
+// (ratio_pango_cairo_path_fill_first_pass; apart, since the glyph paths
+// would push the masks the shown passes use out of Cairo's glyph cache).
+// Times are the thread's processor time per 1,000 glyphs; a ratio
 // above 1 means ours is faster. Beside the render, each printable ASCII glyph
 // drawn alone at a whole-pixel origin by our scan converter and by
 // FreeType's rasteriser (unhinted, the same em): the largest coverage
@@ -60,7 +75,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -695,6 +712,33 @@ bool RenderAndCompositeWithFreeType(Fonts& f, const std::string& text, const std
     return inside;
 }
 
+// The glyph masks Cairo's glyph cache needs for the layout drawn at
+// (x0, y0): one for each glyph at each quarter-pixel phase of its place
+// across and down, whatever the number of glyphs that use it.
+size_t PangoGlyphMasks(PangoLayout* layout, double x0, double y0) {
+    std::set<std::tuple<PangoGlyph, int, int>> masks;
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    const auto phase = [](double v) { return int(std::floor(v * 4.0)) & 3; };
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+        if (run == nullptr) continue;
+        PangoRectangle logical;
+        pango_layout_iter_get_run_extents(it, nullptr, &logical);
+        const int baseline = pango_layout_iter_get_baseline(it);
+        int x = logical.x;
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+            const PangoGlyphInfo& g = run->glyphs->glyphs[i];
+            const double gx = x0 + double(x + g.geometry.x_offset) / PANGO_SCALE;
+            const double gy = y0 + double(baseline + g.geometry.y_offset) / PANGO_SCALE;
+            if ((g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0 && g.glyph != PANGO_GLYPH_EMPTY)
+                masks.insert({g.glyph, phase(gx), phase(gy)});
+            x += g.geometry.width;
+        }
+    } while (pango_layout_iter_next_run(it));
+    pango_layout_iter_free(it);
+    return masks.size();
+}
+
 void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     const int pixels = int(state.range(0));
     Fonts f;
@@ -747,7 +791,7 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     double our_time = 0, ft_time = 0, ft_composited_time = 0, pango_time = 0, ft_edges_time = 0, our_mask_time = 0;
     // The first pass draws every glyph afresh; later ones find the glyphs
     // drawn at the same place in the scan converter's memory.
-    double first_pass = -1.0;
+    double first_pass = -1.0, pango_first_pass = 0.0, path_fill_time = 0.0;
     for (auto _ : state) {
         picture.Fill(CPixel(0x00FFFFFFu));
         double t0 = ThreadSeconds();
@@ -771,6 +815,7 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
         pango_cairo_show_layout(cr, layout);
         cairo_surface_flush(a8);
         double t3 = ThreadSeconds();
+        if (first_pass < 0.0) pango_first_pass = t3 - tp;
         for (auto& outline : our_outlines) plane.Render(f.ft, outline->outline);
         double t4 = ThreadSeconds();
         coverage.Fill(0);
@@ -785,6 +830,21 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
         state.SetIterationTime(t1 - t0);
     }
     const double n = double(state.iterations());
+    // Cairo filling every glyph's outline at its own place, as many passes,
+    // after the timed ones: the glyph paths it takes would push the glyph
+    // masks the passes above draw from out of its cache.
+    for (int pass = 0; pass < state.iterations(); ++pass) {
+        const double tf = ThreadSeconds();
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 4, 0);
+        pango_cairo_layout_path(cr, layout);
+        cairo_fill(cr);
+        cairo_surface_flush(a8);
+        path_fill_time += ThreadSeconds() - tf;
+    }
     state.counters["ours_ms_per_1000"] = our_time / n * 1000.0 * per;
     // The headline beside FreeType is the equal work: its glyphs rendered and
     // composited into the picture. Its glyph bitmaps alone, which composite
@@ -796,6 +856,23 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     state.counters["freetype_composited_inside_picture"] = peer_inside ? 1 : 0;
     state.counters["pango_cairo_ms_per_1000"] = pango_time / n * 1000.0 * per;
     state.counters["ratio_pango_cairo"] = pango_time / our_time;
+    // The nearest equal work beside Pango-Cairo's (see the head of the file):
+    // the passes after the first, where each side draws every glyph from
+    // what it remembers, and our first pass beside Cairo filling every
+    // glyph's outline at its own place.
+    if (n > 1) {
+        const double ours_later = our_time - first_pass, pango_later = pango_time - pango_first_pass;
+        state.counters["ours_after_first_pass_ms_per_1000"] = ours_later / (n - 1) * 1000.0 * per;
+        state.counters["pango_cairo_after_first_pass_ms_per_1000"] = pango_later / (n - 1) * 1000.0 * per;
+        state.counters["ratio_pango_cairo_after_first_pass"] = pango_later / ours_later;
+    }
+    state.counters["pango_cairo_first_pass_ms_per_1000"] = pango_first_pass * 1000.0 * per;
+    state.counters["pango_cairo_path_fill_ms_per_1000"] = path_fill_time / n * 1000.0 * per;
+    state.counters["ratio_pango_cairo_path_fill_first_pass"] = path_fill_time / n / first_pass;
+    // What each first pass rasterises: Cairo a mask per glyph and phase
+    // (at most), ours every glyph of the text.
+    state.counters["pango_cairo_glyph_masks"] = double(PangoGlyphMasks(layout, 4, 0));
+    state.counters["glyphs"] = double(Glyphs(text));
     state.counters["ours_first_pass_ms_per_1000"] = first_pass * 1000.0 * per;
     state.counters["freetype_on_our_edges_ms_per_1000"] = ft_edges_time / n * 1000.0 * per;
     state.counters["ratio_freetype_on_our_edges"] = ft_edges_time / our_time;

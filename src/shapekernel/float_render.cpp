@@ -597,6 +597,7 @@ bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t me
         kept->rect = Utility::CRect();
         kept->rows = CScanConverterBase::Kept{};
         kept->name.clear();
+        kept->nameKeyed = false;
     }
     if (sc == nullptr || shape == nullptr || picture == nullptr || !picture->valid) return false;
     Utility::CRect rect;
@@ -626,6 +627,9 @@ bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t me
             kept->name.assign(name->begin(), name->end());
             kept->kind = DTKeptShapeRender::kNamed;
             kept->rect = rect;
+            // The key the converter looked the name up by, so that the
+            // next look-up need not work it out again.
+            kept->nameKeyed = sc->LastNameKey(kept->nameKey);
         } catch (const std::bad_alloc&) {
         }
     }
@@ -637,8 +641,12 @@ bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int1
     if (kept.kind == DTKeptShapeRender::kNothing) return true;
     if (kept.kind == DTKeptShapeRender::kNamed) {
         // The rows a render of the name kept since, held from now on.
-        if (sc == nullptr || !sc->KeptByName(kept.name.data(), kept.name.size(), kept.rows)) return false;
+        if (sc == nullptr) return false;
+        const bool held = kept.nameKeyed ? sc->KeptByNameKey(kept.name.data(), kept.name.size(), kept.nameKey, kept.rows)
+                                         : sc->KeptByName(kept.name.data(), kept.name.size(), kept.rows);
+        if (!held) return false;
         kept.kind = DTKeptShapeRender::kRows;
+        kept.nameKeyed = false;
         std::vector<int32_t>().swap(kept.name);
     }
     if (kept.kind != DTKeptShapeRender::kRows || sc == nullptr || picture == nullptr || !picture->valid) return false;

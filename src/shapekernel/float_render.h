@@ -43,6 +43,8 @@ struct DTKeptShapeRender {
     Utility::CRect rect;
     CScanConverterBase::Kept rows;
     std::vector<int32_t> name; // kNamed: the render's name, as the converter was given it
+    bool nameKeyed = false;    // kNamed: nameKey is the converter's key of the name
+    uint64_t nameKey = 0;
 };
 bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t method, const DTFullTransform& full,
                               const DTAffine2D& affine, Utility::CPicture* picture, const Utility::CRect& clip, bool layer, bool special,

@@ -130,6 +130,7 @@ bool CScanConverter::StartRender(bool nonzero, int width, int height) {
     if (fFirstRow <= fEndRow) ResetBuckets(fStarted ? fCurrentRow : fFirstRow, fEndRow);
     fStatus = ScanStatus::kOk;
     fNamed = false;
+    fLastNamed = false;
     fLastKept = nullptr;
     fNonzero = nonzero;
     fSegments.SetElemCount(0);
@@ -730,7 +731,10 @@ bool CScanConverter::Recall(const int32_t* name, size_t words, void* context, Sc
     if (found != fMemory.end() && found->second.NameIs(name, words))
         return ReplayRemembered(found->second, context, scanproc, packedproc);
     // Not remembered: the name is kept with its hash for the render that
-    // NameNextRender names next, which need not hash it again.
+    // NameNextRender names next, which need not hash it again. That render
+    // looks its hash up among the notes once its edges are added: the slots
+    // are asked for now, to be at hand by then.
+    if (!fSeen.empty()) __builtin_prefetch(SeenSet(hash));
     fKeyHashed = false;
     try {
         fKey.assign(1, kNameTag);
@@ -759,8 +763,19 @@ bool CScanConverter::ReplayRemembered(const TRememberedRender& render, void* con
 }
 
 bool CScanConverter::KeptByName(const int32_t* name, size_t words, Kept& out) {
+    return KeptByNameKey(name, words, HashOf(&kNameTag, name, words), out);
+}
+
+bool CScanConverter::LastNameKey(uint64_t& out) const {
+    if (!fLastNamed) return false;
+    out = fLastNameHash;
+    return true;
+}
+
+bool CScanConverter::KeptByNameKey(const int32_t* name, size_t words, uint64_t key, Kept& out) {
     if (fMemoryLimit == 0 || fStorageLimit != 0) return false;
-    const auto found = fMemory.find(HashOf(&kNameTag, name, words));
+    // The name itself is compared: a key of another name finds nothing.
+    const auto found = fMemory.find(key);
     if (found == fMemory.end() || !found->second.NameIs(name, words)) return false;
     const TRememberedRender& render = found->second;
     out = Kept{&render, fEpoch, render.data.get(), uint32_t(std::min(render.Bytes(), kFetchedAhead))};
@@ -810,6 +825,10 @@ void CScanConverter::NameNextRender(const int32_t* name, size_t words) {
     }
 }
 
+uint64_t* CScanConverter::SeenSet(uint64_t hash) {
+    return fSeen.data() + ((size_t(hash >> 3) * kSeenWays) & (kSeenSlots - 1));
+}
+
 // True when a render of this hash was met before (and the slot still says
 // so); otherwise notes it. Only renders met again are kept, so that a render
 // drawn once costs no more than the note.
@@ -822,7 +841,7 @@ bool CScanConverter::SeenBefore(uint64_t hash) {
     }
     // Each hash has a set of kSeenWays slots, newest first, so that renders
     // sharing a set do not keep pushing each other's notes out.
-    uint64_t* set = fSeen.data() + ((size_t(hash >> 3) * kSeenWays) & (kSeenSlots - 1));
+    uint64_t* set = SeenSet(hash);
     for (size_t w = 0; w < kSeenWays; ++w)
         if (set[w] == hash) return true;
     std::memmove(set + 1, set, (kSeenWays - 1) * sizeof(uint64_t));
@@ -979,6 +998,8 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
         try {
             // A named render was looked for by its name already.
             hash = named ? (fKeyHashed ? fKeyHash : HashOf(fKey)) : RenderKey();
+            fLastNamed = named;
+            fLastNameHash = hash;
             const auto found = named ? fMemory.end() : fMemory.find(hash);
             if (found != fMemory.end() && found->second.KeyIs(fKey)) {
                 if (fReplayRow.size() < size_t(found->second.widest)) fReplayRow.resize(size_t(found->second.widest));

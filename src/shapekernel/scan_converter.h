@@ -96,6 +96,15 @@ public:
     // A hold on the remembered render a caller named (see Recall), handing
     // nothing out; false when no render of that name is remembered.
     virtual bool KeptByName(const int32_t* /*name*/, size_t /*words*/, Kept& /*out*/) { return false; }
+    // The number a name is looked for by, when the render just ended was
+    // named and the converter remembers (false otherwise): given back to
+    // KeptByNameKey with that name, it spares working the number out again.
+    virtual bool LastNameKey(uint64_t& /*out*/) const { return false; }
+    // KeptByName for a name whose LastNameKey was `key`; a key of another
+    // name finds nothing.
+    virtual bool KeptByNameKey(const int32_t* name, size_t words, uint64_t /*key*/, Kept& out) {
+        return KeptByName(name, words, out);
+    }
     // Asks for the first of the memory a replay of the kept render reads,
     // ahead of the replay, so that it is on its way while the caller draws
     // something else; nothing for a hold no longer good.
@@ -123,6 +132,8 @@ public:
     bool ReplayKept(const Kept& kept, void* context, ScanProc scanproc, PackedScanProc packedproc,
                     PackedRowsProc rowsproc = nullptr) override;
     bool KeptByName(const int32_t* name, size_t words, Kept& out) override;
+    bool LastNameKey(uint64_t& out) const override;
+    bool KeptByNameKey(const int32_t* name, size_t words, uint64_t key, Kept& out) override;
     void FetchKeptAhead(const Kept& kept) const override;
 
     // The next row: its touched columns [x0, x1) and the coverage array
@@ -207,6 +218,8 @@ private:
     void Remember(uint64_t hash, const TCapture& capture);
     static bool Packs(const std::vector<int>& coverage);
     bool SeenBefore(uint64_t hash);
+    // The slots of the note a hash is looked for in (fSeen made).
+    uint64_t* SeenSet(uint64_t hash);
     void Replay(const TRememberedRender& render, void* context, ScanProc scanproc, PackedScanProc packedproc,
                 PackedRowsProc rowsproc = nullptr);
     // Hands out a remembered render as the render under way.
@@ -265,6 +278,8 @@ private:
     bool fNamed = false; // fKey holds the name a caller gave the next render
     bool fKeyHashed = false; // fKeyHash is the hash of fKey as it stands
     uint64_t fKeyHash = 0;
+    bool fLastNamed = false; // the render just ended was named, by a name of hash fLastNameHash
+    uint64_t fLastNameHash = 0;
 };
 
 // The scan converter every render of the kernel goes through: one per

@@ -697,6 +697,53 @@ TEST(ScanConverter, AHoldOnARememberedRenderReplaysItUntilTheMemoryDropsARender)
     sc->FetchKeptAhead(kept);
 }
 
+// The key a named render was looked up by finds the render once kept, as
+// its name does, and never a render of another name.
+TEST(ScanConverter, TheKeyOfANamedRenderFindsItsKeptRowsAsItsNameDoesAndNoOtherName) {
+    const std::vector<int32_t> name = {1, 40, 40, 7, -3, 12}, other = {1, 40, 40, 7, -3, 13};
+    const auto named_render = [&](ShapeKernel::CScanConverterBase& sc, const std::vector<int32_t>& n,
+                                  std::vector<RenderedRow>& rows) {
+        rows.clear();
+        EXPECT_TRUE(sc.StartRender(true, 40, 40));
+        sc.NameNextRender(n.data(), n.size());
+        AddPolygon(sc, kSquare);
+        EXPECT_TRUE(sc.Render(&rows, CollectRow));
+    };
+    auto sc = NewConverter();
+    uint64_t key = 0, again = 0;
+    // A render given no name has no key.
+    RenderRows(*sc, {kSquare}, true);
+    EXPECT_FALSE(sc->LastNameKey(key));
+    std::vector<RenderedRow> walked;
+    ShapeKernel::CScanConverterBase::Kept hold, by_name;
+    // Met first the render is only noted: its key finds nothing yet.
+    named_render(*sc, name, walked);
+    ASSERT_TRUE(sc->LastNameKey(key));
+    EXPECT_FALSE(sc->KeptByNameKey(name.data(), name.size(), key, hold));
+    // Met again it is kept, under the same key.
+    named_render(*sc, name, walked);
+    ASSERT_TRUE(sc->LastNameKey(again));
+    EXPECT_EQ(again, key);
+    ASSERT_TRUE(sc->KeptByNameKey(name.data(), name.size(), key, hold));
+    ASSERT_TRUE(sc->KeptByName(name.data(), name.size(), by_name));
+    EXPECT_EQ(hold.render, by_name.render);
+    std::vector<RenderedRow> replayed;
+    ASSERT_TRUE(sc->StartRender(true, 40, 40));
+    ASSERT_TRUE(sc->ReplayKept(hold, &replayed, CollectRow, nullptr));
+    EXPECT_TRUE(SameRows(replayed, walked));
+    // Another name under this key, and this name under another key, find nothing.
+    EXPECT_FALSE(sc->KeptByNameKey(other.data(), other.size(), key, hold));
+    EXPECT_FALSE(sc->KeptByNameKey(name.data(), name.size(), key ^ 1u, hold));
+    // The next render started has no key until it is named and rendered.
+    ASSERT_TRUE(sc->StartRender(true, 40, 40));
+    EXPECT_FALSE(sc->LastNameKey(key));
+    // A converter that remembers nothing gives no key.
+    auto forgetful = NewConverter();
+    Converter(forgetful).SetCoverageMemory(0);
+    named_render(*forgetful, name, walked);
+    EXPECT_FALSE(forgetful->LastNameKey(key));
+}
+
 // Every row of a render kept in 16 bits handed over at once.
 void CollectPackedRows(void* context, const unsigned char* spans, uint32_t count, const uint16_t* coverage) {
     auto* rows = static_cast<std::vector<RenderedRow>*>(context);
