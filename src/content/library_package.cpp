@@ -3,7 +3,6 @@
 #include "content/content_paths.h"
 
 #include <libdeflate.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -219,20 +218,20 @@ bool Write(const std::wstring& folder, const std::wstring& packagePath, std::str
     std::sort(files.begin(), files.end(), [](const Source& a, const Source& b) { return a.path < b.path; });
     // Each body is deflated straight into the archive after its header, and
     // kept there when it came out smaller than the file; the directory is
-    // added after the last body. One file buffer and one deflate state
-    // serve every file.
+    // added after the last body. One file buffer and one compressor serve
+    // every file.
     Unfilled archive;
     if (!archive.Resize(std::size_t(std::min<std::uint64_t>(capacity, 0xFFFFFFFFu))))
         return Fail(error, "no memory for the package");
     std::size_t used = 0;
     Bytes directory;
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return Fail(error, "no memory for the package");
-    struct End {
-        z_stream* stream;
-        ~End() { deflateEnd(stream); }
-    } ending{&stream};
+    struct Free {
+        void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+    };
+    // libdeflate at zlib's default level: a smaller archive than zlib's in
+    // about half its time.
+    const std::unique_ptr<libdeflate_compressor, Free> compressor(libdeflate_alloc_compressor(6));
+    if (!compressor) return Fail(error, "no memory for the package");
     Unfilled data;
     std::uint16_t count = 0;
     for (const Source& file : files) {
@@ -242,17 +241,12 @@ bool Write(const std::wstring& folder, const std::wstring& packagePath, std::str
         const std::size_t room = used + kLocalSize + name.size() + data.size();
         if (room > archive.size() && !archive.Grow(room, used)) return Fail(error, "no memory for the package");
         unsigned char* body = archive.data() + used + kLocalSize + name.size();
-        if (deflateReset(&stream) != Z_OK) return Fail(error, "cannot pack " + name);
-        stream.next_in = data.data();
-        stream.avail_in = uInt(data.size());
-        stream.next_out = body;
-        stream.avail_out = uInt(data.size());
         // Deflated data that would not be smaller than the file does not fit
         // in its size: the file is stored instead.
-        const int result = deflate(&stream, Z_FINISH);
-        const bool store = result != Z_STREAM_END || stream.total_out >= data.size();
-        if (result == Z_STREAM_ERROR) return Fail(error, "cannot pack " + name);
-        const std::size_t bodySize = store ? data.size() : std::size_t(stream.total_out);
+        const std::size_t deflated = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), body,
+                                                                 data.size());
+        const bool store = deflated == 0 || deflated >= data.size();
+        const std::size_t bodySize = store ? data.size() : deflated;
         if (used + bodySize + kLocalSize + name.size() >= 0xFFFFFFFFu || count == 0xFFFF)
             return Fail(error, "the library is too large for a package");
         if (store && data.size() > 0) std::memcpy(body, data.data(), data.size());
