@@ -19,7 +19,6 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -227,131 +226,21 @@ struct PngSink {
     size_t capacity = 0;
 };
 
-// Appends to the sink; false when it cannot grow.
-bool Append(PngSink* sink, const unsigned char* bytes, size_t count) {
+void PngWrite(png_structp png, png_bytep bytes, png_size_t count) {
+    PngSink* sink = static_cast<PngSink*>(png_get_io_ptr(png));
     if (count > sink->capacity - sink->size) {
         size_t capacity = sink->capacity ? sink->capacity : 65536;
         while (capacity - sink->size < count) {
-            if (capacity > SIZE_MAX / 2) return false;
+            if (capacity > SIZE_MAX / 2) png_error(png, "memory");
             capacity *= 2;
         }
         unsigned char* grown = static_cast<unsigned char*>(std::realloc(sink->data, capacity));
-        if (!grown) return false;
+        if (!grown) png_error(png, "memory");
         sink->data = grown;
         sink->capacity = capacity;
     }
-    if (count > 0) std::memcpy(sink->data + sink->size, bytes, count);
+    std::memcpy(sink->data + sink->size, bytes, count);
     sink->size += count;
-    return true;
-}
-
-void PngWrite(png_structp png, png_bytep bytes, png_size_t count) {
-    if (!Append(static_cast<PngSink*>(png_get_io_ptr(png)), bytes, count)) png_error(png, "memory");
-}
-
-// One PNG chunk: its length, type, data and the CRC of type and data.
-bool AppendChunk(PngSink* sink, const char* type, const unsigned char* data, uint32_t length) {
-    unsigned char head[8] = {(unsigned char)(length >> 24), (unsigned char)(length >> 16),
-                             (unsigned char)(length >> 8), (unsigned char)length};
-    std::memcpy(head + 4, type, 4);
-    uLong crc = crc32(0L, head + 4, 4);
-    if (length > 0) crc = crc32(crc, data, length);
-    const unsigned char tail[4] = {(unsigned char)(crc >> 24), (unsigned char)(crc >> 16), (unsigned char)(crc >> 8),
-                                   (unsigned char)crc};
-    return Append(sink, head, 8) && Append(sink, data, length) && Append(sink, tail, 4);
-}
-
-// The Paeth predictor's choice of left a, up b and upper left c.
-inline int PaethPredictor(int a, int b, int c) {
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-}
-
-// A row of `bytes` bytes under PNG's Paeth filter (filter type 4), pixels of `bpp` bytes:
-// each byte less the predictor of the bytes to its left, above and above left, those before
-// the row's start taken as 0. Every output byte depends only on the unfiltered rows, so the
-// SSE2 form takes eight at a time.
-void PaethFilterRow(const unsigned char* row, const unsigned char* prior, size_t bytes, size_t bpp,
-                    unsigned char* out) {
-    size_t i = 0;
-    for (; i < bpp && i < bytes; ++i) out[i] = (unsigned char)(row[i] - PaethPredictor(0, prior[i], 0));
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const auto load8 = [&](const unsigned char* p) {
-        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-    };
-    const auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
-    for (; i + 8 <= bytes; i += 8) {
-        const __m128i a = load8(row + i - bpp), b = load8(prior + i), c = load8(prior + i - bpp);
-        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
-        const __m128i pa = abs16(bc), pb = abs16(ac), pc = abs16(_mm_add_epi16(bc, ac));
-        const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
-        // a where pa is the least; else b where pb is; else c.
-        const __m128i takeA = _mm_cmpeq_epi16(pa, least), takeB = _mm_cmpeq_epi16(pb, least);
-        __m128i predictor = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, c));
-        predictor = _mm_or_si128(_mm_and_si128(takeA, a), _mm_andnot_si128(takeA, predictor));
-        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(x, _mm_packus_epi16(predictor, zero)));
-    }
-#endif
-    for (; i < bytes; ++i) out[i] = (unsigned char)(row[i] - PaethPredictor(row[i - bpp], prior[i], prior[i - bpp]));
-}
-
-// libpng's compression buffer: image data goes out in IDAT chunks of this many bytes.
-constexpr uInt kIdatBytes = 8192;
-// Image data this small has libpng narrow zlib's window and header; the encoder leaves it
-// to libpng.
-constexpr uint64_t kNarrowedImageBytes = 16384;
-
-// The image data libpng writes for these rows with the Paeth filter on every row, written
-// the same way: each filtered row deflated as libpng deflates it (zlib's default level,
-// its filtered-data strategy, the full window), the output cut into IDAT chunks where its
-// buffer fills, and the stream finished into the last. `rowAt` gives row y's unfiltered
-// bytes, which stay valid until row y + 2 is asked for.
-template <class RowAt>
-bool AppendPaethImageData(PngSink* sink, size_t rowBytes, size_t bpp, size_t height, RowAt rowAt) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS, 8, Z_FILTERED) != Z_OK) return false;
-    struct End {
-        z_stream* stream;
-        ~End() { deflateEnd(stream); }
-    } ending{&stream};
-    std::vector<unsigned char> filtered(rowBytes + 1), zeros(rowBytes, 0), buffer(kIdatBytes);
-    stream.next_out = buffer.data();
-    stream.avail_out = kIdatBytes;
-    // One call of libpng's: the input given whole, output written out as each chunk fills.
-    const auto compress = [&](const unsigned char* input, size_t length, int flush) {
-        stream.next_in = const_cast<Bytef*>(input);
-        for (;;) {
-            stream.avail_in = uInt(length);
-            length = 0;
-            const int result = deflate(&stream, flush);
-            length += stream.avail_in;
-            stream.avail_in = 0;
-            if (stream.avail_out == 0) {
-                if (!AppendChunk(sink, "IDAT", buffer.data(), kIdatBytes)) return false;
-                stream.next_out = buffer.data();
-                stream.avail_out = kIdatBytes;
-                if (result == Z_OK && flush != Z_NO_FLUSH) continue;
-            }
-            if (result == Z_OK) {
-                if (length == 0) return flush != Z_FINISH;
-            } else if (result == Z_STREAM_END && flush == Z_FINISH) {
-                return AppendChunk(sink, "IDAT", buffer.data(), kIdatBytes - stream.avail_out);
-            } else {
-                return false;
-            }
-        }
-    };
-    const unsigned char* prior = zeros.data();
-    filtered[0] = PNG_FILTER_VALUE_PAETH;
-    for (size_t y = 0; y < height; ++y) {
-        const unsigned char* row = rowAt(y);
-        PaethFilterRow(row, prior, rowBytes, bpp, filtered.data() + 1);
-        if (!compress(filtered.data(), filtered.size(), Z_NO_FLUSH)) return false;
-        prior = row;
-    }
-    return compress(nullptr, 0, Z_FINISH);
 }
 
 void PngFlush(png_structp) {}
@@ -405,36 +294,26 @@ bool EncodePng(CGImageRef image, PngSink* sink, unsigned char* volatile* row) {
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    // Two rows: the one converted last is the one above the next.
-    *row = static_cast<unsigned char*>(std::malloc(width * 4 * 2));
+    *row = static_cast<unsigned char*>(std::malloc(width * 4));
     if (!*row) png_error(png, "memory");
     // Rows already in PNG's byte order (red, green, blue, alpha, colours
     // not premultiplied, or premultiplied but opaque) go to the encoder as
     // they lie; the others are converted first.
     const bool rgbaOrder = alpha && layout.red == 0 && layout.green == 1 && layout.blue == 2 && layout.alpha == 3;
-    unsigned char* const converted = *row;
-    const auto rowAt = [&](size_t y) -> const unsigned char* {
+    for (size_t y = 0; y < height; ++y) {
         const unsigned char* source = KvoImageGetBytes(image) + y * CGImageGetBytesPerRow(image);
         bool asItLies = rgbaOrder && !layout.premultiplied;
         if (rgbaOrder && layout.premultiplied) asItLies = OpaqueRun(source, width) == width;
-        if (asItLies) return source;
-        unsigned char* into = converted + (y % 2) * width * 4;
-        ConvertRow(image, layout, y, alpha, into);
-        return into;
-    };
-    // libpng filters a picture one pixel wide or high without prediction and narrows a
-    // small one's zlib window: those it writes itself. Every other picture's image data is
-    // written here as libpng would write it, byte for byte, with a faster filter.
-    const size_t rowBytes = width * (alpha ? 4 : 3);
-    if (width == 1 || height == 1 || uint64_t(rowBytes + 1) * height <= kNarrowedImageBytes) {
-        for (size_t y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rowAt(y)));
-        png_write_end(png, info);
-        png_destroy_write_struct(&png, &info);
-        return true;
+        if (asItLies) {
+            png_write_row(png, const_cast<png_bytep>(source));
+            continue;
+        }
+        ConvertRow(image, layout, y, alpha, *row);
+        png_write_row(png, *row);
     }
+    png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return AppendPaethImageData(sink, rowBytes, alpha ? 4 : 3, height, rowAt) &&
-           AppendChunk(sink, "IEND", nullptr, 0);
+    return true;
 }
 
 // ---- JPEG
