@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "thread_clock.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -162,22 +164,26 @@ void BM_PngDecodeVsLibpng(benchmark::State& state) {
     std::string path;
     TKvoStringUTF8 file;
     if (!PngOnDisk(state, path, file)) return;
-    double ours = 0, plain = 0;
+    double ours = 0, plain = 0, oursCpu = 0, plainCpu = 0;
     std::vector<unsigned char> reference;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
+        const double c0 = thread_clock::ThreadSeconds();
         {
             ImageBuffer loaded;
             if (!loaded.fromFile(file)) state.SkipWithError("decoding failed");
             benchmark::DoNotOptimize(loaded.pixels);
         }
         auto t1 = std::chrono::steady_clock::now();
+        const double c1 = thread_clock::ThreadSeconds();
         {
             std::vector<unsigned char> pixels;
             if (!PlainLibpngDecode(path.c_str(), pixels)) state.SkipWithError("libpng failed");
             benchmark::DoNotOptimize(pixels.data());
         }
         auto t2 = std::chrono::steady_clock::now();
+        plainCpu += thread_clock::ThreadSeconds() - c1;
+        oursCpu += c1 - c0;
         ours += Seconds(t0, t1);
         plain += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t0, t2));
@@ -187,23 +193,29 @@ void BM_PngDecodeVsLibpng(benchmark::State& state) {
     state.counters["ours_Mpix/s"] = mpix / ours;
     state.counters["libpng_Mpix/s"] = mpix / plain;
     state.counters["ratio"] = plain / ours;
+    // The same on the thread's processor time, which a busy machine disturbs less.
+    state.counters["cpu_ratio"] = plainCpu / oursCpu;
 }
 BENCHMARK(BM_PngDecodeVsLibpng)->Arg(0)->Arg(1)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PngEncodeVsLibpng(benchmark::State& state) {
     const ImageBuffer& picture = TestPicture((int)state.range(0));
-    double ours = 0, plain = 0;
+    double ours = 0, plain = 0, oursCpu = 0, plainCpu = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
+        const double c0 = thread_clock::ThreadSeconds();
         unsigned char* bytes = nullptr;
         unsigned long length = 0;
         if (!picture.saveToPNG(&bytes, &length)) state.SkipWithError("encoding failed");
         delete[] bytes;
         auto t1 = std::chrono::steady_clock::now();
+        const double c1 = thread_clock::ThreadSeconds();
         std::vector<unsigned char> out;
         if (!PlainLibpngEncode(reinterpret_cast<const unsigned char*>(picture.pixels), out))
             state.SkipWithError("libpng failed");
         auto t2 = std::chrono::steady_clock::now();
+        plainCpu += thread_clock::ThreadSeconds() - c1;
+        oursCpu += c1 - c0;
         ours += Seconds(t0, t1);
         plain += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t0, t2));
@@ -212,6 +224,7 @@ void BM_PngEncodeVsLibpng(benchmark::State& state) {
     state.counters["ours_Mpix/s"] = mpix / ours;
     state.counters["libpng_Mpix/s"] = mpix / plain;
     state.counters["ratio"] = plain / ours;
+    state.counters["cpu_ratio"] = plainCpu / oursCpu;
 }
 BENCHMARK(BM_PngEncodeVsLibpng)->Arg(0)->Arg(1)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 

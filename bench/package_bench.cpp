@@ -227,6 +227,11 @@ bool ZlibAndSqliteImport(const std::string& package, const std::string& folder) 
 
 // Exporting the library, then zlib deflating the same bytes: cpu_ratio is
 // zlib's processor time over the export's (above 1: the export is the faster).
+// The export reads each file of the folder, deflates it with libdeflate at
+// the same level (6) as zlib's default, takes its CRC-32 and writes the
+// archive; zlib deflates the files' bytes in one piece in memory and takes
+// their Adler-32. package_MB beside zlib_MB shows that the archive, headers
+// included, is no larger than zlib's stream.
 void BM_ExportPackageBesideZlib(benchmark::State& state) {
     const Fixture& fixture = LibraryFixture();
     BenchLibrary& library = SourceLibrary();

@@ -114,31 +114,34 @@ bool CopyFolderContents(const std::wstring& from, const std::wstring& to) {
 // ---- packages ----
 
 bool Library::PackageLibrary(const std::wstring& folder, const std::wstring& fileName) {
+    std::string error;
+    // A library in one folder is packed from that folder as it lies: the
+    // writer reads each file once, so no copy of the folder is made first.
+    if (hasSingleReadWriteLocation()) {
+        if (Package::Write(GetWritePath(), folder + fileName, error)) return true;
+        Report(GetKey(), error.empty() ? "the package could not be written" : error);
+        return false;
+    }
     WorkingFolder working;
     if (!working.Made()) {
         Report(GetKey(), "no working folder for the package");
         return false;
     }
-    bool ready = false;
-    if (hasSingleReadWriteLocation()) {
-        ready = CopyFolderContents(GetWritePath(), working.Data());
-    } else {
-        // An installed library: every item rewritten into one store.
+    {
+        // An installed library: every item rewritten into one store, closed
+        // before it is packed.
         std::unique_ptr<Library> copy(NewLibrary());
         if (!copy || !copy->Create(working.Root(), L"Data")) {
             Report(GetKey(), "no library could be made to pack its items into");
             return false;
         }
         CopyTo(*copy, false);
-        ready = copy->Commit() > 0;
-        if (!ready) {
+        if (copy->Commit() <= 0) {
             Report(GetKey(), "it has no item that could be written into the package");
             return false;
         }
     }
-    std::string error;
-    if (!ready) error = "its folder " + w_to_utf8(GetWritePath()) + " could not be copied for packing";
-    else if (Package::Write(working.Data(), folder + fileName, error)) return true;
+    if (Package::Write(working.Data(), folder + fileName, error)) return true;
     Report(GetKey(), error.empty() ? "the package could not be written" : error);
     return false;
 }

@@ -3,7 +3,6 @@
 #include "content/content_paths.h"
 
 #include <libdeflate.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -50,17 +49,7 @@ std::uint32_t Get32(const B& in, std::size_t at) {
     return std::uint32_t(Get16(in, at)) | (std::uint32_t(Get16(in, at + 2)) << 16);
 }
 
-bool ReadWhole(const fs::path& path, std::uint64_t limit, Bytes& out) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error || size > limit) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.resize(std::size_t(size));
-    return size == 0 || bool(in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size)));
-}
-
-// Bytes an unpacking writes before it reads them: never filled first.
+// Bytes written before they are read: never filled first.
 class Unfilled {
 public:
     bool Resize(std::size_t size) {
@@ -70,6 +59,16 @@ public:
         }
         mSize = mBytes || size == 0 ? size : 0;
         return mSize == size;
+    }
+    // Larger, its first `keep` bytes kept.
+    bool Grow(std::size_t size, std::size_t keep) {
+        if (size <= mCapacity) return Resize(size);
+        std::unique_ptr<unsigned char[]> grown(new (std::nothrow) unsigned char[size]);
+        if (!grown) return false;
+        if (keep > 0) std::memcpy(grown.get(), mBytes.get(), std::min(keep, mSize));
+        mBytes = std::move(grown);
+        mSize = mCapacity = size;
+        return true;
     }
     unsigned char* data() { return mBytes.get(); }
     const unsigned char* data() const { return mBytes.get(); }
@@ -88,33 +87,6 @@ bool ReadWhole(const fs::path& path, std::uint64_t limit, Unfilled& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in || !out.Resize(std::size_t(size))) return false;
     return size == 0 || bool(in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size)));
-}
-
-std::uint32_t Crc(const Bytes& data) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    std::size_t at = 0;
-    while (at < data.size()) {
-        const uInt n = uInt(std::min<std::size_t>(data.size() - at, 1u << 30));
-        crc = crc32(crc, data.data() + at, n);
-        at += n;
-    }
-    return std::uint32_t(crc);
-}
-
-// Raw deflate (no zlib wrapper), as ZIP entries hold it.
-bool Deflate(const Bytes& in, Bytes& out) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    out.resize(deflateBound(&stream, uLong(in.size())));
-    stream.next_in = const_cast<Bytes::value_type*>(in.data());
-    stream.avail_in = uInt(in.size());
-    stream.next_out = out.data();
-    stream.avail_out = uInt(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return result == Z_STREAM_END;
 }
 
 // Raw deflate data of `outSize` bytes unpacked whole into `out`: false when
@@ -225,26 +197,61 @@ bool ReadDirectory(const Unfilled& file, const Limits& limits, std::vector<Entry
 } // namespace
 
 bool Write(const std::wstring& folder, const std::wstring& packagePath, std::string& error) {
-    std::vector<fs::path> files;
+    struct Source {
+        fs::path path;
+        std::string name;
+    };
+    std::vector<Source> files;
+    std::uint64_t capacity = 0;
     std::error_code code;
-    for (fs::directory_iterator it(FsPath(folder), code), end; !code && it != end; it.increment(code))
-        if (it->is_regular_file()) files.push_back(it->path());
+    for (fs::directory_iterator it(FsPath(folder), code), end; !code && it != end; it.increment(code)) {
+        if (!it->is_regular_file()) continue;
+        Source source{it->path(), it->path().filename().string()};
+        if (!PlainName(source.name)) continue;
+        // The archive's most: every body stored, its local header before it.
+        std::error_code sizeCode;
+        const std::uintmax_t size = it->file_size(sizeCode);
+        if (!sizeCode) capacity += kLocalSize + source.name.size() + size;
+        files.push_back(std::move(source));
+    }
     if (code) return Fail(error, "the library folder cannot be read");
-    std::sort(files.begin(), files.end());
-    Bytes archive, directory;
+    std::sort(files.begin(), files.end(), [](const Source& a, const Source& b) { return a.path < b.path; });
+    // Each body is deflated straight into the archive after its header, and
+    // kept there when it came out smaller than the file; the directory is
+    // added after the last body. One file buffer and one compressor serve
+    // every file.
+    Unfilled archive;
+    if (!archive.Resize(std::size_t(std::min<std::uint64_t>(capacity, 0xFFFFFFFFu))))
+        return Fail(error, "no memory for the package");
+    std::size_t used = 0;
+    Bytes directory;
+    struct Free {
+        void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+    };
+    // libdeflate at zlib's default level: a smaller archive than zlib's in
+    // about half its time.
+    const std::unique_ptr<libdeflate_compressor, Free> compressor(libdeflate_alloc_compressor(6));
+    if (!compressor) return Fail(error, "no memory for the package");
+    Unfilled data;
     std::uint16_t count = 0;
-    for (const fs::path& path : files) {
-        const std::string name = path.filename().string();
-        Bytes data, packed;
-        if (!PlainName(name)) continue;
-        if (!ReadWhole(path, std::uint32_t(0xFFFFFFFEu), data)) return Fail(error, "cannot read " + name);
-        if (!Deflate(data, packed)) return Fail(error, "cannot pack " + name);
-        const bool store = packed.size() >= data.size();
-        const Bytes& body = store ? data : packed;
-        if (archive.size() + body.size() + kLocalSize + name.size() >= 0xFFFFFFFFu || count == 0xFFFF)
+    for (const Source& file : files) {
+        const std::string& name = file.name;
+        if (!ReadWhole(file.path, std::uint32_t(0xFFFFFFFEu), data)) return Fail(error, "cannot read " + name);
+        // A file grown since the folder was listed grows the archive.
+        const std::size_t room = used + kLocalSize + name.size() + data.size();
+        if (room > archive.size() && !archive.Grow(room, used)) return Fail(error, "no memory for the package");
+        unsigned char* body = archive.data() + used + kLocalSize + name.size();
+        // Deflated data that would not be smaller than the file does not fit
+        // in its size: the file is stored instead.
+        const std::size_t deflated = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), body,
+                                                                 data.size());
+        const bool store = deflated == 0 || deflated >= data.size();
+        const std::size_t bodySize = store ? data.size() : deflated;
+        if (used + bodySize + kLocalSize + name.size() >= 0xFFFFFFFFu || count == 0xFFFF)
             return Fail(error, "the library is too large for a package");
-        const std::uint32_t crc = Crc(data);
-        const std::uint32_t localAt = std::uint32_t(archive.size());
+        if (store && data.size() > 0) std::memcpy(body, data.data(), data.size());
+        const std::uint32_t crc = std::uint32_t(libdeflate_crc32(0, data.data(), data.size()));
+        const std::uint32_t localAt = std::uint32_t(used);
         auto header = [&](Bytes& out, bool central) {
             Put32(out, central ? kCentralSignature : kLocalSignature);
             if (central) Put16(out, 20);
@@ -254,7 +261,7 @@ bool Write(const std::wstring& folder, const std::wstring& packagePath, std::str
             Put16(out, 0);      // time
             Put16(out, 0x21);   // date: 1 January 1980
             Put32(out, crc);
-            Put32(out, std::uint32_t(body.size()));
+            Put32(out, std::uint32_t(bodySize));
             Put32(out, std::uint32_t(data.size()));
             Put16(out, std::uint32_t(name.size()));
             Put16(out, 0);
@@ -267,25 +274,30 @@ bool Write(const std::wstring& folder, const std::wstring& packagePath, std::str
             }
             out.insert(out.end(), name.begin(), name.end());
         };
-        header(archive, false);
-        archive.insert(archive.end(), body.begin(), body.end());
+        Bytes local;
+        header(local, false);
+        std::memcpy(archive.data() + used, local.data(), local.size());
+        used += local.size() + bodySize;
         header(directory, true);
         ++count;
     }
-    const std::uint32_t dirAt = std::uint32_t(archive.size());
-    archive.insert(archive.end(), directory.begin(), directory.end());
-    Put32(archive, kEndSignature);
-    Put16(archive, 0);
-    Put16(archive, 0);
-    Put16(archive, count);
-    Put16(archive, count);
-    Put32(archive, std::uint32_t(directory.size()));
-    Put32(archive, dirAt);
-    Put16(archive, 0);
+    const std::uint32_t dirAt = std::uint32_t(used);
+    const std::uint32_t dirSize = std::uint32_t(directory.size());
+    Put32(directory, kEndSignature);
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put16(directory, count);
+    Put16(directory, count);
+    Put32(directory, dirSize);
+    Put32(directory, dirAt);
+    Put16(directory, 0);
+    if (used + directory.size() > archive.size() && !archive.Grow(used + directory.size(), used))
+        return Fail(error, "no memory for the package");
+    std::memcpy(archive.data() + used, directory.data(), directory.size());
+    used += directory.size();
     {
         std::ofstream out(FsPath(packagePath), std::ios::binary | std::ios::trunc);
-        if (out && out.write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size())) &&
-            out.flush())
+        if (out && out.write(reinterpret_cast<const char*>(archive.data()), std::streamsize(used)) && out.flush())
             return true;
     }
     fs::remove(FsPath(packagePath), code);

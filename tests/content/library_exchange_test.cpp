@@ -236,6 +236,117 @@ TEST(LibraryPackage, AnInstalledLibraryIsRewrittenIntoOneStore) {
     EXPECT_FALSE(fs::exists(out + "Empty.lbpr"));
 }
 
+// A package read as a plain ZIP reader reads it, with zlib rather than the
+// writer's own library: each entry's headers, its data inflated (raw
+// deflate) or stored, and its CRC. Empty when the archive is not whole.
+struct ZipEntry {
+    std::string name, body;
+    unsigned method = 0;
+};
+std::vector<ZipEntry> ZlibReadArchive(const std::string& zip) {
+    auto le = [&](std::size_t at, int bytes) {
+        unsigned v = 0;
+        for (int i = bytes; i-- > 0;) v = v << 8 | unsigned(static_cast<unsigned char>(zip.at(at + std::size_t(i))));
+        return v;
+    };
+    std::vector<ZipEntry> entries;
+    if (zip.size() < 22 || le(zip.size() - 22, 4) != 0x06054b50u) return {};
+    const std::size_t end = zip.size() - 22;
+    const unsigned count = le(end + 10, 2), dirSize = le(end + 12, 4);
+    std::size_t at = le(end + 16, 4);
+    if (at + dirSize != end || le(end + 8, 2) != count) return {};
+    for (unsigned i = 0; i < count; ++i) {
+        if (le(at, 4) != 0x02014b50u) return {};
+        ZipEntry e;
+        e.method = le(at + 10, 2);
+        const unsigned crc = le(at + 16, 4), packed = le(at + 20, 4), size = le(at + 24, 4);
+        const unsigned nameLength = le(at + 28, 2), local = le(at + 42, 4);
+        e.name = zip.substr(at + 46, nameLength);
+        at += 46 + nameLength + le(at + 30, 2) + le(at + 32, 2);
+        // The local header repeats what the directory says.
+        if (le(local, 4) != 0x04034b50u || le(local + 8, 2) != e.method || le(local + 14, 4) != crc ||
+            le(local + 18, 4) != packed || le(local + 22, 4) != size || zip.substr(local + 30, nameLength) != e.name)
+            return {};
+        const std::string data = zip.substr(local + 30 + nameLength + le(local + 28, 2), packed);
+        if (data.size() != packed) return {};
+        if (e.method == 0) {
+            e.body = data;
+        } else {
+            e.body.assign(size, '\0');
+            z_stream stream{};
+            if (e.method != 8 || inflateInit2(&stream, -15) != Z_OK) return {};
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+            stream.avail_in = uInt(data.size());
+            stream.next_out = reinterpret_cast<Bytef*>(e.body.data());
+            stream.avail_out = uInt(e.body.size());
+            const int result = inflate(&stream, Z_FINISH);
+            inflateEnd(&stream);
+            if (result != Z_STREAM_END || stream.total_out != size || stream.avail_in != 0) return {};
+        }
+        if (e.body.size() != size ||
+            crc32(0, reinterpret_cast<const Bytef*>(e.body.data()), uInt(e.body.size())) != crc)
+            return {};
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// Every plain file of the folder, sorted by name, comes out of the package
+// whole for a reader that shares nothing with the writer: deflated where
+// that makes it smaller, stored where it does not (nothing, one byte,
+// noise); sub-folders and names that are not plain stay out.
+TEST(LibraryPackage, EveryPlainFileIsDeflatedOrStoredAndReadsBackWithZlib) {
+    ScratchFolder scratch;
+    std::uint32_t seed = 7;
+    auto bytes = [&](std::size_t n, unsigned noise) {
+        std::string out(n, '\0');
+        for (std::size_t i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            out[i] = char((noise >= 8 ? seed >> 24 : i / 7 + (seed >> (32 - noise))) & 0xFF);
+        }
+        return out;
+    };
+    struct File {
+        const char* name;
+        std::string body;
+        unsigned method; // 0 stored, 8 deflated
+    };
+    std::string ordering;
+    for (int i = 1; i <= 300; ++i) ordering += "paper|K|Default.paper|" + std::to_string(i) + "\n";
+    const File files[] = {
+        {"Default.paper", bytes(1 << 20, 4), 8},
+        {"Ordering.dat", ordering, 8},
+        {"empty", "", 0},
+        {"noise", bytes(70000, 8), 0},
+        {"one", "x", 0},
+        {"short", "abcabcabcabcabcabcabcabcabcabcabc", 8},
+    };
+    const std::string folder = scratch.folder("lib");
+    for (const File& f : files) scratch.write(std::string("lib/") + f.name, f.body);
+    scratch.write("lib/sub/inner", "not packed");
+    scratch.write("lib/a\\b", "not a plain name");
+    std::string error;
+    ASSERT_TRUE(Package::Write(W(folder), W(scratch.path() + "/p.lbpr"), error)) << error;
+
+    const std::vector<ZipEntry> read = ZlibReadArchive(ReadFile(scratch.path() + "/p.lbpr"));
+    ASSERT_EQ(read.size(), std::size(files));
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].name, files[i].name);
+        EXPECT_EQ(read[i].method, files[i].method) << files[i].name;
+        EXPECT_TRUE(read[i].body == files[i].body) << files[i].name;
+    }
+    const std::string back = scratch.folder("back");
+    ASSERT_TRUE(Package::Read(W(scratch.path() + "/p.lbpr"), W(back), error)) << error;
+    for (const File& f : files) EXPECT_TRUE(ReadFile(back + "/" + f.name) == f.body) << f.name;
+    EXPECT_EQ(FilesIn(back).size(), std::size(files));
+
+    // A folder with nothing to pack makes an empty archive, read as one.
+    const std::string none = scratch.folder("none");
+    ASSERT_TRUE(Package::Write(W(none), W(scratch.path() + "/none.lbpr"), error)) << error;
+    EXPECT_EQ(ReadFile(scratch.path() + "/none.lbpr").size(), 22u);
+    EXPECT_TRUE(Package::Read(W(scratch.path() + "/none.lbpr"), W(scratch.folder("none-back")), error)) << error;
+}
+
 // Packages come from outside: names that would leave the folder, damaged
 // directories and data, and sizes past the limits are refused, and nothing
 // of a refused package stays behind.

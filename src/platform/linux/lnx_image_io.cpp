@@ -20,6 +20,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
@@ -214,6 +218,8 @@ bool ReadPngHeader(KvoPngFeed* source, png_uint_32* width, png_uint_32* height) 
     return true;
 }
 
+size_t OpaqueRun(const unsigned char* p, size_t count);
+
 struct PngSink {
     unsigned char* data = nullptr;
     size_t size = 0;
@@ -297,11 +303,7 @@ bool EncodePng(CGImageRef image, PngSink* sink, unsigned char* volatile* row) {
     for (size_t y = 0; y < height; ++y) {
         const unsigned char* source = KvoImageGetBytes(image) + y * CGImageGetBytesPerRow(image);
         bool asItLies = rgbaOrder && !layout.premultiplied;
-        if (rgbaOrder && layout.premultiplied) {
-            unsigned char all = 255;
-            for (size_t x = 0; x < width; ++x) all &= source[x * 4 + 3];
-            asItLies = all == 255;
-        }
+        if (rgbaOrder && layout.premultiplied) asItLies = OpaqueRun(source, width) == width;
         if (asItLies) {
             png_write_row(png, const_cast<png_bytep>(source));
             continue;
@@ -535,16 +537,31 @@ struct PremultiplyTable {
     }
 };
 
+// How many of the `count` RGBA pixels at p, from the first, are opaque. Most decoded
+// pictures are opaque throughout: their rows are passed over sixteen bytes at a time.
+size_t OpaqueRun(const unsigned char* p, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i alpha = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4)), opaque);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) != 0xFFFF) break;
+    }
+#endif
+    while (i < count && p[i * 4 + 3] == 255) ++i;
+    return i;
+}
+
 // RGBA rows in place; opaque pixels are stored as they are.
 void PremultiplyInPlace(unsigned char* p, size_t count) {
     static const PremultiplyTable table;
-    for (size_t i = 0; i < count; ++i, p += 4) {
-        const unsigned a = p[3];
-        if (a == 255) continue;
-        p[0] = table.channel[a][p[0]];
-        p[1] = table.channel[a][p[1]];
-        p[2] = table.channel[a][p[2]];
-        p[3] = table.alpha[a];
+    for (size_t i = OpaqueRun(p, count); i < count; i += 1 + OpaqueRun(p + (i + 1) * 4, count - i - 1)) {
+        unsigned char* q = p + i * 4;
+        const unsigned a = q[3];
+        q[0] = table.channel[a][q[0]];
+        q[1] = table.channel[a][q[1]];
+        q[2] = table.channel[a][q[2]];
+        q[3] = table.alpha[a];
     }
 }
 
@@ -552,11 +569,11 @@ void PremultiplyInPlace(unsigned char* p, size_t count) {
 // and rounded to nearest; every pixel comes out opaque.
 void CompositeOverColorInPlace(unsigned char* p, size_t count, uint32_t color) {
     const unsigned paper[3] = {(color >> 16) & 0xFFu, (color >> 8) & 0xFFu, color & 0xFFu};
-    for (size_t i = 0; i < count; ++i, p += 4) {
-        const unsigned a = p[3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c) p[c] = (unsigned char)((p[c] * a + paper[c] * (255 - a) + 127) / 255);
-        p[3] = 255;
+    for (size_t i = OpaqueRun(p, count); i < count; i += 1 + OpaqueRun(p + (i + 1) * 4, count - i - 1)) {
+        unsigned char* q = p + i * 4;
+        const unsigned a = q[3];
+        for (int c = 0; c < 3; ++c) q[c] = (unsigned char)((q[c] * a + paper[c] * (255 - a) + 127) / 255);
+        q[3] = 255;
     }
 }
 

@@ -200,6 +200,117 @@ TEST_F(ImageCodecTest, PremultipliedRowsAreWrittenToPngAsPlainColour) {
     }
 }
 
+namespace {
+
+void AppendToString(png_structp png, png_bytep bytes, png_size_t count) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(bytes), count);
+}
+
+// The rows (RGBA or RGB bytes) as plain libpng writes them with the Paeth filter on every row.
+std::string LibpngPaethFile(const std::vector<unsigned char>& rows, size_t width, size_t height, bool alpha) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::string();
+    }
+    png_set_write_fn(png, &out, AppendToString, nullptr);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const size_t rowBytes = width * (alpha ? 4 : 3);
+    for (size_t y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rows.data() + y * rowBytes));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+} // namespace
+
+// The encoder writes a picture's image data itself, as libpng would: every file, of every
+// size (one pixel wide or high, and small ones, left to libpng), byte order and alpha kind
+// (rows written as they lie, converted rows, both in one picture), holds the picture's
+// colours, unpremultiplied, and is byte for byte the file plain libpng writes for its rows.
+TEST_F(ImageCodecTest, PngFilesAreThoseLibpngWritesForTheSameRows) {
+    struct Size {
+        size_t width, height;
+    };
+    const Size sizes[] = {{1, 1}, {1, 300}, {300, 1}, {8, 8}, {63, 65}, {64, 64}, {100, 37}, {257, 129}, {300, 200}};
+    const struct {
+        const char* name;
+        CGBitmapInfo info;
+        bool alpha;
+    } layouts[] = {{"straight", kCGImageAlphaLast, true},
+                   {"premultiplied", kCGImageAlphaPremultipliedLast, true},
+                   {"premultiplied first", kCGImageAlphaPremultipliedFirst, true},
+                   {"no alpha", kCGImageAlphaNoneSkipLast, false}};
+    uint32_t seed = 99;
+    for (const Size& size : sizes)
+        for (const auto& layout : layouts)
+            for (int content = 0; content < 2; ++content) {
+                SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " + layout.name +
+                             (content ? " noise" : " smooth"));
+                const size_t n = size.width * size.height;
+                auto* words = static_cast<unsigned char*>(std::malloc(n * 4));
+                ASSERT_NE(words, nullptr);
+                for (size_t i = 0; i < n; ++i) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const size_t x = i % size.width, y = i / size.width;
+                    unsigned char* p = words + i * 4;
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = (unsigned char)(content ? seed >> (8 * c) : x * (c + 1) + y * (3 - c));
+                    // Every third row partly transparent: premultiplied pictures then mix rows
+                    // written as they lie with converted ones.
+                    p[3] = y % 3 == 1 ? (unsigned char)(seed >> 24) : 255;
+                    if (layout.info == kCGImageAlphaPremultipliedLast)
+                        for (int c = 0; c < 3; ++c) p[c] = (unsigned char)(p[c] * p[3] / 255);
+                }
+                // The rows the file must hold: colours in PNG's order, not premultiplied.
+                std::vector<unsigned char> expected;
+                for (size_t i = 0; i < n; ++i) {
+                    const unsigned char* p = words + i * 4;
+                    const unsigned a = layout.info == kCGImageAlphaPremultipliedFirst ? p[0] : p[3];
+                    const unsigned char* rgb = layout.info == kCGImageAlphaPremultipliedFirst ? p + 1 : p;
+                    const bool premultiplied = layout.info != kCGImageAlphaLast && layout.alpha;
+                    for (int c = 0; c < 3; ++c)
+                        expected.push_back(!premultiplied || a == 255 ? rgb[c]
+                                           : a == 0               ? 0
+                                                                  : (unsigned char)std::min(255u, (rgb[c] * 255 + a / 2) / a));
+                    if (layout.alpha) expected.push_back((unsigned char)a);
+                }
+                CGDataProviderRef provider = CGDataProviderCreateWithData(
+                    nullptr, words, n * 4, [](void*, const void* data, size_t) { std::free(const_cast<void*>(data)); });
+                CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+                CGImageRef image = CGImageCreate(size.width, size.height, 8, 32, size.width * 4, space, layout.info,
+                                                 provider, nullptr, false, kCGRenderingIntentDefault);
+                CGColorSpaceRelease(space);
+                CGDataProviderRelease(provider);
+                ASSERT_NE(image, nullptr);
+                std::vector<unsigned char> png;
+                CGImageDestinationRef destination = CGImageDestinationCreateWithData(&png, kUTTypePNG, 1, nullptr);
+                ASSERT_NE(destination, nullptr);
+                CGImageDestinationAddImage(destination, image, nullptr);
+                EXPECT_TRUE(CGImageDestinationFinalize(destination));
+                CGImageDestinationRelease(destination);
+                CGImageRelease(image);
+
+                // The rows the file holds, read back by libpng, and written again by it.
+                png_image read{};
+                read.version = PNG_IMAGE_VERSION;
+                ASSERT_TRUE(png_image_begin_read_from_memory(&read, png.data(), png.size()));
+                read.format = layout.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+                std::vector<unsigned char> rows(PNG_IMAGE_SIZE(read));
+                ASSERT_TRUE(png_image_finish_read(&read, nullptr, rows.data(), 0, nullptr));
+                EXPECT_TRUE(rows == expected);
+                const std::string want = LibpngPaethFile(rows, size.width, size.height, layout.alpha);
+                ASSERT_FALSE(want.empty());
+                EXPECT_TRUE(std::string(png.begin(), png.end()) == want)
+                    << "ours " << png.size() << " bytes, libpng's " << want.size();
+            }
+}
+
 TEST_F(ImageCodecTest, EncoderTypeFollowsTheMimeType) {
     const ImageBuffer source = Pattern(8, 8);
     const std::string png = Encode(source, L"image/png");

@@ -116,6 +116,56 @@ TEST(ImageDecodeDirect, PngOfEveryKindMatchesTheDrawnImage) {
     }
 }
 
+// Decoding passes over runs of opaque pixels several at a time: rows of every width up to past
+// two such steps, with opaque, transparent and partly covered pixels at every place and in
+// runs, match the drawn image, and over a paper colour each pixel is the paper blended exactly.
+TEST(ImageDecodeDirect, OpaqueRunsAndCoveredPixelsAtEveryPlaceMatch) {
+    constexpr unsigned kPaper = 0x00204060u;
+    orvella_test::ScratchFolder folder;
+    std::mt19937 rng(11);
+    for (uint32_t width : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 31u, 33u, 67u}) {
+        SCOPED_TRACE(width);
+        // Row patterns of alpha by column: all opaque, all clear, one covered pixel moving
+        // along, alternating, the first or the last covered, and runs of five opaque pixels
+        // between three covered.
+        const auto alphaAt = [&](uint32_t row, uint32_t x) -> unsigned {
+            switch (row % 8) {
+            case 0: return 255;
+            case 1: return 0;
+            case 2: return x == (row / 8) % width ? 77 : 255;
+            case 3: return x % 2 ? 128 : 255;
+            case 4: return x == 0 ? 1 : 255;
+            case 5: return x == width - 1 ? 254 : 255;
+            case 6: return x % 8 < 5 ? 255 : unsigned(rng() % 255);
+            default: return x == (row / 8 + 3) % width ? 0 : 255;
+            }
+        };
+        orvella_test::PngContent content;
+        content.width = width;
+        content.height = 8 * 9;
+        content.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        for (uint32_t y = 0; y < content.height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                for (int c = 0; c < 3; ++c) content.samples.push_back(uint16_t(rng() & 0xFF));
+                content.samples.push_back(uint16_t(alphaAt(y, x)));
+            }
+        const std::string path = folder.write("runs" + std::to_string(width) + ".png", orvella_test::EncodePng(content));
+        ImageBuffer drawn, direct, over;
+        ASSERT_TRUE(DrawnBuffer(path, drawn));
+        ASSERT_TRUE(direct.fromFile(U(path)));
+        ExpectSamePixels(direct, drawn);
+        ASSERT_EQ(over.fromFileOverPaper(U(path), nullptr, kPaper), ImageBuffer::FileRead::Read);
+        const unsigned paper[3] = {(kPaper >> 16) & 0xFF, (kPaper >> 8) & 0xFF, kPaper & 0xFF};
+        for (size_t i = 0; i < size_t(width) * content.height; ++i) {
+            const unsigned a = content.samples[i * 4 + 3];
+            unsigned want = 0xFF000000u;
+            for (int c = 0; c < 3; ++c)
+                want |= ((content.samples[i * 4 + c] * a + paper[c] * (255 - a) + 127) / 255) << (8 * c);
+            ASSERT_EQ(over.pixels[i], want) << "pixel " << i;
+        }
+    }
+}
+
 TEST(ImageDecodeDirect, JpegMatchesTheDrawnImage) {
     ImageBuffer source;
     source.makeSolidPicture(97, 41, 0);
