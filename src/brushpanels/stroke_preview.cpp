@@ -32,6 +32,7 @@
 #include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
+#include "utility/kept_files.h"
 #include "wet/digital_wet_commands.h"
 #include "wet/liquid_ink_layer.h"
 #include "wet/water_color_commands.h"
@@ -104,6 +105,14 @@ std::wstring BackgroundPath(const std::wstring& name) {
     if (framework.empty()) return {};
     const std::wstring shipped = framework + L"/Images/" + relative;
     return _AppServices()->FileExists(TKvoStringUTF8(shipped)) ? shipped : std::wstring();
+}
+
+// The background files the previews have read: a preview paints on the file
+// as it is now, and an unchanged one is not read again. A preview uses one
+// background at a time; a few cover switching between brushes.
+Utility::KeptFiles& BackgroundFiles() {
+    static auto* const files = new Utility::KeptFiles(8);
+    return *files;
 }
 
 } // namespace
@@ -282,8 +291,11 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
     if (name.empty()) return;
     const std::wstring path = BackgroundPath(name);
     if (path.empty()) return;
+    const std::string file = w_to_utf8(path);
+    std::string bytes;
+    if (!BackgroundFiles().read(file, bytes)) return;
     FileIO::OpenRequest request;
-    FileIO::OpenOutcome opened = FileIO::open_and_read_buffer(w_to_utf8(path), request);
+    FileIO::OpenOutcome opened = FileIO::open_bytes_as_document(file, bytes, request);
     mCanvas = opened.document;
     // The stroke paints into the layer the background carries for it: its
     // watercolour or liquid-ink layer, else its plain or gel layer.
