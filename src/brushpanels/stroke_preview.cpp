@@ -95,16 +95,16 @@ void fillCheckerboard(Picture::picture* p, Picture::picture_database& plane, uin
     }
 }
 
-// A background's file: the user's images, else those of the program's
-// localised framework folder; empty when neither has it.
+// A background's file: the user's images, else the place it has in the
+// program's localised framework folder (whose file its reader finds or
+// not); empty without either.
 std::wstring BackgroundPath(const std::wstring& name) {
     const std::wstring relative = std::wstring(kStrokePreviewCategory) + L"/" + name;
     const std::wstring found = _AppServices()->getImagePath(relative);
     if (!found.empty()) return found;
     const std::wstring framework = _AppServices()->getLocalizedFrameworkPath();
     if (framework.empty()) return {};
-    const std::wstring shipped = framework + L"/Images/" + relative;
-    return _AppServices()->FileExists(TKvoStringUTF8(shipped)) ? shipped : std::wstring();
+    return framework + L"/Images/" + relative;
 }
 
 // The background files the previews have read: a preview paints on the file
@@ -291,6 +291,7 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
     if (name.empty()) return;
     const std::wstring path = BackgroundPath(name);
     if (path.empty()) return;
+    // A missing or unreadable background leaves the preview without a canvas.
     const std::string file = w_to_utf8(path);
     std::string bytes;
     if (!BackgroundFiles().read(file, bytes)) return;
