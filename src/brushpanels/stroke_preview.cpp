@@ -32,6 +32,7 @@
 #include "script/script_state.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
+#include "utility/kept_files.h"
 #include "wet/digital_wet_commands.h"
 #include "wet/liquid_ink_layer.h"
 #include "wet/water_color_commands.h"
@@ -94,16 +95,24 @@ void fillCheckerboard(Picture::picture* p, Picture::picture_database& plane, uin
     }
 }
 
-// A background's file: the user's images, else those of the program's
-// localised framework folder; empty when neither has it.
+// A background's file: the user's images, else the place it has in the
+// program's localised framework folder (whose file its reader finds or
+// not); empty without either.
 std::wstring BackgroundPath(const std::wstring& name) {
     const std::wstring relative = std::wstring(kStrokePreviewCategory) + L"/" + name;
     const std::wstring found = _AppServices()->getImagePath(relative);
     if (!found.empty()) return found;
     const std::wstring framework = _AppServices()->getLocalizedFrameworkPath();
     if (framework.empty()) return {};
-    const std::wstring shipped = framework + L"/Images/" + relative;
-    return _AppServices()->FileExists(TKvoStringUTF8(shipped)) ? shipped : std::wstring();
+    return framework + L"/Images/" + relative;
+}
+
+// The background files the previews have read: a preview paints on the file
+// as it is now, and an unchanged one is not read again. A preview uses one
+// background at a time; a few cover switching between brushes.
+Utility::KeptFiles& BackgroundFiles() {
+    static auto* const files = new Utility::KeptFiles(8);
+    return *files;
 }
 
 } // namespace
@@ -282,8 +291,12 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
     if (name.empty()) return;
     const std::wstring path = BackgroundPath(name);
     if (path.empty()) return;
+    // A missing or unreadable background leaves the preview without a canvas.
+    const std::string file = w_to_utf8(path);
+    std::string bytes;
+    if (!BackgroundFiles().read(file, bytes)) return;
     FileIO::OpenRequest request;
-    FileIO::OpenOutcome opened = FileIO::open_and_read_buffer(w_to_utf8(path), request);
+    FileIO::OpenOutcome opened = FileIO::open_bytes_as_document(file, bytes, request);
     mCanvas = opened.document;
     // The stroke paints into the layer the background carries for it: its
     // watercolour or liquid-ink layer, else its plain or gel layer.

@@ -1,12 +1,12 @@
 // LittleCMS 2 behind the colour profiles and transforms.
 #include "colormgmt/cm_profile.h"
+#include "utility/kept_files.h"
 
 #include <lcms2.h>
 
 #include <algorithm>
 #include <bit>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace Zantiq::Orvella::ColorMgmt {
@@ -90,11 +90,13 @@ bool Profile::init(const std::string& path, std::string* error) {
     const auto bytes = std::filesystem::file_size(file, failed);
     if (failed) return cmRefuse(error, "the profile file cannot be read");
     if (bytes > kMaxProfileBytes) return cmRefuse(error, "the profile is too large");
-    std::vector<uint8_t> data(static_cast<size_t>(bytes));
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size())))
+    // Every new document opens the default profile: an unchanged file is
+    // taken from memory.
+    static auto* const kept = new Utility::KeptFiles(8);
+    std::string read;
+    if (!kept->read(path, read) || read.size() > kMaxProfileBytes)
         return cmRefuse(error, "the profile file cannot be read");
-    if (!openChecked(std::move(data), error)) return false;
+    if (!openChecked(std::vector<uint8_t>(read.begin(), read.end()), error)) return false;
     if (mName.empty()) {
         close();
         return cmRefuse(error, "the profile has no description");

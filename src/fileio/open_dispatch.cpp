@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "fileio/common_file_dialog.h"
@@ -36,6 +38,58 @@ std::string folderOf(const std::string& path) {
 }
 
 std::string narrow(const std::wstring& text) { return std::string(TKvoStringUTF8(text)); }
+
+// The registered type of a file by its first bytes, else by its name.
+const FileType* typeOfHead(const std::string& path, const unsigned char* head, size_t got, std::string& error) {
+    if (const FileType* t = file_types().by_content(head, got)) return t;
+    if (const FileType* t = file_types().by_name(path)) {
+        // Named as a type whose content is known, but not holding it.
+        if (t->sniff) {
+            error = path + " is named as a " + t->name + " but does not hold one";
+            return nullptr;
+        }
+        return t;
+    }
+    error = path + " is not a kind of file this program opens";
+    return nullptr;
+}
+
+// The refusal of a type this program cannot read.
+OpenOutcome unreadableType(const FileType& type, const std::string& path) {
+    OpenOutcome out;
+    out.error = path + " is a " + type.name + ", which this program cannot open";
+    return out;
+}
+
+// The document the type's reader (which it has) makes of `length` bytes of
+// `in`, named after the file at `path`.
+OpenOutcome readDocument(const FileType& type, const std::string& path, std::istream& in, long length,
+                         const OpenRequest& request) {
+    OpenOutcome out;
+    ReadRequest read;
+    read.with_resources = request.with_resources;
+    read.strip_mask = request.strip_mask;
+    read.interactive = request.interactive;
+    ReadOutcome got = type.read(path, in, length, read);
+    if (got.document == nullptr) {
+        out.error = path + " cannot be opened: " + (got.error.empty() ? "it could not be read" : got.error);
+        if (request.recent) request.recent->remove_current();
+        return out;
+    }
+    Picture::canvas* c = got.document;
+    TKvoStringUTF8 full;
+    full.FromUTF8(path.c_str());
+    c->setFullPathPOSIX(full);
+    if (c->resolution < kLeastResolution) c->resolution = kDefaultResolution;
+    // Documents opened from foreign pictures start on white paper.
+    if (type.number != kNativeFileType) c->paper_color = 0x00FFFFFFu;
+    out.document = c;
+    out.type = type.number;
+    out.has_selection = got.has_selection;
+    out.warnings = std::move(got.warnings);
+    if (request.recent) request.recent->add(path, fileName(path), std::string(c->getWindowFrameString()), false);
+    return out;
+}
 
 // The codes the open dialog offers, in this order, among the types that
 // can be read: the table's (native documents first, then the foreign
@@ -144,18 +198,7 @@ const FileType* file_type_of(const std::string& path, std::string& error) {
     }
     unsigned char head[kHeadBytes] = {};
     in.read(reinterpret_cast<char*>(head), kHeadBytes);
-    const size_t got = size_t(in.gcount());
-    if (const FileType* t = file_types().by_content(head, got)) return t;
-    if (const FileType* t = file_types().by_name(path)) {
-        // Named as a type whose content is known, but not holding it.
-        if (t->sniff) {
-            error = path + " is named as a " + t->name + " but does not hold one";
-            return nullptr;
-        }
-        return t;
-    }
-    error = path + " is not a kind of file this program opens";
-    return nullptr;
+    return typeOfHead(path, head, size_t(in.gcount()), error);
 }
 
 OpenOutcome open_and_read_buffer(const std::string& path, const OpenRequest& request) {
@@ -165,10 +208,7 @@ OpenOutcome open_and_read_buffer(const std::string& path, const OpenRequest& req
         if (request.recent) request.recent->remove_current();
         return out;
     }
-    if (!type->read) {
-        out.error = path + " is a " + type->name + ", which this program cannot open";
-        return out;
-    }
+    if (!type->read) return unreadableType(*type, path);
     std::ifstream in(path, std::ios::binary);
     in.seekg(0, std::ios::end);
     const long length = long(in.tellg());
@@ -177,29 +217,20 @@ OpenOutcome open_and_read_buffer(const std::string& path, const OpenRequest& req
         out.error = path + " cannot be read";
         return out;
     }
-    ReadRequest read;
-    read.with_resources = request.with_resources;
-    read.strip_mask = request.strip_mask;
-    read.interactive = request.interactive;
-    ReadOutcome got = type->read(path, in, length, read);
-    if (got.document == nullptr) {
-        out.error = path + " cannot be opened: " + (got.error.empty() ? "it could not be read" : got.error);
+    return readDocument(*type, path, in, length, request);
+}
+
+OpenOutcome open_bytes_as_document(const std::string& path, const std::string& bytes, const OpenRequest& request) {
+    OpenOutcome out;
+    const FileType* type = typeOfHead(path, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                      std::min(bytes.size(), kHeadBytes), out.error);
+    if (type == nullptr) {
         if (request.recent) request.recent->remove_current();
         return out;
     }
-    Picture::canvas* c = got.document;
-    TKvoStringUTF8 full;
-    full.FromUTF8(path.c_str());
-    c->setFullPathPOSIX(full);
-    if (c->resolution < kLeastResolution) c->resolution = kDefaultResolution;
-    // Documents opened from foreign pictures start on white paper.
-    if (type->number != kNativeFileType) c->paper_color = 0x00FFFFFFu;
-    out.document = c;
-    out.type = type->number;
-    out.has_selection = got.has_selection;
-    out.warnings = std::move(got.warnings);
-    if (request.recent) request.recent->add(path, fileName(path), std::string(c->getWindowFrameString()), false);
-    return out;
+    if (!type->read) return unreadableType(*type, path);
+    std::istringstream in(bytes, std::ios::binary);
+    return readDocument(*type, path, in, long(bytes.size()), request);
 }
 
 } // namespace Zantiq::Orvella::FileIO

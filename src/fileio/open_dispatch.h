@@ -37,6 +37,10 @@ const FileType* file_type_of(const std::string& path, std::string& error);
 
 // Reads the file into a new document named after it.
 OpenOutcome open_and_read_buffer(const std::string& path, const OpenRequest& request);
+// The same for a file's bytes already in memory (its type by their first
+// bytes, else by the path's name): the document is named after `path`,
+// which is not read.
+OpenOutcome open_bytes_as_document(const std::string& path, const std::string& bytes, const OpenRequest& request);
 
 // The documents open in the program, as the open command asks about them:
 // the shell registers its own list; the default has none open.

@@ -6,10 +6,12 @@
 #include "platform/strings/kvo_string_bytes.h"
 #include "platform/strings/string_conversions.h"
 #include "utility/fileutils.h"
+#include "utility/kept_files.h"
 
 #include <algorithm>
 #include <cctype>
 #include <dirent.h>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -79,6 +81,13 @@ std::string bestLocalization(const std::vector<std::string>& offered, const std:
     return offered.front();
 }
 
+// A folder's listing with the folder's stat record when it was taken.
+struct ListedFolder {
+    std::string folder;
+    struct stat info {};
+    std::vector<std::string> names;
+};
+
 } // namespace
 
 CFBundle* CFBundleGetMainBundle() {
@@ -90,7 +99,19 @@ CFBundle* CFBundleGetMainBundle() {
 std::vector<std::string> CFBundleCopyBundleLocalizations(const CFBundle* bundle) {
     std::vector<std::string> found;
     if (!bundle || bundle->resourcesFolder.empty()) return found;
-    DIR* dir = ::opendir(bundle->resourcesFolder.c_str());
+    const std::string& folder = bundle->resourcesFolder;
+    // The listing is kept while the folder is the same and unchanged (adding,
+    // removing or renaming an entry moves its change times), once its last
+    // change has settled (utility/kept_files.h).
+    struct stat info;
+    const bool stamped = ::stat(folder.c_str(), &info) == 0;
+    static std::mutex guard;
+    static ListedFolder kept;
+    if (stamped) {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (kept.folder == folder && Utility::SameUnchangedItem(kept.info, info)) return kept.names;
+    }
+    DIR* dir = ::opendir(folder.c_str());
     if (!dir) return found;
     static const std::string kSuffix = ".lproj";
     while (const dirent* item = ::readdir(dir)) {
@@ -98,11 +119,15 @@ std::vector<std::string> CFBundleCopyBundleLocalizations(const CFBundle* bundle)
         if (name.size() <= kSuffix.size() ||
             name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
             continue;
-        if (itemKind(bundle->resourcesFolder + "/" + name) != 2) continue;
+        if (itemKind(folder + "/" + name) != 2) continue;
         found.push_back(name.substr(0, name.size() - kSuffix.size()));
     }
     ::closedir(dir);
     std::sort(found.begin(), found.end());
+    if (stamped && Utility::ChangeHasSettled(info)) {
+        const std::lock_guard<std::mutex> lock(guard);
+        kept = {folder, info, found};
+    }
     return found;
 }
 

@@ -17,7 +17,8 @@ struct CFBundle {
 };
 // The bundle over the services object's resources folder, read on each call.
 CFBundle* CFBundleGetMainBundle();
-// The bundle's localisations (folder names without ".lproj"), sorted.
+// The bundle's localisations (folder names without ".lproj"), sorted; the
+// folder is listed again whenever it has changed (utility/kept_files.h).
 std::vector<std::string> CFBundleCopyBundleLocalizations(const CFBundle* bundle);
 
 // The user's most preferred language that the bundle offers, as the bundle

@@ -75,6 +75,46 @@ TEST_F(OpenDispatchTest, OtherFormatsPlugIntoTheRegistry) {
     EXPECT_EQ(recent.entries()[0].title, "picture.dat");
 }
 
+// A file's bytes in memory open as the file itself does: the same type,
+// size, name, layers and pixels, and the same refusals; the path is only
+// the document's name.
+TEST_F(OpenDispatchTest, BytesInMemoryOpenAsTheirFileDoes) {
+    Picture::canvas* made = Document(23, 37, 4);
+    Layer(made, Rect{3, 5, 14, 30}, 6)->opacity = 200;
+    const std::string bytes = Save(made);
+    std::ofstream(at("made.rif"), std::ios::binary) << bytes;
+    const FileIO::OpenOutcome read = FileIO::open_and_read_buffer(at("made.rif"), {});
+    ASSERT_NE(Keep(read.document), nullptr) << read.error;
+    std::filesystem::remove(at("made.rif"));
+    const FileIO::OpenOutcome held = FileIO::open_bytes_as_document(at("made.rif"), bytes, {});
+    ASSERT_NE(Keep(held.document), nullptr) << held.error;
+    EXPECT_EQ(held.type, read.type);
+    EXPECT_EQ(held.document->width, read.document->width);
+    EXPECT_EQ(held.document->height, read.document->height);
+    EXPECT_EQ(held.document->resolution, read.document->resolution);
+    EXPECT_EQ(held.document->paper_color, read.document->paper_color);
+    EXPECT_STREQ(std::string(held.document->getFullPathPOSIX()).c_str(),
+                 std::string(read.document->getFullPathPOSIX()).c_str());
+    EXPECT_TRUE(Pixels(held.document, Rect{0, 0, 23, 37}) == Pixels(read.document, Rect{0, 0, 23, 37}));
+    ExpectSameTree(&read.document->children, &held.document->children, "held");
+
+    struct Case {
+        std::string path, bytes;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {at("text.rif"), "not a document at all", "named as a native document"},
+        {at("notes.xyz"), "hello", "not a kind of file"},
+        {at("empty.xyz"), "", "not a kind of file"},
+        {at("cut.rif"), bytes.substr(0, bytes.size() / 2), "cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        const FileIO::OpenOutcome out = FileIO::open_bytes_as_document(c.path, c.bytes, {});
+        EXPECT_EQ(Keep(out.document), nullptr) << c.path;
+        EXPECT_NE(out.error.find(c.says), std::string::npos) << c.path << ": " << out.error;
+    }
+}
+
 // The native type is found by its code, its number and both its endings in
 // any case, and by nothing else.
 TEST(NativeFileType, IsFoundByItsCodeNumberAndEndings) {

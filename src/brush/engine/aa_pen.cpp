@@ -71,17 +71,18 @@ bool dab_shape(const brush_def_record& brush, int32_t type, int32_t radius, int3
     }
 }
 
-// Linear interpolation of the standard dab's distance table at a point of
-// the unit square (16.16 offsets from the centre); 16,384 outside.
-int dab_distance(int32_t uu, int32_t vv) {
+// Linear interpolation of the standard dab's distance table (of `dab`, the
+// standard dab's tables) at a point of the unit square (16.16 offsets from
+// the centre); 16,384 outside.
+int dab_distance(const unsigned char* dab, int32_t uu, int32_t vv) {
     const int32_t au = uu < 0 ? -uu : uu, av = vv < 0 ? -vv : vv;
     if (au >= 65536 || av >= 65536) return 16384;
     const int col = au >> 9, row = av >> 9, fx = au & 511, fy = av & 511;
-    int d0 = standard_dab_distance(row, col);
-    int d1 = standard_dab_distance(row, col + 1);
+    int d0 = standard_dab_distance(dab, row, col);
+    int d1 = standard_dab_distance(dab, row, col + 1);
     if (fy > 0) {
-        d0 += ((standard_dab_distance(row + 1, col) - d0) * fy) >> 9;
-        if (fx > 0) d1 += ((standard_dab_distance(row + 1, col + 1) - d1) * fy) >> 9;
+        d0 += ((standard_dab_distance(dab, row + 1, col) - d0) * fy) >> 9;
+        if (fx > 0) d1 += ((standard_dab_distance(dab, row + 1, col + 1) - d1) * fy) >> 9;
     }
     if (fx > 0) d0 += (fx * (d1 - d0)) >> 9;
     return d0;
@@ -277,6 +278,7 @@ void circular_dab(Handle dab, Handle* captured, int32_t radius, int32_t angle, i
         if (max_side) V = -0.8 * (xs - b.max_x_squeeze) / (mid - b.max_x_squeeze);
     }
 
+    const unsigned char* const tables = standard_dab();
     for (int row = 0; row < h.height; ++row) {
         const int32_t v = v_start + row * step;
         for (int col = 0; col < N; ++col) {
@@ -307,7 +309,7 @@ void circular_dab(Handle dab, Handle* captured, int32_t radius, int32_t angle, i
                 out[size_t(row) * size_t(N) + size_t(col)] = uint8_t(std::clamp(sample, 0, 255));
                 continue;
             }
-            const int d = dab_distance(uu, vv);
+            const int d = dab_distance(tables, uu, vv);
             if (d >= 16384) continue;
             int value = 0;
             switch (J) {
@@ -315,7 +317,7 @@ void circular_dab(Handle dab, Handle* captured, int32_t radius, int32_t angle, i
             case 2:
             case 3:
             case 4:
-                value = standard_dab_profile(J, d >> 2);
+                value = standard_dab_profile(tables, J, d >> 2);
                 break;
             case 5: {
                 const int32_t i = int32_t((int64_t(radius) - int64_t(std::trunc(4.0 * d * R / 65536.0))) >> 12);

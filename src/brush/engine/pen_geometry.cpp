@@ -159,9 +159,9 @@ uint8_t water_profile(double x, double w) {
 
 namespace {
 
-constexpr int kDistanceSide = 129;
-constexpr int kProfileBase = 29185;
-constexpr int kProfileBytes = 4097;
+constexpr int kDistanceSide = kStandardDabDistanceSide;
+constexpr int kProfileBase = kStandardDabProfileBase;
+constexpr int kProfileBytes = kStandardDabProfileBytes;
 
 struct standard_dab_tables {
     unsigned char bytes[kStandardDabBytes];
@@ -194,12 +194,8 @@ const unsigned char* standard_dab() {
     return tables.bytes;
 }
 
-uint16_t standard_dab_distance(int row, int column) {
-    uint16_t d;
-    std::memcpy(&d, standard_dab() + (row * kDistanceSide + column) * 2, 2);
-    return d;
-}
+uint16_t standard_dab_distance(int row, int column) { return standard_dab_distance(standard_dab(), row, column); }
 
-uint8_t standard_dab_profile(int n, int k) { return standard_dab()[kProfileBase + kProfileBytes * n + k]; }
+uint8_t standard_dab_profile(int n, int k) { return standard_dab_profile(standard_dab(), n, k); }
 
 } // namespace Zantiq::Orvella::Brush

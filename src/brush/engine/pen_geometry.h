@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "brush/engine/engine_context.h"
 
@@ -47,10 +48,22 @@ uint8_t water_profile(double x, double w);
 // The standard dab, made once and kept: 129 x 129 distances (16,384 = the
 // dab radius) followed by four profile tables of 4,097 bytes.
 constexpr int kStandardDabBytes = 49670;
+constexpr int kStandardDabDistanceSide = 129;
+constexpr int kStandardDabProfileBase = 29185;
+constexpr int kStandardDabProfileBytes = 4097;
 const unsigned char* standard_dab();
 // Distance table entry [row][column].
 uint16_t standard_dab_distance(int row, int column);
 // Profile table n (1 to 4), entry k for t = k / 4096.
 uint8_t standard_dab_profile(int n, int k);
+// The same of the tables `dab` (standard_dab()), for loops over many pixels.
+inline uint16_t standard_dab_distance(const unsigned char* dab, int row, int column) {
+    uint16_t d;
+    std::memcpy(&d, dab + (row * kStandardDabDistanceSide + column) * 2, 2);
+    return d;
+}
+inline uint8_t standard_dab_profile(const unsigned char* dab, int n, int k) {
+    return dab[kStandardDabProfileBase + kStandardDabProfileBytes * n + k];
+}
 
 } // namespace Zantiq::Orvella::Brush
