@@ -487,40 +487,52 @@ ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i packed_eight_AVX2(__m256i v, __m256i 
     return _mm256_blendv_epi8(moved, k, full);
 }
 
-// packed_row eight pixels at a time; the last one to seven go through the same arithmetic,
-// their pixels and coverage read and their pixels written under lane masks, so that nothing
-// past the row or its coverage is touched.
+// packed_row eight pixels at a time. A row not a whole number of eights ends with its last
+// eight, drawn from the pixels read before the blocks were drawn (each pixel's word depends
+// on its own pixel and coverage word alone, so the pixels it shares with the last block get
+// the same words twice); a row shorter than eight goes through the same arithmetic, its
+// pixels and coverage read and its pixels written under lane masks. Nothing past the row or
+// its coverage is touched.
 template <bool Black>
 ORVELLA_TARGET_AVX2 ORVELLA_INLINE void packed_row_eights_AVX2(uint32_t* dst, uint32_t k_word,
                                                                 const uint16_t* coverage, int count) {
     const __m256i k = _mm256_set1_epi32(int(k_word));
-    // Words of no coverage (16384) leave their pixels as they are, and words
-    // of full coverage or more (49152 up) make them the colour word: eight of
-    // either are settled without reading the pixels.
-    const __m128i none = _mm_set1_epi16(16384);
-    const __m128i full_from = _mm_set1_epi16(short(49152 - 32768)), flip = _mm_set1_epi16(short(0x8000));
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        __m256i* at = reinterpret_cast<__m256i*>(dst + i);
-        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(words, none)) == 0xFFFF) continue;
-        // The words less 32768 as signed numbers: none of them below 16384.
-        if (_mm_movemask_epi8(_mm_cmpgt_epi16(full_from, _mm_xor_si128(words, flip))) == 0) {
-            _mm256_storeu_si256(at, k);
-            continue;
+    if (count >= 8) {
+        const bool tail = (count & 7) != 0;
+        __m256i* last_at = reinterpret_cast<__m256i*>(dst + count - 8);
+        __m256i last = k;
+        if (tail)
+            last = packed_eight_AVX2<Black>(_mm256_loadu_si256(last_at), k,
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + count - 8)));
+        // Words of no coverage (16384) leave their pixels as they are, and words
+        // of full coverage or more (49152 up) make them the colour word: eight of
+        // either are settled without reading the pixels.
+        const __m128i none = _mm_set1_epi16(16384);
+        const __m128i full_from = _mm_set1_epi16(short(49152 - 32768)), flip = _mm_set1_epi16(short(0x8000));
+        for (int i = 0; i + 8 <= count; i += 8) {
+            __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(words, none)) == 0xFFFF) continue;
+            // The words less 32768 as signed numbers: none of them below 16384.
+            if (_mm_movemask_epi8(_mm_cmpgt_epi16(full_from, _mm_xor_si128(words, flip))) == 0) {
+                _mm256_storeu_si256(at, k);
+                continue;
+            }
+            _mm256_storeu_si256(at, packed_eight_AVX2<Black>(_mm256_loadu_si256(at), k, words));
         }
-        _mm256_storeu_si256(at, packed_eight_AVX2<Black>(_mm256_loadu_si256(at), k, words));
+        if (tail) _mm256_storeu_si256(last_at, last);
+        return;
     }
-    const int rest = count - i;
+    const int rest = count;
     if (rest <= 0) return;
     // The coverage words in pairs under a mask of 32-bit lanes, and an odd last word on its own.
-    __m128i tail = _mm_maskload_epi32(reinterpret_cast<const int*>(coverage + i),
+    __m128i tail = _mm_maskload_epi32(reinterpret_cast<const int*>(coverage),
                                       _mm_cmpgt_epi32(_mm_set1_epi32(rest / 2), _mm_setr_epi32(0, 1, 2, 3)));
     if (rest & 1)
-        tail = _mm_blendv_epi8(tail, _mm_set1_epi16(short(coverage[i + rest - 1])),
+        tail = _mm_blendv_epi8(tail, _mm_set1_epi16(short(coverage[rest - 1])),
                                _mm_cmpeq_epi16(_mm_set1_epi16(short(rest - 1)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
     const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    int* at = reinterpret_cast<int*>(dst + i);
+    int* at = reinterpret_cast<int*>(dst);
     _mm256_maskstore_epi32(at, lanes, packed_eight_AVX2<Black>(_mm256_maskload_epi32(at, lanes), k, tail));
 }
 
