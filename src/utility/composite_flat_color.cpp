@@ -212,9 +212,11 @@ struct AlwaysOn {
     bool operator()(int) const { return true; }
 };
 
+#if !defined(__SSE2__)
 // The two full-opacity normal paths above on 16-bit coverage p = v / 2 + 16384: the weight
 // v >> 1 clamped is p - 16384 clamped to [0, 32768], and v >= 0x10000 is a weight of 32768.
-// One pixel at a time in plain integers, so that each form of the loop computes the same.
+// One pixel at a time in plain integers, for the baseline form of a processor without SSE2
+// (x86-64 has hand-written forms below).
 ORVELLA_INLINE uint32_t packed_weight(uint16_t p) {
     const int t = int(p) - 16384;
     return uint32_t(t < 0 ? 0 : t > 0x8000 ? 0x8000 : t);
@@ -254,13 +256,9 @@ ORVELLA_INLINE void packed_row(uint32_t* dst, uint32_t k, const uint16_t* covera
     else
         packed_general_row(dst, k, coverage, count);
 }
+#endif
 
-ORVELLA_TARGET_SSE2 ORVELLA_FORM void packed_row_SSE2(uint32_t* dst, uint32_t k, const uint16_t* coverage,
-                                                      int count) {
-    packed_row(dst, k, coverage, count);
-}
-
-// The rows of a block a span list names, each through packed_row. While a row is drawn,
+// The rows of a block a span list names, each through draw_row. While a row is drawn,
 // the same columns eight rows on (a glyph's rows lie a picture's width apart, too far for
 // the processor to foresee) and the pixels right of it (where the next glyphs of a line
 // draw) are asked for; those may lie beyond the block, so their addresses are numbers
@@ -290,6 +288,165 @@ ORVELLA_INLINE void packed_spans(unsigned char* origin, ptrdiff_t row_step, int 
     }
 }
 
+#if defined(__SSE2__)
+// The weights of eight coverage words in 16-bit lanes, as packed_eight_AVX2 below makes them:
+// the word less 16384 clamped to 0 .. 32768 (SSE2 has no unsigned minimum: min(a, b) is
+// a - (a - b saturated)), `full` all ones where it is 32768, and `tt` the weight held at
+// 32767 there for the signed product (such a pixel takes the colour word instead).
+struct PackedWeightsSSE2 {
+    __m128i tt, full;
+};
+
+ORVELLA_TARGET_SSE2 ORVELLA_INLINE PackedWeightsSSE2 packed_weights_SSE2(__m128i words) {
+    const __m128i top = _mm_set1_epi16(short(0x8000));
+    const __m128i over = _mm_subs_epu16(words, _mm_set1_epi16(16384));
+    const __m128i t16 = _mm_sub_epi16(over, _mm_subs_epu16(over, top));
+    return {_mm_sub_epi16(t16, _mm_srli_epi16(t16, 15)), _mm_cmpeq_epi16(t16, top)};
+}
+
+// Four pixels of packed_row from the weights in lanes 0 .. 3 of w (lanes 4 .. 7 unread), in
+// the arithmetic of packed_eight_AVX2.
+template <bool Black>
+ORVELLA_TARGET_SSE2 ORVELLA_INLINE __m128i packed_four_SSE2(__m128i v, __m128i k, const PackedWeightsSSE2& w) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pairs = _mm_unpacklo_epi16(w.tt, w.tt);
+    const __m128i t_lo = _mm_unpacklo_epi32(pairs, pairs), t_hi = _mm_unpackhi_epi32(pairs, pairs);
+    const __m128i d_lo = _mm_unpacklo_epi8(v, zero), d_hi = _mm_unpackhi_epi8(v, zero);
+    __m128i o_lo, o_hi;
+    if constexpr (Black) {
+        o_lo = _mm_sub_epi16(d_lo, _mm_mulhi_epi16(_mm_add_epi16(d_lo, d_lo), t_lo));
+        o_hi = _mm_sub_epi16(d_hi, _mm_mulhi_epi16(_mm_add_epi16(d_hi, d_hi), t_hi));
+    } else {
+        const __m128i k16 = _mm_unpacklo_epi8(k, zero); // two pixels' worth of the colour word
+        const __m128i e_lo = _mm_sub_epi16(k16, d_lo), e_hi = _mm_sub_epi16(k16, d_hi);
+        o_lo = _mm_add_epi16(d_lo, _mm_mulhi_epi16(_mm_add_epi16(e_lo, e_lo), t_lo));
+        o_hi = _mm_add_epi16(d_hi, _mm_mulhi_epi16(_mm_add_epi16(e_hi, e_hi), t_hi));
+    }
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i moved = _mm_or_si128(_mm_andnot_si128(alpha, _mm_packus_epi16(o_lo, o_hi)), _mm_and_si128(alpha, v));
+    const __m128i full = _mm_unpacklo_epi16(w.full, w.full);
+    return _mm_or_si128(_mm_and_si128(full, k), _mm_andnot_si128(full, moved));
+}
+
+// The weights of lanes 4 .. 7 moved down to lanes 0 .. 3.
+ORVELLA_TARGET_SSE2 ORVELLA_INLINE PackedWeightsSSE2 upper_four_SSE2(const PackedWeightsSSE2& w) {
+    return {_mm_unpackhi_epi64(w.tt, w.tt), _mm_unpackhi_epi64(w.full, w.full)};
+}
+
+// Eight pixels of packed_row read, drawn and held: each pixel's word depends on its own
+// pixel and coverage word alone, so a row's last eight may be drawn from the pixels as they
+// were and stored over pixels the whole blocks before them drew too (the same words).
+struct PackedEightSSE2 {
+    __m128i first, second;
+};
+
+template <bool Black>
+ORVELLA_TARGET_SSE2 ORVELLA_INLINE PackedEightSSE2 packed_eight_SSE2(const uint32_t* at, __m128i k,
+                                                                     const uint16_t* coverage) {
+    const PackedWeightsSSE2 w = packed_weights_SSE2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)));
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 4));
+    return {packed_four_SSE2<Black>(v0, k, w), packed_four_SSE2<Black>(v1, k, upper_four_SSE2(w))};
+}
+
+ORVELLA_TARGET_SSE2 ORVELLA_INLINE void store_eight_SSE2(uint32_t* at, const PackedEightSSE2& out) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), out.first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 4), out.second);
+}
+
+// A row of one to seven pixels: four and four overlapping from five up, else each pixel and
+// word read on its own into the low lanes and written back the same way.
+template <bool Black>
+ORVELLA_TARGET_SSE2 ORVELLA_INLINE void packed_short_row_SSE2(uint32_t* dst, __m128i k, const uint16_t* coverage,
+                                                               int count) {
+    if (count >= 4) {
+        const int last = count - 4;
+        const __m128i words = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + last)));
+        const PackedWeightsSSE2 w = packed_weights_SSE2(words);
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + last));
+        const __m128i o0 = packed_four_SSE2<Black>(v0, k, w), o1 = packed_four_SSE2<Black>(v1, k, upper_four_SSE2(w));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), o0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + last), o1);
+        return;
+    }
+    // One to three: the words past the row are no coverage, and only the row's pixels are kept.
+    const __m128i words = _mm_setr_epi16(short(coverage[0]), short(count > 1 ? coverage[1] : 16384),
+                                         short(count > 2 ? coverage[2] : 16384), 16384, 16384, 16384, 16384, 16384);
+    __m128i v = _mm_cvtsi32_si128(int(dst[0]));
+    if (count > 1) v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
+    if (count > 2) v = _mm_unpacklo_epi64(v, _mm_cvtsi32_si128(int(dst[2])));
+    const __m128i out = packed_four_SSE2<Black>(v, k, packed_weights_SSE2(words));
+    if (count > 1)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), out);
+    else
+        dst[0] = uint32_t(_mm_cvtsi128_si32(out));
+    if (count > 2) dst[2] = uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(out, out)));
+}
+
+// packed_row eight pixels at a time, settling eight words of no coverage or of full coverage
+// without reading their pixels, as packed_row_eights_AVX2 does. A row not a whole number of
+// eights ends with its last eight, drawn from the pixels read before the blocks were drawn;
+// a row shorter than eight goes through packed_short_row_SSE2. Nothing past the row or its
+// coverage is touched.
+template <bool Black>
+ORVELLA_TARGET_SSE2 ORVELLA_INLINE void packed_row_eights_SSE2(uint32_t* dst, uint32_t k_word,
+                                                                const uint16_t* coverage, int count) {
+    const __m128i k = _mm_set1_epi32(int(k_word));
+    if (count < 8) {
+        if (count > 0) packed_short_row_SSE2<Black>(dst, k, coverage, count);
+        return;
+    }
+    const bool tail = (count & 7) != 0;
+    PackedEightSSE2 last{};
+    if (tail) last = packed_eight_SSE2<Black>(dst + count - 8, k, coverage + count - 8);
+    const __m128i none = _mm_set1_epi16(16384);
+    const __m128i full_from = _mm_set1_epi16(short(49152 - 32768)), flip = _mm_set1_epi16(short(0x8000));
+    for (int i = 0; i + 8 <= count; i += 8) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(words, none)) == 0xFFFF) continue;
+        // The words less 32768 as signed numbers: none of them below 16384.
+        if (_mm_movemask_epi8(_mm_cmpgt_epi16(full_from, _mm_xor_si128(words, flip))) == 0) {
+            store_eight_SSE2(dst + i, {k, k});
+            continue;
+        }
+        store_eight_SSE2(dst + i, packed_eight_SSE2<Black>(dst + i, k, coverage + i));
+    }
+    if (tail) store_eight_SSE2(dst + count - 8, last);
+}
+
+ORVELLA_TARGET_SSE2 ORVELLA_INLINE void packed_row_vector_SSE2(uint32_t* dst, uint32_t k, const uint16_t* coverage,
+                                                                int count) {
+    if (k == 0)
+        packed_row_eights_SSE2<true>(dst, 0u, coverage, count);
+    else
+        packed_row_eights_SSE2<false>(dst, k, coverage, count);
+}
+
+struct PackedRowSSE2 {
+    ORVELLA_TARGET_SSE2 void operator()(uint32_t* row, uint32_t k, const uint16_t* coverage,
+                                        int count) const {
+        packed_row_vector_SSE2(row, k, coverage, count);
+    }
+};
+
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void packed_row_SSE2(uint32_t* dst, uint32_t k, const uint16_t* coverage,
+                                                      int count) {
+    packed_row_vector_SSE2(dst, k, coverage, count);
+}
+
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void packed_spans_SSE2(unsigned char* origin, ptrdiff_t row_step, int height,
+                                                        uint32_t k, const unsigned char* spans, uint32_t span_count,
+                                                        const uint16_t* coverage) {
+    packed_spans(origin, row_step, height, k, spans, span_count, coverage, PackedRowSSE2{});
+}
+#else
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void packed_row_SSE2(uint32_t* dst, uint32_t k, const uint16_t* coverage,
+                                                      int count) {
+    packed_row(dst, k, coverage, count);
+}
+
 ORVELLA_TARGET_SSE2 ORVELLA_FORM void packed_spans_SSE2(unsigned char* origin, ptrdiff_t row_step, int height,
                                                         uint32_t k, const unsigned char* spans, uint32_t span_count,
                                                         const uint16_t* coverage) {
@@ -298,6 +455,7 @@ ORVELLA_TARGET_SSE2 ORVELLA_FORM void packed_spans_SSE2(unsigned char* origin, p
                      packed_row(row, colour, words, count);
                  });
 }
+#endif
 
 #if ORVELLA_HAVE_AVX2_FORM
 // Eight pixels of packed_row at once, in 16-bit lanes: below full weight a channel moves by
@@ -329,40 +487,52 @@ ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i packed_eight_AVX2(__m256i v, __m256i 
     return _mm256_blendv_epi8(moved, k, full);
 }
 
-// packed_row eight pixels at a time; the last one to seven go through the same arithmetic,
-// their pixels and coverage read and their pixels written under lane masks, so that nothing
-// past the row or its coverage is touched.
+// packed_row eight pixels at a time. A row not a whole number of eights ends with its last
+// eight, drawn from the pixels read before the blocks were drawn (each pixel's word depends
+// on its own pixel and coverage word alone, so the pixels it shares with the last block get
+// the same words twice); a row shorter than eight goes through the same arithmetic, its
+// pixels and coverage read and its pixels written under lane masks. Nothing past the row or
+// its coverage is touched.
 template <bool Black>
 ORVELLA_TARGET_AVX2 ORVELLA_INLINE void packed_row_eights_AVX2(uint32_t* dst, uint32_t k_word,
                                                                 const uint16_t* coverage, int count) {
     const __m256i k = _mm256_set1_epi32(int(k_word));
-    // Words of no coverage (16384) leave their pixels as they are, and words
-    // of full coverage or more (49152 up) make them the colour word: eight of
-    // either are settled without reading the pixels.
-    const __m128i none = _mm_set1_epi16(16384);
-    const __m128i full_from = _mm_set1_epi16(short(49152 - 32768)), flip = _mm_set1_epi16(short(0x8000));
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        __m256i* at = reinterpret_cast<__m256i*>(dst + i);
-        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(words, none)) == 0xFFFF) continue;
-        // The words less 32768 as signed numbers: none of them below 16384.
-        if (_mm_movemask_epi8(_mm_cmpgt_epi16(full_from, _mm_xor_si128(words, flip))) == 0) {
-            _mm256_storeu_si256(at, k);
-            continue;
+    if (count >= 8) {
+        const bool tail = (count & 7) != 0;
+        __m256i* last_at = reinterpret_cast<__m256i*>(dst + count - 8);
+        __m256i last = k;
+        if (tail)
+            last = packed_eight_AVX2<Black>(_mm256_loadu_si256(last_at), k,
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + count - 8)));
+        // Words of no coverage (16384) leave their pixels as they are, and words
+        // of full coverage or more (49152 up) make them the colour word: eight of
+        // either are settled without reading the pixels.
+        const __m128i none = _mm_set1_epi16(16384);
+        const __m128i full_from = _mm_set1_epi16(short(49152 - 32768)), flip = _mm_set1_epi16(short(0x8000));
+        for (int i = 0; i + 8 <= count; i += 8) {
+            __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(words, none)) == 0xFFFF) continue;
+            // The words less 32768 as signed numbers: none of them below 16384.
+            if (_mm_movemask_epi8(_mm_cmpgt_epi16(full_from, _mm_xor_si128(words, flip))) == 0) {
+                _mm256_storeu_si256(at, k);
+                continue;
+            }
+            _mm256_storeu_si256(at, packed_eight_AVX2<Black>(_mm256_loadu_si256(at), k, words));
         }
-        _mm256_storeu_si256(at, packed_eight_AVX2<Black>(_mm256_loadu_si256(at), k, words));
+        if (tail) _mm256_storeu_si256(last_at, last);
+        return;
     }
-    const int rest = count - i;
+    const int rest = count;
     if (rest <= 0) return;
     // The coverage words in pairs under a mask of 32-bit lanes, and an odd last word on its own.
-    __m128i tail = _mm_maskload_epi32(reinterpret_cast<const int*>(coverage + i),
+    __m128i tail = _mm_maskload_epi32(reinterpret_cast<const int*>(coverage),
                                       _mm_cmpgt_epi32(_mm_set1_epi32(rest / 2), _mm_setr_epi32(0, 1, 2, 3)));
     if (rest & 1)
-        tail = _mm_blendv_epi8(tail, _mm_set1_epi16(short(coverage[i + rest - 1])),
+        tail = _mm_blendv_epi8(tail, _mm_set1_epi16(short(coverage[rest - 1])),
                                _mm_cmpeq_epi16(_mm_set1_epi16(short(rest - 1)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
     const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    int* at = reinterpret_cast<int*>(dst + i);
+    int* at = reinterpret_cast<int*>(dst);
     _mm256_maskstore_epi32(at, lanes, packed_eight_AVX2<Black>(_mm256_maskload_epi32(at, lanes), k, tail));
 }
 

@@ -188,6 +188,66 @@ TEST(CompositeFlatColor, PackedCoverageGivesThePixelsOfItsThirtyTwoBitValue) {
     }
 }
 
+TEST(CompositeFlatColor, PackedRowsOfEveryShapeMatchTheScalarForm) {
+    // Each vector form against the scalar one on rows of every length up to
+    // five blocks of eight, from every start within a block, over opaque,
+    // clear and mixed destinations: blocks of no or of full coverage (which
+    // the vector forms settle without reading the pixels) next to blocks
+    // that need the arithmetic, so that a row's last part block overlaps
+    // each kind; the pixels either side of the row stay as they were.
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    orvella_test::SimdLevelGuard guard;
+    constexpr int kMost = 40, kPad = 8;
+    struct Shape {
+        const char* name;
+        uint16_t (*word)(int i, uint32_t noise);
+    };
+    const Shape shapes[] = {
+        {"none", [](int, uint32_t) { return uint16_t(16384); }},
+        {"full", [](int, uint32_t) { return uint16_t(49152); }},
+        {"past both ends", [](int i, uint32_t) { return uint16_t(i % 2 ? 0 : 65535); }},
+        {"full blocks then edges", [](int i, uint32_t n) { return i < 8 ? uint16_t(49152) : uint16_t(16384 + n % 32769); }},
+        {"empty blocks then edges", [](int i, uint32_t n) { return i < 16 ? uint16_t(16384) : uint16_t(16384 + n % 32769); }},
+        {"edges then full", [](int i, uint32_t n) { return i % 16 < 8 ? uint16_t(16384 + n % 32769) : uint16_t(49152); }},
+        {"one below full", [](int i, uint32_t) { return uint16_t(i % 3 ? 49151 : 16385); }},
+        {"anything", [](int, uint32_t n) { return uint16_t(n); }},
+    };
+    std::mt19937 rng(20270104);
+    std::vector<uint32_t> noise(kPad + kMost + kPad);
+    for (uint32_t& n : noise) n = uint32_t(rng());
+    const uint32_t destinations[] = {0xFF000000u, 0x00000000u, 0u /* each pixel its own */};
+    std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
+    for (const Shape& shape : shapes) {
+        std::vector<uint16_t> words(noise.size());
+        for (size_t i = 0; i < words.size(); ++i) words[i] = shape.word(int(i) - kPad, noise[i]);
+        for (size_t d = 0; d < std::size(destinations); ++d) {
+            std::vector<CPixel> before(noise.size());
+            for (size_t i = 0; i < before.size(); ++i)
+                before[i] = CPixel(d < 2 ? destinations[d] | (noise[i] & 0xFFFFFFu) : noise[i] * 2654435761u);
+            for (uint32_t color : {0u, kColor, 0xFF000000u, 0x00FFFFFFu})
+                for (int start = 0; start < 8; ++start)
+                    for (int length = 0; length <= kMost; ++length) {
+                        const size_t at = size_t(kPad + 4 - start);
+                        std::vector<CPixel> want(before);
+                        simd::set_active_level(simd::Level::scalar);
+                        Utility::composite_flat_color_packed(want.data() + at, color, words.data() + at,
+                                                             short(length));
+                        for (simd::Level form : forms) {
+                            SCOPED_TRACE(testing::Message() << simd::level_name(form) << " " << shape.name
+                                                            << " destination " << d << " colour " << std::hex
+                                                            << color << std::dec << " start " << start
+                                                            << " length " << length);
+                            simd::set_active_level(form);
+                            std::vector<CPixel> got(before);
+                            Utility::composite_flat_color_packed(got.data() + at, color, words.data() + at,
+                                                                 short(length));
+                            for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].value, want[i].value) << i;
+                        }
+                    }
+        }
+    }
+}
+
 TEST(CompositeFlatColor, PackedSpansGiveThePixelsOfTheirRowsOneAfterAnother) {
     // A remembered glyph's rows handed over at once: every form must give
     // what the row kernel gives for each span in turn, on a block held top
