@@ -811,8 +811,8 @@ ORVELLA_INLINE int plain_mix_span_sse2(unsigned int* dst, const unsigned int* sr
             _mm_storeu_si128(at + 1, _mm_or_si128(_mm_and_si128(d1, top), _mm_andnot_si128(top, s1)));
             continue;
         }
-        simd_mix::mix8_sse2<simd_mix::MixRounding::down>(d0, d1, s0, s1,
-                                                         F::template mix_fraction_words_sse2<Variant>(st, opv), zero);
+        simd_mix::mix8_sse2<simd_mix::MixRounding::down, true>(
+            d0, d1, s0, s1, F::template mix_fraction_words_sse2<Variant>(st, opv), zero);
         _mm_storeu_si128(at, d0);
         _mm_storeu_si128(at + 1, d1);
     }

@@ -338,14 +338,14 @@ template <bool Full> inline int normal_own_mask_span_sse2(CPixel* dst, const CPi
         }
         // (257 c) / 2: 257 c = 0xFFFF - 257 st, which is ~(257 st) in 16 bits.
         const __m128i half = _mm_srli_epi16(_mm_xor_si128(_mm_mullo_epi16(st, _mm_set1_epi16(257)), ones), 1);
-        __m128i t = half, top = _mm_and_si128(half, opaque);
-        if constexpr (!Full) {
-            t = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(half, factor), 3),
-                             _mm_srli_epi16(_mm_mullo_epi16(half, factor), 13));
-            top = zero;
-        }
         __m128i d0 = _mm_loadu_si128(at), d1 = _mm_loadu_si128(at + 1);
-        simd_mix::mix8_sse2<simd_mix::MixRounding::half>(d0, d1, s0, s1, t, top);
+        if constexpr (Full) {
+            simd_mix::mix8_sse2<simd_mix::MixRounding::half>(d0, d1, s0, s1, half, _mm_and_si128(half, opaque));
+        } else {
+            const __m128i t = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(half, factor), 3),
+                                           _mm_srli_epi16(_mm_mullo_epi16(half, factor), 13));
+            simd_mix::mix8_sse2<simd_mix::MixRounding::half, true>(d0, d1, s0, s1, t, zero);
+        }
         _mm_storeu_si128(at, d0);
         _mm_storeu_si128(at + 1, d1);
     }

@@ -68,13 +68,24 @@ template <MixRounding R> inline __m128i mix_words_sse2(__m128i d, __m128i x, __m
 // mix4 on eight pixels at once, d0 and x0 holding pixels 0-3, d1 and x1 pixels 4-7, with the
 // fractions given as 16-bit words: word k of t is pixel k's fraction (0-32767) for its colour
 // bytes, word k of top the one for its top byte, which is mixed too (a fraction of 0 keeps
-// d's). The results go back into d0 and d1. Spreading eight fractions formed in 16-bit lanes
-// costs less than spreading four formed in 32-bit lanes twice.
-template <MixRounding R> inline void mix8_sse2(__m128i& d0, __m128i& d1, __m128i x0, __m128i x1, __m128i t, __m128i top) {
+// d's; with KeepTop every top fraction is 0 and `top` is not read). The results go back into
+// d0 and d1. Spreading eight fractions formed in 16-bit lanes costs less than spreading four
+// formed in 32-bit lanes twice.
+template <MixRounding R, bool KeepTop = false>
+inline void mix8_sse2(__m128i& d0, __m128i& d1, __m128i x0, __m128i x1, __m128i t, __m128i top) {
     const __m128i zero = _mm_setzero_si128();
-    // (t, t) and (t, top) of pixels 0-3 in their 32-bit lanes, then of pixels 4-7.
-    const __m128i colour_lo = _mm_unpacklo_epi16(t, t), top_lo = _mm_unpacklo_epi16(t, top);
-    const __m128i colour_hi = _mm_unpackhi_epi16(t, t), top_hi = _mm_unpackhi_epi16(t, top);
+    // (t, t) and (t, top) of pixels 0-3 in their 32-bit lanes, then of pixels 4-7; a top
+    // fraction of 0 by a mask, which costs less than a byte move.
+    const __m128i colour_lo = _mm_unpacklo_epi16(t, t), colour_hi = _mm_unpackhi_epi16(t, t);
+    __m128i top_lo, top_hi;
+    if constexpr (KeepTop) {
+        (void)top;
+        top_lo = _mm_and_si128(colour_lo, _mm_set1_epi32(0xFFFF));
+        top_hi = _mm_and_si128(colour_hi, _mm_set1_epi32(0xFFFF));
+    } else {
+        top_lo = _mm_unpacklo_epi16(t, top);
+        top_hi = _mm_unpackhi_epi16(t, top);
+    }
     // Each pixel's four words t, t, t, top, in the layout of the byte unpacks.
     const __m128i f0 = _mm_unpacklo_epi32(colour_lo, top_lo), f1 = _mm_unpackhi_epi32(colour_lo, top_lo);
     const __m128i f2 = _mm_unpacklo_epi32(colour_hi, top_hi), f3 = _mm_unpackhi_epi32(colour_hi, top_hi);
