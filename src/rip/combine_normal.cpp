@@ -58,8 +58,10 @@ struct OpacityFamily : MixFamily<OpacityFamily> {
     static __m128i mix_fraction_words_sse2(__m128i st, __m128i op) {
         const __m128i clear = _mm_xor_si128(_mm_mullo_epi16(st, _mm_set1_epi16(257)), _mm_set1_epi16(-1));
         const __m128i opaque = _mm_cmpeq_epi16(st, _mm_setzero_si128());
-        const __m128i w = _mm_or_si128(_mm_andnot_si128(opaque, _mm_mulhi_epu16(clear, op)), _mm_and_si128(opaque, op));
-        return _mm_srli_epi16(w, 1);
+        // At st = 0 the product's high half is op - 1 for every op but 0: one more gives op.
+        const __m128i one = _mm_andnot_si128(_mm_cmpeq_epi16(op, _mm_setzero_si128()), _mm_set1_epi16(1));
+        const __m128i more = _mm_and_si128(opaque, one);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mulhi_epu16(clear, op), more), 1);
     }
 #endif
 #if ORVELLA_HAVE_AVX2_FORM

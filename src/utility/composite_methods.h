@@ -316,13 +316,15 @@ ORVELLA_TARGET_AVX2 void channel_block_avx2(CPixel* dst, const Cover& cover_in, 
 // copied whole; any other step mixes every pixel, towards S at the fraction t of its coverage
 // c = 255 - mask byte. At full opacity (Full) t is (257 c) / 2 (so c = 255 gives S's colour
 // exactly, and its mask byte too where the top byte's fraction is t as well); at an opacity
-// below it, weight8's weight halved, ((257 c) / 2 * (opacity >> 3)) >> 13, formed from the two
-// halves of the 16-bit product. Each returns the pixels it did; the row loop does the rest.
+// below it, weight8's weight halved, ((257 c) / 2 * (opacity >> 3)) >> 13, the high half of a
+// 16-bit product. Each returns the pixels it did; the row loop does the rest.
 
 #if defined(__SSE2__)
 template <bool Full> inline int normal_own_mask_span_sse2(CPixel* dst, const CPixel* src, int count, int opacity) {
     const __m128i clear = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128(), ones = _mm_set1_epi16(-1);
-    const __m128i factor = _mm_set1_epi16(short(opacity >> 3));
+    // (opacity >> 3) << 3, below 2^16: the high half of its product with (257 c) / 2 is the
+    // product with opacity >> 3 shifted right by 13.
+    const __m128i factor = _mm_set1_epi16(short(opacity & 0xFFF8));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         __m128i* const at = reinterpret_cast<__m128i*>(dst + i);
@@ -342,8 +344,7 @@ template <bool Full> inline int normal_own_mask_span_sse2(CPixel* dst, const CPi
         if constexpr (Full) {
             simd_mix::mix8_sse2<simd_mix::MixRounding::half>(d0, d1, s0, s1, half, _mm_and_si128(half, opaque));
         } else {
-            const __m128i t = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(half, factor), 3),
-                                           _mm_srli_epi16(_mm_mullo_epi16(half, factor), 13));
+            const __m128i t = _mm_mulhi_epu16(half, factor);
             simd_mix::mix8_sse2<simd_mix::MixRounding::half, true>(d0, d1, s0, s1, t, zero);
         }
         _mm_storeu_si128(at, d0);
@@ -357,7 +358,7 @@ template <bool Full> inline int normal_own_mask_span_sse2(CPixel* dst, const CPi
 template <bool Full>
 ORVELLA_TARGET_AVX2 inline int normal_own_mask_span_avx2(CPixel* dst, const CPixel* src, int count, int opacity) {
     const __m256i top = _mm256_set1_epi32(int32_t(0xFF000000u)), low = _mm256_set1_epi32(0xFFFF);
-    const __m256i factor = _mm256_set1_epi32(opacity >> 3);
+    const __m256i factor = _mm256_set1_epi32(opacity & 0xFFF8); // as in the SSE2 form
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         __m256i* const at = reinterpret_cast<__m256i*>(dst + i);
@@ -373,9 +374,7 @@ ORVELLA_TARGET_AVX2 inline int normal_own_mask_span_avx2(CPixel* dst, const CPix
         const __m256i half =
             _mm256_srli_epi32(_mm256_xor_si256(_mm256_mullo_epi16(st, _mm256_set1_epi32(257)), low), 1);
         __m256i t = half;
-        if constexpr (!Full)
-            t = _mm256_or_si256(_mm256_slli_epi32(_mm256_mulhi_epu16(half, factor), 3),
-                                _mm256_srli_epi32(_mm256_mullo_epi16(half, factor), 13));
+        if constexpr (!Full) t = _mm256_mulhi_epu16(half, factor);
         const __m256i mixed = simd_mix::mix8<simd_mix::MixRounding::half>(dv, sv, t);
         // D's mask byte, or S's (0) where S is opaque at full opacity.
         __m256i keep = top;
