@@ -4,6 +4,16 @@
 // formulas are the same, checks that the results agree (largest premultiplied channel
 // difference, reported as max_diff; a difference beyond the rounding of 8-bit arithmetic is
 // an error). A memcpy of the same buffer gives the memory-bandwidth ceiling.
+//
+// On the float path the canvas has every coverage and keeps it, and our pixels are straight
+// colour: a partly covered result needs a division by its alpha that pixman's premultiplied
+// OVER never does. So beside the headline ratio those rows also report
+// ratio_with_unpremultiply: pixman's OVER followed by the step it would need to give pixels in
+// our format, the un-premultiply of its result (each group of four pixels that are all opaque
+// or all clear only has its top byte made the transparency; any other group has its colour
+// scaled by 255 over its alpha by 16-bit multiplies, one division per four pixels for the
+// factors), timed together against ours. It leaves out the premultiplying of the straight inputs that pixman would
+// need too, so it is still the smaller piece of work.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -14,6 +24,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "rip/combine_methods.h"
 #include "rip/combine_setup.h"
@@ -41,6 +55,46 @@ uint32_t to_pixman(uint32_t p) {
 // The premultiplied channels of one of our pixels, to compare with pixman's.
 uint32_t premultiplied(uint32_t p) {
     return to_pixman(p);
+}
+
+// pixman's a8r8g8b8 pixels made ours in place: straight colour and the transparency as top
+// byte. Four pixels a step; a step whose pixels are all opaque or all clear only has its top
+// bytes turned over. Any other takes each pixel's q = 255 * 2^8 / alpha (rounded, one division
+// for the four) and each channel c to c * q / 2^8 (truncated: at most 1 below the rounded
+// quotient) by a 16-bit multiply, limited to 255.
+void unpremultiply(uint32_t* p, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi32(int(0xFF000000u)), zero = _mm_setzero_si128();
+    const __m128 scale = _mm_set1_ps(255.0f * 256.0f), half = _mm_set1_ps(0.5f), least = _mm_set1_ps(1.0f);
+    for (; i + 4 <= count; i += 4) {
+        __m128i* const at = reinterpret_cast<__m128i*>(p + i);
+        const __m128i v = _mm_loadu_si128(at), alpha = _mm_and_si128(v, top);
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, top));
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
+        if ((opaque | clear) == 0xFFFF) {
+            _mm_storeu_si128(at, _mm_xor_si128(v, top));
+            continue;
+        }
+        const __m128 a = _mm_cvtepi32_ps(_mm_srli_epi32(v, 24));
+        const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_div_ps(scale, _mm_max_ps(a, least)), half));
+        const __m128i q2 = _mm_or_si128(q, _mm_slli_epi32(q, 16)); // in both halves
+        // Each channel as c * 2^8 in a 16-bit lane, times its pixel's q, high half.
+        const __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, v), _mm_unpacklo_epi32(q2, q2));
+        const __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, v), _mm_unpackhi_epi32(q2, q2));
+        const __m128i colour = _mm_andnot_si128(top, _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(at, _mm_or_si128(colour, _mm_xor_si128(alpha, top)));
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint32_t a = p[i] >> 24;
+        uint32_t out = (255u - a) << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t c = (p[i] >> shift) & 0xFF;
+            out |= (a == 0 ? 0u : std::min(255u, (c * 255u + a / 2) / a)) << shift;
+        }
+        p[i] = out;
+    }
 }
 
 // The layer (runs of opaque and of transparent pixels between partly covered ones) and two
@@ -168,6 +222,24 @@ struct Run {
     void run_pixman() {
         pixman_image_composite32(c.op, src, mask, dst, 0, 0, 0, 0, 0, 0, kPixmanSide, kPixmanSide);
     }
+    // What pixman would need after its OVER to give our format (the float path only).
+    void unpremultiply_pixman() { unpremultiply(px_dst.data(), kPixels); }
+
+    // Largest premultiplied channel difference between ours and pixman's result taken to our
+    // format and premultiplied again (which shows the step's own rounding, not the formulas').
+    int unpremultiplied_difference() const {
+        std::vector<uint32_t> straight = px_dst;
+        unpremultiply(straight.data(), kPixels);
+        int worst = 0;
+        for (size_t i = 0; i < kPixels; ++i) {
+            const uint32_t a = premultiplied(ours_dst[i]), b = premultiplied(straight[i]);
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+                worst = std::max(worst, d < 0 ? -d : d);
+            }
+        }
+        return worst;
+    }
 
     // Largest premultiplied channel difference (alpha included on the float path).
     int max_difference() const {
@@ -192,18 +264,21 @@ double seconds(Clock::time_point a, Clock::time_point b) {
 void BM_VsPixman(benchmark::State& state) {
     const Case& c = kCases[state.range(0)];
     Run run(c);
-    int worst = -1;
+    // Our format from pixman's premultiplied one where the canvas keeps its alpha.
+    const bool unpremultiply = c.ours == Ours::layer_float;
+    int worst = -1, unpremultiplied_worst = -1;
     if (c.same_formula) {
         run.run_ours();
         run.run_pixman();
         worst = run.max_difference();
+        if (unpremultiply) unpremultiplied_worst = run.unpremultiplied_difference();
     }
     // Each side's canvas is restored just before its own run, and the sides take turns going
     // first, so that neither finds more of its pixels left in the cache by the other's set-up.
-    double ours = 0, px = 0;
+    double ours = 0, px = 0, px_unpremultiply = 0;
     bool ours_first = true;
     for (auto _ : state) {
-        double ours_time = 0, px_time = 0;
+        double ours_time = 0, px_time = 0, unpremultiply_time = 0;
         for (int side = 0; side < 2; ++side) {
             const bool mine = (side == 0) == ours_first;
             if (mine)
@@ -218,16 +293,27 @@ void BM_VsPixman(benchmark::State& state) {
             auto t1 = Clock::now();
             benchmark::ClobberMemory();
             (mine ? ours_time : px_time) = seconds(t0, t1);
+            if (!mine && unpremultiply) {
+                run.unpremultiply_pixman();
+                benchmark::ClobberMemory();
+                unpremultiply_time = seconds(t1, Clock::now());
+            }
         }
         ours_first = !ours_first;
         ours += ours_time;
         px += px_time;
+        px_unpremultiply += px_time + unpremultiply_time;
         state.SetIterationTime(ours_time + px_time);
     }
     const double mpix = double(state.iterations()) * double(kPixels) / 1e6;
     state.counters["ours_Mpix/s"] = mpix / ours;
     state.counters["pixman_Mpix/s"] = mpix / px;
     state.counters["ratio"] = px / ours;
+    if (unpremultiply) {
+        state.counters["pixman_unpremultiplied_Mpix/s"] = mpix / px_unpremultiply;
+        state.counters["ratio_with_unpremultiply"] = px_unpremultiply / ours;
+        if (unpremultiplied_worst >= 0) state.counters["unpremultiplied_max_diff"] = unpremultiplied_worst;
+    }
     if (worst >= 0) state.counters["max_diff"] = worst;
     state.SetLabel(c.name);
     // pixman rounds each 8-bit product; ours rounds once from single precision.

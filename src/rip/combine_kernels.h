@@ -776,6 +776,86 @@ ORVELLA_INLINE void prefetch_kilobyte_on(const unsigned int* p) {
 #endif
 }
 
+#if defined(__SSE2__)
+// Whether the family gives its variant's fractions (the weight of mix_weight halved) of eight
+// pixels in SSE2 as 16-bit words from their source top bytes (F::mix_fraction_words_sse2<Variant>(s, op),
+// the top bytes and op as words), with the source colour as the mix's target.
+template <class F, V Variant> constexpr bool has_sse2_fraction_words() {
+    return requires(__m128i v) { F::template mix_fraction_words_sse2<Variant>(v, v); };
+}
+
+// A plain mix over a span in SSE2, eight pixels a step: a step of fully transparent source
+// pixels is skipped and one of fully opaque ones copied where the family allows it, as
+// combine_loop does a whole block, so that runs too short or too misaligned to fill a block
+// take them too; any other step mixes towards the source colour with the fractions in 16-bit
+// lanes (mix8_sse2), the top byte's fraction 0 keeping the destination's. Returns the pixels
+// done.
+template <class F, V Variant>
+ORVELLA_INLINE int plain_mix_span_sse2(unsigned int* dst, const unsigned int* src, int count, uint32_t op) {
+    namespace simd_mix = Utility::simd_mix;
+    constexpr bool skip = transparent_keeps<F>() && source_masked<Variant>();
+    constexpr bool copy = opaque_copies<F, Variant>();
+    const __m128i opv = _mm_set1_epi16(short(op)), top = _mm_set1_epi32(int(kTop)), zero = _mm_setzero_si128();
+    const __m128i clear = _mm_set1_epi16(0xFF);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m128i* const at = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+        const __m128i st = simd_mix::top_words_sse2(s0, s1);
+        if (skip && _mm_movemask_epi8(_mm_cmpeq_epi16(st, clear)) == 0xFFFF) continue;
+        __m128i d0 = _mm_loadu_si128(at), d1 = _mm_loadu_si128(at + 1);
+        if (copy && _mm_movemask_epi8(_mm_cmpeq_epi16(st, zero)) == 0xFFFF) {
+            // The destination's top byte with the source's colour.
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(d0, top), _mm_andnot_si128(top, s0)));
+            _mm_storeu_si128(at + 1, _mm_or_si128(_mm_and_si128(d1, top), _mm_andnot_si128(top, s1)));
+            continue;
+        }
+        simd_mix::mix8_sse2<simd_mix::MixRounding::down, true>(
+            d0, d1, s0, s1, F::template mix_fraction_words_sse2<Variant>(st, opv), zero);
+        _mm_storeu_si128(at, d0);
+        _mm_storeu_si128(at + 1, d1);
+    }
+    return i;
+}
+#endif
+
+#if ORVELLA_HAVE_AVX2_FORM
+// Whether the family gives its variant's weight and target on eight pixels in AVX2, as
+// has_sse2_weight on four.
+template <class F, V Variant> constexpr bool has_avx2_weight() {
+    return requires(__m256i v) {
+        F::template mix_weight_avx2<Variant>(v, v, v);
+        F::mix_target_avx2(v, v);
+    };
+}
+
+// plain_mix_span_sse2 in AVX2, eight pixels a step.
+template <class F, V Variant>
+ORVELLA_TARGET_AVX2 inline int plain_mix_span_avx2(unsigned int* dst, const unsigned int* src, int count,
+                                                   uint32_t op) {
+    constexpr bool skip = transparent_keeps<F>() && source_masked<Variant>();
+    constexpr bool copy = opaque_copies<F, Variant>();
+    const __m256i opv = _mm256_set1_epi32(int(op)), top = _mm256_set1_epi32(int(kTop));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i* const at = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (skip && _mm256_testc_si256(sv, top)) continue;
+        const __m256i dv = _mm256_loadu_si256(at), dt = _mm256_and_si256(dv, top);
+        if (copy && _mm256_testz_si256(sv, top)) {
+            _mm256_storeu_si256(at, _mm256_or_si256(dt, sv));
+            continue;
+        }
+        const __m256i t = _mm256_srli_epi32(F::template mix_weight_avx2<Variant>(dv, sv, opv), 1);
+        const __m256i mixed =
+            Utility::simd_mix::mix8<Utility::simd_mix::MixRounding::down>(dv, F::mix_target_avx2(dv, sv), t);
+        _mm256_storeu_si256(at, _mm256_or_si256(dt, mixed));
+    }
+    return i;
+}
+#endif
+
 // The span loop every instruction-set form runs. The vector forms take the span in blocks:
 // a block of fully transparent source pixels is skipped where the family allows it, one of
 // fully opaque source pixels copied where the family copies; any other block runs the
@@ -799,6 +879,12 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
 #if defined(__SSE2__)
         if constexpr (L == Utility::simd::Level::sse2 && Variant == V::mask_flat_alpha && over_rule<F>())
             i = over_alpha_span_sse2(dst, src, count, OverAlpha4(o), replace);
+        if constexpr (L == Utility::simd::Level::sse2 && has_sse2_fraction_words<F, Variant>())
+            i = plain_mix_span_sse2<F, Variant>(dst, src, count, op);
+#endif
+#if ORVELLA_HAVE_AVX2_FORM
+        if constexpr (L == Utility::simd::Level::avx2 && has_avx2_weight<F, Variant>())
+            i = plain_mix_span_avx2<F, Variant>(dst, src, count, op);
 #endif
         for (; i + kSpanBlock <= count; i += kSpanBlock) {
             const unsigned int* s = src + i;

@@ -50,6 +50,33 @@ struct OpacityFamily : MixFamily<OpacityFamily> {
         const __m128i opaque = _mm_cmpeq_epi32(clear, _mm_set1_epi32(255));
         return _mm_or_si128(_mm_andnot_si128(opaque, w), _mm_and_si128(opaque, op));
     }
+    // The fractions of eight pixels for the SSE2 span from their top bytes st and the opacity
+    // op, all 16-bit words: 0xFFFF - 257 st is ~(257 st) in 16 bits, and at st = 0 the weight
+    // is op itself.
+    template <V Variant>
+        requires(Variant == V::mask_flat)
+    static __m128i mix_fraction_words_sse2(__m128i st, __m128i op) {
+        const __m128i clear = _mm_xor_si128(_mm_mullo_epi16(st, _mm_set1_epi16(257)), _mm_set1_epi16(-1));
+        const __m128i opaque = _mm_cmpeq_epi16(st, _mm_setzero_si128());
+        // At st = 0 the product's high half is op - 1 for every op but 0: one more gives op.
+        const __m128i one = _mm_andnot_si128(_mm_cmpeq_epi16(op, _mm_setzero_si128()), _mm_set1_epi16(1));
+        const __m128i more = _mm_and_si128(opaque, one);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mulhi_epu16(clear, op), more), 1);
+    }
+#endif
+#if ORVELLA_HAVE_AVX2_FORM
+    // The same on eight pixels for the AVX2 span.
+    static ORVELLA_TARGET_AVX2 __m256i mix_target_avx2(__m256i, __m256i s) {
+        return _mm256_and_si256(s, _mm256_set1_epi32(int(kColor)));
+    }
+    template <V Variant>
+        requires(Variant == V::mask_flat)
+    static ORVELLA_TARGET_AVX2 __m256i mix_weight_avx2(__m256i, __m256i s, __m256i op) {
+        const __m256i clear = _mm256_srli_epi32(_mm256_xor_si256(s, _mm256_set1_epi32(-1)), 24);
+        const __m256i w = _mm256_mulhi_epu16(_mm256_or_si256(clear, _mm256_slli_epi32(clear, 8)), op);
+        const __m256i opaque = _mm256_cmpeq_epi32(clear, _mm256_set1_epi32(255));
+        return _mm256_blendv_epi8(w, op, opaque);
+    }
 #endif
 
     // mask_flat skips a fully transparent source pixel and takes the opacity itself as the
@@ -99,6 +126,25 @@ struct MaxFamily {
     static __m128i mix_weight_sse2(__m128i, __m128i s, __m128i) {
         const __m128i clear = _mm_srli_epi32(_mm_xor_si128(s, _mm_set1_epi32(-1)), 24); // 255 - s
         return _mm_or_si128(clear, _mm_slli_epi32(clear, 8));
+    }
+    // The fractions of eight pixels for the SSE2 span from their top bytes st, 16-bit words:
+    // 0xFFFF - 257 st is ~(257 st) in 16 bits.
+    template <V Variant>
+        requires(Variant == V::mask_flat)
+    static __m128i mix_fraction_words_sse2(__m128i st, __m128i) {
+        return _mm_srli_epi16(_mm_xor_si128(_mm_mullo_epi16(st, _mm_set1_epi16(257)), _mm_set1_epi16(-1)), 1);
+    }
+#endif
+#if ORVELLA_HAVE_AVX2_FORM
+    // The same on eight pixels for the AVX2 span.
+    static ORVELLA_TARGET_AVX2 __m256i mix_target_avx2(__m256i, __m256i s) {
+        return _mm256_and_si256(s, _mm256_set1_epi32(int(kColor)));
+    }
+    template <V Variant>
+        requires(Variant == V::mask_flat)
+    static ORVELLA_TARGET_AVX2 __m256i mix_weight_avx2(__m256i, __m256i s, __m256i) {
+        const __m256i clear = _mm256_srli_epi32(_mm256_xor_si256(s, _mm256_set1_epi32(-1)), 24);
+        return _mm256_or_si256(clear, _mm256_slli_epi32(clear, 8));
     }
 #endif
 

@@ -94,6 +94,14 @@ void composite_scan8(short method, int opacity, CPixel* dst, const CPixel* src,
 
 void composite_scan32(short method, int opacity, CPixel* dst, const CPixel* src, short count) {
     if (nothing_to_do(method, opacity, count)) return;
+    if (method == kCompositeNormal) {
+        // The vector forms' own span first; the row loop does what it leaves.
+        const int done = normal_own_mask_span(dst, src, count, opacity);
+        if (done == count) return;
+        dst += done;
+        src += done;
+        count = short(count - done);
+    }
     if (method == kCompositeNormal && opacity == kFullOpacity)
         return run_normal<false>(dst, FastOwnMask{src}, count);
     dispatch<false>(method, dst, ScanOwnMask{src, opacity}, count);

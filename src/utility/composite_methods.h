@@ -309,6 +309,105 @@ ORVELLA_TARGET_AVX2 void channel_block_avx2(CPixel* dst, const Cover& cover_in, 
 }
 #endif
 
+// --- The normal method weighted by the source pixels' own mask bytes (composite_scan32). ---
+//
+// Spans of the vector forms, eight pixels a step, with the same pixels as the row loop: a step
+// of fully transparent source pixels is skipped and, at full opacity, one of fully opaque ones
+// copied whole; any other step mixes every pixel, towards S at the fraction t of its coverage
+// c = 255 - mask byte. At full opacity (Full) t is (257 c) / 2 (so c = 255 gives S's colour
+// exactly, and its mask byte too where the top byte's fraction is t as well); at an opacity
+// below it, weight8's weight halved, ((257 c) / 2 * (opacity >> 3)) >> 13, the high half of a
+// 16-bit product. Each returns the pixels it did; the row loop does the rest.
+
+#if defined(__SSE2__)
+template <bool Full> inline int normal_own_mask_span_sse2(CPixel* dst, const CPixel* src, int count, int opacity) {
+    const __m128i clear = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128(), ones = _mm_set1_epi16(-1);
+    // (opacity >> 3) << 3, below 2^16: the high half of its product with (257 c) / 2 is the
+    // product with opacity >> 3 shifted right by 13.
+    const __m128i factor = _mm_set1_epi16(short(opacity & 0xFFF8));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m128i* const at = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i* const from = reinterpret_cast<const __m128i*>(src + i);
+        const __m128i s0 = _mm_loadu_si128(from), s1 = _mm_loadu_si128(from + 1);
+        const __m128i st = simd_mix::top_words_sse2(s0, s1);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(st, clear)) == 0xFFFF) continue;
+        const __m128i opaque = _mm_cmpeq_epi16(st, zero);
+        if (Full && _mm_movemask_epi8(opaque) == 0xFFFF) {
+            _mm_storeu_si128(at, s0);
+            _mm_storeu_si128(at + 1, s1);
+            continue;
+        }
+        // (257 c) / 2: 257 c = 0xFFFF - 257 st, which is ~(257 st) in 16 bits.
+        const __m128i half = _mm_srli_epi16(_mm_xor_si128(_mm_mullo_epi16(st, _mm_set1_epi16(257)), ones), 1);
+        __m128i d0 = _mm_loadu_si128(at), d1 = _mm_loadu_si128(at + 1);
+        if constexpr (Full) {
+            simd_mix::mix8_sse2<simd_mix::MixRounding::half>(d0, d1, s0, s1, half, _mm_and_si128(half, opaque));
+        } else {
+            const __m128i t = _mm_mulhi_epu16(half, factor);
+            simd_mix::mix8_sse2<simd_mix::MixRounding::half, true>(d0, d1, s0, s1, t, zero);
+        }
+        _mm_storeu_si128(at, d0);
+        _mm_storeu_si128(at + 1, d1);
+    }
+    return i;
+}
+#endif
+
+#if ORVELLA_HAVE_AVX2_FORM
+template <bool Full>
+ORVELLA_TARGET_AVX2 inline int normal_own_mask_span_avx2(CPixel* dst, const CPixel* src, int count, int opacity) {
+    const __m256i top = _mm256_set1_epi32(int32_t(0xFF000000u)), low = _mm256_set1_epi32(0xFFFF);
+    const __m256i factor = _mm256_set1_epi32(opacity & 0xFFF8); // as in the SSE2 form
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i* const at = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (_mm256_testc_si256(sv, top)) continue;
+        if (Full && _mm256_testz_si256(sv, top)) {
+            _mm256_storeu_si256(at, sv);
+            continue;
+        }
+        const __m256i dv = _mm256_loadu_si256(at);
+        // (257 c) / 2 in the low half of each 32-bit lane, as in the SSE2 form.
+        const __m256i st = _mm256_srli_epi32(sv, 24);
+        const __m256i half =
+            _mm256_srli_epi32(_mm256_xor_si256(_mm256_mullo_epi16(st, _mm256_set1_epi32(257)), low), 1);
+        __m256i t = half;
+        if constexpr (!Full) t = _mm256_mulhi_epu16(half, factor);
+        const __m256i mixed = simd_mix::mix8<simd_mix::MixRounding::half>(dv, sv, t);
+        // D's mask byte, or S's (0) where S is opaque at full opacity.
+        __m256i keep = top;
+        if constexpr (Full) keep = _mm256_andnot_si256(_mm256_cmpeq_epi32(st, _mm256_setzero_si256()), top);
+        _mm256_storeu_si256(at, _mm256_or_si256(mixed, _mm256_and_si256(dv, keep)));
+    }
+    return i;
+}
+#endif
+
+// The pixels the active form's span did of a composite_scan32 row of the normal method: none
+// in the scalar form, or at an opacity outside 1-0x10000.
+inline int normal_own_mask_span(CPixel* dst, const CPixel* src, int count, int opacity) {
+    if (opacity <= 0 || opacity > 0x10000) return 0;
+    const bool full = opacity == 0x10000;
+    switch (simd::active_level()) {
+#if ORVELLA_HAVE_AVX2_FORM
+    case simd::Level::avx2:
+        return full ? normal_own_mask_span_avx2<true>(dst, src, count, opacity)
+                    : normal_own_mask_span_avx2<false>(dst, src, count, opacity);
+#endif
+    case simd::Level::scalar:
+        return 0;
+    default:
+#if defined(__SSE2__)
+        return full ? normal_own_mask_span_sse2<true>(dst, src, count, opacity)
+                    : normal_own_mask_span_sse2<false>(dst, src, count, opacity);
+#else
+        return 0;
+#endif
+    }
+}
+
 // One draw of the engine stream per pixel; S whole where the dither value is within w.
 struct DissolveRule {
     static constexpr bool kZeroKeeps = false; // draws from the stream at every pixel

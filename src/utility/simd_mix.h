@@ -28,11 +28,12 @@ enum class MixRounding { down, half };
 
 #if defined(__SSE2__)
 // vpmulhrsw's (a * b + 0x4000) >> 15 in SSE2, which has no rounding multiply, for |a| <= 255
-// and 0 <= b < 2^15: the product of 2a and b (exact in 32 bits) is 2^15 times a * b, so the
-// rounded quotient is its high half plus the top bit of its low half.
+// and 0 <= b < 2^15: 128a still fits in 16 bits, the high half of its product with b is
+// floor(a * b / 2^9), and since 2^14 is a multiple of 2^9, floor((that + 2^5) / 2^6) is the
+// rounded quotient (one multiply, where the product's two halves took two).
 inline __m128i mulhrs_sse2(__m128i a, __m128i b) {
-    const __m128i a2 = _mm_add_epi16(a, a);
-    return _mm_add_epi16(_mm_mulhi_epi16(a2, b), _mm_srli_epi16(_mm_mullo_epi16(a2, b), 15));
+    const __m128i high = _mm_mulhi_epi16(_mm_slli_epi16(a, 7), b);
+    return _mm_srai_epi16(_mm_add_epi16(high, _mm_set1_epi16(32)), 6);
 }
 
 // mix8 on four pixels in SSE2, the same results: d, x pixel words, t the fraction (0-32767) of
@@ -53,6 +54,53 @@ template <MixRounding R> inline __m128i mix4(__m128i d, __m128i x, __m128i t) {
         out_hi = _mm_sub_epi16(d_hi, mulhrs_sse2(_mm_sub_epi16(d_hi, x_hi), t_hi));
     }
     return _mm_and_si128(_mm_packus_epi16(out_lo, out_hi), _mm_set1_epi32(0x00FFFFFF));
+}
+
+// The 16-bit words d moved towards the words x by the fractions t, in the rounding R (mix4's
+// step on two pixels' bytes).
+template <MixRounding R> inline __m128i mix_words_sse2(__m128i d, __m128i x, __m128i t) {
+    if constexpr (R == MixRounding::half)
+        return _mm_add_epi16(d, mulhrs_sse2(_mm_sub_epi16(x, d), t));
+    else
+        return _mm_sub_epi16(d, mulhrs_sse2(_mm_sub_epi16(d, x), t));
+}
+
+// mix4 on eight pixels at once, d0 and x0 holding pixels 0-3, d1 and x1 pixels 4-7, with the
+// fractions given as 16-bit words: word k of t is pixel k's fraction (0-32767) for its colour
+// bytes, word k of top the one for its top byte, which is mixed too (a fraction of 0 keeps
+// d's; with KeepTop every top fraction is 0 and `top` is not read). The results go back into
+// d0 and d1. Spreading eight fractions formed in 16-bit lanes costs less than spreading four
+// formed in 32-bit lanes twice.
+template <MixRounding R, bool KeepTop = false>
+inline void mix8_sse2(__m128i& d0, __m128i& d1, __m128i x0, __m128i x1, __m128i t, __m128i top) {
+    const __m128i zero = _mm_setzero_si128();
+    // (t, t) and (t, top) of pixels 0-3 in their 32-bit lanes, then of pixels 4-7; a top
+    // fraction of 0 by a mask, which costs less than a byte move.
+    const __m128i colour_lo = _mm_unpacklo_epi16(t, t), colour_hi = _mm_unpackhi_epi16(t, t);
+    __m128i top_lo, top_hi;
+    if constexpr (KeepTop) {
+        (void)top;
+        top_lo = _mm_and_si128(colour_lo, _mm_set1_epi32(0xFFFF));
+        top_hi = _mm_and_si128(colour_hi, _mm_set1_epi32(0xFFFF));
+    } else {
+        top_lo = _mm_unpacklo_epi16(t, top);
+        top_hi = _mm_unpackhi_epi16(t, top);
+    }
+    // Each pixel's four words t, t, t, top, in the layout of the byte unpacks.
+    const __m128i f0 = _mm_unpacklo_epi32(colour_lo, top_lo), f1 = _mm_unpackhi_epi32(colour_lo, top_lo);
+    const __m128i f2 = _mm_unpacklo_epi32(colour_hi, top_hi), f3 = _mm_unpackhi_epi32(colour_hi, top_hi);
+    d0 = _mm_packus_epi16(
+        mix_words_sse2<R>(_mm_unpacklo_epi8(d0, zero), _mm_unpacklo_epi8(x0, zero), f0),
+        mix_words_sse2<R>(_mm_unpackhi_epi8(d0, zero), _mm_unpackhi_epi8(x0, zero), f1));
+    d1 = _mm_packus_epi16(
+        mix_words_sse2<R>(_mm_unpacklo_epi8(d1, zero), _mm_unpacklo_epi8(x1, zero), f2),
+        mix_words_sse2<R>(_mm_unpackhi_epi8(d1, zero), _mm_unpackhi_epi8(x1, zero), f3));
+}
+
+// The top bytes of eight pixel words (a: pixels 0-3, b: 4-7) as 16-bit words, pixel k's in
+// word k.
+inline __m128i top_words_sse2(__m128i a, __m128i b) {
+    return _mm_packs_epi32(_mm_srli_epi32(a, 24), _mm_srli_epi32(b, 24));
 }
 #endif
 

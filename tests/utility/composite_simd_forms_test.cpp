@@ -114,7 +114,7 @@ const NamedSimdKernel kSimdKernels[] = {
      }},
 };
 
-constexpr int kOpacities[] = {0x10000, 0xC000, 0x4000, 0x101};
+constexpr int kOpacities[] = {0x10000, 0xFFFF, 0xC000, 0x4000, 0x101};
 
 ::testing::AssertionResult same_as_scalar(const NamedSimdKernel& k, simd::Level form, short method,
                                           int opacity, const Rows& rows, int at, int at2,

@@ -1,5 +1,6 @@
 // The hand-written SSE2, AVX2 and AVX-512 colour mixes against the scalar rules for every
-// channel difference and every fraction, both roundings (the rounding ties included).
+// channel difference and every fraction, both roundings (the rounding ties included); the
+// SSE2 eight-pixel mix also with its top bytes mixed at another fraction, or kept.
 #include "utility/color_mix.h"
 #include "utility/simd_level.h"
 #include "utility/simd_mix.h"
@@ -23,6 +24,20 @@ void mix_with_sse2(const uint32_t* d, const uint32_t* x, const uint32_t* t, uint
         const auto at = [h](const uint32_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + h)); };
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + h), simd_mix::mix4<R>(at(d), at(x), at(t)));
     }
+}
+
+// mix8_sse2 on pixels 0-7, pixel j's colour bytes at fraction t[j], its top byte at `top`.
+template <simd_mix::MixRounding R, bool KeepTop>
+void mix8_with_sse2(const uint32_t* d, const uint32_t* x, const uint32_t* t, uint16_t top, uint32_t* out) {
+    const auto at = [](const uint32_t* v, int h) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + h)); };
+    alignas(16) uint16_t colour[8];
+    for (int j = 0; j < 8; ++j)
+        colour[j] = uint16_t(t[j]);
+    __m128i d0 = at(d, 0), d1 = at(d, 4);
+    simd_mix::mix8_sse2<R, KeepTop>(d0, d1, at(x, 0), at(x, 4), _mm_load_si128(reinterpret_cast<const __m128i*>(colour)),
+                                    _mm_set1_epi16(short(top)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), d0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), d1);
 }
 #endif
 
@@ -72,19 +87,37 @@ void fill_mix_case(int diff_base, int tt, uint32_t (&d)[8], uint32_t (&x)[8], ui
     }
 }
 
+// The mix-colours rounding (0x3FFF) on one channel.
+int mix_down(int c, int x, int t) {
+    return c + (((x - c) * t + 0x3FFF) >> 15);
+}
+
 TEST(SimdMix, TheSse2MixMatchesTheScalarMixForEveryDifferenceAndFraction) {
 #if defined(__SSE2__)
-    uint32_t d[8], x[8], t[8], down[8], half[8];
+    uint32_t d[8], x[8], t[8], down[8], half[8], down8[8], half8[8], kept_down8[8], kept_half8[8];
     for (int diff_base = -255; diff_base <= 255; diff_base += 8) {
         for (int tt = 0; tt < 32768; ++tt) {
             fill_mix_case(diff_base, tt, d, x, t);
             mix_with_sse2<simd_mix::MixRounding::down>(d, x, t, down);
             mix_with_sse2<simd_mix::MixRounding::half>(d, x, t, half);
+            // The eight-pixel form: its top bytes at another fraction, or kept.
+            const uint16_t top = uint16_t(32767 - tt);
+            mix8_with_sse2<simd_mix::MixRounding::down, false>(d, x, t, top, down8);
+            mix8_with_sse2<simd_mix::MixRounding::half, false>(d, x, t, top, half8);
+            mix8_with_sse2<simd_mix::MixRounding::down, true>(d, x, t, top, kept_down8);
+            mix8_with_sse2<simd_mix::MixRounding::half, true>(d, x, t, top, kept_half8);
             for (int j = 0; j < 8; ++j) {
                 const uint32_t want = Utility::mix_colors(d[j], x[j], (unsigned short)(t[j] << 1));
                 ASSERT_EQ(down[j], want) << std::hex << d[j] << " " << x[j] << " t " << t[j];
                 ASSERT_EQ(half[j], mix_half_pixel(d[j], x[j], t[j]))
                     << std::hex << d[j] << " " << x[j] << " t " << t[j];
+                const int dt = int(d[j] >> 24), xt = int(x[j] >> 24);
+                ASSERT_EQ(down8[j], down[j] | uint32_t(mix_down(dt, xt, top)) << 24)
+                    << std::hex << d[j] << " " << x[j] << " t " << t[j] << " top " << top;
+                ASSERT_EQ(half8[j], half[j] | uint32_t(mix_half(dt, xt, top)) << 24)
+                    << std::hex << d[j] << " " << x[j] << " t " << t[j] << " top " << top;
+                ASSERT_EQ(kept_down8[j], down[j] | (d[j] & 0xFF000000u)) << std::hex << d[j] << " t " << t[j];
+                ASSERT_EQ(kept_half8[j], half[j] | (d[j] & 0xFF000000u)) << std::hex << d[j] << " t " << t[j];
             }
         }
     }
