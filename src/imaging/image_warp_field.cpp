@@ -236,8 +236,19 @@ bool apply_warp_funcs(const std::vector<WarpFunc>& funcs, double& x, double& y) 
     return touched;
 }
 
+void warp_columns(const WarpSquare& square, int left, int width, double* columns) {
+    for (int i = 0; i < width; ++i) columns[i] = (left + i - square.ox) / square.side;
+}
+
 void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, const WarpSquare& square, int v,
                     int left, int width, uint32_t* row) {
+    std::vector<double> columns(size_t(std::max(width, 0)));
+    warp_columns(square, left, width, columns.data());
+    image_warp_row(copy, funcs, square, v, left, width, columns.data(), row);
+}
+
+void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, const WarpSquare& square, int v,
+                    int left, int width, const double* columns, uint32_t* row) {
     const double side = square.side;
     const double y0 = (v - square.oy) / side;
     std::vector<const WarpFunc*> reaching;
@@ -301,7 +312,7 @@ void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, 
             const int n = to - from, padded = (n + 3) / 4 * 4;
             runX.resize(size_t(padded)), runY.resize(size_t(padded)), runReached.resize(size_t(padded));
             for (int j = 0; j < padded; ++j) {
-                runX[size_t(j)] = (left + from + std::min(j, n - 1) - square.ox) / side;
+                runX[size_t(j)] = columns[from + std::min(j, n - 1)];
                 runY[size_t(j)] = y0;
             }
 #if ORVELLA_HAVE_AVX2_FORM
@@ -336,7 +347,7 @@ void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, 
             double xs[kBatch], ys[kBatch];
             bool touched[kBatch];
             for (int j = 0; j < n; ++j) {
-                xs[j] = (left + i0 + j - square.ox) / side;
+                xs[j] = columns[i0 + j];
                 ys[j] = y0;
                 touched[j] = false;
             }

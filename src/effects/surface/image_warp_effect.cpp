@@ -85,12 +85,19 @@ bool ImageWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool use
         if (!tile_store::get_row(db, y, 0, width, copy + size_t(y) * size_t(width))) return false;
     const Imaging::WarpSource source{copy, width, height};
     const Imaging::WarpSquare square = Imaging::warp_square(*rect);
+    std::vector<double> columns;
+    try {
+        columns.resize(size_t(w));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    Imaging::warp_columns(square, r.left, w, columns.data());
     const EffectRowProgress progress(kImageWarpTitle);
     for (int y = r.top; y < r.bottom; ++y) {
         uint32_t* line = row.data();
         std::copy_n(copy + size_t(y) * size_t(width) + size_t(r.left), size_t(w), line);
         if (useSelection) saved = row;
-        Imaging::image_warp_row(source, a->warpFuncs, square, y, r.left, w, line);
+        Imaging::image_warp_row(source, a->warpFuncs, square, y, r.left, w, columns.data(), line);
         // The canvas's mask bytes hold the selection: they stay where they are.
         if (a->isCanvas) {
             const uint32_t* own = copy + size_t(y) * size_t(width) + size_t(r.left);
