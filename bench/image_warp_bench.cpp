@@ -4,7 +4,9 @@
 // a middle and the largest radius a drag can give) beside libvips' vips_mapim given, as its index
 // image, the source position our warp computes for every pixel, bilinear,
 // processor time per megapixel, vips_ratio above 1 when ours is faster (ours
-// also copies the target and writes the rows back through the tile store);
+// also copies the target, into memory the tile arena keeps from the pass
+// before as it does between a preview's runs, and writes the rows back
+// through the tile store);
 // (2) the dialog's preview refresh on the started program's 1000 x 800 image
 // layer after a drag: the warp added and the whole list run again as the
 // semi-modal dialog runs it, in milliseconds per refresh.

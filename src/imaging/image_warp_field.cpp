@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "imaging/displacement_sampling.h"
 #include "utility/simd_forms.h"
 
 #if defined(__SSE2__)
@@ -170,6 +171,63 @@ ORVELLA_TARGET_AVX2 void WarpRunAvx2(const std::vector<const WarpFunc*>& active,
 }
 #endif
 
+#if defined(__SSE2__)
+// Where a run's moved points land, as the row pass places them, two points
+// to a register: px, py get the 16.16 position (ox + x side) 65536 + 0.5,
+// truncated, and `inside` all ones for a pixel some warp touched whose
+// position lies in the picture and whose four words all lie inside it. Those
+// the plane's row sampler takes (inside the picture it gives the warp
+// sampler's words); their lanes of px, py hold the picture's first sample
+// point elsewhere. Every other touched pixel (white beyond the picture, or
+// near its edge, where the warp sampler's clamping differs from the plane's)
+// goes into `edge`. `count` is a multiple of two; the picture is 2 to 32767
+// pixels a side, so every position that passes lies under 2^31.
+void LandingsSse2(const WarpSquare& square, int width, int height, const double* xs, const double* ys,
+                  const uint64_t* reached, int count, int32_t* px, int32_t* py, int32_t* inside,
+                  std::vector<int>& edge) {
+    const __m128d ox = _mm_set1_pd(square.ox), oy = _mm_set1_pd(square.oy), side = _mm_set1_pd(double(square.side));
+    const __m128d maxH = _mm_set1_pd(double(width - 1)), maxV = _mm_set1_pd(double(height - 1));
+    const __m128d scale = _mm_set1_pd(65536.0), half = _mm_set1_pd(0.5), zero = _mm_setzero_pd();
+    const __m128i offset = _mm_set1_epi32(0x8000), below = _mm_set1_epi32(-1);
+    const __m128i lastX = _mm_set1_epi32((width - 1) << 16), lastY = _mm_set1_epi32((height - 1) << 16);
+    for (int k = 0; k < count; k += 2) {
+        const __m128d h = _mm_add_pd(ox, _mm_mul_pd(_mm_loadu_pd(xs + k), side));
+        const __m128d v = _mm_add_pd(oy, _mm_mul_pd(_mm_loadu_pd(ys + k), side));
+        const __m128d visible = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(h, zero), _mm_cmple_pd(h, maxH)),
+                                           _mm_and_pd(_mm_cmpge_pd(v, zero), _mm_cmple_pd(v, maxV)));
+        // Out of range (or NaN) converts to INT32_MIN, which no test below passes.
+        const __m128i x = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(h, scale), half));
+        const __m128i y = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(v, scale), half));
+        const __m128i u = _mm_sub_epi32(x, offset), w = _mm_sub_epi32(y, offset);
+        const __m128i within = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(u, below), _mm_cmpgt_epi32(lastX, u)),
+                                             _mm_and_si128(_mm_cmpgt_epi32(w, below), _mm_cmpgt_epi32(lastY, w)));
+        // The two points' 64-bit masks narrowed to their low two 32-bit lanes.
+        const auto narrow = [](__m128i m) { return _mm_shuffle_epi32(m, _MM_SHUFFLE(3, 1, 2, 0)); };
+        const __m128i touched = narrow(_mm_loadu_si128(reinterpret_cast<const __m128i*>(reached + k)));
+        const __m128i take = _mm_and_si128(_mm_and_si128(touched, narrow(_mm_castpd_si128(visible))), within);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(px + k), _mm_or_si128(_mm_and_si128(take, x), _mm_andnot_si128(take, offset)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(py + k), _mm_or_si128(_mm_and_si128(take, y), _mm_andnot_si128(take, offset)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(inside + k), take);
+        const int others = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(take, touched))) & 3;
+        if (others & 1) edge.push_back(k);
+        if (others & 2) edge.push_back(k + 1);
+    }
+}
+
+// row[j] = sampled[j] where inside[j] is all ones, for `count` words.
+void TakeInsideSse2(const int32_t* inside, const uint32_t* sampled, int count, uint32_t* row) {
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m128i take = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inside + j));
+        __m128i* at = reinterpret_cast<__m128i*>(row + j);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(take, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sampled + j))),
+                                          _mm_andnot_si128(take, _mm_loadu_si128(at))));
+    }
+    for (; j < count; ++j)
+        if (inside[j] != 0) row[j] = sampled[j];
+}
+#endif
+
 } // namespace
 
 bool apply_warp_funcs(const std::vector<WarpFunc>& funcs, double& x, double& y) {
@@ -178,8 +236,19 @@ bool apply_warp_funcs(const std::vector<WarpFunc>& funcs, double& x, double& y) 
     return touched;
 }
 
+void warp_columns(const WarpSquare& square, int left, int width, double* columns) {
+    for (int i = 0; i < width; ++i) columns[i] = (left + i - square.ox) / square.side;
+}
+
 void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, const WarpSquare& square, int v,
                     int left, int width, uint32_t* row) {
+    std::vector<double> columns(size_t(std::max(width, 0)));
+    warp_columns(square, left, width, columns.data());
+    image_warp_row(copy, funcs, square, v, left, width, columns.data(), row);
+}
+
+void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, const WarpSquare& square, int v,
+                    int left, int width, const double* columns, uint32_t* row) {
     const double side = square.side;
     const double y0 = (v - square.oy) / side;
     std::vector<const WarpFunc*> reaching;
@@ -213,6 +282,16 @@ void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, 
     std::vector<const WarpFunc*> active;
     std::vector<double> runX, runY;
     std::vector<uint64_t> runReached;
+#if defined(__SSE2__)
+    // The pixels whose samples lie inside the picture are taken by the
+    // plane's row sampler, a run at a time.
+    const SamplePlane plane{copy.pixels, copy.width, copy.height, copy.width};
+    const bool sampleRows = copy.pixels != nullptr && copy.width >= 2 && copy.height >= 2 &&
+                            copy.width < 32768 && copy.height < 32768;
+    std::vector<int32_t> runPX, runPY, runInside;
+    std::vector<uint32_t> runSampled;
+    std::vector<int> edge;
+#endif
     // A moved pixel: the sample at its moved point, white outside the picture.
     const auto place = [&](int column, double x, double y) {
         const double h = square.ox + x * side, vv = square.oy + y * side;
@@ -233,7 +312,7 @@ void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, 
             const int n = to - from, padded = (n + 3) / 4 * 4;
             runX.resize(size_t(padded)), runY.resize(size_t(padded)), runReached.resize(size_t(padded));
             for (int j = 0; j < padded; ++j) {
-                runX[size_t(j)] = (left + from + std::min(j, n - 1) - square.ox) / side;
+                runX[size_t(j)] = columns[from + std::min(j, n - 1)];
                 runY[size_t(j)] = y0;
             }
 #if ORVELLA_HAVE_AVX2_FORM
@@ -242,9 +321,21 @@ void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, 
             else
 #endif
                 WarpRunSse2(active, runX.data(), runY.data(), runReached.data(), padded);
-            for (int j = 0; j < n; ++j) {
-                if (runReached[size_t(j)] != 0) place(from + j, runX[size_t(j)], runY[size_t(j)]);
+            if (!sampleRows) {
+                for (int j = 0; j < n; ++j) {
+                    if (runReached[size_t(j)] != 0) place(from + j, runX[size_t(j)], runY[size_t(j)]);
+                }
+                continue;
             }
+            runPX.resize(size_t(padded)), runPY.resize(size_t(padded)), runInside.resize(size_t(padded));
+            runSampled.resize(size_t(padded));
+            edge.clear();
+            LandingsSse2(square, copy.width, copy.height, runX.data(), runY.data(), runReached.data(), padded,
+                         runPX.data(), runPY.data(), runInside.data(), edge);
+            sample_plane_bilinear_row(plane, runPX.data(), runPY.data(), 0, 0, n, runSampled.data());
+            TakeInsideSse2(runInside.data(), runSampled.data(), n, row + from);
+            for (const int j : edge)
+                if (j < n) place(from + j, runX[size_t(j)], runY[size_t(j)]);
             continue;
         }
 #endif
@@ -256,7 +347,7 @@ void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, 
             double xs[kBatch], ys[kBatch];
             bool touched[kBatch];
             for (int j = 0; j < n; ++j) {
-                xs[j] = (left + i0 + j - square.ox) / side;
+                xs[j] = columns[i0 + j];
                 ys[j] = y0;
                 touched[j] = false;
             }

@@ -51,4 +51,11 @@ bool apply_warp_funcs(const std::vector<WarpFunc>& funcs, double& x, double& y);
 void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, const WarpSquare& square, int v,
                     int left, int width, uint32_t* row);
 
+// The normalised x of `width` columns from `left`, (h - ox) / side: the same
+// for every row, so a pass over many rows makes them once.
+void warp_columns(const WarpSquare& square, int left, int width, double* columns);
+// image_warp_row with the columns' x from warp_columns(square, left, width).
+void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, const WarpSquare& square, int v,
+                    int left, int width, const double* columns, uint32_t* row);
+
 } // namespace Zantiq::Orvella::Imaging

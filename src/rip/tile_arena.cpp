@@ -60,9 +60,16 @@ TileArena::~TileArena() {
     for (auto& entry : regions) ::munmap(entry.second.base, kRegionBytes);
     regions.clear();
     with_room.clear();
+    if (kept_block != nullptr) ::munmap(kept_block, kept_bytes);
+    for (auto& entry : blocks_out) ::munmap(entry.first, entry.second);
 }
 
 TileArena::Region* TileArena::NewRegion() {
+    // A block kept past its time goes before more memory is mapped.
+    if (kept_block != nullptr && std::chrono::steady_clock::now() - kept_since >= kKeepBlock) {
+        ::munmap(kept_block, kept_bytes);
+        kept_block = nullptr;
+    }
     // Mapped a chunk larger than needed, then trimmed to a chunk boundary at
     // both ends so that every chunk can be one huge page.
     const size_t mapped = kRegionBytes + kChunkBytes;
@@ -185,6 +192,100 @@ void TileArena::Give(char* buffer) {
         }
         (void)::madvise(region.base + from, to - from, MADV_DONTNEED);
     }
+}
+
+char* TileArena::TakeBlock(size_t bytes) {
+    if (bytes == 0) return nullptr;
+    const size_t chunks = (bytes + kChunkBytes - 1) / kChunkBytes;
+    const size_t size = chunks * kChunkBytes, mapped = size + kChunkBytes;
+    char* stale = nullptr;
+    size_t stale_bytes = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (kept_block != nullptr) {
+            if (kept_bytes >= size && std::chrono::steady_clock::now() - kept_since < kKeepBlock) {
+                char* block = kept_block;
+                blocks_out[block] = kept_bytes;
+                kept_block = nullptr;
+                return block;
+            }
+            stale = kept_block;
+            stale_bytes = kept_bytes;
+            kept_block = nullptr;
+        }
+    }
+    if (stale != nullptr) ::munmap(stale, stale_bytes);
+    void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    // Trimmed to chunk boundaries, as a region is, so that each chunk can be a huge page.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t base = (start + kChunkBytes - 1) & ~uintptr_t(kChunkBytes - 1);
+    if (base > start) ::munmap(raw, base - start);
+    const uintptr_t end = start + mapped, used_end = base + size;
+    if (end > used_end) ::munmap(reinterpret_cast<void*>(used_end), end - used_end);
+    char* block = reinterpret_cast<char*>(base);
+#if defined(MADV_POPULATE_WRITE)
+    // Chunk by chunk, each fill timed on the thread's processor clock where a
+    // huge page is asked for; the gate may stop asking part way.
+    bool asking = false;
+    for (size_t chunk = 0; chunk < chunks; ++chunk) {
+        bool ask = false;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ask = huge_pages.Asks(HugePageGate::Clock::now());
+        }
+        char* at = block + chunk * kChunkBytes;
+        if (ask != asking || chunk == 0)
+            (void)::madvise(at, size - chunk * kChunkBytes, ask ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+        asking = ask;
+        const std::chrono::nanoseconds from = Utility::CallingThreadProcessorTime();
+        (void)::madvise(at, kChunkBytes, MADV_POPULATE_WRITE);
+        if (ask) {
+            const std::chrono::nanoseconds took = Utility::CallingThreadProcessorTime() - from;
+            std::lock_guard<std::mutex> hold(lock);
+            huge_pages.NoteFill(took, HugePageGate::Clock::now());
+        }
+    }
+#endif
+    std::lock_guard<std::mutex> hold(lock);
+    blocks_out[block] = size;
+    return block;
+}
+
+void TileArena::GiveBlock(char* block) {
+    if (block == nullptr) return;
+    char* stale = nullptr;
+    size_t stale_bytes = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        const auto found = blocks_out.find(block);
+        if (found == blocks_out.end()) return;
+        stale = kept_block;
+        stale_bytes = kept_bytes;
+        kept_block = block;
+        kept_bytes = found->second;
+        kept_since = std::chrono::steady_clock::now();
+        blocks_out.erase(found);
+    }
+    if (stale != nullptr) ::munmap(stale, stale_bytes);
+}
+
+void TileArena::ReleaseKeptBlock() {
+    char* stale = nullptr;
+    size_t stale_bytes = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        stale = kept_block;
+        stale_bytes = kept_bytes;
+        kept_block = nullptr;
+    }
+    if (stale != nullptr) ::munmap(stale, stale_bytes);
+}
+
+ArenaBlock::ArenaBlock(TileArena& arena, size_t bytes) : from(&arena), block(arena.TakeBlock(bytes)) {}
+
+ArenaBlock::~ArenaBlock() {
+    if (from != nullptr) from->GiveBlock(block);
 }
 
 } // namespace Zantiq::Orvella::RIP

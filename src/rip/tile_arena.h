@@ -65,6 +65,23 @@ private:
     size_t fills = 0;                      // how many, since the last pause
 };
 
+class TileArena;
+
+// A block from TileArena::TakeBlock, given back when it goes.
+class ArenaBlock {
+public:
+    ArenaBlock() = default;
+    ArenaBlock(TileArena& arena, size_t bytes);
+    ~ArenaBlock();
+    ArenaBlock(const ArenaBlock&) = delete;
+    ArenaBlock& operator=(const ArenaBlock&) = delete;
+    char* data() const { return block; }
+
+private:
+    TileArena* from = nullptr;
+    char* block = nullptr;
+};
+
 class TileArena {
 public:
     // The alignment of the mappings' chunks: a huge page's size.
@@ -85,6 +102,22 @@ public:
     // chunks at once where no other slot uses them, and the region goes once
     // none of its slots is in use.
     void Give(char* buffer);
+
+    // A block of `bytes` for a pass's working copy of a picture, aligned to a
+    // chunk, with its pages present: the block last given back when it is
+    // large enough and was given within kKeepBlock (a pass run again, as a
+    // preview or the next of a list is, then faults in no page), else a
+    // mapping of its own, whole huge pages while the gate asks (each chunk's
+    // fill timed as a slot's) and small ones otherwise, made present in one
+    // call a chunk. Null when no memory can be had. A block may hold anything.
+    char* TakeBlock(size_t bytes);
+    // Gives a block from TakeBlock back: it is kept for the next TakeBlock
+    // (the one kept before goes back to the system).
+    void GiveBlock(char* block);
+    // The kept block goes back to the system (when the pool is asked for
+    // memory, and once it has been kept kKeepBlock).
+    void ReleaseKeptBlock();
+    static constexpr std::chrono::seconds kKeepBlock{10};
 
     // Bytes from one slot to the next (kTileBytes rounded up to pages), slots
     // per region, regions mapped and slots in use.
@@ -129,6 +162,10 @@ private:
     std::map<uintptr_t, Region> regions;  // by base address
     uint64_t regions_made = 0;
     std::set<std::pair<uint64_t, uintptr_t>> with_room; // serials and bases of regions with a free slot
+    std::map<char*, size_t> blocks_out;  // blocks taken, and their mapped bytes
+    char* kept_block = nullptr;          // the block last given back, still mapped
+    size_t kept_bytes = 0;
+    std::chrono::steady_clock::time_point kept_since{};
 };
 
 } // namespace Zantiq::Orvella::RIP

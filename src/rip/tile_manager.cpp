@@ -226,6 +226,8 @@ bool ITileManager::memory_prep(unsigned long long bytes) {
 
 long long ITileManager::free_mem(long long bytes) {
     if (bytes < 0) return 0;
+    // A kept working block is no tile, but its memory is the first to give.
+    tile_memory.ReleaseKeptBlock();
     long long count = bytes / kTileBudgetBytes + (bytes % kTileBudgetBytes != 0 ? 1 : 0);
     long long freed = 0;
     // Tiles made ahead go first: nothing uses them yet.

@@ -111,6 +111,11 @@ public:
     int free_tiles();
     int locked_tiles();
 
+    // A block for one pass's working copy of a picture, from the tiles'
+    // arena (whole huge pages while they come quickly: TileArena::TakeBlock);
+    // its data() is null when no memory can be had.
+    ArenaBlock WorkingBlock(size_t bytes) { return ArenaBlock(tile_memory, bytes); }
+
     // Scratch tiles, handed back with ungrab_tile. Grabbed tiles up to
     // kScratchTilesPerThread for each OpenMP thread are held beside the
     // budget, not in it: the per-thread scratch the display code keeps for

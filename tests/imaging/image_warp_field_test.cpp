@@ -1,6 +1,7 @@
 // Image Warp's warps: each profile from its centre to its rim, the list
 // composing in order, warps that touch nothing, the normalising square of a
-// rectangle, and the row pass (the sample it takes, white beyond the picture).
+// rectangle, and the row pass (the sample it takes, white beyond the picture,
+// the warp sampler's clamped words at its edges).
 #include "imaging_fixture.h"
 
 #include "imaging/image_warp_field.h"
@@ -70,6 +71,37 @@ TEST(ImageWarpField, TheSquareIsTheLongerSideCentredOnTheRectangle) {
     EXPECT_EQ(s.oy, -20.0);
 }
 
+// The row pass done point by point: each pixel of `row` (row v from column
+// `left`) that the list touches becomes the warp sampler's word at its moved
+// point, white beyond the picture.
+std::vector<uint32_t> PointByPointRow(const Im::WarpSource& copy, const std::vector<Im::WarpFunc>& funcs,
+                                      const Im::WarpSquare& square, int v, int left, std::vector<uint32_t> row) {
+    for (size_t i = 0; i < row.size(); ++i) {
+        double x = (left + int(i) - square.ox) / square.side, y = (v - square.oy) / square.side;
+        if (!Im::apply_warp_funcs(funcs, x, y)) continue;
+        const double sh = square.ox + x * square.side, sv = square.oy + y * square.side;
+        row[i] = sh >= 0 && sh <= copy.width - 1 && sv >= 0 && sv <= copy.height - 1
+                     ? Im::sample_bilinear(copy, int64_t(sh * 65536.0 + 0.5), int64_t(sv * 65536.0 + 0.5))
+                     : 0xFFFFFFFFu;
+    }
+    return row;
+}
+
+// Runs `body` once in each instruction-set form this processor has.
+template <class Body> void InEveryForm(Body body) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    const struct Restore {
+        simd::Level was;
+        ~Restore() { simd::set_active_level(was); }
+    } restore{simd::active_level()};
+    for (const simd::Level form : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2}) {
+        if (int(form) > int(simd::detected_level())) continue;
+        SCOPED_TRACE(simd::level_name(form));
+        simd::set_active_level(form);
+        body();
+    }
+}
+
 TEST(ImageWarpRow, TheCentreTakesTheColourToItsRightAndFarPixelsStay) {
     const int n = 40;
     std::vector<uint32_t> px(size_t(n * n));
@@ -98,15 +130,7 @@ TEST(ImageWarpRow, TheCentreTakesTheColourToItsRightAndFarPixelsStay) {
 // picture's diagonal) warps exactly as the whole list moves each point, in
 // every instruction-set form this processor has, whole and in pieces.
 TEST(ImageWarpRow, RowsWarpExactlyAsTheWholeListMovesEachPoint) {
-    namespace simd = Zantiq::Orvella::Utility::simd;
-    const struct Restore {
-        simd::Level was;
-        ~Restore() { simd::set_active_level(was); }
-    } restore{simd::active_level()};
-    for (const simd::Level form : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2}) {
-        if (int(form) > int(simd::detected_level())) continue;
-        SCOPED_TRACE(simd::level_name(form));
-        simd::set_active_level(form);
+    InEveryForm([] {
         const int w = 48, h = 36;
         std::vector<uint32_t> px(size_t(w * h));
         for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(i * 2654435761u);
@@ -130,26 +154,55 @@ TEST(ImageWarpRow, RowsWarpExactlyAsTheWholeListMovesEachPoint) {
                 for (int v = 0; v < h; ++v) {
                     const int left = piece.left, span = piece.width;
                     std::vector<uint32_t> row(px.begin() + v * w + left,
-                                              px.begin() + v * w + left + span),
-                        expected = row;
+                                              px.begin() + v * w + left + span);
+                    const std::vector<uint32_t> expected = PointByPointRow(copy, funcs, square, v, left, row);
                     Im::image_warp_row(copy, funcs, square, v, left, span, row.data());
-                    for (int i = 0; i < span; ++i) {
-                        double x = (left + i - square.ox) / square.side,
-                               y = (v - square.oy) / square.side;
-                        if (!Im::apply_warp_funcs(funcs, x, y)) continue;
-                        const double sh = square.ox + x * square.side,
-                                     sv = square.oy + y * square.side;
-                        expected[size_t(i)] =
-                            sh >= 0 && sh <= w - 1 && sv >= 0 && sv <= h - 1
-                                ? Im::sample_bilinear(copy, int64_t(sh * 65536.0 + 0.5),
-                                                      int64_t(sv * 65536.0 + 0.5))
-                                : 0xFFFFFFFFu;
-                    }
                     ASSERT_EQ(row, expected)
                         << "list " << list << ", row " << v << " from " << left << ", " << span;
                 }
         }
-    }
+    });
+}
+
+// A warp of endless radius moves every point by its whole offset (its weight
+// is exactly 1), so on a picture 64 pixels wide, offsets in sixteenths of a
+// pixel land samples exactly on, and just beside, the lines where a sample's
+// four words leave the picture (half a pixel in from each edge), where the
+// picture ends, and beyond: the pixels there keep the warp sampler's clamped
+// words or turn white, in every form, the rest sampled inside, whole rows and
+// pieces from odd columns.
+TEST(ImageWarpRow, SamplesAtAndNearThePicturesEdgesKeepTheWarpSamplersWords) {
+    const int w = 64, h = 40;
+    std::vector<uint32_t> px(size_t(w * h));
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(i * 2654435761u) ^ 0x5A00A5u;
+    const Im::WarpSource copy{px.data(), w, h};
+    const Im::WarpSquare square = Im::warp_square(Rect{0, 0, short(h), short(w)});
+    ASSERT_EQ(square.side, w);
+    // Offsets in sixteenths of a pixel: along each axis every step to 2.5
+    // pixels either way, the other axis at a few points around the edges' lines.
+    std::vector<std::pair<int, int>> offsets;
+    for (int k = -40; k <= 40; ++k)
+        for (int across : {-24, -1, 0, 8}) {
+            offsets.emplace_back(k, across);
+            offsets.emplace_back(across, k);
+        }
+    const struct {
+        int left, width;
+    } pieces[] = {{0, w}, {3, 9}, {w - 7, 7}};
+    InEveryForm([&] {
+        for (const auto& [dx, dy] : offsets) {
+            const std::vector<Im::WarpFunc> shift{Im::make_warp_func(0, 0.5, 0.5, dx / (16.0 * w), dy / (16.0 * w), 1e300)};
+            for (const auto& piece : pieces)
+                for (int v = 0; v < h; ++v) {
+                    std::vector<uint32_t> row(px.begin() + v * w + piece.left,
+                                              px.begin() + v * w + piece.left + piece.width);
+                    const std::vector<uint32_t> expected = PointByPointRow(copy, shift, square, v, piece.left, row);
+                    Im::image_warp_row(copy, shift, square, v, piece.left, piece.width, row.data());
+                    ASSERT_EQ(row, expected) << "offset " << dx << ", " << dy << " sixteenths, row " << v << " from "
+                                             << piece.left << ", " << piece.width;
+                }
+        }
+    });
 }
 
 } // namespace

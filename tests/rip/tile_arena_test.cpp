@@ -1,7 +1,7 @@
 // Tests of the tile pool's pixel memory: slots carved from 2 MiB-aligned
 // regions, reuse of the lowest free slot, memory given back without touching
 // the slots still in use, regions unmapped once empty, and huge pages asked
-// for only while they come quickly.
+// for only while they come quickly; working blocks kept for the next pass.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -177,6 +177,52 @@ TEST(TileArena, GivingBackReleasesOnlyTheFreedSlotsMemory) {
             if (!out[i]) arena.Give(slots[i]);
         ASSERT_EQ(arena.RegionCount(), 0u);
     }
+}
+
+// A working block comes aligned to a chunk with its pages present; given
+// back, it is kept and handed again to a request it holds, while a larger
+// request, or one after the pool asked for memory, maps a fresh block and
+// the kept one goes back to the system.
+TEST(TileArena, WorkingBlocksArePresentAndTheLastGivenIsReused) {
+    RIP::TileArena arena;
+    const size_t bytes = 3 * RIP::TileArena::kChunkBytes + 12345;
+    const struct {
+        const char* name;
+        size_t second;      // the request after the first block is given back
+        bool release;       // the kept block released between
+        bool reused;
+    } cases[] = {
+        {"the same size", bytes, false, true},
+        {"a smaller one", RIP::TileArena::kChunkBytes, false, true},
+        {"a larger one", bytes + 2 * RIP::TileArena::kChunkBytes, false, false},
+        {"after the release", bytes, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char* first = arena.TakeBlock(bytes);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % RIP::TileArena::kChunkBytes, 0u);
+        const size_t pages = (bytes + PageBytes() - 1) / PageBytes();
+        EXPECT_EQ(ResidentPages(first, bytes), long(pages));
+        first[0] = 7;
+        arena.GiveBlock(first);
+        EXPECT_EQ(ResidentPages(first, bytes), long(pages)) << "kept";
+        if (c.release) {
+            arena.ReleaseKeptBlock();
+            EXPECT_EQ(ResidentPages(first, bytes), -1) << "released";
+        }
+        char* second = arena.TakeBlock(c.second);
+        ASSERT_NE(second, nullptr);
+        // A fresh block reads zero (it may lie where the old one was).
+        EXPECT_EQ(second[0] == 7, c.reused);
+        if (c.reused) EXPECT_EQ(second, first);
+        EXPECT_EQ(ResidentPages(second, c.second), long((c.second + PageBytes() - 1) / PageBytes()));
+        second[c.second - 1] = 1;
+        arena.GiveBlock(second);
+        arena.ReleaseKeptBlock();
+        EXPECT_EQ(ResidentPages(second, c.second), -1);
+    }
+    EXPECT_EQ(arena.TakeBlock(0), nullptr);
 }
 
 TEST(HugePageGate, TheSystemsSettingOffersHugePagesUnlessItIsNever) {

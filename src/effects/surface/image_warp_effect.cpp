@@ -14,6 +14,7 @@
 #include "picture/obey_frisket.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
+#include "rip/tile_manager.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -60,10 +61,20 @@ bool ImageWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool use
     const int width = t.width, height = t.height, w = t.w, rows = t.h;
     const Rect r = t.r;
     // The copy is read whole from the target before it is read: it is not cleared first.
-    std::unique_ptr<uint32_t[]> copy;
+    // Its memory comes from the tile pool's arena, whole huge pages where the
+    // system gives them quickly (a fresh copy of small pages costs a fault
+    // for every 4 KiB), else from the heap.
+    const size_t words = size_t(width) * size_t(height);
+    RIP::ITileManager* pool = RIP::ITileManager::existing();
+    const RIP::ArenaBlock block = pool != nullptr ? pool->WorkingBlock(words * sizeof(uint32_t)) : RIP::ArenaBlock();
+    std::unique_ptr<uint32_t[]> heap;
+    uint32_t* copy = reinterpret_cast<uint32_t*>(block.data());
     std::vector<uint32_t> row, saved;
     try {
-        copy = std::make_unique_for_overwrite<uint32_t[]>(size_t(width) * size_t(height));
+        if (copy == nullptr) {
+            heap = std::make_unique_for_overwrite<uint32_t[]>(words);
+            copy = heap.get();
+        }
         row.resize(size_t(w));
         if (useSelection) saved.resize(size_t(w));
     } catch (const std::bad_alloc&) {
@@ -71,18 +82,25 @@ bool ImageWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool use
     }
     // Every sample reads the picture as it was: warped rows never feed later ones.
     for (int y = 0; y < height; ++y)
-        if (!tile_store::get_row(db, y, 0, width, copy.get() + size_t(y) * size_t(width))) return false;
-    const Imaging::WarpSource source{copy.get(), width, height};
+        if (!tile_store::get_row(db, y, 0, width, copy + size_t(y) * size_t(width))) return false;
+    const Imaging::WarpSource source{copy, width, height};
     const Imaging::WarpSquare square = Imaging::warp_square(*rect);
+    std::vector<double> columns;
+    try {
+        columns.resize(size_t(w));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    Imaging::warp_columns(square, r.left, w, columns.data());
     const EffectRowProgress progress(kImageWarpTitle);
     for (int y = r.top; y < r.bottom; ++y) {
         uint32_t* line = row.data();
-        std::copy_n(copy.get() + size_t(y) * size_t(width) + size_t(r.left), size_t(w), line);
+        std::copy_n(copy + size_t(y) * size_t(width) + size_t(r.left), size_t(w), line);
         if (useSelection) saved = row;
-        Imaging::image_warp_row(source, a->warpFuncs, square, y, r.left, w, line);
+        Imaging::image_warp_row(source, a->warpFuncs, square, y, r.left, w, columns.data(), line);
         // The canvas's mask bytes hold the selection: they stay where they are.
         if (a->isCanvas) {
-            const uint32_t* own = copy.get() + size_t(y) * size_t(width) + size_t(r.left);
+            const uint32_t* own = copy + size_t(y) * size_t(width) + size_t(r.left);
             for (int i = 0; i < w; ++i) line[i] = (line[i] & 0x00FFFFFFu) | (own[i] & 0xFF000000u);
         }
         if (useSelection)
