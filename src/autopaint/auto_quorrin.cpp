@@ -142,6 +142,7 @@ QuorrinOutcome QuorrinRender(Picture::canvas* c, const Rect& area, Rect& painted
         return QuorrinOutcome::kCancelled;
     };
     if (!luminance.LowPass(kQuorrinBlurRadius)) return takeBack();
+    luminance.KeepColumns();
 
     const QuorrinUndoFlag flag;
     Brush::ChosenBrush::get().bind_methods();
@@ -215,11 +216,9 @@ uint16_t AutoQuorrinAngle(double dx, double dy) {
 
 uint16_t AutoQuorrinRun::AngleAt(double u, double v) const {
     const int farthest = std::min(mLuma.cols() / 2, kQuorrinFarthest);
-    for (int d = 2; d < farthest; ++d) {
-        double dx = 0, dy = 0;
-        if (mLuma.LoadGradient(u, v, dx, dy, d, kQuorrinGradient)) return AutoQuorrinAngle(dx, dy);
-    }
-    return 0;
+    double dx = 0, dy = 0;
+    if (mLuma.FirstGradient(u, v, 2, farthest - 1, kQuorrinGradient, dx, dy) == 0) return 0;
+    return AutoQuorrinAngle(dx, dy);
 }
 
 int AutoQuorrinRun::Paint(double dabArea) {
