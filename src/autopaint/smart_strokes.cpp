@@ -105,10 +105,15 @@ ORVELLA_INLINE void SmartBlurMean(const T* const* taps, int ntaps, int count, T 
                 acc[j] = half;
             }
         }
+        // One pair of taps a pass over the block. The length is hidden from
+        // the optimiser pass by pass, else it jams the passes into one loop
+        // that it leaves scalar.
         for (; t < ntaps; t += 2) {
             const T* __restrict p = taps[t] + from;
             const T* __restrict q = taps[t + 1] + from;
-            for (int j = 0; j < m; ++j) {
+            int length = m;
+            ORVELLA_SCALAR_STEP(length);
+            for (int j = 0; j < length; ++j) {
                 if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
                 acc[j] = T(acc[j] + p[j] + q[j]);
             }
