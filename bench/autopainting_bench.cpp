@@ -286,7 +286,8 @@ void BM_SmartStrokesOver4000x3000(benchmark::State& state) {
     if (theirs > 0) state.counters["libmypaint_strokes/s"] = strokes * n / theirs;
     if (ours > 0 && theirs > 0) state.counters["ratio"] = theirs / ours;
     const double strokesAlone = ours - n * (p2 - p0);
-    if (strokesAlone > 0 && theirs > 0) state.counters["ratio_strokes_alone"] = theirs / strokesAlone;
+    if (strokesAlone > 0 && theirs > 0)
+        state.counters["ratio_strokes_alone"] = theirs / strokesAlone;
     state.counters["strokes"] = strokes;
     s = saved;
     active_brush().bdef.clone_sample = 0;

@@ -135,24 +135,23 @@ ORVELLA_INLINE void SmartBlurMean(const T* const* taps, int ntaps, int count, T 
     }
 }
 
-template <typename T>
-struct SmartBlurForms {
+template <typename T> struct SmartBlurForms {
     void (*add)(T*, const uint8_t*, int);
     void (*slide)(T*, const uint8_t*, const uint8_t*, int);
     void (*mean)(const T* const*, int, int, T, int, T*, uint8_t*);
 };
 
-#define SMART_BLUR_FORMS(suffix, target, T, level)                                                     \
-    target ORVELLA_FORM void SmartBlurAdd##suffix(T* sum, const uint8_t* in, int count) {              \
-        SmartBlurAdd<T, level>(sum, in, count);                                                        \
-    }                                                                                                  \
-    target ORVELLA_FORM void SmartBlurSlide##suffix(T* sum, const uint8_t* in, const uint8_t* out,     \
-                                                    int count) {                                       \
-        SmartBlurSlide<T, level>(sum, in, out, count);                                                 \
-    }                                                                                                  \
-    target ORVELLA_FORM void SmartBlurMean##suffix(const T* const* taps, int ntaps, int count, T half, \
-                                                   int total, T* acc, uint8_t* out) {                  \
-        SmartBlurMean<T, level>(taps, ntaps, count, half, total, acc, out);                            \
+#define SMART_BLUR_FORMS(suffix, target, T, level)                                                 \
+    target ORVELLA_FORM void SmartBlurAdd##suffix(T* sum, const uint8_t* in, int count) {          \
+        SmartBlurAdd<T, level>(sum, in, count);                                                    \
+    }                                                                                              \
+    target ORVELLA_FORM void SmartBlurSlide##suffix(T* sum, const uint8_t* in, const uint8_t* out, \
+                                                    int count) {                                   \
+        SmartBlurSlide<T, level>(sum, in, out, count);                                             \
+    }                                                                                              \
+    target ORVELLA_FORM void SmartBlurMean##suffix(const T* const* taps, int ntaps, int count,     \
+                                                   T half, int total, T* acc, uint8_t* out) {      \
+        SmartBlurMean<T, level>(taps, ntaps, count, half, total, acc, out);                        \
     }
 SMART_BLUR_FORMS(16Scalar, , uint16_t, simd::Level::scalar)
 SMART_BLUR_FORMS(32Scalar, , uint32_t, simd::Level::scalar)
@@ -165,21 +164,26 @@ SMART_BLUR_FORMS(32AVX2, ORVELLA_TARGET_AVX2, uint32_t, simd::Level::avx2)
 #undef SMART_BLUR_FORMS
 
 // The forms of the processor level in use.
-template <typename T>
-SmartBlurForms<T> SmartBlurFormsFor() {
+template <typename T> SmartBlurForms<T> SmartBlurFormsFor() {
     constexpr bool narrow = sizeof(T) == 2;
     switch (simd::active_level()) {
 #if ORVELLA_HAVE_AVX2_FORM
     case simd::Level::avx2:
-        if constexpr (narrow) return {SmartBlurAdd16AVX2, SmartBlurSlide16AVX2, SmartBlurMean16AVX2};
-        else return {SmartBlurAdd32AVX2, SmartBlurSlide32AVX2, SmartBlurMean32AVX2};
+        if constexpr (narrow)
+            return {SmartBlurAdd16AVX2, SmartBlurSlide16AVX2, SmartBlurMean16AVX2};
+        else
+            return {SmartBlurAdd32AVX2, SmartBlurSlide32AVX2, SmartBlurMean32AVX2};
 #endif
     case simd::Level::scalar:
-        if constexpr (narrow) return {SmartBlurAdd16Scalar, SmartBlurSlide16Scalar, SmartBlurMean16Scalar};
-        else return {SmartBlurAdd32Scalar, SmartBlurSlide32Scalar, SmartBlurMean32Scalar};
+        if constexpr (narrow)
+            return {SmartBlurAdd16Scalar, SmartBlurSlide16Scalar, SmartBlurMean16Scalar};
+        else
+            return {SmartBlurAdd32Scalar, SmartBlurSlide32Scalar, SmartBlurMean32Scalar};
     default:
-        if constexpr (narrow) return {SmartBlurAdd16SSE2, SmartBlurSlide16SSE2, SmartBlurMean16SSE2};
-        else return {SmartBlurAdd32SSE2, SmartBlurSlide32SSE2, SmartBlurMean32SSE2};
+        if constexpr (narrow)
+            return {SmartBlurAdd16SSE2, SmartBlurSlide16SSE2, SmartBlurMean16SSE2};
+        else
+            return {SmartBlurAdd32SSE2, SmartBlurSlide32SSE2, SmartBlurMean32SSE2};
     }
 }
 
@@ -188,7 +192,8 @@ SmartBlurForms<T> SmartBlurFormsFor() {
 constexpr int kSmartGradientBlock = 32;
 
 template <simd::Level L>
-ORVELLA_INLINE int SmartFirstGradient(const uint8_t* up, const uint8_t* right, int count, int e, int least) {
+ORVELLA_INLINE int SmartFirstGradient(const uint8_t* up, const uint8_t* right, int count, int e,
+                                      int least) {
     const int16_t centre = int16_t(e), bound = int16_t(least);
     int d = 0;
     for (; d + kSmartGradientBlock <= count; d += kSmartGradientBlock) {
@@ -213,9 +218,10 @@ ORVELLA_INLINE int SmartFirstGradient(const uint8_t* up, const uint8_t* right, i
 
 using SmartGradientForm = int (*)(const uint8_t*, const uint8_t*, int, int, int);
 
-#define SMART_GRADIENT_FORM(name, target, level)                                                     \
-    target ORVELLA_FORM int name(const uint8_t* up, const uint8_t* right, int count, int e, int least) { \
-        return SmartFirstGradient<level>(up, right, count, e, least);                               \
+#define SMART_GRADIENT_FORM(name, target, level)                                                   \
+    target ORVELLA_FORM int name(const uint8_t* up, const uint8_t* right, int count, int e,        \
+                                 int least) {                                                      \
+        return SmartFirstGradient<level>(up, right, count, e, least);                              \
     }
 SMART_GRADIENT_FORM(SmartFirstGradientScalar, , simd::Level::scalar)
 SMART_GRADIENT_FORM(SmartFirstGradientSSE2, ORVELLA_TARGET_SSE2, simd::Level::sse2)
@@ -227,10 +233,13 @@ SMART_GRADIENT_FORM(SmartFirstGradientAVX2, ORVELLA_TARGET_AVX2, simd::Level::av
 SmartGradientForm SmartGradientFormFor() {
     switch (simd::active_level()) {
 #if ORVELLA_HAVE_AVX2_FORM
-    case simd::Level::avx2: return SmartFirstGradientAVX2;
+    case simd::Level::avx2:
+        return SmartFirstGradientAVX2;
 #endif
-    case simd::Level::scalar: return SmartFirstGradientScalar;
-    default: return SmartFirstGradientSSE2;
+    case simd::Level::scalar:
+        return SmartFirstGradientScalar;
+    default:
+        return SmartFirstGradientSSE2;
     }
 }
 
@@ -371,7 +380,8 @@ bool SmartStrokeRun::LowPass(float radius) {
         tap[size_t(t)] = int(at - reaches.begin());
     }
     // Narrow sums while the largest disc sum fits 16 bits.
-    if (255 * total + total / 2 < 65536) return SmartDiscMeans<uint16_t>(mLuma, mRows, mCols, n, total, reaches, tap);
+    if (255 * total + total / 2 < 65536)
+        return SmartDiscMeans<uint16_t>(mLuma, mRows, mCols, n, total, reaches, tap);
     return SmartDiscMeans<uint32_t>(mLuma, mRows, mCols, n, total, reaches, tap);
 }
 
@@ -517,8 +527,9 @@ int SmartStrokeRun::DoStrokes(const SmartStrokePass& pass, bool& cancelled) {
                     const int window = int(std::ceil(q * pass.details));
                     // A detail-only stroke needs its gradient within the window.
                     const int farthest = pass.detailOnly ? std::min(q, window) : q;
-                    const int found = FirstGradient(last.x / 65536.0 / mCols, last.y / 65536.0 / mRows,
-                                                    2, farthest, pass.gradientThreshold, dx, dy);
+                    const int found =
+                        FirstGradient(last.x / 65536.0 / mCols, last.y / 65536.0 / mRows, 2,
+                                      farthest, pass.gradientThreshold, dx, dy);
                     if (found == 0 && farthest < q) rejected = true;
                 }
                 if (rejected) break;

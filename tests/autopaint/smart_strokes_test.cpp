@@ -175,21 +175,23 @@ TEST(SmartStrokeBlur, EveryFormIsTheDiscMeanOverPictureSizesRadiiAndExtremes) {
             AP::SmartStrokeRun run(rows, cols, {});
             run.luminance() = wide;
             ASSERT_TRUE(run.LowPass(radius));
-            EXPECT_EQ(run.luminance(), expected) << "radius " << radius << " " << simd::level_name(form);
+            EXPECT_EQ(run.luminance(), expected)
+                << "radius " << radius << " " << simd::level_name(form);
         }
     }
     simd::set_active_level(was);
 }
 
 // The search FirstGradient stands for: LoadGradient at each distance in turn.
-int GradientByDistance(const AP::SmartStrokeRun& run, double u, double v, int from, int to, int threshold,
-                       double& dx, double& dy) {
+int GradientByDistance(const AP::SmartStrokeRun& run, double u, double v, int from, int to,
+                       int threshold, double& dx, double& dy) {
     for (int d = from; d <= to; ++d)
         if (run.LoadGradient(u, v, dx, dy, d, threshold)) return d;
     return 0;
 }
 
-TEST(SmartStrokeGradient, TheFirstGradientIsTheFirstDistanceLoadGradientFindsWithOrWithoutKeptColumns) {
+TEST(SmartStrokeGradient,
+     TheFirstGradientIsTheFirstDistanceLoadGradientFindsWithOrWithoutKeptColumns) {
     // Flat stretches broken by steps, so that the searches run long and end
     // anywhere; points at the edges and corners, ranges past the picture.
     const int rows = 70, cols = 90;
@@ -197,7 +199,8 @@ TEST(SmartStrokeGradient, TheFirstGradientIsTheFirstDistanceLoadGradientFindsWit
     std::vector<uint8_t> image(size_t(rows * cols));
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < cols; ++x)
-            image[size_t(y * cols + x)] = uint8_t(100 + (x / 23) * 7 + (y / 17) * 5 + (random() % 3));
+            image[size_t(y * cols + x)] =
+                uint8_t(100 + (x / 23) * 7 + (y / 17) * 5 + (random() % 3));
     AP::SmartStrokeRun plain(rows, cols, {});
     plain.luminance() = image;
     const struct {
@@ -216,19 +219,23 @@ TEST(SmartStrokeGradient, TheFirstGradientIsTheFirstDistanceLoadGradientFindsWit
                     for (int threshold : thresholds) {
                         const double u = (col + 0.5) / cols, v = (row + 0.5) / rows;
                         double ex = 7, ey = 7, px = 7, py = 7, kx = 7, ky = 7;
-                        const int expected = GradientByDistance(plain, u, v, range.from, range.to, threshold, ex, ey);
-                        const int without = plain.FirstGradient(u, v, range.from, range.to, threshold, px, py);
-                        const int with = kept.FirstGradient(u, v, range.from, range.to, threshold, kx, ky);
+                        const int expected = GradientByDistance(plain, u, v, range.from, range.to,
+                                                                threshold, ex, ey);
+                        const int without =
+                            plain.FirstGradient(u, v, range.from, range.to, threshold, px, py);
+                        const int with =
+                            kept.FirstGradient(u, v, range.from, range.to, threshold, kx, ky);
                         const auto where = [&] {
-                            return testing::Message() << simd::level_name(form) << " at " << row << ", " << col
-                                                      << " distances " << range.from << ".." << range.to
-                                                      << " threshold " << threshold;
+                            return testing::Message()
+                                   << simd::level_name(form) << " at " << row << ", " << col
+                                   << " distances " << range.from << ".." << range.to
+                                   << " threshold " << threshold;
                         };
                         EXPECT_EQ(without, expected) << where();
                         EXPECT_EQ(with, expected) << where();
                         EXPECT_TRUE(px == ex && py == ey && kx == ex && ky == ey)
-                            << where() << ": " << ex << ", " << ey << " plain " << px << ", " << py << " kept "
-                            << kx << ", " << ky;
+                            << where() << ": " << ex << ", " << ey << " plain " << px << ", " << py
+                            << " kept " << kx << ", " << ky;
                     }
     }
     simd::set_active_level(was);
@@ -239,7 +246,8 @@ TEST(SmartStrokeGradient, TheFirstGradientIsTheFirstDistanceLoadGradientFindsWit
     ASSERT_TRUE(kept.LowPass(4.0f));
     ASSERT_TRUE(plain.LowPass(4.0f));
     double ex = 0, ey = 0, kx = 0, ky = 0;
-    EXPECT_EQ(kept.FirstGradient(0.5, 0.5, 2, 44, 3, kx, ky), GradientByDistance(plain, 0.5, 0.5, 2, 44, 3, ex, ey));
+    EXPECT_EQ(kept.FirstGradient(0.5, 0.5, 2, 44, 3, kx, ky),
+              GradientByDistance(plain, 0.5, 0.5, 2, 44, 3, ex, ey));
     EXPECT_TRUE(kx == ex && ky == ey);
 }
 
