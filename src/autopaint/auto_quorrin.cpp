@@ -86,12 +86,7 @@ void QuorrinLoadLuminance(SmartStrokeRun& run, const Rect& area) {
     for (int y = 0; y < run.rows(); ++y) {
         std::fill(row.begin(), row.end(), 0u);
         Masks::clone_get_lum(short(area.top + y), area.left, short(cols), row.data());
-        uint8_t* out = &run.luminance()[size_t(y) * size_t(cols)];
-        for (int x = 0; x < cols; ++x) {
-            const uint32_t p = row[size_t(x)];
-            const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            out[x] = uint8_t((30 * r + 59 * g + 11 * b + 50) / 100);
-        }
+        LuminanceOfWords(row.data(), cols, &run.luminance()[size_t(y) * size_t(cols)]);
     }
 }
 

@@ -187,6 +187,29 @@ template <typename T> SmartBlurForms<T> SmartBlurFormsFor() {
     }
 }
 
+// (30 R + 59 G + 11 B + 50) / 100 of each word.
+template <simd::Level L>
+ORVELLA_INLINE void SmartLuminance(const uint32_t* __restrict words, int count,
+                                   uint8_t* __restrict out) {
+    for (int x = 0; x < count; ++x) {
+        if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(x);
+        const uint32_t p = words[x];
+        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        out[x] = uint8_t((30 * r + 59 * g + 11 * b + 50) / 100);
+    }
+}
+
+#define SMART_LUMINANCE_FORM(name, target, level)                                                  \
+    target ORVELLA_FORM void name(const uint32_t* words, int count, uint8_t* out) {                \
+        SmartLuminance<level>(words, count, out);                                                  \
+    }
+SMART_LUMINANCE_FORM(SmartLuminanceScalar, , simd::Level::scalar)
+SMART_LUMINANCE_FORM(SmartLuminanceSSE2, ORVELLA_TARGET_SSE2, simd::Level::sse2)
+#if ORVELLA_HAVE_AVX2_FORM
+SMART_LUMINANCE_FORM(SmartLuminanceAVX2, ORVELLA_TARGET_AVX2, simd::Level::avx2)
+#endif
+#undef SMART_LUMINANCE_FORM
+
 // The first j below `count` at which up[j] and right[j] differ from `e` by
 // at least `least` in sum; `count` when none does. A block at a time.
 constexpr int kSmartGradientBlock = 32;
@@ -334,18 +357,26 @@ double SmartStrokeRun::Uniform() {
     return double(float(mRandom) * kSmartTwoToMinus31);
 }
 
+void LuminanceOfWords(const uint32_t* words, int count, uint8_t* out) {
+    switch (simd::active_level()) {
+#if ORVELLA_HAVE_AVX2_FORM
+    case simd::Level::avx2:
+        return SmartLuminanceAVX2(words, count, out);
+#endif
+    case simd::Level::scalar:
+        return SmartLuminanceScalar(words, count, out);
+    default:
+        return SmartLuminanceSSE2(words, count, out);
+    }
+}
+
 void SmartStrokeRun::LoadLuminanceFromClone() {
     mColumns.clear();
     std::vector<uint32_t> row(static_cast<size_t>(mCols));
     for (int y = 0; y < mRows; ++y) {
         std::fill(row.begin(), row.end(), 0u);
         Masks::clone_get_composited(short(y), 0, short(mCols), row.data());
-        uint8_t* out = &mLuma[size_t(y) * size_t(mCols)];
-        for (int x = 0; x < mCols; ++x) {
-            const uint32_t p = row[size_t(x)];
-            const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            out[x] = uint8_t((30 * r + 59 * g + 11 * b + 50) / 100);
-        }
+        LuminanceOfWords(row.data(), mCols, &mLuma[size_t(y) * size_t(mCols)]);
     }
 }
 

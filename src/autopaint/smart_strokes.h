@@ -21,6 +21,9 @@ int SmartStrokeStep(int points, double sampling);
 // thinness of 0 or less counts as 1.
 double SmartStrokeBaseSize(int cols, int rows, int samples, double thinness);
 
+// The luminance of `count` words: (30 R + 59 G + 11 B + 50) / 100 of each.
+void LuminanceOfWords(const uint32_t* words, int count, uint8_t* out);
+
 // One start position as fractions of the picture's width (u) and height (v).
 struct SmartStartPosition {
     double u = 0;

@@ -182,6 +182,37 @@ TEST(SmartStrokeBlur, EveryFormIsTheDiscMeanOverPictureSizesRadiiAndExtremes) {
     simd::set_active_level(was);
 }
 
+TEST(SmartStrokeLuminance, EveryFormWeighsEachWordsChannelsOverLengthsAndStarts) {
+    // Every channel's extremes and noise, runs of every length up to past
+    // two 256-bit blocks from unaligned starts; the high byte is ignored.
+    std::mt19937 random(3);
+    std::vector<uint32_t> words = {0u,          0xFFFFFFFFu, 0x00FFFFFFu, 0xFF000000u,
+                                   0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00808080u};
+    while (words.size() < 300)
+        words.push_back(uint32_t(random()));
+    std::vector<uint8_t> expected(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const uint32_t r = (words[i] >> 16) & 0xFF, g = (words[i] >> 8) & 0xFF, b = words[i] & 0xFF;
+        expected[i] = uint8_t((30 * r + 59 * g + 11 * b + 50) / 100);
+    }
+    const simd::Level was = simd::active_level();
+    for (const simd::Level form : Forms()) {
+        simd::set_active_level(form);
+        for (int start : {0, 1, 3})
+            for (int count = 0; count <= 70; ++count) {
+                std::vector<uint8_t> out(size_t(count) + 1, 0xA5);
+                AP::LuminanceOfWords(words.data() + start, count, out.data());
+                EXPECT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin() + start))
+                    << simd::level_name(form) << " from " << start << ", " << count << " words";
+                EXPECT_EQ(out[size_t(count)], 0xA5) << "nothing past the run";
+            }
+        std::vector<uint8_t> all(words.size());
+        AP::LuminanceOfWords(words.data(), int(words.size()), all.data());
+        EXPECT_EQ(all, expected) << simd::level_name(form);
+    }
+    simd::set_active_level(was);
+}
+
 // The search FirstGradient stands for: LoadGradient at each distance in turn.
 int GradientByDistance(const AP::SmartStrokeRun& run, double u, double v, int from, int to,
                        int threshold, double& dx, double& dy) {
