@@ -7,7 +7,13 @@
 // The smart-strokes run paints one pass over the start-position table along
 // the photograph's gradients; beside it, libmypaint's round brush of the same
 // radius paints the same stroke points (ratio: libmypaint's time over ours,
-// above 1 when ours is faster).
+// above 1 when ours is faster). Ours does more than libmypaint's: each run
+// reads the clone source's luminance (luminance_ms) and blurs it
+// (blur_ms), grows each stroke along the gradient and plays it with the
+// cloning brush, which takes the photograph's colours; libmypaint paints the
+// finished points in one colour. ratio_strokes_alone leaves our luminance
+// and blur (timed once beside the runs, the same work every run) out of our
+// time: the nearest to equal work.
 // Auto Clone plays "auto_clone 20000" over the same clone: single cloner dabs
 // at random places; beside it, libmypaint stamps a dab of the same radius at
 // each of the same places (dabs per second, and the ratio).
@@ -15,6 +21,12 @@
 // source's luminance and a dab at every tiled start position, turned along
 // the contours; beside it, libmypaint stamps a dab of the same radius at each
 // of the same places (dabs per second of the whole run, and the ratio).
+// libmypaint's dabs are plain round ones in one colour at given places; ours
+// also read and blur the luminance (luminance_ms, blur_ms: the source's
+// composited luminance and the same blur, timed once beside the runs), search
+// each dab's contour (contours_ms, the same search alone) and sample the
+// photograph's colour for each cloning dab. ratio_dabs_alone leaves the
+// first three out of our time: our dabs beside theirs.
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -273,6 +285,9 @@ void BM_SmartStrokesOver4000x3000(benchmark::State& state) {
     if (ours > 0) state.counters["strokes/s"] = strokes * n / ours;
     if (theirs > 0) state.counters["libmypaint_strokes/s"] = strokes * n / theirs;
     if (ours > 0 && theirs > 0) state.counters["ratio"] = theirs / ours;
+    const double strokesAlone = ours - n * (p2 - p0);
+    if (strokesAlone > 0 && theirs > 0)
+        state.counters["ratio_strokes_alone"] = theirs / strokesAlone;
     state.counters["strokes"] = strokes;
     s = saved;
     active_brush().bdef.clone_sample = 0;
@@ -369,12 +384,36 @@ void BM_AutoQuorrinOver4000x3000(benchmark::State& state) {
     }
     if (places.empty()) return state.SkipWithError("no start positions");
 
+    // The run's work besides its dabs, timed alone: the luminance of the
+    // source, its blur, and the contour search at every place.
+    double besides = 0;
+    {
+        constexpr float kBlurRadius = 4.0f;
+        const std::vector<AP::SmartStartPosition> positions = AP::SmartStartPositions();
+        AP::SmartStrokeRun luminance(kHeight, kWidth, {});
+        const double p0 = thread_clock::ThreadSeconds();
+        luminance.LoadLuminanceFromClone();
+        const double p1 = thread_clock::ThreadSeconds();
+        (void)luminance.LowPass(kBlurRadius);
+        const double p2 = thread_clock::ThreadSeconds();
+        luminance.KeepColumns();
+        AP::AutoQuorrinRun contours(luminance, positions);
+        (void)contours.Paint(AP::AutoQuorrinDabArea(b.radius, b.profile, b.thinness));
+        const double p3 = thread_clock::ThreadSeconds();
+        state.counters["luminance_ms"] = (p1 - p0) * 1000;
+        state.counters["blur_ms"] = (p2 - p1) * 1000;
+        state.counters["contours_ms"] = (p3 - p2) * 1000;
+        besides = p3 - p0;
+    }
+
     double ours = 0, theirs = 0;
     TimePlayedScriptBesideMypaint(state, program, c, path, places, radius, ours, theirs);
     const double n = double(state.iterations()), dabs = double(places.size());
     if (ours > 0) state.counters["dabs/s"] = dabs * n / ours;
     if (theirs > 0) state.counters["libmypaint_dabs/s"] = dabs * n / theirs;
     if (ours > 0 && theirs > 0) state.counters["ratio"] = theirs / ours;
+    const double dabsAlone = ours - n * besides;
+    if (dabsAlone > 0 && theirs > 0) state.counters["ratio_dabs_alone"] = theirs / dabsAlone;
     state.counters["dabs"] = dabs;
     state.counters["radius"] = radius;
     active_brush().bdef.clone_sample = 0;

@@ -86,12 +86,7 @@ void QuorrinLoadLuminance(SmartStrokeRun& run, const Rect& area) {
     for (int y = 0; y < run.rows(); ++y) {
         std::fill(row.begin(), row.end(), 0u);
         Masks::clone_get_lum(short(area.top + y), area.left, short(cols), row.data());
-        uint8_t* out = &run.luminance()[size_t(y) * size_t(cols)];
-        for (int x = 0; x < cols; ++x) {
-            const uint32_t p = row[size_t(x)];
-            const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            out[x] = uint8_t((30 * r + 59 * g + 11 * b + 50) / 100);
-        }
+        LuminanceOfWords(row.data(), cols, &run.luminance()[size_t(y) * size_t(cols)]);
     }
 }
 
@@ -142,6 +137,7 @@ QuorrinOutcome QuorrinRender(Picture::canvas* c, const Rect& area, Rect& painted
         return QuorrinOutcome::kCancelled;
     };
     if (!luminance.LowPass(kQuorrinBlurRadius)) return takeBack();
+    luminance.KeepColumns();
 
     const QuorrinUndoFlag flag;
     Brush::ChosenBrush::get().bind_methods();
@@ -215,11 +211,9 @@ uint16_t AutoQuorrinAngle(double dx, double dy) {
 
 uint16_t AutoQuorrinRun::AngleAt(double u, double v) const {
     const int farthest = std::min(mLuma.cols() / 2, kQuorrinFarthest);
-    for (int d = 2; d < farthest; ++d) {
-        double dx = 0, dy = 0;
-        if (mLuma.LoadGradient(u, v, dx, dy, d, kQuorrinGradient)) return AutoQuorrinAngle(dx, dy);
-    }
-    return 0;
+    double dx = 0, dy = 0;
+    if (mLuma.FirstGradient(u, v, 2, farthest - 1, kQuorrinGradient, dx, dy) == 0) return 0;
+    return AutoQuorrinAngle(dx, dy);
 }
 
 int AutoQuorrinRun::Paint(double dabArea) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -28,8 +29,11 @@
 #include "script/stroke_target.h"
 #include "tools/dropper_tool.h"
 #include "utility/random.h"
+#include "utility/simd_forms.h"
+#include "utility/simd_level.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
+namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace Zantiq::Orvella::AutoPaint {
 
@@ -58,6 +62,270 @@ std::wstring SmartText(const char* field, size_t size) {
     while (n < size && field[n] != '\0')
         ++n;
     return utf8_to_w(std::string(field, n));
+}
+
+// The blur's row loops, written once and built in each instruction-set form.
+constexpr int kSmartBlurBlock = 512;
+
+template <typename T, simd::Level L>
+ORVELLA_INLINE void SmartBlurAdd(T* __restrict sum, const uint8_t* __restrict in, int count) {
+    for (int x = 0; x < count; ++x) {
+        if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(x);
+        sum[x] = T(sum[x] + in[x]);
+    }
+}
+
+template <typename T, simd::Level L>
+ORVELLA_INLINE void SmartBlurSlide(T* __restrict sum, const uint8_t* __restrict in,
+                                   const uint8_t* __restrict out, int count) {
+    for (int x = 0; x < count; ++x) {
+        if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(x);
+        sum[x] = T(sum[x] + in[x] - out[x]);
+    }
+}
+
+// One output row: `half` plus the taps' sums at each pixel, over the disc's
+// size. The quotient of a numerator below 2^24 in single precision (2^53 in
+// double) truncates to the integer one.
+template <typename T, simd::Level L>
+ORVELLA_INLINE void SmartBlurMean(const T* const* taps, int ntaps, int count, T half, int total,
+                                  T* __restrict acc, uint8_t* __restrict out) {
+    for (int from = 0; from < count; from += kSmartBlurBlock) {
+        const int m = std::min(kSmartBlurBlock, count - from);
+        int t = ntaps % 2;
+        if (t == 1) {
+            const T* __restrict p = taps[0] + from;
+            for (int j = 0; j < m; ++j) {
+                if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+                acc[j] = T(half + p[j]);
+            }
+        } else {
+            for (int j = 0; j < m; ++j) {
+                if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+                acc[j] = half;
+            }
+        }
+        // One pair of taps a pass over the block. The length is hidden from
+        // the optimiser pass by pass, else it jams the passes into one loop
+        // that it leaves scalar.
+        for (; t < ntaps; t += 2) {
+            const T* __restrict p = taps[t] + from;
+            const T* __restrict q = taps[t + 1] + from;
+            int length = m;
+            ORVELLA_SCALAR_STEP(length);
+            for (int j = 0; j < length; ++j) {
+                if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+                acc[j] = T(acc[j] + p[j] + q[j]);
+            }
+        }
+        uint8_t* __restrict o = out + from;
+        if constexpr (sizeof(T) == 2) {
+            const float size = float(total);
+            for (int j = 0; j < m; ++j) {
+                if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+                o[j] = uint8_t(int32_t(float(int32_t(acc[j])) / size));
+            }
+        } else {
+            const double size = double(total);
+            for (int j = 0; j < m; ++j) {
+                if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+                o[j] = uint8_t(int32_t(double(int32_t(acc[j])) / size));
+            }
+        }
+    }
+}
+
+template <typename T> struct SmartBlurForms {
+    void (*add)(T*, const uint8_t*, int);
+    void (*slide)(T*, const uint8_t*, const uint8_t*, int);
+    void (*mean)(const T* const*, int, int, T, int, T*, uint8_t*);
+};
+
+#define SMART_BLUR_FORMS(suffix, target, T, level)                                                 \
+    target ORVELLA_FORM void SmartBlurAdd##suffix(T* sum, const uint8_t* in, int count) {          \
+        SmartBlurAdd<T, level>(sum, in, count);                                                    \
+    }                                                                                              \
+    target ORVELLA_FORM void SmartBlurSlide##suffix(T* sum, const uint8_t* in, const uint8_t* out, \
+                                                    int count) {                                   \
+        SmartBlurSlide<T, level>(sum, in, out, count);                                             \
+    }                                                                                              \
+    target ORVELLA_FORM void SmartBlurMean##suffix(const T* const* taps, int ntaps, int count,     \
+                                                   T half, int total, T* acc, uint8_t* out) {      \
+        SmartBlurMean<T, level>(taps, ntaps, count, half, total, acc, out);                        \
+    }
+SMART_BLUR_FORMS(16Scalar, , uint16_t, simd::Level::scalar)
+SMART_BLUR_FORMS(32Scalar, , uint32_t, simd::Level::scalar)
+SMART_BLUR_FORMS(16SSE2, ORVELLA_TARGET_SSE2, uint16_t, simd::Level::sse2)
+SMART_BLUR_FORMS(32SSE2, ORVELLA_TARGET_SSE2, uint32_t, simd::Level::sse2)
+#if ORVELLA_HAVE_AVX2_FORM
+SMART_BLUR_FORMS(16AVX2, ORVELLA_TARGET_AVX2, uint16_t, simd::Level::avx2)
+SMART_BLUR_FORMS(32AVX2, ORVELLA_TARGET_AVX2, uint32_t, simd::Level::avx2)
+#endif
+#undef SMART_BLUR_FORMS
+
+// The forms of the processor level in use.
+template <typename T> SmartBlurForms<T> SmartBlurFormsFor() {
+    constexpr bool narrow = sizeof(T) == 2;
+    switch (simd::active_level()) {
+#if ORVELLA_HAVE_AVX2_FORM
+    case simd::Level::avx2:
+        if constexpr (narrow)
+            return {SmartBlurAdd16AVX2, SmartBlurSlide16AVX2, SmartBlurMean16AVX2};
+        else
+            return {SmartBlurAdd32AVX2, SmartBlurSlide32AVX2, SmartBlurMean32AVX2};
+#endif
+    case simd::Level::scalar:
+        if constexpr (narrow)
+            return {SmartBlurAdd16Scalar, SmartBlurSlide16Scalar, SmartBlurMean16Scalar};
+        else
+            return {SmartBlurAdd32Scalar, SmartBlurSlide32Scalar, SmartBlurMean32Scalar};
+    default:
+        if constexpr (narrow)
+            return {SmartBlurAdd16SSE2, SmartBlurSlide16SSE2, SmartBlurMean16SSE2};
+        else
+            return {SmartBlurAdd32SSE2, SmartBlurSlide32SSE2, SmartBlurMean32SSE2};
+    }
+}
+
+// (30 R + 59 G + 11 B + 50) / 100 of each word.
+template <simd::Level L>
+ORVELLA_INLINE void SmartLuminance(const uint32_t* __restrict words, int count,
+                                   uint8_t* __restrict out) {
+    for (int x = 0; x < count; ++x) {
+        if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(x);
+        const uint32_t p = words[x];
+        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        out[x] = uint8_t((30 * r + 59 * g + 11 * b + 50) / 100);
+    }
+}
+
+#define SMART_LUMINANCE_FORM(name, target, level)                                                  \
+    target ORVELLA_FORM void name(const uint32_t* words, int count, uint8_t* out) {                \
+        SmartLuminance<level>(words, count, out);                                                  \
+    }
+SMART_LUMINANCE_FORM(SmartLuminanceScalar, , simd::Level::scalar)
+SMART_LUMINANCE_FORM(SmartLuminanceSSE2, ORVELLA_TARGET_SSE2, simd::Level::sse2)
+#if ORVELLA_HAVE_AVX2_FORM
+SMART_LUMINANCE_FORM(SmartLuminanceAVX2, ORVELLA_TARGET_AVX2, simd::Level::avx2)
+#endif
+#undef SMART_LUMINANCE_FORM
+
+// The first j below `count` at which up[j] and right[j] differ from `e` by
+// at least `least` in sum; `count` when none does. A block at a time.
+constexpr int kSmartGradientBlock = 32;
+
+template <simd::Level L>
+ORVELLA_INLINE int SmartFirstGradient(const uint8_t* up, const uint8_t* right, int count, int e,
+                                      int least) {
+    const int16_t centre = int16_t(e), bound = int16_t(least);
+    int d = 0;
+    for (; d + kSmartGradientBlock <= count; d += kSmartGradientBlock) {
+        const uint8_t* __restrict u = up + d;
+        const uint8_t* __restrict r = right + d;
+        uint8_t hit[kSmartGradientBlock];
+        for (int j = 0; j < kSmartGradientBlock; ++j) {
+            if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+            const int16_t l = int16_t(int16_t(u[j]) - centre), h = int16_t(int16_t(r[j]) - centre);
+            const int16_t a = l < 0 ? int16_t(-l) : l, b = h < 0 ? int16_t(-h) : h;
+            hit[j] = int16_t(a + b) >= bound ? 1 : 0;
+        }
+        uint64_t words[kSmartGradientBlock / 8];
+        std::memcpy(words, hit, sizeof hit);
+        for (int w = 0; w < kSmartGradientBlock / 8; ++w)
+            if (words[w] != 0) return d + 8 * w + __builtin_ctzll(words[w]) / 8;
+    }
+    for (; d < count; ++d)
+        if (std::abs(int(up[d]) - e) + std::abs(int(right[d]) - e) >= least) return d;
+    return count;
+}
+
+using SmartGradientForm = int (*)(const uint8_t*, const uint8_t*, int, int, int);
+
+#define SMART_GRADIENT_FORM(name, target, level)                                                   \
+    target ORVELLA_FORM int name(const uint8_t* up, const uint8_t* right, int count, int e,        \
+                                 int least) {                                                      \
+        return SmartFirstGradient<level>(up, right, count, e, least);                              \
+    }
+SMART_GRADIENT_FORM(SmartFirstGradientScalar, , simd::Level::scalar)
+SMART_GRADIENT_FORM(SmartFirstGradientSSE2, ORVELLA_TARGET_SSE2, simd::Level::sse2)
+#if ORVELLA_HAVE_AVX2_FORM
+SMART_GRADIENT_FORM(SmartFirstGradientAVX2, ORVELLA_TARGET_AVX2, simd::Level::avx2)
+#endif
+#undef SMART_GRADIENT_FORM
+
+SmartGradientForm SmartGradientFormFor() {
+    switch (simd::active_level()) {
+#if ORVELLA_HAVE_AVX2_FORM
+    case simd::Level::avx2:
+        return SmartFirstGradientAVX2;
+#endif
+    case simd::Level::scalar:
+        return SmartFirstGradientScalar;
+    default:
+        return SmartFirstGradientSSE2;
+    }
+}
+
+// The disc mean of an n-row disc of `total` pixels, kBlurPasses times over
+// `luma`, in sums of T: each output row is the column sums over each reach
+// read at the disc's column offsets; false when the user cancelled.
+template <typename T>
+bool SmartDiscMeans(std::vector<uint8_t>& luma, int rows, int width, int n, int total,
+                    const std::vector<int>& reaches, const std::vector<int>& tap) {
+    const SmartBlurForms<T> forms = SmartBlurFormsFor<T>();
+    const int discRows = 2 * n + 1;
+    const size_t cols = size_t(width), padded = cols + 2 * size_t(n);
+    // Column sums over each reach, padded by n repeated edge sums a side.
+    std::vector<std::vector<T>> sums(reaches.size(), std::vector<T>(padded, 0));
+    std::vector<const T*> taps(static_cast<size_t>(discRows));
+    for (int t = 0; t < discRows; ++t)
+        taps[size_t(t)] = sums[size_t(tap[size_t(t)])].data() + t;
+    // The pass's input rows already overwritten that its sums still take
+    // away: the last n + 1.
+    const int kept = n + 1;
+    std::vector<uint8_t> ring(size_t(kept) * cols);
+    std::vector<T> acc(kSmartBlurBlock);
+    auto row = [&](int y) { return &luma[size_t(y) * cols]; };
+    auto pad = [&](std::vector<T>& s) {
+        std::fill(s.begin(), s.begin() + n, s[size_t(n)]);
+        std::fill(s.end() - n, s.end(), s[size_t(n) + cols - 1]);
+    };
+
+    std::wstring title;
+    (void)GetIndexString(title, kBlurTitleList, kBlurTitle);
+    wk_start(title);
+    const double perRow = 1.0 / (double(kBlurPasses) * rows);
+    double progress = 0;
+    for (int pass = 0; pass < kBlurPasses; ++pass) {
+        for (size_t j = 0; j < reaches.size(); ++j) {
+            T* s = sums[j].data() + n;
+            std::fill(s, s + cols, T(0));
+            for (int t = -reaches[j]; t <= reaches[j]; ++t)
+                forms.add(s, row(std::clamp(t, 0, rows - 1)), width);
+            pad(sums[j]);
+        }
+        for (int y = 0; y < rows; ++y) {
+            progress += perRow;
+            if (wk_fraction(float(progress), true)) {
+                wk_done();
+                return false;
+            }
+            std::copy(row(y), row(y) + cols, &ring[size_t(y % kept) * cols]);
+            forms.mean(taps.data(), discRows, width, T(total / 2), total, acc.data(), row(y));
+            if (y + 1 == rows) break;
+            // Down one row: each reach takes in the row below it and gives
+            // up its top row (an input row kept aside, row 0 above the top).
+            for (size_t j = 0; j < reaches.size(); ++j) {
+                const int r = reaches[j];
+                const uint8_t* in = row(std::min(y + 1 + r, rows - 1));
+                const uint8_t* out = &ring[size_t(std::max(y - r, 0) % kept) * cols];
+                forms.slide(sums[j].data() + n, in, out, width);
+                pad(sums[j]);
+            }
+        }
+    }
+    wk_done();
+    return true;
 }
 
 } // namespace
@@ -89,21 +357,31 @@ double SmartStrokeRun::Uniform() {
     return double(float(mRandom) * kSmartTwoToMinus31);
 }
 
+void LuminanceOfWords(const uint32_t* words, int count, uint8_t* out) {
+    switch (simd::active_level()) {
+#if ORVELLA_HAVE_AVX2_FORM
+    case simd::Level::avx2:
+        return SmartLuminanceAVX2(words, count, out);
+#endif
+    case simd::Level::scalar:
+        return SmartLuminanceScalar(words, count, out);
+    default:
+        return SmartLuminanceSSE2(words, count, out);
+    }
+}
+
 void SmartStrokeRun::LoadLuminanceFromClone() {
+    mColumns.clear();
     std::vector<uint32_t> row(static_cast<size_t>(mCols));
     for (int y = 0; y < mRows; ++y) {
         std::fill(row.begin(), row.end(), 0u);
         Masks::clone_get_composited(short(y), 0, short(mCols), row.data());
-        uint8_t* out = &mLuma[size_t(y) * size_t(mCols)];
-        for (int x = 0; x < mCols; ++x) {
-            const uint32_t p = row[size_t(x)];
-            const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            out[x] = uint8_t((30 * r + 59 * g + 11 * b + 50) / 100);
-        }
+        LuminanceOfWords(row.data(), mCols, &mLuma[size_t(y) * size_t(mCols)]);
     }
 }
 
 bool SmartStrokeRun::LowPass(float radius) {
+    mColumns.clear();
     const int n = radius >= 1.0f ? int(std::floor(radius)) : 0;
     if (n < 1) return true;
     const int discRows = 2 * n + 1;
@@ -117,64 +395,25 @@ bool SmartStrokeRun::LowPass(float radius) {
     int total = 0;
     for (int k : half)
         total += 2 * k + 1;
-
-    // A ring of input rows, each padded by n repeated edge pixels a side.
-    const int padded = mCols + 2 * n;
-    std::vector<uint8_t> ring(size_t(discRows) * size_t(padded));
-    std::vector<uint8_t> out(static_cast<size_t>(mCols));
-    std::vector<const uint8_t*> src(static_cast<size_t>(discRows));
-    auto load = [&](int logical) {
-        const int row = std::clamp(logical, 0, mRows - 1);
-        const int slot = ((logical % discRows) + discRows) % discRows;
-        uint8_t* dst = &ring[size_t(slot) * size_t(padded)];
-        const uint8_t* src = &mLuma[size_t(row) * size_t(mCols)];
-        std::fill(dst, dst + n, src[0]);
-        std::copy(src, src + mCols, dst + n);
-        std::fill(dst + n + mCols, dst + padded, src[mCols - 1]);
-    };
-
-    std::wstring title;
-    (void)GetIndexString(title, kBlurTitleList, kBlurTitle);
-    wk_start(title);
-    const double perRow = 1.0 / (double(kBlurPasses) * mRows);
-    double progress = 0;
-    for (int pass = 0; pass < kBlurPasses; ++pass) {
-        for (int j = -n; j <= n; ++j)
-            load(j);
-        for (int y = 0; y < mRows; ++y) {
-            progress += perRow;
-            if (wk_fraction(float(progress), true)) {
-                wk_done();
-                return false;
-            }
-            // Disc row i reads input row y - n + i; the running sum over
-            // the disc slides one column at a time.
-            for (int i = 0; i < discRows; ++i) {
-                const int logical = y - n + i;
-                src[size_t(i)] =
-                    &ring[size_t(((logical % discRows) + discRows) % discRows) * size_t(padded)];
-            }
-            int sum = total / 2;
-            for (int i = 0; i < discRows; ++i)
-                for (int c = n - half[size_t(i)]; c <= n + half[size_t(i)]; ++c)
-                    sum += src[size_t(i)][c];
-            for (int x = 0; x < mCols; ++x) {
-                out[size_t(x)] = uint8_t(sum / total);
-                if (x + 1 == mCols) break;
-                for (int i = 0; i < discRows; ++i) {
-                    const uint8_t* row = src[size_t(i)];
-                    const int k = half[size_t(i)];
-                    sum += int(row[x + n + k + 1]) - int(row[x + n - k]);
-                }
-            }
-            std::copy(out.begin(), out.end(),
-                      mLuma.begin() + std::ptrdiff_t(size_t(y) * size_t(mCols)));
-            // The oldest row's slot takes the next input row.
-            load(y + n + 1);
-        }
+    // The disc as columns: the half-widths shrink away from the centre row,
+    // so column offset m of the disc spans the rows within reach[m] of it.
+    std::vector<int> reach(size_t(n) + 1, 0);
+    for (int m = 0; m <= n; ++m)
+        for (int d = 0; d <= n; ++d)
+            if (half[size_t(n + d)] >= m) reach[size_t(m)] = d;
+    // The distinct reaches, each one's column sums kept sliding down.
+    std::vector<int> reaches;
+    std::vector<int> tap(static_cast<size_t>(discRows));
+    for (int t = 0; t < discRows; ++t) {
+        const int r = reach[size_t(std::abs(t - n))];
+        auto at = std::find(reaches.begin(), reaches.end(), r);
+        if (at == reaches.end()) at = reaches.insert(reaches.end(), r);
+        tap[size_t(t)] = int(at - reaches.begin());
     }
-    wk_done();
-    return true;
+    // Narrow sums while the largest disc sum fits 16 bits.
+    if (255 * total + total / 2 < 65536)
+        return SmartDiscMeans<uint16_t>(mLuma, mRows, mCols, n, total, reaches, tap);
+    return SmartDiscMeans<uint32_t>(mLuma, mRows, mCols, n, total, reaches, tap);
 }
 
 bool SmartStrokeRun::LoadGradient(double u, double v, double& dx, double& dy, int distance,
@@ -188,6 +427,86 @@ bool SmartStrokeRun::LoadGradient(double u, double v, double& dx, double& dy, in
     dy = double(l);
     if (std::abs(l) + std::abs(h) < threshold) return false;
     return l != 0 || h != 0;
+}
+
+void SmartStrokeRun::KeepColumns() {
+    // Column c upwards from the bottom row: mColumns[c * rows + k] is row
+    // rows - 1 - k; in square blocks so that both sides stay in the cache.
+    constexpr int kBlock = 64;
+    mColumns.assign(mLuma.size(), 0);
+    for (int y0 = 0; y0 < mRows; y0 += kBlock)
+        for (int x0 = 0; x0 < mCols; x0 += kBlock)
+            for (int y = y0; y < std::min(y0 + kBlock, mRows); ++y) {
+                const uint8_t* in = &mLuma[size_t(y) * size_t(mCols)];
+                uint8_t* out = &mColumns[size_t(mRows - 1 - y)];
+                for (int x = x0; x < std::min(x0 + kBlock, mCols); ++x)
+                    out[size_t(x) * size_t(mRows)] = in[x];
+            }
+    mGradientForm = SmartGradientFormFor();
+}
+
+int SmartStrokeRun::FirstGradient(double u, double v, int from, int to, int threshold, double& dx,
+                                  double& dy) const {
+    const int c = std::clamp(int(u * mCols), 0, mCols - 1);
+    const int r = std::clamp(int(v * mRows), 0, mRows - 1);
+    const uint8_t* row = &mLuma[size_t(r) * size_t(mCols)];
+    const int e = row[c];
+    // LoadGradient at each distance, the point's own pixel read once.
+    auto differences = [&](int d, int& l, int& h) {
+        l = r - d >= 0 ? int(mLuma[size_t(r - d) * size_t(mCols) + size_t(c)]) - e : 0;
+        h = int(row[std::min(c + d, mCols - 1)]) - e;
+    };
+    auto found = [&](int d) {
+        int l, h;
+        differences(d, l, h);
+        dx = -double(h);
+        dy = double(l);
+    };
+    int d = from;
+    // With the kept columns, whole blocks of distances are tested at once (a
+    // difference sum of 0 is no gradient): a stretch at a time over which
+    // each side reads the picture or stays what it is past its edge (no
+    // difference above the top, the last column's on the right).
+    if (!mColumns.empty()) {
+        constexpr int kStretch = 256;
+        uint8_t still[2][kStretch];
+        // up[d] is the pixel d rows above (while d <= r).
+        const uint8_t* up = &mColumns[size_t(c) * size_t(mRows) + size_t(mRows - 1 - r)];
+        const int least = std::clamp(threshold, 1, 511), rightmost = mCols - 1 - c;
+        while (d <= to) {
+            const bool above = d > r, beyond = d > rightmost;
+            if (above && beyond) break;
+            int last = std::min(to, d + kStretch - 1);
+            if (!above) last = std::min(last, r);
+            if (!beyond) last = std::min(last, rightmost);
+            const int count = last - d + 1;
+            if (above) std::memset(still[0], e, size_t(count));
+            if (beyond) std::memset(still[1], row[mCols - 1], size_t(count));
+            const uint8_t* ups = above ? still[0] : up + d;
+            const uint8_t* rights = beyond ? still[1] : row + c + d;
+            const int at = d + mGradientForm(ups, rights, count, e, least);
+            if (at <= last) {
+                found(at);
+                return at;
+            }
+            d = last + 1;
+        }
+        if (d > to) {
+            if (to >= from) found(to);
+            return 0;
+        }
+    }
+    for (; d <= to; ++d) {
+        int l, h;
+        differences(d, l, h);
+        const bool hit = std::abs(l) + std::abs(h) >= threshold && (l != 0 || h != 0);
+        if (hit || d == to) {
+            dx = -double(h);
+            dy = double(l);
+        }
+        if (hit) return d;
+    }
+    return 0;
 }
 
 int SmartStrokeRun::DoStrokes(const SmartStrokePass& pass, bool& cancelled) {
@@ -237,15 +556,12 @@ int SmartStrokeRun::DoStrokes(const SmartStrokePass& pass, bool& cancelled) {
                 const Utility::BrushSavePnt& last = mStroke.back();
                 if (q >= 2) {
                     const int window = int(std::ceil(q * pass.details));
-                    for (int d = 2; d <= q; ++d) {
-                        if (pass.detailOnly && d > window) {
-                            rejected = true;
-                            break;
-                        }
-                        if (LoadGradient(last.x / 65536.0 / mCols, last.y / 65536.0 / mRows, dx, dy,
-                                         d, pass.gradientThreshold))
-                            break;
-                    }
+                    // A detail-only stroke needs its gradient within the window.
+                    const int farthest = pass.detailOnly ? std::min(q, window) : q;
+                    const int found =
+                        FirstGradient(last.x / 65536.0 / mCols, last.y / 65536.0 / mRows, 2,
+                                      farthest, pass.gradientThreshold, dx, dy);
+                    if (found == 0 && farthest < q) rejected = true;
                 }
                 if (rejected) break;
                 const double phi = std::atan2(dy, dx) + kPi / 2 + (Uniform() - 0.5) * kPi / 10;

@@ -21,6 +21,9 @@ int SmartStrokeStep(int points, double sampling);
 // thinness of 0 or less counts as 1.
 double SmartStrokeBaseSize(int cols, int rows, int samples, double thinness);
 
+// The luminance of `count` words: (30 R + 59 G + 11 B + 50) / 100 of each.
+void LuminanceOfWords(const uint32_t* words, int count, uint8_t* out);
+
 // One start position as fractions of the picture's width (u) and height (v).
 struct SmartStartPosition {
     double u = 0;
@@ -65,6 +68,15 @@ public:
     // false when their summed size is below `threshold` or both are 0.
     bool LoadGradient(double u, double v, double& dx, double& dy, int distance,
                       int threshold) const;
+    // The first distance from `from` to `to` at which LoadGradient finds a
+    // gradient, with its dx and dy; 0 when none does, dx and dy then those at
+    // `to` (left alone when `to` is below `from`).
+    int FirstGradient(double u, double v, int from, int to, int threshold, double& dx,
+                      double& dy) const;
+    // Keeps a copy of the luminance column by column, which FirstGradient
+    // then reads many distances at a time; made again after the luminance
+    // changes.
+    void KeepColumns();
     // One pass; the number of strokes painted. `cancelled` tells whether the
     // user stopped it.
     int DoStrokes(const SmartStrokePass& pass, bool& cancelled);
@@ -83,6 +95,8 @@ private:
     int mRandom = 1;
     std::vector<SmartStartPosition> mSamples;
     std::vector<uint8_t> mLuma;
+    std::vector<uint8_t> mColumns;
+    int (*mGradientForm)(const uint8_t*, const uint8_t*, int, int, int) = nullptr;
     std::vector<Utility::BrushSavePnt> mStroke;
 };
 

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "autopaint/smart_strokes.h"
+#include "utility/simd_level.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
+namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace smart_strokes_test {
 namespace {
@@ -122,6 +124,162 @@ TEST(SmartStrokeBlur, IsTheDiscMeanFourTimesWithRepeatedEdgesAndNothingBelowRadi
             EXPECT_EQ(run.luminance(), NaiveDiscMean(noise, rows, cols, radius))
                 << "radius " << radius;
     }
+}
+
+// The instruction-set forms this processor runs.
+std::vector<simd::Level> Forms() {
+    std::vector<simd::Level> out;
+    for (const simd::Level form : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2})
+        if (int(form) <= int(simd::detected_level())) out.push_back(form);
+    return out;
+}
+
+TEST(SmartStrokeBlur, EveryFormIsTheDiscMeanOverPictureSizesRadiiAndExtremes) {
+    // Picture sides from one pixel to more than the disc, radii on both sides
+    // of the 16-bit sums (a disc of 256 pixels or fewer) and wider than the
+    // picture, noise and the extremes (all 255 fills the largest sums).
+    const int sides[] = {1, 2, 3, 5, 8, 13, 33};
+    const float radii[] = {1.0f, 1.5f, 2.0f, 3.3f, 4.0f, 6.9f, 9.0f, 9.5f, 12.0f, 20.0f};
+    const simd::Level was = simd::active_level();
+    std::mt19937 random(99);
+    for (int rows : sides)
+        for (int cols : sides) {
+            std::vector<uint8_t> noise(size_t(rows * cols)), bright(size_t(rows * cols), 255);
+            for (uint8_t& v : noise)
+                v = uint8_t(random());
+            for (float radius : radii) {
+                if (rows * cols > 100 && radius > 10) continue;
+                for (const std::vector<uint8_t>* image : {&noise, &bright}) {
+                    const std::vector<uint8_t> expected = NaiveDiscMean(*image, rows, cols, radius);
+                    for (const simd::Level form : Forms()) {
+                        simd::set_active_level(form);
+                        AP::SmartStrokeRun run(rows, cols, {});
+                        run.luminance() = *image;
+                        ASSERT_TRUE(run.LowPass(radius));
+                        EXPECT_EQ(run.luminance(), expected)
+                            << rows << " x " << cols << " radius " << radius << " "
+                            << simd::level_name(form) << (image == &bright ? " all 255" : " noise");
+                    }
+                }
+            }
+        }
+    // A wide picture, whole blocks of each row and a part block.
+    const int rows = 9, cols = 1300;
+    std::vector<uint8_t> wide(size_t(rows * cols));
+    for (uint8_t& v : wide)
+        v = uint8_t(random());
+    for (float radius : {4.0f, 9.7f}) {
+        const std::vector<uint8_t> expected = NaiveDiscMean(wide, rows, cols, radius);
+        for (const simd::Level form : Forms()) {
+            simd::set_active_level(form);
+            AP::SmartStrokeRun run(rows, cols, {});
+            run.luminance() = wide;
+            ASSERT_TRUE(run.LowPass(radius));
+            EXPECT_EQ(run.luminance(), expected)
+                << "radius " << radius << " " << simd::level_name(form);
+        }
+    }
+    simd::set_active_level(was);
+}
+
+TEST(SmartStrokeLuminance, EveryFormWeighsEachWordsChannelsOverLengthsAndStarts) {
+    // Every channel's extremes and noise, runs of every length up to past
+    // two 256-bit blocks from unaligned starts; the high byte is ignored.
+    std::mt19937 random(3);
+    std::vector<uint32_t> words = {0u,          0xFFFFFFFFu, 0x00FFFFFFu, 0xFF000000u,
+                                   0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00808080u};
+    while (words.size() < 300)
+        words.push_back(uint32_t(random()));
+    std::vector<uint8_t> expected(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const uint32_t r = (words[i] >> 16) & 0xFF, g = (words[i] >> 8) & 0xFF, b = words[i] & 0xFF;
+        expected[i] = uint8_t((30 * r + 59 * g + 11 * b + 50) / 100);
+    }
+    const simd::Level was = simd::active_level();
+    for (const simd::Level form : Forms()) {
+        simd::set_active_level(form);
+        for (int start : {0, 1, 3})
+            for (int count = 0; count <= 70; ++count) {
+                std::vector<uint8_t> out(size_t(count) + 1, 0xA5);
+                AP::LuminanceOfWords(words.data() + start, count, out.data());
+                EXPECT_TRUE(std::equal(out.begin(), out.begin() + count, expected.begin() + start))
+                    << simd::level_name(form) << " from " << start << ", " << count << " words";
+                EXPECT_EQ(out[size_t(count)], 0xA5) << "nothing past the run";
+            }
+        std::vector<uint8_t> all(words.size());
+        AP::LuminanceOfWords(words.data(), int(words.size()), all.data());
+        EXPECT_EQ(all, expected) << simd::level_name(form);
+    }
+    simd::set_active_level(was);
+}
+
+// The search FirstGradient stands for: LoadGradient at each distance in turn.
+int GradientByDistance(const AP::SmartStrokeRun& run, double u, double v, int from, int to,
+                       int threshold, double& dx, double& dy) {
+    for (int d = from; d <= to; ++d)
+        if (run.LoadGradient(u, v, dx, dy, d, threshold)) return d;
+    return 0;
+}
+
+TEST(SmartStrokeGradient,
+     TheFirstGradientIsTheFirstDistanceLoadGradientFindsWithOrWithoutKeptColumns) {
+    // Flat stretches broken by steps, so that the searches run long and end
+    // anywhere; points at the edges and corners, ranges past the picture.
+    const int rows = 70, cols = 90;
+    std::mt19937 random(5);
+    std::vector<uint8_t> image(size_t(rows * cols));
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x)
+            image[size_t(y * cols + x)] =
+                uint8_t(100 + (x / 23) * 7 + (y / 17) * 5 + (random() % 3));
+    AP::SmartStrokeRun plain(rows, cols, {});
+    plain.luminance() = image;
+    const struct {
+        int from, to;
+    } ranges[] = {{2, 2}, {2, 40}, {2, 238}, {5, 3}, {1, 300}, {2, 33}, {2, 34}};
+    const int thresholds[] = {-5, 0, 1, 2, 15, 30, 600};
+    const simd::Level was = simd::active_level();
+    for (const simd::Level form : Forms()) {
+        simd::set_active_level(form);
+        AP::SmartStrokeRun kept(rows, cols, {});
+        kept.luminance() = image;
+        kept.KeepColumns();
+        for (int row : {0, 1, 16, 40, 68, 69})
+            for (int col : {0, 3, 50, 57, 88, 89})
+                for (const auto& range : ranges)
+                    for (int threshold : thresholds) {
+                        const double u = (col + 0.5) / cols, v = (row + 0.5) / rows;
+                        double ex = 7, ey = 7, px = 7, py = 7, kx = 7, ky = 7;
+                        const int expected = GradientByDistance(plain, u, v, range.from, range.to,
+                                                                threshold, ex, ey);
+                        const int without =
+                            plain.FirstGradient(u, v, range.from, range.to, threshold, px, py);
+                        const int with =
+                            kept.FirstGradient(u, v, range.from, range.to, threshold, kx, ky);
+                        const auto where = [&] {
+                            return testing::Message()
+                                   << simd::level_name(form) << " at " << row << ", " << col
+                                   << " distances " << range.from << ".." << range.to
+                                   << " threshold " << threshold;
+                        };
+                        EXPECT_EQ(without, expected) << where();
+                        EXPECT_EQ(with, expected) << where();
+                        EXPECT_TRUE(px == ex && py == ey && kx == ex && ky == ey)
+                            << where() << ": " << ex << ", " << ey << " plain " << px << ", " << py
+                            << " kept " << kx << ", " << ky;
+                    }
+    }
+    simd::set_active_level(was);
+    // The kept columns go with a changed luminance.
+    AP::SmartStrokeRun kept(rows, cols, {});
+    kept.luminance() = image;
+    kept.KeepColumns();
+    ASSERT_TRUE(kept.LowPass(4.0f));
+    ASSERT_TRUE(plain.LowPass(4.0f));
+    double ex = 0, ey = 0, kx = 0, ky = 0;
+    EXPECT_EQ(kept.FirstGradient(0.5, 0.5, 2, 44, 3, kx, ky),
+              GradientByDistance(plain, 0.5, 0.5, 2, 44, 3, ex, ey));
+    EXPECT_TRUE(kx == ex && ky == ey);
 }
 
 TEST(SmartStrokeGradient, ReadsItsNeighboursWithinThePicture) {
