@@ -448,6 +448,7 @@ template <class F> constexpr bool over_rule() {
 // order (no fused multiply-adds: the AVX2 form is built without them). The steps around them
 // are shorter:
 // - Channels are taken out of the words and put back by byte shuffles.
+// - The top byte is turned over (255 less the rounded alpha) as it is masked, not in a last flip.
 // - The limits unpremultiply_over places on each colour (1) and on each scaled value
 //   (255 * 2^16) are left out. They change a byte only where a value passes them, and then
 //   only by rounding: the rule's alpha is at most 1 and no colour's scaled value reaches
@@ -541,10 +542,10 @@ struct OverAlpha8 {
         const __m256i t = scaled_byte(_mm256_mul_ps(ra, scale));
         const __m256i rg = _mm256_or_si256(_mm256_and_si256(c[0], red_mask),
                                            _mm256_shuffle_epi8(c[1], to_green));
+        // The top byte is 255 less the rounded alpha: turned over as it is masked.
         const __m256i bt =
-            _mm256_or_si256(_mm256_srli_epi32(c[2], 16), _mm256_shuffle_epi8(t, to_top));
-        // The top byte is 255 less the rounded alpha.
-        return _mm256_xor_si256(_mm256_or_si256(rg, bt), top);
+            _mm256_or_si256(_mm256_srli_epi32(c[2], 16), _mm256_andnot_si256(_mm256_shuffle_epi8(t, to_top), top));
+        return _mm256_or_si256(rg, bt);
     }
 };
 
@@ -635,137 +636,6 @@ ORVELLA_TARGET_AVX2 inline int over_alpha_span_avx2(unsigned int* d, const unsig
 }
 #endif
 
-#if defined(__SSE2__)
-// The kinds of step of normal's floating-point span in SSE2, as OverSpan8's.
-enum class OverStepKind { whole, transparent, opaque, whole_over_opaque, opaque_over_opaque };
-
-// OverAlpha8 in SSE2 on four pixels, bit for bit: the same floating-point operations in the same
-// order (the baseline has no fused multiply-adds), with the same limits left out. Channels are
-// taken out of the words by shifts and masks (SSE2 has no byte shuffle), and the divisor's lower
-// limit is a float maximum, which on the non-negative alphas the rule forms orders as their bit
-// patterns do (max_nonnegative).
-struct OverAlpha4 {
-    __m128 inv255 = _mm_set1_ps(kRIPInv255), one = _mm_set1_ps(1.0f);
-    __m128 scale = _mm_set1_ps(255.0f * kByteScale), tiny = _mm_set1_ps(0x1p-100f);
-    __m128i low_byte = _mm_set1_epi32(0xFF), half = _mm_set1_epi32(0x8000);
-    __m128i red_mask = _mm_set1_epi32(0x00FF0000), green_mask = _mm_set1_epi32(0x0000FF00);
-    __m128i top = _mm_set1_epi32(int32_t(kTop));
-    __m128 o;
-
-    explicit OverAlpha4(float opacity) : o(_mm_set1_ps(opacity)) {}
-
-    // float(channel) * 1/255, channel 0 red, 1 green, 2 blue.
-    __m128 unit_channel(__m128i p, int i) const {
-        const __m128i c = _mm_and_si128(i == 0 ? _mm_srli_epi32(p, 16) : i == 1 ? _mm_srli_epi32(p, 8) : p, low_byte);
-        return _mm_mul_ps(_mm_cvtepi32_ps(c), inv255);
-    }
-    __m128 alpha(__m128i p) const {
-        return _mm_sub_ps(one, _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(p, 24)), inv255));
-    }
-    // scaled_byte_at_16 of y without its limit: the byte at bits 16-23, 0 above.
-    __m128i scaled_byte(__m128 y) const { return _mm_add_epi32(_mm_cvttps_epi32(y), half); }
-
-    // The rule on four pixels, with OpaqueSource and OpaqueDest as OverAlpha8's.
-    template <bool OpaqueSource = false, bool OpaqueDest = false> __m128i operator()(__m128i d, __m128i s) const {
-        __m128 sc[3], sa;
-        if constexpr (OpaqueSource) {
-            for (int i = 0; i < 3; ++i) sc[i] = _mm_mul_ps(unit_channel(s, i), o);
-            sa = o;
-        } else {
-            const __m128 sa0 = alpha(s);
-            for (int i = 0; i < 3; ++i) sc[i] = _mm_mul_ps(_mm_mul_ps(unit_channel(s, i), sa0), o);
-            sa = _mm_mul_ps(sa0, o);
-        }
-        __m128 da, ra, q;
-        if constexpr (OpaqueDest) {
-            da = one;
-            ra = _mm_sub_ps(_mm_add_ps(sa, one), sa);
-            q = _mm_add_ps(scale, _mm_and_ps(_mm_cmpneq_ps(ra, one), one));
-        } else {
-            da = alpha(d);
-            ra = _mm_sub_ps(_mm_add_ps(sa, da), _mm_mul_ps(sa, da));
-            q = _mm_div_ps(scale, _mm_max_ps(ra, tiny));
-        }
-        const __m128 keep = _mm_sub_ps(one, sa);
-        __m128i c[3];
-        for (int i = 0; i < 3; ++i) {
-            const __m128 x = unit_channel(d, i);
-            const __m128 dc = OpaqueDest ? x : _mm_mul_ps(x, da);
-            const __m128 rc = _mm_add_ps(_mm_mul_ps(dc, keep), sc[i]);
-            c[i] = scaled_byte(_mm_mul_ps(rc, q));
-        }
-        const __m128i t = scaled_byte(_mm_mul_ps(ra, scale));
-        const __m128i rg = _mm_or_si128(_mm_and_si128(c[0], red_mask), _mm_and_si128(_mm_srli_epi32(c[1], 8), green_mask));
-        const __m128i bt = _mm_or_si128(_mm_srli_epi32(c[2], 16), _mm_and_si128(_mm_slli_epi32(t, 8), top));
-        // The top byte is 255 less the rounded alpha.
-        return _mm_xor_si128(_mm_or_si128(rg, bt), top);
-    }
-};
-
-// OverSpan8's steps on four pixels in SSE2.
-struct OverSpan4 {
-    static __m128i load(const unsigned int* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-    static void store(unsigned int* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-
-    __m128i top = _mm_set1_epi32(int32_t(kTop));
-    const OverAlpha4& over;
-    bool replace;
-
-    using Kind = OverStepKind;
-    // Whether every word of v has its top byte 255, and whether every one has it 0.
-    bool all_top(__m128i v) const { return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, top), top)) == 0xFFFF; }
-    bool no_top(__m128i v) const {
-        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, top), _mm_setzero_si128())) == 0xFFFF;
-    }
-    Kind kind(__m128i dv, __m128i sv) const {
-        if (all_top(sv)) return Kind::transparent;
-        const bool opaque_dest = no_top(dv);
-        if (no_top(sv)) return opaque_dest && !replace ? Kind::opaque_over_opaque : Kind::opaque;
-        return opaque_dest ? Kind::whole_over_opaque : Kind::whole;
-    }
-    void step(Kind k, unsigned int* d, __m128i dv, __m128i sv) const {
-        switch (k) {
-        case Kind::transparent: {
-            const __m128i gone = _mm_cmpeq_epi32(_mm_and_si128(dv, top), top);
-            if (_mm_movemask_epi8(gone) != 0) store(d, _mm_or_si128(_mm_andnot_si128(gone, dv), _mm_and_si128(gone, top)));
-            return;
-        }
-        case Kind::opaque: return store(d, replace ? sv : over.operator()<true>(dv, sv));
-        case Kind::opaque_over_opaque: return store(d, over.operator()<true, true>(dv, sv));
-        case Kind::whole_over_opaque: return store(d, over.operator()<false, true>(dv, sv));
-        case Kind::whole: return store(d, over(dv, sv));
-        }
-    }
-};
-
-// over_alpha_span_avx2 in SSE2: eight pixels a step as two steps of four, each kind as
-// OverSpan8's. Returns the pixels done.
-inline int over_alpha_span_sse2(unsigned int* d, const unsigned int* s, int count, const OverAlpha4& over,
-                                bool replace) {
-    const OverSpan4 span{_mm_set1_epi32(int32_t(kTop)), over, replace};
-    using Kind = OverStepKind;
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        if ((i & 15) == 0) {
-            _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(s + i) + 1024), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(d + i) + 1024), _MM_HINT_T0);
-        }
-        const __m128i s0 = OverSpan4::load(s + i), s1 = OverSpan4::load(s + i + 4);
-        const __m128i d0 = OverSpan4::load(d + i), d1 = OverSpan4::load(d + i + 4);
-        const Kind k0 = span.kind(d0, s0), k1 = span.kind(d1, s1);
-        if (k0 == Kind::whole && k1 == Kind::whole) {
-            const __m128i r0 = over(d0, s0), r1 = over(d1, s1);
-            OverSpan4::store(d + i, r0);
-            OverSpan4::store(d + i + 4, r1);
-        } else {
-            span.step(k0, d + i, d0, s0);
-            span.step(k1, d + i + 4, d1, s1);
-        }
-    }
-    return i;
-}
-#endif
-
 // A hint that the cache line a kilobyte past p is wanted soon (the address formed as an integer:
 // it may lie beyond the span); never faults.
 ORVELLA_INLINE void prefetch_kilobyte_on(const unsigned int* p) {
@@ -775,6 +645,151 @@ ORVELLA_INLINE void prefetch_kilobyte_on(const unsigned int* p) {
     (void)p;
 #endif
 }
+
+#if defined(__SSE2__)
+// OverAlpha8 in SSE2 on four pixels, bit for bit: the same floating-point operations in the same
+// order (the baseline has no fused multiply-adds), with the same limits left out. SSE2 has no
+// byte shuffle, so the channels are taken in place and the powers of two carried instead:
+// - Red is masked where it lies (bits 16-23) and green too (bits 8-15); their conversions are
+//   the channel times 2^16 and 2^8, and 1/255 times 2^-16 makes red's unit value exactly, and
+//   green's times 2^-8. Scaling by a power of two rounds the same (nothing here comes near the
+//   smallest normal float), so green's chain to its rounding is the unscaled one times 2^-8,
+//   and its scaled_byte, floor(y / 2^8) + 2^7, has the byte at bits 8-15 (floor of floor over
+//   2^8 is floor over 2^16): it is masked in place, as red is.
+// - The top bytes are shifted down once, for the step's kind and for the alphas.
+// - The top byte is 255 less the rounded alpha: the alpha's byte is turned over as it is
+//   masked (andnot), so the word needs no last flip.
+// The divisor's lower limit is a float maximum, which on the non-negative alphas the rule forms
+// orders as their bit patterns do (max_nonnegative).
+struct OverAlpha4 {
+    __m128 inv255 = _mm_set1_ps(kRIPInv255), inv255_in_place = _mm_set1_ps(kRIPInv255 * 0x1p-16f);
+    __m128 one = _mm_set1_ps(1.0f);
+    __m128 scale = _mm_set1_ps(255.0f * kByteScale), tiny = _mm_set1_ps(0x1p-100f);
+    __m128i low_byte = _mm_set1_epi32(0xFF), half = _mm_set1_epi32(0x8000), green_half = _mm_set1_epi32(0x80);
+    __m128i red_mask = _mm_set1_epi32(0x00FF0000), green_mask = _mm_set1_epi32(0x0000FF00);
+    __m128i top = _mm_set1_epi32(int32_t(kTop));
+    __m128 o;
+
+    explicit OverAlpha4(float opacity) : o(_mm_set1_ps(opacity)) {}
+
+    // float(channel) * 1/255, channel 0 red, 1 green (times 2^-8), 2 blue.
+    __m128 unit_channel(__m128i p, int i) const {
+        if (i == 2) return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, low_byte)), inv255);
+        return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, i == 0 ? red_mask : green_mask)), inv255_in_place);
+    }
+    // The alpha of pixels whose top bytes are t (shifted down).
+    __m128 alpha(__m128i t) const { return _mm_sub_ps(one, _mm_mul_ps(_mm_cvtepi32_ps(t), inv255)); }
+
+    // The rule on four pixels whose top bytes shifted down are dt and st, with OpaqueSource and
+    // OpaqueDest as OverAlpha8's.
+    template <bool OpaqueSource = false, bool OpaqueDest = false>
+    __m128i operator()(__m128i d, __m128i s, __m128i dt, __m128i st) const {
+        __m128 sc[3], sa;
+        if constexpr (OpaqueSource) {
+            for (int i = 0; i < 3; ++i) sc[i] = _mm_mul_ps(unit_channel(s, i), o);
+            sa = o;
+        } else {
+            const __m128 sa0 = alpha(st);
+            for (int i = 0; i < 3; ++i) sc[i] = _mm_mul_ps(_mm_mul_ps(unit_channel(s, i), sa0), o);
+            sa = _mm_mul_ps(sa0, o);
+        }
+        __m128 da, ra, q;
+        if constexpr (OpaqueDest) {
+            da = one;
+            ra = _mm_sub_ps(_mm_add_ps(sa, one), sa);
+            q = _mm_add_ps(scale, _mm_and_ps(_mm_cmpneq_ps(ra, one), one));
+        } else {
+            da = alpha(dt);
+            ra = _mm_sub_ps(_mm_add_ps(sa, da), _mm_mul_ps(sa, da));
+            q = _mm_div_ps(scale, _mm_max_ps(ra, tiny));
+        }
+        const __m128 keep = _mm_sub_ps(one, sa);
+        __m128i c[3];
+        for (int i = 0; i < 3; ++i) {
+            const __m128 x = unit_channel(d, i);
+            const __m128 dc = OpaqueDest ? x : _mm_mul_ps(x, da);
+            const __m128 rc = _mm_add_ps(_mm_mul_ps(dc, keep), sc[i]);
+            c[i] = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(rc, q)), i == 1 ? green_half : half);
+        }
+        const __m128i t = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(ra, scale)), half);
+        const __m128i rg = _mm_or_si128(_mm_and_si128(c[0], red_mask), _mm_and_si128(c[1], green_mask));
+        const __m128i bt = _mm_or_si128(_mm_srli_epi32(c[2], 16), _mm_andnot_si128(_mm_slli_epi32(t, 8), top));
+        return _mm_or_si128(rg, bt);
+    }
+};
+
+// over_alpha_span_avx2 in SSE2: eight pixels a step, each half of four of its own kind, as
+// OverSpan8's steps are. The kinds of both halves come from the top bytes shifted down (which
+// the rule takes too), packed to 16-bit words: one mask of each pixel's source being
+// transparent and being opaque, and one of its destination being opaque. Returns the pixels
+// done.
+inline int over_alpha_span_sse2(unsigned int* d, const unsigned int* s, int count, const OverAlpha4& rule,
+                                bool replace) {
+    OverAlpha4 over = rule;
+#if defined(__GNUC__)
+    // The factors kept as vectors: seen as broadcasts, each is made again at every use.
+    __asm__("" : "+x"(over.o), "+x"(over.one), "+x"(over.inv255), "+x"(over.inv255_in_place), "+x"(over.scale),
+            "+x"(over.tiny));
+#endif
+    const __m128i clear = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128(), top = over.top;
+    const auto load = [](const unsigned int* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto store = [](unsigned int* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    // One half: source bits (4 transparent, 4 opaque at bit 8) and destination bits (8: two a
+    // pixel) for its four pixels.
+    const auto half_step = [&](unsigned int* at, __m128i dv, __m128i sv, __m128i dt, __m128i st, int sm, int dm) {
+        if ((sm & 0xF) == 0xF) {
+            // The round trip: a fully transparent destination pixel becomes transparent black.
+            const __m128i gone = _mm_cmpeq_epi32(dt, _mm_set1_epi32(0xFF));
+            if (_mm_movemask_epi8(gone) != 0) store(at, _mm_or_si128(_mm_andnot_si128(gone, dv), _mm_and_si128(gone, top)));
+            return;
+        }
+        const bool opaque_dest = (dm & 0xFF) == 0xFF;
+        if ((sm & 0xF00) == 0xF00) {
+            if (replace) return store(at, sv);
+            return store(at, opaque_dest ? over.operator()<true, true>(dv, sv, dt, st)
+                                         : over.operator()<true>(dv, sv, dt, st));
+        }
+        store(at, opaque_dest ? over.operator()<false, true>(dv, sv, dt, st) : over(dv, sv, dt, st));
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        if ((i & 15) == 0) {
+            // The lines a kilobyte on, as over_alpha_span_avx2 asks for them.
+            prefetch_kilobyte_on(s + i);
+            prefetch_kilobyte_on(d + i);
+        }
+        const __m128i s0 = load(s + i), s1 = load(s + i + 4);
+        const __m128i d0 = load(d + i), d1 = load(d + i + 4);
+        const __m128i st0 = _mm_srli_epi32(s0, 24), st1 = _mm_srli_epi32(s1, 24);
+        const __m128i dt0 = _mm_srli_epi32(d0, 24), dt1 = _mm_srli_epi32(d1, 24);
+        const __m128i st = _mm_packs_epi32(st0, st1);
+        // Bits 0-7: the source pixel is transparent; 8-15: it is opaque.
+        const int sm = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(st, clear), _mm_cmpeq_epi16(st, zero)));
+        if (sm == 0) {
+            // The common step: every source pixel partly covered.
+            const int dm = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_packs_epi32(dt0, dt1), zero));
+            if (dm == 0) {
+                store(d + i, over(d0, s0, dt0, st0));
+                store(d + i + 4, over(d1, s1, dt1, st1));
+                continue;
+            }
+            half_step(d + i, d0, s0, dt0, st0, 0, dm);
+            half_step(d + i + 4, d1, s1, dt1, st1, 0, dm >> 8);
+            continue;
+        }
+        if (replace && sm == 0xFF00) {
+            // Opaque at full opacity: the source words as they are.
+            store(d + i, s0);
+            store(d + i + 4, s1);
+            continue;
+        }
+        const int dm = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_packs_epi32(dt0, dt1), zero));
+        half_step(d + i, d0, s0, dt0, st0, sm, dm);
+        half_step(d + i + 4, d1, s1, dt1, st1, (sm >> 4) & 0x0F0F, dm >> 8);
+    }
+    return i;
+}
+#endif
 
 #if defined(__SSE2__)
 // Whether the family gives its variant's fractions (the weight of mix_weight halved) of eight

@@ -114,13 +114,17 @@ TEST(NormalFloatRule, RunsOfOpaqueAndTransparentPixelsMatchGeneralRoundTripInEve
         {"long runs of each kind", {{opaque, 61}, {transparent, 61}, {any, 61}}},
         {"a transparent step ending in one mixed pixel", {{transparent, 7}, {any, 1}}},
         {"runs of 3, 5 and 11 in turn", {{transparent, 3}, {opaque, 5}, {any, 11}}},
+        {"runs of 4 of each kind, a half step each", {{opaque, 4}, {any, 4}, {transparent, 4}, {any, 4}}},
     };
-    // Destinations of one kind, with every fifth pixel of any kind or without.
+    // Destinations of one kind, with every fifth pixel of any kind or without, or with runs of
+    // `any_run` pixels of any kind between runs as long of the kind (so that one half of a step
+    // has opaque destinations and the other not).
     const struct {
         Kind kind;
         bool fifth_any;
+        int any_run = 0;
     } destinations[] = {{transparent, true}, {opaque, true}, {any, false}, {opaque, false},
-                        {transparent, false}};
+                        {transparent, false}, {opaque, false, 4}, {opaque, false, 8}};
     for (const auto& c : cases)
         for (const auto& dk : destinations)
             for (unsigned short op : {0xFFFF, 0xC000, 0x8000, 0x0001}) {
@@ -128,7 +132,9 @@ TEST(NormalFloatRule, RunsOfOpaqueAndTransparentPixelsMatchGeneralRoundTripInEve
                 for (size_t r = 0; src.size() < 120; r = (r + 1) % c.runs.size())
                     for (int k = 0; k < c.runs[r].second; ++k) src.push_back(pixel(c.runs[r].first));
                 for (size_t i = 0; i < src.size(); ++i)
-                    dst.push_back(dk.fifth_any && i % 5 == 0 ? pixel(any) : pixel(dk.kind));
+                    dst.push_back((dk.fifth_any && i % 5 == 0) || (dk.any_run && (i / size_t(dk.any_run)) % 2 == 1)
+                                      ? pixel(any)
+                                      : pixel(dk.kind));
                 for (int count : {1, 7, 8, 9, 15, 16, 17, 24, 31, 47, 48, 49}) {
                     for (int offset : {0, 3, 8, 13}) {
                         std::vector<uint32_t> want(dst.begin() + offset, dst.begin() + offset + count);
