@@ -94,6 +94,27 @@ std::string JpegWithDeclaredSize(std::string jpeg, uint16_t width, uint16_t heig
     return jpeg;
 }
 
+// The PNG file the image destination writes for a picture of `words` (taken: freed with
+// the image) laid out as `info` says; empty when a step fails.
+std::vector<unsigned char> PngOfWords(unsigned char* words, size_t width, size_t height, CGBitmapInfo info) {
+    CGDataProviderRef provider = CGDataProviderCreateWithData(
+        nullptr, words, width * height * 4, [](void*, const void* data, size_t) { std::free(const_cast<void*>(data)); });
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGImageRef image =
+        CGImageCreate(width, height, 8, 32, width * 4, space, info, provider, nullptr, false, kCGRenderingIntentDefault);
+    CGColorSpaceRelease(space);
+    CGDataProviderRelease(provider);
+    std::vector<unsigned char> png;
+    if (image == nullptr) return png;
+    CGImageDestinationRef destination = CGImageDestinationCreateWithData(&png, kUTTypePNG, 1, nullptr);
+    const bool written = destination != nullptr && (CGImageDestinationAddImage(destination, image, nullptr),
+                                                    CGImageDestinationFinalize(destination));
+    if (destination != nullptr) CGImageDestinationRelease(destination);
+    CGImageRelease(image);
+    if (!written) png.clear();
+    return png;
+}
+
 } // namespace
 
 class ImageCodecTest : public testing::Test {
@@ -166,21 +187,8 @@ TEST_F(ImageCodecTest, PremultipliedRowsAreWrittenToPngAsPlainColour) {
                 p[layout.blue] = v.b;
                 p[layout.alpha] = v.a;
             }
-        CGDataProviderRef provider = CGDataProviderCreateWithData(
-            nullptr, words, width * height * 4, [](void*, const void* data, size_t) { std::free(const_cast<void*>(data)); });
-        CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-        CGImageRef image = CGImageCreate(width, height, 8, 32, width * 4, space, layout.info, provider, nullptr, false,
-                                         kCGRenderingIntentDefault);
-        CGColorSpaceRelease(space);
-        CGDataProviderRelease(provider);
-        ASSERT_NE(image, nullptr);
-        std::vector<unsigned char> png;
-        CGImageDestinationRef destination = CGImageDestinationCreateWithData(&png, kUTTypePNG, 1, nullptr);
-        ASSERT_NE(destination, nullptr);
-        CGImageDestinationAddImage(destination, image, nullptr);
-        EXPECT_TRUE(CGImageDestinationFinalize(destination));
-        CGImageDestinationRelease(destination);
-        CGImageRelease(image);
+        const std::vector<unsigned char> png = PngOfWords(words, width, height, layout.info);
+        ASSERT_FALSE(png.empty());
 
         png_image read{};
         read.version = PNG_IMAGE_VERSION;
@@ -229,10 +237,10 @@ std::string LibpngPaethFile(const std::vector<unsigned char>& rows, size_t width
 
 } // namespace
 
-// The encoder writes a picture's image data itself, as libpng would: every file, of every
-// size (one pixel wide or high, and small ones, left to libpng), byte order and alpha kind
-// (rows written as they lie, converted rows, both in one picture), holds the picture's
-// colours, unpremultiplied, and is byte for byte the file plain libpng writes for its rows.
+// Every file, of every size (one pixel wide or high among them), byte order and alpha
+// kind (rows written as they lie, converted rows, both in one picture), holds the
+// picture's colours, unpremultiplied, and is byte for byte the file plain libpng writes
+// for those rows with the encoder's settings.
 TEST_F(ImageCodecTest, PngFilesAreThoseLibpngWritesForTheSameRows) {
     struct Size {
         size_t width, height;
@@ -280,21 +288,8 @@ TEST_F(ImageCodecTest, PngFilesAreThoseLibpngWritesForTheSameRows) {
                                                                   : (unsigned char)std::min(255u, (rgb[c] * 255 + a / 2) / a));
                     if (layout.alpha) expected.push_back((unsigned char)a);
                 }
-                CGDataProviderRef provider = CGDataProviderCreateWithData(
-                    nullptr, words, n * 4, [](void*, const void* data, size_t) { std::free(const_cast<void*>(data)); });
-                CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-                CGImageRef image = CGImageCreate(size.width, size.height, 8, 32, size.width * 4, space, layout.info,
-                                                 provider, nullptr, false, kCGRenderingIntentDefault);
-                CGColorSpaceRelease(space);
-                CGDataProviderRelease(provider);
-                ASSERT_NE(image, nullptr);
-                std::vector<unsigned char> png;
-                CGImageDestinationRef destination = CGImageDestinationCreateWithData(&png, kUTTypePNG, 1, nullptr);
-                ASSERT_NE(destination, nullptr);
-                CGImageDestinationAddImage(destination, image, nullptr);
-                EXPECT_TRUE(CGImageDestinationFinalize(destination));
-                CGImageDestinationRelease(destination);
-                CGImageRelease(image);
+                const std::vector<unsigned char> png = PngOfWords(words, size.width, size.height, layout.info);
+                ASSERT_FALSE(png.empty());
 
                 // The rows the file holds, read back by libpng, and written again by it.
                 png_image read{};
