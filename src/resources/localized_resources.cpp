@@ -81,13 +81,6 @@ std::string bestLocalization(const std::vector<std::string>& offered, const std:
     return offered.front();
 }
 
-// A folder's listing with the folder's stat record when it was taken.
-struct ListedFolder {
-    std::string folder;
-    struct stat info {};
-    std::vector<std::string> names;
-};
-
 } // namespace
 
 CFBundle* CFBundleGetMainBundle() {
@@ -105,10 +98,9 @@ std::vector<std::string> CFBundleCopyBundleLocalizations(const CFBundle* bundle)
     // change has settled (utility/kept_files.h).
     struct stat info;
     const bool stamped = ::stat(folder.c_str(), &info) == 0;
-    static std::mutex guard;
-    static ListedFolder kept;
     if (stamped) {
-        const std::lock_guard<std::mutex> lock(guard);
+        const std::lock_guard<std::mutex> lock(bundle->listingGuard);
+        const CFBundle::Listing& kept = bundle->listing;
         if (kept.folder == folder && Utility::SameUnchangedItem(kept.info, info)) return kept.names;
     }
     DIR* dir = ::opendir(folder.c_str());
@@ -125,8 +117,8 @@ std::vector<std::string> CFBundleCopyBundleLocalizations(const CFBundle* bundle)
     ::closedir(dir);
     std::sort(found.begin(), found.end());
     if (stamped && Utility::ChangeHasSettled(info)) {
-        const std::lock_guard<std::mutex> lock(guard);
-        kept = {folder, info, found};
+        const std::lock_guard<std::mutex> lock(bundle->listingGuard);
+        bundle->listing = {folder, info, found};
     }
     return found;
 }

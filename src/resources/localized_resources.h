@@ -7,13 +7,25 @@
 #include "platform/classic/file_manager.h"
 #include "platform/strings/kvo_string.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 // The application bundle as far as resource lookup needs it: the resources
 // folder and the localisations it offers (its "<name>.lproj" folders).
 struct CFBundle {
     std::string resourcesFolder; // UTF-8, no trailing "/"; empty when unknown
+    // The last listing of a resources folder's localisations with the folder's
+    // stat record when it was taken, kept while the folder is unchanged.
+    struct Listing {
+        std::string folder;
+        struct stat info {};
+        std::vector<std::string> names;
+    };
+    mutable std::mutex listingGuard;
+    mutable Listing listing;
 };
 // The bundle over the services object's resources folder, read on each call.
 CFBundle* CFBundleGetMainBundle();
