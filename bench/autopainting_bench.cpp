@@ -394,11 +394,12 @@ void BM_AutoQuorrinOver4000x3000(benchmark::State& state) {
         const double p0 = thread_clock::ThreadSeconds();
         luminance.LoadLuminanceFromClone();
         const double p1 = thread_clock::ThreadSeconds();
-        (void)luminance.LowPass(kBlurRadius);
+        if (!luminance.LowPass(kBlurRadius)) return state.SkipWithError("the blur did not complete");
         const double p2 = thread_clock::ThreadSeconds();
         luminance.KeepColumns();
         AP::AutoQuorrinRun contours(luminance, positions);
-        (void)contours.Paint(AP::AutoQuorrinDabArea(b.radius, b.profile, b.thinness));
+        if (contours.Paint(AP::AutoQuorrinDabArea(b.radius, b.profile, b.thinness)) < 0)
+            return state.SkipWithError("the contour search was cancelled");
         const double p3 = thread_clock::ThreadSeconds();
         state.counters["luminance_ms"] = (p1 - p0) * 1000;
         state.counters["blur_ms"] = (p2 - p1) * 1000;

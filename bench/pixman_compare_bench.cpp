@@ -97,6 +97,14 @@ void unpremultiply(uint32_t* p, size_t count) {
     }
 }
 
+// The pictures' pixel count, hidden from the optimiser: given the constant, GCC warns on
+// unpremultiply's scalar tail, which then never runs.
+size_t picture_pixels() {
+    size_t n = kPixels;
+    benchmark::DoNotOptimize(n);
+    return n;
+}
+
 // The layer (runs of opaque and of transparent pixels between partly covered ones) and two
 // canvases: opaque, and of every coverage.
 struct Pictures {
@@ -223,13 +231,13 @@ struct Run {
         pixman_image_composite32(c.op, src, mask, dst, 0, 0, 0, 0, 0, 0, kPixmanSide, kPixmanSide);
     }
     // What pixman would need after its OVER to give our format (the float path only).
-    void unpremultiply_pixman() { unpremultiply(px_dst.data(), kPixels); }
+    void unpremultiply_pixman() { unpremultiply(px_dst.data(), picture_pixels()); }
 
     // Largest premultiplied channel difference between ours and pixman's result taken to our
     // format and premultiplied again (which shows the step's own rounding, not the formulas').
     int unpremultiplied_difference() const {
         std::vector<uint32_t> straight = px_dst;
-        unpremultiply(straight.data(), kPixels);
+        unpremultiply(straight.data(), picture_pixels());
         int worst = 0;
         for (size_t i = 0; i < kPixels; ++i) {
             const uint32_t a = premultiplied(ours_dst[i]), b = premultiplied(straight[i]);
