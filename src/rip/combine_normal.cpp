@@ -7,8 +7,24 @@ namespace Zantiq::Orvella::RIP {
 namespace combine {
 namespace {
 
+// The normal method's mix target in both families: the source's colour, on one pixel (or
+// the sixteen lanes of Lanes16) and on the SSE2 and AVX2 spans' pixels.
+struct SourceColourTarget {
+    template <class T> static ORVELLA_INLINE void mix_target(T& x, const T&, const T& s) {
+        x = s & kColor;
+    }
+#if defined(__SSE2__)
+    static __m128i mix_target_sse2(__m128i, __m128i s) { return _mm_and_si128(s, _mm_set1_epi32(int(kColor))); }
+#endif
+#if ORVELLA_HAVE_AVX2_FORM
+    static ORVELLA_TARGET_AVX2 __m256i mix_target_avx2(__m256i, __m256i s) {
+        return _mm256_and_si256(s, _mm256_set1_epi32(int(kColor)));
+    }
+#endif
+};
+
 // Normal: the source colour laid over the destination.
-struct OpacityFamily : MixFamily<OpacityFamily> {
+struct OpacityFamily : MixFamily<OpacityFamily>, SourceColourTarget {
     static constexpr bool kTransparentKeeps = true;
     // At opacity 0xFFFF the source's alpha is 1 - 2^-16: the destination's share of a channel
     // is then below 255 * 2^-16, so the rounding gives the source's colour and a top byte of
@@ -18,12 +34,9 @@ struct OpacityFamily : MixFamily<OpacityFamily> {
     // The floating-point variant is over_alpha_pixel (see alpha_pixel).
     static constexpr bool kOverRule = true;
 
-    // Every integer variant as a plain mix towards the source colour (see plain_mix): a
-    // weight of 0 keeps the destination, as the skip of a transparent pixel does.
-    // (One pixel, or sixteen in the lanes of Lanes16.)
-    template <class T> static ORVELLA_INLINE void mix_target(T& x, const T&, const T& s) {
-        x = s & kColor;
-    }
+    // Every integer variant as a plain mix towards the source colour (see plain_mix and
+    // SourceColourTarget): a weight of 0 keeps the destination, as the skip of a transparent
+    // pixel does.
     template <V Variant, class T>
     static ORVELLA_INLINE void mix_weight(T& w, const T& d, const T& s, const T& op) {
         const T st = s >> 24;
@@ -38,9 +51,8 @@ struct OpacityFamily : MixFamily<OpacityFamily> {
     static inline uint32_t blend(uint32_t, uint32_t s) { return s & kColor; }
     static inline void alpha_pixel(uint32_t& d, uint32_t s, float o) { over_alpha_pixel(d, s, o); }
 #if defined(__SSE2__)
-    // mix_target and mix_weight<mask_flat> on four pixels for the SSE2 span: 0xFFFF - 257 s and
-    // op are both below 2^16, so the high half of their 16-bit product is the weight.
-    static __m128i mix_target_sse2(__m128i, __m128i s) { return _mm_and_si128(s, _mm_set1_epi32(int(kColor))); }
+    // mix_weight<mask_flat> on four pixels for the SSE2 span: 0xFFFF - 257 s and op are both
+    // below 2^16, so the high half of their 16-bit product is the weight.
     template <V Variant>
         requires(Variant == V::mask_flat)
     static __m128i mix_weight_sse2(__m128i, __m128i s, __m128i op) {
@@ -66,9 +78,6 @@ struct OpacityFamily : MixFamily<OpacityFamily> {
 #endif
 #if ORVELLA_HAVE_AVX2_FORM
     // The same on eight pixels for the AVX2 span.
-    static ORVELLA_TARGET_AVX2 __m256i mix_target_avx2(__m256i, __m256i s) {
-        return _mm256_and_si256(s, _mm256_set1_epi32(int(kColor)));
-    }
     template <V Variant>
         requires(Variant == V::mask_flat)
     static ORVELLA_TARGET_AVX2 __m256i mix_weight_avx2(__m256i, __m256i s, __m256i op) {
@@ -96,17 +105,13 @@ struct OpacityFamily : MixFamily<OpacityFamily> {
 
 // Normal at full opacity: weights without the opacity; the flat variants copy the source
 // colour where the weight is full.
-struct MaxFamily {
+struct MaxFamily : SourceColourTarget {
     static constexpr bool kReadsOpacity = false;
     static constexpr bool kTransparentKeeps = true;
     template <V Variant> static constexpr bool kOpaqueCopies = Variant == V::mask_flat;
 
-    // Every variant as a plain mix towards the source colour (see plain_mix): 0xFFFF gives
-    // the source colour exactly, 0 the destination.
-    // (One pixel, or sixteen in the lanes of Lanes16.)
-    template <class T> static ORVELLA_INLINE void mix_target(T& x, const T&, const T& s) {
-        x = s & kColor;
-    }
+    // Every variant as a plain mix towards the source colour (see plain_mix and
+    // SourceColourTarget): 0xFFFF gives the source colour exactly, 0 the destination.
     template <V Variant, class T>
     static ORVELLA_INLINE void mix_weight(T& w, const T& d, const T& s, const T&) {
         const T st = s >> 24;
@@ -119,8 +124,7 @@ struct MaxFamily {
     }
 
 #if defined(__SSE2__)
-    // mix_target and mix_weight<mask_flat> on four pixels for the SSE2 span: 0xFFFF - 257 s.
-    static __m128i mix_target_sse2(__m128i, __m128i s) { return _mm_and_si128(s, _mm_set1_epi32(int(kColor))); }
+    // mix_weight<mask_flat> on four pixels for the SSE2 span: 0xFFFF - 257 s.
     template <V Variant>
         requires(Variant == V::mask_flat)
     static __m128i mix_weight_sse2(__m128i, __m128i s, __m128i) {
@@ -137,9 +141,6 @@ struct MaxFamily {
 #endif
 #if ORVELLA_HAVE_AVX2_FORM
     // The same on eight pixels for the AVX2 span.
-    static ORVELLA_TARGET_AVX2 __m256i mix_target_avx2(__m256i, __m256i s) {
-        return _mm256_and_si256(s, _mm256_set1_epi32(int(kColor)));
-    }
     template <V Variant>
         requires(Variant == V::mask_flat)
     static ORVELLA_TARGET_AVX2 __m256i mix_weight_avx2(__m256i, __m256i s, __m256i) {
