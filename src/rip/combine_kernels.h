@@ -651,11 +651,15 @@ ORVELLA_INLINE void prefetch_kilobyte_on(const unsigned int* p) {
 // order (the baseline has no fused multiply-adds), with the same limits left out. SSE2 has no
 // byte shuffle, so the channels are taken in place and the powers of two carried instead:
 // - Red is masked where it lies (bits 16-23) and green too (bits 8-15); their conversions are
-//   the channel times 2^16 and 2^8, and 1/255 times 2^-16 makes red's unit value exactly, and
-//   green's times 2^-8. Scaling by a power of two rounds the same (nothing here comes near the
-//   smallest normal float), so green's chain to its rounding is the unscaled one times 2^-8,
-//   and its scaled_byte, floor(y / 2^8) + 2^7, has the byte at bits 8-15 (floor of floor over
-//   2^8 is floor over 2^16): it is masked in place, as red is.
+//   the channel times 2^16 and 2^8. Scaling by a power of two rounds the same (nothing here
+//   comes near the smallest normal float), so each channel's chain to its rounding may carry
+//   its own power of two: 1/255 times 2^-15 makes red's unit value times 2 and blue's times
+//   2^-15, 1/255 times 2^-16 green's times 2^-8.
+// - Green's scaled_byte, floor(y / 2^8) + 2^7, has the byte at bits 8-15 (floor of floor over
+//   2^8 is floor over 2^16): it is masked in place. Red's truncated value is floor(2^17 x) and
+//   blue's floor(2 x), for the byte's value x: red's top half (floor(2 x), floor of floor
+//   again) and blue (below 2^16) share one word, whose 16-bit averages with 0, (v + 1) / 2
+//   truncated, round both at once to red's byte at bits 16-23 and blue's at 0-7.
 // - The top bytes are shifted down once, for the step's kind and for the alphas.
 // - The top byte is 255 less the rounded alpha: the alpha's byte is turned over as it is
 //   masked (andnot), so the word needs no last flip.
@@ -663,19 +667,21 @@ ORVELLA_INLINE void prefetch_kilobyte_on(const unsigned int* p) {
 // orders as their bit patterns do (max_nonnegative).
 struct OverAlpha4 {
     __m128 inv255 = _mm_set1_ps(kRIPInv255), inv255_in_place = _mm_set1_ps(kRIPInv255 * 0x1p-16f);
+    __m128 inv255_doubled = _mm_set1_ps(kRIPInv255 * 0x1p-15f);
     __m128 one = _mm_set1_ps(1.0f);
     __m128 scale = _mm_set1_ps(255.0f * kByteScale), tiny = _mm_set1_ps(0x1p-100f);
     __m128i low_byte = _mm_set1_epi32(0xFF), half = _mm_set1_epi32(0x8000), green_half = _mm_set1_epi32(0x80);
     __m128i red_mask = _mm_set1_epi32(0x00FF0000), green_mask = _mm_set1_epi32(0x0000FF00);
-    __m128i top = _mm_set1_epi32(int32_t(kTop));
+    __m128i top = _mm_set1_epi32(int32_t(kTop)), high_word = _mm_set1_epi32(int32_t(0xFFFF0000u));
     __m128 o;
 
     explicit OverAlpha4(float opacity) : o(_mm_set1_ps(opacity)) {}
 
-    // float(channel) * 1/255, channel 0 red, 1 green (times 2^-8), 2 blue.
+    // float(channel) * 1/255, channel 0 red (times 2), 1 green (times 2^-8), 2 blue (times 2^-15).
     __m128 unit_channel(__m128i p, int i) const {
-        if (i == 2) return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, low_byte)), inv255);
-        return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, i == 0 ? red_mask : green_mask)), inv255_in_place);
+        if (i == 2) return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, low_byte)), inv255_doubled);
+        if (i == 0) return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, red_mask)), inv255_doubled);
+        return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, green_mask)), inv255_in_place);
     }
     // The alpha of pixels whose top bytes are t (shifted down).
     __m128 alpha(__m128i t) const { return _mm_sub_ps(one, _mm_mul_ps(_mm_cvtepi32_ps(t), inv255)); }
@@ -709,12 +715,12 @@ struct OverAlpha4 {
             const __m128 x = unit_channel(d, i);
             const __m128 dc = OpaqueDest ? x : _mm_mul_ps(x, da);
             const __m128 rc = _mm_add_ps(_mm_mul_ps(dc, keep), sc[i]);
-            c[i] = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(rc, q)), i == 1 ? green_half : half);
+            c[i] = _mm_cvttps_epi32(_mm_mul_ps(rc, q));
         }
         const __m128i t = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(ra, scale)), half);
-        const __m128i rg = _mm_or_si128(_mm_and_si128(c[0], red_mask), _mm_and_si128(c[1], green_mask));
-        const __m128i bt = _mm_or_si128(_mm_srli_epi32(c[2], 16), _mm_andnot_si128(_mm_slli_epi32(t, 8), top));
-        return _mm_or_si128(rg, bt);
+        const __m128i rb = _mm_avg_epu16(_mm_or_si128(_mm_and_si128(c[0], high_word), c[2]), _mm_setzero_si128());
+        const __m128i g = _mm_and_si128(_mm_add_epi32(c[1], green_half), green_mask);
+        return _mm_or_si128(_mm_or_si128(rb, g), _mm_andnot_si128(_mm_slli_epi32(t, 8), top));
     }
 };
 
@@ -728,7 +734,8 @@ inline int over_alpha_span_sse2(unsigned int* d, const unsigned int* s, int coun
     OverAlpha4 over = rule;
 #if defined(__GNUC__)
     // The factors kept as vectors: seen as broadcasts, each is made again at every use.
-    __asm__("" : "+x"(over.o), "+x"(over.one), "+x"(over.inv255), "+x"(over.inv255_in_place), "+x"(over.scale),
+    __asm__("" : "+x"(over.o), "+x"(over.one), "+x"(over.inv255), "+x"(over.inv255_in_place),
+            "+x"(over.inv255_doubled), "+x"(over.scale),
             "+x"(over.tiny));
 #endif
     const __m128i clear = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128(), top = over.top;
