@@ -447,7 +447,9 @@ template <class F> constexpr bool over_rule() {
 // over_alpha_pixel on eight pixels, bit for bit: the same floating-point operations in the same
 // order (no fused multiply-adds: the AVX2 form is built without them). The steps around them
 // are shorter:
-// - Channels are taken out of the words and put back by byte shuffles.
+// - Green is taken out of the words and put back by byte shuffles; red and blue are masked
+//   where they lie, each chain carrying the power of two that gives it (see OverAlpha4), and
+//   are rounded together by 16-bit averages.
 // - The top byte is turned over (255 less the rounded alpha) as it is masked, not in a last flip.
 // - The limits unpremultiply_over places on each colour (1) and on each scaled value
 //   (255 * 2^16) are left out. They change a byte only where a value passes them, and then
@@ -462,14 +464,16 @@ template <class F> constexpr bool over_rule() {
 // not what it waits for. Work is saved only by the cheaper kinds of step in OverSpan8.
 struct OverAlpha8 {
     __m256 inv255 = _mm256_set1_ps(kRIPInv255), one = _mm256_set1_ps(1.0f);
+    __m256 inv255_doubled = _mm256_set1_ps(kRIPInv255 * 0x1p-15f);
     __m256 scale = _mm256_set1_ps(255.0f * kByteScale);
     __m256i low_byte = _mm256_set1_epi32(0xFF), half = _mm256_set1_epi32(0x8000);
     __m256i tiny = _mm256_set1_epi32(std::bit_cast<int32_t>(0x1p-100f));
-    // Shuffles: red (byte 2) and green (byte 1) of each word to its low byte, the rest 0.
-    __m256i red_low = lanes(2, -1, -1, -1), green_low = lanes(1, -1, -1, -1);
+    // Shuffle: green (byte 1) of each word to its low byte, the rest 0.
+    __m256i green_low = lanes(1, -1, -1, -1);
     // Shuffles of a rounded value's byte (byte 2) to green's place and to the top byte.
     __m256i to_green = lanes(-1, 2, -1, -1), to_top = lanes(-1, -1, -1, 2);
     __m256i red_mask = _mm256_set1_epi32(0x00FF0000), top = _mm256_set1_epi32(int32_t(kTop));
+    __m256i high_word = _mm256_set1_epi32(int32_t(0xFFFF0000u));
     __m256 o;
 
     explicit ORVELLA_TARGET_AVX2 OverAlpha8(float opacity) : o(_mm256_set1_ps(opacity)) {}
@@ -485,12 +489,11 @@ struct OverAlpha8 {
                                 at(b2, 3), at(b3, 3));
     }
 
-    // float(channel) * 1/255, channel 0 red, 1 green, 2 blue.
+    // float(channel) * 1/255, channel 0 red (times 2), 1 green, 2 blue (times 2^-15).
     ORVELLA_TARGET_AVX2 __m256 unit_channel(__m256i p, int i) const {
-        const __m256i c = i == 0   ? _mm256_shuffle_epi8(p, red_low)
-                          : i == 1 ? _mm256_shuffle_epi8(p, green_low)
-                                   : _mm256_and_si256(p, low_byte);
-        return _mm256_mul_ps(_mm256_cvtepi32_ps(c), inv255);
+        if (i == 1) return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(p, green_low)), inv255);
+        const __m256i c = _mm256_and_si256(p, i == 0 ? red_mask : low_byte);
+        return _mm256_mul_ps(_mm256_cvtepi32_ps(c), inv255_doubled);
     }
     ORVELLA_TARGET_AVX2 __m256 alpha(__m256i p) const {
         return _mm256_sub_ps(one, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(p, 24)), inv255));
@@ -537,15 +540,17 @@ struct OverAlpha8 {
             const __m256 x = unit_channel(d, i);
             const __m256 dc = OpaqueDest ? x : _mm256_mul_ps(x, da);
             const __m256 rc = _mm256_add_ps(_mm256_mul_ps(dc, keep), sc[i]);
-            c[i] = scaled_byte(_mm256_mul_ps(rc, q));
+            const __m256i y = _mm256_cvttps_epi32(_mm256_mul_ps(rc, q));
+            c[i] = i == 1 ? _mm256_add_epi32(y, half) : y;
         }
         const __m256i t = scaled_byte(_mm256_mul_ps(ra, scale));
-        const __m256i rg = _mm256_or_si256(_mm256_and_si256(c[0], red_mask),
-                                           _mm256_shuffle_epi8(c[1], to_green));
+        // Red's byte at bits 16-23 and blue's at 0-7, rounded by averages with 0.
+        const __m256i rb = _mm256_avg_epu16(_mm256_or_si256(_mm256_and_si256(c[0], high_word), c[2]),
+                                            _mm256_setzero_si256());
         // The top byte is 255 less the rounded alpha: turned over as it is masked.
-        const __m256i bt =
-            _mm256_or_si256(_mm256_srli_epi32(c[2], 16), _mm256_andnot_si256(_mm256_shuffle_epi8(t, to_top), top));
-        return _mm256_or_si256(rg, bt);
+        const __m256i gt =
+            _mm256_or_si256(_mm256_shuffle_epi8(c[1], to_green), _mm256_andnot_si256(_mm256_shuffle_epi8(t, to_top), top));
+        return _mm256_or_si256(rb, gt);
     }
 };
 
@@ -651,11 +656,15 @@ ORVELLA_INLINE void prefetch_kilobyte_on(const unsigned int* p) {
 // order (the baseline has no fused multiply-adds), with the same limits left out. SSE2 has no
 // byte shuffle, so the channels are taken in place and the powers of two carried instead:
 // - Red is masked where it lies (bits 16-23) and green too (bits 8-15); their conversions are
-//   the channel times 2^16 and 2^8, and 1/255 times 2^-16 makes red's unit value exactly, and
-//   green's times 2^-8. Scaling by a power of two rounds the same (nothing here comes near the
-//   smallest normal float), so green's chain to its rounding is the unscaled one times 2^-8,
-//   and its scaled_byte, floor(y / 2^8) + 2^7, has the byte at bits 8-15 (floor of floor over
-//   2^8 is floor over 2^16): it is masked in place, as red is.
+//   the channel times 2^16 and 2^8. Scaling by a power of two rounds the same (nothing here
+//   comes near the smallest normal float), so each channel's chain to its rounding may carry
+//   its own power of two: 1/255 times 2^-15 makes red's unit value times 2 and blue's times
+//   2^-15, 1/255 times 2^-16 green's times 2^-8.
+// - Green's scaled_byte, floor(y / 2^8) + 2^7, has the byte at bits 8-15 (floor of floor over
+//   2^8 is floor over 2^16): it is masked in place. Red's truncated value is floor(2^17 x) and
+//   blue's floor(2 x), for the byte's value x: red's top half (floor(2 x), floor of floor
+//   again) and blue (below 2^16) share one word, whose 16-bit averages with 0, (v + 1) / 2
+//   truncated, round both at once to red's byte at bits 16-23 and blue's at 0-7.
 // - The top bytes are shifted down once, for the step's kind and for the alphas.
 // - The top byte is 255 less the rounded alpha: the alpha's byte is turned over as it is
 //   masked (andnot), so the word needs no last flip.
@@ -663,19 +672,21 @@ ORVELLA_INLINE void prefetch_kilobyte_on(const unsigned int* p) {
 // orders as their bit patterns do (max_nonnegative).
 struct OverAlpha4 {
     __m128 inv255 = _mm_set1_ps(kRIPInv255), inv255_in_place = _mm_set1_ps(kRIPInv255 * 0x1p-16f);
+    __m128 inv255_doubled = _mm_set1_ps(kRIPInv255 * 0x1p-15f);
     __m128 one = _mm_set1_ps(1.0f);
     __m128 scale = _mm_set1_ps(255.0f * kByteScale), tiny = _mm_set1_ps(0x1p-100f);
     __m128i low_byte = _mm_set1_epi32(0xFF), half = _mm_set1_epi32(0x8000), green_half = _mm_set1_epi32(0x80);
     __m128i red_mask = _mm_set1_epi32(0x00FF0000), green_mask = _mm_set1_epi32(0x0000FF00);
-    __m128i top = _mm_set1_epi32(int32_t(kTop));
+    __m128i top = _mm_set1_epi32(int32_t(kTop)), high_word = _mm_set1_epi32(int32_t(0xFFFF0000u));
     __m128 o;
 
     explicit OverAlpha4(float opacity) : o(_mm_set1_ps(opacity)) {}
 
-    // float(channel) * 1/255, channel 0 red, 1 green (times 2^-8), 2 blue.
+    // float(channel) * 1/255, channel 0 red (times 2), 1 green (times 2^-8), 2 blue (times 2^-15).
     __m128 unit_channel(__m128i p, int i) const {
-        if (i == 2) return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, low_byte)), inv255);
-        return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, i == 0 ? red_mask : green_mask)), inv255_in_place);
+        if (i == 2) return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, low_byte)), inv255_doubled);
+        if (i == 0) return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, red_mask)), inv255_doubled);
+        return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, green_mask)), inv255_in_place);
     }
     // The alpha of pixels whose top bytes are t (shifted down).
     __m128 alpha(__m128i t) const { return _mm_sub_ps(one, _mm_mul_ps(_mm_cvtepi32_ps(t), inv255)); }
@@ -709,12 +720,12 @@ struct OverAlpha4 {
             const __m128 x = unit_channel(d, i);
             const __m128 dc = OpaqueDest ? x : _mm_mul_ps(x, da);
             const __m128 rc = _mm_add_ps(_mm_mul_ps(dc, keep), sc[i]);
-            c[i] = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(rc, q)), i == 1 ? green_half : half);
+            c[i] = _mm_cvttps_epi32(_mm_mul_ps(rc, q));
         }
         const __m128i t = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(ra, scale)), half);
-        const __m128i rg = _mm_or_si128(_mm_and_si128(c[0], red_mask), _mm_and_si128(c[1], green_mask));
-        const __m128i bt = _mm_or_si128(_mm_srli_epi32(c[2], 16), _mm_andnot_si128(_mm_slli_epi32(t, 8), top));
-        return _mm_or_si128(rg, bt);
+        const __m128i rb = _mm_avg_epu16(_mm_or_si128(_mm_and_si128(c[0], high_word), c[2]), _mm_setzero_si128());
+        const __m128i g = _mm_and_si128(_mm_add_epi32(c[1], green_half), green_mask);
+        return _mm_or_si128(_mm_or_si128(rb, g), _mm_andnot_si128(_mm_slli_epi32(t, 8), top));
     }
 };
 
@@ -728,7 +739,8 @@ inline int over_alpha_span_sse2(unsigned int* d, const unsigned int* s, int coun
     OverAlpha4 over = rule;
 #if defined(__GNUC__)
     // The factors kept as vectors: seen as broadcasts, each is made again at every use.
-    __asm__("" : "+x"(over.o), "+x"(over.one), "+x"(over.inv255), "+x"(over.inv255_in_place), "+x"(over.scale),
+    __asm__("" : "+x"(over.o), "+x"(over.one), "+x"(over.inv255), "+x"(over.inv255_in_place),
+            "+x"(over.inv255_doubled), "+x"(over.scale),
             "+x"(over.tiny));
 #endif
     const __m128i clear = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128(), top = over.top;
