@@ -19,7 +19,11 @@
 // the result's size that it makes, its memory new as the first commit's tiles are). Its tiles come made ahead by the pool's own thread, as in every
 // session once a document opens: the commit runs when that thread is done (as a painter's
 // first seconds in the document let it), and what it spent is printed too (ahead_ms, and
-// first_speedup_with_ahead counting the making of the tiles the commit took).
+// first_speedup_with_ahead counting the making of the tiles the commit took). A process held
+// to one core, as these runs are, makes none ahead: ahead_ms is then 0 and
+// first_speedup_with_ahead is first_speedup. The first commit's result takes the tiles its
+// session gives back before the render (the layer it lifted, the copies of the canvas and of
+// the source nothing reads any more); first_new_slots counts those it had to have made.
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"

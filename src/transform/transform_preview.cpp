@@ -135,7 +135,7 @@ bool CPreview::Init(const Rect& r, Document::EditArea* area, Picture::canvas* c,
                     unsigned threads, RowMemory& memory) {
     Dispose();
     QuietLayersPanel quiet;
-    hasPixels = false;
+    hasPixels = savedIsSource = false;
     rowMemory = &memory;
     editArea = area;
     canvas_ = c;
@@ -188,6 +188,9 @@ bool CPreview::Init(const Rect& r, Document::EditArea* area, Picture::canvas* c,
     uint32_t* D = K + width;
     const bool selection = Selection::is_selection(c);
     const bool canvasSource = SourceIsCanvas();
+    // Only a selection or the canvas changes the lifted words and relief
+    // from the saved ones.
+    savedIsSource = !selection && !canvasSource;
     const uint32_t f = Picture::kDepthFlat;
     for (int i = 0; i < height; ++i) {
         const int y = r.top + i;
@@ -485,11 +488,13 @@ void CPreview::Restore() {
     ScratchRows scratch(*rowMemory, std::size_t(width));
     if (scratch.get() == nullptr) return;
     uint32_t* S = scratch.get();
-    const bool depth = source->depth_db.valid() && savedDepth;
+    RIP::IPictureDatabase* pixels = savedPixels ? savedPixels : savedIsSource ? sourcePixels : nullptr;
+    RIP::IPictureDatabase* relief = savedDepth ? savedDepth : savedIsSource ? sourceDepth : nullptr;
+    const bool depth = source->depth_db.valid() && relief;
     for (int i = 0; i < height; ++i) {
-        if (tile_store::get_row(savedPixels, i, 0, width, S))
+        if (pixels && tile_store::get_row(pixels, i, 0, width, S))
             (void)writeClipped(source->pixel_db.get(), *source, sourceRect.top + i, sourceRect.left, width, S);
-        if (depth && tile_store::get_row(savedDepth, i, 0, width, S))
+        if (depth && tile_store::get_row(relief, i, 0, width, S))
             (void)writeClipped(source->depth_db.get(), *source, sourceRect.top + i, sourceRect.left, width, S);
     }
     notLifted = true;
@@ -498,6 +503,12 @@ void CPreview::Restore() {
 }
 
 void CPreview::ReleaseCanvasCopy() { disposeStore(savedCanvas); }
+
+void CPreview::ReleaseSavedCopy() {
+    if (!keepSource && !savedIsSource) return;
+    disposeStore(savedPixels);
+    disposeStore(savedDepth);
+}
 
 bool CPreview::KeepCanvasCopy() {
     if (tile_store::live(savedCanvas) || !hasPixels) return true;
@@ -546,7 +557,7 @@ void CPreview::Dispose() {
 void CPreview::Finalize() {
     height = width = 0;
     step = 0;
-    keepSource = moveOnly = false;
+    keepSource = moveOnly = savedIsSource = false;
     source = nullptr;
     canvas_ = nullptr;
     editArea = nullptr;

@@ -68,6 +68,12 @@ public:
     // (false when it cannot be had).
     void ReleaseCanvasCopy();
     bool KeepCanvasCopy();
+    // The saved copy of the source, given back before a commit makes its
+    // result where nothing reads it any more: the source is not lifted, or
+    // the copy holds the words of sourcePixels (a layer lifted without a
+    // selection), from which Restore then reads. The result's tiles take its
+    // memory rather than pages the system must supply.
+    void ReleaseSavedCopy();
     // Frees the stores, the preview layer and the row buffers.
     void Dispose();
     void Finalize();
@@ -99,6 +105,9 @@ public:
     bool keepSource = false;
     bool moveOnly = false;
     bool notLifted = true;
+    // Whether savedPixels holds the words of sourcePixels and savedDepth
+    // those of sourceDepth (a layer lifted without a selection).
+    bool savedIsSource = false;
     // The last Remove left every word of the source inside sourceRect clear
     // (no selection: it lifted all of it).
     bool clearedWhole = false;

@@ -574,10 +574,12 @@ bool TransformSession::Apply() {
         }
     } scratchGone{selectionScratch};
     // Only a commit that carries the selection reads the previews' copies
-    // of the canvas: without one they go before the results take tiles.
+    // of the canvas: without one they go before the results take tiles, as
+    // do saved copies of the sources that nothing reads any more.
     for (auto& p : mPreviews) {
         if (!hadSelection) p->ReleaseCanvasCopy();
         else if (!p->KeepCanvasCopy()) return Fail(kOutOfMemoryAlert);
+        p->ReleaseSavedCopy();
     }
 
     // Every source is rendered before the document changes.

@@ -657,6 +657,68 @@ TEST_F(SessionTest, ACommitCancelledPartWayChangesNoLayer) {
     EXPECT_EQ(countqueue(&c->undo_queue), entries);
 }
 
+// A commit stopped after its result was made, then a cancel: every word and
+// the relief of the layer come back, whether the lifted copy is the layer's
+// own words (no selection) or the selected share under its mask.
+TEST_F(SessionTest, ACancelAfterAStoppedCommitPutsBackTheWordsAndReliefWithOrWithoutASelection) {
+    DepthPlanes planes;
+    Picture::IMediaState* before = Registered<Picture::IMediaState>::set(&planes);
+    for (const bool selection : {false, true})
+        for (const bool relief : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (selection ? "selection" : "whole layer") << (relief ? ", relief" : ""));
+            Picture::canvas* c = Shown(30, 30);
+            Picture::layer* l = Layer(c);
+            Name(l, "stopped");
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 30; ++x) {
+                    const uint32_t w = MaskedPattern(x, y, MaskKind(x, y));
+                    ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, x, 1, &w));
+                }
+            l->selected = true;
+            if (relief) {
+                planes.create_impasto_db(l);
+                ASSERT_TRUE(l->depth_db.valid());
+                for (int y = 0; y < 30; ++y)
+                    for (int x = 0; x < 30; ++x) {
+                        const uint32_t d = 0x8000u + uint32_t(x * 31 + y * 17);
+                        ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), y, x, 1, &d));
+                    }
+            }
+            if (selection) {
+                // Inside the square 4..19 pixels selected, partly selected
+                // and not; the rest of the canvas not.
+                std::vector<uint32_t> unselected(30);
+                for (int y = 0; y < 30; ++y) {
+                    ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, 30, unselected.data()));
+                    for (uint32_t& w : unselected) w |= 0xFF000000u;
+                    ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 30, unselected.data()));
+                }
+                std::vector<uint8_t> row(30, 255);
+                for (int y = 4; y < 20; ++y) {
+                    for (int x = 4; x < 20; ++x) row[size_t(x)] = uint8_t((x + y) % 3 == 0 ? 0 : (x + y) % 3 == 1 ? 255 : 40 + 9 * x);
+                    ASSERT_TRUE(Selection::put_mask_row(c, y, 0, 30, row.data()));
+                }
+                c->frisket_shown = true;
+                Selection::dirty_selection(c, nullptr);
+            }
+            const std::vector<uint32_t> words = Pixels(l);
+            const std::vector<uint32_t> depth =
+                relief ? transform_test::PlaneWords(l->depth_db.get(), 30, 30) : std::vector<uint32_t>{};
+            TransformSession s;
+            ASSERT_TRUE(s.Open(c, nullptr));
+            Move(s, 5, 3);
+            CancelAt cancel(1); // once the result is made
+            EventClock::set(&cancel);
+            EXPECT_FALSE(s.Apply());
+            EventClock::set(nullptr);
+            EXPECT_EQ(FirstLayer(c), l);
+            s.Cancel();
+            EXPECT_TRUE(Pixels(l) == words);
+            if (relief) EXPECT_TRUE(transform_test::PlaneWords(l->depth_db.get(), 30, 30) == depth);
+        }
+    Registered<Picture::IMediaState>::set(before);
+}
+
 TEST_F(SessionTest, ACommitShortOfMemoryShowsTheMemoryAlertAndChangesNoLayer) {
     // The preview's scratch rows and one thread's row buffers are lent, and
     // nothing after: with two threads the second has no row buffers; with
