@@ -14,6 +14,14 @@
 // scaled by 255 over its alpha by 16-bit multiplies, one division per four pixels for the
 // factors), timed together against ours. It leaves out the premultiplying of the straight inputs that pixman would
 // need too, so it is still the smaller piece of work.
+//
+// At full opacity on the integer paths ours mixes the canvas towards the layer's straight
+// colour by the layer's coverage; pixman's OVER is handed the layer premultiplied, so the
+// multiply of the colour by its alpha was done before its timing starts. Those rows also
+// report ratio_straight_source: pixman's OVER of the layer's straight colour (as x8r8g8b8)
+// through the same layer as mask (its alpha alone), which multiplies the colour by the alpha
+// and then lays it over the canvas, the same mix ours does, timed against ours
+// (straight_max_diff: its largest channel difference from ours).
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -176,6 +184,8 @@ struct Run {
     std::vector<uint32_t> ours_dst, px_dst;
     const std::vector<uint32_t>*ours_pristine, *px_pristine;
     pixman_image_t *src = nullptr, *dst = nullptr, *mask = nullptr;
+    // The layer's straight colour, for the full-opacity integer rows (see ratio_straight_source).
+    pixman_image_t* straight = nullptr;
 
     explicit Run(const Case& cs) : c(cs) {
         Pictures& p = pictures();
@@ -194,6 +204,9 @@ struct Run {
         if (c.opacity != 0xFFFF) {
             pixman_color_t m = {0, 0, 0, uint16_t(c.opacity)};
             mask = pixman_image_create_solid_fill(&m);
+        } else if (!alpha && c.op == PIXMAN_OP_OVER) {
+            straight = pixman_image_create_bits(PIXMAN_x8r8g8b8, kPixmanSide, kPixmanSide, p.layer.data(),
+                                                kPixmanSide * 4);
         }
         if (c.ours != Ours::scan32)
             RIP::RIPFloatCombine::float_combine_setup(c.opacity, false, c.method, true, false, false,
@@ -203,6 +216,7 @@ struct Run {
         pixman_image_unref(src);
         pixman_image_unref(dst);
         if (mask) pixman_image_unref(mask);
+        if (straight) pixman_image_unref(straight);
     }
 
     void restore_ours() { std::memcpy(ours_dst.data(), ours_pristine->data(), kPixels * 4); }
@@ -229,6 +243,10 @@ struct Run {
 
     void run_pixman() {
         pixman_image_composite32(c.op, src, mask, dst, 0, 0, 0, 0, 0, 0, kPixmanSide, kPixmanSide);
+    }
+    // The straight colour through the layer's alpha over the canvas (straight rows only).
+    void run_pixman_straight() {
+        pixman_image_composite32(PIXMAN_OP_OVER, straight, src, dst, 0, 0, 0, 0, 0, 0, kPixmanSide, kPixmanSide);
     }
     // What pixman would need after its OVER to give our format (the float path only).
     void unpremultiply_pixman() { unpremultiply(px_dst.data(), picture_pixels()); }
@@ -274,16 +292,22 @@ void BM_VsPixman(benchmark::State& state) {
     Run run(c);
     // Our format from pixman's premultiplied one where the canvas keeps its alpha.
     const bool unpremultiply = c.ours == Ours::layer_float;
-    int worst = -1, unpremultiplied_worst = -1;
+    const bool straight = run.straight != nullptr;
+    int worst = -1, unpremultiplied_worst = -1, straight_worst = -1;
     if (c.same_formula) {
         run.run_ours();
         run.run_pixman();
         worst = run.max_difference();
         if (unpremultiply) unpremultiplied_worst = run.unpremultiplied_difference();
+        if (straight) {
+            run.restore_pixman();
+            run.run_pixman_straight();
+            straight_worst = run.max_difference();
+        }
     }
     // Each side's canvas is restored just before its own run, and the sides take turns going
     // first, so that neither finds more of its pixels left in the cache by the other's set-up.
-    double ours = 0, px = 0, px_unpremultiply = 0;
+    double ours = 0, px = 0, px_unpremultiply = 0, px_straight = 0;
     bool ours_first = true;
     for (auto _ : state) {
         double ours_time = 0, px_time = 0, unpremultiply_time = 0;
@@ -307,6 +331,15 @@ void BM_VsPixman(benchmark::State& state) {
                 unpremultiply_time = seconds(t1, Clock::now());
             }
         }
+        if (straight) {
+            // After both sides, its canvas restored just before it as theirs are.
+            run.restore_pixman();
+            const auto t0 = Clock::now();
+            run.run_pixman_straight();
+            const auto t1 = Clock::now();
+            benchmark::ClobberMemory();
+            px_straight += seconds(t0, t1);
+        }
         ours_first = !ours_first;
         ours += ours_time;
         px += px_time;
@@ -321,6 +354,10 @@ void BM_VsPixman(benchmark::State& state) {
         state.counters["pixman_unpremultiplied_Mpix/s"] = mpix / px_unpremultiply;
         state.counters["ratio_with_unpremultiply"] = px_unpremultiply / ours;
         if (unpremultiplied_worst >= 0) state.counters["unpremultiplied_max_diff"] = unpremultiplied_worst;
+    }
+    if (straight) {
+        state.counters["ratio_straight_source"] = px_straight / ours;
+        if (straight_worst >= 0) state.counters["straight_max_diff"] = straight_worst;
     }
     if (worst >= 0) state.counters["max_diff"] = worst;
     state.SetLabel(c.name);

@@ -65,6 +65,17 @@ template <MixRounding R> inline __m128i mix_words_sse2(__m128i d, __m128i x, __m
         return _mm_sub_epi16(d, mulhrs_sse2(_mm_sub_epi16(d, x), t));
 }
 
+// mix_words_sse2 with each pixel's top word kept: the difference is scaled for the multiply
+// by a multiply with (128, 128, 128, 0) rather than a shift, so that the top word's product,
+// and with it its change, is 0 whatever its fraction (mulhrs_sse2's other steps as they are).
+template <MixRounding R> inline __m128i mix_words_keep_top_sse2(__m128i d, __m128i x, __m128i t) {
+    const __m128i scale = _mm_set_epi16(0, 128, 128, 128, 0, 128, 128, 128);
+    const __m128i diff = R == MixRounding::half ? _mm_sub_epi16(x, d) : _mm_sub_epi16(d, x);
+    const __m128i high = _mm_mulhi_epi16(_mm_mullo_epi16(diff, scale), t);
+    const __m128i step = _mm_srai_epi16(_mm_add_epi16(high, _mm_set1_epi16(32)), 6);
+    return R == MixRounding::half ? _mm_add_epi16(d, step) : _mm_sub_epi16(d, step);
+}
+
 // mix4 on eight pixels at once, d0 and x0 holding pixels 0-3, d1 and x1 pixels 4-7, with the
 // fractions given as 16-bit words: word k of t is pixel k's fraction (0-32767) for its colour
 // bytes, word k of top the one for its top byte, which is mixed too (a fraction of 0 keeps
@@ -74,18 +85,23 @@ template <MixRounding R> inline __m128i mix_words_sse2(__m128i d, __m128i x, __m
 template <MixRounding R, bool KeepTop = false>
 inline void mix8_sse2(__m128i& d0, __m128i& d1, __m128i x0, __m128i x1, __m128i t, __m128i top) {
     const __m128i zero = _mm_setzero_si128();
-    // (t, t) and (t, top) of pixels 0-3 in their 32-bit lanes, then of pixels 4-7; a top
-    // fraction of 0 by a mask, which costs less than a byte move.
-    const __m128i colour_lo = _mm_unpacklo_epi16(t, t), colour_hi = _mm_unpackhi_epi16(t, t);
-    __m128i top_lo, top_hi;
     if constexpr (KeepTop) {
+        // Every word of a pixel takes its fraction; mix_words_keep_top_sse2 keeps the top.
         (void)top;
-        top_lo = _mm_and_si128(colour_lo, _mm_set1_epi32(0xFFFF));
-        top_hi = _mm_and_si128(colour_hi, _mm_set1_epi32(0xFFFF));
-    } else {
-        top_lo = _mm_unpacklo_epi16(t, top);
-        top_hi = _mm_unpackhi_epi16(t, top);
+        const __m128i lo = _mm_unpacklo_epi16(t, t), hi = _mm_unpackhi_epi16(t, t);
+        d0 = _mm_packus_epi16(mix_words_keep_top_sse2<R>(_mm_unpacklo_epi8(d0, zero), _mm_unpacklo_epi8(x0, zero),
+                                                         _mm_unpacklo_epi32(lo, lo)),
+                              mix_words_keep_top_sse2<R>(_mm_unpackhi_epi8(d0, zero), _mm_unpackhi_epi8(x0, zero),
+                                                         _mm_unpackhi_epi32(lo, lo)));
+        d1 = _mm_packus_epi16(mix_words_keep_top_sse2<R>(_mm_unpacklo_epi8(d1, zero), _mm_unpacklo_epi8(x1, zero),
+                                                         _mm_unpacklo_epi32(hi, hi)),
+                              mix_words_keep_top_sse2<R>(_mm_unpackhi_epi8(d1, zero), _mm_unpackhi_epi8(x1, zero),
+                                                         _mm_unpackhi_epi32(hi, hi)));
+        return;
     }
+    // (t, t) and (t, top) of pixels 0-3 in their 32-bit lanes, then of pixels 4-7.
+    const __m128i colour_lo = _mm_unpacklo_epi16(t, t), colour_hi = _mm_unpackhi_epi16(t, t);
+    const __m128i top_lo = _mm_unpacklo_epi16(t, top), top_hi = _mm_unpackhi_epi16(t, top);
     // Each pixel's four words t, t, t, top, in the layout of the byte unpacks.
     const __m128i f0 = _mm_unpacklo_epi32(colour_lo, top_lo), f1 = _mm_unpackhi_epi32(colour_lo, top_lo);
     const __m128i f2 = _mm_unpacklo_epi32(colour_hi, top_hi), f3 = _mm_unpackhi_epi32(colour_hi, top_hi);
