@@ -159,7 +159,7 @@ std::chrono::nanoseconds ThreadTime() {
 } // namespace
 
 void kvo_quartz::MakeBlockPresent(void* block, size_t bytes) {
-#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+#if defined(MADV_HUGEPAGE)
     constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
     // A huge page's worth of small pages took about 0.5 ms to make present here (0.6 ms faulted
     // in one by one); a huge page from free memory 0.05 to 0.25 ms, one that first compacted
@@ -171,8 +171,15 @@ void kvo_quartz::MakeBlockPresent(void* block, size_t bytes) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
     const uintptr_t end = reinterpret_cast<uintptr_t>(block) + bytes;
     const uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1), to = end & ~(kHugePage - 1);
+    // Without the call (a system before Linux 5.14) the pages fault in as they are written,
+    // huge ones where the block asks.
     const auto populate = [](uintptr_t at, uintptr_t until) {
+#if defined(MADV_POPULATE_WRITE)
         if (until > at) (void)::madvise(reinterpret_cast<void*>(at), until - at, MADV_POPULATE_WRITE);
+#else
+        (void)at;
+        (void)until;
+#endif
     };
     if (to <= from) {
         populate(start, end);
