@@ -98,7 +98,6 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     // Text and profiles are never read, so that no deflated chunk before the
     // image data costs what it inflates to.
     KvoPngSkipAncillaryChunks(png, true);
-    KvoPngCheckImageDataByChunk(png);
     // The colour profile is kept; libpng bounds what it inflates to by the
     // chunk limit above.
     static const png_byte kProfile[] = {'i', 'C', 'C', 'P', '\0'};

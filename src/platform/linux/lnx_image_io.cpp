@@ -143,7 +143,6 @@ bool DecodePng(KvoPngFeed* source, PngDecoded* out) {
     png_set_read_fn(png, source, PngRead);
     png_set_user_limits(png, kKvoMaxDecodedSide, kKvoMaxDecodedSide);
     KvoPngSkipAncillaryChunks(png, false);
-    KvoPngCheckImageDataByChunk(png);
     png_read_info(png, info);
     out->width = png_get_image_width(png, info);
     out->height = png_get_image_height(png, info);
@@ -653,14 +652,6 @@ void KvoPngSkipAncillaryChunks(png_structp png, bool keepResolution) {
         static const png_byte kResolution[] = {'p', 'H', 'Y', 's', '\0'};
         png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kResolution, 1);
     }
-}
-
-void KvoPngCheckImageDataByChunk(png_structp png) {
-#if defined(PNG_IGNORE_ADLER32)
-    (void)png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-#else
-    (void)png;
-#endif
 }
 
 KvoPngFeed::Read KvoPngFeed::read(unsigned char* to, size_t count) {

@@ -62,10 +62,6 @@ struct jpeg_decompress_struct;
 // text, profile and other chunks no picture needs are then never inflated or kept, however
 // much they would take, before the header's size is even judged.
 void KvoPngSkipAncillaryChunks(png_struct_def* png, bool keepResolution);
-// Has libpng judge the image data by each chunk's CRC-32, as it always does, and not also by
-// the stream's Adler-32 over the inflated rows: a damaged or cut file still fails its chunks'
-// checks or ends early, and the second checksum took a sixth of a smooth picture's decoding.
-void KvoPngCheckImageDataByChunk(png_struct_def* png);
 
 // A PNG file's bytes handed to libpng in the order it reads them. It follows the chunks they
 // cross, so that the image data handed over while one row decodes is bounded: a stream that
