@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace format_tests;
 
 namespace {
@@ -36,6 +38,30 @@ TEST(DamagedInput, EveryCutShortFileIsRefused) {
             ASSERT_TRUE(read.picture.layers.empty()) << length;
         }
     }
+}
+
+// A byte flipped anywhere in a PNG's image data fails its chunk's CRC-32: the file is refused
+// as damaged, nothing kept, wherever the byte lies (the stream's header, its rows, its Adler-32).
+TEST(DamagedInput, EveryFlippedPngImageDataByteIsRefused) {
+    const std::vector<uint8_t> whole = Encode(Pattern(9, 7, true), FileType::PNG);
+    ASSERT_FALSE(whole.empty());
+    ASSERT_TRUE(ReadPicture(whole.data(), whole.size(), FileType::PNG).ok);
+    size_t flipped = 0;
+    for (size_t at = 8; at + 12 <= whole.size();) {
+        const size_t length = size_t(whole[at]) << 24 | size_t(whole[at + 1]) << 16 | size_t(whole[at + 2]) << 8 |
+                              whole[at + 3];
+        if (std::equal(whole.begin() + at + 4, whole.begin() + at + 8, "IDAT"))
+            for (size_t i = at + 8; i < at + 8 + length; ++i, ++flipped) {
+                std::vector<uint8_t> damaged = whole;
+                damaged[i] ^= 0x10;
+                const ReadResult read = ReadPicture(damaged.data(), damaged.size(), FileType::PNG);
+                ASSERT_FALSE(read.ok) << "byte " << i;
+                EXPECT_NE(read.error.find("damaged"), std::string::npos) << "byte " << i << ": " << read.error;
+                ASSERT_TRUE(read.picture.rgba.empty()) << "byte " << i;
+            }
+        at += length + 12;
+    }
+    EXPECT_GT(flipped, 20u);
 }
 
 TEST(DamagedInput, OverflowingSizesAreRefusedFromTheHeader) {

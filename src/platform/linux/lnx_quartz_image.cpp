@@ -4,10 +4,14 @@
 #include "platform/linux/lnx_quartz_internal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,37 +144,93 @@ CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, siz
     return provider;
 }
 
+namespace {
+
+void FreeFileBytes(void*, const void* data, size_t) { std::free(const_cast<void*>(data)); }
+
+// Thread processor time: the kernel's compaction runs on the thread that faults, while a wait
+// for the processor on a busy machine is no cost of the pages.
+std::chrono::nanoseconds ThreadTime() {
+    timespec now{};
+    (void)::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+} // namespace
+
+void kvo_quartz::MakeBlockPresent(void* block, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    // A huge page's worth of small pages took about 0.5 ms to make present here (0.6 ms faulted
+    // in one by one); a huge page from free memory 0.05 to 0.25 ms, one that first compacted
+    // memory about 4 ms, as did each one after it until free huge pages came back.
+    constexpr std::chrono::microseconds kSlowFill{1000};
+    if (!block || bytes < kHugePage) return;
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const uintptr_t page = pageSize > 0 ? uintptr_t(pageSize) : 4096;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(block) + bytes;
+    const uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1), to = end & ~(kHugePage - 1);
+    // Without the call (a system before Linux 5.14) the pages fault in as they are written,
+    // huge ones where the block asks.
+    const auto populate = [](uintptr_t at, uintptr_t until) {
+#if defined(MADV_POPULATE_WRITE)
+        if (until > at) (void)::madvise(reinterpret_cast<void*>(at), until - at, MADV_POPULATE_WRITE);
+#else
+        (void)at;
+        (void)until;
+#endif
+    };
+    if (to <= from) {
+        populate(start, end);
+        return;
+    }
+    populate(start, from);
+    (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    // Huge pages while they come from free memory; after the first fill that had memory
+    // compacted, the rest comes as small pages.
+    for (uintptr_t at = from; at < to; at += kHugePage) {
+        const std::chrono::nanoseconds began = ThreadTime();
+        populate(at, at + kHugePage);
+        if (ThreadTime() - began > kSlowFill && at + kHugePage < to) {
+            (void)::madvise(reinterpret_cast<void*>(at + kHugePage), to - at - kHugePage, MADV_NOHUGEPAGE);
+            populate(at + kHugePage, to);
+            break;
+        }
+    }
+    populate(to, end);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 CGDataProviderRef CGDataProviderCreateWithFilename(const char* path) {
     if (!path || !*path) return nullptr;
     // Only a regular file: a FIFO would keep the reader waiting.
     const int fd = Zantiq::Orvella::Platform::Linux::OpenRegularFile(path);
     if (fd < 0) return nullptr;
     struct stat info;
-    if (::fstat(fd, &info) != 0) {
+    if (::fstat(fd, &info) != 0 || info.st_size < 0) {
         ::close(fd);
         return nullptr;
     }
-    CGDataProvider* provider = new CGDataProvider();
-    bool ok = true;
-    try {
-        provider->owned.resize((size_t)info.st_size);
-    } catch (...) {
-        ok = false;
-    }
-    if (ok) {
+    // Read straight into memory of its own, never filled first: the read writes every byte.
+    const size_t size = size_t(info.st_size);
+    unsigned char* bytes = size > 0 ? static_cast<unsigned char*>(std::malloc(size)) : nullptr;
+    bool ok = size == 0 || bytes != nullptr;
+    if (ok && size > 0) {
+        kvo_quartz::MakeBlockPresent(bytes, size);
         size_t done = 0;
-        const int error = Zantiq::Orvella::Platform::Linux::ReadFully(
-            fd, provider->owned.data(), provider->owned.size(), &done);
-        ok = error == 0 && done == provider->owned.size();
+        const int error = Zantiq::Orvella::Platform::Linux::ReadFully(fd, bytes, size, &done);
+        ok = error == 0 && done == size;
     }
     ::close(fd);
     if (!ok) {
-        delete provider;
+        std::free(bytes);
         return nullptr;
     }
-    provider->bytes = provider->owned.data();
-    provider->size = provider->owned.size();
-    return provider;
+    return CGDataProviderCreateWithData(nullptr, bytes, size, bytes ? FreeFileBytes : nullptr);
 }
 
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider) {

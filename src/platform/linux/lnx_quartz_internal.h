@@ -22,7 +22,7 @@ struct CGDataProvider : KvoQuartzObject {
     size_t size = 0;
     void* info = nullptr;
     CGDataProviderReleaseDataCallback release = nullptr;
-    std::vector<unsigned char> owned; // bytes read from a file
+    std::vector<unsigned char> owned; // bytes copied from a bitmap context
 };
 
 struct CGImage : KvoQuartzObject {
@@ -115,5 +115,12 @@ typedef std::vector<DevicePoint> Polygon;
 // 0..height-1; coverage holds count values 0..1 from column x0.
 typedef std::function<void(int y, int x0, int count, const float* coverage)> SpanFunction;
 void Rasterize(const std::vector<Polygon>& polygons, int width, int height, const SpanFunction& span);
+
+// Makes the pages of a new block that is about to be written whole present before the writing,
+// in one call per huge page instead of one fault per small page: the block's whole huge pages
+// are asked to be huge while each comes quickly (a fill that first compacts memory takes
+// milliseconds), the rest, and the rest of the block after a slow fill, as small pages. Where
+// the system can do neither, the block's pages fault in as they are written.
+void MakeBlockPresent(void* block, size_t bytes);
 
 } // namespace kvo_quartz

@@ -697,6 +697,68 @@ TEST(ImageDecodeDirect, PicturesFarLargerThanTheirFilesDecodeWhole) {
     }
 }
 
+// Where every byte of a PNG file's image data (its IDAT chunks' data) lies.
+std::vector<size_t> ImageDataOffsets(const std::string& file) {
+    std::vector<size_t> offsets;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        const size_t length = size_t(uint8_t(file[at])) << 24 | size_t(uint8_t(file[at + 1])) << 16 |
+                              size_t(uint8_t(file[at + 2])) << 8 | uint8_t(file[at + 3]);
+        if (file.compare(at + 4, 4, "IDAT") == 0)
+            for (size_t i = 0; i < length; ++i) offsets.push_back(at + 8 + i);
+        at += length + 12;
+    }
+    return offsets;
+}
+
+// Image data damaged anywhere (a byte flipped: its chunk's CRC-32 no longer holds) or cut
+// short is refused, nothing kept, whether the picture decodes at once or, far larger than its
+// file, has its image data inflated first; the same files whole decode.
+TEST(ImageDecodeDirect, DamagedImageDataIsRefusedOnEveryPath) {
+    constexpr uint32_t kSide = 2100;
+    orvella_test::PngContent flat;
+    flat.width = flat.height = kSide;
+    flat.colorType = PNG_COLOR_TYPE_GRAY;
+    flat.bitDepth = 8;
+    flat.samples.resize(size_t(kSide) * kSide);
+    for (size_t i = 0; i < flat.samples.size(); ++i) flat.samples[i] = uint16_t(i % 97 == 0 ? 255 : 0);
+    const struct {
+        const char* name;
+        std::string file;
+    } paths[] = {
+        {"decoded at once", MakePng({"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false})},
+        {"inflated first", orvella_test::EncodePng(flat)},
+    };
+    const auto decodes = [](const std::string& bytes) {
+        CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, bytes.data(), bytes.size(), nullptr);
+        unsigned char* pixels = nullptr;
+        size_t w = 0, h = 0;
+        const bool decoded = KvoDecodeImagePremultiplied(provider, CountingAllocate, &pixels, &w, &h);
+        EXPECT_EQ(decoded, pixels != nullptr);
+        std::free(pixels);
+        CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
+        CGDataProviderRelease(provider);
+        EXPECT_EQ(decoded, image != nullptr);
+        CGImageRelease(image);
+        return decoded;
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_FALSE(path.file.empty());
+        const std::vector<size_t> data = ImageDataOffsets(path.file);
+        ASSERT_GT(data.size(), 100u);
+        EXPECT_TRUE(decodes(path.file));
+        // The first and last bytes (the stream's header and its Adler-32) and bytes spread between.
+        for (size_t k = 0; k <= 40; ++k) {
+            const size_t at = data[(data.size() - 1) * k / 40];
+            SCOPED_TRACE(testing::Message() << "byte " << at);
+            std::string damaged = path.file;
+            damaged[at] = char(damaged[at] ^ 0x10);
+            EXPECT_FALSE(decodes(damaged));
+            EXPECT_FALSE(decodes(path.file.substr(0, at)));
+        }
+    }
+}
+
 // A progressive JPEG keeps its coefficients until the last scan: they count
 // against the caller's budget with the pixels, before anything is decoded.
 TEST(ImageDecodeDirect, AProgressiveJpegsCoefficientsCountAgainstTheBudget) {
