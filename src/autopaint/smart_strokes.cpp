@@ -66,6 +66,8 @@ std::wstring SmartText(const char* field, size_t size) {
 
 // The blur's row loops, written once and built in each instruction-set form.
 constexpr int kSmartBlurBlock = 512;
+// The disc's taps after the first are summed this many a pass.
+constexpr int kSmartBlurGroup = 8;
 
 template <typename T, simd::Level L>
 ORVELLA_INLINE void SmartBlurAdd(T* __restrict sum, const uint8_t* __restrict in, int count) {
@@ -84,42 +86,100 @@ ORVELLA_INLINE void SmartBlurSlide(T* __restrict sum, const uint8_t* __restrict 
     }
 }
 
+// The division of the 16-bit disc sums by the disc's size as a multiply
+// and shifts: a / total == ((a * multiplier) >> 16) >> shift for every sum
+// a <= 255 * total + total / 2. A multiplier of 0 when none below 2^16 is
+// exact for that size (the division is then in single precision).
+struct SmartBlurDivision {
+    uint16_t multiplier = 0;
+    int shift = 0;
+};
+
+SmartBlurDivision SmartBlurDivisionFor(int total) {
+    const uint32_t largest = uint32_t(255 * total + total / 2);
+    for (int shift = 0; shift <= 16; ++shift) {
+        const uint64_t scale = uint64_t(1) << (16 + shift);
+        const uint64_t m = (scale + uint64_t(total) - 1) / uint64_t(total);
+        if (m >= 65536) break;
+        bool exact = true;
+        for (uint32_t a = 0; a <= largest && exact; ++a)
+            exact = ((uint64_t(a) * m) >> (16 + shift)) == a / uint32_t(total);
+        if (exact) return {uint16_t(m), shift};
+    }
+    return {};
+}
+
 // One output row: `half` plus the taps' sums at each pixel, over the disc's
 // size. The quotient of a numerator below 2^24 in single precision (2^53 in
-// double) truncates to the integer one.
+// double) truncates to the integer one; 16-bit sums take the multiply of
+// `division` where it has one.
 template <typename T, simd::Level L>
 ORVELLA_INLINE void SmartBlurMean(const T* const* taps, int ntaps, int count, T half, int total,
-                                  T* __restrict acc, uint8_t* __restrict out) {
+                                  SmartBlurDivision division, T* __restrict acc,
+                                  uint8_t* __restrict out) {
+    if constexpr (sizeof(T) == 2) {
+        // A disc of one group after the first tap, divided by a multiply: the
+        // whole sum and its quotient in one loop, nothing kept between.
+        if (ntaps == 1 + kSmartBlurGroup && division.multiplier != 0) {
+            const T* __restrict p = taps[0];
+            const T* __restrict p0 = taps[1];
+            const T* __restrict p1 = taps[2];
+            const T* __restrict p2 = taps[3];
+            const T* __restrict p3 = taps[4];
+            const T* __restrict p4 = taps[5];
+            const T* __restrict p5 = taps[6];
+            const T* __restrict p6 = taps[7];
+            const T* __restrict p7 = taps[8];
+            const uint16_t multiplier = division.multiplier;
+            const int shift = division.shift;
+            for (int j = 0; j < count; ++j) {
+                if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+                const T sum = T(half + p[j] + p0[j] + p1[j] + p2[j] + p3[j] + p4[j] + p5[j] + p6[j] + p7[j]);
+                const uint16_t high = uint16_t((uint32_t(sum) * uint32_t(multiplier)) >> 16);
+                out[j] = uint8_t(high >> shift);
+            }
+            return;
+        }
+    }
     for (int from = 0; from < count; from += kSmartBlurBlock) {
         const int m = std::min(kSmartBlurBlock, count - from);
-        int t = ntaps % 2;
-        if (t == 1) {
+        {
             const T* __restrict p = taps[0] + from;
             for (int j = 0; j < m; ++j) {
                 if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
                 acc[j] = T(half + p[j]);
             }
-        } else {
-            for (int j = 0; j < m; ++j) {
-                if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
-                acc[j] = half;
-            }
         }
-        // One pair of taps a pass over the block. The length is hidden from
-        // the optimiser pass by pass, else it jams the passes into one loop
-        // that it leaves scalar.
-        for (; t < ntaps; t += 2) {
-            const T* __restrict p = taps[t] + from;
-            const T* __restrict q = taps[t + 1] + from;
+        // The taps after the first, a group of kSmartBlurGroup a pass over
+        // the block (the caller pads the last group with taps of zeros).
+        for (int t = 1; t < ntaps; t += kSmartBlurGroup) {
+            const T* __restrict p0 = taps[t] + from;
+            const T* __restrict p1 = taps[t + 1] + from;
+            const T* __restrict p2 = taps[t + 2] + from;
+            const T* __restrict p3 = taps[t + 3] + from;
+            const T* __restrict p4 = taps[t + 4] + from;
+            const T* __restrict p5 = taps[t + 5] + from;
+            const T* __restrict p6 = taps[t + 6] + from;
+            const T* __restrict p7 = taps[t + 7] + from;
             int length = m;
             ORVELLA_SCALAR_STEP(length);
             for (int j = 0; j < length; ++j) {
                 if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
-                acc[j] = T(acc[j] + p[j] + q[j]);
+                acc[j] = T(acc[j] + p0[j] + p1[j] + p2[j] + p3[j] + p4[j] + p5[j] + p6[j] + p7[j]);
             }
         }
         uint8_t* __restrict o = out + from;
         if constexpr (sizeof(T) == 2) {
+            if (division.multiplier != 0) {
+                const uint16_t multiplier = division.multiplier;
+                const int shift = division.shift;
+                for (int j = 0; j < m; ++j) {
+                    if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+                    const uint16_t high = uint16_t((uint32_t(acc[j]) * uint32_t(multiplier)) >> 16);
+                    o[j] = uint8_t(high >> shift);
+                }
+                continue;
+            }
             const float size = float(total);
             for (int j = 0; j < m; ++j) {
                 if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
@@ -138,7 +198,7 @@ ORVELLA_INLINE void SmartBlurMean(const T* const* taps, int ntaps, int count, T 
 template <typename T> struct SmartBlurForms {
     void (*add)(T*, const uint8_t*, int);
     void (*slide)(T*, const uint8_t*, const uint8_t*, int);
-    void (*mean)(const T* const*, int, int, T, int, T*, uint8_t*);
+    void (*mean)(const T* const*, int, int, T, int, SmartBlurDivision, T*, uint8_t*);
 };
 
 #define SMART_BLUR_FORMS(suffix, target, T, level)                                                 \
@@ -150,8 +210,9 @@ template <typename T> struct SmartBlurForms {
         SmartBlurSlide<T, level>(sum, in, out, count);                                             \
     }                                                                                              \
     target ORVELLA_FORM void SmartBlurMean##suffix(const T* const* taps, int ntaps, int count,     \
-                                                   T half, int total, T* acc, uint8_t* out) {      \
-        SmartBlurMean<T, level>(taps, ntaps, count, half, total, acc, out);                        \
+                                                   T half, int total, SmartBlurDivision division,  \
+                                                   T* acc, uint8_t* out) {                         \
+        SmartBlurMean<T, level>(taps, ntaps, count, half, total, division, acc, out);              \
     }
 SMART_BLUR_FORMS(16Scalar, , uint16_t, simd::Level::scalar)
 SMART_BLUR_FORMS(32Scalar, , uint32_t, simd::Level::scalar)
@@ -277,7 +338,12 @@ bool SmartDiscMeans(std::vector<uint8_t>& luma, int rows, int width, int n, int 
     const size_t cols = size_t(width), padded = cols + 2 * size_t(n);
     // Column sums over each reach, padded by n repeated edge sums a side.
     std::vector<std::vector<T>> sums(reaches.size(), std::vector<T>(padded, 0));
-    std::vector<const T*> taps(static_cast<size_t>(discRows));
+    // The taps after the first in whole groups, the last one padded with
+    // taps of zeros.
+    const int groups = (discRows - 1 + kSmartBlurGroup - 1) / kSmartBlurGroup;
+    const int ntaps = 1 + groups * kSmartBlurGroup;
+    const std::vector<T> zeros(padded, 0);
+    std::vector<const T*> taps(static_cast<size_t>(ntaps), zeros.data());
     for (int t = 0; t < discRows; ++t)
         taps[size_t(t)] = sums[size_t(tap[size_t(t)])].data() + t;
     // The pass's input rows already overwritten that its sums still take
@@ -285,6 +351,7 @@ bool SmartDiscMeans(std::vector<uint8_t>& luma, int rows, int width, int n, int 
     const int kept = n + 1;
     std::vector<uint8_t> ring(size_t(kept) * cols);
     std::vector<T> acc(kSmartBlurBlock);
+    const SmartBlurDivision division = sizeof(T) == 2 ? SmartBlurDivisionFor(total) : SmartBlurDivision{};
     auto row = [&](int y) { return &luma[size_t(y) * cols]; };
     auto pad = [&](std::vector<T>& s) {
         std::fill(s.begin(), s.begin() + n, s[size_t(n)]);
@@ -311,7 +378,7 @@ bool SmartDiscMeans(std::vector<uint8_t>& luma, int rows, int width, int n, int 
                 return false;
             }
             std::copy(row(y), row(y) + cols, &ring[size_t(y % kept) * cols]);
-            forms.mean(taps.data(), discRows, width, T(total / 2), total, acc.data(), row(y));
+            forms.mean(taps.data(), ntaps, width, T(total / 2), total, division, acc.data(), row(y));
             if (y + 1 == rows) break;
             // Down one row: each reach takes in the row below it and gives
             // up its top row (an input row kept aside, row 0 above the top).
