@@ -473,7 +473,7 @@ double SmartStrokeBaseSize(int cols, int rows, int samples, double thinness) {
 
 SmartStrokeRun::SmartStrokeRun(int rows, int cols, std::vector<SmartStartPosition> samples)
     : mRows(std::max(rows, 1)), mCols(std::max(cols, 1)), mSamples(std::move(samples)),
-      mLuma(size_t(mRows) * size_t(mCols), 0) {
+      mLuma(size_t(mRows) * size_t(mCols), 0), mGradientForm(SmartGradientFormFor()) {
     mStroke.reserve(kMaxPoints);
 }
 
@@ -592,15 +592,18 @@ int SmartStrokeRun::FirstGradient(double u, double v, int from, int to, int thre
         dy = double(l);
     };
     int d = from;
-    // With the kept columns, whole blocks of distances are tested at once (a
-    // difference sum of 0 is no gradient): a stretch at a time over which
-    // each side reads the picture or stays what it is past its edge (no
-    // difference above the top, the last column's on the right).
-    if (!mColumns.empty()) {
+    // Whole blocks of distances are tested at once (a difference sum of 0 is
+    // no gradient): a stretch at a time over which each side reads the
+    // picture or stays what it is past its edge (no difference above the
+    // top, the last column's on the right). The pixels above come from the
+    // kept columns, or are gathered down the rows a stretch at a time.
+    if (mGradientForm != nullptr) {
         constexpr int kStretch = 256;
         uint8_t still[2][kStretch];
+        uint8_t gathered[kStretch];
         // up[d] is the pixel d rows above (while d <= r).
-        const uint8_t* up = &mColumns[size_t(c) * size_t(mRows) + size_t(mRows - 1 - r)];
+        const uint8_t* up =
+            mColumns.empty() ? nullptr : &mColumns[size_t(c) * size_t(mRows) + size_t(mRows - 1 - r)];
         const int least = std::clamp(threshold, 1, 511), rightmost = mCols - 1 - c;
         while (d <= to) {
             const bool above = d > r, beyond = d > rightmost;
@@ -611,7 +614,12 @@ int SmartStrokeRun::FirstGradient(double u, double v, int from, int to, int thre
             const int count = last - d + 1;
             if (above) std::memset(still[0], e, size_t(count));
             if (beyond) std::memset(still[1], row[mCols - 1], size_t(count));
-            const uint8_t* ups = above ? still[0] : up + d;
+            if (!above && up == nullptr) {
+                const uint8_t* at = &mLuma[size_t(r - d) * size_t(mCols) + size_t(c)];
+                for (int k = 0; k < count; ++k)
+                    gathered[k] = at[-ptrdiff_t(k) * ptrdiff_t(mCols)];
+            }
+            const uint8_t* ups = above ? still[0] : up == nullptr ? gathered : up + d;
             const uint8_t* rights = beyond ? still[1] : row + c + d;
             const int at = d + mGradientForm(ups, rights, count, e, least);
             if (at <= last) {

@@ -246,6 +246,9 @@ TEST(SmartStrokeGradient,
         AP::SmartStrokeRun kept(rows, cols, {});
         kept.luminance() = image;
         kept.KeepColumns();
+        // Without kept columns the pixels above are gathered in this form.
+        AP::SmartStrokeRun gathered(rows, cols, {});
+        gathered.luminance() = image;
         for (int row : {0, 1, 16, 40, 68, 69})
             for (int col : {0, 3, 50, 57, 88, 89})
                 for (const auto& range : ranges)
@@ -255,7 +258,7 @@ TEST(SmartStrokeGradient,
                         const int expected = GradientByDistance(plain, u, v, range.from, range.to,
                                                                 threshold, ex, ey);
                         const int without =
-                            plain.FirstGradient(u, v, range.from, range.to, threshold, px, py);
+                            gathered.FirstGradient(u, v, range.from, range.to, threshold, px, py);
                         const int with =
                             kept.FirstGradient(u, v, range.from, range.to, threshold, kx, ky);
                         const auto where = [&] {
