@@ -201,7 +201,9 @@ ORVELLA_INLINE void SmartBlurMean(const T* const* taps, int ntaps, int count, T 
             }
         }
         // The taps after the first, a group of kSmartBlurGroup a pass over
-        // the block (the caller pads the last group with taps of zeros).
+        // the block (the caller pads the last group with taps of zeros). The
+        // length is hidden from the optimiser pass by pass, else it jams the
+        // passes into one loop that it leaves scalar.
         for (int t = 1; t < ntaps; t += kSmartBlurGroup) {
             const T* __restrict p0 = taps[t] + from;
             const T* __restrict p1 = taps[t + 1] + from;
