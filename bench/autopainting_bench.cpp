@@ -13,7 +13,14 @@
 // cloning brush, which takes the photograph's colours; libmypaint paints the
 // finished points in one colour. ratio_strokes_alone leaves our luminance
 // and blur (timed once beside the runs, the same work every run) out of our
-// time: the nearest to equal work.
+// time. libmypaint's surface is made and written whole before its timing;
+// our first run paints a new white document, whose tiles get their memory
+// and pixels as the strokes reach them, and the second one's undo step takes
+// new memory for its copy of every painted tile. ratio_strokes_on_painted
+// times three more runs after those (the tiles then hold pixels, as
+// libmypaint's do, and the undo copies reuse memory), ours again without its
+// luminance and blur: the nearest to equal work, though ours still copies
+// the document for its undo step and samples the photograph per dab.
 // Auto Clone plays "auto_clone 20000" over the same clone: single cloner dabs
 // at random places; beside it, libmypaint stamps a dab of the same radius at
 // each of the same places (dabs per second, and the ratio).
@@ -264,23 +271,42 @@ void BM_SmartStrokesOver4000x3000(benchmark::State& state) {
     bool cancelled = false;
     const double strokes = shapes.DoStrokes(pass, cancelled);
 
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
+    // One played run beside libmypaint's strokes, each side's thread time
+    // added; false when the run left no undo step.
+    const auto playOnce = [&](double& our, double& their) {
         Utility::seed = 1234567;
         Utility::random_going = true;
         const int steps = countqueue(&c->undo_queue);
         const double c0 = thread_clock::ThreadSeconds();
         engine->play();
-        ours += thread_clock::ThreadSeconds() - c0;
-        if (countqueue(&c->undo_queue) != steps + 1) {
+        our += thread_clock::ThreadSeconds() - c0;
+        if (countqueue(&c->undo_queue) != steps + 1) return false;
+        their += PaintTheirStrokes(float(kRadius), paths, 4096);
+        return true;
+    };
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        if (!playOnce(ours, theirs)) {
             state.SkipWithError("the run left no undo step");
             break;
         }
-        theirs += PaintTheirStrokes(float(kRadius), paths, 4096);
         state.PauseTiming();
         c->dispose_undo_redo();
         state.ResumeTiming();
     }
+    // Runs after the timed ones, on a document whose tiles hold pixels and
+    // with the undo steps' memory given back before: the nearest to equal
+    // work without our luminance and blur.
+    constexpr int kPaintedRuns = 3;
+    double oursPainted = 0, theirsPainted = 0;
+    bool painted = !state.error_occurred();
+    for (int k = 0; k < kPaintedRuns && painted; ++k) {
+        painted = playOnce(oursPainted, theirsPainted);
+        c->dispose_undo_redo();
+    }
+    const double paintedAlone = oursPainted - kPaintedRuns * (p2 - p0);
+    if (painted && paintedAlone > 0 && theirsPainted > 0)
+        state.counters["ratio_strokes_on_painted"] = theirsPainted / paintedAlone;
     const double n = double(state.iterations());
     if (ours > 0) state.counters["strokes/s"] = strokes * n / ours;
     if (theirs > 0) state.counters["libmypaint_strokes/s"] = strokes * n / theirs;

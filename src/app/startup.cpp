@@ -835,12 +835,16 @@ bool main_init2() {
             Registered<IShellReporter>::get().report(why);
     }
     s.initWand();
-    // The brush kernels' processor forms: SSE always, AVX2 where the processor
-    // and the operating system allow it.
+    // The brush kernels' processor forms: SSE always, AVX and AVX2 where the
+    // processor and the operating system allow them and the process runs at
+    // that level (ORVELLA_SIMD_LEVEL may hold it to the plain forms), as every
+    // other kernel chooses.
     emmx = has_emmx;
     const Brush::AVXProcessorSupport* avx = Brush::AVXProcessorSupport::getInstance();
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    const bool wide = simd::active_level() >= simd::Level::avx2;
     SelectBrushEngineProcessorOptions(Brush::ActiveBrushOwner::get().engine(), false, emmx,
-                                      avx->isAVXEnabled(), avx->isAVX2Enabled());
+                                      wide && avx->isAVXEnabled(), wide && avx->isAVX2Enabled());
     SelectOrvellaProcessorOptions(emmx);
     if (!RIP::IRIP::init()) return false;
 

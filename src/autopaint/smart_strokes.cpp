@@ -66,6 +66,8 @@ std::wstring SmartText(const char* field, size_t size) {
 
 // The blur's row loops, written once and built in each instruction-set form.
 constexpr int kSmartBlurBlock = 512;
+// The disc's taps after the first are summed this many a pass.
+constexpr int kSmartBlurGroup = 8;
 
 template <typename T, simd::Level L>
 ORVELLA_INLINE void SmartBlurAdd(T* __restrict sum, const uint8_t* __restrict in, int count) {
@@ -84,42 +86,147 @@ ORVELLA_INLINE void SmartBlurSlide(T* __restrict sum, const uint8_t* __restrict 
     }
 }
 
+// The division of the 16-bit disc sums by the disc's size as a multiply
+// and shifts: a / total == ((a * multiplier) >> 16) >> shift for every sum
+// a <= 255 * total + total / 2. A multiplier of 0 when none below 2^16 is
+// exact for that size (the division is then in single precision). Below
+// 2^16 the shift stays below kSmartBlurShifts for any disc of 16-bit sums.
+constexpr int kSmartBlurShifts = 9;
+
+struct SmartBlurDivision {
+    uint16_t multiplier = 0;
+    int shift = 0;
+};
+
+SmartBlurDivision SmartBlurDivisionFor(int total) {
+    const uint32_t largest = uint32_t(255 * total + total / 2);
+    for (int shift = 0; shift < kSmartBlurShifts; ++shift) {
+        const uint64_t scale = uint64_t(1) << (16 + shift);
+        const uint64_t m = (scale + uint64_t(total) - 1) / uint64_t(total);
+        if (m >= 65536) break;
+        bool exact = true;
+        for (uint32_t a = 0; a <= largest && exact; ++a)
+            exact = ((uint64_t(a) * m) >> (16 + shift)) == a / uint32_t(total);
+        if (exact) return {uint16_t(m), shift};
+    }
+    return {};
+}
+
+// The quotient of one sum by a multiply and a shift known at compile time
+// (a shift by a variable keeps the vector forms from staying in 16 bits).
+template <int Shift> ORVELLA_INLINE uint8_t SmartBlurQuotient(uint16_t sum, uint16_t multiplier) {
+    const uint16_t high = uint16_t((uint32_t(sum) * uint32_t(multiplier)) >> 16);
+    return uint8_t(high >> Shift);
+}
+
+// A disc of one group after the first tap: the whole sum and its quotient
+// in one loop, nothing kept between.
+template <simd::Level L, int Shift>
+ORVELLA_INLINE void SmartBlurOnePass(const uint16_t* const* taps, int count, uint16_t half,
+                                     uint16_t multiplier, uint8_t* __restrict out) {
+    const uint16_t* __restrict p = taps[0];
+    const uint16_t* __restrict p0 = taps[1];
+    const uint16_t* __restrict p1 = taps[2];
+    const uint16_t* __restrict p2 = taps[3];
+    const uint16_t* __restrict p3 = taps[4];
+    const uint16_t* __restrict p4 = taps[5];
+    const uint16_t* __restrict p5 = taps[6];
+    const uint16_t* __restrict p6 = taps[7];
+    const uint16_t* __restrict p7 = taps[8];
+    for (int j = 0; j < count; ++j) {
+        if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+        const uint16_t sum =
+            uint16_t(half + p[j] + p0[j] + p1[j] + p2[j] + p3[j] + p4[j] + p5[j] + p6[j] + p7[j]);
+        out[j] = SmartBlurQuotient<Shift>(sum, multiplier);
+    }
+}
+
+// The quotients of `count` kept sums.
+template <simd::Level L, int Shift>
+ORVELLA_INLINE void SmartBlurQuotients(const uint16_t* __restrict acc, int count,
+                                       uint16_t multiplier, uint8_t* __restrict out) {
+    for (int j = 0; j < count; ++j) {
+        if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
+        out[j] = SmartBlurQuotient<Shift>(acc[j], multiplier);
+    }
+}
+
+// `form` built with the division's shift.
+template <template <int> class Form, int Shift = 0, typename... Args>
+ORVELLA_INLINE void SmartBlurWithShift(int shift, Args... args) {
+    if constexpr (Shift < kSmartBlurShifts) {
+        if (shift == Shift) return Form<Shift>::run(args...);
+        SmartBlurWithShift<Form, Shift + 1>(shift, args...);
+    }
+}
+
+template <simd::Level L> struct SmartBlurOnePassForm {
+    template <int Shift> struct at {
+        static ORVELLA_INLINE void run(const uint16_t* const* taps, int count, uint16_t half,
+                                       uint16_t multiplier, uint8_t* out) {
+            SmartBlurOnePass<L, Shift>(taps, count, half, multiplier, out);
+        }
+    };
+};
+
+template <simd::Level L> struct SmartBlurQuotientsForm {
+    template <int Shift> struct at {
+        static ORVELLA_INLINE void run(const uint16_t* acc, int count, uint16_t multiplier,
+                                       uint8_t* out) {
+            SmartBlurQuotients<L, Shift>(acc, count, multiplier, out);
+        }
+    };
+};
+
 // One output row: `half` plus the taps' sums at each pixel, over the disc's
 // size. The quotient of a numerator below 2^24 in single precision (2^53 in
-// double) truncates to the integer one.
+// double) truncates to the integer one; 16-bit sums take the multiply of
+// `division` where it has one.
 template <typename T, simd::Level L>
 ORVELLA_INLINE void SmartBlurMean(const T* const* taps, int ntaps, int count, T half, int total,
-                                  T* __restrict acc, uint8_t* __restrict out) {
+                                  SmartBlurDivision division, T* __restrict acc,
+                                  uint8_t* __restrict out) {
+    if constexpr (sizeof(T) == 2) {
+        if (ntaps == 1 + kSmartBlurGroup && division.multiplier != 0)
+            return SmartBlurWithShift<SmartBlurOnePassForm<L>::template at>(
+                division.shift, taps, count, half, division.multiplier, out);
+    }
     for (int from = 0; from < count; from += kSmartBlurBlock) {
         const int m = std::min(kSmartBlurBlock, count - from);
-        int t = ntaps % 2;
-        if (t == 1) {
+        {
             const T* __restrict p = taps[0] + from;
             for (int j = 0; j < m; ++j) {
                 if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
                 acc[j] = T(half + p[j]);
             }
-        } else {
-            for (int j = 0; j < m; ++j) {
-                if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
-                acc[j] = half;
-            }
         }
-        // One pair of taps a pass over the block. The length is hidden from
-        // the optimiser pass by pass, else it jams the passes into one loop
-        // that it leaves scalar.
-        for (; t < ntaps; t += 2) {
-            const T* __restrict p = taps[t] + from;
-            const T* __restrict q = taps[t + 1] + from;
+        // The taps after the first, a group of kSmartBlurGroup a pass over
+        // the block (the caller pads the last group with taps of zeros). The
+        // length is hidden from the optimiser pass by pass, else it jams the
+        // passes into one loop that it leaves scalar.
+        for (int t = 1; t < ntaps; t += kSmartBlurGroup) {
+            const T* __restrict p0 = taps[t] + from;
+            const T* __restrict p1 = taps[t + 1] + from;
+            const T* __restrict p2 = taps[t + 2] + from;
+            const T* __restrict p3 = taps[t + 3] + from;
+            const T* __restrict p4 = taps[t + 4] + from;
+            const T* __restrict p5 = taps[t + 5] + from;
+            const T* __restrict p6 = taps[t + 6] + from;
+            const T* __restrict p7 = taps[t + 7] + from;
             int length = m;
             ORVELLA_SCALAR_STEP(length);
             for (int j = 0; j < length; ++j) {
                 if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
-                acc[j] = T(acc[j] + p[j] + q[j]);
+                acc[j] = T(acc[j] + p0[j] + p1[j] + p2[j] + p3[j] + p4[j] + p5[j] + p6[j] + p7[j]);
             }
         }
         uint8_t* __restrict o = out + from;
         if constexpr (sizeof(T) == 2) {
+            if (division.multiplier != 0) {
+                SmartBlurWithShift<SmartBlurQuotientsForm<L>::template at>(
+                    division.shift, static_cast<const uint16_t*>(acc), m, division.multiplier, o);
+                continue;
+            }
             const float size = float(total);
             for (int j = 0; j < m; ++j) {
                 if constexpr (L == simd::Level::scalar) ORVELLA_SCALAR_STEP(j);
@@ -138,7 +245,7 @@ ORVELLA_INLINE void SmartBlurMean(const T* const* taps, int ntaps, int count, T 
 template <typename T> struct SmartBlurForms {
     void (*add)(T*, const uint8_t*, int);
     void (*slide)(T*, const uint8_t*, const uint8_t*, int);
-    void (*mean)(const T* const*, int, int, T, int, T*, uint8_t*);
+    void (*mean)(const T* const*, int, int, T, int, SmartBlurDivision, T*, uint8_t*);
 };
 
 #define SMART_BLUR_FORMS(suffix, target, T, level)                                                 \
@@ -150,8 +257,9 @@ template <typename T> struct SmartBlurForms {
         SmartBlurSlide<T, level>(sum, in, out, count);                                             \
     }                                                                                              \
     target ORVELLA_FORM void SmartBlurMean##suffix(const T* const* taps, int ntaps, int count,     \
-                                                   T half, int total, T* acc, uint8_t* out) {      \
-        SmartBlurMean<T, level>(taps, ntaps, count, half, total, acc, out);                        \
+                                                   T half, int total, SmartBlurDivision division,  \
+                                                   T* acc, uint8_t* out) {                         \
+        SmartBlurMean<T, level>(taps, ntaps, count, half, total, division, acc, out);              \
     }
 SMART_BLUR_FORMS(16Scalar, , uint16_t, simd::Level::scalar)
 SMART_BLUR_FORMS(32Scalar, , uint32_t, simd::Level::scalar)
@@ -268,23 +376,40 @@ SmartGradientForm SmartGradientFormFor() {
 
 // The disc mean of an n-row disc of `total` pixels, kBlurPasses times over
 // `luma`, in sums of T: each output row is the column sums over each reach
-// read at the disc's column offsets; false when the user cancelled.
+// read at the disc's column offsets; false when the user cancelled. The
+// passes run together down the picture, each n + 1 rows behind the one
+// before (the rows its sums take in are then that one's output), so that
+// the rows between them stay in the cache.
 template <typename T>
 bool SmartDiscMeans(std::vector<uint8_t>& luma, int rows, int width, int n, int total,
                     const std::vector<int>& reaches, const std::vector<int>& tap) {
     const SmartBlurForms<T> forms = SmartBlurFormsFor<T>();
     const int discRows = 2 * n + 1;
     const size_t cols = size_t(width), padded = cols + 2 * size_t(n);
-    // Column sums over each reach, padded by n repeated edge sums a side.
-    std::vector<std::vector<T>> sums(reaches.size(), std::vector<T>(padded, 0));
-    std::vector<const T*> taps(static_cast<size_t>(discRows));
-    for (int t = 0; t < discRows; ++t)
-        taps[size_t(t)] = sums[size_t(tap[size_t(t)])].data() + t;
+    // The taps after the first in whole groups, the last one padded with
+    // taps of zeros.
+    const int groups = (discRows - 1 + kSmartBlurGroup - 1) / kSmartBlurGroup;
+    const int ntaps = 1 + groups * kSmartBlurGroup;
+    const std::vector<T> zeros(padded, 0);
     // The pass's input rows already overwritten that its sums still take
     // away: the last n + 1.
     const int kept = n + 1;
-    std::vector<uint8_t> ring(size_t(kept) * cols);
+    struct Pass {
+        // Column sums over each reach, padded by n repeated edge sums a side.
+        std::vector<std::vector<T>> sums;
+        std::vector<const T*> taps;
+        std::vector<uint8_t> ring;
+    };
+    std::vector<Pass> passes(kBlurPasses);
+    for (Pass& p : passes) {
+        p.sums.assign(reaches.size(), std::vector<T>(padded, 0));
+        p.taps.assign(static_cast<size_t>(ntaps), zeros.data());
+        for (int t = 0; t < discRows; ++t)
+            p.taps[size_t(t)] = p.sums[size_t(tap[size_t(t)])].data() + t;
+        p.ring.resize(size_t(kept) * cols);
+    }
     std::vector<T> acc(kSmartBlurBlock);
+    const SmartBlurDivision division = sizeof(T) == 2 ? SmartBlurDivisionFor(total) : SmartBlurDivision{};
     auto row = [&](int y) { return &luma[size_t(y) * cols]; };
     auto pad = [&](std::vector<T>& s) {
         std::fill(s.begin(), s.begin() + n, s[size_t(n)]);
@@ -296,31 +421,37 @@ bool SmartDiscMeans(std::vector<uint8_t>& luma, int rows, int width, int n, int 
     wk_start(title);
     const double perRow = 1.0 / (double(kBlurPasses) * rows);
     double progress = 0;
-    for (int pass = 0; pass < kBlurPasses; ++pass) {
-        for (size_t j = 0; j < reaches.size(); ++j) {
-            T* s = sums[j].data() + n;
-            std::fill(s, s + cols, T(0));
-            for (int t = -reaches[j]; t <= reaches[j]; ++t)
-                forms.add(s, row(std::clamp(t, 0, rows - 1)), width);
-            pad(sums[j]);
-        }
-        for (int y = 0; y < rows; ++y) {
+    const int lag = n + 1;
+    for (int step = 0; step < rows + (kBlurPasses - 1) * lag; ++step) {
+        for (int pass = 0; pass < kBlurPasses; ++pass) {
+            const int y = step - pass * lag;
+            if (y < 0 || y >= rows) continue;
+            Pass& p = passes[size_t(pass)];
+            if (y == 0) {
+                for (size_t j = 0; j < reaches.size(); ++j) {
+                    T* s = p.sums[j].data() + n;
+                    std::fill(s, s + cols, T(0));
+                    for (int t = -reaches[j]; t <= reaches[j]; ++t)
+                        forms.add(s, row(std::clamp(t, 0, rows - 1)), width);
+                    pad(p.sums[j]);
+                }
+            }
             progress += perRow;
             if (wk_fraction(float(progress), true)) {
                 wk_done();
                 return false;
             }
-            std::copy(row(y), row(y) + cols, &ring[size_t(y % kept) * cols]);
-            forms.mean(taps.data(), discRows, width, T(total / 2), total, acc.data(), row(y));
-            if (y + 1 == rows) break;
+            std::copy(row(y), row(y) + cols, &p.ring[size_t(y % kept) * cols]);
+            forms.mean(p.taps.data(), ntaps, width, T(total / 2), total, division, acc.data(), row(y));
+            if (y + 1 == rows) continue;
             // Down one row: each reach takes in the row below it and gives
             // up its top row (an input row kept aside, row 0 above the top).
             for (size_t j = 0; j < reaches.size(); ++j) {
                 const int r = reaches[j];
                 const uint8_t* in = row(std::min(y + 1 + r, rows - 1));
-                const uint8_t* out = &ring[size_t(std::max(y - r, 0) % kept) * cols];
-                forms.slide(sums[j].data() + n, in, out, width);
-                pad(sums[j]);
+                const uint8_t* out = &p.ring[size_t(std::max(y - r, 0) % kept) * cols];
+                forms.slide(p.sums[j].data() + n, in, out, width);
+                pad(p.sums[j]);
             }
         }
     }
@@ -344,7 +475,7 @@ double SmartStrokeBaseSize(int cols, int rows, int samples, double thinness) {
 
 SmartStrokeRun::SmartStrokeRun(int rows, int cols, std::vector<SmartStartPosition> samples)
     : mRows(std::max(rows, 1)), mCols(std::max(cols, 1)), mSamples(std::move(samples)),
-      mLuma(size_t(mRows) * size_t(mCols), 0) {
+      mLuma(size_t(mRows) * size_t(mCols), 0), mGradientForm(SmartGradientFormFor()) {
     mStroke.reserve(kMaxPoints);
 }
 
@@ -463,15 +594,18 @@ int SmartStrokeRun::FirstGradient(double u, double v, int from, int to, int thre
         dy = double(l);
     };
     int d = from;
-    // With the kept columns, whole blocks of distances are tested at once (a
-    // difference sum of 0 is no gradient): a stretch at a time over which
-    // each side reads the picture or stays what it is past its edge (no
-    // difference above the top, the last column's on the right).
-    if (!mColumns.empty()) {
+    // Whole blocks of distances are tested at once (a difference sum of 0 is
+    // no gradient): a stretch at a time over which each side reads the
+    // picture or stays what it is past its edge (no difference above the
+    // top, the last column's on the right). The pixels above come from the
+    // kept columns, or are gathered down the rows a stretch at a time.
+    if (mGradientForm != nullptr) {
         constexpr int kStretch = 256;
         uint8_t still[2][kStretch];
+        uint8_t gathered[kStretch];
         // up[d] is the pixel d rows above (while d <= r).
-        const uint8_t* up = &mColumns[size_t(c) * size_t(mRows) + size_t(mRows - 1 - r)];
+        const uint8_t* up =
+            mColumns.empty() ? nullptr : &mColumns[size_t(c) * size_t(mRows) + size_t(mRows - 1 - r)];
         const int least = std::clamp(threshold, 1, 511), rightmost = mCols - 1 - c;
         while (d <= to) {
             const bool above = d > r, beyond = d > rightmost;
@@ -482,7 +616,12 @@ int SmartStrokeRun::FirstGradient(double u, double v, int from, int to, int thre
             const int count = last - d + 1;
             if (above) std::memset(still[0], e, size_t(count));
             if (beyond) std::memset(still[1], row[mCols - 1], size_t(count));
-            const uint8_t* ups = above ? still[0] : up + d;
+            if (!above && up == nullptr) {
+                const uint8_t* at = &mLuma[size_t(r - d) * size_t(mCols) + size_t(c)];
+                for (int k = 0; k < count; ++k)
+                    gathered[k] = at[-ptrdiff_t(k) * ptrdiff_t(mCols)];
+            }
+            const uint8_t* ups = above ? still[0] : up == nullptr ? gathered : up + d;
             const uint8_t* rights = beyond ? still[1] : row + c + d;
             const int at = d + mGradientForm(ups, rights, count, e, least);
             if (at <= last) {

@@ -74,8 +74,8 @@ public:
     int FirstGradient(double u, double v, int from, int to, int threshold, double& dx,
                       double& dy) const;
     // Keeps a copy of the luminance column by column, which FirstGradient
-    // then reads many distances at a time; made again after the luminance
-    // changes.
+    // then reads in place instead of gathering the pixels above down the
+    // rows; made again after the luminance changes.
     void KeepColumns();
     // One pass; the number of strokes painted. `cancelled` tells whether the
     // user stopped it.

@@ -591,28 +591,38 @@ TEST_F(Program, TransparentPicturesOpenOverThePaperColour) {
 }
 
 // Start-up chooses the brush kernels' processor forms: the flags follow the
-// processor, and the new document's brush paints with the widest form the
-// processor runs (the scalar forms stay the reference the kernel tests
-// compare them with), with the form's block form for a dab's rows in a tile.
+// processor and the level the process runs at (ORVELLA_SIMD_LEVEL may hold it
+// to the plain forms, as the benchmarks' plain figures do), and the new
+// document's brush paints with the widest form both allow (the scalar forms
+// stay the reference the kernel tests compare them with), with the form's
+// block form for a dab's rows in a tile.
 TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
-    SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
-    MakeShell();
-    ASSERT_TRUE(shell->launch({}));
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    const simd::Level was = simd::active_level();
     const processor_report& processor = current_processor_report();
-    EXPECT_EQ(engine().processor.mmx, 0);
-    EXPECT_EQ(engine().processor.sse, 1);
-    EXPECT_EQ(engine().processor.avx, avx_usable(processor) ? 1 : 0);
-    EXPECT_EQ(engine().processor.avx2, avx2_usable(processor) ? 1 : 0);
-    ASSERT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
-    const char* form = avx2_usable(processor) ? "pen_opacity_AVX2" : "pen_opacity_SSE";
-    ASSERT_NE(find_span_proc(ActiveBrushOwner::get().engine(), form), nullptr);
-    EXPECT_EQ(engine().stroke.binding.span, find_span_proc(ActiveBrushOwner::get().engine(), form))
-        << "the default brush paints with " << form;
-    EXPECT_NE(span_rows_form(engine().stroke.binding.span), nullptr) << form << " has a block form";
-    EXPECT_EQ(engine().slots.depth_smoothing,
-              find_depth_smoothing_proc(ActiveBrushOwner::get().engine(),
-                                        avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
-                                                               : "process_depth_well_smoothing"));
+    for (const simd::Level level : {simd::detected_level(), simd::Level::sse2}) {
+        SCOPED_TRACE(simd::level_name(level));
+        simd::set_active_level(level);
+        SelectBrushEngineProcessorOptions(ActiveBrushOwner::get().engine(), false, false, false, false);
+        MakeShell();
+        ASSERT_TRUE(shell->launch({}));
+        const bool wide = level >= simd::Level::avx2;
+        EXPECT_EQ(engine().processor.mmx, 0);
+        EXPECT_EQ(engine().processor.sse, 1);
+        EXPECT_EQ(engine().processor.avx, wide && avx_usable(processor) ? 1 : 0);
+        EXPECT_EQ(engine().processor.avx2, wide && avx2_usable(processor) ? 1 : 0);
+        ASSERT_NE(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer(), nullptr);
+        const char* form = wide && avx2_usable(processor) ? "pen_opacity_AVX2" : "pen_opacity_SSE";
+        ASSERT_NE(find_span_proc(ActiveBrushOwner::get().engine(), form), nullptr);
+        EXPECT_EQ(engine().stroke.binding.span, find_span_proc(ActiveBrushOwner::get().engine(), form))
+            << "the default brush paints with " << form;
+        EXPECT_NE(span_rows_form(engine().stroke.binding.span), nullptr) << form << " has a block form";
+        EXPECT_EQ(engine().slots.depth_smoothing,
+                  find_depth_smoothing_proc(ActiveBrushOwner::get().engine(),
+                                            wide && avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
+                                                                           : "process_depth_well_smoothing"));
+    }
+    simd::set_active_level(was);
 }
 
 // The program's brush owner holds the engine's state: a second start in one

@@ -137,9 +137,11 @@ std::vector<simd::Level> Forms() {
 TEST(SmartStrokeBlur, EveryFormIsTheDiscMeanOverPictureSizesRadiiAndExtremes) {
     // Picture sides from one pixel to more than the disc, radii on both sides
     // of the 16-bit sums (a disc of 256 pixels or fewer) and wider than the
-    // picture, noise and the extremes (all 255 fills the largest sums).
+    // picture, noise and the extremes (all 255 fills the largest sums). Up to
+    // radius 4.9 the whole disc sum is one pass; 8.5 (213 pixels) has no
+    // 16-bit multiply for its division.
     const int sides[] = {1, 2, 3, 5, 8, 13, 33};
-    const float radii[] = {1.0f, 1.5f, 2.0f, 3.3f, 4.0f, 6.9f, 9.0f, 9.5f, 12.0f, 20.0f};
+    const float radii[] = {1.0f, 1.5f, 2.0f, 3.3f, 4.0f, 4.9f, 6.9f, 8.5f, 9.0f, 9.5f, 12.0f, 20.0f};
     const simd::Level was = simd::active_level();
     std::mt19937 random(99);
     for (int rows : sides)
@@ -244,6 +246,9 @@ TEST(SmartStrokeGradient,
         AP::SmartStrokeRun kept(rows, cols, {});
         kept.luminance() = image;
         kept.KeepColumns();
+        // Without kept columns the pixels above are gathered in this form.
+        AP::SmartStrokeRun gathered(rows, cols, {});
+        gathered.luminance() = image;
         for (int row : {0, 1, 16, 40, 68, 69})
             for (int col : {0, 3, 50, 57, 88, 89})
                 for (const auto& range : ranges)
@@ -253,7 +258,7 @@ TEST(SmartStrokeGradient,
                         const int expected = GradientByDistance(plain, u, v, range.from, range.to,
                                                                 threshold, ex, ey);
                         const int without =
-                            plain.FirstGradient(u, v, range.from, range.to, threshold, px, py);
+                            gathered.FirstGradient(u, v, range.from, range.to, threshold, px, py);
                         const int with =
                             kept.FirstGradient(u, v, range.from, range.to, threshold, kx, ky);
                         const auto where = [&] {
