@@ -30,6 +30,9 @@ FETCH = re.compile(r"\b(?:ChosenBrush|ActiveBrushOwner)\s*::\s*get\s*\("
                    r"|\bRegistered\s*<\s*(?:\w+\s*::\s*)*I(?:ChosenBrush|ActiveBrushOwner)\s*>"
                    r"|\bbrushOwner\s*\("
                    r"|(?:\.|->)\s*handedBrush\s*\(")
+# Each form of a fetch names one of these words: a file naming none of them
+# is not searched for one.
+FETCH_WORDS = ("ChosenBrush", "ActiveBrushOwner", "Registered", "brushOwner", "handedBrush")
 # A pointer or reference to the hand, the owner or the brush in a
 # declaration (IChosenBrush*, const ActiveBrush&, atomic<IActiveBrushOwner*>).
 HELD = re.compile(r"\b(?:\w+\s*::\s*)*(?:IChosenBrush|IActiveBrushOwner|ActiveBrush)\b"
@@ -38,6 +41,8 @@ PROCESS_WIDE = re.compile(r"\b(?:static|extern|inline|thread_local)\b")
 # What opens a brace at namespace scope: a namespace (named, nested or not)
 # or a linkage block.
 NAMESPACE_BRACE = re.compile(r"(?:\bnamespace\b[\w\s:]*|\bextern\s*)$")
+# What ends a statement or opens or closes a block.
+STATEMENT_END = re.compile(r"[{};]")
 def kept(code):
     """(offset, kind) of each statement of the code that keeps the brush in a
     process-wide variable: a declaration (no call or parameter list before
@@ -45,9 +50,8 @@ def kept(code):
     static, extern, inline or thread_local, or standing at namespace scope."""
     braces = []  # for each open brace, whether it opens a namespace scope
     start = 0
-    for i, ch in enumerate(code):
-        if ch not in "{};":
-            continue
+    for m in STATEMENT_END.finditer(code):
+        i, ch = m.start(), m.group(0)
         statement = code[start:i]
         if ch == "{":
             braces.append(bool(NAMESPACE_BRACE.search(statement.rstrip())))
@@ -81,7 +85,8 @@ def fetches(src, folders):
                     text = f.read()
                 code = blank(text)
                 lines = text.splitlines()
-                found = sorted([m.start() for m in FETCH.finditer(code)] + list(kept(code)))
+                fetched = [m.start() for m in FETCH.finditer(code)] if any(w in code for w in FETCH_WORDS) else []
+                found = sorted(fetched + list(kept(code)))
                 for offset in found:
                     number = code.count("\n", 0, offset) + 1
                     yield (os.path.relpath(path, src).replace(os.sep, "/"), number,

@@ -5,16 +5,18 @@ import re
 
 # A comment, a raw string, a string or a character literal (an apostrophe
 # between two letters or digits is a digit separator, not a literal); an
-# unclosed one runs to the end of its line (literals) or of the text.
+# unclosed one runs to the end of its line (literals) or of the text. Each
+# alternative opens with its first character (the look-behinds on a raw
+# string's R and on an apostrophe's neighbours come after it), so that the
+# search skips straight to the next '/', 'R', '"' or "'".
 LITERAL = re.compile(
     r'//[^\n]*'
     r'|/\*[\s\S]*?(?:\*/|\Z)'
-    r'|(?<!\w)R"([^(]*)\([\s\S]*?(?:\)\1"|\Z)'
+    r'|R(?<!\wR)"([^(]*)\([\s\S]*?(?:\)\1"|\Z)'
     r'|"(?:[^"\\\n]|\\[\s\S])*(?:["\n]|\Z)'
-    r"|(?:(?<![^\W_])'|'(?![^\W_]))(?:[^'\\\n]|\\[\s\S])*(?:['\n]|\Z)")
-NOT_NEWLINE = re.compile(r'[^\n]+')
+    r"|'(?:(?<![^\W_]')|(?![^\W_]))(?:[^'\\\n]|\\[\s\S])*(?:['\n]|\Z)")
 
 
 def blank(text):
     """The text with comments and literals replaced by spaces, lines kept."""
-    return LITERAL.sub(lambda m: NOT_NEWLINE.sub(lambda r: ' ' * len(r.group(0)), m.group(0)), text)
+    return LITERAL.sub(lambda m: "\n".join(" " * len(line) for line in m.group(0).split("\n")), text)

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace shipped_variants {
@@ -32,11 +32,36 @@ inline std::filesystem::path Library() {
     return std::filesystem::path(orvella_test::resources_dir()) / "Brushes" / "Orvella Brushes";
 }
 
+// Every name="value" pair of a variant file, in the order written: a name is
+// a run of letters, digits, '_' and '-' right before the '=', the value all up
+// to the next quote (the text is scanned by hand: the standard library's
+// regular expressions, unoptimised, took most of a listing's time).
+inline std::vector<std::pair<std::string, std::string>> QuotedAttributes(const std::string& text) {
+    const auto name_char = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    };
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        if (!name_char(text[at])) {
+            ++at;
+            continue;
+        }
+        const size_t name = at;
+        while (at < text.size() && name_char(text[at])) ++at;
+        if (text.compare(at, 2, "=\"") != 0) continue;
+        const size_t close = text.find('"', at + 2);
+        if (close == std::string::npos) continue;
+        out.emplace_back(text.substr(name, at - name), text.substr(at + 2, close - at - 2));
+        at = close + 1;
+    }
+    return out;
+}
+
 // Every variant file of every category, by category and name.
 inline std::vector<Variant> ShippedVariants() {
     namespace fs = std::filesystem;
     std::vector<Variant> out;
-    const std::regex attribute(R"re(([\w-]+)="([^"]*)")re");
     for (const fs::directory_entry& folder : fs::directory_iterator(Library())) {
         if (!folder.is_directory()) continue;
         for (const fs::directory_entry& file : fs::directory_iterator(folder.path())) {
@@ -45,9 +70,7 @@ inline std::vector<Variant> ShippedVariants() {
             const std::string text{std::istreambuf_iterator<char>(in), {}};
             Variant v{folder.path().filename().string(), file.path().stem().string(), {}};
             // The first of a repeated name (the dab application's "wetness").
-            for (auto m = std::sregex_iterator(text.begin(), text.end(), attribute);
-                 m != std::sregex_iterator(); ++m)
-                v.attributes.emplace((*m)[1].str(), (*m)[2].str());
+            for (auto& [key, value] : QuotedAttributes(text)) v.attributes.emplace(std::move(key), std::move(value));
             out.push_back(std::move(v));
         }
     }

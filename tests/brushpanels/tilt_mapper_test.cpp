@@ -100,8 +100,10 @@ TEST_F(TiltMapperTest, LookupsFromSeveralThreadsSeeTheRebuiltTable) {
         for (int i = 0; i < 4; ++i)
             threads.emplace_back([&] {
                 ready.fetch_add(1);
-                while (ready.load() < 4) {
-                }
+                // Waiting threads give their processor to those not yet
+                // started, so that all four are released together even
+                // where fewer processors run them.
+                while (ready.load() < 4) std::this_thread::yield();
                 if (std::fabs(mapper.GetMappedTilt(60.0 / 90.0) - c.at60) > 1e-6) wrong.fetch_add(1);
             });
         for (std::thread& t : threads) t.join();
