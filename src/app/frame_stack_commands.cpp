@@ -50,6 +50,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -1063,14 +1064,32 @@ Picture::canvas* ImportNumberedFrames(const std::string& firstPath, const std::s
         }
         // Transparent parts over white, as a picture opens.
         std::vector<uint32_t> row(picture.width);
-        for (uint32_t y = 0; y < picture.height; ++y) {
+        bool written = true;
+        for (uint32_t y = 0; written && y < picture.height; ++y) {
             const uint8_t* p = picture.rgba.data() + size_t(y) * picture.width * 4;
             for (uint32_t x = 0; x < picture.width; ++x, p += 4) {
                 uint32_t word = 0;
                 for (int ch = 0; ch < 3; ++ch) word = word << 8 | uint32_t((p[ch] * p[3] + 255 * (255 - p[3]) + 127) / 255);
                 row[x] = word;
             }
-            (void)tile_store::put_row(c->pixel_db.get(), int(y), 0, int(picture.width), row.data());
+            written = tile_store::put_row(c->pixel_db.get(), int(y), 0, int(picture.width), row.data());
+        }
+        if (!written) {
+            // A frame the canvas could not take whole goes into no movie: the
+            // canvas is made blank again (its constant cells need no tiles)
+            // and the frame is dropped, or for the first frame the movie.
+            const std::string why = ": it could not be written whole, the memory for pictures may be full";
+            tile_store::clear_to_fill(c->pixel_db.get());
+            if (k == 0) {
+                CloseHeadlessDocument(c);
+                std::remove(moviePath.c_str());
+                tellFrames("no movie was made: " + name + why);
+                return nullptr;
+            }
+            std::string problem;
+            const bool dropped = FileIO::frame_page_down() && FileIO::delete_frames(int(k), 1, problem);
+            tellFrames("the movie stops before " + name + why + (dropped ? "" : "; a blank frame stands in its place"));
+            break;
         }
         c->changes.setSilently(true);
         if (k + 1 < count && !FileIO::increment_numbered_name(name)) break;

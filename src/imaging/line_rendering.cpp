@@ -82,6 +82,7 @@ bool LineRenderer::start_picture_line_rendering(RIP::IPictureDatabase* picture, 
                                                 RIP::IPictureDatabase* maskDatabase, bool mask, bool undoRender,
                                                 uint32_t colour, uint16_t weight, int profileKind) {
     end_line_rendering();
+    mRowsRefused = false;
     const bool refused = refuseRowBuffers;
     refuseRowBuffers = false;
     if (refused || picture == nullptr || rows <= 0 || columns <= 0 || (mask && maskDatabase == nullptr)) return false;
@@ -163,7 +164,10 @@ void LineRenderer::write(uint32_t& pixel, double c, bool grey) const {
 }
 
 void LineRenderer::undo_render_row(int row, int left, int count) {
-    if (!tile_store::get_row(mPicture, row, left, count, mScanline2.data())) return;
+    if (!tile_store::get_row(mPicture, row, left, count, mScanline2.data())) {
+        mRowsRefused = true;
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const uint32_t stored = mScanline[size_t(i)];
         // The stored mask byte times the weight, scaled so that 255 gives the weight.
@@ -171,7 +175,7 @@ void LineRenderer::undo_render_row(int row, int left, int count) {
         uint32_t& p = mScanline2[size_t(i)];
         p = (p & 0xFF000000u) | Utility::mix_colors(stored, mColour, w);
     }
-    (void)tile_store::put_row(mPicture, row, left, count, mScanline2.data());
+    mRowsRefused |= !tile_store::put_row(mPicture, row, left, count, mScanline2.data());
 }
 
 template <class Cover> bool LineRenderer::scan(Box box, Rect* changed, Cover cover, bool grey) {
@@ -184,14 +188,20 @@ template <class Cover> bool LineRenderer::scan(Box box, Rect* changed, Cover cov
             row = mPreview + size_t(y) * size_t(mColumns) + size_t(box.left);
         } else {
             row = mScanline.data();
-            if (!tile_store::get_row(target, y, box.left, count, row)) continue;
+            if (!tile_store::get_row(target, y, box.left, count, row)) {
+                mRowsRefused = true;
+                continue;
+            }
         }
         for (int x = box.left; x < box.right; ++x) {
             const double c = cover(double(x), double(y));
             if (c >= 0.0) write(row[x - box.left], c, grey);
         }
         if (!mPreviewCase) {
-            if (!tile_store::put_row(target, y, box.left, count, row)) continue;
+            if (!tile_store::put_row(target, y, box.left, count, row)) {
+                mRowsRefused = true;
+                continue;
+            }
             if (mUndoRender) undo_render_row(y, box.left, count);
         }
     }

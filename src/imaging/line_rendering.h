@@ -63,6 +63,10 @@ public:
     // The mask mode's coverage-to-mask table (4097 entries), null when none.
     const uint8_t* profile_table() const { return mProfile.empty() ? nullptr : mProfile.data(); }
     bool segment_pending() const { return mPending; }
+    // Picture mode: whether a row of a line could not be read or written
+    // since the pass started (a tile that could not be had); the lines are
+    // then not wholly drawn, and the caller fails the command.
+    bool rows_refused() const { return mRowsRefused; }
 
     // Test hook: the next picture-mode start cannot make its row buffers.
     bool refuseRowBuffers = false;
@@ -101,7 +105,7 @@ private:
     RIP::IPictureDatabase* mMaskDatabase = nullptr;
     uint32_t* mPreview = nullptr;
     int mRows = 0, mColumns = 0;
-    bool mPreviewCase = false, mMask = false, mUndoRender = false;
+    bool mPreviewCase = false, mMask = false, mUndoRender = false, mRowsRefused = false;
     uint32_t mColour = 0;
     uint16_t mWeight = 0;
     std::vector<uint8_t> mProfile;

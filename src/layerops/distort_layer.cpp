@@ -456,11 +456,14 @@ bool compute_distort(const DistortQuad& q, Picture::picture* source, Picture::pi
             row[size_t(i)] = word;
             for (int k = 0; k < 3; ++k) pos[k] += col[k];
         }
-        (void)tile_store::put_row(into, y - dest->v, dest->bounds.left - dest->h, width,
-                                  row.get());
-        if (depthRow)
-            (void)tile_store::put_row(depthInto, y - dest->v, dest->bounds.left - dest->h, width,
-                                      depthRow.get());
+        // A row the destination cannot take leaves it partial: false, as
+        // for a row buffer that cannot be had.
+        if (!tile_store::put_row(into, y - dest->v, dest->bounds.left - dest->h, width, row.get()) ||
+            (depthRow &&
+             !tile_store::put_row(depthInto, y - dest->v, dest->bounds.left - dest->h, width, depthRow.get()))) {
+            windows.set_cursor(-1);
+            return false;
+        }
         for (int k = 0; k < 3; ++k) rowPos[k] += step[k];
     }
     windows.set_cursor(-1);

@@ -46,7 +46,8 @@ uint32_t* allocate_distort_row(size_t words);
 // its top-left) with `source` seen through the quad: one bicubic sample per
 // pixel, or the rounded mean of 3 x 3 bilinear samples when oversampled;
 // pixels from outside the source take its default pixel. False, and the
-// destination untouched, when the row buffer can't be had.
+// destination untouched, when the row buffer can't be had; false, the
+// destination partly written, when it cannot take a row.
 bool compute_distort(const DistortQuad& q, Picture::picture* source, Picture::picture* dest, bool oversampled,
                      DistortRowAllocator allocate = &allocate_distort_row);
 

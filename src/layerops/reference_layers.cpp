@@ -28,6 +28,7 @@
 #include "platform/core/main_thread.h"
 #include "resample/bilinear.h"
 #include "resample/pixel_loads.h"
+#include "resources/alerts.h"
 #include "tools/tool_numbers.h"
 #include "utility/fixed.h"
 
@@ -274,20 +275,28 @@ Picture::layer* create_reference(Picture::picture* source, const Picture::ref_tr
     l->reference_aux = 0;
     l->has_mask_selection = true;
     l->mask_protect = true;
-    render_reference(l);
+    if (!render_reference(l)) {
+        // Let go of the source as a layer that was never made.
+        --source->use_count;
+        l->mask = nullptr;
+        l->reference_source = nullptr;
+        l->is_reference = false;
+        dispose_cruiser(l);
+        return nullptr;
+    }
     return l;
 }
 
-void render_reference(Picture::layer* l) {
-    if (l == nullptr || !l->is_reference || l->reference_source == nullptr) return;
+bool render_reference(Picture::layer* l) {
+    if (l == nullptr || !l->is_reference || l->reference_source == nullptr) return true;
     Picture::picture* source = l->reference_source;
     RIP::IPictureDatabase* into = l->pixel_db.get();
     RIP::IPictureDatabase* from = source->pixel_db.get();
-    if (into == nullptr || from == nullptr) return;
+    if (into == nullptr || from == nullptr) return true;
     const int16_t interpolation = l->reference_aux;
-    if (interpolation != 0 && interpolation != 1) return;
+    if (interpolation != 0 && interpolation != 1) return true;
     const int width = l->bounds.right - l->bounds.left;
-    if (width <= 0) return;
+    if (width <= 0) return true;
     Picture::IDocumentWindows& windows = Registered<Picture::IDocumentWindows>::get();
     windows.set_cursor(4);
     std::vector<unsigned int> row(size_t(width), 0u);
@@ -321,7 +330,10 @@ void render_reference(Picture::layer* l) {
             x += t.backwards_xx;
             yy += t.backwards_yx;
         }
-        (void)tile_store::put_row(into, y - l->v, l->bounds.left - l->h, width, row.data());
+        if (!tile_store::put_row(into, y - l->v, l->bounds.left - l->h, width, row.data())) {
+            windows.set_cursor(-1);
+            return false;
+        }
         if (depthInto != nullptr) {
             x = rowX, yy = rowY;
             for (int i = 0; i < width; ++i) {
@@ -336,25 +348,28 @@ void render_reference(Picture::layer* l) {
                 x += t.backwards_xx;
                 yy += t.backwards_yx;
             }
-            (void)tile_store::put_row(depthInto, y - l->v, l->bounds.left - l->h, width,
-                                      row.data());
+            if (!tile_store::put_row(depthInto, y - l->v, l->bounds.left - l->h, width, row.data())) {
+                windows.set_cursor(-1);
+                return false;
+            }
         }
         rowX += t.backwards_xy;
         rowY += t.backwards_yy;
     }
     windows.set_cursor(-1);
+    return true;
 }
 
-void redo_reference(Picture::layer* l) {
-    if (l == nullptr || !l->is_reference || l->reference_source == nullptr) return;
+bool redo_reference(Picture::layer* l) {
+    if (l == nullptr || !l->is_reference || l->reference_source == nullptr) return true;
     Rect r;
     Picture::layer* p = MakePictureFor(l->reference_source, l->reference_transform, r);
-    if (p == nullptr) return;
+    if (p == nullptr) return false;
     if (HasDepth(l)) {
         Registered<Picture::IMediaState>::get().create_impasto_db(p);
         if (!HasDepth(p)) {
             dispose_picture(p);
-            return;
+            return false;
         }
     }
     ExchangePlane(l, p, &Picture::picture::pixel_db);
@@ -365,8 +380,9 @@ void redo_reference(Picture::layer* l) {
     l->frame_v = p->frame_v;
     dispose_picture(p);
     PlaceReferenceOn(l, r);
-    render_reference(l);
+    const bool rendered = render_reference(l);
     RenewOutline(l);
+    return rendered;
 }
 
 OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSource*) {
@@ -397,7 +413,10 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
     // The reference is made before anything changes: without memory for it
     // the layer stays where it is.
     Picture::layer* ref = create_reference(current, identity, current->mask_protect);
-    if (ref == nullptr) return {};
+    if (ref == nullptr) {
+        stop_alert(kOutOfMemoryAlert);
+        return {};
+    }
     if (!init_operations_undo(kFreeTransformUndo, c)) {
         dispose_cruiser(ref);
         return {};
@@ -451,7 +470,7 @@ OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSour
     // The committed pixels are the bilinear rendering, made before the list
     // changes; the copy then lets go of the source.
     copy->reference_aux = 1;
-    redo_reference(copy);
+    const bool rendered = redo_reference(copy);
     if (copy->is_reference && copy->reference_source != nullptr) copy->reference_source->Dispose();
     copy->reference_source = nullptr;
     copy->is_reference = false;
@@ -459,6 +478,12 @@ OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSour
     Picture::IMasks& masks = Registered<Picture::IMasks>::get();
     if (ref->mask != nullptr && masks.copy_layer_mask(ref, copy))
         masks.layer_mask_cover_oversize(copy, Rect{0, 0, c->height, c->width}, true);
+    // A copy not rendered whole is not committed: the reference stays.
+    if (!rendered) {
+        dispose_cruiser(copy);
+        stop_alert(kOutOfMemoryAlert);
+        return {};
+    }
     if (!init_operations_undo(kCommitTransformUndo, c)) {
         dispose_cruiser(copy);
         return {};

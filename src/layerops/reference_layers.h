@@ -49,13 +49,16 @@ void standard_xform_to_transform(const standard_xform& s, Picture::ref_trans& t)
 bool is_reference_with_source(const Picture::cruiser* item);
 
 // A new reference layer of the main canvas rendered from `source` (in no
-// list yet), or null when its picture cannot be made.
+// list yet), or null when its picture cannot be made or rendered whole.
 Picture::layer* create_reference(Picture::picture* source, const Picture::ref_trans& t, bool retain);
-// Fills the layer's pixels from its source (nothing for a plain layer).
-void render_reference(Picture::layer* l);
+// Fills the layer's pixels from its source (nothing for a plain layer);
+// false when a row could not be written (the rows after it are not drawn).
+bool render_reference(Picture::layer* l);
 // Rebuilds the layer's picture for its current transform and renders it;
-// without memory for the new picture the layer stays as it was.
-void redo_reference(Picture::layer* l);
+// without memory for the new picture the layer stays as it was. False when
+// the layer could not be rendered whole: a reference still shows its source
+// through its transform, and is whole again at its next rendering.
+bool redo_reference(Picture::layer* l);
 
 // Turns the canvas's current layer into a reference layer in its place,
 // with undo and the free-transform token.

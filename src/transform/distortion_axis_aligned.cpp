@@ -680,6 +680,8 @@ private:
             for (RIP::TilePin& pin : writing) pin.reset();
             writingBand = band;
         }
+        // Whether a run went unwritten, told to the target once for the row.
+        bool refused = false;
         for (const auto& [first, end] : p.runs[kind]) {
             uint32_t* const run = out.data() + first;
             const int column = f.X0 + first + t.dx, stop = column + (end - first);
@@ -689,9 +691,20 @@ private:
                 RIP::TilePin* pin = nullptr;
                 if (band < p.tilesDown && c < p.tilesAcross) {
                     pin = &writing[size_t(c)];
-                    if (!*pin && p.holdTiles)
+                    if (!*pin && p.holdTiles) {
                         *pin = into->RunTile(c, band, true, p.whole[size_t(band) * size_t(p.tilesAcross) + size_t(c)] != 0,
                                              false);
+                        // No tile to be had: the piece is refused here. A put
+                        // would wait for a tile to come free, and the tiles
+                        // in the way may be the source's that this thread
+                        // holds pinned. (Pieces before it without a tile lie
+                        // outside the target and write nothing.)
+                        if (!*pin) {
+                            refused = true;
+                            pending = from = next;
+                            continue;
+                        }
+                    }
                     if (!*pin) pin = nullptr;
                 }
                 uint32_t* const to =
@@ -701,7 +714,7 @@ private:
                 // Opaque words of the enlargement go straight into the tile.
                 if (to != nullptr && opaque && (reinterpret_cast<uintptr_t>(to) & 15) == 0 &&
                     MakePending(first + (from - column), first + (next - column), to)) {
-                    if (pending < from) (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
+                    if (pending < from) refused |= !tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
                     pending = next;
                     from = next;
                     continue;
@@ -710,14 +723,15 @@ private:
 #endif
                 if (!opaque) t.OverClear(ty, from, run + (from - column), next - from);
                 if (to != nullptr) {
-                    if (pending < from) (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
+                    if (pending < from) refused |= !tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
                     streamWords(to, run + (from - column), next - from);
                     pending = next;
                 }
                 from = next;
             }
-            if (pending < stop) (void)tile_store::put_row(into, ty, pending, stop - pending, run + (pending - column));
+            if (pending < stop) refused |= !tile_store::put_row(into, ty, pending, stop - pending, run + (pending - column));
         }
+        t.NoteRefused(refused);
 #if defined(__SSE2__)
         if (pendingDown.upper != nullptr) {
             for (size_t n = size_t(pendingDown.asked); n < aheadLines.size(); ++n)

@@ -74,6 +74,8 @@ public:
         }
         mUsed.clear();
     }
+    // Whether a run written so far could not go into the store.
+    bool Refused() const { return mRefused; }
 
 private:
     static constexpr int kLongestRun = 4096;
@@ -98,21 +100,24 @@ private:
         if (!mTopByteOnly && mOver != nullptr) {
             mScratch.assign(words, words + count);
             mOver->OverClear(row, column, mScratch.data(), count);
-            (void)mDb->pb_put(short(row), short(column), short(count), mScratch.data());
+            mRefused |= !tile_store::put_row(mDb, row, column, count, mScratch.data());
             return;
         }
         if (!mTopByteOnly) {
-            (void)mDb->pb_put(short(row), short(column), short(count), words);
+            mRefused |= !tile_store::put_row(mDb, row, column, count, words);
             return;
         }
         mScratch.resize(size_t(count));
-        if (mDb->pb_get(short(row), short(column), short(count), mScratch.data()) != RIP::PixelStatus::done) return;
+        if (!tile_store::get_row(mDb, row, column, count, mScratch.data())) {
+            mRefused = true;
+            return;
+        }
         for (int i = 0; i < count; ++i) mScratch[size_t(i)] = (mScratch[size_t(i)] & 0x00FFFFFFu) | (words[i] & 0xFF000000u);
-        (void)mDb->pb_put(short(row), short(column), short(count), mScratch.data());
+        mRefused |= !tile_store::put_row(mDb, row, column, count, mScratch.data());
     }
 
     RIP::IPictureDatabase* mDb = nullptr;
-    bool mTopByteOnly = false;
+    bool mTopByteOnly = false, mRefused = false;
     const DistortTarget* mOver = nullptr;
     int mFirstRow = 0, mRowCount = 0;
     std::vector<Run> mRuns;
@@ -128,6 +133,7 @@ struct BandWriter {
         depth.Flush();
         selection.Flush();
     }
+    bool Refused() const { return pixels.Refused() || depth.Refused() || selection.Refused(); }
 };
 
 // One band of source rows drawn cell by cell: the row lines above and below
@@ -332,6 +338,7 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
         // A move or a mirror keeps each source row in one target row: the
         // row, reversed when mirrored, is written whole.
         std::vector<uint32_t> line(pixels.size()), scratch(pixels.size());
+        bool refused = false;
         const int left = std::min(turn.X(0, 0), turn.X(width - 1, 0));
         const auto lineOf = [&](const std::vector<uint32_t>& words) {
             if (turn.ux > 0) std::copy(words.begin(), words.begin() + width, line.begin());
@@ -358,29 +365,31 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
             const auto overClear = [](void* target, int row, int x, unsigned int* words, int n) {
                 static_cast<const DistortTarget*>(target)->OverClear(row, x, words, n);
             };
-            (void)tile_store::copy_block(pv.sourcePixels, sourceTop, sourceLeft, bottom - top, count, t.pixels, top,
-                                         column, turn.ux < 0, turn.vy < 0, 0xFF000000u, overClear,
-                                         const_cast<DistortTarget*>(&t));
+            // Refused too when a source row cannot be read (it is written
+            // clear): the copy is not whole either way.
+            refused |= !tile_store::copy_block(pv.sourcePixels, sourceTop, sourceLeft, bottom - top, count, t.pixels,
+                                               top, column, turn.ux < 0, turn.vy < 0, 0xFF000000u, overClear,
+                                               const_cast<DistortTarget*>(&t));
         }
         for (int v = 0; (withDepth || withSelection) && v < pv.height; ++v) {
             const int Y = turn.Y(0, v);
             if (withDepth && Y + t.dy >= 0 && Y + t.dy < t.limitY && clip(t.dx, t.limitX, from, count)) {
                 readBandRow(pv.sourceDepth, v, width, depth.data());
                 lineOf(depth);
-                (void)tile_store::put_row(t.depth, Y + t.dy, left + t.dx + from, count, line.data() + from);
+                refused |= !tile_store::put_row(t.depth, Y + t.dy, left + t.dx + from, count, line.data() + from);
             }
             const int cy = Y - t.canvasV;
             if (withSelection && cy >= 0 && cy < t.canvasHeight && clip(-t.canvasH, t.canvasWidth, from, count)) {
                 readBandRow(pv.savedCanvas, v, width, selected.data());
                 lineOf(selected);
                 const int cx = left - t.canvasH + from;
-                if (tile_store::get_row(t.canvasPixels, cy, cx, count, scratch.data())) {
-                    for (int i = 0; i < count; ++i)
-                        scratch[size_t(i)] = (scratch[size_t(i)] & 0x00FFFFFFu) | (line[size_t(from + i)] & 0xFF000000u);
-                    (void)tile_store::put_row(t.canvasPixels, cy, cx, count, scratch.data());
-                }
+                const bool read = tile_store::get_row(t.canvasPixels, cy, cx, count, scratch.data());
+                for (int i = 0; read && i < count; ++i)
+                    scratch[size_t(i)] = (scratch[size_t(i)] & 0x00FFFFFFu) | (line[size_t(from + i)] & 0xFF000000u);
+                refused |= !(read && tile_store::put_row(t.canvasPixels, cy, cx, count, scratch.data()));
             }
         }
+        t.NoteRefused(refused);
         return;
     }
     BandWriter out;
@@ -409,6 +418,7 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
         }
         out.Flush();
     }
+    t.NoteRefused(out.Refused());
 }
 
 // The preview of a rectangle moved onto whole pixels: target pixel (X, Y) of
@@ -425,25 +435,29 @@ void copyMovedSamples(const CPreview& pv, const DistortTarget& t, int step, cons
     const int u0 = left - turn.x0;
     const bool withDepth = t.depth != nullptr && pv.sourceDepth != nullptr;
     if (step == 1 && t.dx == 0 && t.dy == 0) {
-        (void)tile_store::copy_block(pv.sourcePixels, top - turn.y0, u0, bottom - top, count, t.pixels, top, left,
-                                     false, false, 0xFF000000u);
+        bool copied = tile_store::copy_block(pv.sourcePixels, top - turn.y0, u0, bottom - top, count, t.pixels, top,
+                                             left, false, false, 0xFF000000u);
         if (withDepth)
-            (void)tile_store::copy_block(pv.sourceDepth, top - turn.y0, u0, bottom - top, count, t.depth, top, left,
-                                         false, false, 0xFF000000u);
+            copied = tile_store::copy_block(pv.sourceDepth, top - turn.y0, u0, bottom - top, count, t.depth, top, left,
+                                            false, false, 0xFF000000u) &&
+                     copied;
+        t.NoteRefused(!copied);
         return;
     }
     std::vector<uint32_t> whole(static_cast<size_t>(width)), line(static_cast<size_t>(count));
+    bool refused = false;
     const auto band = [&](RIP::IPictureDatabase* from, RIP::IPictureDatabase* to, int firstRow) {
         for (int Y = firstRow; Y < bottom;) {
             const int v = (Y - turn.y0) / step * step;
             if (!tile_store::get_row(from, v, 0, width, whole.data())) std::fill(whole.begin(), whole.end(), 0xFF000000u);
             for (int i = 0; i < count; ++i) line[size_t(i)] = whole[size_t((u0 + i) / step * step)];
             const int end = std::min(bottom, turn.y0 + v + step);
-            for (; Y < end; ++Y) (void)tile_store::put_row(to, Y + t.dy, left + t.dx, count, line.data());
+            for (; Y < end; ++Y) refused |= !tile_store::put_row(to, Y + t.dy, left + t.dx, count, line.data());
         }
     };
     band(pv.sourcePixels, t.pixels, top);
     if (withDepth) band(pv.sourceDepth, t.depth, top);
+    t.NoteRefused(refused);
 }
 
 bool wholePixelTurn(const CDistortSettings& s, const Rect& r, PixelTurn& turn) {
@@ -478,6 +492,7 @@ void renderBandsInOrder(const DistortJob& job) {
         BandCells(job, e, rows, false, out).Render();
         out.Flush();
     }
+    job.target.NoteRefused(out.Refused());
 }
 
 void renderBandsOnThreads(const DistortJob& job, unsigned threads) {
@@ -493,6 +508,7 @@ void renderBandsOnThreads(const DistortJob& job, unsigned threads) {
             BandCells(job, e, rows, true, out).Render();
             out.Flush();
         }
+        job.target.NoteRefused(out.Refused());
     }
     RowBuffers rows;
     job.preview.GetBuffersOf(0, rows);
@@ -501,6 +517,7 @@ void renderBandsOnThreads(const DistortJob& job, unsigned threads) {
         BandCells(job, e, rows, false, out).Render();
         out.Flush();
     }
+    job.target.NoteRefused(out.Refused());
 }
 
 } // namespace Zantiq::Orvella::Transform::Distortion

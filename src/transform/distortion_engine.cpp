@@ -152,9 +152,10 @@ DistortResult distortWith(CPreview& preview, const CHandles& handles, const CDis
     // where it started by other drags is left to the antialiased pass.
     PixelTurn turn;
     const bool whole = wholePixelTurn(s, preview.sourceRect, turn);
+    const auto finished = [&] { return target.refused.load(std::memory_order_relaxed) ? DistortResult::refused : DistortResult::done; };
     if (destination && whole && (preview.moveOnly || !turn.identity())) {
         copyTurnedPixels(preview, target, job.selection, turn);
-        return DistortResult::done;
+        return finished();
     }
     // The preview of a move onto whole pixels (the frame as a transform
     // opens) shows the source's samples in blocks, each pixel on a grid line
@@ -162,13 +163,13 @@ DistortResult distortWith(CPreview& preview, const CHandles& handles, const CDis
     // copied instead.
     if (!destination && whole && turn.identity() && order == DistortOrder::targetPixels) {
         copyMovedSamples(preview, target, step, turn);
-        return DistortResult::done;
+        return finished();
     }
     // A folded frame can lay far-apart bands over each other: drawn in band
     // order on one thread.
     if (!strictlyConvex(handles)) renderBandsInOrder(job);
     else if (order != DistortOrder::targetPixels || !renderByTargetPixels(job, threads)) renderBandsOnThreads(job, threads);
-    return DistortResult::done;
+    return finished();
 }
 
 } // namespace Distortion

@@ -50,6 +50,7 @@ enum class DistortResult {
     done,
     noRowBuffers, // a thread's row buffers are missing: nothing was rendered
     nothing,      // no source pixels (an empty preview)
+    refused,      // a tile of a target store could not be had: part of it is not written
 };
 
 // The OpenMP thread count, asked once.

@@ -381,6 +381,7 @@ void GeneralPass::ExactRow(Strip& b, size_t base, int Y, int a0, int a1, double 
 void GeneralPass::PutStrip(Strip& b, int top, int rowsHere) const {
     const size_t n = b.n;
     const int X0 = f.X0;
+    bool refused = false;
     for (int r = 0; r < rowsHere; ++r) {
         const int Y = top + r;
         const size_t base = size_t(r) * n;
@@ -400,23 +401,24 @@ void GeneralPass::PutStrip(Strip& b, int top, int rowsHere) const {
             const size_t i = base + size_t(a - X0);
             const int tx = a + t.dx, ty = Y + t.dy;
             t.OverClear(ty, tx, b.outPixels.data() + i, count);
-            (void)tile_store::put_row(t.pixels, ty, tx, count, b.outPixels.data() + i);
-            if (f.withDepth) (void)tile_store::put_row(t.depth, ty, tx, count, b.outDepth.data() + i);
+            refused |= !tile_store::put_row(t.pixels, ty, tx, count, b.outPixels.data() + i);
+            if (f.withDepth) refused |= !tile_store::put_row(t.depth, ty, tx, count, b.outDepth.data() + i);
             if (f.withSelection) {
                 // Only the top bytes change, inside the canvas.
                 const int cy = Y - t.canvasV;
                 const int c0 = std::max(a - t.canvasH, 0), c1 = std::min(e - t.canvasH, t.canvasWidth - 1);
-                if (cy >= 0 && cy < t.canvasHeight && c0 <= c1 &&
-                    tile_store::get_row(t.canvasPixels, cy, c0, c1 - c0 + 1, b.scratch.data())) {
-                    for (int c = c0; c <= c1; ++c)
+                if (cy >= 0 && cy < t.canvasHeight && c0 <= c1) {
+                    const bool read = tile_store::get_row(t.canvasPixels, cy, c0, c1 - c0 + 1, b.scratch.data());
+                    for (int c = c0; read && c <= c1; ++c)
                         b.scratch[size_t(c - c0)] = (b.scratch[size_t(c - c0)] & 0x00FFFFFFu) |
                                                     b.outSelection[base + size_t(c + t.canvasH - X0)];
-                    (void)tile_store::put_row(t.canvasPixels, cy, c0, c1 - c0 + 1, b.scratch.data());
+                    refused |= !(read && tile_store::put_row(t.canvasPixels, cy, c0, c1 - c0 + 1, b.scratch.data()));
                 }
             }
             a = e + 1;
         }
     }
+    t.NoteRefused(refused);
 }
 
 bool renderByTargetPixels(const DistortJob& job, unsigned threads) {

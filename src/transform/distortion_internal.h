@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,13 @@ struct DistortTarget {
     int canvasH = 0, canvasV = 0, canvasWidth = 0, canvasHeight = 0;
     // Where the pixels go over clear words (store positions).
     ClearUnder overClear;
+    // Set when a store refused a write (a tile that could not be had): the
+    // render is then incomplete. A pass ORs its own flag run by run and
+    // reports it here once, from any thread.
+    mutable std::atomic<bool> refused{false};
+    void NoteRefused(bool r) const {
+        if (r) refused.store(true, std::memory_order_relaxed);
+    }
     // A run of pixels about to go to store row `row` from `column`, laid
     // over clear words where they go there.
     void OverClear(int row, int column, uint32_t* words, int count) const {

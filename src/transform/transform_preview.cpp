@@ -315,31 +315,39 @@ void CPreview::Remove() {
 
 void CPreview::EraseBackground() {
     if (previewLayer == nullptr) return;
-    (void)tile_store::for_each_tile(previewLayer->pixel_db.get(), [](unsigned int* words, int count) {
+    bool cleared = tile_store::for_each_tile(previewLayer->pixel_db.get(), [](unsigned int* words, int count) {
         std::fill(words, words + count, kClearWord);
     });
     if (previewLayer->depth_db.valid())
-        (void)tile_store::for_each_tile(previewLayer->depth_db.get(), [](unsigned int* words, int count) {
-            std::fill(words, words + count, kClearDepth);
-        });
+        cleared = tile_store::for_each_tile(previewLayer->depth_db.get(), [](unsigned int* words, int count) {
+                      std::fill(words, words + count, kClearDepth);
+                  }) &&
+                  cleared;
+    drawIncomplete = drawIncomplete || !cleared;
 }
 
 void CPreview::Draw(bool draw, bool full) {
     if (!draw) return;
     if (!keepSource && notLifted) Remove();
+    drawIncomplete = false;
     EraseBackground();
     drawnAll = true;
-    if (full && hasPixels && handles)
-        (void)ApplyDistort(*this, *handles, nullptr, nullptr, 0, 0, int32_t(step), canvas_ && Selection::is_selection(canvas_));
+    if (full && hasPixels && handles &&
+        ApplyDistort(*this, *handles, nullptr, nullptr, 0, 0, int32_t(step), canvas_ && Selection::is_selection(canvas_)) ==
+            DistortResult::refused)
+        drawIncomplete = true;
 }
 
 namespace {
 
-// Fills the rows of r (clipped to the store) with `word`.
-void fillRect(RIP::IPictureDatabase* db, const Rect& r, uint32_t word, std::vector<uint32_t>& row) {
-    if (db == nullptr || r.right <= r.left) return;
+// Fills the rows of r (clipped to the store) with `word`; false when a row
+// could not be written.
+bool fillRect(RIP::IPictureDatabase* db, const Rect& r, uint32_t word, std::vector<uint32_t>& row) {
+    if (db == nullptr || r.right <= r.left) return true;
     row.assign(size_t(r.right - r.left), word);
-    for (int y = r.top; y < r.bottom; ++y) (void)tile_store::put_row(db, y, r.left, r.right - r.left, row.data());
+    bool filled = true;
+    for (int y = r.top; y < r.bottom; ++y) filled &= tile_store::put_row(db, y, r.left, r.right - r.left, row.data());
+    return filled;
 }
 
 // A store of samples the size asked for, cleared to `fill`; the old one is
@@ -391,19 +399,22 @@ void CPreview::DrawDraft() {
     const bool oldOnBlocks = !drawnAll && old.right > old.left && view.bottom > view.top && old.top >= view.top &&
                              old.left >= view.left && old.bottom <= view.bottom && old.right <= view.right &&
                              (old.top - view.top) % block == 0 && (old.left - view.left) % block == 0;
-    if (drawnAll) {
+    // A last draw that was not wholly written may have left words anywhere
+    // in the layer: all of it is cleared.
+    if (drawnAll || drawIncomplete) {
+        drawIncomplete = false;
         EraseBackground();
     } else if (!oldOnBlocks || !hasPixels) {
-        fillRect(pixels, old, kClearWord, draftRow);
-        fillRect(depth, old, kClearDepth, draftRow);
+        const bool cleared = fillRect(pixels, old, kClearWord, draftRow);
+        drawIncomplete = !(fillRect(depth, old, kClearDepth, draftRow) && cleared);
     }
     drawnAll = false;
     drawnRect = Rect{0, 0, 0, 0};
     if (!hasPixels || view.bottom <= view.top) return;
     const auto clearOld = [&] {
         if (!oldOnBlocks) return;
-        fillRect(pixels, old, kClearWord, draftRow);
-        fillRect(depth, old, kClearDepth, draftRow);
+        const bool cleared = fillRect(pixels, old, kClearWord, draftRow);
+        drawIncomplete = !(fillRect(depth, old, kClearDepth, draftRow) && cleared) || drawIncomplete;
     };
     const int width = (view.right - view.left + block - 1) / block, height = (view.bottom - view.top + block - 1) / block;
     const bool resized = width != draftWidth || height != draftHeight;
@@ -425,11 +436,15 @@ void CPreview::DrawDraft() {
         n.x = (n.x - view.left) / block - half;
         n.y = (n.y - view.top) / block - half;
     }
-    if (ApplyDistortPreviewInto(*this, blocks, draftPixels, depth ? draftDepth : nullptr, width, height,
-                                int32_t(step)) != DistortResult::done) {
+    const DistortResult rendered = ApplyDistortPreviewInto(*this, blocks, draftPixels, depth ? draftDepth : nullptr, width,
+                                                          height, int32_t(step));
+    if (rendered != DistortResult::done && rendered != DistortResult::refused) {
         clearOld();
         return;
     }
+    // Samples that could not be written read as the store's clear words: the
+    // draft is spread all the same, and drawn again when the drag ends.
+    if (rendered == DistortResult::refused) drawIncomplete = true;
     // Only the blocks the frame can reach are spread into the layer.
     double x0 = blocks.corners[0].x, x1 = x0, y0 = blocks.corners[0].y, y1 = y0;
     for (const CHandles::CNode& n : blocks.corners) {
@@ -451,16 +466,19 @@ void CPreview::DrawDraft() {
     const int samples = i1 - i0 + 1, span = right - left;
     std::vector<uint32_t> sampled(static_cast<size_t>(samples));
     draftRow.resize(size_t(samples) * size_t(block));
+    bool spreadWhole = true;
     const auto spread = [&](RIP::IPictureDatabase* from, RIP::IPictureDatabase* into) {
         for (int j = j0; j <= j1; ++j) {
             if (!tile_store::get_row(from, j, i0, samples, sampled.data())) continue;
             spreadSamples(sampled.data(), samples, block, draftRow.data());
             const int y = view.top + j * block;
-            for (int r = 0; r < block && y + r < bottom; ++r) (void)tile_store::put_row(into, y + r, left, span, draftRow.data());
+            for (int r = 0; r < block && y + r < bottom; ++r)
+                spreadWhole &= tile_store::put_row(into, y + r, left, span, draftRow.data());
         }
     };
     spread(draftPixels, pixels);
     if (depth) spread(draftDepth, depth);
+    if (!spreadWhole) drawIncomplete = true;
 }
 
 void CPreview::Invalidate() {

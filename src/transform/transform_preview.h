@@ -111,6 +111,11 @@ public:
     // The last Remove left every word of the source inside sourceRect clear
     // (no selection: it lifted all of it).
     bool clearedWhole = false;
+    // The last Draw or DrawDraft could not write all it drew into the
+    // preview layer (a tile could not be had): what shows is not the frame,
+    // and it is drawn again when the drag ends. Only the screen reads the
+    // preview layer; a commit renders from the source.
+    bool drawIncomplete = false;
 
     // Lifts the source out of the document (once the preview holds it):
     // the selected part, or all of it, becomes clear (the paper for the

@@ -150,24 +150,26 @@ bool CTransformScreenPreview::SetupSource(RIP::IPictureDatabase* store, const Re
     return true;
 }
 
-void CTransformScreenPreview::MergeIntoPreview(RIP::IPictureDatabase* source, const Rect& area, const Rect& sourceRect,
+bool CTransformScreenPreview::MergeIntoPreview(RIP::IPictureDatabase* source, const Rect& area, const Rect& sourceRect,
                                                int mode, uint32_t tint) {
-    if (!mOwnsStore || mStore == nullptr || source == nullptr) return;
+    if (!mOwnsStore || mStore == nullptr || source == nullptr) return true;
     // Only what lies in both the merged store and the source.
     const int top = std::max({int(area.top), int(mStoreRect.top), int(sourceRect.top)});
     const int left = std::max({int(area.left), int(mStoreRect.left), int(sourceRect.left)});
     const int bottom = std::min({int(area.bottom), int(mStoreRect.bottom), int(sourceRect.bottom)});
     const int right = std::min({int(area.right), int(mStoreRect.right), int(sourceRect.right)});
-    if (top >= bottom || left >= right) return;
+    if (top >= bottom || left >= right) return true;
     ++mStoreMade;
     const int count = right - left;
     std::vector<uint32_t> from(static_cast<size_t>(count)), into(static_cast<size_t>(count));
+    bool merged = true;
     for (int y = top; y < bottom; ++y) {
         if (!tile_store::get_row(source, y - sourceRect.top, left - sourceRect.left, count, from.data())) continue;
         if (!tile_store::get_row(mStore, y - mStoreRect.top, left - mStoreRect.left, count, into.data())) continue;
         CopyRowInMode(mode, into.data(), from.data(), count, tint);
-        (void)tile_store::put_row(mStore, y - mStoreRect.top, left - mStoreRect.left, count, into.data());
+        merged &= tile_store::put_row(mStore, y - mStoreRect.top, left - mStoreRect.left, count, into.data());
     }
+    return merged;
 }
 
 bool CTransformScreenPreview::Build(const std::vector<std::unique_ptr<CPreview>>& previews, const CHandles& handles) {
@@ -183,9 +185,13 @@ bool CTransformScreenPreview::Build(const std::vector<std::unique_ptr<CPreview>>
     const bool canvasAlone = previews.size() == 1 && previews.front()->source != nullptr &&
                              previews.front()->source == previews.front()->canvas_;
     const int mode = canvasAlone ? kCanvasAlphaTint : kMaxAlphaTint;
+    bool merged = true;
     for (const auto& p : previews)
-        if (p->HasPixels()) MergeIntoPreview(p->sourcePixels, p->sourceRect, p->sourceRect, mode, kScreenPreviewTint);
-    return true;
+        if (p->HasPixels()) merged &= MergeIntoPreview(p->sourcePixels, p->sourceRect, p->sourceRect, mode, kScreenPreviewTint);
+    // A store not wholly merged is dropped: the tool, which owns none now,
+    // builds it again when it next draws the preview.
+    if (!merged) OnCancel();
+    return merged;
 }
 
 bool CTransformScreenPreview::IsRectGood(const ScreenView& view) const {

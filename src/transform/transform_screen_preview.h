@@ -65,14 +65,15 @@ public:
     // there is no rect or the store cannot be had). `rect` and `mapped` set
     // where the store lies and the rectangle sent through the frame.
     bool SetupSource(RIP::IPictureDatabase* store, const Rect* rect, const Rect* mapped);
-    // Copies `area` of `source` (lying at `sourceRect`) into the owned store.
-    void MergeIntoPreview(RIP::IPictureDatabase* source, const Rect& area, const Rect& sourceRect, int mode,
+    // Copies `area` of `source` (lying at `sourceRect`) into the owned store;
+    // false when a row could not be written into it.
+    bool MergeIntoPreview(RIP::IPictureDatabase* source, const Rect& area, const Rect& sourceRect, int mode,
                           uint32_t tint);
     // The merged source of every preview: the union of their rectangles,
     // each merged by the larger alpha (by its own for the canvas alone).
     // Sources not lifted yet are lifted, so the user sees them cut out
     // while the silhouette shows where they go. False when the store cannot
-    // be had.
+    // be had or written whole (it is dropped then).
     bool Build(const std::vector<std::unique_ptr<CPreview>>& previews, const CHandles& handles);
 
     bool IsRectGood(const ScreenView& view) const;

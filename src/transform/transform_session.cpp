@@ -17,6 +17,7 @@
 #include "picture/layer_bounds.h"
 #include "picture/layers_neighbour.h"
 #include "picture/media_neighbour.h"
+#include "picture/obey_frisket.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -298,7 +299,10 @@ void TransformSession::BeginDrag() {
 
 void TransformSession::EndDrag() {
     mDragging = false;
-    if (!mDrafted) return;
+    // A preview that could not write all it drew is drawn again too.
+    bool incomplete = false;
+    for (auto& p : mPreviews) incomplete = incomplete || p->drawIncomplete;
+    if (!mDrafted && !incomplete) return;
     mDrafted = false;
     if (mOpen) Redraw();
 }
@@ -496,7 +500,7 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, Picture::pict
     return true;
 }
 
-void TransformSession::CommitResult(CPreview& preview, Result& result, Picture::picture* selectionScratch) {
+bool TransformSession::CommitResult(CPreview& preview, Result& result, Picture::picture* selectionScratch) {
     Picture::canvas* c = mCanvas;
     Picture::layer* made = result.made;
     if (preview.source == c) {
@@ -512,9 +516,18 @@ void TransformSession::CommitResult(CPreview& preview, Result& result, Picture::
                 const uint32_t colour = WordOver(top[size_t(x)], row[size_t(x)] & 0x00FFFFFFu) & 0x00FFFFFFu;
                 row[size_t(x)] = colour | (mask << 24);
             }
-            (void)tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data());
+            if (tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data())) continue;
+            // The rows written so far go back to the words the transform's
+            // undo entry saved, as they were when it opened; a cancel then
+            // puts the lifted source back over them. These rows' tiles were
+            // just written, so they need no new ones; one that still cannot
+            // be put back stays as written.
+            for (int r = 0; r <= y; ++r)
+                if (Picture::pb_get_xundo(c, short(r), 0, short(c->width), row.data()))
+                    (void)tile_store::put_row(c->pixel_db.get(), r, 0, c->width, row.data());
+            return false;
         }
-        return;
+        return true;
     }
     // A layer: the made layer takes the source's place, name and attributes.
     auto* source = static_cast<Picture::layer*>(preview.source);
@@ -542,6 +555,7 @@ void TransformSession::CommitResult(CPreview& preview, Result& result, Picture::
         if (wasCurrent) c->set_selected_cruiser(made);
     }
     reportBatch(true);
+    return true;
 }
 
 bool TransformSession::Apply() {
@@ -590,7 +604,9 @@ bool TransformSession::Apply() {
         if (wk_fraction(float(i + 1) / n, true)) return false;
     }
 
-    for (size_t i = 0; i < mPreviews.size(); ++i) CommitResult(*mPreviews[i], results[i], selectionScratch);
+    // Only the canvas, which is transformed alone, can fail here.
+    for (size_t i = 0; i < mPreviews.size(); ++i)
+        if (!CommitResult(*mPreviews[i], results[i], selectionScratch)) return Fail(kOutOfMemoryAlert);
     if (hadSelection) {
         std::vector<uint32_t> sel(size_t(c->width));
         std::vector<uint8_t> mask(size_t(c->width));

@@ -102,7 +102,9 @@ private:
     struct Result;
     bool Fail(short alert);
     bool BuildResult(CPreview& preview, Result& out, Picture::picture* selectionScratch);
-    void CommitResult(CPreview& preview, Result& result, Picture::picture* selectionScratch);
+    // The result into the document; false (the canvas put back as the
+    // transform found it) when a canvas row could not be written.
+    bool CommitResult(CPreview& preview, Result& result, Picture::picture* selectionScratch);
     void Close();
     // Asks for the planes the commit of the frame as it is now reads.
     void PreparePlanesAhead();

@@ -1,7 +1,8 @@
 // Distort in the started program: the "distort" line replaces the current
 // layer by its distortion through four corners in one undo step that Undo
 // takes back, its text round-trips, corners out of reach are refused, and a
-// pass that can't have its row buffer leaves the old layer in place.
+// pass that can't have its row buffer or its new layer's tiles leaves the old
+// layer in place.
 #include "app/headless_documents.h"
 #include "layerops/distort_layer.h"
 #include "masks/frisket_ops.h"
@@ -13,6 +14,7 @@
 #include "program_fixture.h"
 #include "rip/tile_store_probe.h"
 #include "shapes/shape_walk.h"
+#include "support/held_tiles.h"
 #include "support/session_text.h"
 #include "support/two_processors.h"
 
@@ -412,22 +414,52 @@ uint32_t* NoRowBuffer(size_t) {
     return nullptr;
 }
 
-TEST_F(ProgramDistort, WithoutARowBufferTheOldLayerStays) {
-    Picture::layer* old = Painted();
-    ASSERT_NE(old, nullptr);
-    const Rect b = old->bounds;
-    const uint32_t before = At(old, b.left + 20, b.top + 20);
-    Ops::DistortQuad q;
-    const double corners[8] = {double(b.left) + 3, double(b.top), double(b.right), double(b.top) + 8,
-                               double(b.right),    double(b.bottom), double(b.left), double(b.bottom)};
-    std::copy(corners, corners + 8, q.corner);
-    const int steps = Steps();
-    EXPECT_FALSE(Ops::distort_current_layer(doc, q, false, &NoRowBuffer));
-    EXPECT_EQ(doc->selected_cruiser, old) << "not replaced by a blank layer";
-    EXPECT_EQ(Steps(), steps);
-    EXPECT_EQ(At(old, b.left + 20, b.top + 20), before);
-    EXPECT_TRUE(Ops::distort_current_layer(doc, q, false));
-    EXPECT_NE(doc->selected_cruiser, old);
+// The pass's row, once memory has run out: the new layer gets no tiles.
+orvella_test::HeldTiles* gHeld = nullptr;
+uint32_t* RowWithNoTileLeft(size_t words) {
+    gHeld->HoldAll();
+    return Ops::allocate_distort_row(words);
+}
+
+TEST_F(ProgramDistort, WithoutARowBufferOrTilesForTheNewLayerTheOldLayerStaysAndMemoryIsShort) {
+    const struct {
+        const char* name;
+        Ops::DistortRowAllocator allocate;
+    } cases[] = {{"no row buffer", &NoRowBuffer}, {"no tile for the new layer", &RowWithNoTileLeft}};
+    std::vector<std::string> shown;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Picture::layer* old = Painted();
+        ASSERT_NE(old, nullptr);
+        const Rect b = old->bounds;
+        std::vector<uint32_t> before(size_t(b.right - b.left) * size_t(b.bottom - b.top));
+        for (int y = b.top; y < b.bottom; ++y)
+            ASSERT_TRUE(tile_store::get_row(old->pixel_db.get(), y - old->v, b.left - old->h, b.right - b.left,
+                                            before.data() + size_t(y - b.top) * size_t(b.right - b.left)));
+        Ops::DistortQuad q;
+        const double corners[8] = {double(b.left) + 3, double(b.top), double(b.right), double(b.top) + 8,
+                                   double(b.right),    double(b.bottom), double(b.left), double(b.bottom)};
+        std::copy(corners, corners + 8, q.corner);
+        const int steps = Steps();
+        orvella_test::HeldTiles held;
+        gHeld = &held;
+        alerts.texts.clear();
+        EXPECT_FALSE(Ops::distort_current_layer(doc, q, false, k.allocate));
+        held.ReleaseAll();
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        shown.push_back(alerts.texts[0]);
+        EXPECT_EQ(doc->selected_cruiser, old) << "not replaced by a blank or partial layer";
+        EXPECT_EQ(Steps(), steps);
+        std::vector<uint32_t> after(before.size());
+        for (int y = b.top; y < b.bottom; ++y)
+            ASSERT_TRUE(tile_store::get_row(old->pixel_db.get(), y - old->v, b.left - old->h, b.right - b.left,
+                                            after.data() + size_t(y - b.top) * size_t(b.right - b.left)));
+        EXPECT_TRUE(after == before);
+        EXPECT_TRUE(Ops::distort_current_layer(doc, q, false));
+        EXPECT_NE(doc->selected_cruiser, old);
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], shown[0]) << "the memory alert either way";
 }
 
 } // namespace program_distort_test

@@ -2,7 +2,9 @@
 // brightness and colour statistics to another picture's by its weights in one
 // undo step and records its weights with the source's statistics, a line that
 // replays without the source; weights out of range or no source are
-// refused with the picture untouched; the selection bounds the change.
+// refused with the picture untouched; the selection bounds the change; a
+// run whose result cannot take its tiles fails with the memory alert and
+// leaves the picture as it was.
 #include "effects_fixture.h"
 
 #include <limits>
@@ -11,6 +13,11 @@
 #include "effects/tonal/match_palette_effect.h"
 #include "imaging/colour_match.h"
 #include "selection/rect_selection.h"
+#include "picture/document_windows_neighbour.h"
+#include "platform/core/registered.h"
+#include "resources/alerts.h"
+#include "support/alert_recorder.h"
+#include "support/held_tiles.h"
 #include "support/session_text.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
@@ -97,6 +104,57 @@ TEST_F(MatchPaletteEffectTest, WeightsOutOfRangeOrNoSourceAreRefusedWithThePictu
     Fx::MatchPaletteArguments none;
     none.color = 1.0f;
     EXPECT_FALSE(Run(none)) << "no source chosen yet";
+    EXPECT_EQ(Read(c), before);
+    EXPECT_EQ(Steps(c), steps);
+}
+
+// Memory runs out as a run redraws the picture it has put back from its copy,
+// just before the pass, and comes back once an alert has been shown.
+class ShortWhileItRuns : public Picture::IDocumentWindows, public orvella_test::RecordingAlertPresenter {
+public:
+    void inval_back(Picture::canvas*, Picture::cruiser*, Rect*) override {
+        if (mRanShort) return;
+        mRanShort = true;
+        mHeld.HoldAll();
+    }
+    signed char showMessage(const std::wstring& text, int kind) override {
+        mHeld.ReleaseAll();
+        return RecordingAlertPresenter::showMessage(text, kind);
+    }
+    signed char showKeyedMessage(const std::string& key, int kind, const std::string& a, const std::string& b,
+                                 const std::string& c) override {
+        mHeld.ReleaseAll();
+        return RecordingAlertPresenter::showKeyedMessage(key, kind, a, b, c);
+    }
+
+private:
+    orvella_test::HeldTiles mHeld;
+    bool mRanShort = false;
+};
+
+TEST_F(MatchPaletteEffectTest, ARunWhoseResultCannotTakeItsTilesShowsTheMemoryAlertAndLeavesThePicture) {
+    orvella_test::ShippedStrings strings;
+    Picture::canvas* reference = Document(kMatchH, kMatchW);
+    Write(reference, Noise(kMatchW, kMatchH, 3));
+    // Three tiles across and two down, noise in the first tile only: the
+    // match writes every pixel, and the constant cells need tiles of their own.
+    Picture::canvas* c = Shown(300, 600);
+    const Image noise = Noise(200, 200, 7);
+    for (int y = 0; y < 200; ++y)
+        ASSERT_TRUE(Picture::tile_store::put_row(c->pixel_db.get(), y, 0, 200, noise.data() + size_t(y) * 200));
+    const Image before = Read(c);
+    const int steps = Steps(c);
+    Fx::MatchPaletteArguments args;
+    args.source = reference;
+    args.color = args.brightness = args.amount = 1.0f;
+    ShortWhileItRuns shortage;
+    Picture::IDocumentWindows* windows = Registered<Picture::IDocumentWindows>::set(&shortage);
+    Zantiq::Orvella::Resources::IAlertPresenter* presenter = Zantiq::Orvella::Resources::AlertPresenterSlot::set(&shortage);
+    EXPECT_FALSE(Run(args));
+    Zantiq::Orvella::Resources::AlertPresenterSlot::set(presenter);
+    Registered<Picture::IDocumentWindows>::set(windows);
+    ASSERT_EQ(shortage.shown.size(), 1u);
+    EXPECT_EQ(shortage.shown[0], orvella_test::RecordingAlertPresenter::textOf("1_11"));
     EXPECT_EQ(Read(c), before);
     EXPECT_EQ(Steps(c), steps);
 }

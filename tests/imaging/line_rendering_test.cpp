@@ -3,10 +3,11 @@
 // back), the solid and soft edges, coverage that only grows, a start disc
 // wider than its segment, zero-length segments, the mask mode's profile
 // tables and the undo-render colouring, the grey mode, refused row buffers,
-// and the bounds of a segment.
+// rows the picture cannot take, and the bounds of a segment.
 #include "imaging_fixture.h"
 
 #include "imaging/line_rendering.h"
+#include "support/held_tiles.h"
 #include "utility/color_mix.h"
 
 #include <algorithm>
@@ -251,6 +252,35 @@ TEST_F(LineRenderingTest, UndoRenderColoursThePictureFromTheStoredPixelsByTheMas
             EXPECT_EQ(out[i], expect) << x << "," << y;
         }
     EXPECT_EQ(int(m[size_t(30) * kLineSide + 30] >> 24), 255);
+}
+
+TEST_F(LineRenderingTest, RowsThePictureCannotTakeAreToldAndOnlyThen) {
+    // Memory runs out once the pass has started: the blank picture's cells
+    // hold no tile of their own then, and the rows the line reaches cannot
+    // be written; with memory to spare every row is.
+    const Image blank(size_t(kLineSide) * kLineSide, 0xFF000000u);
+    Image stored = Noise(kLineSide, kLineSide, 9, false);
+    for (uint32_t& p : stored) p &= 0x00FFFFFFu;
+    const struct {
+        const char* name;
+        bool undoRender;
+    } cases[] = {{"the line's colour", false}, {"the undo-render colouring", true}};
+    for (const auto& k : cases)
+        for (const bool shortOfMemory : {false, true}) {
+            SCOPED_TRACE(testing::Message() << k.name << (shortOfMemory ? ", short of memory" : ""));
+            RIP::IPictureDatabase* picture = Database(kLineSide, kLineSide, blank);
+            RIP::IPictureDatabase* mask = k.undoRender ? Database(kLineSide, kLineSide, stored) : nullptr;
+            ASSERT_TRUE(renderer.start_picture_line_rendering(picture, kLineSide, kLineSide, mask, k.undoRender,
+                                                              k.undoRender, kInk, 40000, 3));
+            orvella_test::HeldTiles held;
+            if (shortOfMemory) held.HoldAll();
+            Rect r{};
+            EXPECT_TRUE(renderer.render_line(At(10, 30), At(50, 30), Fix(4), Fix(4), &r, true, false));
+            EXPECT_TRUE(renderer.render_line_end(&r, true, false));
+            EXPECT_EQ(renderer.rows_refused(), shortOfMemory);
+            held.ReleaseAll();
+            renderer.end_line_rendering();
+        }
 }
 
 TEST_F(LineRenderingTest, TheGreyModeRaisesAllFourBytesAndAFullPixelIsWhite) {

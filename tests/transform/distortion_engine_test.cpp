@@ -14,6 +14,7 @@
 #include "picture/media_neighbour.h"
 #include "rip/tile_store_probe.h"
 #include "platform/core/registered.h"
+#include "support/held_tiles.h"
 #include "transform/distortion_engine.h"
 #include "utility/simd_level.h"
 
@@ -1186,6 +1187,48 @@ TEST_F(EngineTest, ACommitWithAThreadLackingItsRowBuffersRendersNothingAndSaysSo
         EXPECT_EQ(T::ApplyDistort(p, h, c, d, 0, 0, 1, false), DistortResult::noRowBuffers);
         EXPECT_TRUE(Plane(d) == before) << "no band drawn when one thread cannot draw its own";
     }
+}
+
+TEST_F(EngineTest, ACommitWhoseDestinationCannotTakeItsTilesSaysSoInEveryPass) {
+    // Memory runs out once the preview holds its source: the destination,
+    // three tiles across and two down, gets none of its tiles, and every
+    // pass says so rather than that it is done.
+    const int W = 300, H = 250;
+    Picture::canvas* c = Document(H, W);
+    Picture::layer* l = Layer(c);
+    ASSERT_NO_FATAL_FAILURE(FillSpeckled(l, W, H, 4));
+    const double a = 0.4, k = std::cos(a), n = std::sin(a);
+    const auto turned = [&](double x, double y) { return CHandles::CNode{120 + k * x - n * y, 10 + n * x + k * y}; };
+    const struct {
+        const char* name;
+        CHandles::CNode corners[4];
+        T::DistortOrder order;
+        bool moveOnly;
+    } cases[] = {
+        {"moved onto whole pixels", {{7, 3}, {W + 7, 3}, {W + 7, H + 3}, {7, H + 3}}, T::DistortOrder::targetPixels, true},
+        {"enlarged along the axes", {{0, 0}, {1.4 * W, 0}, {1.4 * W, 1.3 * H}, {0, 1.3 * H}}, T::DistortOrder::targetPixels,
+         false},
+        {"turned", {turned(0, 0), turned(W, 0), turned(W, H), turned(0, H)}, T::DistortOrder::targetPixels, false},
+        {"turned, cell by cell", {turned(0, 0), turned(W, 0), turned(W, H), turned(0, H)}, T::DistortOrder::sourceCells,
+         false},
+    };
+    const Rect r{0, 0, int16_t(H), int16_t(W)};
+    for (const auto& frame : cases)
+        for (const unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(testing::Message() << frame.name << ", " << threads << " threads");
+            CHandles h;
+            h.Init(r);
+            CPreview p(h);
+            ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
+            p.moveOnly = frame.moveOnly;
+            for (int i = 0; i < 4; ++i) h.corners[i] = frame.corners[i];
+            Picture::layer* d = Destination(480, 720);
+            orvella_test::HeldTiles held;
+            held.HoldAll();
+            EXPECT_EQ(T::ApplyDistort(p, h, c, d, 0, 0, 1, false, frame.order), DistortResult::refused);
+            held.ReleaseAll();
+            EXPECT_EQ(T::ApplyDistort(p, h, c, d, 0, 0, 1, false, frame.order), DistortResult::done);
+        }
 }
 
 TEST_F(EngineTest, APreviewWithoutScratchRowsHasNoPixelsAndDrawsNothing) {

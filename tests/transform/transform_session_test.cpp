@@ -1,8 +1,9 @@
 // An open transform of a document: a moved layer commits in one undo step
 // that undo takes back, a scaled layer grows past its bounds, the selection
 // moves with the canvas, a cancel puts everything back; a commit that is
-// cancelled or runs short of row buffers changes no layer, and a preview
-// that cannot hold its pixels never opens over its layer.
+// cancelled, runs short of row buffers or whose result cannot take its
+// tiles changes no layer, and a preview that cannot hold its pixels never
+// opens over its layer.
 #include "../layerops/layer_script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "resources/event_clock.h"
 #include "selection/selection_state.h"
 #include "support/alert_recorder.h"
+#include "support/held_tiles.h"
 #include "transform/distortion_engine.h"
 #include "transform/transform_session.h"
 #include "transform_fixture.h"
@@ -743,6 +745,59 @@ TEST_F(SessionTest, ACommitShortOfMemoryShowsTheMemoryAlertAndChangesNoLayer) {
         EXPECT_EQ(FirstLayer(c), a);
         s.Cancel();
         EXPECT_TRUE(Pixels(a) == before);
+    }
+}
+
+// Memory that runs out at the first progress step of a commit: once the
+// first layer's result is made, before the next one's.
+struct ShortAfterTheFirstResult : IEventClock {
+    bool user_cancelled() override {
+        if (!ranShort) held.HoldAll();
+        ranShort = true;
+        return false;
+    }
+    orvella_test::HeldTiles held;
+    bool ranShort = false;
+};
+
+TEST_F(SessionTest, ACommitWhoseResultCannotTakeItsTilesShowsTheMemoryAlertAndChangesNoLayer) {
+    // A frame for each pass a commit of a convex frame takes: a move onto
+    // whole pixels is copied, a scale along the axes and a turn go over the
+    // target pixels, each its own way. Two layers are transformed; the second
+    // one's result, over tiles across and down, gets none. Each layer is
+    // lifted whole, so nothing after the render writes into its result.
+    using Frame = void (*)(TransformSession&);
+    static const Node kScaled[4] = {{0, 0}, {540, 0}, {540, 280}, {0, 280}};
+    const struct {
+        const char* name;
+        Frame frame;
+    } passes[] = {
+        {"move", [](TransformSession& s) { Move(s, 7, 3); }},
+        {"scale", [](TransformSession& s) { s.SetFrame(kScaled, Node{270, 140}); }},
+        {"turn", [](TransformSession& s) { s.Rotate(0.3); }},
+    };
+    for (const auto& pass : passes) {
+        SCOPED_TRACE(pass.name);
+        Picture::canvas* c = Shown(300, 600);
+        Picture::layer* a = PatternedLayer(c, Rect{0, 0, 250, 500}, "a");
+        Picture::layer* b = PatternedLayer(c, Rect{20, 30, 240, 480}, "b");
+        const std::vector<uint32_t> beforeA = Pixels(a), beforeB = Pixels(b);
+        TransformSession s;
+        ASSERT_TRUE(s.Open(c, nullptr));
+        ASSERT_EQ(s.Previews().size(), 2u);
+        pass.frame(s);
+        alerts.shown.clear();
+        ShortAfterTheFirstResult clock;
+        EventClock::set(&clock);
+        EXPECT_FALSE(s.Apply());
+        EventClock::set(nullptr);
+        clock.held.ReleaseAll();
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("1_11"));
+        EXPECT_TRUE((FirstLayer(c) == a && SecondLayer(c) == b) || (FirstLayer(c) == b && SecondLayer(c) == a));
+        s.Cancel();
+        EXPECT_TRUE(Pixels(a) == beforeA);
+        EXPECT_TRUE(Pixels(b) == beforeB);
     }
 }
 

@@ -111,7 +111,12 @@ bool colour_match_to_statistics(const Imaging::YCbCrStatistics& reference, IEffe
             restore_frisket_mask(args.originH, args.originV, args.isCanvas, short(y), area.left, short(width), row,
                                  untouched.data(), Picture::kFrisketColourBlend);
         }
-        (void)tile_store::put_row(target, y, area.left, width, row);
+        // A row that cannot be written leaves the result partial: the pass
+        // fails, and the effects manager puts back what it wrote.
+        if (!tile_store::put_row(target, y, area.left, width, row)) {
+            (void)stop_alert(kOutOfMemoryAlert);
+            return false;
+        }
     }
     return true;
 }

@@ -110,11 +110,12 @@ void read_plane_row(RIP::IPictureDatabase* db, const Picture::picture& p, int v,
     read_clipped(db, p, v, h, count, tile_store::fill_value(db), out);
 }
 
-// Writes the part of a run that lies on the picture.
-void write_plane_row(RIP::IPictureDatabase* db, const Picture::picture& p, int v, int h, int count, const uint32_t* in) {
-    if (v < 0 || v >= p.height) return;
+// Writes the part of a run that lies on the picture; false when the store
+// could not take it.
+bool write_plane_row(RIP::IPictureDatabase* db, const Picture::picture& p, int v, int h, int count, const uint32_t* in) {
+    if (v < 0 || v >= p.height) return true;
     int first = std::max(h, 0), last = std::min(h + count, static_cast<int>(p.width));
-    if (first < last) (void)tile_store::put_row(db, v, first, last - first, in + (first - h));
+    return first >= last || tile_store::put_row(db, v, first, last - first, in + (first - h));
 }
 
 // The canvas's colour pixels at (v, h..h+count) in canvas coordinates, `fill`
@@ -421,7 +422,9 @@ int32_t row_put(Picture::picture* p, int type, int v, int h, int count, const ui
     if (type == kPictureLayerComposite) return kXqzBadParameter;
     if (type == kPictureLayerMask) return kXqzNotImplemented;
     if (!plane_type(type) || count == 0) return kXqzNoError;
-    if (RIP::IPictureDatabase* db = plane_of(*p, type)) write_plane_row(db, *p, v, h, count, buffer);
+    // A row the picture cannot take is told to the plug-in, which stops.
+    if (RIP::IPictureDatabase* db = plane_of(*p, type); db != nullptr && !write_plane_row(db, *p, v, h, count, buffer))
+        return kXqzOutOfMemory;
     return kXqzNoError;
 }
 

@@ -421,7 +421,7 @@ int32_t render(void* reference, const XqzFloaterPicture* pixels) {
     const size_t row_bytes = static_cast<size_t>(columns) * sizeof(uint32_t);
     for (int v = 0; v < rows; ++v) {
         std::memcpy(row.data(), from + row_bytes * static_cast<size_t>(v), row_bytes);
-        (void)tile_store::put_row(layer->pixel_db.get(), v, 0, columns, row.data());
+        if (!tile_store::put_row(layer->pixel_db.get(), v, 0, columns, row.data())) return kXqzOutOfMemory;
     }
     return kXqzNoError;
 }

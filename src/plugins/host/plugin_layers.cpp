@@ -232,6 +232,8 @@ void pf_render(Picture::cruiser_plugin* layer, Rect* area) {
     message.data = area;
     const int32_t result = send_keeping_pcp(record, kXqzFloaterRenderSelector, &message.header);
     if (result == kXqzNoError) return;
+    // Putting the kept rows back is itself the failure path: the failure is
+    // told below whatever of them the layer takes.
     if (keep)
         for (int v = top; v < bottom; ++v)
             (void)tile_store::put_row(layer->pixel_db.get(), v, left, right - left,
