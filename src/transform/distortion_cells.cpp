@@ -193,9 +193,12 @@ private:
         if (mJob.depth) readBandRow(pv.sourceDepth, row, width, mRows.depth);
         if (t.commit) {
             const int next = std::min(row + 1, s.height - 1);
-            readBandRow(pv.savedCanvas, row, width, mRows.selection);
+            // The canvas copy is kept only for a commit that moves the
+            // selection; without one it is gone and its rows go unread.
+            const bool selection = mJob.selection && pv.savedCanvas != nullptr;
+            if (selection) readBandRow(pv.savedCanvas, row, width, mRows.selection);
             readBandRow(pv.sourcePixels, next, width, mRows.nextSource);
-            readBandRow(pv.savedCanvas, next, width, mRows.nextSelection);
+            if (selection) readBandRow(pv.savedCanvas, next, width, mRows.nextSelection);
             if (mJob.depth) readBandRow(pv.sourceDepth, next, width, mRows.nextDepth);
         }
     }
@@ -281,7 +284,7 @@ private:
                 mOut.depth.Put(ty, tx, antialiasDepth(w, d));
             }
         }
-        if (t.commit && mJob.selection && t.canvasPixels) {
+        if (t.commit && mJob.selection && t.canvasPixels && pv.savedCanvas) {
             const int cx = X - t.canvasH, cy = Y - t.canvasV;
             if (cx < 0 || cy < 0 || cx >= t.canvasWidth || cy >= t.canvasHeight) return;
             uint32_t selected;

@@ -832,4 +832,40 @@ TEST_F(SessionTest, ALockedLayerIsNotTransformed) {
     EXPECT_EQ(PixelAt(a, 3, 3), Pattern(3, 3));
 }
 
+// A frame folded over itself (two corners crossed: a bow tie) commits like
+// any other, with or without a selection: the bands drawn in order over the
+// target, undone and redone.
+TEST_F(SessionTest, AFoldedFrameCommitsAndUndoes) {
+    const Node folds[][4] = {
+        {{0, 0, false}, {120, 0, false}, {0, 120, false}, {120, 120, false}},
+        {{120, 0, false}, {0, 0, false}, {120, 120, false}, {0, 120, false}},
+        {{10, 10, false}, {110, 110, false}, {110, 10, false}, {10, 110, false}},
+    };
+    for (const bool selection : {false, true})
+        for (const auto& corners : folds) {
+            SCOPED_TRACE(selection ? "selection" : "whole layer");
+            Picture::canvas* c = Shown(120, 120);
+            Picture::layer* l = PatternedLayer(c, Rect{0, 0, 120, 120}, "folded");
+            if (selection) {
+                std::vector<uint8_t> row(120, 0);
+                std::fill(row.begin() + 20, row.begin() + 90, uint8_t(255));
+                for (int y = 15; y < 100; ++y)
+                    ASSERT_TRUE(Selection::put_mask_row(c, y, 0, 120, row.data()));
+                c->frisket_shown = true;
+                Selection::dirty_selection(c, nullptr);
+            }
+            const std::vector<uint32_t> before = Pixels(l);
+            TransformSession s;
+            ASSERT_TRUE(s.Open(c, nullptr));
+            s.SetFrame(corners, Node{60, 60, false});
+            ASSERT_TRUE(s.Apply());
+            const std::vector<uint32_t> result = Pixels(FirstLayer(c));
+            EXPECT_FALSE(result == before) << "the fold moves the pixels";
+            Picture::undo(false);
+            EXPECT_TRUE(Pixels(l) == before);
+            Picture::redo();
+            EXPECT_TRUE(Pixels(FirstLayer(c)) == result);
+        }
+}
+
 } // namespace transform_session_test
