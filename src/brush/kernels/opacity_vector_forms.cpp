@@ -30,13 +30,29 @@ constexpr bool is_grain(kernel_kind k) {
     return k == kernel_kind::grain_pen_opacity || k == kernel_kind::grain_clone_opacity;
 }
 
+// What the groups read of the brush state, copied once per span: read
+// through the state, each value would be loaded again after every store of
+// pixels (which the compiler cannot tell apart from the state), and the
+// paint colour's vector made again for every group.
+struct group_state {
+    uint32_t cur_color;
+    int32_t grain;
+    int32_t opacity_16447, opacity_516, opacity_257;
+
+    explicit group_state(const Brush::brush_state_record& s)
+        : cur_color(s.cur_color), grain(s.grain), opacity_16447(s.opacity_16447), opacity_516(s.opacity_516),
+          opacity_257(s.opacity_257) {}
+};
+
 // The group of pixels i to i + G - 1 as painted, in `result`; its lanes below
 // `from` keep their pixels (the last group of a span overlaps the one before
-// it). False when the group is left as it is. The groups at a span's end
-// widen their coverage `in_registers` (widen_8_bytes_in_registers).
+// it). False when the group is left as it is. pen_opacity's pixels round
+// with `tokens` (its dither's tokens for the group), or 0x4000 without them.
+// The groups at a span's end widen their coverage `in_registers`
+// (widen_8_bytes_in_registers).
 template <int G, kernel_kind K, bool in_registers = false>
-ORVELLA_INLINE bool painted_group(const span_context& c, int i, const dither_row* dither, int from,
-                                  typename lanes<G>::u32& result) {
+ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, int i, const int32_t* tokens,
+                                  int from, typename lanes<G>::u32& result) {
     using I = typename lanes<G>::i32;
     using U = typename lanes<G>::u32;
     using F = typename lanes<G>::f32;
@@ -44,7 +60,6 @@ ORVELLA_INLINE bool painted_group(const span_context& c, int i, const dither_row
     uint64_t raw = 0;
     std::memcpy(&raw, c.mask + i, G);
     if (raw == 0) return false;
-    const Brush::brush_state_record& s = *c.state;
     const bool layer = c.path == span_path::layer;
     U m;
     if constexpr (in_registers && G == 8) {
@@ -89,7 +104,7 @@ ORVELLA_INLINE bool painted_group(const span_context& c, int i, const dither_row
     if (layer && c.mode == 1 && !any_lane(a)) return false;
     I r = I{} + 0x4000;
     if constexpr (K == kernel_kind::pen_opacity) {
-        if (const int32_t* tokens = dither->group(i)) std::memcpy(&r, tokens, sizeof r);
+        if (tokens != nullptr) std::memcpy(&r, tokens, sizeof r);
     }
     U source = {};
     if constexpr (is_clone(K)) {
@@ -117,7 +132,15 @@ ORVELLA_INLINE bool painted_group(const span_context& c, int i, const dither_row
         } else {
             out = paint_plain_lanes(px, target, w, r, top);
         }
-        painted = I(m != 0);
+        // A lane without coverage has weight 0, and a blend by weight 0
+        // keeps its channels (every rounding lies below 32768): only a clone
+        // that copies its source's selection changes such a lane (its top
+        // byte), so only that one picks its lanes.
+        if (is_clone(K) && c.copy_source_selection) {
+            painted = I(m != 0);
+        } else {
+            painted = I{} - 1;
+        }
     } else {
         out = paint_layer_lanes<I, U, F>(px, target, w, a, r);
         painted = a != 0;
@@ -132,9 +155,9 @@ ORVELLA_INLINE bool painted_group(const span_context& c, int i, const dither_row
 }
 
 template <int G, kernel_kind K>
-ORVELLA_INLINE void paint_group(const span_context& c, int i, const dither_row* dither, int from = 0) {
+ORVELLA_INLINE void paint_group(const span_context& c, const group_state& s, int i, const int32_t* tokens) {
     typename lanes<G>::u32 result;
-    if (painted_group<G, K>(c, i, dither, from, result)) std::memcpy(c.dst + i, &result, sizeof result);
+    if (painted_group<G, K>(c, s, i, tokens, 0, result)) std::memcpy(c.dst + i, &result, sizeof result);
 }
 
 // The span's last whole group and the group ending at its end, which share
@@ -143,10 +166,13 @@ ORVELLA_INLINE void paint_group(const span_context& c, int i, const dither_row* 
 // from its own values alone), and no read waits on a write to the same
 // pixels still on its way to the cache.
 template <int G, kernel_kind K>
-ORVELLA_INLINE void paint_last_groups(const span_context& c, int whole, int count, const dither_row* dither) {
+ORVELLA_INLINE void paint_last_groups(const span_context& c, const group_state& s, int whole, int count,
+                                      const dither_row* dither) {
     typename lanes<G>::u32 end{}, last{};
-    const bool paint_end = painted_group<G, K, true>(c, count - G, dither, G - (count - whole), end);
-    const bool paint_last = painted_group<G, K, true>(c, whole - G, dither, 0, last);
+    const int32_t* end_tokens = dither != nullptr ? dither->group(count - G) : nullptr;
+    const int32_t* last_tokens = dither != nullptr ? dither->group(whole - G) : nullptr;
+    const bool paint_end = painted_group<G, K, true>(c, s, count - G, end_tokens, G - (count - whole), end);
+    const bool paint_last = painted_group<G, K, true>(c, s, whole - G, last_tokens, 0, last);
     if (paint_end) std::memcpy(c.dst + count - G, &end, sizeof end);
     if (paint_last) std::memcpy(c.dst + whole - G, &last, sizeof last);
 }
@@ -164,14 +190,19 @@ ORVELLA_INLINE bool groups_exact(const span_context& c) {
 // lanes of one more group ending at the span's end, with the whole group it
 // overlaps (paint_last_groups).
 template <int G, kernel_kind K>
-ORVELLA_INLINE void paint_span_groups(const span_context& c, int count, bool exact_groups,
+ORVELLA_INLINE void paint_span_groups(const span_context& c, const group_state& s, int count, bool exact_groups,
                                       const dither_row* dither) {
     const int whole = count - count % G;
     const bool tail_group = exact_groups && whole < count && count > G;
     const int before_tail = tail_group ? whole - G : whole;
     int i = 0;
-    for (; i < before_tail; i += G) paint_group<G, K>(c, i, dither);
-    if (tail_group) return paint_last_groups<G, K>(c, whole, count, dither);
+    // The tokens step along with the groups (no remainder per group).
+    const int32_t* tokens = dither != nullptr ? dither->group(0) : nullptr;
+    for (; i < before_tail; i += G) {
+        paint_group<G, K>(c, s, i, tokens);
+        if (dither != nullptr) tokens = dither->after(tokens, G);
+    }
+    if (tail_group) return paint_last_groups<G, K>(c, s, whole, count, dither);
     for (; i < count; ++i) {
         if constexpr (K == kernel_kind::pen_opacity) pen_opacity_pixel(c, i, *dither);
         if constexpr (K == kernel_kind::clone_pen_opacity) clone_pen_opacity_pixel(c, i);
@@ -191,11 +222,12 @@ ORVELLA_INLINE void paint_span(Brush::VectorBrushMessage* message,
     const int mode = span_draw_mode(message);
     if (mode == 0 || paints_nothing<K>(*state)) return;
     const span_context c = make_context(message, state, mode, is_clone(K));
+    const group_state s(*state);
     if constexpr (K == kernel_kind::pen_opacity) {
         const dither_row dither(message, state);
-        paint_span_groups<G, K>(c, message->count, groups_exact<K>(c), &dither);
+        paint_span_groups<G, K>(c, s, message->count, groups_exact<K>(c), &dither);
     } else {
-        paint_span_groups<G, K>(c, message->count, groups_exact<K>(c), nullptr);
+        paint_span_groups<G, K>(c, s, message->count, groups_exact<K>(c), nullptr);
     }
 }
 
@@ -211,6 +243,7 @@ ORVELLA_INLINE void paint_rows(Brush::VectorBrushRows* block, Brush::brush_state
     if (mode == 0 || paints_nothing<K>(*state)) return;
     span_context c = make_context(&first, state, mode, false);
     const bool exact_groups = groups_exact<K>(c);
+    const group_state s(*state);
     dither_row dither(&first, state);
     for (int r = 0; r < block->rows; ++r) {
         if (r > 0) {
@@ -219,7 +252,7 @@ ORVELLA_INLINE void paint_rows(Brush::VectorBrushRows* block, Brush::brush_state
             c.mask += block->mask_stride;
             dither.step_down();
         }
-        paint_span_groups<G, K>(c, first.count, exact_groups, &dither);
+        paint_span_groups<G, K>(c, s, first.count, exact_groups, &dither);
     }
 }
 

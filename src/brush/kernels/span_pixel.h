@@ -184,6 +184,13 @@ public:
     const int32_t* group(int i) const {
         return m_ring ? m_ring + (m_first + i) % BERandomData::kRingLength : nullptr;
     }
+    // The tokens n pixels (up to 8) after those at `tokens`, a pointer
+    // group() gave (null without a ring).
+    const int32_t* after(const int32_t* tokens, int n) const {
+        if (tokens == nullptr) return nullptr;
+        tokens += n;
+        return tokens >= m_ring + BERandomData::kRingLength ? tokens - BERandomData::kRingLength : tokens;
+    }
     // The tokens of the span of the same columns one document row further
     // down (a block of rows steps through its rows so).
     void step_down() {
