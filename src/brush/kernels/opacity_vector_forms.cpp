@@ -44,15 +44,14 @@ struct group_state {
           opacity_257(s.opacity_257) {}
 };
 
-// The group of pixels i to i + G - 1 as painted, in `result`; its lanes below
-// `from` keep their pixels (the last group of a span overlaps the one before
-// it). False when the group is left as it is. pen_opacity's pixels round
-// with `tokens` (its dither's tokens for the group), or 0x4000 without them.
-// The groups at a span's end widen their coverage `in_registers`
+// The group of pixels i to i + G - 1 as painted, in `result`. False when the
+// group is left as it is. pen_opacity's pixels round with `tokens` (its
+// dither's tokens for the group), or 0x4000 without them. The groups at a
+// span's end widen their coverage `in_registers`
 // (widen_8_bytes_in_registers).
 template <int G, kernel_kind K, bool in_registers = false>
 ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, int i, const int32_t* tokens,
-                                  int from, typename lanes<G>::u32& result) {
+                                  typename lanes<G>::u32& result) {
     using I = typename lanes<G>::i32;
     using U = typename lanes<G>::u32;
     using F = typename lanes<G>::f32;
@@ -145,11 +144,6 @@ ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, i
         out = paint_layer_lanes<I, U, F>(px, target, w, a, r);
         painted = a != 0;
     }
-    if (from > 0) {
-        I lane;
-        for (int l = 0; l < G; ++l) lane[l] = l;
-        painted &= lane >= from;
-    }
     result = painted ? out : px;
     return true;
 }
@@ -157,22 +151,24 @@ ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, i
 template <int G, kernel_kind K>
 ORVELLA_INLINE void paint_group(const span_context& c, const group_state& s, int i, const int32_t* tokens) {
     typename lanes<G>::u32 result;
-    if (painted_group<G, K>(c, s, i, tokens, 0, result)) std::memcpy(c.dst + i, &result, sizeof result);
+    if (painted_group<G, K>(c, s, i, tokens, result)) std::memcpy(c.dst + i, &result, sizeof result);
 }
 
 // The span's last whole group and the group ending at its end, which share
 // pixels: both are read before either is written (the end group first, then
 // the whole group over the pixels they share, so that each pixel is painted
 // from its own values alone), and no read waits on a write to the same
-// pixels still on its way to the cache.
+// pixels still on its way to the cache. The end group's shared lanes need no
+// mask: the whole group writes them again, or covers none of them, and a
+// lane without coverage keeps its pixel on the paths whose groups are exact
+// (painted_group). `tokens` are the whole group's.
 template <int G, kernel_kind K>
 ORVELLA_INLINE void paint_last_groups(const span_context& c, const group_state& s, int whole, int count,
-                                      const dither_row* dither) {
+                                      const dither_row* dither, const int32_t* tokens) {
     typename lanes<G>::u32 end{}, last{};
-    const int32_t* end_tokens = dither != nullptr ? dither->group(count - G) : nullptr;
-    const int32_t* last_tokens = dither != nullptr ? dither->group(whole - G) : nullptr;
-    const bool paint_end = painted_group<G, K, true>(c, s, count - G, end_tokens, G - (count - whole), end);
-    const bool paint_last = painted_group<G, K, true>(c, s, whole - G, last_tokens, 0, last);
+    const int32_t* end_tokens = dither != nullptr ? dither->after(tokens, count - whole) : nullptr;
+    const bool paint_end = painted_group<G, K, true>(c, s, count - G, end_tokens, end);
+    const bool paint_last = painted_group<G, K, true>(c, s, whole - G, tokens, last);
     if (paint_end) std::memcpy(c.dst + count - G, &end, sizeof end);
     if (paint_last) std::memcpy(c.dst + whole - G, &last, sizeof last);
 }
@@ -197,12 +193,12 @@ ORVELLA_INLINE void paint_span_groups(const span_context& c, const group_state& 
     const int before_tail = tail_group ? whole - G : whole;
     int i = 0;
     // The tokens step along with the groups (no remainder per group).
-    const int32_t* tokens = dither != nullptr ? dither->group(0) : nullptr;
+    const int32_t* tokens = dither != nullptr ? dither->first() : nullptr;
     for (; i < before_tail; i += G) {
         paint_group<G, K>(c, s, i, tokens);
         if (dither != nullptr) tokens = dither->after(tokens, G);
     }
-    if (tail_group) return paint_last_groups<G, K>(c, s, whole, count, dither);
+    if (tail_group) return paint_last_groups<G, K>(c, s, whole, count, dither, tokens);
     for (; i < count; ++i) {
         if constexpr (K == kernel_kind::pen_opacity) pen_opacity_pixel(c, i, *dither);
         if constexpr (K == kernel_kind::clone_pen_opacity) clone_pen_opacity_pixel(c, i);

@@ -184,8 +184,10 @@ public:
     const int32_t* group(int i) const {
         return m_ring ? m_ring + (m_first + i) % BERandomData::kRingLength : nullptr;
     }
+    // group(0) (no remainder to take).
+    const int32_t* first() const { return m_ring ? m_ring + m_first : nullptr; }
     // The tokens n pixels (up to 8) after those at `tokens`, a pointer
-    // group() gave (null without a ring).
+    // group() or first() gave (null without a ring).
     const int32_t* after(const int32_t* tokens, int n) const {
         if (tokens == nullptr) return nullptr;
         tokens += n;
