@@ -134,8 +134,10 @@ ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, i
         // A lane without coverage has weight 0, and a blend by weight 0
         // keeps its channels (every rounding lies below 32768): only a clone
         // that copies its source's selection changes such a lane (its top
-        // byte), so only that one picks its lanes.
-        if (is_clone(K) && c.copy_source_selection) {
+        // byte), so the 4-lane groups pick their lanes only for that one.
+        // The 8-lane groups keep the pick: without it a cloning stroke of
+        // radius 10 measured slower with them, though it paints the same.
+        if (G == 8 || (is_clone(K) && c.copy_source_selection)) {
             painted = I(m != 0);
         } else {
             painted = I{} - 1;
