@@ -44,12 +44,38 @@ struct group_state {
           opacity_257(s.opacity_257) {}
 };
 
+// What a span's groups know before they start: whether the draw mode is 1
+// and whether they paint a layer (the groups' other choices are made per
+// span at run time).
+template <bool Mode1, bool Layer>
+struct span_kind {
+    static constexpr bool mode1 = Mode1, layer = Layer;
+};
+
+// f called with the span_kind of `c`, so that each kind's groups are
+// compiled without the choices they never take.
+template <class F>
+ORVELLA_INLINE void with_span_kind(const span_context& c, F&& f) {
+    const bool layer = c.path == span_path::layer;
+    if (c.mode == 1) {
+        if (layer) {
+            f(span_kind<true, true>{});
+        } else {
+            f(span_kind<true, false>{});
+        }
+    } else if (layer) {
+        f(span_kind<false, true>{});
+    } else {
+        f(span_kind<false, false>{});
+    }
+}
+
 // The group of pixels i to i + G - 1 as painted, in `result`. False when the
 // group is left as it is. pen_opacity's pixels round with `tokens` (its
 // dither's tokens for the group), or 0x4000 without them. The groups at a
 // span's end widen their coverage `in_registers`
 // (widen_8_bytes_in_registers).
-template <int G, kernel_kind K, bool in_registers = false>
+template <int G, kernel_kind K, class S, bool in_registers = false>
 ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, int i, const int32_t* tokens,
                                   typename lanes<G>::u32& result) {
     using I = typename lanes<G>::i32;
@@ -59,7 +85,7 @@ ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, i
     uint64_t raw = 0;
     std::memcpy(&raw, c.mask + i, G);
     if (raw == 0) return false;
-    const bool layer = c.path == span_path::layer;
+    constexpr bool layer = S::layer;
     U m;
     if constexpr (in_registers && G == 8) {
         m = widen_8_bytes_in_registers<U>(c.mask + i);
@@ -69,7 +95,7 @@ ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, i
     U px;
     std::memcpy(&px, c.dst + i, sizeof px);
     U sf = {};
-    if (c.mode != 1) {
+    if constexpr (!S::mode1) {
         U k = px >> 24;
         if (c.path != span_path::canvas) {
             U sel;
@@ -83,7 +109,7 @@ ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, i
         const U p = widen_bytes<U, G>(c.grain + i);
         const I g = 255 - (mul_strength(I(255 - p), s.grain) >> 16);
         const I mg = mul_small(I(m), g);
-        if (c.mode == 1) {
+        if constexpr (S::mode1) {
             w = (mul_split(mg, s.opacity_516) + 512) >> 10;
             a = w >> 7;
         } else {
@@ -91,7 +117,7 @@ ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, i
             w = I(product >> 17);
             a = I(product >> 24);
         }
-    } else if (c.mode == 1) {
+    } else if constexpr (S::mode1) {
         const I n = mul_small(I(m), I{} + s.opacity_16447) + 64;
         w = n >> 7;
         a = n >> 14;
@@ -100,7 +126,9 @@ ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, i
         a = w >> 7;
     }
     // In draw mode 1 a layer group that covers nothing is left as it is.
-    if (layer && c.mode == 1 && !any_lane(a)) return false;
+    if constexpr (layer && S::mode1) {
+        if (!any_lane(a)) return false;
+    }
     I r = I{} + 0x4000;
     if constexpr (K == kernel_kind::pen_opacity) {
         if (tokens != nullptr) std::memcpy(&r, tokens, sizeof r);
@@ -114,11 +142,13 @@ ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, i
             a = w >> 7;
         }
     }
-    if (layer && !any_lane(a)) return false;
+    if constexpr (layer) {
+        if (!any_lane(a)) return false;
+    }
     const U target = is_clone(K) ? source : U{} + s.cur_color;
     U out;
     I painted;
-    if (!layer) {
+    if constexpr (!layer) {
         U top = px >> 24;
         if constexpr (is_clone(K)) {
             if (c.copy_source_selection) {
@@ -150,10 +180,10 @@ ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, i
     return true;
 }
 
-template <int G, kernel_kind K>
+template <int G, kernel_kind K, class S>
 ORVELLA_INLINE void paint_group(const span_context& c, const group_state& s, int i, const int32_t* tokens) {
     typename lanes<G>::u32 result;
-    if (painted_group<G, K>(c, s, i, tokens, result)) std::memcpy(c.dst + i, &result, sizeof result);
+    if (painted_group<G, K, S>(c, s, i, tokens, result)) std::memcpy(c.dst + i, &result, sizeof result);
 }
 
 // The span's last whole group and the group ending at its end, which share
@@ -164,13 +194,13 @@ ORVELLA_INLINE void paint_group(const span_context& c, const group_state& s, int
 // mask: the whole group writes them again, or covers none of them, and a
 // lane without coverage keeps its pixel on the paths whose groups are exact
 // (painted_group). `tokens` are the whole group's.
-template <int G, kernel_kind K>
+template <int G, kernel_kind K, class S>
 ORVELLA_INLINE void paint_last_groups(const span_context& c, const group_state& s, int whole, int count,
                                       const dither_row* dither, const int32_t* tokens) {
     typename lanes<G>::u32 end{}, last{};
     const int32_t* end_tokens = dither != nullptr ? dither->after(tokens, count - whole) : nullptr;
-    const bool paint_end = painted_group<G, K, true>(c, s, count - G, end_tokens, end);
-    const bool paint_last = painted_group<G, K, true>(c, s, whole - G, tokens, last);
+    const bool paint_end = painted_group<G, K, S, true>(c, s, count - G, end_tokens, end);
+    const bool paint_last = painted_group<G, K, S, true>(c, s, whole - G, tokens, last);
     if (paint_end) std::memcpy(c.dst + count - G, &end, sizeof end);
     if (paint_last) std::memcpy(c.dst + whole - G, &last, sizeof last);
 }
@@ -186,8 +216,8 @@ ORVELLA_INLINE bool groups_exact(const span_context& c) {
 // The pixels of one span whose context is made, `count` of them. Where groups
 // paint exactly, the pixels after the last whole group are painted as the
 // lanes of one more group ending at the span's end, with the whole group it
-// overlaps (paint_last_groups).
-template <int G, kernel_kind K>
+// overlaps (paint_last_groups). S is the span's span_kind.
+template <int G, kernel_kind K, class S>
 ORVELLA_INLINE void paint_span_groups(const span_context& c, const group_state& s, int count, bool exact_groups,
                                       const dither_row* dither) {
     const int whole = count - count % G;
@@ -197,10 +227,10 @@ ORVELLA_INLINE void paint_span_groups(const span_context& c, const group_state& 
     // The tokens step along with the groups (no remainder per group).
     const int32_t* tokens = dither != nullptr ? dither->first() : nullptr;
     for (; i < before_tail; i += G) {
-        paint_group<G, K>(c, s, i, tokens);
+        paint_group<G, K, S>(c, s, i, tokens);
         if (dither != nullptr) tokens = dither->after(tokens, G);
     }
-    if (tail_group) return paint_last_groups<G, K>(c, s, whole, count, dither, tokens);
+    if (tail_group) return paint_last_groups<G, K, S>(c, s, whole, count, dither, tokens);
     for (; i < count; ++i) {
         if constexpr (K == kernel_kind::pen_opacity) pen_opacity_pixel(c, i, *dither);
         if constexpr (K == kernel_kind::clone_pen_opacity) clone_pen_opacity_pixel(c, i);
@@ -221,11 +251,16 @@ ORVELLA_INLINE void paint_span(Brush::VectorBrushMessage* message,
     if (mode == 0 || paints_nothing<K>(*state)) return;
     const span_context c = make_context(message, state, mode, is_clone(K));
     const group_state s(*state);
+    const bool exact_groups = groups_exact<K>(c);
     if constexpr (K == kernel_kind::pen_opacity) {
         const dither_row dither(message, state);
-        paint_span_groups<G, K>(c, s, message->count, groups_exact<K>(c), &dither);
+        with_span_kind(c, [&](auto kind) {
+            paint_span_groups<G, K, decltype(kind)>(c, s, message->count, exact_groups, &dither);
+        });
     } else {
-        paint_span_groups<G, K>(c, s, message->count, groups_exact<K>(c), nullptr);
+        with_span_kind(c, [&](auto kind) {
+            paint_span_groups<G, K, decltype(kind)>(c, s, message->count, exact_groups, nullptr);
+        });
     }
 }
 
@@ -243,15 +278,17 @@ ORVELLA_INLINE void paint_rows(Brush::VectorBrushRows* block, Brush::brush_state
     const bool exact_groups = groups_exact<K>(c);
     const group_state s(*state);
     dither_row dither(&first, state);
-    for (int r = 0; r < block->rows; ++r) {
-        if (r > 0) {
-            c.dst += block->stride;
-            if (c.sel != nullptr) c.sel += block->stride;
-            c.mask += block->mask_stride;
-            dither.step_down();
+    with_span_kind(c, [&](auto kind) {
+        for (int r = 0; r < block->rows; ++r) {
+            if (r > 0) {
+                c.dst += block->stride;
+                if (c.sel != nullptr) c.sel += block->stride;
+                c.mask += block->mask_stride;
+                dither.step_down();
+            }
+            paint_span_groups<G, K, decltype(kind)>(c, s, first.count, exact_groups, &dither);
         }
-        paint_span_groups<G, K>(c, s, first.count, exact_groups, &dither);
-    }
+    });
 }
 
 } // namespace
