@@ -72,7 +72,7 @@ ORVELLA_INLINE void with_span_kind(const span_context& c, F&& f) {
 
 // The group of pixels i to i + G - 1 as painted, in `result`. False when the
 // group is left as it is. pen_opacity's pixels round with `tokens` (its
-// dither's tokens for the group), or 0x4000 without them. The groups at a
+// dither's tokens for the group), the others' with 0x4000. The groups at a
 // span's end widen their coverage `in_registers`
 // (widen_8_bytes_in_registers).
 template <int G, kernel_kind K, class S, bool in_registers = false>
@@ -131,7 +131,7 @@ ORVELLA_INLINE bool painted_group(const span_context& c, const group_state& s, i
     }
     I r = I{} + 0x4000;
     if constexpr (K == kernel_kind::pen_opacity) {
-        if (tokens != nullptr) std::memcpy(&r, tokens, sizeof r);
+        std::memcpy(&r, tokens, sizeof r);
     }
     U source = {};
     if constexpr (is_clone(K)) {

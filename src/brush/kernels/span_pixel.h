@@ -171,6 +171,8 @@ inline uint32_t paint_layer_pixel(uint32_t pixel, uint32_t target, int32_t w, in
 // pixel. Without a ring (it could not be allocated) every pixel rounds with
 // 0x4000.
 class dither_row {
+    static constexpr int32_t kNoRingTokens[8] = {0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 0x4000};
+
 public:
     dither_row(const VectorBrushMessage* m, const brush_state_record* s)
         : m_ring(beRandomHelper.m_airrand),
@@ -179,17 +181,14 @@ public:
     int32_t at(int i) const {
         return m_ring ? m_ring[(m_first + i) % BERandomData::kRingLength] : 0x4000;
     }
-    // Vector forms: the tokens of pixels i, i + 1 ... (up to 8; the ring's
-    // wrap copies cover reads past its end).
-    const int32_t* group(int i) const {
-        return m_ring ? m_ring + (m_first + i) % BERandomData::kRingLength : nullptr;
-    }
-    // group(0) (no remainder to take).
-    const int32_t* first() const { return m_ring ? m_ring + m_first : nullptr; }
-    // The tokens n pixels (up to 8) after those at `tokens`, a pointer
-    // group() or first() gave (null without a ring).
+    // Vector forms: the tokens of the span's pixels from its first on, up to
+    // 8 at a time (the ring's wrap copies cover reads past its end); without
+    // a ring, 8 tokens of 0x4000.
+    const int32_t* first() const { return m_ring ? m_ring + m_first : kNoRingTokens; }
+    // The tokens n pixels (up to 8) after `tokens`, a pointer first() or
+    // after() gave.
     const int32_t* after(const int32_t* tokens, int n) const {
-        if (tokens == nullptr) return nullptr;
+        if (m_ring == nullptr) return tokens;
         tokens += n;
         return tokens >= m_ring + BERandomData::kRingLength ? tokens - BERandomData::kRingLength : tokens;
     }
