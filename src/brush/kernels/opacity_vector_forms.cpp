@@ -278,6 +278,11 @@ ORVELLA_INLINE void paint_rows(Brush::VectorBrushRows* block, Brush::brush_state
     const bool exact_groups = groups_exact<K>(c);
     const group_state s(*state);
     dither_row dither(&first, state);
+    // A block's rows lie in a tile that may be out of the cache, and each
+    // row's first read would wait on memory only after the row before is
+    // painted: every row's first pixel is asked for before the first row is
+    // painted, so that their memory comes in together.
+    for (int r = 0; r < block->rows; ++r) __builtin_prefetch(c.dst + ptrdiff_t(r) * block->stride);
     with_span_kind(c, [&](auto kind) {
         for (int r = 0; r < block->rows; ++r) {
             if (r > 0) {
