@@ -533,7 +533,8 @@ TEST(BlendBytes4, EqualsTheScalarBlendAtTheEnds) {
                 for (int32_t r : roundings) {
                     // The three channels differ, so that a channel taking
                     // another's step shows.
-                    const uint32_t pixel = uint32_t(x) << 16 | uint32_t(255 - x) << 8 | uint32_t(x ^ 0x55) | 0xA5000000u;
+                    const uint32_t pixel =
+                        uint32_t(x) << 16 | uint32_t(255 - x) << 8 | uint32_t(x ^ 0x55) | 0xA5000000u;
                     const uint32_t target = uint32_t(c) << 16 | uint32_t(255 - c) << 8 | uint32_t(c ^ 0xAA) |
                                             uint32_t(x) << 24;
                     cases.push_back({pixel, target, uint32_t(w), uint32_t(r)});
