@@ -6,12 +6,14 @@
 // re-encoding of partly clear layer pixels, the rounded clone reduction and
 // the early return at zero opacity; and pen_opacity's block forms against
 // its one-span forms, row by row.
+#include <array>
 #include <random>
 #include <utility>
 #include <string>
 
 #include "brush/engine/brush_engine.h"
 #include "brush/kernels/span_lanes.h"
+#include "brush/kernels/span_pixel.h"
 #include "span_kernel_fixture.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
@@ -445,6 +447,117 @@ TEST_F(OpacityVectorForms, BandpassFormsPaintNothingWithoutStrengthOrOpacity) {
         }
     }
 }
+
+// Without a dither ring (it could not be allocated) every form of
+// pen_opacity, one span or a block of rows, paints as it does with a ring
+// whose every token is 0x4000: spans of every length from 0 to 17 at every
+// alignment, in every draw mode, on the canvas, another picture and a layer.
+TEST_F(OpacityVectorForms, WithoutARingEveryFormRoundsWith0x4000) {
+    struct form {
+        std::string name;
+        Brush::vector_proc span;
+        Brush::vector_rows_proc rows;
+    };
+    std::vector<form> forms = {{"scalar", Brush::pen_opacity, Brush::pen_opacity_rows},
+                               {"SSE", Brush::pen_opacity_SSE, Brush::pen_opacity_SSE_rows}};
+    if (simd::detected_level() >= simd::Level::avx2)
+        forms.push_back({"AVX2", Brush::pen_opacity_AVX2, Brush::pen_opacity_AVX2_rows});
+    int32_t*& ring = Brush::beRandomHelper.m_airrand;
+    struct restore_ring {
+        int32_t*& ring;
+        int32_t* const saved;
+        ~restore_ring() { ring = saved; }
+    } restore{ring, ring};
+    std::mt19937 random(20270104);
+    const auto byte = [&] { return uint8_t(random() & 255); };
+    fix_tokens(0x4000);
+    for (const form& f : forms) {
+        for (int count = 0; count <= 17; ++count) {
+            for (int at = 0; at < 8; ++at) {
+                for (int mode = 1; mode <= 3; ++mode) {
+                    for (int target = 0; target < 3; ++target) { // canvas, plain, layer
+                        SCOPED_TRACE(f.name + " count " + std::to_string(count) + " at " + std::to_string(at) +
+                                     " mode " + std::to_string(mode) + " target " + std::to_string(target));
+                        const size_t n = size_t(at + count + 8);
+                        size_rows(n);
+                        for (size_t i = 0; i < n; ++i) {
+                            const uint32_t top = (random() % 4 == 0) ? 0 : (random() % 4 == 0) ? 255 : byte();
+                            dst[i] = top << 24 | (random() & 0xFFFFFF);
+                            mask[i] = random() % 5 == 0 ? 0 : byte();
+                            sel[i] = uint32_t(byte()) << 24;
+                        }
+                        state().opacity_16447 = uint16_t(random() % 16448);
+                        state().opacity_516 = uint16_t(random() % 517);
+                        state().cur_color = random() & 0xFFFFFF;
+                        state().transparent_target = uint8_t(target == 2);
+                        paint_canvas(target == 0);
+                        const std::vector<uint32_t> before = dst;
+                        ring = restore.saved;
+                        run(f.span, mode, count, at);
+                        const std::vector<uint32_t> want = dst;
+                        dst = before;
+                        ring = nullptr;
+                        run(f.span, mode, count, at);
+                        ASSERT_EQ(dst, want);
+                        dst = before;
+                        Brush::VectorBrushRows block(Brush::current_span_target());
+                        block.first.flags = uint16_t(mode);
+                        block.first.count = count;
+                        block.first.dst = dst.data() + at;
+                        block.first.sel = sel.data() + at;
+                        block.first.mask = mask.data() + at;
+                        block.rows = 1;
+                        f.rows(&block, &state());
+                        ring = restore.saved;
+                        ASSERT_EQ(dst, want);
+                    }
+                }
+            }
+        }
+    }
+}
+
+#if ORVELLA_HAVE_AVX2_FORM
+// The 4-pixel blend in 16-bit lanes against the scalar blend, channel by
+// channel: the ends of the channels, of the weights and of the rounding,
+// each pixel of a group its own case; the top bytes are the callers'.
+TEST(BlendBytes4, EqualsTheScalarBlendAtTheEnds) {
+    namespace K = Zantiq::Orvella::Brush::span_kernels;
+    const int channels[] = {0, 1, 127, 128, 254, 255};
+    const int32_t weights[] = {0, 1, 255, 16383, 16384, 32640, 32766, 32767};
+    const int32_t roundings[] = {0, 1, 0x1555, 0x4000, 0x6AAA, 0x7FFF};
+    std::vector<std::array<uint32_t, 4>> cases; // pixel, target, weight, rounding
+    for (int x : channels)
+        for (int c : channels)
+            for (int32_t w : weights)
+                for (int32_t r : roundings) {
+                    // The three channels differ, so that a channel taking
+                    // another's step shows.
+                    const uint32_t pixel =
+                        uint32_t(x) << 16 | uint32_t(255 - x) << 8 | uint32_t(x ^ 0x55) | 0xA5000000u;
+                    const uint32_t target = uint32_t(c) << 16 | uint32_t(255 - c) << 8 | uint32_t(c ^ 0xAA) |
+                                            uint32_t(x) << 24;
+                    cases.push_back({pixel, target, uint32_t(w), uint32_t(r)});
+                }
+    for (size_t at = 0; at + 4 <= cases.size(); at += 4) {
+        K::lanes<4>::u32 px, target;
+        K::lanes<4>::i32 w, r;
+        for (int l = 0; l < 4; ++l) {
+            px[l] = cases[at + size_t(l)][0];
+            target[l] = cases[at + size_t(l)][1];
+            w[l] = int32_t(cases[at + size_t(l)][2]);
+            r[l] = int32_t(cases[at + size_t(l)][3]);
+        }
+        const K::lanes<4>::u32 out = K::blend_bytes_4(px, target, w, r);
+        for (int l = 0; l < 4; ++l) {
+            const auto& k = cases[at + size_t(l)];
+            ASSERT_EQ(out[l] & 0xFFFFFF, K::blend_rgb(k[0], k[1], int32_t(k[2]), int32_t(k[3])))
+                << std::hex << "pixel " << k[0] << " target " << k[1] << std::dec << " weight " << k[2]
+                << " rounding " << k[3];
+        }
+    }
+}
+#endif
 
 // The blends without dither, lane by lane against the formula, through the
 // 4-lane and the 8-lane helper.

@@ -12,6 +12,10 @@
 
 #include "utility/simd_forms.h"
 
+#if ORVELLA_HAVE_AVX2_FORM
+#include <emmintrin.h>
+#endif
+
 // The helpers take and return 8-lane vectors; they are always inlined into
 // forms compiled for AVX2, so no call passes one between functions.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -38,10 +42,20 @@ ORVELLA_INLINE bool any_lane(V v) {
 template <class U, int G>
 ORVELLA_INLINE U widen_bytes(const uint8_t* p) {
     if constexpr (G == 4) {
+#if ORVELLA_HAVE_AVX2_FORM
+        // Two unpacks with zero (the conversion of a 4-byte vector goes
+        // through the general registers byte by byte).
+        uint32_t raw;
+        std::memcpy(&raw, p, sizeof raw);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i v = _mm_cvtsi32_si128(int(raw));
+        return U(_mm_unpacklo_epi16(_mm_unpacklo_epi8(v, zero), zero));
+#else
         typedef uint8_t bytes __attribute__((vector_size(G)));
         bytes v;
         std::memcpy(&v, p, G);
         return __builtin_convertvector(v, U);
+#endif
     } else {
         U v;
         for (int l = 0; l < G; ++l) v[l] = p[l];
@@ -178,23 +192,67 @@ ORVELLA_INLINE I over_white_lanes(I x, I kept) {
     return 255 - (((p << 8) + p + 0x8000) >> 16);
 }
 
+#if ORVELLA_HAVE_AVX2_FORM
+// The channels of 4 pixels each moved toward the same channel of `target`,
+// x + ((r + w (c - x)) >> 15) with the pixel's weight w and rounding r, in
+// 16-bit lanes: the bytes unpacked, and one multiply-add per pixel forming
+// w (c - x) + 1 r for its four channels at once, so that no channel is
+// shifted out and back. w and r lie below 32768 (the other forms' 16-bit
+// products need that too). The top bytes come out moved as well; callers
+// replace them.
+ORVELLA_INLINE lanes<4>::u32 blend_bytes_4(lanes<4>::u32 px, lanes<4>::u32 target, lanes<4>::i32 w,
+                                           lanes<4>::i32 r) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p = __m128i(px), t = __m128i(target);
+    const __m128i x_lo = _mm_unpacklo_epi8(p, zero), x_hi = _mm_unpackhi_epi8(p, zero);
+    const __m128i d_lo = _mm_sub_epi16(_mm_unpacklo_epi8(t, zero), x_lo);
+    const __m128i d_hi = _mm_sub_epi16(_mm_unpackhi_epi8(t, zero), x_hi);
+    const __m128i one = _mm_set1_epi16(1);
+    // Each pixel's lane holds w in its low half, r in its high half.
+    const __m128i wr = __m128i(w | r << 16);
+    const __m128i s0 = _mm_madd_epi16(_mm_unpacklo_epi16(d_lo, one), _mm_shuffle_epi32(wr, 0x00));
+    const __m128i s1 = _mm_madd_epi16(_mm_unpackhi_epi16(d_lo, one), _mm_shuffle_epi32(wr, 0x55));
+    const __m128i s2 = _mm_madd_epi16(_mm_unpacklo_epi16(d_hi, one), _mm_shuffle_epi32(wr, 0xAA));
+    const __m128i s3 = _mm_madd_epi16(_mm_unpackhi_epi16(d_hi, one), _mm_shuffle_epi32(wr, 0xFF));
+    // Each step lies between -255 and 255 and each sum between 0 and 255,
+    // so neither pack saturates.
+    const __m128i lo = _mm_add_epi16(_mm_packs_epi32(_mm_srai_epi32(s0, 15), _mm_srai_epi32(s1, 15)), x_lo);
+    const __m128i hi = _mm_add_epi16(_mm_packs_epi32(_mm_srai_epi32(s2, 15), _mm_srai_epi32(s3, 15)), x_hi);
+    return lanes<4>::u32(_mm_packus_epi16(lo, hi));
+}
+#endif
+
 // Plain and canvas paths: every lane's colours moved toward `target`,
 // top bytes `top`.
 template <class I, class U>
 ORVELLA_INLINE U paint_plain_lanes(U px, U target, I w, I r, U top) {
-    const I R = blend_lanes(I(px >> 16 & 255), I(target >> 16 & 255), w, r);
-    const I G = blend_lanes(I(px >> 8 & 255), I(target >> 8 & 255), w, r);
-    const I B = blend_lanes(I(px & 255), I(target & 255), w, r);
-    return top << 24 | U(R) << 16 | U(G) << 8 | U(B);
+#if ORVELLA_HAVE_AVX2_FORM
+    if constexpr (sizeof(U) == 16) {
+        return top << 24 | (blend_bytes_4(px, target, w, r) & 0xFFFFFF);
+    } else
+#endif
+    {
+        const I R = blend_lanes(I(px >> 16 & 255), I(target >> 16 & 255), w, r);
+        const I G = blend_lanes(I(px >> 8 & 255), I(target >> 8 & 255), w, r);
+        const I B = blend_lanes(I(px & 255), I(target & 255), w, r);
+        return top << 24 | U(R) << 16 | U(G) << 8 | U(B);
+    }
 }
 
 // The plain and canvas paths of the clone kernels, which round with 0x4000
 // instead of a dither token.
 template <class I, class U>
 ORVELLA_INLINE U paint_plain_lanes_no_noise(U px, U target, I w, U top) {
-    I R = I(px >> 16 & 255), G = I(px >> 8 & 255), B = I(px & 255);
-    pen_opacity_no_noise(I(target >> 16 & 255), I(target >> 8 & 255), I(target & 255), R, G, B, w);
-    return top << 24 | U(R) << 16 | U(G) << 8 | U(B);
+#if ORVELLA_HAVE_AVX2_FORM
+    if constexpr (sizeof(U) == 16) {
+        return top << 24 | (blend_bytes_4(px, target, w, I{} + 0x4000) & 0xFFFFFF);
+    } else
+#endif
+    {
+        I R = I(px >> 16 & 255), G = I(px >> 8 & 255), B = I(px & 255);
+        pen_opacity_no_noise(I(target >> 16 & 255), I(target >> 8 & 255), I(target & 255), R, G, B, w);
+        return top << 24 | U(R) << 16 | U(G) << 8 | U(B);
+    }
 }
 
 // Layer path: each lane's colours taken over white, its transparency shrunk

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -171,18 +172,28 @@ inline uint32_t paint_layer_pixel(uint32_t pixel, uint32_t target, int32_t w, in
 // pixel. Without a ring (it could not be allocated) every pixel rounds with
 // 0x4000.
 class dither_row {
+    static constexpr int kRingReads = BERandomData::kRingLength + BERandomData::kWrapCopies;
+    // What the kernels read without a ring: every token 0x4000.
+    static constexpr std::array<int32_t, kRingReads> kNoRing = [] {
+        std::array<int32_t, kRingReads> tokens{};
+        tokens.fill(0x4000);
+        return tokens;
+    }();
+
 public:
     dither_row(const VectorBrushMessage* m, const brush_state_record* s)
-        : m_ring(beRandomHelper.m_airrand),
-          m_first(m_ring ? BERandomData::DitherIndex(m->h, m->v, s->dab_x, s->dab_y) : 0) {}
+        : m_ring(beRandomHelper.m_airrand ? beRandomHelper.m_airrand : kNoRing.data()),
+          m_first(beRandomHelper.m_airrand ? BERandomData::DitherIndex(m->h, m->v, s->dab_x, s->dab_y) : 0) {}
     // The token of pixel i.
-    int32_t at(int i) const {
-        return m_ring ? m_ring[(m_first + i) % BERandomData::kRingLength] : 0x4000;
-    }
-    // Vector forms: the tokens of pixels i, i + 1 ... (up to 8; the ring's
-    // wrap copies cover reads past its end).
-    const int32_t* group(int i) const {
-        return m_ring ? m_ring + (m_first + i) % BERandomData::kRingLength : nullptr;
+    int32_t at(int i) const { return m_ring[(m_first + i) % BERandomData::kRingLength]; }
+    // Vector forms: the tokens of the span's pixels from its first on, up to
+    // 8 at a time (the ring's wrap copies cover reads past its end).
+    const int32_t* first() const { return m_ring + m_first; }
+    // The tokens n pixels (up to 8) after `tokens`, a pointer first() or
+    // after() gave.
+    const int32_t* after(const int32_t* tokens, int n) const {
+        tokens += n;
+        return tokens >= m_ring + BERandomData::kRingLength ? tokens - BERandomData::kRingLength : tokens;
     }
     // The tokens of the span of the same columns one document row further
     // down (a block of rows steps through its rows so).
