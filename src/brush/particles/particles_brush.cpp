@@ -619,6 +619,11 @@ Utility::CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool j
             if (UsesAlphaWells()) Zantiq::Orvella::Brush::Wells::UpdateOpacitiesAndColorsForAlphaWells(o0, k0, o1, k1);
             line->PictureLineTo(p0.x, p0.y, o0, CPixel(k0), p1.x, p1.y, o1, CPixel(k1), r, mode, false, true, jitter);
         }
+        if (!r.IsEmpty()) {
+            store_report& report = stroke().engine.report;
+            ++report.segments;
+            report.segment_length += std::hypot(double(p1.x) - p0.x, double(p1.y) - p0.y);
+        }
     }
     if (PaintsDepth()) {
         set_depth_amount(brush(), brush_state(), ExpressionFraction(ParticleExpression::Depth, state));
