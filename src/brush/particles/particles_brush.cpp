@@ -622,7 +622,8 @@ Utility::CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool j
         if (!r.IsEmpty()) {
             store_report& report = stroke().engine.report;
             ++report.segments;
-            report.segment_length += std::hypot(double(p1.x) - p0.x, double(p1.y) - p0.y);
+            const double dx = double(p1.x) - p0.x, dy = double(p1.y) - p0.y;
+            report.segment_length += std::sqrt(dx * dx + dy * dy);
         }
     }
     if (PaintsDepth()) {
