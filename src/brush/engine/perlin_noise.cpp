@@ -55,9 +55,19 @@ inline LatticeCoordinate noise_lattice(float v) {
 inline float noise_fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 inline float noise_lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
 
+// The gradient rows as floats (each component -1, 0 or 1, exactly the
+// integer's value), read by the three-dimensional corners.
+constexpr std::array<std::array<float, 3>, 16> float_gradients() {
+    std::array<std::array<float, 3>, 16> t{};
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 3; ++c) t[size_t(r)][size_t(c)] = static_cast<float>(Noise::Gradients[r][c]);
+    return t;
+}
+constexpr std::array<std::array<float, 3>, 16> kFloatGradients = float_gradients();
+
 inline float noise_corner3(int row, float x, float y, float z) {
-    const int32_t* g = Noise::Gradients[row];
-    return static_cast<float>(g[0]) * x + static_cast<float>(g[1]) * y + static_cast<float>(g[2]) * z;
+    const std::array<float, 3>& g = kFloatGradients[size_t(row)];
+    return g[0] * x + g[1] * y + g[2] * z;
 }
 
 inline float noise_corner2(int row, float x, float y) {
@@ -93,9 +103,6 @@ inline float noise_simplex_falloff(float t, float dot) {
 
 } // namespace
 
-const int32_t Noise::Gradients[16][3] = {{1, 1, 0},  {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1},
-                                         {1, 0, -1}, {-1, 0, -1}, {0, 1, 1}, {0, -1, 1},  {0, 1, -1}, {0, -1, -1},
-                                         {1, 1, 0},  {-1, 1, 0}, {0, -1, 1}, {0, -1, -1}};
 
 const std::array<int32_t, 512> Noise::Permutations = doubled_permutation(256);
 const std::array<int32_t, 512> Noise::PermutationsMod16 = doubled_permutation(16);

@@ -14,7 +14,9 @@ namespace Zantiq::Orvella::Brush {
 struct Noise {
     static const std::array<int32_t, 512> Permutations;
     static const std::array<int32_t, 512> PermutationsMod16;
-    static const int32_t Gradients[16][3];
+    static constexpr int32_t Gradients[16][3] = {
+        {1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1}, {1, 0, -1},  {-1, 0, -1},
+        {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}, {1, 1, 0}, {-1, 1, 0}, {0, -1, 1}, {0, -1, -1}};
 };
 
 struct PerlinNoise {
