@@ -225,8 +225,9 @@ inline void SettleBrush(MyPaintBrush* brush) {
 // luminosity (libmypaint's colour blend). A brush that smudges or recolours paints on a surface
 // first filled (untimed) with the opaque orange 0xC86440 our side paints on: the colour blend
 // divides by the paint's alpha, and a smudge on bare paper would only read transparency.
+// `per_radius` spaces the dabs (4 a radius of travel unless told).
 inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int side = 2048, float smudge = 0.0f,
-                               float colorize = 0.0f) {
+                               float colorize = 0.0f, float per_radius = 4.0f) {
     CountingSurface counting;
     counting.fixed = mypaint_fixed_tiled_surface_new(side, side);
     counting.surface = mypaint_fixed_tiled_surface_interface(counting.fixed);
@@ -256,7 +257,7 @@ inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int 
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_S, 0.0f);
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_V, 0.0f);
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE, 1.0f);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 4.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, per_radius);
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS, 0.0f);
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
     if (smudge > 0) {
@@ -266,7 +267,7 @@ inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int 
     if (colorize > 0) mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLORIZE, colorize);
     SettleBrush(brush);
     TheirStroke out;
-    out.expected_dabs = ExpectedDabs(points, radius);
+    out.expected_dabs = ExpectedDabs(points, radius, per_radius);
     const double c0 = ThreadSeconds();
     const auto t0 = Clock::now();
     for (const Pt& p : points) {

@@ -763,4 +763,23 @@ TEST(AaLineColumn, FractionsOfOneTwoAndThreeRows) {
     }
 }
 
+// The segment half-height's rounding gives the library's llround: halves
+// away from zero, the doubles either side of a half, negatives, the edge of
+// exact fractions and beyond it.
+TEST(AaLineColumn, RoundingMatchesTheLibrarysLlround) {
+    const double below_half = std::nextafter(0.5, 0.0), above_half = std::nextafter(0.5, 1.0);
+    const double edge = 4503599627370496.0; // 2^52
+    const double values[] = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, below_half, -below_half, above_half,
+                             -above_half, 32768.0, 32767.5, 46340.95, 92681.9, 1.0e9 + 0.5, -1.0e9 - 0.5,
+                             edge - 0.5, edge - 1.5, -(edge - 0.5), edge, edge + 2.0, -edge, 1.0e18, -1.0e18};
+    for (double v : values) EXPECT_EQ(Brush::aal_llround(v), std::llround(v)) << v;
+    // A sweep of the half-heights segments come to (0.5 * 65536 * sqrt(1 + m^2)).
+    for (int i = 0; i <= 4096; ++i) {
+        const double m = i / 1024.0;
+        const double v = 0.5 * std::sqrt(1.0 + m * m) * 65536.0;
+        EXPECT_EQ(Brush::aal_llround(v), std::llround(v)) << m;
+        EXPECT_EQ(Brush::aal_llround(v + 0.5), std::llround(v + 0.5)) << m;
+    }
+}
+
 } // namespace aa_line_tests

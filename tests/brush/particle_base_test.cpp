@@ -494,6 +494,49 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
     b->EndStroke(end);
 }
 
+// A step's loop skips sampling the colour under a segment when the variant
+// doesn't bleed: the words the step leaves (and the paint drawn with them)
+// match the sampling form's, at every bleed on either side of the threshold.
+TEST_F(ParticleBaseTest, SkippedPickUpLeavesTheSameWellsAsSampling) {
+    Picture::canvas* c = Document(40, 80, 0x00406080u);
+    for (int y = 0; y < 40; ++y) {
+        std::vector<uint32_t> row(40, 0x0020C040u);
+        ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 40, 40, row.data()));
+    }
+    active_brush().bdef.color_variability_type = 1;
+    active_brush().bdef.resat = 0.25f;
+    struct Case {
+        float bleed;
+        bool picks;
+    } cases[] = {{0.0f, false}, {0.00005f, false}, {0.0001f, false}, {0.0002f, true}, {0.5f, true}, {1.0f, true}};
+    for (const Case& k : cases) {
+        active_brush().bdef.bleed = k.bleed;
+        auto b = Make();
+        b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
+        EXPECT_EQ(b->PicksUpColour(), k.picks) << k.bleed;
+        Brush::OwnedTrackingState first = At(10, 10), next = At(60, 20);
+        Brush::ParticleColor sampled, skipped;
+        b->InitParticleColors(&first, 12, 12, sampled);
+        skipped = sampled;
+        // Three steps over both halves, each pre-processed and bled.
+        const float segs[3][4] = {{50, 20, 70, 22}, {5, 5, 20, 8}, {30, 10, 48, 30}};
+        for (const auto& s : segs) {
+            b->PreprocessParticleColors(&first, &next, b->GetLine(), s[0], s[1], s[2], s[3], sampled, 1.0f, true);
+            b->PreprocessParticleColors(&first, &next, b->GetLine(), s[0], s[1], s[2], s[3], skipped, 1.0f,
+                                        b->PicksUpColour());
+            b->PostprocessParticleColors(&next, s[2], s[3], sampled);
+            b->PostprocessParticleColors(&next, s[2], s[3], skipped);
+            EXPECT_EQ(skipped.paint, sampled.paint) << k.bleed;
+            EXPECT_EQ(skipped.base, sampled.base) << k.bleed;
+            EXPECT_EQ(skipped.well, sampled.well) << k.bleed;
+            EXPECT_EQ(skipped.bled, sampled.bled) << k.bleed;
+            if (k.picks) EXPECT_EQ(skipped.sampled, sampled.sampled) << k.bleed;
+        }
+        Utility::CRect end;
+        b->EndStroke(end);
+    }
+}
+
 TEST_F(ParticleBaseTest, PickUpOffThePictureFallsBackToOnePixelRead) {
     Picture::canvas* c = Document(30, 30, 0x00406080u);
     auto b = Make();

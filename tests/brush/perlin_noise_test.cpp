@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -99,6 +100,26 @@ TEST(PerlinNoise, HugeAndNonFiniteCoordinatesStayInTheTables) {
                 EXPECT_LE(std::fabs(n), 1.0f) << v;
             }
     }
+}
+
+// The pair form gives both values bit for bit as two single calls, over
+// lattice points, negatives, halfway points, huge and non-finite values.
+TEST(PerlinNoise, PairMatchesTwoSingleCalls) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float xs[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -2.5f, 17.3f, -255.75f, 300.125f, 1.0e7f, -3.0e9f, inf, nan};
+    const float zs[] = {0.0f, 1.0f, -1.0f, 0.3f, 65537.0f, 65792.5f, 1.6777216e7f, 3.0e9f, -inf, nan};
+    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    for (float x : xs)
+        for (float y : {0.25f, -7.5f, 128.0f, 4.0e5f})
+            for (float z : zs) {
+                float a = 0, b = 0;
+                PerlinNoise::NoisePair(x, y, z, z + 1.0f, a, b);
+                EXPECT_EQ(bits(a), bits(PerlinNoise::Noise(x, y, z))) << x << " " << y << " " << z;
+                EXPECT_EQ(bits(b), bits(PerlinNoise::Noise(x, y, z + 1.0f))) << x << " " << y << " " << z;
+                PerlinNoise::NoisePair(y, x, z, -z, a, b);
+                EXPECT_EQ(bits(a), bits(PerlinNoise::Noise(y, x, z))) << y << " " << x << " " << z;
+                EXPECT_EQ(bits(b), bits(PerlinNoise::Noise(y, x, -z))) << y << " " << x << " " << -z;
+            }
 }
 
 TEST(SimplexNoise, ZeroAtTheOrigin) {

@@ -200,9 +200,7 @@ void CBrush::GetNoise(Utility::CRandom& random, float x, float y, float& out1, f
         a = (next_unit_random(random) - 0.5f) * 2.0f;
         b = (next_unit_random(random) - 0.5f) * 2.0f;
     } else {
-        using Zantiq::Orvella::Brush::PerlinNoise;
-        a = PerlinNoise::Noise(x * scale, y * scale, z);
-        b = PerlinNoise::Noise(x * scale, y * scale, z + 1.0f);
+        Zantiq::Orvella::Brush::PerlinNoise::NoisePair(x * scale, y * scale, z, z + 1.0f, a, b);
     }
     out1 = a * strength;
     out2 = b * strength;

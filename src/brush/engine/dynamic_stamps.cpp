@@ -341,6 +341,8 @@ void render_dynamic_stamp(brush_engine& engine, const brush_def_record& b, const
         const int col0 = std::max(0, int(std::ceil(x0 - origin)));
         const int row1 = std::min({side, int(std::ceil(y1 - origin)), row0 + int(h.height)});
         const int col1 = std::min({side, int(std::ceil(x1 - origin)), col0 + int(h.width)});
+        ++engine.report.speckles;
+        engine.report.speckle_widths += uint64_t(h.width);
         for (int row = row0; row < row1; ++row) {
             unsigned char* dst = out + size_t(row) * size_t(side);
             const unsigned char* src = bytes + size_t(row - row0) * size_t(h.width);

@@ -55,9 +55,19 @@ inline LatticeCoordinate noise_lattice(float v) {
 inline float noise_fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 inline float noise_lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
 
+// The gradient rows as floats (each component -1, 0 or 1, exactly the
+// integer's value), read by the three-dimensional corners.
+constexpr std::array<std::array<float, 3>, 16> float_gradients() {
+    std::array<std::array<float, 3>, 16> t{};
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 3; ++c) t[size_t(r)][size_t(c)] = static_cast<float>(Noise::Gradients[r][c]);
+    return t;
+}
+constexpr std::array<std::array<float, 3>, 16> kFloatGradients = float_gradients();
+
 inline float noise_corner3(int row, float x, float y, float z) {
-    const int32_t* g = Noise::Gradients[row];
-    return static_cast<float>(g[0]) * x + static_cast<float>(g[1]) * y + static_cast<float>(g[2]) * z;
+    const std::array<float, 3>& g = kFloatGradients[size_t(row)];
+    return g[0] * x + g[1] * y + g[2] * z;
 }
 
 inline float noise_corner2(int row, float x, float y) {
@@ -93,9 +103,6 @@ inline float noise_simplex_falloff(float t, float dot) {
 
 } // namespace
 
-const int32_t Noise::Gradients[16][3] = {{1, 1, 0},  {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1},
-                                         {1, 0, -1}, {-1, 0, -1}, {0, 1, 1}, {0, -1, 1},  {0, 1, -1}, {0, -1, -1},
-                                         {1, 1, 0},  {-1, 1, 0}, {0, -1, 1}, {0, -1, -1}};
 
 const std::array<int32_t, 512> Noise::Permutations = doubled_permutation(256);
 const std::array<int32_t, 512> Noise::PermutationsMod16 = doubled_permutation(16);
@@ -118,22 +125,40 @@ float PerlinNoise::Noise(float x, float y) {
     return noise_lerp(bottom, top, v);
 }
 
-float PerlinNoise::Noise(float x, float y, float z) {
+namespace {
+
+// Three-dimensional gradient noise at a z, with x and y already on the
+// lattice (their cells, fractions and fades), so a pair of z values shares them.
+inline float noise3_at(const LatticeCoordinate& lx, const LatticeCoordinate& ly, float u, float v, float z) {
     const int32_t* P = Noise::Permutations.data();
     const int32_t* M = Noise::PermutationsMod16.data();
-    const LatticeCoordinate lx = noise_lattice(x), ly = noise_lattice(y), lz = noise_lattice(z);
+    const LatticeCoordinate lz = noise_lattice(z);
     const int X = lx.index, Y = ly.index, Z = lz.index;
     const float fx = lx.fraction, fy = ly.fraction, fz = lz.fraction;
     // z outermost, x innermost.
     const int C = P[Z] + Y, B = P[Z + 1] + Y;
     const int D = P[C] + X, H = P[C + 1] + X, F = P[B] + X, E = P[B + 1] + X;
-    const float u = noise_fade(fx), v = noise_fade(fy), w = noise_fade(fz);
+    const float w = noise_fade(fz);
     const float x00 = noise_lerp(noise_corner3(M[D], fx, fy, fz), noise_corner3(M[D + 1], fx - 1.0f, fy, fz), u);
     const float x10 = noise_lerp(noise_corner3(M[H], fx, fy - 1.0f, fz), noise_corner3(M[H + 1], fx - 1.0f, fy - 1.0f, fz), u);
     const float x01 = noise_lerp(noise_corner3(M[F], fx, fy, fz - 1.0f), noise_corner3(M[F + 1], fx - 1.0f, fy, fz - 1.0f), u);
     const float x11 =
         noise_lerp(noise_corner3(M[E], fx, fy - 1.0f, fz - 1.0f), noise_corner3(M[E + 1], fx - 1.0f, fy - 1.0f, fz - 1.0f), u);
     return noise_lerp(noise_lerp(x00, x10, v), noise_lerp(x01, x11, v), w);
+}
+
+} // namespace
+
+float PerlinNoise::Noise(float x, float y, float z) {
+    const LatticeCoordinate lx = noise_lattice(x), ly = noise_lattice(y);
+    return noise3_at(lx, ly, noise_fade(lx.fraction), noise_fade(ly.fraction), z);
+}
+
+void PerlinNoise::NoisePair(float x, float y, float z0, float z1, float& a, float& b) {
+    const LatticeCoordinate lx = noise_lattice(x), ly = noise_lattice(y);
+    const float u = noise_fade(lx.fraction), v = noise_fade(ly.fraction);
+    a = noise3_at(lx, ly, u, v, z0);
+    b = noise3_at(lx, ly, u, v, z1);
 }
 
 float PerlinNoise::Noise(int n, float p, float x, float y) {

@@ -14,12 +14,16 @@ namespace Zantiq::Orvella::Brush {
 struct Noise {
     static const std::array<int32_t, 512> Permutations;
     static const std::array<int32_t, 512> PermutationsMod16;
-    static const int32_t Gradients[16][3];
+    static constexpr int32_t Gradients[16][3] = {
+        {1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1}, {1, 0, -1},  {-1, 0, -1},
+        {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}, {1, 1, 0}, {-1, 1, 0}, {0, -1, 1}, {0, -1, -1}};
 };
 
 struct PerlinNoise {
     static float Noise(float x, float y);
     static float Noise(float x, float y, float z);
+    // Noise(x, y, z0) and Noise(x, y, z1), the same bits, sharing the work on x and y.
+    static void NoisePair(float x, float y, float z0, float z1, float& a, float& b);
     // Octave sums: n octaves, each at twice the frequency and p times the
     // amplitude of the one before, divided by the total weight. p is clamped
     // to 0..1; n below 1 gives 0.

@@ -595,9 +595,11 @@ uint32_t Preprocess(brush_engine& e, const brush_def_record& d, uint32_t resat_c
     return pw_well_mix(alpha_wells_active(d), well_colour, resat_colour, t);
 }
 
+bool PostprocessReadsPicked(const brush_def_record& d) { return d.bleed > pw_kWellEpsilon; }
+
 uint32_t Postprocess(brush_engine& e, const brush_def_record& d, uint32_t well_colour,
                      uint32_t picked_colour, BrushTrackingState* state) {
-    if (!(d.bleed > pw_kWellEpsilon)) return well_colour;
+    if (!PostprocessReadsPicked(d)) return well_colour;
     const int f =
         get_animation_fraction(e, d, d.bleed_animator, (d.behavior_flags & kBleedInvert) != 0,
                                d.direction_bleed, kAnglePlain, state, kControllerBleed);

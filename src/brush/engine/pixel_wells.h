@@ -170,6 +170,10 @@ uint32_t Initialize_sample_resat_color_layer(const ActiveBrush& brush,
 // toward `resat_colour`.
 uint32_t Preprocess(brush_engine& e, const brush_def_record& brush, uint32_t resat_colour,
                     uint32_t well_colour, float amount, BrushTrackingState* state);
+// Whether Postprocess reads the colour picked up under the step (it does
+// only for a variant that bleeds); a step whose variant doesn't can skip
+// sampling it.
+bool PostprocessReadsPicked(const brush_def_record& brush);
 // The well after bleeding toward the colour picked up under the step.
 uint32_t Postprocess(brush_engine& e, const brush_def_record& brush, uint32_t well_colour,
                      uint32_t picked_colour, BrushTrackingState* state);

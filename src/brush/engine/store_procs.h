@@ -223,6 +223,13 @@ struct store_report {
     uint32_t unreadable = 0;        // picture rows could not be read: nothing written
     uint32_t unwritable = 0;        // picture rows could not be written back
     uint32_t lost = 0;              // dabs that lost a read, a write or a save (any of the above tiles)
+    // The work inside the dabs and beside them: particle path segments drawn
+    // with the line rasteriser (and their summed length in pixels), and
+    // speckles composed into dynamic stamps (and the sum of their pens' widths).
+    uint32_t segments = 0;
+    double segment_length = 0;
+    uint32_t speckles = 0;
+    uint64_t speckle_widths = 0;
 };
 void reset_store_report(brush_engine& engine);
 

@@ -43,6 +43,7 @@ int32_t aal_fixed(double v) {
 
 int aal_channel(uint32_t c, int shift) { return int((c >> shift) & 0xFF); }
 
+
 // The segment as the caller gave it, carried to the tile procedures.
 struct aal_context : Brush::contextinfo {
     CAntiAliasedLine* line = nullptr;
@@ -101,6 +102,14 @@ int aal_joined_end(int f, int e) {
 }
 
 } // namespace
+
+// Below 2^52 the fraction v - trunc(v) is exact; larger and non-finite
+// values take the library's answer.
+int64_t aal_llround(double v) {
+    if (!(std::fabs(v) < 4503599627370496.0)) return std::llround(v);
+    const double t = std::trunc(v), f = v - t;
+    return int64_t(t) + (f >= 0.5 ? 1 : 0) - (f <= -0.5 ? 1 : 0);
+}
 
 int aal_column_fractions(int64_t V, int64_t h, int f[3]) {
     const int64_t top = V - h, bottom = V + h;
@@ -194,7 +203,7 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
     if (!(du > 0)) return;
     const double k = 1.0 / du;
     int64_t h = 0x8000;
-    if (dv_ != 0) h = std::llround(0.5 * k * std::sqrt(du * du + dv_ * dv_) * 65536.0);
+    if (dv_ != 0) h = aal_llround(0.5 * k * std::sqrt(du * du + dv_ * dv_) * 65536.0);
     if (h < 0x8000) h = 0x8000;
 
     const int64_t U0 = aal_fixed(u0), V0 = aal_fixed(v0), U1 = aal_fixed(u1), V1 = aal_fixed(v1);
@@ -589,7 +598,7 @@ void CAntiAliasedLine::LineToRect(float x0, float y0, float x1, float y1, Utilit
     if (u0 > u1) std::swap(u0, u1), std::swap(v0, v1);
     const double du = u1 - u0, dv = v1 - v0;
     const double m = dv / du;
-    const int64_t h = std::max<int64_t>(0x8000, std::llabs(std::llround(0.5 * std::sqrt(du * du + dv * dv) / du * 65536.0)));
+    const int64_t h = std::max<int64_t>(0x8000, std::llabs(aal_llround(0.5 * std::sqrt(du * du + dv * dv) / du * 65536.0)));
     const int64_t U0 = aal_fixed(u0), U1 = aal_fixed(u1), V0 = aal_fixed(v0), V1 = aal_fixed(v1);
     const int64_t lo = U0 >> 16, hi = (U1 + 0xffff) >> 16;
     if (lo >= hi) return;

@@ -45,6 +45,10 @@ using aa_line_hook = void (*)(void* data, int t, CPixel& color, int& opacity, bo
 // top row down.
 int aal_column_fractions(int64_t V, int64_t h, int f[3]);
 
+// std::llround (halves away from zero) without the library call, which the
+// half-height of every segment would otherwise make.
+int64_t aal_llround(double v);
+
 class CAntiAliasedLine {
 public:
     CAntiAliasedLine();

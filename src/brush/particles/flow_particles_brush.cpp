@@ -273,6 +273,7 @@ void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTracki
     const int profile = b.profile;
     FlowParticle* ps = flowParticles->Get();
     const unsigned n = std::min({flowParticles->emitted, flowParticles->count, particleCount});
+    const bool pick = PicksUpColour();
     DrawEachParticle(n, [&](unsigned i) {
         FlowParticle& p = ps[i];
         ParticleColor& color = particleColors[i];
@@ -289,7 +290,7 @@ void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTracki
             gCur = flow_grain_at(paper, p.position.x, p.position.y) * grain / 255.0f + (1.0f - grain);
         }
         PreprocessParticleColors(first ? current : previous, current, line, p.previous.x, p.previous.y,
-                                 p.position.x, p.position.y, color, p.opacity);
+                                 p.position.x, p.position.y, color, p.opacity, pick);
         const Utility::CRect r = RenderParticlePath(line, true, current, p.path, p.pathOpacityScale, p.pathSizeScale,
                                            CPixel(color.base), CPixel(color.sampledDepth), CPixel(color.depth),
                                            1.0f, 1.0f, gPrev * H, p.previous, CPixel(strokeColor.paint),

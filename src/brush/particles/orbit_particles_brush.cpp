@@ -180,6 +180,7 @@ Utility::CRect OrbitParticlesBrush::DrawSubStep(BrushTrackingState* previous, Br
                                        float grain) {
     const grain_sampler paper = grain > 0.001f ? current_grain(stroke().engine) : grain_sampler{};
     OrbitParticle* p = orbitParticles->particles();
+    const bool pick = PicksUpColour();
     DrawEachParticle(orbitParticles->count, [&](unsigned j) {
         OrbitParticle& q = p[j];
         ParticleColor& c = particleColors[j];
@@ -191,7 +192,7 @@ Utility::CRect OrbitParticlesBrush::DrawSubStep(BrushTrackingState* previous, Br
             gCur = grain_at(paper, q.position.x, q.position.y) * grain / 255.0f + (1.0f - grain);
         }
         PreprocessParticleColors(previous, current, line, q.previous.x, q.previous.y, q.position.x, q.position.y, c,
-                                 opacity);
+                                 opacity, pick);
         const Utility::CRect r = RenderParticlePath(
             line, false, current, q.path, q.pathOpacityScale, q.pathSizeScale, CPixel(c.base),
             CPixel(c.sampledDepth), CPixel(c.depth), 1.0f, 1.0f, gPrev * H, q.previous, CPixel(strokeColor.paint),

@@ -439,14 +439,18 @@ bool ParticlesBrush::UsesAlphaWells() const {
     return b.use_alpha_wells && particle_method_qualifies_for_alpha(b.dab_type, b.pen_type, b.stroke_type);
 }
 
+bool ParticlesBrush::PicksUpColour() const { return Zantiq::Orvella::Brush::Wells::PostprocessReadsPicked(brush()); }
+
 void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1,
-                            float y1, ParticleColor& color, float opacity) {
+                            float y1, ParticleColor& color, float opacity, bool pickColour) {
     brush_state_record& s = brush_state();
     const bool over_canvas =
         s.pick_up_underlying && painting_on_layer(stroke().host, target, target_canvas);
     IParticleSampling& sampling = ParticleSampling::get();
     const int32_t fx = at->point->x, fy = at->point->y;
-    if (UsesAlphaWells() && !over_canvas) {
+    if (!pickColour) {
+        // Left as it was: nothing reads it this step.
+    } else if (UsesAlphaWells() && !over_canvas) {
         color.sampled = sampling.averaged_pixel_alpha(target, to_short(x1), to_short(y1), 1 << 16);
     } else {
         bool found = false;
@@ -514,12 +518,12 @@ void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackin
 
 void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, BrushTrackingState* current,
                                               CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
-                                              ParticleColor& color, float opacity) {
+                                              ParticleColor& color, float opacity, bool pickColour) {
     if (current == nullptr || target == nullptr) return;
     const int32_t fx1 = to_fixed(x1), fy1 = to_fixed(y1);
     MovedSample at(current, fx1, fy1);
     PickUp(&at.state, line, from_fixed(to_fixed(x0)), from_fixed(to_fixed(y0)), from_fixed(fx1), from_fixed(fy1),
-           color, opacity);
+           color, opacity, pickColour);
     color.paint = color.well;
     color.base = GetParticleColor(&at.state);
     color.well = Zantiq::Orvella::Brush::Wells::Preprocess(stroke().engine, brush(), color.base,
@@ -614,6 +618,12 @@ Utility::CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool j
             uint32_t k0 = c5.value, k1 = c7.value;
             if (UsesAlphaWells()) Zantiq::Orvella::Brush::Wells::UpdateOpacitiesAndColorsForAlphaWells(o0, k0, o1, k1);
             line->PictureLineTo(p0.x, p0.y, o0, CPixel(k0), p1.x, p1.y, o1, CPixel(k1), r, mode, false, true, jitter);
+        }
+        if (!r.IsEmpty()) {
+            store_report& report = stroke().engine.report;
+            ++report.segments;
+            const double dx = double(p1.x) - p0.x, dy = double(p1.y) - p0.y;
+            report.segment_length += std::sqrt(dx * dx + dy * dy);
         }
     }
     if (PaintsDepth()) {

@@ -130,9 +130,15 @@ public:
     // Pick-up under the segment and the well's resaturation for this step.
     void PreprocessColors(BrushTrackingState* previous, BrushTrackingState* current, CAntiAliasedLine* line,
                           ParticleColor& color, float opacity);
+    // With `pickColour` false the colour under the segment is not sampled
+    // (`color.sampled` keeps its value): a step's loop passes
+    // PicksUpColour(), false when nothing after would read it.
     void PreprocessParticleColors(BrushTrackingState* previous, BrushTrackingState* current,
                                   CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
-                                  ParticleColor& color, float opacity);
+                                  ParticleColor& color, float opacity, bool pickColour = true);
+    // Whether the colour picked up under a segment reaches the well (the
+    // variant bleeds); read once per step.
+    bool PicksUpColour() const;
     // Bleeds the picked-up colour into the well after drawing.
     void PostprocessColors(BrushTrackingState* state, ParticleColor& color);
     void PostprocessParticleColors(BrushTrackingState* state, float x, float y, ParticleColor& color);
@@ -208,7 +214,7 @@ private:
     // The shared pick-up of both pre-processing forms; (x0, y0) -> (x1, y1)
     // in pixels, `at` the sample at the end point.
     void PickUp(BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1, float y1,
-                ParticleColor& color, float opacity);
+                ParticleColor& color, float opacity, bool pickColour = true);
     std::vector<float> ghostPositions;
 };
 

@@ -358,10 +358,11 @@ Utility::CRect SpringParticlesBrush::RenderParticles(float opacity, BrushTrackin
     const unsigned n = std::min<unsigned>(unsigned(physics.particles.size()), particleColors ? particleCount : 0);
     if (n == 0)
         return changed;
+    const bool pick = PicksUpColour();
     for (unsigned i = 0; i < n; ++i) {
         const SpringParticle& p = *physics.particles[i];
         PreprocessParticleColors(previous, current, strokeLine, p.previous.x, p.previous.y, p.position.x,
-                                 p.position.y, particleColors[i], opacity);
+                                 p.position.y, particleColors[i], opacity, pick);
     }
     const SpringSettings s(brush());
     const unsigned firstDrawn = s.geometry == 2 ? 1 : 0;
