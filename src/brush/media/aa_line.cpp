@@ -43,7 +43,6 @@ int32_t aal_fixed(double v) {
 
 int aal_channel(uint32_t c, int shift) { return int((c >> shift) & 0xFF); }
 
-
 // The segment as the caller gave it, carried to the tile procedures.
 struct aal_context : Brush::contextinfo {
     CAntiAliasedLine* line = nullptr;
