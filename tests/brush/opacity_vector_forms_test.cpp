@@ -152,21 +152,27 @@ TEST_F(OpacityVectorForms, EqualTheScalarFormsOnRandomSpans) {
     }
 }
 
+// pen_opacity's forms this processor runs, each with its block form.
+struct block_form {
+    std::string name;
+    Brush::vector_proc span;
+    Brush::vector_rows_proc rows;
+};
+std::vector<block_form> PenOpacityForms() {
+    std::vector<block_form> forms = {{"pen_opacity", Brush::pen_opacity, Brush::pen_opacity_rows},
+                                     {"pen_opacity_SSE", Brush::pen_opacity_SSE, Brush::pen_opacity_SSE_rows}};
+    if (simd::detected_level() >= simd::Level::avx2)
+        forms.push_back({"pen_opacity_AVX2", Brush::pen_opacity_AVX2, Brush::pen_opacity_AVX2_rows});
+    return forms;
+}
+
 // pen_opacity's block forms paint every row of a block as the form they
 // belong to paints that row alone, bit for bit: rows of every length from 0
 // to 17 at every alignment, one row or several (the dither tokens follow
 // each row's document row), in every draw mode on the canvas, another
 // picture and a layer. Nothing outside the block's rows is touched.
 TEST_F(OpacityVectorForms, BlockFormsPaintEachRowAsTheOneSpanFormPaintsIt) {
-    struct block_form {
-        std::string name;
-        Brush::vector_proc span;
-        Brush::vector_rows_proc rows;
-    };
-    std::vector<block_form> forms = {{"pen_opacity", Brush::pen_opacity, Brush::pen_opacity_rows},
-                                     {"pen_opacity_SSE", Brush::pen_opacity_SSE, Brush::pen_opacity_SSE_rows}};
-    if (simd::detected_level() >= simd::Level::avx2)
-        forms.push_back({"pen_opacity_AVX2", Brush::pen_opacity_AVX2, Brush::pen_opacity_AVX2_rows});
+    const std::vector<block_form> forms = PenOpacityForms();
     std::mt19937 random(20261231);
     const auto byte = [&] { return uint8_t(random() & 255); };
     constexpr int kStride = 32, kMaskStride = 29, kRows = 5;
@@ -453,15 +459,7 @@ TEST_F(OpacityVectorForms, BandpassFormsPaintNothingWithoutStrengthOrOpacity) {
 // whose every token is 0x4000: spans of every length from 0 to 17 at every
 // alignment, in every draw mode, on the canvas, another picture and a layer.
 TEST_F(OpacityVectorForms, WithoutARingEveryFormRoundsWith0x4000) {
-    struct form {
-        std::string name;
-        Brush::vector_proc span;
-        Brush::vector_rows_proc rows;
-    };
-    std::vector<form> forms = {{"scalar", Brush::pen_opacity, Brush::pen_opacity_rows},
-                               {"SSE", Brush::pen_opacity_SSE, Brush::pen_opacity_SSE_rows}};
-    if (simd::detected_level() >= simd::Level::avx2)
-        forms.push_back({"AVX2", Brush::pen_opacity_AVX2, Brush::pen_opacity_AVX2_rows});
+    const std::vector<block_form> forms = PenOpacityForms();
     int32_t*& ring = Brush::beRandomHelper.m_airrand;
     struct restore_ring {
         int32_t*& ring;
@@ -471,7 +469,7 @@ TEST_F(OpacityVectorForms, WithoutARingEveryFormRoundsWith0x4000) {
     std::mt19937 random(20270104);
     const auto byte = [&] { return uint8_t(random() & 255); };
     fix_tokens(0x4000);
-    for (const form& f : forms) {
+    for (const block_form& f : forms) {
         for (int count = 0; count <= 17; ++count) {
             for (int at = 0; at < 8; ++at) {
                 for (int mode = 1; mode <= 3; ++mode) {

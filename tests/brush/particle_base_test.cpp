@@ -449,13 +449,18 @@ TEST_F(ParticleBaseTest, FlowMapGradientPointsDownItsSlope) {
 
 // ---- the colour pipeline
 
-TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
-    // Left half blue-grey, right half green.
-    Picture::canvas* c = Document(40, 80, 0x00406080u);
+// Columns 40-79 of a 40-row document green, the rest as made.
+void PaintRightHalfGreen(Picture::canvas* c) {
     for (int y = 0; y < 40; ++y) {
         std::vector<uint32_t> row(40, 0x0020C040u);
         ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 40, 40, row.data()));
     }
+}
+
+TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
+    // Left half blue-grey, right half green.
+    Picture::canvas* c = Document(40, 80, 0x00406080u);
+    ASSERT_NO_FATAL_FAILURE(PaintRightHalfGreen(c));
     active_brush().bdef.bleed = 0.0f;
     active_brush().bdef.color_variability_type = 1; // the RGB word, unvaried
     auto b = Make();
@@ -499,10 +504,7 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
 // match the sampling form's, at every bleed on either side of the threshold.
 TEST_F(ParticleBaseTest, SkippedPickUpLeavesTheSameWellsAsSampling) {
     Picture::canvas* c = Document(40, 80, 0x00406080u);
-    for (int y = 0; y < 40; ++y) {
-        std::vector<uint32_t> row(40, 0x0020C040u);
-        ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 40, 40, row.data()));
-    }
+    ASSERT_NO_FATAL_FAILURE(PaintRightHalfGreen(c));
     active_brush().bdef.color_variability_type = 1;
     active_brush().bdef.resat = 0.25f;
     struct Case {
