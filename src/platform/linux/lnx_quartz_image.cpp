@@ -158,7 +158,7 @@ std::chrono::nanoseconds ThreadTime() {
 
 } // namespace
 
-void kvo_quartz::MakeBlockPresent(void* block, size_t bytes) {
+void kvo_quartz::MakeBlockPresent([[maybe_unused]] void* block, [[maybe_unused]] size_t bytes) {
 #if defined(MADV_HUGEPAGE)
     constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
     // A huge page's worth of small pages took about 0.5 ms to make present here (0.6 ms faulted
@@ -173,12 +173,9 @@ void kvo_quartz::MakeBlockPresent(void* block, size_t bytes) {
     const uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1), to = end & ~(kHugePage - 1);
     // Without the call (a system before Linux 5.14) the pages fault in as they are written,
     // huge ones where the block asks.
-    const auto populate = [](uintptr_t at, uintptr_t until) {
+    const auto populate = []([[maybe_unused]] uintptr_t at, [[maybe_unused]] uintptr_t until) {
 #if defined(MADV_POPULATE_WRITE)
         if (until > at) (void)::madvise(reinterpret_cast<void*>(at), until - at, MADV_POPULATE_WRITE);
-#else
-        (void)at;
-        (void)until;
 #endif
     };
     if (to <= from) {
@@ -199,9 +196,6 @@ void kvo_quartz::MakeBlockPresent(void* block, size_t bytes) {
         }
     }
     populate(to, end);
-#else
-    (void)block;
-    (void)bytes;
 #endif
 }
 
