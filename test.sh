@@ -53,11 +53,7 @@ export OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}"
 # linking. They build beside the test run, at low priority, in the moments the
 # tests leave a processor idle; their output is shown when they fail.
 bench_log="$BUILD/bench-build.log"
-# SCHED_IDLE where the system offers it: a nice level still takes a share of a
-# processor a test wants.
-idle=(nice -n 19)
-if chrt -i 0 true 2> /dev/null; then idle=(chrt -i 0); fi
-"${idle[@]}" cmake --build "$BUILD" --target orvella_bench -j1 > "$bench_log" 2>&1 &
+nice -n 15 cmake --build "$BUILD" --target orvella_bench -j1 > "$bench_log" 2>&1 &
 bench_pid=$!
 # The tests write into scratch folders they remove again, and the program
 # flushes what it saves (documents, preferences, its SQLite stores) to disk:
