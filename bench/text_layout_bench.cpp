@@ -22,15 +22,21 @@
 // rounded place, so even its first pass rasterises only each distinct glyph
 // and phase once and copies the rest (pango_cairo_glyph_masks, the masks
 // the layout needs, beside glyphs); ours composites exact-area coverage at
-// each glyph's true place, so its first pass converts every glyph of the
-// text from its edges, and only a glyph drawn there again is replayed from
-// the coverage remembered. The nearest equal work is printed beside: the
-// passes after the first, where each side draws every glyph from what it
-// remembers (ratio_pango_cairo_after_first_pass), and our first pass beside
-// Cairo filling the layout's path, every glyph's outline rasterised at its
-// own place with nothing remembered, as many passes after the timed ones
-// (ratio_pango_cairo_path_fill_first_pass; apart, since the glyph paths
-// would push the masks the shown passes use out of Cairo's glyph cache).
+// each glyph's true place, so its first pass converts a glyph from its edges
+// unless the same letter was drawn twice before at the very same place
+// within its pixel (the same edges in its own frame, which the line's
+// advances give many glyphs), when the coverage remembered is replayed
+// (ours_first_pass_renders_replayed). The nearest equal work is printed
+// beside: the passes after the first, where each side draws every glyph
+// from what it remembers (ratio_pango_cairo_after_first_pass), and Cairo
+// filling the layout's path, every glyph's outline rasterised at its own
+// place with nothing remembered, beside our pass with the scan converter's
+// memory off, every glyph converted from its edges, as many passes each
+// after the timed ones (ratio_pango_cairo_path_fill_nothing_remembered;
+// apart, since the glyph paths would push the masks the shown passes use
+// out of Cairo's glyph cache, and ours empties the converter's memory). The
+// path fill beside our first pass as timed, which replays what it can, is
+// printed too (ratio_pango_cairo_path_fill_first_pass).
 // Times are the thread's processor time per 1,000 glyphs; a ratio
 // above 1 means ours is faster. Beside the render, each printable ASCII glyph
 // drawn alone at a whole-pixel origin by our scan converter and by
@@ -789,14 +795,19 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     const bool peer_inside = RenderAndCompositeWithFreeType(f, text, pens, theirs, colour);
 
     double our_time = 0, ft_time = 0, ft_composited_time = 0, pango_time = 0, ft_edges_time = 0, our_mask_time = 0;
-    // The first pass draws every glyph afresh; later ones find the glyphs
-    // drawn at the same place in the scan converter's memory.
+    // The first pass draws afresh every glyph whose letter it has not met
+    // twice before at the same place within the pixel; later ones find every
+    // glyph drawn at its place in the scan converter's memory.
     double first_pass = -1.0, pango_first_pass = 0.0, path_fill_time = 0.0;
+    auto* converter = static_cast<ShapeKernel::CScanConverter*>(ShapeKernel::the_scan_converter());
+    size_t first_pass_replayed = 0;
     for (auto _ : state) {
         picture.Fill(CPixel(0x00FFFFFFu));
+        const size_t replayed_before = converter->RememberedRenders();
         double t0 = ThreadSeconds();
         ours.placement->RenderBody(&picture, r, view, false, false);
         double t1 = ThreadSeconds();
+        if (first_pass < 0.0) first_pass_replayed = converter->RememberedRenders() - replayed_before;
         for (char ch : text) {
             if (ch == '\n') continue;
             if (FT_Load_Char(f.face, FT_ULong(static_cast<unsigned char>(ch)), FT_LOAD_NO_HINTING) == 0)
@@ -845,6 +856,18 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
         cairo_surface_flush(a8);
         path_fill_time += ThreadSeconds() - tf;
     }
+    // Ours with the converter's memory off, as many passes: every glyph
+    // converted from its edges. Its memory comes back empty afterwards.
+    const size_t memory = converter->CoverageMemory();
+    double unremembered_time = 0.0;
+    for (int pass = 0; pass < state.iterations(); ++pass) {
+        converter->SetCoverageMemory(0);
+        picture.Fill(CPixel(0x00FFFFFFu));
+        const double tu = ThreadSeconds();
+        ours.placement->RenderBody(&picture, r, view, false, false);
+        unremembered_time += ThreadSeconds() - tu;
+    }
+    converter->SetCoverageMemory(memory);
     state.counters["ours_ms_per_1000"] = our_time / n * 1000.0 * per;
     // The headline beside FreeType is the equal work: its glyphs rendered and
     // composited into the picture. Its glyph bitmaps alone, which composite
@@ -869,10 +892,13 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     state.counters["pango_cairo_first_pass_ms_per_1000"] = pango_first_pass * 1000.0 * per;
     state.counters["pango_cairo_path_fill_ms_per_1000"] = path_fill_time / n * 1000.0 * per;
     state.counters["ratio_pango_cairo_path_fill_first_pass"] = path_fill_time / n / first_pass;
+    state.counters["ours_nothing_remembered_ms_per_1000"] = unremembered_time / n * 1000.0 * per;
+    state.counters["ratio_pango_cairo_path_fill_nothing_remembered"] = path_fill_time / unremembered_time;
     // What each first pass rasterises: Cairo a mask per glyph and phase
-    // (at most), ours every glyph of the text.
+    // (at most), ours every glyph of the text but the renders it replayed.
     state.counters["pango_cairo_glyph_masks"] = double(PangoGlyphMasks(layout, 4, 0));
     state.counters["glyphs"] = double(Glyphs(text));
+    state.counters["ours_first_pass_renders_replayed"] = double(first_pass_replayed);
     state.counters["ours_first_pass_ms_per_1000"] = first_pass * 1000.0 * per;
     state.counters["freetype_on_our_edges_ms_per_1000"] = ft_edges_time / n * 1000.0 * per;
     state.counters["ratio_freetype_on_our_edges"] = ft_edges_time / our_time;

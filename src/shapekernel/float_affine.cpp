@@ -2,6 +2,7 @@
 // record they are built from, and the full mapping of a placed object.
 #include "shapekernel/float_affine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "utility/offset_affine.h"
@@ -209,6 +210,18 @@ void DTFullTransform::TransformShape(const TShapePoint& in, TShapePoint& out) co
     AddPlacementOffset(out.anchor, offset);
     AddPlacementOffset(out.c1, offset);
     AddPlacementOffset(out.c2, offset);
+}
+
+void DTFullTransform::TransformShapes(const TShapePoint* in, TShapePoint* out, int count) const {
+    if (placement)
+        placement->TransformShapes(in, out, count, reference);
+    else
+        std::copy(in, in + std::max(count, 0), out);
+    for (int i = 0; i < count; ++i) {
+        AddPlacementOffset(out[i].anchor, offset);
+        AddPlacementOffset(out[i].c1, offset);
+        AddPlacementOffset(out[i].c2, offset);
+    }
 }
 
 void DTFullTransform::TransformBounds(const DTBounds& in, DTBounds& out) const {

@@ -93,6 +93,12 @@ public:
     virtual void TransformPoint(const Utility::Vector2D& in, Utility::Vector2D& out, const Utility::Vector2D& reference) const = 0;
     virtual void TransformShape(const TShapePoint& in, TShapePoint& out, const Utility::Vector2D& reference) const = 0;
     virtual void TransformBounds(const DTBounds& in, DTBounds& out, const Utility::Vector2D& reference) const = 0;
+    // TransformShape of count points, in[i] to out[i], all with one
+    // reference; a placement may map them at once.
+    virtual void TransformShapes(const TShapePoint* in, TShapePoint* out, int count,
+                                 const Utility::Vector2D& reference) const {
+        for (int i = 0; i < count; ++i) TransformShape(in[i], out[i], reference);
+    }
 
 protected:
     ~DTPlacementMapping() = default;
@@ -107,6 +113,8 @@ struct DTFullTransform {
 
     void TransformPoint(const Utility::Vector2D& in, Utility::Vector2D& out) const;
     void TransformShape(const TShapePoint& in, TShapePoint& out) const;
+    // TransformShape of count points, in[i] to out[i].
+    void TransformShapes(const TShapePoint* in, TShapePoint* out, int count) const;
     void TransformBounds(const DTBounds& in, DTBounds& out) const;
 };
 

@@ -321,13 +321,20 @@ int32_t* PutShapeWords(int32_t* out, const DTShape* s, const DTFullTransform& fu
     out += kShapeHeadWords;
     if (drawn) {
         const int segments = s->IsOpen() ? s->count - 1 : s->count;
-        for (int i = 0; i <= std::max(segments, 0); ++i) {
-            out = PutPointWords(out, MappedPoint(*s, i, full, frame));
+        // Every point as MappedPoint gives it, the shape's points mapped at once.
+        const int points = std::max(segments, 0) + 1;
+        thread_local std::vector<TShapePoint> mapped;
+        if (mapped.size() < size_t(points)) mapped.resize(size_t(points));
+        full.TransformShapes(s->points, mapped.data(), points);
+        for (int i = 0; i < points; ++i) {
+            TShapePoint& p = mapped[size_t(i)];
+            MapThrough(frame.local, p.anchor), MapThrough(frame.local, p.c1), MapThrough(frame.local, p.c2);
+            out = PutPointWords(out, p);
             if (i < segments) *out++ = StraightSegment(*s, i) ? 1 : 0;
         }
         if (s->IsOpen()) {
             // The closing edge runs from the last point to the first.
-            out = PutPointWords(out, MappedPoint(*s, s->count - 1, full, frame));
+            out = PutPointWords(out, mapped[size_t(s->count - 1)]);
         }
     }
     for (const auto& child : s->subshapes) out = PutShapeWords(out, child.get(), full, frame);
@@ -335,21 +342,24 @@ int32_t* PutShapeWords(int32_t* out, const DTShape* s, const DTFullTransform& fu
 }
 
 // The words of a render's name before its shape tree's.
-constexpr size_t kRenderNameHeadWords = 12;
+constexpr size_t kRenderNameHeadWords = 6;
 
 // The name of a float shape's render on a slice: the fill rule, whether
-// retraced segments are left out (the rows handed out differ), the slice,
-// the frame and the shape tree's words.
+// retraced segments are left out (the rows handed out differ), the slice's
+// size, the frame's whole-pixel move onto it and the shape tree's words.
+// The edges follow from these alone (FloatContourSegments takes the points
+// as the name holds them, mapped into the frame already), so the frame's
+// own map is left out: a glyph drawn elsewhere at the same place within its
+// pixel whose points map to the very same floats in its frame (the same
+// letter at the same phase, its place within the same power of two) gives
+// the same rows and finds them.
 const std::vector<int32_t>& FloatRenderName(const DTShape* shape, bool nonzero, bool drop_retraced,
                                             const DTFullTransform& full, const FloatFrame& frame, const Utility::CRect& rect) {
     thread_local std::vector<int32_t> name;
     name.clear();
-    const DTAffine2D& l = frame.local;
     const std::array<int32_t, kRenderNameHeadWords> head{
         nonzero ? 1 : 0, drop_retraced ? 1 : 0, rect.right - rect.left, rect.bottom - rect.top,
-        frame.dx,        frame.dy,
-        FloatWord(l.a),  FloatWord(l.b),        FloatWord(l.c),        FloatWord(l.d),
-        FloatWord(l.tx), FloatWord(l.ty)};
+        frame.dx,        frame.dy};
     name.resize(kRenderNameHeadWords + ShapeTreeWords(shape));
     std::copy(head.begin(), head.end(), name.begin());
     PutShapeWords(name.data() + kRenderNameHeadWords, shape, full, frame);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -698,14 +699,42 @@ uint64_t CScanConverter::HashOf(const std::vector<int32_t>& key) { return HashOf
 
 // The hash of the words `first` (when given) and then words[0, count).
 uint64_t CScanConverter::HashOf(const int32_t* first, const int32_t* words, size_t count) {
-    // Four lanes, mixed at the end, so that the words are taken in parallel.
+    // The sequence of `first` and the words hashes as one: a name looked for
+    // with its tag apart hashes as the key that holds the tag in front. Two
+    // words a step in four lanes, the k-th pair of the sequence in lane
+    // k % 4, so that the lanes go on in parallel; each step's product is
+    // turned so that its high bits reach the low ones the next step
+    // multiplies. The lanes are mixed at the end.
     uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
-    const size_t skip = first != nullptr ? 1 : 0;
-    if (first != nullptr) lane[0] = (lane[0] ^ uint32_t(*first)) * 0x100000001B3ull;
-    for (size_t i = 0; i < count; ++i) {
-        uint64_t& l = lane[(i + skip) & 3];
-        l = (l ^ uint32_t(words[i])) * 0x100000001B3ull;
+    const auto step = [](uint64_t l, uint64_t w) { return std::rotl((l ^ w) * 0x9E3779B97F4A7C15ull, 29); };
+    const auto word = [](int32_t w) { return uint64_t(uint32_t(w)); };
+    const size_t total = count + (first != nullptr ? 1 : 0);
+    uint64_t odd = 0; // the last word of an odd sequence
+    bool turned = false;
+    if (first != nullptr) {
+        if (count == 0) {
+            odd = word(*first);
+        } else {
+            // The first pair in lane 0; the pairs after it go on from lane 1.
+            lane[0] = step(lane[0], word(*first) | (word(words[0]) << 32));
+            ++words, --count;
+            std::rotate(lane, lane + 1, lane + 4);
+            turned = true;
+        }
     }
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        lane[0] = step(lane[0], word(words[i]) | (word(words[i + 1]) << 32));
+        lane[1] = step(lane[1], word(words[i + 2]) | (word(words[i + 3]) << 32));
+        lane[2] = step(lane[2], word(words[i + 4]) | (word(words[i + 5]) << 32));
+        lane[3] = step(lane[3], word(words[i + 6]) | (word(words[i + 7]) << 32));
+    }
+    for (size_t k = 0; i + 2 <= count; i += 2, ++k) lane[k] = step(lane[k], word(words[i]) | (word(words[i + 1]) << 32));
+    if (i < count) odd = word(words[i]);
+    if (turned) std::rotate(lane, lane + 3, lane + 4);
+    // The odd word marked, and the length, so that sequences of other lengths differ.
+    lane[0] = step(lane[0], total % 2 != 0 ? odd | (uint64_t(1) << 32) : 0);
+    lane[1] = step(lane[1], uint64_t(total));
     uint64_t hash = lane[0] ^ (lane[1] >> 7) ^ (lane[2] << 11) ^ (lane[3] >> 17);
     hash ^= hash >> 31;
     return hash * 0xBF58476D1CE4E5B9ull;

@@ -151,6 +151,7 @@ public:
     // first render did without converting them. Bytes the remembered rows
     // may take before they are all forgotten; 0 remembers nothing.
     void SetCoverageMemory(size_t bytes);
+    size_t CoverageMemory() const { return fMemoryLimit; }
     // Renders handed out from memory since the converter was made.
     size_t RememberedRenders() const { return fRemembered; }
 

@@ -150,16 +150,54 @@ void CObjectPlacement::TransformShape(const ShapeKernel::TShapePoint& in,
     TransformPointMapped(in.c2, out.c2, ref);
 }
 
+void CObjectPlacement::TransformShapes(const ShapeKernel::TShapePoint* in, ShapeKernel::TShapePoint* out, int count,
+                                       const Utility::Vector2D& reference) const {
+    if (!(curve->curve_mode == ShapeKernel::DTCurveTransformation::kStraightLine || curve->Sampling().Count() < 2)) {
+        const Utility::Vector2D ref = MappedReference(reference);
+        for (int i = 0; i < count; ++i) {
+            TransformPointMapped(in[i].anchor, out[i].anchor, ref);
+            TransformPointMapped(in[i].c1, out[i].c1, ref);
+            TransformPointMapped(in[i].c2, out[i].c2, ref);
+        }
+        return;
+    }
+    // A straight curve moves every point to its start and needs no reference.
+    const ShapeKernel::DTAffine2D& m = placementAffine;
+    const Utility::Vector2D start = curve->Start();
+    const auto map = [&m, &start](const Utility::Vector2D& p, Utility::Vector2D& q) {
+        const float x = p.x, y = p.y;
+        const float mx = m.a * x + m.c * y + m.tx;
+        const float my = m.b * x + m.d * y + m.ty;
+        q = {mx + start.x, my + start.y};
+    };
+    for (int i = 0; i < count; ++i) {
+        map(in[i].anchor, out[i].anchor);
+        map(in[i].c1, out[i].c1);
+        map(in[i].c2, out[i].c2);
+    }
+}
+
 void CObjectPlacement::TransformBounds(const ShapeKernel::DTBounds& in, ShapeKernel::DTBounds& out,
                                        const Utility::Vector2D& reference) const {
     out.SetEmpty();
-    const Utility::Vector2D ref = MappedReference(reference);
+    // On a straight curve each point is mapped as TransformShapes maps it.
+    const bool straight =
+        curve->curve_mode == ShapeKernel::DTCurveTransformation::kStraightLine || curve->Sampling().Count() < 2;
+    const ShapeKernel::DTAffine2D& m = placementAffine;
+    const Utility::Vector2D start = curve->Start();
+    const Utility::Vector2D ref = straight ? Utility::Vector2D{} : MappedReference(reference);
     for (int i = 0; i <= 3; ++i)
         for (int j = 0; j <= 3; ++j) {
             const Utility::Vector2D p{(float(i) * in.left + float(3 - i) * in.right) / 3.0f,
                              (float(j) * in.top + float(3 - j) * in.bottom) / 3.0f};
             Utility::Vector2D q;
-            TransformPointMapped(p, q, ref);
+            if (straight) {
+                const float mx = m.a * p.x + m.c * p.y + m.tx;
+                const float my = m.b * p.x + m.d * p.y + m.ty;
+                q = {mx + start.x, my + start.y};
+            } else {
+                TransformPointMapped(p, q, ref);
+            }
             out.Add(ShapeKernel::DTBounds(q.x, q.y, q.x, q.y));
         }
 }

@@ -162,6 +162,10 @@ public:
     void TransformShape(const ShapeKernel::TShapePoint& in,
                         ShapeKernel::TShapePoint& out,
                         const Utility::Vector2D& reference) const override;
+    // On a straight curve every point is mapped in one loop, the affine and
+    // the move to the curve's start as TransformPointMapped does them.
+    void TransformShapes(const ShapeKernel::TShapePoint* in, ShapeKernel::TShapePoint* out, int count,
+                         const Utility::Vector2D& reference) const override;
     // The box of a 4 x 4 grid of mapped points, which follows a bending curve.
     void TransformBounds(const ShapeKernel::DTBounds& in,
                          ShapeKernel::DTBounds& out,

@@ -427,6 +427,61 @@ TEST(FloatRender, AShapeDrawnAgainGivesThePixelsOfAFreshRenderAndOnlyThenComesFr
     }
 }
 
+// A shape placed elsewhere in the picture whose points map to the very same
+// floats in its own frame (its place within the pixel the same, and its
+// sums exact) takes the rows drawn at the first place, and only then; what
+// is drawn is always what a fresh render draws there.
+TEST(FloatRender, AShapeMovedByWholePixelsOfItsOwnTakesTheRowsItsFramedPointsGive) {
+    enum Expect { kFresh, kRemembered, kEither };
+    struct Case {
+        const char* name;
+        bool blob;                      // else a polygon on a 1/64 grid, whose sums are exact
+        Utility::Vector2D first, second; // the shape's offsets of the two places
+        Expect expect;
+    };
+    const std::vector<Case> cases = {
+        {"a grid polygon moved across and down", false, {0.125f, 0.25f}, {9.125f, 3.25f}, kRemembered},
+        {"a grid polygon moved up and left", false, {19.5f, 20.75f}, {2.5f, 1.75f}, kRemembered},
+        {"a grid polygon moved by a fraction too", false, {0.125f, 0.25f}, {9.25f, 3.25f}, kFresh},
+        {"a grid polygon cut by the picture's edge", false, {0.125f, 0.25f}, {-3.875f, 0.25f}, kFresh},
+        {"a curved blob moved by whole pixels", true, {0.25f, 0.5f}, {13.25f, 6.5f}, kEither},
+        {"a curved blob moved by a fraction", true, {0.25f, 0.5f}, {13.375f, 6.5f}, kFresh},
+    };
+    // Straight pieces with their controls on their anchors, every sum exact.
+    const auto grid_polygon = Polygon({{1.0f, 1.5f}, {6.25f, 2.0f}, {7.015625f, 7.75f}, {3.5f, 9.0f}, {0.5f, 5.25f}});
+    for (int i = 0; i <= grid_polygon->count; ++i)
+        grid_polygon->points[i].c1 = grid_polygon->points[i].c2 = grid_polygon->points[i].anchor;
+    const auto blob = Blob(7.5f, 7.5f, 5.0f);
+    Utility::CRect whole(0, 0, 40, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeKernel::DTShape* shape = c.blob ? blob.get() : grid_polygon.get();
+        ShapeKernel::DTFullTransform first, second;
+        first.offset = c.first;
+        second.offset = c.second;
+        auto sc = ConverterRemembering(true);
+        auto* converter = static_cast<ShapeKernel::CScanConverter*>(sc.get());
+        Utility::CPicture drawn(&whole), fresh(&whole);
+        drawn.Fill(CPixel(kWhite));
+        fresh.Fill(CPixel(kWhite));
+        // Met twice at the first place it is kept.
+        for (int k = 0; k < 2; ++k)
+            ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), shape, 0, first, Identity(), &drawn, whole, false, false));
+        drawn.Fill(CPixel(kWhite));
+        ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), shape, 0, second, Identity(), &drawn, whole, false, false));
+        if (c.expect != kEither) EXPECT_EQ(converter->RememberedRenders(), c.expect == kRemembered ? 1u : 0u);
+        ASSERT_TRUE(DTRenderShapeIntoPicture(ConverterRemembering(false).get(), shape, 0, second, Identity(), &fresh,
+                                             whole, false, false));
+        int inked = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                ASSERT_EQ(drawn.Row(y)[x].value, fresh.Row(y)[x].value) << x << "," << y;
+                inked += fresh.Row(y)[x].value != kWhite;
+            }
+        EXPECT_GT(inked, 10);
+    }
+}
+
 // A render small enough to be named takes its shapes' points as its name
 // holds them: it gives the very edges the shape's own edges are (curves cut,
 // curves wholly outside the rows left out, edges moved to a clipped slice).

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace Utility = Zantiq::Orvella::Utility;
 namespace ShapeKernel = Zantiq::Orvella::ShapeKernel;
@@ -51,6 +54,77 @@ TEST(ObjectPlacement, PointsGoThroughTheMasterTransformThenTheCurve) {
     p.GetCenter(centre);
     EXPECT_EQ(centre.h, 12);
     EXPECT_EQ(centre.v, -3);
+}
+
+// The points of a shape mapped all at once are those mapped one by one, to
+// the bit, and the bounds are the box of the 4 x 4 grid mapped point by
+// point: on a straight curve under master transforms that round, and on a
+// bending curve in each of its modes.
+TEST(ObjectPlacement, PointsMappedAtOnceAndBoundsAreThoseOfEachPointMapped) {
+    struct Case {
+        const char* name;
+        double scale, rotation, slant;
+        Utility::Vector2D position, start;
+        uint8_t mode;
+    };
+    const Case cases[] = {
+        {"straight, unscaled", 1.0, 0.0, 0.0, {0, 0}, {0, 0}, ShapeKernel::DTCurveTransformation::kStraightLine},
+        {"straight, scaled and moved by fractions", 0.3713, 0.0, 0.0, {10.37f, -20.61f}, {100.3f, 7.77f},
+         ShapeKernel::DTCurveTransformation::kStraightLine},
+        {"straight, turned and slanted", 1.7, 0.61, 0.27, {-3.3f, 511.9f}, {1023.7f, 0.1f},
+         ShapeKernel::DTCurveTransformation::kStraightLine},
+        {"bending, each point on the curve", 0.9, 0.2, 0.0, {4.5f, 2.25f}, {30.3f, 40.1f}, 1},
+        {"bending, each character turned whole", 0.9, 0.2, 0.1, {4.5f, 2.25f}, {30.3f, 40.1f},
+         ShapeKernel::DTCurveTransformation::kRigidOnCurve},
+    };
+    const auto same = [](const Utility::Vector2D& a, const Utility::Vector2D& b) {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeKernel::DTCurveTransformation curve;
+        curve.curve_mode = c.mode;
+        Placement p(curve);
+        p.master.scale = c.scale;
+        p.master.angle = c.rotation;
+        p.master.slant = c.slant;
+        p.MasterChanged();
+        p.SetPosition(c.position);
+        curve.MoveBezier(c.start);
+        std::vector<ShapeKernel::TShapePoint> in(7), at_once(7), alone(7);
+        for (size_t i = 0; i < in.size(); ++i) {
+            const float f = float(i);
+            in[i].anchor = {f * 3.137f - 5.0f, 2.71f - f * 1.9f};
+            in[i].c1 = {in[i].anchor.x + 0.333f, in[i].anchor.y - 1.0f / 3.0f};
+            in[i].c2 = {in[i].anchor.x - 7.1f, in[i].anchor.y + 0.01f};
+            at_once[i].flags = alone[i].flags = 7;
+        }
+        const Utility::Vector2D reference{1.5f, -0.25f};
+        p.TransformShapes(in.data(), at_once.data(), int(in.size()), reference);
+        for (size_t i = 0; i < in.size(); ++i) {
+            p.TransformShape(in[i], alone[i], reference);
+            EXPECT_TRUE(same(at_once[i].anchor, alone[i].anchor)) << i;
+            EXPECT_TRUE(same(at_once[i].c1, alone[i].c1)) << i;
+            EXPECT_TRUE(same(at_once[i].c2, alone[i].c2)) << i;
+            EXPECT_EQ(at_once[i].flags, 7u) << "the kind word is not written";
+        }
+        const ShapeKernel::DTBounds box(-2.3f, 1.1f, 9.7f, 14.35f);
+        ShapeKernel::DTBounds bounds, grid;
+        p.TransformBounds(box, bounds, reference);
+        grid.SetEmpty();
+        for (int i = 0; i <= 3; ++i)
+            for (int j = 0; j <= 3; ++j) {
+                const Utility::Vector2D q{(float(i) * box.left + float(3 - i) * box.right) / 3.0f,
+                                          (float(j) * box.top + float(3 - j) * box.bottom) / 3.0f};
+                Utility::Vector2D m;
+                p.TransformPoint(q, m, reference);
+                grid.Add(ShapeKernel::DTBounds(m.x, m.y, m.x, m.y));
+            }
+        EXPECT_EQ(std::bit_cast<uint32_t>(bounds.left), std::bit_cast<uint32_t>(grid.left));
+        EXPECT_EQ(std::bit_cast<uint32_t>(bounds.top), std::bit_cast<uint32_t>(grid.top));
+        EXPECT_EQ(std::bit_cast<uint32_t>(bounds.right), std::bit_cast<uint32_t>(grid.right));
+        EXPECT_EQ(std::bit_cast<uint32_t>(bounds.bottom), std::bit_cast<uint32_t>(grid.bottom));
+    }
 }
 
 TEST(ObjectPlacement, BlurMarginsFavourFocusAndLeaveEmptyBoundsAlone) {
