@@ -607,10 +607,13 @@ int SmartStrokeRun::FirstGradient(double u, double v, int from, int to, int thre
         const uint8_t* up =
             mColumns.empty() ? nullptr : &mColumns[size_t(c) * size_t(mRows) + size_t(mRows - 1 - r)];
         const int least = std::clamp(threshold, 1, 511), rightmost = mCols - 1 - c;
+        // Pixels gathered down the rows, each on a row of its own, are taken
+        // a block at a time: the first gradient mostly lies near.
+        const int stretch = up == nullptr ? kSmartGradientBlock : kStretch;
         while (d <= to) {
             const bool above = d > r, beyond = d > rightmost;
             if (above && beyond) break;
-            int last = std::min(to, d + kStretch - 1);
+            int last = std::min(to, d + stretch - 1);
             if (!above) last = std::min(last, r);
             if (!beyond) last = std::min(last, rightmost);
             const int count = last - d + 1;
