@@ -18,6 +18,7 @@
 #include "brushparams/deformable_media.h"
 #include "masks/clone_span.h"
 #include "picture/canvas.h"
+#include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/alerts.h"
@@ -38,6 +39,7 @@
 
 namespace Picture = Zantiq::Orvella::Picture;
 namespace simd = Zantiq::Orvella::Utility::simd;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::AutoPaint {
 
@@ -569,8 +571,30 @@ void LuminanceOfWords(const uint32_t* words, int count, uint8_t* out) {
     }
 }
 
+bool SmartStrokeRun::LoadLuminanceInPlace() {
+    Picture::picture* source = Masks::clone_composited_plain_source();
+    if (source == nullptr) return false;
+    // Inside the source its pixels' luminance, read from the tiles where they
+    // lie; beyond it the rows are left as words of 0, whose luminance is 0.
+    const int rows = std::min(mRows, int(source->height)), cols = std::min(mCols, int(source->width));
+    uint8_t* luma = mLuma.data();
+    const size_t stride = size_t(mCols);
+    if (!tile_store::read_rows(source->pixel_db.get(), 0, 0, rows, cols,
+                               [luma, stride](const unsigned int* words, int row, int pos, int count) {
+                                   LuminanceOfWords(words, count, luma + size_t(row) * stride + size_t(pos));
+                               }))
+        return false;
+    for (int y = 0; y < mRows; ++y) {
+        const int from = y < rows ? cols : 0;
+        std::fill(luma + size_t(y) * stride + size_t(from), luma + size_t(y + 1) * stride, uint8_t(0));
+    }
+    return true;
+}
+
 void SmartStrokeRun::LoadLuminanceFromClone() {
     mColumns.clear();
+    if (LoadLuminanceInPlace()) return;
+    // Composited, wrapped or unreadable: row by row through the clone fetch.
     std::vector<uint32_t> row(static_cast<size_t>(mCols));
     for (int y = 0; y < mRows; ++y) {
         std::fill(row.begin(), row.end(), 0u);
