@@ -18,6 +18,7 @@
 #include "brushparams/deformable_media.h"
 #include "masks/clone_span.h"
 #include "picture/canvas.h"
+#include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/alerts.h"
@@ -32,8 +33,13 @@
 #include "utility/simd_forms.h"
 #include "utility/simd_level.h"
 
+#if ORVELLA_HAVE_AVX2_FORM
+#include <immintrin.h>
+#endif
+
 namespace Picture = Zantiq::Orvella::Picture;
 namespace simd = Zantiq::Orvella::Utility::simd;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::AutoPaint {
 
@@ -312,11 +318,75 @@ ORVELLA_INLINE void SmartLuminance(const uint32_t* __restrict words, int count,
         SmartLuminance<level>(words, count, out);                                                  \
     }
 SMART_LUMINANCE_FORM(SmartLuminanceScalar, , simd::Level::scalar)
+#if !ORVELLA_HAVE_AVX2_FORM
 SMART_LUMINANCE_FORM(SmartLuminanceSSE2, ORVELLA_TARGET_SSE2, simd::Level::sse2)
-#if ORVELLA_HAVE_AVX2_FORM
-SMART_LUMINANCE_FORM(SmartLuminanceAVX2, ORVELLA_TARGET_AVX2, simd::Level::avx2)
 #endif
 #undef SMART_LUMINANCE_FORM
+
+#if ORVELLA_HAVE_AVX2_FORM
+// The x86-64 forms weigh a pixel's channels with multiply-adds of its bytes
+// (the sum 11 B + 59 G + 30 R is at most 25500) and divide the sum plus 50
+// by 100 as ((s * 5243) >> 16) >> 3, exact for every sum up to 25550. The
+// words past the last whole block go through the loop above.
+constexpr short kSmartLumaHalf = 50, kSmartLumaMultiplier = 5243;
+constexpr int kSmartLumaShift = 3;
+
+// The sums of four words: the products of blue and green, and of red, of
+// each pixel added.
+ORVELLA_TARGET_SSE2 ORVELLA_INLINE __m128i SmartLumaSums4(const uint32_t* at, __m128i weights) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero = _mm_setzero_si128();
+    const __m128 lo = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpacklo_epi8(p, zero), weights));
+    const __m128 hi = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpackhi_epi8(p, zero), weights));
+    return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))),
+                         _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+ORVELLA_TARGET_SSE2 ORVELLA_INLINE __m128i SmartLumaQuotients8(__m128i sums) {
+    const __m128i s = _mm_add_epi16(sums, _mm_set1_epi16(kSmartLumaHalf));
+    return _mm_srli_epi16(_mm_mulhi_epu16(s, _mm_set1_epi16(kSmartLumaMultiplier)), kSmartLumaShift);
+}
+
+ORVELLA_TARGET_SSE2 void SmartLuminanceSSE2(const uint32_t* words, int count, uint8_t* out) {
+    const __m128i weights = _mm_setr_epi16(11, 59, 30, 0, 11, 59, 30, 0);
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m128i a = SmartLumaQuotients8(
+            _mm_packs_epi32(SmartLumaSums4(words + x, weights), SmartLumaSums4(words + x + 4, weights)));
+        const __m128i b = SmartLumaQuotients8(
+            _mm_packs_epi32(SmartLumaSums4(words + x + 8, weights), SmartLumaSums4(words + x + 12, weights)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(a, b));
+    }
+    SmartLuminance<simd::Level::sse2>(words + x, count - x, out + x);
+}
+
+// The sums of eight words; bytes blue, green, red, transparency of each word
+// weigh 11, 59, 30, 0.
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i SmartLumaSums8(const uint32_t* at) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(p, _mm256_set1_epi32(0x001E3B0B)), _mm256_set1_epi16(1));
+}
+
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i SmartLumaQuotients16(__m256i sums) {
+    const __m256i s = _mm256_add_epi16(sums, _mm256_set1_epi16(kSmartLumaHalf));
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(s, _mm256_set1_epi16(kSmartLumaMultiplier)), kSmartLumaShift);
+}
+
+ORVELLA_TARGET_AVX2 void SmartLuminanceAVX2(const uint32_t* words, int count, uint8_t* out) {
+    // After the packs within each half, four words at a time in the order
+    // 0 8 16 24 4 12 20 28: put back in order at the end.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int x = 0;
+    for (; x + 32 <= count; x += 32) {
+        const __m256i a =
+            SmartLumaQuotients16(_mm256_packus_epi32(SmartLumaSums8(words + x), SmartLumaSums8(words + x + 8)));
+        const __m256i b = SmartLumaQuotients16(
+            _mm256_packus_epi32(SmartLumaSums8(words + x + 16), SmartLumaSums8(words + x + 24)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order));
+    }
+    SmartLuminance<simd::Level::avx2>(words + x, count - x, out + x);
+}
+#endif
 
 // The first j below `count` at which up[j] and right[j] differ from `e` by
 // at least `least` in sum; `count` when none does. A block at a time.
@@ -501,8 +571,30 @@ void LuminanceOfWords(const uint32_t* words, int count, uint8_t* out) {
     }
 }
 
+bool SmartStrokeRun::LoadLuminanceInPlace() {
+    Picture::picture* source = Masks::clone_composited_plain_source();
+    if (source == nullptr) return false;
+    // Inside the source its pixels' luminance, read from the tiles where they
+    // lie; beyond it the rows are left as words of 0, whose luminance is 0.
+    const int rows = std::min(mRows, int(source->height)), cols = std::min(mCols, int(source->width));
+    uint8_t* luma = mLuma.data();
+    const size_t stride = size_t(mCols);
+    if (!tile_store::read_rows(source->pixel_db.get(), 0, 0, rows, cols,
+                               [luma, stride](const unsigned int* words, int row, int pos, int count) {
+                                   LuminanceOfWords(words, count, luma + size_t(row) * stride + size_t(pos));
+                               }))
+        return false;
+    for (int y = 0; y < mRows; ++y) {
+        const int from = y < rows ? cols : 0;
+        std::fill(luma + size_t(y) * stride + size_t(from), luma + size_t(y + 1) * stride, uint8_t(0));
+    }
+    return true;
+}
+
 void SmartStrokeRun::LoadLuminanceFromClone() {
     mColumns.clear();
+    if (LoadLuminanceInPlace()) return;
+    // Composited, wrapped or unreadable: row by row through the clone fetch.
     std::vector<uint32_t> row(static_cast<size_t>(mCols));
     for (int y = 0; y < mRows; ++y) {
         std::fill(row.begin(), row.end(), 0u);
@@ -607,10 +699,13 @@ int SmartStrokeRun::FirstGradient(double u, double v, int from, int to, int thre
         const uint8_t* up =
             mColumns.empty() ? nullptr : &mColumns[size_t(c) * size_t(mRows) + size_t(mRows - 1 - r)];
         const int least = std::clamp(threshold, 1, 511), rightmost = mCols - 1 - c;
+        // Pixels gathered down the rows, each on a row of its own, are taken
+        // a block at a time: the first gradient mostly lies near.
+        const int stretch = up == nullptr ? kSmartGradientBlock : kStretch;
         while (d <= to) {
             const bool above = d > r, beyond = d > rightmost;
             if (above && beyond) break;
-            int last = std::min(to, d + kStretch - 1);
+            int last = std::min(to, d + stretch - 1);
             if (!above) last = std::min(last, r);
             if (!beyond) last = std::min(last, rightmost);
             const int count = last - d + 1;

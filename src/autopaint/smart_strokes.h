@@ -89,6 +89,10 @@ public:
     std::function<bool()> stopRequested;
 
 private:
+    // LoadLuminanceFromClone straight from the tiles of a source read as its
+    // pixels lie; false (the luminance then partly written) when the source
+    // is composited, wrapped or transformed, or a tile cannot be had.
+    bool LoadLuminanceInPlace();
     int LumaAt(int row, int col) const { return mLuma[size_t(row) * size_t(mCols) + size_t(col)]; }
 
     int mRows, mCols;

@@ -159,4 +159,16 @@ void clone_get_composited(short v, short h, short count, uint32_t* dst) {
     span_fetch(v, h, count, dst, SpanFetch::composited);
 }
 
+Picture::picture* clone_composited_plain_source() {
+    // The cases in which span_fetch and the brush host read the source's
+    // pixel database as it is.
+    const clone_span_state state = CloneSpanSource::get().state();
+    Picture::picture* source = state.source;
+    if (source == nullptr || state.method >= 2 || source->is_pattern) return nullptr;
+    if (source->width <= 0 || source->height <= 0 || !tile_store::live(source->pixel_db.get())) return nullptr;
+    auto* doc = dynamic_cast<Picture::canvas*>(source);
+    if (doc != nullptr && !emptyqueue(&doc->children)) return nullptr;
+    return source;
+}
+
 } // namespace Zantiq::Orvella::Masks

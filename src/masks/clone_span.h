@@ -64,5 +64,11 @@ void clone_get_lum(short v, short h, short count, uint32_t* dst);
 // visible layers; pixels beyond an untiled source's edges are left as they
 // were.
 void clone_get_composited(short v, short h, short count, uint32_t* dst);
+// The source whose composited spans are its own pixels as they lie, read
+// unmapped (a picture that is not a pattern and, when a canvas, holds no
+// layers, with offset cloning): a caller may then read its pixel database in
+// place over its width and height, where clone_get_composited leaves the rest
+// alone. Null when the spans are composited, wrapped or transformed.
+Picture::picture* clone_composited_plain_source();
 
 } // namespace Zantiq::Orvella::Masks

@@ -118,6 +118,38 @@ bool get_rows(RIP::IPictureDatabase* db, int row, int column, int rows, int widt
     return db->pb_get_rect(area, dst) == RIP::PixelStatus::done;
 }
 
+bool read_rows_in_place(RIP::IPictureDatabase* db, int row, int column, int rows, int width, ReadPiece read,
+                        void* context) {
+    if (!live(db) || read == nullptr) return false;
+    if (rows <= 0 || width <= 0) return true;
+    constexpr int side = RIP::kTileSize;
+    // A row of a constant cell's value, made again for each such cell.
+    unsigned int constant[side];
+    const int bottom = row + rows, right = column + width;
+    for (int band = row; band < bottom;) {
+        const int tileRow = band / side, next = std::min(bottom, (tileRow + 1) * side);
+        for (int x = column; x < right;) {
+            const int tileColumn = x / side, end = std::min(right, (tileColumn + 1) * side);
+            const RIP::ITileControl* control = db->control_at(tileColumn, tileRow);
+            if (control == nullptr) return false;
+            if (control->Flags() & RIP::CTL_CONST) {
+                std::fill(constant, constant + (end - x), control->ConstValue());
+                for (int y = band; y < next; ++y) read(context, constant, y - row, x - column, end - x);
+            } else {
+                // Held for the visits: no other thread's load evicts it meanwhile.
+                const RIP::TilePin tile = db->RunTile(tileColumn, tileRow, false);
+                if (!tile || tile->Data() == nullptr) return false;
+                const unsigned int* first = tile->Data() + (x - tileColumn * side);
+                for (int y = band; y < next; ++y)
+                    read(context, first + size_t(y - tileRow * side) * side, y - row, x - column, end - x);
+            }
+            x = end;
+        }
+        band = next;
+    }
+    return true;
+}
+
 bool copy_block(RIP::IPictureDatabase* from, int row, int column, int rows, int width, RIP::IPictureDatabase* to, int to_row,
                 int to_column, bool mirror_x, bool mirror_y, unsigned int unread, LandedRun landed, void* context) {
     if (rows <= 0 || width <= 0) return true;

@@ -71,6 +71,15 @@ template <class Produce>
 // A block of rows read into `dst`, `width` words a row, with one visit to
 // each tile it covers. The caller clips the block to the database.
 [[nodiscard]] bool get_rows(RIP::IPictureDatabase* db, int row, int column, int rows, int width, unsigned int* dst);
+// A block of rows read in place, one visit to each tile it covers: `read(words,
+// row, pos, count)` gets each tile's piece of each row (`row` counted from the
+// block's first, `pos` the piece's place in it), tile by tile along each band
+// of tile rows, a tile's rows in order. The words lie in the tile, or in a row
+// of its value for a constant cell. The caller clips the block to the
+// database; false when a tile could not be had (the pieces before it were
+// read, none after).
+template <class Read>
+[[nodiscard]] bool read_rows(RIP::IPictureDatabase* db, int row, int column, int rows, int width, Read&& read);
 // A block of `from`, `rows` by `width` at (row, column), copied into `to` at
 // (to_row, to_column), turned over left to right when `mirror_x` (its column
 // i lands on column width - 1 - i) and top to bottom when `mirror_y`. It goes
@@ -215,6 +224,21 @@ bool produce_rows(RIP::IPictureDatabase* db, int row, int column, int rows, int 
                    (*static_cast<P*>(context))(words, r, pos, len);
                },
                const_cast<void*>(static_cast<const void*>(&produce))) == RIP::PixelStatus::done;
+}
+
+using ReadPiece = void (*)(void* context, const unsigned int* words, int row, int pos, int count);
+bool read_rows_in_place(RIP::IPictureDatabase* db, int row, int column, int rows, int width, ReadPiece read,
+                        void* context);
+
+template <class Read>
+bool read_rows(RIP::IPictureDatabase* db, int row, int column, int rows, int width, Read&& read) {
+    using R = std::remove_reference_t<Read>;
+    return read_rows_in_place(
+        db, row, column, rows, width,
+        [](void* context, const unsigned int* words, int r, int pos, int len) {
+            (*static_cast<R*>(context))(words, r, pos, len);
+        },
+        const_cast<void*>(static_cast<const void*>(&read)));
 }
 
 template <class Visit>

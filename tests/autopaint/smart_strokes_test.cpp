@@ -1,6 +1,7 @@
 // Smart strokes: the point step and the automatic size stay defined for any
 // sampling, start-position count and thinness; the blur is the disc mean
-// four times; the gradient's edges; and a pass's strokes start at the table's
+// four times; the luminance read from the clone source, in place or row by
+// row; the gradient's edges; and a pass's strokes start at the table's
 // positions, keep their lengths, run along edges, obey the detail window and
 // the loop count, stop when asked and repeat from one seed.
 #include <gtest/gtest.h>
@@ -12,6 +13,11 @@
 #include <vector>
 
 #include "autopaint/smart_strokes.h"
+#include "masks/clone_span.h"
+#include "picture/picture.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/picture_database.h"
 #include "utility/simd_level.h"
 
 namespace Utility = Zantiq::Orvella::Utility;
@@ -213,6 +219,71 @@ TEST(SmartStrokeLuminance, EveryFormWeighsEachWordsChannelsOverLengthsAndStarts)
         EXPECT_EQ(all, expected) << simd::level_name(form);
     }
     simd::set_active_level(was);
+}
+
+// A clone state naming one source, read unmapped.
+class OneCloneSource : public Zantiq::Orvella::Masks::ICloneSpanSource {
+public:
+    Zantiq::Orvella::Masks::clone_span_state state() override { return s; }
+    Zantiq::Orvella::Masks::clone_span_state s;
+};
+
+TEST(SmartStrokeLuminance, TheCloneSourceReadsAsItsCompositedRowsWhateverItsSizeOrKind) {
+    // The luminance the clone fetch's rows give, row by row: what the run
+    // must load, whether it reads the source's tiles in place or not.
+    namespace Masks = Zantiq::Orvella::Masks;
+    namespace Picture = Zantiq::Orvella::Picture;
+    const auto byRows = [](int rows, int cols) {
+        std::vector<uint8_t> out(size_t(rows) * size_t(cols));
+        std::vector<uint32_t> row(static_cast<size_t>(cols));
+        for (int y = 0; y < rows; ++y) {
+            std::fill(row.begin(), row.end(), 0u);
+            Masks::clone_get_composited(short(y), 0, short(cols), row.data());
+            AP::LuminanceOfWords(row.data(), cols, &out[size_t(y) * size_t(cols)]);
+        }
+        return out;
+    };
+    OneCloneSource clone;
+    Masks::CloneSpanSource::set(&clone);
+    // Noise over the middle of a 500 x 300 source, the rest constant cells
+    // of a light fill: tiles of either kind inside and on its edges.
+    Picture::layer* source = Picture::make_picture_scrap(300, 500, 0x00C8D2DCu, false);
+    ASSERT_NE(source, nullptr);
+    std::mt19937 random(11);
+    std::vector<uint32_t> noise(300);
+    for (int y = 20; y < 260; ++y) {
+        for (uint32_t& w : noise) w = uint32_t(random());
+        ASSERT_TRUE(Picture::tile_store::put_row(source->pixel_db.get(), y, 150, 300, noise.data()));
+    }
+    clone.s.source = source;
+    const struct {
+        const char* what;
+        int rows, cols;
+        short pattern;
+        int16_t method;
+    } cases[] = {
+        {"as large", 300, 500, 0, 0},
+        {"smaller than the run", 350, 620, 0, 0},
+        {"larger than the run", 251, 333, 0, 0},
+        {"a pattern", 350, 620, 1, 0},
+        {"transformed", 40, 60, 0, 2},
+    };
+    const simd::Level was = simd::active_level();
+    for (const simd::Level form : Forms())
+        for (const auto& c : cases) {
+            simd::set_active_level(form);
+            source->is_pattern = c.pattern != 0;
+            source->pattern_type = c.pattern;
+            clone.s.method = c.method;
+            AP::SmartStrokeRun run(c.rows, c.cols, {});
+            std::fill(run.luminance().begin(), run.luminance().end(), uint8_t(0x5A));
+            run.LoadLuminanceFromClone();
+            EXPECT_EQ(run.luminance(), byRows(c.rows, c.cols)) << c.what << " " << simd::level_name(form);
+        }
+    simd::set_active_level(was);
+    clone.s = {};
+    Masks::CloneSpanSource::set(nullptr);
+    Picture::dispose_picture(source);
 }
 
 // The search FirstGradient stands for: LoadGradient at each distance in turn.

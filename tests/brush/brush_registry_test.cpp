@@ -60,6 +60,15 @@ Brush::CBrush* make_counting(Brush::CBrushType t, Brush::CBrushGlobals* g) {
     return new CountingTool(t, g);
 }
 
+// The same tool declaring that its Reset has nothing to reseed.
+class QuietTool : public CountingTool {
+public:
+    using CountingTool::CountingTool;
+    bool KeepsRandomState() const override { return false; }
+};
+
+Brush::CBrush* make_quiet(Brush::CBrushType t, Brush::CBrushGlobals* g) { return new QuietTool(t, g); }
+
 class BrushRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -249,6 +258,8 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
 // and another stroke or document other ones.
 TEST_F(BrushRegistryTest, AStrokeSeedsItsRandomDrawsFromTheDocumentAndTheStroke) {
     register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 0, make_counting);
+    register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 7, make_quiet);
+    register_brush_factory(Brush::ActiveBrushOwner::get().engine(), 34, make_counting);
     ASSERT_TRUE(CBrushInit(Brush::ActiveBrushOwner::get().engine()));
     struct Stroke {
         int program_seed, width, height;
@@ -269,9 +280,15 @@ TEST_F(BrushRegistryTest, AStrokeSeedsItsRandomDrawsFromTheDocumentAndTheStroke)
                   Utility::eng_seed,
                   Brush::pfBrushGlobals->random->seed,
                   {}};
-        for (int slot = 0; slot < Brush::kBrushThreadSlots; ++slot)
+        // Every slot's tools with random state of their own, of the first
+        // and the last kind; a tool with none is left alone.
+        for (int slot = 0; slot < Brush::kBrushThreadSlots; ++slot) {
             EXPECT_EQ(static_cast<CountingTool*>(Brush::pfBrushes[slot][0])->reset_seed, out.stroke)
                 << slot;
+            EXPECT_EQ(static_cast<CountingTool*>(Brush::pfBrushes[slot][34])->reset_seed, out.stroke)
+                << slot;
+            EXPECT_EQ(static_cast<CountingTool*>(Brush::pfBrushes[slot][7])->reset_seed, 0) << slot;
+        }
         for (int i = 0; i < 4; ++i)
             out.dabs.push_back(host.dab_seed(engine()));
         return out;

@@ -1,6 +1,6 @@
 // Block copies between tile stores: straight and mirrored on either axis
 // across tile edges, the runs a caller lays over something, and rows that
-// cannot be read.
+// cannot be read; blocks read in place.
 #include <set>
 #include <tuple>
 #include <vector>
@@ -82,6 +82,59 @@ TEST_F(TileBlockCopy, EachWordLandsOnItsPlaceStraightOrMirroredAcrossTileEdges) 
             }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+TEST_F(TileBlockCopy, ABlockReadInPlaceHandsOnEachWordOnceTileByTile) {
+    // Numbered words over part of the store, the rest constant cells at the
+    // fill; blocks at tile corners, straddling tile edges and of one word.
+    constexpr int kW = 600, kH = 500;
+    constexpr unsigned int kFill = 0xFF00ABCDu;
+    RIP::IPictureDatabase* db = Blank(kW, kH, kFill);
+    std::vector<unsigned int> row(kW);
+    for (int y = 100; y < 300; ++y) {
+        for (int x = 0; x < kW; ++x) row[size_t(x)] = Word(x, y, 7);
+        ASSERT_TRUE(tile_store::put_row(db, y, 200, 300, row.data() + 200));
+    }
+    const std::vector<unsigned int> all = Rows(db, kW, kH);
+    const struct {
+        int row, column, rows, width;
+    } blocks[] = {{0, 0, kH, kW}, {113, 97, 250, 410}, {240, 240, 240, 240}, {239, 479, 2, 2}, {499, 599, 1, 1}, {5, 5, 0, 9}};
+    for (const auto& b : blocks) {
+        SCOPED_TRACE(testing::Message() << b.rows << " x " << b.width << " at " << b.row << ", " << b.column);
+        std::vector<unsigned int> got(size_t(b.rows) * size_t(b.width), 0);
+        std::vector<int> visits(got.size(), 0);
+        // Each piece lies in one tile; a tile's pieces come together, its rows in order.
+        int lastTile = -1, lastRow = -1;
+        std::set<int> tilesDone;
+        ASSERT_TRUE(tile_store::read_rows(db, b.row, b.column, b.rows, b.width,
+                                          [&](const unsigned int* words, int r, int pos, int count) {
+                                              const int x = b.column + pos, y = b.row + r;
+                                              EXPECT_EQ(x / RIP::kTileSize, (x + count - 1) / RIP::kTileSize);
+                                              const int tile = (y / RIP::kTileSize) * 100 + x / RIP::kTileSize;
+                                              if (tile != lastTile) {
+                                                  EXPECT_TRUE(tilesDone.insert(tile).second) << "tile " << tile;
+                                                  lastTile = tile;
+                                              } else {
+                                                  EXPECT_EQ(r, lastRow + 1);
+                                              }
+                                              lastRow = r;
+                                              for (int i = 0; i < count; ++i) {
+                                                  got[size_t(r) * size_t(b.width) + size_t(pos + i)] = words[i];
+                                                  ++visits[size_t(r) * size_t(b.width) + size_t(pos + i)];
+                                              }
+                                          }));
+        int wrong = 0;
+        for (int j = 0; j < b.rows; ++j)
+            for (int i = 0; i < b.width; ++i) {
+                const size_t at = size_t(j) * size_t(b.width) + size_t(i);
+                const unsigned int want = all[size_t(b.row + j) * kW + size_t(b.column + i)];
+                if ((got[at] != want || visits[at] != 1) && ++wrong <= 3)
+                    ADD_FAILURE() << "(" << b.column + i << ", " << b.row + j << ") " << std::hex << got[at]
+                                  << ", not " << want << std::dec << ", visited " << visits[at];
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_FALSE(tile_store::read_rows(nullptr, 0, 0, 1, 1, [](const unsigned int*, int, int, int) {}));
 }
 
 TEST_F(TileBlockCopy, TheCallerSeesExactlyTheRunsThatAreNotAllOpaque) {

@@ -152,7 +152,9 @@ void StrokeRandomSeeds::begin_stroke(int document_width, int document_height, in
     Utility::seed = m_stroke;
     Utility::random_going = true;
     if (pfBrushGlobals && pfBrushGlobals->random) pfBrushGlobals->random->Reset(m_stroke);
-    each_tool([this](CBrush& tool) { tool.Reset(m_stroke); });
+    // Only the tools with random state of their own: the rest have nothing to reseed.
+    if (pfBrushGlobals)
+        for (CBrush* tool : pfBrushGlobals->seeded_tools) tool->Reset(m_stroke);
 }
 
 int32_t StrokeRandomSeeds::next_dab_seed() {

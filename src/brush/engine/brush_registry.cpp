@@ -72,8 +72,11 @@ bool CBrushInit(const brush_engine& e) {
         pfBrushes = new CBrush** [kBrushThreadSlots]();
         for (int slot = 0; slot < kBrushThreadSlots; ++slot) {
             pfBrushes[slot] = new CBrush* [kBrushTypeCount]();
-            for (int k = 0; k < kBrushTypeCount; ++k)
+            for (int k = 0; k < kBrushTypeCount; ++k) {
                 if (e.factories[k]) pfBrushes[slot][k] = e.factories[k](CBrushType(k), pfBrushGlobals);
+                if (pfBrushes[slot][k] && pfBrushes[slot][k]->KeepsRandomState())
+                    pfBrushGlobals->seeded_tools.push_back(pfBrushes[slot][k]);
+            }
         }
     } catch (const std::bad_alloc&) {
         CBrushDispose();

@@ -9,6 +9,7 @@
 #include "brush/engine/rand_table.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "brush/engine/active_brush.h"
 #include "brush/engine/brush_mix.h"
@@ -49,6 +50,9 @@ public:
     uint32_t color = 0;           // the current foreground colour
     Zantiq::Orvella::Utility::CRandom* random = nullptr; // owned
     CBrush* brushes[kBrushThreadSlots] = {}; // the tool selected for each symmetry copy
+    // The tools of every slot whose Reset does something (KeepsRandomState),
+    // in slot and kind order: those a stroke's start reseeds.
+    std::vector<CBrush*> seeded_tools;
     // The point set of the engine the tools are made for, which the bristle
     // family lays its bristles out from when it is made (null: none).
     const speckle_set* speckles = nullptr;
@@ -110,6 +114,10 @@ public:
     // What the tool carries from one stroke to the next goes back to where a
     // new program starts it (a recording starts, a script's seed is played).
     virtual void RestartRunningState() {}
+    // Whether Reset changes anything: a stroke's start reseeds only the
+    // tools that keep random state of their own. A tool whose Reset does
+    // nothing says so.
+    virtual bool KeepsRandomState() const { return true; }
     virtual void ComputeBristles(BrushTrackingState*, BrushTrackingState*, bool) {}
 
     // A sample converted to pixels, radians and fractions; the view's

@@ -47,6 +47,7 @@ public:
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
     void Reset(int) override {}
+    bool KeepsRandomState() const override { return false; }
 
     // Renders one dab into the target's tiles, at every wrap-around copy of
     // the nozzle; `changed` grows by what was painted.

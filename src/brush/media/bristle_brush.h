@@ -122,6 +122,7 @@ public:
     // The bristles draw from the shared generator and streams seeded from
     // it; the brush keeps none of its own.
     void Reset(int) override {}
+    bool KeepsRandomState() const override { return false; }
     int SetUpTool() override;
     void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     float SetUpFeature(const Zantiq::Orvella::Brush::brush_def_record& brush, float from,

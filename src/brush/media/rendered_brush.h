@@ -43,6 +43,7 @@ public:
     // The tool draws no random numbers of its own: colour variability comes
     // from the registry's shared generator.
     void Reset(int) override {}
+    bool KeepsRandomState() const override { return false; }
 
     // The stroke's ribbon; null outside a stroke.
     CMappedStroke* mapped_stroke() const { return stroke_.get(); }

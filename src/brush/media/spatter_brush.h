@@ -44,6 +44,7 @@ public:
     CPixel GetColor() override { return globals ? CPixel(globals->color) : CPixel(0); }
     void SetColor(CPixel) override {}
     void Reset(int) override {}
+    bool KeepsRandomState() const override { return false; }
 
     // Sprays one segment; `depth_pass` is the depth flag of the single-pass
     // particles and of the first pass of kind 2. `changed` becomes what the

@@ -32,6 +32,7 @@ public:
     // Spawn values come from per-particle streams seeded from the stroke's
     // generator, which the engine reseeds; nothing of its own to reseed.
     void Reset(int) override {}
+    bool KeepsRandomState() const override { return false; }
     // Base set-up, then the particle set (rebuilt only when the count
     // changes), the emission rate and the step length.
     int SetUpTool() override;

@@ -32,6 +32,7 @@ public:
     // The swarm draws from the brush globals' generator, which the stroke
     // seeds; nothing of its own to seed.
     void Reset(int) override {}
+    bool KeepsRandomState() const override { return false; }
 
     // What the swarm chases during one step: target T, drift D (pixels) and
     // the step's radius R (pixels).

@@ -91,6 +91,7 @@ public:
     // The brushes draw from the shared generator and their own streams; a
     // brush with streams of its own reseeds them here.
     void Reset(int) override {}
+    bool KeepsRandomState() const override { return false; }
     // The rectangle the particles' current step covers: the union of
     // GetParticleRect over the step's segments, skipping empty ones.
     virtual Zantiq::Orvella::Utility::CRect GetParticlesRect() = 0;

@@ -29,6 +29,7 @@ public:
     Zantiq::Orvella::Utility::CRect GetParticlesRect() override;
     // The net draws from the shared generator, which the engine reseeds.
     void Reset(int) override {}
+    bool KeepsRandomState() const override { return false; }
 
     void GetDynamicStampBoundingBoxCenter(float t, float& cx, float& cy) const override;
     void GetDynamicStampRadius(float t, float& r) const override;
