@@ -668,12 +668,17 @@ ORVELLA_INLINE void prefetch_kilobyte_on(const unsigned int* p) {
 // - The top bytes are shifted down once, for the step's kind and for the alphas.
 // - The top byte is 255 less the rounded alpha: the alpha's byte is turned over as it is
 //   masked (andnot), so the word needs no last flip.
+// - SSE2's operations overwrite their first operand, so the order is chosen for values to end
+//   at their last use rather than be copied first. An alpha, 1 - t/255, is 1 + t * (-1/255):
+//   rounding to nearest is symmetric, so that product is the rule's with its sign turned and
+//   the sum is the rule's difference. The destination's channels are formed before the
+//   result's alpha, which then adds the source's alpha to the destination's (the same sum).
 // The divisor's lower limit is a float maximum, which on the non-negative alphas the rule forms
 // orders as their bit patterns do (max_nonnegative).
 struct OverAlpha4 {
-    __m128 inv255 = _mm_set1_ps(kRIPInv255), inv255_in_place = _mm_set1_ps(kRIPInv255 * 0x1p-16f);
+    __m128 inv255_in_place = _mm_set1_ps(kRIPInv255 * 0x1p-16f);
     __m128 inv255_doubled = _mm_set1_ps(kRIPInv255 * 0x1p-15f);
-    __m128 one = _mm_set1_ps(1.0f);
+    __m128 one = _mm_set1_ps(1.0f), minus_inv255 = _mm_set1_ps(-kRIPInv255);
     __m128 scale = _mm_set1_ps(255.0f * kByteScale), tiny = _mm_set1_ps(0x1p-100f);
     __m128i low_byte = _mm_set1_epi32(0xFF), half = _mm_set1_epi32(0x8000), green_half = _mm_set1_epi32(0x80);
     __m128i red_mask = _mm_set1_epi32(0x00FF0000), green_mask = _mm_set1_epi32(0x0000FF00);
@@ -688,8 +693,8 @@ struct OverAlpha4 {
         if (i == 0) return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, red_mask)), inv255_doubled);
         return _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, green_mask)), inv255_in_place);
     }
-    // The alpha of pixels whose top bytes are t (shifted down).
-    __m128 alpha(__m128i t) const { return _mm_sub_ps(one, _mm_mul_ps(_mm_cvtepi32_ps(t), inv255)); }
+    // The alpha of pixels whose top bytes are t (shifted down), 1 - t/255 (see above).
+    __m128 alpha(__m128i t) const { return _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(t), minus_inv255), one); }
 
     // The rule on four pixels whose top bytes shifted down are dt and st, with OpaqueSource and
     // OpaqueDest as OverAlpha8's.
@@ -704,24 +709,22 @@ struct OverAlpha4 {
             for (int i = 0; i < 3; ++i) sc[i] = _mm_mul_ps(_mm_mul_ps(unit_channel(s, i), sa0), o);
             sa = _mm_mul_ps(sa0, o);
         }
-        __m128 da, ra, q;
+        // The destination's channels first: its alpha then ends in the result's.
+        __m128 dc[3], ra, q;
         if constexpr (OpaqueDest) {
-            da = one;
+            for (int i = 0; i < 3; ++i) dc[i] = unit_channel(d, i);
             ra = _mm_sub_ps(_mm_add_ps(sa, one), sa);
             q = _mm_add_ps(scale, _mm_and_ps(_mm_cmpneq_ps(ra, one), one));
         } else {
-            da = alpha(dt);
-            ra = _mm_sub_ps(_mm_add_ps(sa, da), _mm_mul_ps(sa, da));
+            const __m128 da = alpha(dt);
+            for (int i = 0; i < 3; ++i) dc[i] = _mm_mul_ps(unit_channel(d, i), da);
+            ra = _mm_sub_ps(_mm_add_ps(da, sa), _mm_mul_ps(sa, da));
             q = _mm_div_ps(scale, _mm_max_ps(ra, tiny));
         }
         const __m128 keep = _mm_sub_ps(one, sa);
         __m128i c[3];
-        for (int i = 0; i < 3; ++i) {
-            const __m128 x = unit_channel(d, i);
-            const __m128 dc = OpaqueDest ? x : _mm_mul_ps(x, da);
-            const __m128 rc = _mm_add_ps(_mm_mul_ps(dc, keep), sc[i]);
-            c[i] = _mm_cvttps_epi32(_mm_mul_ps(rc, q));
-        }
+        for (int i = 0; i < 3; ++i)
+            c[i] = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(dc[i], keep), sc[i]), q));
         const __m128i t = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(ra, scale)), half);
         const __m128i rb = _mm_avg_epu16(_mm_or_si128(_mm_and_si128(c[0], high_word), c[2]), _mm_setzero_si128());
         const __m128i g = _mm_and_si128(_mm_add_epi32(c[1], green_half), green_mask);
@@ -729,40 +732,56 @@ struct OverAlpha4 {
     }
 };
 
+// One half of a step of over_alpha_span_sse2 that is not all partly covered, its four pixels
+// of one kind as OverSpan8's steps are: source bits (4 transparent, 4 opaque at bit 8) and
+// destination bits (8: two a pixel).
+ORVELLA_INLINE void over_alpha_half_sse2(unsigned int* at, const OverAlpha4& over, bool replace, __m128i dv,
+                                         __m128i sv, __m128i dt, __m128i st, int sm, int dm) {
+    const auto store = [at](__m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
+    if ((sm & 0xF) == 0xF) {
+        // The round trip: a fully transparent destination pixel becomes transparent black.
+        const __m128i gone = _mm_cmpeq_epi32(dt, _mm_set1_epi32(0xFF));
+        if (_mm_movemask_epi8(gone) != 0) store(_mm_or_si128(_mm_andnot_si128(gone, dv), _mm_and_si128(gone, over.top)));
+        return;
+    }
+    const bool opaque_dest = (dm & 0xFF) == 0xFF;
+    if ((sm & 0xF00) == 0xF00) {
+        if (replace) return store(sv);
+        return store(opaque_dest ? over.operator()<true, true>(dv, sv, dt, st) : over.operator()<true>(dv, sv, dt, st));
+    }
+    store(opaque_dest ? over.operator()<false, true>(dv, sv, dt, st) : over(dv, sv, dt, st));
+}
+
+// A step of over_alpha_span_sse2 that is not all partly covered, out of line: the compiler
+// would otherwise take the channels out for both kinds of step before choosing, and keep
+// them on the stack through the common one.
+[[gnu::noinline]] inline void over_alpha_mixed_step_sse2(unsigned int* at, const OverAlpha4& over, bool replace,
+                                                         __m128i d0, __m128i d1, __m128i s0, __m128i s1,
+                                                         int sm, int dm) {
+    over_alpha_half_sse2(at, over, replace, d0, s0, _mm_srli_epi32(d0, 24), _mm_srli_epi32(s0, 24), sm, dm);
+    over_alpha_half_sse2(at + 4, over, replace, d1, s1, _mm_srli_epi32(d1, 24), _mm_srli_epi32(s1, 24),
+                         (sm >> 4) & 0x0F0F, dm >> 8);
+}
+
 // over_alpha_span_avx2 in SSE2: eight pixels a step, each half of four of its own kind, as
 // OverSpan8's steps are. The kinds of both halves come from the top bytes shifted down (which
 // the rule takes too), packed to 16-bit words: one mask of each pixel's source being
-// transparent and being opaque, and one of its destination being opaque. Returns the pixels
-// done.
+// transparent and being opaque, and one of its destination being opaque. A step of all partly
+// covered pixels over partly covered ones, all transparent pixels or, at full opacity, all
+// opaque ones is taken here; any other out of line. Returns the pixels done.
 inline int over_alpha_span_sse2(unsigned int* d, const unsigned int* s, int count, const OverAlpha4& rule,
                                 bool replace) {
     OverAlpha4 over = rule;
 #if defined(__GNUC__)
-    // The factors kept as vectors: seen as broadcasts, each is made again at every use.
-    __asm__("" : "+x"(over.o), "+x"(over.one), "+x"(over.inv255), "+x"(over.inv255_in_place),
+    // The factors hidden from the optimiser: seen as constants, each is made again from a
+    // broadcast at every use, where it is otherwise read from the copy as an operand.
+    __asm__("" : "+x"(over.o), "+x"(over.one), "+x"(over.minus_inv255), "+x"(over.inv255_in_place),
             "+x"(over.inv255_doubled), "+x"(over.scale),
             "+x"(over.tiny));
 #endif
     const __m128i clear = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128(), top = over.top;
     const auto load = [](const unsigned int* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     const auto store = [](unsigned int* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
-    // One half: source bits (4 transparent, 4 opaque at bit 8) and destination bits (8: two a
-    // pixel) for its four pixels.
-    const auto half_step = [&](unsigned int* at, __m128i dv, __m128i sv, __m128i dt, __m128i st, int sm, int dm) {
-        if ((sm & 0xF) == 0xF) {
-            // The round trip: a fully transparent destination pixel becomes transparent black.
-            const __m128i gone = _mm_cmpeq_epi32(dt, _mm_set1_epi32(0xFF));
-            if (_mm_movemask_epi8(gone) != 0) store(at, _mm_or_si128(_mm_andnot_si128(gone, dv), _mm_and_si128(gone, top)));
-            return;
-        }
-        const bool opaque_dest = (dm & 0xFF) == 0xFF;
-        if ((sm & 0xF00) == 0xF00) {
-            if (replace) return store(at, sv);
-            return store(at, opaque_dest ? over.operator()<true, true>(dv, sv, dt, st)
-                                         : over.operator()<true>(dv, sv, dt, st));
-        }
-        store(at, opaque_dest ? over.operator()<false, true>(dv, sv, dt, st) : over(dv, sv, dt, st));
-    };
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         if ((i & 15) == 0) {
@@ -777,16 +796,23 @@ inline int over_alpha_span_sse2(unsigned int* d, const unsigned int* s, int coun
         const __m128i st = _mm_packs_epi32(st0, st1);
         // Bits 0-7: the source pixel is transparent; 8-15: it is opaque.
         const int sm = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(st, clear), _mm_cmpeq_epi16(st, zero)));
-        if (sm == 0) {
-            // The common step: every source pixel partly covered.
-            const int dm = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_packs_epi32(dt0, dt1), zero));
-            if (dm == 0) {
-                store(d + i, over(d0, s0, dt0, st0));
-                store(d + i + 4, over(d1, s1, dt1, st1));
-                continue;
+        // Two bits a pixel: the destination pixel is opaque.
+        const int dm = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_packs_epi32(dt0, dt1), zero));
+        if ((sm | dm) == 0) {
+            // The common step: every pixel partly covered.
+            store(d + i, over(d0, s0, dt0, st0));
+            store(d + i + 4, over(d1, s1, dt1, st1));
+            continue;
+        }
+        if (sm == 0x00FF) {
+            // All transparent: the round trip makes a fully transparent destination pixel
+            // transparent black.
+            const __m128i gone0 = _mm_cmpeq_epi32(dt0, _mm_set1_epi32(0xFF));
+            const __m128i gone1 = _mm_cmpeq_epi32(dt1, _mm_set1_epi32(0xFF));
+            if (_mm_movemask_epi8(_mm_or_si128(gone0, gone1)) != 0) {
+                store(d + i, _mm_or_si128(_mm_andnot_si128(gone0, d0), _mm_and_si128(gone0, top)));
+                store(d + i + 4, _mm_or_si128(_mm_andnot_si128(gone1, d1), _mm_and_si128(gone1, top)));
             }
-            half_step(d + i, d0, s0, dt0, st0, 0, dm);
-            half_step(d + i + 4, d1, s1, dt1, st1, 0, dm >> 8);
             continue;
         }
         if (replace && sm == 0xFF00) {
@@ -795,9 +821,7 @@ inline int over_alpha_span_sse2(unsigned int* d, const unsigned int* s, int coun
             store(d + i + 4, s1);
             continue;
         }
-        const int dm = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_packs_epi32(dt0, dt1), zero));
-        half_step(d + i, d0, s0, dt0, st0, sm, dm);
-        half_step(d + i + 4, d1, s1, dt1, st1, (sm >> 4) & 0x0F0F, dm >> 8);
+        over_alpha_mixed_step_sse2(d + i, over, replace, d0, d1, s0, s1, sm, dm);
     }
     return i;
 }
