@@ -344,9 +344,14 @@ TEST(LiquidSpan, EachPixelIsWhatThePerPixelRulesGiveForEveryBrushModeAndLength) 
                 for (int32_t start = 0; start < 3; ++start) {
                     std::vector<uint8_t> coverage(size_t(count + start));
                     std::vector<uint32_t> under(size_t(count + start)), row(size_t(count + start));
+                    // From the second start every pixel is rewritten: whole runs of them.
                     for (size_t i = 0; i < coverage.size(); ++i) {
                         coverage[i] = next() % 3 ? coverages[next() % 5] : uint8_t(next());
                         under[i] = unders[next() % 5] | (next() & 0xFFFFFFu);
+                        if (start == 1) {
+                            coverage[i] = uint8_t(1 + next() % 255);
+                            under[i] = unders[1 + next() % 3] | (next() & 0xFFFFFFu);
+                        }
                         row[i] = next();
                     }
                     const int32_t h = int32_t(next() % 120) - 20, v = int32_t(next() % 90) - 10;
