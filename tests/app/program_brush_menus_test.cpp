@@ -945,4 +945,86 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
     EXPECT_FALSE(Plugins::plugin_brush_is_active(Brush::ActiveBrushOwner::get().brush()));
 }
+// The brushes that take interpolated samples of the paint around each pixel
+// (Scratch Remover and the liquid brushes), each chosen by its script line,
+// paint a played stroke over varied paint to the pixels they are known to
+// paint, their random draws from a fixed start: a digest of the
+// whole document after the stroke.
+TEST_F(ProgramBrushMenus, TheBrushesThatSampleThePaintAroundThemPaintTheirKnownPixels) {
+    namespace Plugins = Zantiq::Orvella::Plugins::Host;
+    // The default variant at a radius of 9 under a blue current colour, whatever the tests before left.
+    ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
+    const float radius = active_brush().bdef.radius;
+    active_brush().bdef.radius = 9.0f;
+    ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(), nullptr,
+                          nullptr),
+              Brush::kBuildDone);
+    const uint32_t colour = *engine_context().current_rgb;
+    *engine_context().current_rgb = 0x0000FFu;
+    *engine_context().current_hsv = Utility::rgb2hsv(0x0000FFu);
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), 0x0000FFu);
+    brush_color_change(engine(), active_brush());
+    ASSERT_EQ(Play("edit_fill apreture_type 0 amount 1 red1 200 green1 100 blue1 60\n"), "");
+    uint32_t seed = 31337u;
+    std::vector<uint32_t> row(size_t(doc->width));
+    for (int y = 30; y < 90; ++y) {
+        for (uint32_t& word : row) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            word = seed % 5 == 0 ? (seed & 0xFF000000u) | 0x00FFFFFFu : seed;
+        }
+        ASSERT_EQ(Plugins::picture_suite_functions().PutPictureRow(doc, kPictureLayerColor, int16_t(y), 0,
+                                                                   int16_t(doc->width), row.data()),
+                  kXqzNoError);
+    }
+    const std::vector<uint32_t> before = Read(doc);
+    const auto digest = [](const std::vector<uint32_t>& pixels) {
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t word : pixels)
+            for (int shift = 0; shift < 32; shift += 8) h = (h ^ ((word >> shift) & 0xFF)) * 1099511628211ull;
+        return h;
+    };
+    struct Known {
+        const char* identifier;
+        uint64_t digest;
+    };
+    const Known known[] = {
+        {"XQZ WQK Scratch Remover Brush", 0x21a0ccb178edf1eeull},
+        {"XQZ WQK Bulge Brush", 0x183978a9cb421618ull},
+        {"XQZ WQK Deep Well Brush", 0x1b7f82572d25452full},
+        {"XQZ WQK Diffuse Motion Brush", 0x36f2eaeff9ae9862ull},
+        {"XQZ WQK Diffuse Pull Brush", 0x9ca6ec5010bee498ull},
+        {"XQZ WQK Horizontal Crease Brush", 0xb798fccab157d732ull},
+        {"XQZ WQK Left Twirl Brush", 0x8b11cfbf0fece6f8ull},
+        {"XQZ WQK Liquid Brush", 0x63ea8ba220e26a27ull},
+        {"XQZ WQK Pinch Brush", 0x9858c847a18a7e55ull},
+        {"XQZ WQK Right Twirl Brush", 0x0858c9685dad01f9ull},
+        {"XQZ WQK Simple Diffuse Brush", 0xa63535dd7e7c05baull},
+        {"XQZ WQK Vertical Crease Brush", 0x8cd2e1b501d554bfull},
+    };
+    const std::string stroke = RowStroke();
+    for (const Known& k : known) {
+        SCOPED_TRACE(k.identifier);
+        // The strokes' random draws from a fixed start.
+        Brush::ActiveBrushOwner::get().restart_random_streams();
+        engine().random_seeds.restart(20240611);
+        ASSERT_EQ(Play(std::string("plugin_method \"") + k.identifier + "\"\n"), "");
+        ASSERT_EQ(Play(stroke), "");
+        const std::vector<uint32_t> painted = Read(doc);
+        EXPECT_FALSE(painted == before) << "the stroke reworks the paint";
+        EXPECT_EQ(digest(painted), k.digest) << std::hex << "0x" << digest(painted);
+        ASSERT_TRUE(execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo")));
+        ASSERT_TRUE(Read(doc) == before);
+    }
+    active_brush().bdef.radius = radius;
+    ASSERT_EQ(build_brush(Brush::ActiveBrushOwner::get().engine(), Brush::ActiveBrushOwner::get().brush(), nullptr,
+                          nullptr),
+              Brush::kBuildDone);
+    *engine_context().current_rgb = colour;
+    *engine_context().current_hsv = Utility::rgb2hsv(colour);
+    set_brush_state_cur_color(Brush::ActiveBrushOwner::get().brush(), colour);
+    brush_color_change(engine(), active_brush());
+    ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
+}
 } // namespace program_brush_menus_test

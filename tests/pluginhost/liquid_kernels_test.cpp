@@ -291,6 +291,121 @@ TEST(LiquidDraws, EachPixelsDrawDependsOnTheStrokeTheDabAndThePixelOnly) {
     EXPECT_NE(liquid_draw(99, 1, 5, 3, 0), liquid_draw(99, 1, 5, 3, 1));
 }
 
+// A fetch that answers a value of the point alone, in the per-point and the
+// many-points forms, recording the points asked for.
+uint32_t value_at(int32_t x, int32_t y) {
+    uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+    h ^= h >> 15;
+    return h * 0xC2B2AE3Du;
+}
+uint32_t fetch_value(void* context, int32_t x, int32_t y) {
+    static_cast<Sampler*>(context)->points.emplace_back(x, y);
+    return value_at(x, y);
+}
+void fetch_values(void* context, const int32_t* x, const int32_t* y, int32_t count, uint32_t* out) {
+    for (int32_t i = 0; i < count; ++i) out[i] = fetch_value(context, x[i], y[i]);
+}
+
+// Every brush in every drawing mode, over spans of every length to past two
+// of the runs a span is worked in, from unaligned starts, under coverage and
+// under bytes at their ends and between: liquid_span and liquid_span_points
+// give each pixel what the per-pixel rules give (liquid_rewrites,
+// liquid_strength, liquid_draw, liquid_sample_point, liquid_tint), fetching
+// the same points in the same order.
+TEST(LiquidSpan, EachPixelIsWhatThePerPixelRulesGiveForEveryBrushModeAndLength) {
+    uint32_t seed = 4242u;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    const uint8_t coverages[] = {0, 1, 128, 254, 255};
+    const uint32_t unders[] = {0x00000000u, 0x01000000u, 0x80000000u, 0xFE000000u, 0xFF000000u};
+    for (int32_t brush = kLiquidBulge; brush <= kLiquidVerticalCrease; ++brush)
+        for (int32_t mode = 1; mode <= 3; ++mode) {
+            SCOPED_TRACE(::testing::Message() << "brush " << brush << " mode " << mode);
+            LiquidDab d = dab_of(brush);
+            d.mode = mode;
+            d.opacity = int32_t(next() % 258);
+            d.colour = next();
+            d.drag_x = int32_t(next() % (16u * kOne)) - 8 * kOne;
+            d.drag_y = int32_t(next() % (16u * kOne)) - 8 * kOne;
+            d.radius = 20 * kOne;
+            if (mode == 2) {
+                // Drags, a radius and a centre far enough off that the points stop at the ends of their range.
+                d.drag_x = 0x7FFF0000;
+                d.drag_y = -0x7FFF0000;
+                d.radius = 0x7FFF0000;
+                d.centre_x = -0x7FFF0000;
+            }
+            d.keep_mask = next() % 2 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+            for (int32_t count = 0; count <= 140; count += count < 70 ? 1 : 7)
+                for (int32_t start = 0; start < 3; ++start) {
+                    std::vector<uint8_t> coverage(size_t(count + start));
+                    std::vector<uint32_t> under(size_t(count + start)), row(size_t(count + start));
+                    // From the second start every pixel is rewritten: whole runs of them.
+                    for (size_t i = 0; i < coverage.size(); ++i) {
+                        coverage[i] = next() % 3 ? coverages[next() % 5] : uint8_t(next());
+                        under[i] = unders[next() % 5] | (next() & 0xFFFFFFu);
+                        if (start == 1) {
+                            coverage[i] = uint8_t(1 + next() % 255);
+                            under[i] = unders[1 + next() % 3] | (next() & 0xFFFFFFu);
+                        }
+                        row[i] = next();
+                    }
+                    const int32_t h = int32_t(next() % 120) - 20, v = int32_t(next() % 90) - 10;
+                    // The pixels and the fetches of the per-pixel rules, the under bytes from `under_of`.
+                    const auto rules = [&](const std::vector<uint32_t>& under_of, std::vector<uint32_t> pixels,
+                                           std::vector<std::pair<int32_t, int32_t>>& points) {
+                        const int32_t opacity = d.opacity;
+                        const bool diffuse = brush == kLiquidDiffuseMotion || brush == kLiquidDiffusePull ||
+                                             brush == kLiquidSimpleDiffuse;
+                        for (int32_t i = 0; i < count; ++i) {
+                            const int32_t m = coverage[size_t(start + i)];
+                            const int32_t a = int32_t(under_of[size_t(start + i)] >> 24);
+                            if (!liquid_rewrites(mode, m, a)) continue;
+                            const int32_t k = liquid_strength(mode, opacity, m, a);
+                            const int32_t x = (h + i) * kOne + kHalf, y = v * kOne + kHalf;
+                            const uint32_t r1 = diffuse ? liquid_draw(d.stroke_seed, d.dab_number, h + i, v, 0) : 0;
+                            const uint32_t r2 =
+                                brush == kLiquidSimpleDiffuse ? liquid_draw(d.stroke_seed, d.dab_number, h + i, v, 1) : 0;
+                            int32_t sx = 0, sy = 0;
+                            liquid_sample_point(&d, x, y, m, a, k, r1, r2, &sx, &sy);
+                            points.emplace_back(sx, sy);
+                            uint32_t value = value_at(sx, sy);
+                            if (brush == kLiquidLiquid && opacity != 0)
+                                value = liquid_tint(value, d.colour, opacity, m);
+                            uint32_t& pixel = pixels[size_t(start + i)];
+                            pixel = (pixel & ~d.keep_mask) | (value & d.keep_mask);
+                        }
+                        return pixels;
+                    };
+                    // `under` apart from the row, and the row as its own under.
+                    std::vector<uint32_t> own = row;
+                    for (size_t i = 0; i < own.size(); ++i) own[i] = (row[i] & 0x00FFFFFFu) | (under[i] & 0xFF000000u);
+                    for (const bool apart : {true, false}) {
+                        SCOPED_TRACE(::testing::Message() << count << " pixels from " << start
+                                                          << (apart ? ", under apart" : ", the row its own under"));
+                        const std::vector<uint32_t>& before = apart ? row : own;
+                        std::vector<std::pair<int32_t, int32_t>> points;
+                        const std::vector<uint32_t> expected = rules(apart ? under : own, before, points);
+                        std::vector<uint32_t> one = before, many = before;
+                        Sampler s_one, s_many;
+                        liquid_span(&d, coverage.data() + start, count, h, v, (apart ? under : one).data() + start,
+                                    one.data() + start, fetch_value, &s_one);
+                        liquid_span_points(&d, coverage.data() + start, count, h, v,
+                                           (apart ? under : many).data() + start, many.data() + start, fetch_values,
+                                           &s_many);
+                        ASSERT_EQ(one, expected) << "liquid_span";
+                        ASSERT_EQ(many, expected) << "liquid_span_points";
+                        ASSERT_EQ(s_one.points, points);
+                        ASSERT_EQ(s_many.points, points);
+                    }
+                }
+        }
+}
+
 // A picture of kWidth x kHeight pixels and its plane under it, behind the
 // picture suite's calls a store procedure makes; nearest-pixel fetches.
 constexpr int kWidth = 24, kHeight = 16;

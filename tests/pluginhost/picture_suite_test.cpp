@@ -434,6 +434,94 @@ TEST_F(PictureSuiteTest, ABlockOfPaintSamplesAsTheInterpolatedReadAtRandomPoints
         }
 }
 
+// Many points sampled at once give, in the AVX2 form and in the SSE2 form,
+// what paint_block_sample() gives one at a time (the two forms alike to the
+// bit), over a block of the whole picture and of part of it, of the canvas and
+// of a layer: runs of every length to past a few dozen points from unaligned
+// starts, at points on the picture, at its and the block's edges and off it.
+// Asked which samples the block holds, they say what paint_block_holds() says
+// and leave the others' words alone.
+TEST(PaintBlockPoints, ManyPointsSampleAsOneAtATimeInEachForm) {
+    constexpr int kHeight = 29, kWidth = 37;
+    constexpr int32_t kOne = 65536;
+    uint32_t seed = 99u;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    std::vector<uint32_t> paint(size_t(kHeight * kWidth));
+    for (uint32_t& word : paint) {
+        const uint32_t r = next();
+        word = r % 6 == 0 ? 0xFF000000u : r % 6 == 1 ? 0u : r % 6 == 2 ? 0xFFFFFFFFu : next();
+    }
+    struct Case {
+        const char* what;
+        int top, left, height, width, whiten;
+    };
+    const Case cases[] = {{"the whole picture", 0, 0, kHeight, kWidth, 0},
+                          {"a part of it", 5, 6, 15, 20, 0},
+                          {"a part of a layer", 3, 2, 20, 30, 1}};
+    const int avx2 = paint_block_set_avx2(1);
+    std::vector<int> forms = {0};
+    if (avx2) forms.push_back(1);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<uint32_t> memory(size_t(k.height * k.width));
+        for (int v = 0; v < k.height; ++v)
+            std::copy_n(paint.begin() + (k.top + v) * kWidth + k.left, k.width, memory.begin() + v * k.width);
+        PaintBlock block{};
+        block.pixels = memory.data();
+        block.top = k.top;
+        block.left = k.left;
+        block.height = k.height;
+        block.width = k.width;
+        block.picture_height = kHeight;
+        block.picture_width = kWidth;
+        block.whiten = k.whiten;
+        // Points from six pixels before the picture to six past it, a third on whole or half pixels.
+        std::vector<int32_t> x(4096), y(4096);
+        for (size_t i = 0; i < x.size(); ++i) {
+            x[i] = int32_t(next() % uint32_t((kWidth + 12) * kOne)) - 6 * kOne;
+            y[i] = int32_t(next() % uint32_t((kHeight + 12) * kOne)) - 6 * kOne;
+            if (i % 3 == 0) {
+                x[i] &= ~(kOne / 2 - 1);
+                y[i] &= ~(kOne / 2 - 1);
+            }
+        }
+        std::vector<uint32_t> first_form;
+        for (const int form : forms) {
+            SCOPED_TRACE(form ? "AVX2" : "SSE2");
+            ASSERT_EQ(paint_block_set_avx2(form), form);
+            std::vector<uint32_t> one(x.size());
+            for (size_t i = 0; i < x.size(); ++i) one[i] = paint_block_sample(&block, x[i], y[i]);
+            if (first_form.empty())
+                first_form = one;
+            else
+                ASSERT_TRUE(one == first_form) << "the forms sample alike";
+            size_t at = 0;
+            for (int32_t count = 0; count <= 300; count += count < 40 ? 1 : 13)
+                for (size_t start = 0; start < 4; ++start, at = (at + size_t(count) + 1) % (x.size() - 400)) {
+                    std::vector<uint32_t> out(size_t(count) + start + 1, 0x5A5A5A5Au), held_out = out;
+                    std::vector<uint8_t> held(size_t(count) + start + 1, 7);
+                    paint_block_sample_points(&block, x.data() + at, y.data() + at, count, out.data() + start, nullptr);
+                    paint_block_sample_points(&block, x.data() + at, y.data() + at, count, held_out.data() + start,
+                                              held.data() + start);
+                    for (size_t i = 0; i < out.size(); ++i) {
+                        const bool in_run = i >= start && i < start + size_t(count);
+                        const size_t p = at + i - start;
+                        ASSERT_EQ(out[i], in_run ? one[p] : 0x5A5A5A5Au) << count << " from " << start << ", " << i;
+                        const int holds = in_run ? paint_block_holds(&block, x[p], y[p]) : 0;
+                        ASSERT_EQ(held[i], in_run ? uint8_t(holds) : 7) << count << " from " << start << ", " << i;
+                        ASSERT_EQ(held_out[i], holds ? one[p] : 0x5A5A5A5Au) << count << " from " << start << ", " << i;
+                    }
+                }
+        }
+    }
+    paint_block_set_avx2(avx2);
+}
+
 // The sample module, loaded from the test plug-in folder, inverts the canvas
 // through the suite when its preview is run.
 TEST_F(PictureSuiteTest, LoadedModuleChangesTheDocumentThroughTheSuite) {

@@ -54,6 +54,14 @@ typedef uint32_t (*LiquidFetch)(void* context, int32_t x, int32_t y);
 void liquid_span(const LiquidDab* dab, const uint8_t* coverage, int32_t count, int32_t h, int32_t v,
                  const uint32_t* under, uint32_t* row, LiquidFetch fetch, void* fetch_context);
 
+// The picture's pixels interpolated at the `count` points (x[i], y[i]), 16.16, into out[i].
+typedef void (*LiquidFetchPoints)(void* context, const int32_t* x, const int32_t* y, int32_t count, uint32_t* out);
+
+// liquid_span() with the points fetched a run of pixels at a time: the same
+// pixels, for a fetch that samples many points faster than one at a time.
+void liquid_span_points(const LiquidDab* dab, const uint8_t* coverage, int32_t count, int32_t h, int32_t v,
+                        const uint32_t* under, uint32_t* row, LiquidFetchPoints fetch, void* fetch_context);
+
 // Whether a pixel of coverage `m` and under byte `a` is rewritten.
 int liquid_rewrites(int32_t mode, int32_t m, int32_t a);
 // The strength k (0 to 65535) of a rewritten pixel.

@@ -82,12 +82,24 @@ static void rowproc(int16_t row, void* data) {
     c->under_row = c->under_buffer;
 }
 
-static uint32_t fetch(void* data, int32_t x, int32_t y) {
+// The picture interpolated at each point: the points whose samples the paint
+// read around the dab holds taken from it together, the rest read through the suite.
+static void fetch_points(void* data, const int32_t* x, const int32_t* y, int32_t count, uint32_t* out) {
     const LiquidContext* c = (const LiquidContext*)data;
-    uint32_t value = 0;
-    if (c->around.pixels != 0 && paint_block_sample_held(&c->around, x, y, &value)) return value;
-    liquid_picture_suite->GetPicturePixelInterp(c->target, kPictureLayerColor, &value, x, y);
-    return value;
+    uint8_t held[64];
+    for (int32_t first = 0; first < count; first += 64) {
+        const int32_t n = count - first < 64 ? count - first : 64;
+        if (c->around.pixels != 0)
+            paint_block_sample_points(&c->around, x + first, y + first, n, out + first, held);
+        else
+            memset(held, 0, (size_t)n);
+        for (int32_t i = 0; i < n; ++i) {
+            if (held[i]) continue;
+            out[first + i] = 0;
+            liquid_picture_suite->GetPicturePixelInterp(c->target, kPictureLayerColor, &out[first + i], x[first + i],
+                                                        y[first + i]);
+        }
+    }
 }
 
 static int32_t pixels_of(int32_t fixed) { return (fixed < 0 ? -fixed : fixed) >> 16; }
@@ -126,7 +138,8 @@ static void spanproc(uint8_t* coverage, int16_t count, int16_t first_col, int16_
     if (!c->row_filled)
         liquid_picture_suite->GetPictureRow(c->target, kPictureLayerColor, c->picture_row, h, count,
                                             c->work_row + at);
-    liquid_span(&c->dab, coverage, count, h, c->picture_row, c->under_row + at, c->work_row + at, fetch, c);
+    liquid_span_points(&c->dab, coverage, count, h, c->picture_row, c->under_row + at, c->work_row + at, fetch_points,
+                       c);
 }
 
 static void storespan(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data) {

@@ -17,6 +17,11 @@
 #else
 #define PAINT_BLOCK_AVX2 0
 #endif
+#if defined(__GNUC__) || defined(__clang__)
+#define PAINT_BLOCK_INLINE inline __attribute__((always_inline))
+#else
+#define PAINT_BLOCK_INLINE inline
+#endif
 
 // The weights of cubic Lagrange interpolation through the samples at -1, 0,
 // 1 and 2, at the fraction taken in 4096 steps.
@@ -36,11 +41,24 @@ static pthread_once_t cubic_table_once = PTHREAD_ONCE_INIT;
 // Whether the processor has AVX2, asked once with the table's fill.
 static int have_avx2 = 0;
 
+// Whether the processor has AVX2.
+static int avx2_allowed(void) {
+#if PAINT_BLOCK_AVX2
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return 0;
+#endif
+}
+
 static void cubic_table_fill(void) {
     for (int32_t step = 0; step < 4096; ++step) cubic_weights(step << 4, cubic_table[step]);
-#if PAINT_BLOCK_AVX2
-    have_avx2 = __builtin_cpu_supports("avx2") != 0;
-#endif
+    have_avx2 = avx2_allowed();
+}
+
+int paint_block_set_avx2(int on) {
+    pthread_once(&cubic_table_once, cubic_table_fill);
+    have_avx2 = on && avx2_allowed();
+    return have_avx2;
 }
 
 static const float* cubic_weights_of(int32_t fraction) { return cubic_table[(fraction & 0xFFFF) >> 4]; }
@@ -96,7 +114,7 @@ int paint_block_holds(const PaintBlock* paint, int32_t x, int32_t y) {
 // does the plain loop's operations in its order (down each column, then
 // across: ((t0 + t1) + t2) + t3), so the result is the same to the bit. No
 // fused multiply-add: the target names AVX2 alone.
-PAINT_BLOCK_TARGET_AVX2 static uint32_t weigh_avx2(const uint32_t* from, size_t stride, int whiten, const float* wx,
+PAINT_BLOCK_TARGET_AVX2 static PAINT_BLOCK_INLINE uint32_t weigh_avx2(const uint32_t* from, size_t stride, int whiten, const float* wx,
                                                    const float* wy) {
     __m256 down01 = _mm256_setzero_ps(), down23 = _mm256_setzero_ps();
     for (int r = 0; r < 4; ++r, from += stride) {
@@ -126,22 +144,30 @@ PAINT_BLOCK_TARGET_AVX2 static uint32_t weigh_avx2(const uint32_t* from, size_t 
 }
 #endif
 
-// The sample whose four by four pixels start at (top, left), at the fractions fx and fy.
-static uint32_t sample_at(const PaintBlock* paint, int top, int left, int32_t fx, int32_t fy) {
+#if PAINT_BLOCK_AVX2
+// The sample whose four by four pixels start at (top, left), at the fractions
+// fx and fy, in the AVX2 form.
+PAINT_BLOCK_TARGET_AVX2 static PAINT_BLOCK_INLINE uint32_t sample_at_avx2(const PaintBlock* paint, int top, int left,
+                                                                          int32_t fx, int32_t fy) {
     const float* wx = cubic_weights_of(fx);
     const float* wy = cubic_weights_of(fy);
-#if PAINT_BLOCK_AVX2
-    if (have_avx2) {
-        if (block_inside(paint, top, left))
-            return weigh_avx2(paint->pixels + (size_t)(top - paint->top) * (size_t)paint->width +
-                                  (size_t)(left - paint->left),
-                              (size_t)paint->width, paint->whiten, wx, wy);
-        uint32_t held[16];
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) held[r * 4 + c] = block_word(paint, top + r, left + c);
-        return weigh_avx2(held, 4, 0, wx, wy);
-    }
+    if (block_inside(paint, top, left))
+        return weigh_avx2(paint->pixels + (size_t)(top - paint->top) * (size_t)paint->width +
+                              (size_t)(left - paint->left),
+                          (size_t)paint->width, paint->whiten, wx, wy);
+    uint32_t held[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) held[r * 4 + c] = block_word(paint, top + r, left + c);
+    return weigh_avx2(held, 4, 0, wx, wy);
+}
 #endif
+
+// The sample whose four by four pixels start at (top, left), at the fractions
+// fx and fy, in the SSE2 form (the plain loop where there is no SSE2).
+static PAINT_BLOCK_INLINE uint32_t sample_at_plain(const PaintBlock* paint, int top, int left, int32_t fx,
+                                                   int32_t fy) {
+    const float* wx = cubic_weights_of(fx);
+    const float* wy = cubic_weights_of(fy);
 #if defined(__SSE2__)
     // Each row's four words unpacked at once, a pixel's four channels to the
     // four lanes; each lane sums down each column, then across, in the order
@@ -200,6 +226,54 @@ static uint32_t sample_at(const PaintBlock* paint, int top, int left, int32_t fx
     }
     return result;
 #endif
+}
+
+#if PAINT_BLOCK_AVX2
+PAINT_BLOCK_TARGET_AVX2 static uint32_t sample_one_avx2(const PaintBlock* paint, int top, int left, int32_t fx,
+                                                        int32_t fy) {
+    return sample_at_avx2(paint, top, left, fx, fy);
+}
+#endif
+
+static uint32_t sample_at(const PaintBlock* paint, int top, int left, int32_t fx, int32_t fy) {
+#if PAINT_BLOCK_AVX2
+    if (have_avx2) return sample_one_avx2(paint, top, left, fx, fy);
+#endif
+    return sample_at_plain(paint, top, left, fx, fy);
+}
+
+// The points' samples in one loop of one form, so that each sample's chain of
+// multiplies and additions overlaps the next ones' and no call separates them.
+#define PAINT_BLOCK_SAMPLE_POINTS(sample)                                                                  \
+    for (int32_t i = 0; i < count; ++i) {                                                                 \
+        int32_t fx = 0, fy = 0;                                                                           \
+        const int left = cubic_start(x[i], paint->picture_width, &fx);                                    \
+        const int top = cubic_start(y[i], paint->picture_height, &fy);                                    \
+        if (held != 0 && !(held[i] = (uint8_t)block_inside(paint, top, left))) continue;                  \
+        out[i] = sample(paint, top, left, fx, fy);                                                        \
+    }
+
+#if PAINT_BLOCK_AVX2
+PAINT_BLOCK_TARGET_AVX2 static void sample_points_avx2(const PaintBlock* paint, const int32_t* x, const int32_t* y,
+                                                       int32_t count, uint32_t* out, uint8_t* held) {
+    PAINT_BLOCK_SAMPLE_POINTS(sample_at_avx2)
+}
+#endif
+
+static void sample_points_plain(const PaintBlock* paint, const int32_t* x, const int32_t* y, int32_t count,
+                                uint32_t* out, uint8_t* held) {
+    PAINT_BLOCK_SAMPLE_POINTS(sample_at_plain)
+}
+
+void paint_block_sample_points(const PaintBlock* paint, const int32_t* x, const int32_t* y, int32_t count,
+                               uint32_t* out, uint8_t* held) {
+#if PAINT_BLOCK_AVX2
+    if (have_avx2) {
+        sample_points_avx2(paint, x, y, count, out, held);
+        return;
+    }
+#endif
+    sample_points_plain(paint, x, y, count, out, held);
 }
 
 uint32_t paint_block_sample(const PaintBlock* paint, int32_t x, int32_t y) {

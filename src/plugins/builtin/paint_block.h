@@ -40,6 +40,19 @@ uint32_t paint_block_sample(const PaintBlock* block, int32_t x, int32_t y);
 // sample (1), as paint_block_holds() tells; else 0, `out` left alone.
 int paint_block_sample_held(const PaintBlock* block, int32_t x, int32_t y, uint32_t* out);
 
+// paint_block_sample() at each of the `count` points (x[i], y[i]) into
+// out[i]. With `held` not null, only where the block holds the sample, as
+// paint_block_sample_held() tells: held[i] is 1 there; elsewhere 0 and out[i]
+// is left alone.
+void paint_block_sample_points(const PaintBlock* block, const int32_t* x, const int32_t* y, int32_t count,
+                               uint32_t* out, uint8_t* held);
+
+// Whether the samples take the AVX2 form (they do where the processor has it):
+// `on` where the processor has it. The program's start-up holds it to the
+// level the other kernels run at; tests compare the forms. Returns the form
+// now in use (1 AVX2). Not for use while samples are taken on other threads.
+int paint_block_set_avx2(int on);
+
 #ifdef __cplusplus
 }
 #endif

@@ -349,6 +349,11 @@ typedef struct ScratchDab {
 
 static void* scratch_dab(void* data) { return data; }
 
+// The pixels of a span are reworked a run at a time: the two sample points of
+// each rewritten pixel first, then all the run's samples taken together (they
+// read the block, never the pixels), then the pixels written.
+enum { kScratchRun = 64 };
+
 static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data) {
     const ScratchDab* d = (const ScratchDab*)data;
     const int y = d->corner_v + row, x0 = d->corner_h + first_col;
@@ -357,29 +362,48 @@ static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, in
     const uint32_t* under = d->under ? d->under + at : pixels;
     const int32_t Y = y * 65536 + 32768;
     const uint32_t dab_hash = scratch_dab_hash(d->stroke_seed, d->dab);
-    for (int i = 0; i < count; ++i) {
-        const int32_t cov = coverage[i];
-        const uint32_t current = d->write_mask ? clear_as_white(pixels[i]) : pixels[i];
-        const int32_t a = (int32_t)(under[i] >> 24);
-        if (cov == 0 || (d->mode == 2 && a == 0) || (d->mode == 3 && a == 255)) continue;
-        int32_t weight = 0;
-        switch (d->mode) {
-        case 1: weight = (d->o257 * cov) / 2; break;
-        case 2: weight = ((d->o257 * cov * a + 128) / 256) / 2; break;
-        case 3: weight = ((d->o257 * cov * (255 - a) + 128) / 256) / 2; break;
-        default: continue;
+    uint8_t place[kScratchRun];
+    int32_t weights[kScratchRun], xs[2 * kScratchRun], ys[2 * kScratchRun];
+    uint32_t samples[2 * kScratchRun];
+    for (int first = 0; first < count; first += kScratchRun) {
+        const int length = count - first < kScratchRun ? count - first : kScratchRun;
+        int n = 0;
+        for (int j = 0; j < length; ++j) {
+            const int i = first + j;
+            const int32_t cov = coverage[i];
+            const int32_t a = (int32_t)(under[i] >> 24);
+            if (cov == 0 || (d->mode == 2 && a == 0) || (d->mode == 3 && a == 255)) continue;
+            int32_t weight = 0;
+            switch (d->mode) {
+            case 1: weight = (d->o257 * cov) / 2; break;
+            case 2: weight = ((d->o257 * cov * a + 128) / 256) / 2; break;
+            case 3: weight = ((d->o257 * cov * (255 - a) + 128) / 256) / 2; break;
+            default: continue;
+            }
+            const int32_t X = (x0 + i) * 65536 + 32768;
+            const int64_t r = scratch_pixel_draw(dab_hash, x0 + i, y);
+            const int32_t u = (int32_t)((int64_t)d->dy * r / 65536), v = (int32_t)((int64_t)d->dx * r / 65536);
+            place[n] = (uint8_t)j;
+            weights[n] = weight;
+            xs[2 * n] = X - u;
+            ys[2 * n] = Y + v;
+            xs[2 * n + 1] = X + u;
+            ys[2 * n + 1] = Y - v;
+            ++n;
         }
-        const int32_t X = (x0 + i) * 65536 + 32768;
-        const int64_t r = scratch_pixel_draw(dab_hash, x0 + i, y);
-        const int32_t u = (int32_t)((int64_t)d->dy * r / 65536), v = (int32_t)((int64_t)d->dx * r / 65536);
-        const uint32_t s1 = paint_block_sample(&d->paint, X - u, Y + v), s2 = paint_block_sample(&d->paint, X + u, Y - v);
-        uint32_t average = 0;
-        for (int shift = 0; shift <= 24; shift += 8)
-            average |= ((((s1 >> shift) & 0xFF) >> 1) + (((s2 >> shift) & 0xFF) >> 1)) << shift;
-        uint32_t out = current & 0xFF000000u;
-        for (int shift = 0; shift <= 16; shift += 8)
-            out |= toward((current >> shift) & 0xFF, (average >> shift) & 0xFF, weight) << shift;
-        pixels[i] = out;
+        paint_block_sample_points(&d->paint, xs, ys, 2 * n, samples, 0);
+        for (int j = 0; j < n; ++j) {
+            const int i = first + place[j];
+            const uint32_t current = d->write_mask ? clear_as_white(pixels[i]) : pixels[i];
+            const uint32_t s1 = samples[2 * j], s2 = samples[2 * j + 1];
+            uint32_t average = 0;
+            for (int shift = 0; shift <= 24; shift += 8)
+                average |= ((((s1 >> shift) & 0xFF) >> 1) + (((s2 >> shift) & 0xFF) >> 1)) << shift;
+            uint32_t out = current & 0xFF000000u;
+            for (int shift = 0; shift <= 16; shift += 8)
+                out |= toward((current >> shift) & 0xFF, (average >> shift) & 0xFF, weights[j]) << shift;
+            pixels[i] = out;
+        }
     }
 }
 
