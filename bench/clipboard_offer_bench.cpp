@@ -1,11 +1,18 @@
 // Offering a 4000 x 3000 layer to other applications as PNG: the layer's
 // pixel words turned into RGBA a band at a time and encoded by our PNG
-// writer, as the clipboard's renderer does when an application asks, beside
+// writer (which calls libpng with the same settings), as the clipboard's renderer does when an application asks, beside
 // libpng writing the same RGBA pixels straight from memory with the same
-// filter and compression. The `ratio` counter is libpng's time over ours (above 1: ours is faster).
+// filter and compression. The `ratio` counter is libpng's time over ours (above 1: ours is faster);
+// `cpu_ratio` is the same on the thread's processor time, which a busy machine disturbs less. Our
+// side does more: it turns each band of layer words into RGBA first (`convert_ms`, the same
+// conversion timed alone over the whole layer); libpng is handed that RGBA ready in memory.
+// `equal_work_cpu_ratio` gives libpng's side that conversion too: libpng's processor time plus
+// `convert_ms`, over ours.
 #include "formats/foreign_files.h"
 
 #include <benchmark/benchmark.h>
+
+#include "thread_clock.h"
 
 #include <chrono>
 #include <cstdio>
@@ -91,14 +98,23 @@ void BM_ClipboardOfferPngBesideLibpng(benchmark::State& state) {
     const std::vector<uint32_t>& words = offerLayer();
     for (size_t i = 0; i < words.size(); ++i) wordToRgba(words[i], &rgba[i * 4]);
     std::vector<uint8_t> ours, theirs;
-    double oursSeconds = 0, libpngSeconds = 0;
+    double oursSeconds = 0, libpngSeconds = 0, oursCpu = 0, libpngCpu = 0, convertCpu = 0;
     using Clock = std::chrono::steady_clock;
+    std::vector<uint8_t> converted(rgba.size());
     for (auto _ : state) {
+        const double c0 = thread_clock::ThreadSeconds();
         const auto start = Clock::now();
         if (!encodeOffer(ours)) state.SkipWithError("our PNG not written");
         const auto middle = Clock::now();
+        const double c1 = thread_clock::ThreadSeconds();
         if (!libpngWrite(rgba, theirs)) state.SkipWithError("libpng's PNG not written");
         const auto end = Clock::now();
+        const double c2 = thread_clock::ThreadSeconds();
+        for (size_t i = 0; i < words.size(); ++i) wordToRgba(words[i], &converted[i * 4]);
+        benchmark::DoNotOptimize(converted.data());
+        convertCpu += thread_clock::ThreadSeconds() - c2;
+        oursCpu += c1 - c0;
+        libpngCpu += c2 - c1;
         oursSeconds += std::chrono::duration<double>(middle - start).count();
         libpngSeconds += std::chrono::duration<double>(end - middle).count();
         benchmark::DoNotOptimize(ours.data());
@@ -108,6 +124,9 @@ void BM_ClipboardOfferPngBesideLibpng(benchmark::State& state) {
     state.counters["ours_ms"] = oursSeconds / n * 1e3;
     state.counters["libpng_ms"] = libpngSeconds / n * 1e3;
     state.counters["ratio"] = oursSeconds > 0 ? libpngSeconds / oursSeconds : 0;
+    state.counters["cpu_ratio"] = oursCpu > 0 ? libpngCpu / oursCpu : 0;
+    state.counters["convert_ms"] = convertCpu / n * 1e3;
+    state.counters["equal_work_cpu_ratio"] = oursCpu > 0 ? (libpngCpu + convertCpu) / oursCpu : 0;
     state.counters["ours_MB"] = double(ours.size()) / 1e6;
     state.counters["libpng_MB"] = double(theirs.size()) / 1e6;
     std::printf("clipboard PNG offer: ours %.1f ms, libpng %.1f ms, ratio %.2f\n", oursSeconds / n * 1e3,

@@ -4,8 +4,11 @@
 // libpng writing the same 100 frames as the same RGB files (Paeth filter,
 // zlib level 3, as our writer sets them) from pixels already in memory. Our
 // side also reads each frame from the stack file and composites it, which is
-// part of the export. Reported in milliseconds for the 100 frames and as the
-// ratio, libpng's time over ours (above 1: ours is faster).
+// part of the export, and encodes through libpng itself with those settings:
+// the encoding is the same work on both sides, so the ratio can only show
+// what the export adds around it. Reported in milliseconds for the 100 frames and as the
+// ratio, libpng's time over ours (above 1: ours is faster); `cpu_ratio` is the
+// same on the thread's processor time, which a busy machine disturbs less.
 #include <benchmark/benchmark.h>
 
 #include <png.h>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "bench_paths.h"
+#include "thread_clock.h"
 #include "app/frame_stack_commands.h"
 #include "fileio/frame_stack_access.h"
 #include "headless_layer_program.h"
@@ -121,20 +125,24 @@ void BM_Export100NumberedPngFrames(benchmark::State& state) {
     }
     omp_set_num_threads(1);
     Picture::canvas::SetCanvasMainBuffer(m.doc);
-    double ours = 0, theirs = 0;
+    double ours = 0, theirs = 0, oursCpu = 0, theirsCpu = 0;
     for (auto _ : state) {
+        const double c0 = thread_clock::ThreadSeconds();
         const auto start = std::chrono::steady_clock::now();
         if (!Zantiq::Orvella::App::ExportNumberedFrames(m.folder + "/walk_001.png")) {
             state.SkipWithError("the export failed");
             break;
         }
         const auto middle = std::chrono::steady_clock::now();
+        const double c1 = thread_clock::ThreadSeconds();
         char name[32];
         for (int k = 0; k < kFrames; ++k) {
             std::snprintf(name, sizeof name, "/png_%03d.png", k + 1);
             if (!LibpngWrite(m.rgb[size_t(k)], m.folder + name)) state.SkipWithError("libpng could not write");
         }
         const auto end = std::chrono::steady_clock::now();
+        oursCpu += c1 - c0;
+        theirsCpu += thread_clock::ThreadSeconds() - c1;
         ours += std::chrono::duration<double, std::milli>(middle - start).count();
         theirs += std::chrono::duration<double, std::milli>(end - middle).count();
     }
@@ -144,6 +152,7 @@ void BM_Export100NumberedPngFrames(benchmark::State& state) {
     state.counters["ours_ms"] = ours / n;
     state.counters["libpng_ms"] = theirs / n;
     state.counters["ratio"] = ours > 0 ? theirs / ours : 0;
+    state.counters["cpu_ratio"] = oursCpu > 0 ? theirsCpu / oursCpu : 0;
     // The two files of a frame hold the same pixels: their sizes are close.
     std::error_code ignored;
     const auto a = std::filesystem::file_size(m.folder + "/walk_050.png", ignored);
