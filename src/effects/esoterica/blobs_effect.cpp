@@ -176,7 +176,9 @@ int BlobWalkKeepInside(int inside, int lanes, int chunk, int blob, const double*
 #if defined(__SSE2__)
 // solveBatch's walk in the baseline's vectors, two points to a register, as
 // BlobWalkAvx2 walks four (see there): the same double operations in the
-// same order, a point inside a blob walking on as NaN.
+// same order, a point inside a blob walking on as NaN, and the same test of
+// the sign of d^2 - r^2, which leaves the adders one operation fewer a step
+// (with the divider they set the pace).
 void BlobWalkSse2(const std::vector<Blob>& blobs, const double* xs, const double* ys, int count, int* index, int* fx,
                   int* fy, double* dxIn, double* dyIn) {
     constexpr int kLanes = 2;
@@ -194,12 +196,13 @@ void BlobWalkSse2(const std::vector<Blob>& blobs, const double* xs, const double
             double* yAt = py + kLanes * c;
             const __m128d dx = _mm_sub_pd(_mm_load_pd(xAt), cx), dy = _mm_sub_pd(_mm_load_pd(yAt), cy);
             const __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
-            const __m128d s = _mm_div_pd(_mm_sub_pd(d2, r2), d2);
+            const __m128d beyond = _mm_sub_pd(d2, r2);
+            const __m128d s = _mm_div_pd(beyond, d2);
             __m128d nx = _mm_add_pd(cx, _mm_mul_pd(dx, s));
             __m128d ny = _mm_add_pd(cy, _mm_mul_pd(dy, s));
-            const __m128d inside = _mm_cmplt_pd(d2, r2);
-            const int mine = _mm_movemask_pd(inside);
+            const int mine = _mm_movemask_pd(beyond);
             if (mine != 0) {
+                const __m128d inside = _mm_cmplt_pd(d2, r2);
                 alignas(16) double ex[kLanes], ey[kLanes];
                 _mm_store_pd(ex, dx);
                 _mm_store_pd(ey, dy);
@@ -223,6 +226,23 @@ void BlobWalkSse2(const std::vector<Blob>& blobs, const double* xs, const double
             if (index[kLanes * c + i] < 0) fx[kLanes * c + i] = vx[i], fy[kLanes * c + i] = vy[i];
     }
 }
+
+ORVELLA_INLINE __m128i BlobLoadFour(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
+
+// BlobPlainEightAvx2 in the baseline's vectors, four pixels at a time.
+bool BlobPlainFourSse2(const int* here, const int* above, const uint32_t* pushed, const uint32_t* source,
+                       uint32_t* out) {
+    const __m128i index = BlobLoadFour(here);
+    const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(index, BlobLoadFour(here - 1)),
+                                                     _mm_cmpeq_epi32(index, BlobLoadFour(above))),
+                                       _mm_cmpeq_epi32(index, BlobLoadFour(above + 1)));
+    const __m128i plain = _mm_and_si128(same, _mm_cmplt_epi32(index, _mm_setzero_si128()));
+    if (_mm_movemask_epi8(plain) != 0xFFFF) return false;
+    const __m128i made = _mm_or_si128(_mm_and_si128(BlobLoadFour(source), _mm_set1_epi32(int(kBlobMaskBits))),
+                                      _mm_and_si128(BlobLoadFour(pushed), _mm_set1_epi32(int(kBlobColourBits))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), made);
+    return true;
+}
 #endif
 
 #if ORVELLA_HAVE_AVX2_FORM
@@ -235,9 +255,10 @@ void BlobWalkSse2(const std::vector<Blob>& blobs, const double* xs, const double
 // on as NaN, which no later blob holds, so every blob costs each register
 // one pass with no mask to keep. A point stops where d^2 - r^2 is negative:
 // the difference of two distinct doubles never rounds to nought, so its sign
-// is r^2 > d^2 (a NaN lane's sign stays clear). Outside every blob (fx, fy)
-// is the 16.16 position; inside one, its index and its offsets from the
-// blob's centre.
+// is r^2 > d^2 (the NaN the walk puts in a lane has its sign clear, and a
+// finite point never makes one: outside a blob d^2 >= r^2 > 0). Outside
+// every blob (fx, fy) is the 16.16 position; inside one, its index and its
+// offsets from the blob's centre.
 ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const double* xs, const double* ys, int count,
                                       int* index, int* fx, int* fy, double* dxIn, double* dyIn) {
     constexpr int kLanes = 4;
@@ -594,6 +615,9 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
 #if ORVELLA_HAVE_AVX2_FORM
     const bool vectorRows = Utility::simd::active_level() == Utility::simd::Level::avx2;
 #endif
+#if defined(__SSE2__)
+    const bool baselineRows = Utility::simd::active_level() == Utility::simd::Level::sse2;
+#endif
     const auto colourRow = [&](int y, int first) {
         Scratch& t = scratch[threads ? size_t(omp_get_thread_num()) : 0];
         const double docY = double(oy + y);
@@ -605,14 +629,24 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
         uint32_t* out = made.data() + size_t(y - first) * width;
         // Every place's pushed sample at once; a place inside a blob takes its fill instead.
         Im::sample_plane_bilinear_row(held, fx, fy, shiftX, shiftY, w, t.pushed.data());
-        // Inside the row, below its first, eight pixels at a time where none is in a blob or on a rim.
+        // Inside the row, below its first, eight (or four) pixels at a time where none is in a blob or on a rim.
+#if ORVELLA_HAVE_AVX2_FORM
         const bool eights = vectorRows && y > rect.top;
+#endif
+#if defined(__SSE2__)
+        const bool fours = baselineRows && y > rect.top;
+#endif
         for (int k = 0; k < w; ++k) {
 #if ORVELLA_HAVE_AVX2_FORM
             while (eights && k > 0 && k + 8 < w &&
                    BlobPlainEightAvx2(here + k, above + k, t.pushed.data() + k, source + k, out + k))
                 k += 8;
             if (k >= w) break;
+#endif
+#if defined(__SSE2__)
+            while (fours && k > 0 && k + 4 < w &&
+                   BlobPlainFourSse2(here + k, above + k, t.pushed.data() + k, source + k, out + k))
+                k += 4;
 #endif
             const int x = rect.left + k;
             const int index = here[k];
