@@ -573,14 +573,19 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
     const size_t width = static_cast<size_t>(w);
     const int batchRows = std::min(h, kBlobRowsPerBatch);
     const bool threads = fillPicture == nullptr && omp_get_max_threads() > 1;
-    // Each thread's own positions of one row and of one edge pixel's samples,
-    // and the row's bilinear samples of the pushed picture.
+    // Each thread's own positions of one row and of a group of edge pixels'
+    // samples, the row's bilinear samples of the pushed picture and its edge
+    // pixels' places.
     struct Scratch {
         std::vector<double> ys, sampleX, sampleY;
         std::vector<uint32_t> pushed;
-        std::vector<int> sampleIndex, sampleFx, sampleFy;
+        std::vector<int> sampleIndex, sampleFx, sampleFy, rims;
     };
     const size_t perPixel = size_t(samples);
+    // Edge pixels walk their samples together, as many as fill a batch: a
+    // short batch leaves the divider waiting at each blob's pass.
+    const int rimGroup = std::max(1, BlobField::kBlobBatch / samples);
+    const size_t groupSamples = size_t(rimGroup) * perPixel;
     std::vector<Scratch> scratch;
     // The centre samples' blobs and positions, row above the batch first.
     std::vector<int> indices, centreX, centreY;
@@ -589,9 +594,9 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
     try {
         scratch.resize(size_t(threads ? Im::filter_threads() : 1));
         for (Scratch& t : scratch) {
-            t.ys.resize(width), t.pushed.resize(width);
-            t.sampleX.resize(perPixel), t.sampleY.resize(perPixel);
-            t.sampleIndex.resize(perPixel), t.sampleFx.resize(perPixel), t.sampleFy.resize(perPixel);
+            t.ys.resize(width), t.pushed.resize(width), t.rims.resize(width);
+            t.sampleX.resize(groupSamples), t.sampleY.resize(groupSamples);
+            t.sampleIndex.resize(groupSamples), t.sampleFx.resize(groupSamples), t.sampleFy.resize(groupSamples);
         }
         const size_t centres = size_t(batchRows + 1) * width;
         indices.resize(centres), centreX.resize(centres), centreY.resize(centres);
@@ -636,6 +641,7 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
 #if defined(__SSE2__)
         const bool fours = baselineRows && y > rect.top;
 #endif
+        int rimCount = 0;
         for (int k = 0; k < w; ++k) {
 #if ORVELLA_HAVE_AVX2_FORM
             while (eights && k > 0 && k + 8 < w &&
@@ -648,35 +654,46 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
                    BlobPlainFourSse2(here + k, above + k, t.pushed.data() + k, source + k, out + k))
                 k += 4;
 #endif
-            const int x = rect.left + k;
             const int index = here[k];
-            uint32_t c = index < 0 ? t.pushed[size_t(k)] : colourAt(index, fx[k], fy[k], true);
             const bool edge = (k > 0 && index != here[k - 1]) ||
                               (y > rect.top && (index != above[k] || (k + 1 < w && index != above[k + 1])));
             if (edge) {
-                size_t at = 0;
+                t.rims[size_t(rimCount++)] = k;
+                continue;
+            }
+            const uint32_t c = index < 0 ? t.pushed[size_t(k)] : colourAt(index, fx[k], fy[k], true);
+            // The target's row as it was is the copy's: rows are written only after they are made.
+            out[k] = (source[k] & kBlobMaskBits) | (c & kBlobColourBits);
+        }
+        // An edge pixel is the rounded mean of its samples, each walked alone.
+        for (int r0 = 0; r0 < rimCount; r0 += rimGroup) {
+            const int pixels = std::min(rimGroup, rimCount - r0);
+            size_t at = 0;
+            for (int p = 0; p < pixels; ++p) {
                 double sy = docY + offset;
                 for (int j = 0; j < n; ++j, sy += step) {
-                    double sx = double(ox + x) + offset;
+                    double sx = double(ox + rect.left + t.rims[size_t(r0 + p)]) + offset;
                     for (int i = 0; i < n; ++i, sx += step, ++at) {
                         t.sampleX[at] = sx;
                         t.sampleY[at] = sy;
                     }
                 }
-                for (size_t s0 = 0; s0 < perPixel; s0 += BlobField::kBlobBatch)
-                    field.solveBatch(t.sampleX.data() + s0, t.sampleY.data() + s0,
-                                     int(std::min<size_t>(BlobField::kBlobBatch, perPixel - s0)),
-                                     t.sampleIndex.data() + s0, t.sampleFx.data() + s0, t.sampleFy.data() + s0);
+            }
+            for (size_t s0 = 0; s0 < at; s0 += BlobField::kBlobBatch)
+                field.solveBatch(t.sampleX.data() + s0, t.sampleY.data() + s0,
+                                 int(std::min<size_t>(BlobField::kBlobBatch, at - s0)), t.sampleIndex.data() + s0,
+                                 t.sampleFx.data() + s0, t.sampleFy.data() + s0);
+            for (int p = 0; p < pixels; ++p) {
                 uint32_t red = 0, green = 0, blue = 0;
-                for (size_t i = 0; i < perPixel; ++i) {
+                for (size_t i = size_t(p) * perPixel; i < size_t(p + 1) * perPixel; ++i) {
                     const uint32_t v = colourAt(t.sampleIndex[i], t.sampleFx[i], t.sampleFy[i], false);
                     red += (v >> 16) & 0xFFu, green += (v >> 8) & 0xFFu, blue += v & 0xFFu;
                 }
                 const uint32_t half = uint32_t(samples / 2), count = uint32_t(samples);
-                c = ((red + half) / count) << 16 | ((green + half) / count) << 8 | ((blue + half) / count);
+                const uint32_t c = ((red + half) / count) << 16 | ((green + half) / count) << 8 | ((blue + half) / count);
+                const int k = t.rims[size_t(r0 + p)];
+                out[k] = (source[k] & kBlobMaskBits) | (c & kBlobColourBits);
             }
-            // The target's row as it was is the copy's: rows are written only after they are made.
-            out[k] = (source[k] & kBlobMaskBits) | (c & kBlobColourBits);
         }
     };
     EffectRowProgress progress(kBlobsTitle);
