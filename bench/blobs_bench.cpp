@@ -11,16 +11,21 @@
 // blob it passes (every later position, and so the pixels, depends on each),
 // and at 50 blobs those divisions on the divider's full throughput, with the
 // ten other double operations of each step keeping the adders as busy, take
-// about three quarters of what libvips' whole resampling takes (256-bit
-// vectors, one core); the label says so. So the nearest equal work
-// is printed beside it: vips_ratio_less_field, the rest of ours (resampling
-// the field it walked, with the copy and the rows) beside mapim resampling
-// the same field; and field_vips_ratio, the field alone beside the same walk
-// in libvips' own arithmetic, field_vips_largest_difference (pixels) between
-// the two walks' positions, and vips_ratio_whole, the whole run beside both
-// of libvips' (the walk in its arithmetic and mapim resampling its
-// positions). Then the Blobs dialog's live preview of a
-// 1000 x 800 document after a slider move, in milliseconds per refresh.
+// about three quarters of what libvips' whole resampling takes with 256-bit
+// vectors on one core. The divider takes as long over a 128-bit register as
+// over a 256-bit one, so in the baseline SSE2 form, two divisions to a
+// register, the field alone takes about one and a half times mapim's whole
+// resampling. field_over_vips_mapim prints that share (our field walk's time
+// over mapim's whole time: above 1, vips_ratio cannot reach 1), and the
+// label says so. So the nearest equal work is printed beside it:
+// vips_ratio_less_field, the rest of ours (resampling the field it walked,
+// with the copy and the rows) beside mapim resampling the same field; and
+// field_vips_ratio, the field alone beside the same walk in libvips' own
+// arithmetic, field_vips_largest_difference (pixels) between the two walks'
+// positions, and vips_ratio_whole, the whole run beside both of libvips'
+// (the walk in its arithmetic and mapim resampling its positions). Then the
+// Blobs dialog's live preview of a 1000 x 800 document after a slider move,
+// in milliseconds per refresh.
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -141,6 +146,7 @@ void BM_BlobsBesideVipsMapim(benchmark::State& state) {
         state.counters["vips_ms_per_mp"] = vipsPerMp;
         state.counters["vips_ratio"] = ours > 0 ? vipsPerMp / (ours / n) : 0;
         state.counters["vips_ratio_less_field"] = restPerMp > 0 ? vipsPerMp / restPerMp : 0;
+        state.counters["field_over_vips_mapim"] = fieldPerMp / vipsPerMp;
     }
     // The field alone beside the same walk in libvips' arithmetic (per blob:
     // the offsets, the squared distance, the test, the division and the

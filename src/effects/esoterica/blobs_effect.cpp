@@ -176,7 +176,9 @@ int BlobWalkKeepInside(int inside, int lanes, int chunk, int blob, const double*
 #if defined(__SSE2__)
 // solveBatch's walk in the baseline's vectors, two points to a register, as
 // BlobWalkAvx2 walks four (see there): the same double operations in the
-// same order, a point inside a blob walking on as NaN.
+// same order, a point inside a blob walking on as NaN, and the same test of
+// the sign of d^2 - r^2, which leaves the adders one operation fewer a step
+// (with the divider they set the pace).
 void BlobWalkSse2(const std::vector<Blob>& blobs, const double* xs, const double* ys, int count, int* index, int* fx,
                   int* fy, double* dxIn, double* dyIn) {
     constexpr int kLanes = 2;
@@ -194,12 +196,13 @@ void BlobWalkSse2(const std::vector<Blob>& blobs, const double* xs, const double
             double* yAt = py + kLanes * c;
             const __m128d dx = _mm_sub_pd(_mm_load_pd(xAt), cx), dy = _mm_sub_pd(_mm_load_pd(yAt), cy);
             const __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
-            const __m128d s = _mm_div_pd(_mm_sub_pd(d2, r2), d2);
+            const __m128d beyond = _mm_sub_pd(d2, r2);
+            const __m128d s = _mm_div_pd(beyond, d2);
             __m128d nx = _mm_add_pd(cx, _mm_mul_pd(dx, s));
             __m128d ny = _mm_add_pd(cy, _mm_mul_pd(dy, s));
-            const __m128d inside = _mm_cmplt_pd(d2, r2);
-            const int mine = _mm_movemask_pd(inside);
+            const int mine = _mm_movemask_pd(beyond);
             if (mine != 0) {
+                const __m128d inside = _mm_cmplt_pd(d2, r2);
                 alignas(16) double ex[kLanes], ey[kLanes];
                 _mm_store_pd(ex, dx);
                 _mm_store_pd(ey, dy);
@@ -223,6 +226,23 @@ void BlobWalkSse2(const std::vector<Blob>& blobs, const double* xs, const double
             if (index[kLanes * c + i] < 0) fx[kLanes * c + i] = vx[i], fy[kLanes * c + i] = vy[i];
     }
 }
+
+ORVELLA_INLINE __m128i BlobLoadFour(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
+
+// BlobPlainEightAvx2 in the baseline's vectors, four pixels at a time.
+bool BlobPlainFourSse2(const int* here, const int* above, const uint32_t* pushed, const uint32_t* source,
+                       uint32_t* out) {
+    const __m128i index = BlobLoadFour(here);
+    const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(index, BlobLoadFour(here - 1)),
+                                                     _mm_cmpeq_epi32(index, BlobLoadFour(above))),
+                                       _mm_cmpeq_epi32(index, BlobLoadFour(above + 1)));
+    const __m128i plain = _mm_and_si128(same, _mm_cmplt_epi32(index, _mm_setzero_si128()));
+    if (_mm_movemask_epi8(plain) != 0xFFFF) return false;
+    const __m128i made = _mm_or_si128(_mm_and_si128(BlobLoadFour(source), _mm_set1_epi32(int(kBlobMaskBits))),
+                                      _mm_and_si128(BlobLoadFour(pushed), _mm_set1_epi32(int(kBlobColourBits))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), made);
+    return true;
+}
 #endif
 
 #if ORVELLA_HAVE_AVX2_FORM
@@ -235,9 +255,10 @@ void BlobWalkSse2(const std::vector<Blob>& blobs, const double* xs, const double
 // on as NaN, which no later blob holds, so every blob costs each register
 // one pass with no mask to keep. A point stops where d^2 - r^2 is negative:
 // the difference of two distinct doubles never rounds to nought, so its sign
-// is r^2 > d^2 (a NaN lane's sign stays clear). Outside every blob (fx, fy)
-// is the 16.16 position; inside one, its index and its offsets from the
-// blob's centre.
+// is r^2 > d^2 (the NaN the walk puts in a lane has its sign clear, and a
+// finite point never makes one: outside a blob d^2 >= r^2 > 0). Outside
+// every blob (fx, fy) is the 16.16 position; inside one, its index and its
+// offsets from the blob's centre.
 ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const double* xs, const double* ys, int count,
                                       int* index, int* fx, int* fy, double* dxIn, double* dyIn) {
     constexpr int kLanes = 4;
@@ -552,14 +573,19 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
     const size_t width = static_cast<size_t>(w);
     const int batchRows = std::min(h, kBlobRowsPerBatch);
     const bool threads = fillPicture == nullptr && omp_get_max_threads() > 1;
-    // Each thread's own positions of one row and of one edge pixel's samples,
-    // and the row's bilinear samples of the pushed picture.
+    // Each thread's own positions of one row and of a group of edge pixels'
+    // samples, the row's bilinear samples of the pushed picture and its edge
+    // pixels' places.
     struct Scratch {
         std::vector<double> ys, sampleX, sampleY;
         std::vector<uint32_t> pushed;
-        std::vector<int> sampleIndex, sampleFx, sampleFy;
+        std::vector<int> sampleIndex, sampleFx, sampleFy, rims;
     };
     const size_t perPixel = size_t(samples);
+    // Edge pixels walk their samples together, as many as fill a batch: a
+    // short batch leaves the divider waiting at each blob's pass.
+    const int rimGroup = std::max(1, BlobField::kBlobBatch / samples);
+    const size_t groupSamples = size_t(rimGroup) * perPixel;
     std::vector<Scratch> scratch;
     // The centre samples' blobs and positions, row above the batch first.
     std::vector<int> indices, centreX, centreY;
@@ -568,9 +594,9 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
     try {
         scratch.resize(size_t(threads ? Im::filter_threads() : 1));
         for (Scratch& t : scratch) {
-            t.ys.resize(width), t.pushed.resize(width);
-            t.sampleX.resize(perPixel), t.sampleY.resize(perPixel);
-            t.sampleIndex.resize(perPixel), t.sampleFx.resize(perPixel), t.sampleFy.resize(perPixel);
+            t.ys.resize(width), t.pushed.resize(width), t.rims.resize(width);
+            t.sampleX.resize(groupSamples), t.sampleY.resize(groupSamples);
+            t.sampleIndex.resize(groupSamples), t.sampleFx.resize(groupSamples), t.sampleFy.resize(groupSamples);
         }
         const size_t centres = size_t(batchRows + 1) * width;
         indices.resize(centres), centreX.resize(centres), centreY.resize(centres);
@@ -594,6 +620,9 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
 #if ORVELLA_HAVE_AVX2_FORM
     const bool vectorRows = Utility::simd::active_level() == Utility::simd::Level::avx2;
 #endif
+#if defined(__SSE2__)
+    const bool baselineRows = Utility::simd::active_level() == Utility::simd::Level::sse2;
+#endif
     const auto colourRow = [&](int y, int first) {
         Scratch& t = scratch[threads ? size_t(omp_get_thread_num()) : 0];
         const double docY = double(oy + y);
@@ -605,8 +634,14 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
         uint32_t* out = made.data() + size_t(y - first) * width;
         // Every place's pushed sample at once; a place inside a blob takes its fill instead.
         Im::sample_plane_bilinear_row(held, fx, fy, shiftX, shiftY, w, t.pushed.data());
-        // Inside the row, below its first, eight pixels at a time where none is in a blob or on a rim.
+        // Inside the row, below its first, eight (or four) pixels at a time where none is in a blob or on a rim.
+#if ORVELLA_HAVE_AVX2_FORM
         const bool eights = vectorRows && y > rect.top;
+#endif
+#if defined(__SSE2__)
+        const bool fours = baselineRows && y > rect.top;
+#endif
+        int rimCount = 0;
         for (int k = 0; k < w; ++k) {
 #if ORVELLA_HAVE_AVX2_FORM
             while (eights && k > 0 && k + 8 < w &&
@@ -614,35 +649,51 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
                 k += 8;
             if (k >= w) break;
 #endif
-            const int x = rect.left + k;
+#if defined(__SSE2__)
+            while (fours && k > 0 && k + 4 < w &&
+                   BlobPlainFourSse2(here + k, above + k, t.pushed.data() + k, source + k, out + k))
+                k += 4;
+#endif
             const int index = here[k];
-            uint32_t c = index < 0 ? t.pushed[size_t(k)] : colourAt(index, fx[k], fy[k], true);
             const bool edge = (k > 0 && index != here[k - 1]) ||
                               (y > rect.top && (index != above[k] || (k + 1 < w && index != above[k + 1])));
             if (edge) {
-                size_t at = 0;
+                t.rims[size_t(rimCount++)] = k;
+                continue;
+            }
+            const uint32_t c = index < 0 ? t.pushed[size_t(k)] : colourAt(index, fx[k], fy[k], true);
+            // The target's row as it was is the copy's: rows are written only after they are made.
+            out[k] = (source[k] & kBlobMaskBits) | (c & kBlobColourBits);
+        }
+        // An edge pixel is the rounded mean of its samples, each walked alone.
+        for (int r0 = 0; r0 < rimCount; r0 += rimGroup) {
+            const int pixels = std::min(rimGroup, rimCount - r0);
+            size_t at = 0;
+            for (int p = 0; p < pixels; ++p) {
                 double sy = docY + offset;
                 for (int j = 0; j < n; ++j, sy += step) {
-                    double sx = double(ox + x) + offset;
+                    double sx = double(ox + rect.left + t.rims[size_t(r0 + p)]) + offset;
                     for (int i = 0; i < n; ++i, sx += step, ++at) {
                         t.sampleX[at] = sx;
                         t.sampleY[at] = sy;
                     }
                 }
-                for (size_t s0 = 0; s0 < perPixel; s0 += BlobField::kBlobBatch)
-                    field.solveBatch(t.sampleX.data() + s0, t.sampleY.data() + s0,
-                                     int(std::min<size_t>(BlobField::kBlobBatch, perPixel - s0)),
-                                     t.sampleIndex.data() + s0, t.sampleFx.data() + s0, t.sampleFy.data() + s0);
+            }
+            for (size_t s0 = 0; s0 < at; s0 += BlobField::kBlobBatch)
+                field.solveBatch(t.sampleX.data() + s0, t.sampleY.data() + s0,
+                                 int(std::min<size_t>(BlobField::kBlobBatch, at - s0)), t.sampleIndex.data() + s0,
+                                 t.sampleFx.data() + s0, t.sampleFy.data() + s0);
+            for (int p = 0; p < pixels; ++p) {
                 uint32_t red = 0, green = 0, blue = 0;
-                for (size_t i = 0; i < perPixel; ++i) {
+                for (size_t i = size_t(p) * perPixel; i < size_t(p + 1) * perPixel; ++i) {
                     const uint32_t v = colourAt(t.sampleIndex[i], t.sampleFx[i], t.sampleFy[i], false);
                     red += (v >> 16) & 0xFFu, green += (v >> 8) & 0xFFu, blue += v & 0xFFu;
                 }
                 const uint32_t half = uint32_t(samples / 2), count = uint32_t(samples);
-                c = ((red + half) / count) << 16 | ((green + half) / count) << 8 | ((blue + half) / count);
+                const uint32_t c = ((red + half) / count) << 16 | ((green + half) / count) << 8 | ((blue + half) / count);
+                const int k = t.rims[size_t(r0 + p)];
+                out[k] = (source[k] & kBlobMaskBits) | (c & kBlobColourBits);
             }
-            // The target's row as it was is the copy's: rows are written only after they are made.
-            out[k] = (source[k] & kBlobMaskBits) | (c & kBlobColourBits);
         }
     };
     EffectRowProgress progress(kBlobsTitle);

@@ -134,8 +134,9 @@ struct BlobField {
     int solve(double x, double y, int& fx, int& fy) const;
     // solve for `count` points at once (up to kBlobBatch), their walks
     // interleaved so that one point's divisions need not wait for another's;
-    // each point's answer is exactly solve's.
-    static constexpr int kBlobBatch = 256;
+    // each point's answer is exactly solve's. A batch this long keeps each
+    // blob's pass over it long beside the pass's start and end.
+    static constexpr int kBlobBatch = 512;
     void solveBatch(const double* xs, const double* ys, int count, int* index, int* fx, int* fy) const;
 };
 
