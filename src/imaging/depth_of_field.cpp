@@ -660,16 +660,57 @@ ORVELLA_TARGET_AVX2 int LensRealsToBytesAvx2(const double* from, int count, uint
     }
     return x;
 }
+
+// The SSE2 forms of the same loops, two doubles to a register: the same
+// conversions, products, truncation and saturation.
+ORVELLA_TARGET_SSE2 int LensBytesToRealsSse2(const uint32_t* src, int shift, int count, double* dst) {
+    const __m128i mask = _mm_set1_epi32(0xFF), by = _mm_cvtsi32_si128(shift);
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m128i v = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j)), by), mask);
+        _mm_storeu_pd(dst + j, _mm_cvtepi32_pd(v));
+        _mm_storeu_pd(dst + j + 2, _mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 2, 3, 2))));
+    }
+    return j;
+}
+
+ORVELLA_TARGET_SSE2 size_t LensScaleSpectrumSse2(fftw_complex* s, const double* k, size_t count) {
+    double* v = &s[0][0];
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128d kk = _mm_loadu_pd(k + i);
+        _mm_storeu_pd(v + 2 * i, _mm_mul_pd(_mm_loadu_pd(v + 2 * i), _mm_unpacklo_pd(kk, kk)));
+        _mm_storeu_pd(v + 2 * i + 2, _mm_mul_pd(_mm_loadu_pd(v + 2 * i + 2), _mm_unpackhi_pd(kk, kk)));
+    }
+    return i;
+}
+
+ORVELLA_TARGET_SSE2 inline __m128i LensFourSumsSse2(const double* at) {
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128i c = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_add_pd(_mm_loadu_pd(at), half)),
+                                         _mm_cvttpd_epi32(_mm_add_pd(_mm_loadu_pd(at + 2), half)));
+    return _mm_srai_epi32(_mm_add_epi32(c, _mm_set1_epi32(0x8000)), 16);
+}
+
+ORVELLA_TARGET_SSE2 int LensRealsToBytesSse2(const double* from, int count, uint8_t* to) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m128i words = _mm_packs_epi32(LensFourSumsSse2(from + x), LensFourSumsSse2(from + x + 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(words, words));
+    }
+    return x;
+}
 #endif
 
 // The loops round the transform: one byte of a row of words as doubles, the
 // spectrum scaled by the lens's real one, and the sums rounded to bytes. The
-// AVX2 forms compute each value as the plain loops do (conversions of small
+// vector forms compute each value as the plain loops do (conversions of small
 // integers, single products, the same truncation and clamping).
 void LensBytesToReals(const uint32_t* src, int shift, int count, double* dst) {
     int j = 0;
 #if ORVELLA_HAVE_AVX2_FORM
     if (simd::active_level() == simd::Level::avx2) j = LensBytesToRealsAvx2(src, shift, count, dst);
+    else if (simd::active_level() == simd::Level::sse2) j = LensBytesToRealsSse2(src, shift, count, dst);
 #endif
     for (; j < count; ++j)
         dst[j] = double((src[j] >> shift) & 0xFFu);
@@ -679,6 +720,7 @@ void LensScaleSpectrum(fftw_complex* s, const double* k, size_t count) {
     size_t i = 0;
 #if ORVELLA_HAVE_AVX2_FORM
     if (simd::active_level() == simd::Level::avx2) i = LensScaleSpectrumAvx2(s, k, count);
+    else if (simd::active_level() == simd::Level::sse2) i = LensScaleSpectrumSse2(s, k, count);
 #endif
     for (; i < count; ++i) {
         s[i][0] *= k[i];
@@ -692,6 +734,7 @@ void LensRealsToBytes(const double* from, int count, uint8_t* to) {
     int x = 0;
 #if ORVELLA_HAVE_AVX2_FORM
     if (simd::active_level() == simd::Level::avx2) x = LensRealsToBytesAvx2(from, count, to);
+    else if (simd::active_level() == simd::Level::sse2) x = LensRealsToBytesSse2(from, count, to);
 #endif
     for (; x < count; ++x) {
         const int32_t c = (int32_t(from[x] + 0.5) + 0x8000) >> 16;
