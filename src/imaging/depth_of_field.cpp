@@ -882,6 +882,28 @@ LensTiling LensAxis(int extent, int margin) {
     return best;
 }
 
+// Adds to used[255 - v] the count of each steering value v among
+// values[0 .. count); a stretch of one value (as in a picture of one radius)
+// is counted at once, not one increment of the same counter after another.
+void LensCountValues(const uint8_t* values, size_t count, size_t* used) {
+    constexpr size_t kStretch = 64;
+    size_t i = 0;
+    for (; i + kStretch <= count; i += kStretch) {
+        const uint8_t first = values[i];
+        uint8_t differ = 0;
+        for (size_t j = 1; j < kStretch; ++j)
+            differ |= uint8_t(values[i + j] ^ first);
+        if (differ == 0) {
+            used[255 - first] += kStretch;
+            continue;
+        }
+        for (size_t j = 0; j < kStretch; ++j)
+            ++used[size_t(255 - values[i + j])];
+    }
+    for (; i < count; ++i)
+        ++used[size_t(255 - values[i])];
+}
+
 // The tables of the apertures some pixel of a run takes, made once for the
 // run (apertures of one radius share theirs); a pixel only looks one up.
 struct LensTables {
@@ -898,8 +920,7 @@ struct LensTables {
     // be had.
     bool make(const uint8_t* values, size_t count, int32_t least, int32_t most, LensSumsForm form) {
         std::vector<size_t> used(kLensApertures, 0);
-        for (size_t i = 0; i < count; ++i)
-            ++used[size_t(255 - values[i])];
+        LensCountValues(values, count, used.data());
         try {
             int last = -1;
             for (int k = 0; k < kLensApertures; ++k) {
@@ -972,11 +993,13 @@ public:
         // No aperture pays for a transform when the whole tile summed one by one costs less.
         if (LensDirectCost(size_t(bandH) * size_t(w), mTables.mostTaps) <= mCost) return true;
         const int* const owner = mTables.owner.data();
-        std::vector<size_t> count(kLensApertures, 0);
+        // The tile's pixels of each value, then of each aperture (the first of its radius).
+        std::vector<size_t> byValue(kLensApertures, 0), count(kLensApertures, 0);
         for (int y = 0; y < bandH; ++y)
-            for (int x = 0; x < w; ++x)
-                ++count[size_t(owner[size_t(255 - mValues[size_t(bandTop - mRect.top + y) * size_t(width) +
-                                                          size_t(left - mRect.left + x)])])];
+            LensCountValues(mValues + size_t(bandTop - mRect.top + y) * size_t(width) + size_t(left - mRect.left),
+                            size_t(w), byValue.data());
+        for (int k = 0; k < kLensApertures; ++k)
+            if (byValue[size_t(k)] != 0) count[size_t(owner[k])] += byValue[size_t(k)];
         for (int k = 0; k < kLensApertures; ++k) {
             const LensRuns* lens = mTables.runs[size_t(k)].get();
             if (count[size_t(k)] == 0 || lens == nullptr) continue;
@@ -1123,7 +1146,10 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
             bool uniform = !anyTransformed;
             for (int x = 1; x < width && uniform; ++x)
                 uniform = values[at + size_t(x)] == values[at];
-            for (int x = rect.left; x < rect.right; ++x) {
+            // A row the transform summed whole has nothing left.
+            int x = rect.left;
+            if (anyTransformed && std::memchr(done, 0, size_t(width)) == nullptr) x = rect.right;
+            for (; x < rect.right; ++x) {
                 if (done[x - rect.left]) continue;
                 const size_t k = size_t(owner[size_t(255 - values[at + size_t(x - rect.left)])]);
 #if ORVELLA_HAVE_AVX2_FORM
