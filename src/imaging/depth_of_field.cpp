@@ -747,6 +747,10 @@ void LensRealsToBytes(const double* from, int count, uint8_t* to) {
 // spectra, transformed back and rounded to the nearest integer. The sums are
 // integers below 2^25 and the transform's error in double precision stays
 // far below a half, so they are exactly the integers the direct sum gives.
+// Each two-dimensional transform is taken as its rows' and then its
+// columns' one-dimensional transforms (backward: columns, then rows), so that
+// rows of zeros past a short tile's values are not transformed forward, nor
+// rows of the margins back.
 class LensTransform {
 public:
     // Transforms of lengths h x w (at least a tile and the aperture's margins
@@ -756,16 +760,20 @@ public:
         const int side = a.side();
         mH = lengthH;
         mW = lengthW;
-        const size_t reals = size_t(mH) * size_t(mW), complexes = size_t(mH) * size_t(mW / 2 + 1);
+        mC = mW / 2 + 1;
+        const size_t reals = size_t(mH) * size_t(mW), complexes = size_t(mH) * size_t(mC);
         mReals.reset(static_cast<double*>(fftw_malloc(sizeof(double) * reals)));
         mSpectrum.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * complexes)));
         if (!mReals || !mSpectrum) return false;
         {
+            // The columns in place, each mC values apart from its next.
             const std::lock_guard<std::mutex> hold(LensPlannerLock());
-            mForward.reset(fftw_plan_dft_r2c_2d(mH, mW, mReals.get(), mSpectrum.get(), FFTW_ESTIMATE));
-            mBackward.reset(fftw_plan_dft_c2r_2d(mH, mW, mSpectrum.get(), mReals.get(), FFTW_ESTIMATE));
+            mColumnsForward.reset(fftw_plan_many_dft(1, &mH, mC, mSpectrum.get(), nullptr, mC, 1, mSpectrum.get(),
+                                                     nullptr, mC, 1, FFTW_FORWARD, FFTW_ESTIMATE));
+            mColumnsBackward.reset(fftw_plan_many_dft(1, &mH, mC, mSpectrum.get(), nullptr, mC, 1, mSpectrum.get(),
+                                                      nullptr, mC, 1, FFTW_BACKWARD, FFTW_ESTIMATE));
         }
-        if (!mForward || !mBackward) return false;
+        if (!mColumnsForward || !mColumnsBackward || rowPlan(mForwardRows, mH, true) == nullptr) return false;
         // The weight of offset (i, j) goes to (-i, -j), wrapped: the product of
         // the spectra then sums each footprint about its centre. The scale of
         // the unnormalised backward transform is folded in here.
@@ -775,7 +783,7 @@ public:
             for (int j = -mExtent; j <= mExtent; ++j)
                 mReals.get()[size_t((mH - i) % mH) * size_t(mW) + size_t((mW - j) % mW)] =
                     double(w[size_t(i + mExtent) * size_t(side) + size_t(j + mExtent)]);
-        fftw_execute(mForward.get());
+        forward(mH);
         const double scale = 1.0 / (double(mH) * double(mW));
         const fftw_complex* spectrum = mSpectrum.get();
         // Weights alike at (i, j) and (-i, -j), as every round lens's, have a
@@ -796,26 +804,30 @@ public:
         return true;
     }
 
+    // The row transforms of tiles h rows high (at most the tile the lengths
+    // were made for); false when they cannot be had.
+    bool prepare(int h) {
+        return rowPlan(mForwardRows, std::min(h + 2 * mExtent, mH), true) != nullptr &&
+               rowPlan(mBackwardRows, h, false) != nullptr;
+    }
+
     // The results of byte `b` (its weighted sums rounded to bytes) over the
-    // tile of h x w pixels (at most the tile the lengths were made for) whose
-    // first pixel is picture position (top, left), into out (h x w, row by row).
+    // tile of h x w pixels (prepared for h) whose first pixel is picture
+    // position (top, left), into out (h x w, row by row).
     void bytes(const LensPadding& pad, int top, int left, int h, int w, int b, uint8_t* out) {
         double* reals = mReals.get();
-        const size_t complexes = size_t(mH) * size_t(mW / 2 + 1);
-        const int rows = h + 2 * mExtent, columns = w + 2 * mExtent;
+        const size_t complexes = size_t(mH) * size_t(mC);
+        const int rows = std::min(h + 2 * mExtent, mH), columns = w + 2 * mExtent;
         const int shift = 8 * b;
-        for (int i = 0; i < mH; ++i) {
+        for (int i = 0; i < rows; ++i) {
             double* dst = reals + size_t(i) * size_t(mW);
-            if (i >= rows) {
-                std::fill(dst, dst + mW, 0.0);
-                continue;
-            }
             LensBytesToReals(pad.at(top - mExtent + i, left - mExtent), shift, columns, dst);
             std::fill(dst + columns, dst + mW, 0.0);
         }
-        fftw_execute(mForward.get());
+        forward(rows);
         LensScaleSpectrum(mSpectrum.get(), mLens.data(), complexes);
-        fftw_execute(mBackward.get());
+        fftw_execute(mColumnsBackward.get());
+        fftw_execute(rowPlan(mBackwardRows, h, false));
         for (int y = 0; y < h; ++y)
             LensRealsToBytes(reals + size_t(y + mExtent) * size_t(mW) + size_t(mExtent), w, out + size_t(y) * size_t(w));
     }
@@ -827,14 +839,56 @@ public:
     }
 
     // Whether begin() made it.
-    bool made() const { return bool(mForward); }
+    bool made() const { return bool(mColumnsForward) && !mLens.empty(); }
 
 private:
-    int mExtent = 0, mH = 0, mW = 0;
+    struct RowPlan {
+        int rows;
+        FftwPlan plan;
+    };
+
+    // The transform of `rows` rows of values from the first (forward: the
+    // rows below them zero), over the whole spectrum.
+    void forward(int rows) {
+        fftw_execute(rowPlan(mForwardRows, rows, true));
+        double* spectrum = &mSpectrum.get()[0][0];
+        std::fill(spectrum + 2 * size_t(rows) * size_t(mC), spectrum + 2 * size_t(mH) * size_t(mC), 0.0);
+        fftw_execute(mColumnsForward.get());
+    }
+
+    // The plan of `rows` row transforms: forward from the first row of values
+    // into the spectrum's, backward from the spectrum's row mExtent into the
+    // values' (the rows the tile's results are read from); made when first
+    // asked for, null when it cannot be had.
+    fftw_plan_s* rowPlan(std::vector<RowPlan>& plans, int rows, bool isForward) {
+        for (const RowPlan& p : plans)
+            if (p.rows == rows) return p.plan.get();
+        FftwPlan plan;
+        {
+            const std::lock_guard<std::mutex> hold(LensPlannerLock());
+            if (isForward)
+                plan.reset(fftw_plan_many_dft_r2c(1, &mW, rows, mReals.get(), nullptr, 1, mW, mSpectrum.get(), nullptr,
+                                                  1, mC, FFTW_ESTIMATE));
+            else
+                plan.reset(fftw_plan_many_dft_c2r(1, &mW, rows, mSpectrum.get() + size_t(mExtent) * size_t(mC), nullptr,
+                                                  1, mC, mReals.get() + size_t(mExtent) * size_t(mW), nullptr, 1, mW,
+                                                  FFTW_ESTIMATE));
+        }
+        if (!plan) return nullptr;
+        try {
+            plans.push_back(RowPlan{rows, std::move(plan)});
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        return plans.back().plan.get();
+    }
+
+    int mExtent = 0, mH = 0, mW = 0, mC = 0; // mC: the complex values of a row's spectrum
     std::vector<double> mLens; // the weights' spectrum, real, over the transform's scale
     FftwReals mReals;
     FftwComplexes mSpectrum;
-    FftwPlan mForward, mBackward;
+    FftwPlan mColumnsForward, mColumnsBackward;
+    std::vector<RowPlan> mForwardRows, mBackwardRows;
 };
 
 // About the work of summing `pixels` footprints of `taps` cells one by one.
@@ -1012,7 +1066,8 @@ public:
             } catch (const std::bad_alloc&) {
                 return false;
             }
-            if (!transform->made() && !transform->begin(a, mDown.length, mAcross.length)) {
+            if ((!transform->made() && !transform->begin(a, mDown.length, mAcross.length)) ||
+                !transform->prepare(bandH)) {
                 transform.reset();
                 continue; // summed one by one below
             }
