@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -333,12 +335,18 @@ ORVELLA_TARGET_AVX2 void LensSumsAvx2(const LensRuns& lens, const int16_t* centr
 }
 #endif
 
-// An aperture's weights grouped by the eight-fold symmetry of a round lens:
+// An aperture's weighted sums over the rows folded about the centre's row:
+// row r of a fold holds the sums of the values r rows above and r below the
+// centre (row 0 the centre's own), so that a footprint's cells (r, c) and
+// (-r, c), which share one weight, are read as one value.
+//
+// The aperture's weights grouped by the eight-fold symmetry of a round lens:
 // the cells (+-a, +-b) and (+-b, +-a) share one weight, so their bytes are
 // added first and multiplied once. Pairs of groups, each with the offsets of
-// its cells in a plane of `stride` and the two weights side by side, as the
-// vector multiply-add takes them. Not usable for a lens whose weights are
-// not symmetric or need more than 15 bits.
+// its cells in the fold's rows `stride` values apart (a pair of mirrored
+// cells one offset) and the two weights side by side, as the vector
+// multiply-add takes them. Not usable for a lens whose weights are not
+// symmetric or need more than 15 bits.
 struct LensGroups {
     struct Pair {
         int32_t weights; // the first group's weight in the low half, the second's in the high
@@ -369,7 +377,7 @@ struct LensGroups {
                 Group g{weight(i, j), {}};
                 const int cells[8][2] = {{i, j}, {-i, j}, {i, -j}, {-i, -j}, {j, i}, {-j, i}, {j, -i}, {-j, -i}};
                 for (const auto& c : cells) {
-                    const ptrdiff_t at = c[0] * stride + c[1];
+                    const ptrdiff_t at = std::abs(c[0]) * stride + c[1];
                     if (std::find(g.cells.begin(), g.cells.end(), at) == g.cells.end()) g.cells.push_back(at);
                 }
                 groups.push_back(std::move(g));
@@ -424,6 +432,54 @@ private:
     std::vector<int16_t> mValues;
     size_t mStride = 0, mPlane = 0;
     int mTop = 0, mLeft = 0;
+};
+
+// One row of the band's planes folded (see LensGroups) as far as the
+// apertures summed in it reach: fold row r, one plane a byte, holds the sums
+// of the planes' values r rows above and below it, each below 2^9.
+class LensFold {
+public:
+    // Room for folds `reach` rows deep of the planes' rows.
+    bool make(const LensPlanes& planes, int reach, int bytes) {
+        mStride = size_t(planes.stride());
+        mPlane = size_t(reach + 1) * mStride;
+        mBytes = bytes;
+        mRow = std::numeric_limits<int>::min();
+        try {
+            mValues.assign(mPlane * size_t(bytes), 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    // Row y of `planes`, whose first column is `left`, folded at least `reach` rows deep.
+    void fold(const LensPlanes& planes, int y, int left, int reach) {
+        if (mRow != y) {
+            mRow = y;
+            mReach = -1;
+        }
+        mLeft = left;
+        for (int r = mReach + 1; r <= reach; ++r)
+            for (int b = 0; b < mBytes; ++b) {
+                int16_t* dst = mValues.data() + size_t(b) * mPlane + size_t(r) * mStride;
+                const int16_t* above = planes.at(b, y - r, left);
+                const int16_t* below = planes.at(b, y + r, left);
+                if (r == 0) std::memcpy(dst, above, sizeof(int16_t) * mStride);
+                else
+                    for (size_t j = 0; j < mStride; ++j)
+                        dst[j] = int16_t(above[j] + below[j]);
+            }
+        mReach = std::max(mReach, reach);
+    }
+    bool made() const { return !mValues.empty(); }
+    const int16_t* at(int column) const { return mValues.data() + size_t(column - mLeft); }
+    // The distance from one byte's plane to the next.
+    ptrdiff_t plane() const { return ptrdiff_t(mPlane); }
+
+private:
+    std::vector<int16_t> mValues;
+    size_t mStride = 0, mPlane = 0;
+    int mBytes = 0, mRow = 0, mReach = -1, mLeft = 0;
 };
 
 #if ORVELLA_HAVE_AVX2_FORM
@@ -1174,6 +1230,7 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
     std::vector<std::unique_ptr<LensGroups>> groups(kLensApertures);
     LensPlanes planes;
     int planesBand = rect.top - 1; // the band the planes hold
+    LensFold fold;                 // made when first needed
     const auto groupsOf = [&](size_t k) { return LensGroupsOf(groups, apertures, k, ptrdiff_t(width + 2 * margin)); };
 
     // Bands of tiles; in each, the apertures whose pixels of a tile cost more
@@ -1198,9 +1255,11 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
             const size_t at = size_t(y - rect.top) * size_t(width);
             const uint8_t* done = transformed.data() + size_t(y - bandTop) * size_t(width);
             // A row of one steering value, none of it transformed, takes runs of sixteen without looking.
-            bool uniform = !anyTransformed;
-            for (int x = 1; x < width && uniform; ++x)
-                uniform = values[at + size_t(x)] == values[at];
+            uint8_t differ = 0;
+            if (!anyTransformed)
+                for (int x = 1; x < width; ++x)
+                    differ |= uint8_t(values[at + size_t(x)] ^ values[at]);
+            const bool uniform = !anyTransformed && differ == 0;
             // A row the transform summed whole has nothing left.
             int x = rect.left;
             if (anyTransformed && std::memchr(done, 0, size_t(width)) == nullptr) x = rect.right;
@@ -1223,11 +1282,13 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                                 return false;
                             planesBand = bandTop;
                         }
+                        if (lens != nullptr && !fold.made() && !fold.make(planes, margin, bytes)) return false;
                     } catch (const std::bad_alloc&) {
                         return false;
                     }
                     if (lens != nullptr) {
-                        grouped(*lens, planes.at(0, y, x), planes.plane(),
+                        fold.fold(planes, y, rect.left - margin, apertures[k]->extent());
+                        grouped(*lens, fold.at(x), fold.plane(),
                                 source.pixels + size_t(y) * size_t(source.width) + size_t(x),
                                 mode == ApertureMode::colour ? 0xFF000000u : ~0xFFu, out + from);
                         x += 15;
