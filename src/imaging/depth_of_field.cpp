@@ -806,7 +806,8 @@ void LensRealsToBytes(const double* from, int count, uint8_t* to) {
 // Each two-dimensional transform is taken as its rows' and then its
 // columns' one-dimensional transforms (backward: columns, then rows), so that
 // rows of zeros past a short tile's values are not transformed forward, nor
-// rows of the margins back.
+// rows of the margins back; a few columns at a time are copied out whole,
+// transformed, multiplied and transformed back while they are at hand.
 class LensTransform {
 public:
     // Transforms of lengths h x w (at least a tile and the aperture's margins
@@ -821,15 +822,29 @@ public:
         mReals.reset(static_cast<double*>(fftw_malloc(sizeof(double) * reals)));
         mSpectrum.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * complexes)));
         if (!mReals || !mSpectrum) return false;
+        mBlock.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * size_t(mH) * size_t(kBlock))));
+        if (!mBlock) return false;
+        const int rest = mC % kBlock;
         {
-            // The columns in place, each mC values apart from its next.
             const std::lock_guard<std::mutex> hold(LensPlannerLock());
+            // The weights' columns in place, each mC values apart from its next.
             mColumnsForward.reset(fftw_plan_many_dft(1, &mH, mC, mSpectrum.get(), nullptr, mC, 1, mSpectrum.get(),
                                                      nullptr, mC, 1, FFTW_FORWARD, FFTW_ESTIMATE));
-            mColumnsBackward.reset(fftw_plan_many_dft(1, &mH, mC, mSpectrum.get(), nullptr, mC, 1, mSpectrum.get(),
-                                                      nullptr, mC, 1, FFTW_BACKWARD, FFTW_ESTIMATE));
+            // A tile's, kBlock at a time (and the rest) copied out one after another.
+            const auto block = [&](int columns, int sign) {
+                return fftw_plan_many_dft(1, &mH, columns, mBlock.get(), nullptr, 1, mH, mBlock.get(), nullptr, 1, mH,
+                                          sign, FFTW_ESTIMATE);
+            };
+            mBlockForward.reset(block(kBlock, FFTW_FORWARD));
+            mBlockBackward.reset(block(kBlock, FFTW_BACKWARD));
+            if (rest != 0) {
+                mRestForward.reset(block(rest, FFTW_FORWARD));
+                mRestBackward.reset(block(rest, FFTW_BACKWARD));
+            }
         }
-        if (!mColumnsForward || !mColumnsBackward || rowPlan(mForwardRows, mH, true) == nullptr) return false;
+        if (!mColumnsForward || !mBlockForward || !mBlockBackward || (rest != 0 && (!mRestForward || !mRestBackward)) ||
+            rowPlan(mForwardRows, mH, true) == nullptr)
+            return false;
         // The weight of offset (i, j) goes to (-i, -j), wrapped: the product of
         // the spectra then sums each footprint about its centre. The scale of
         // the unnormalised backward transform is folded in here.
@@ -839,7 +854,8 @@ public:
             for (int j = -mExtent; j <= mExtent; ++j)
                 mReals.get()[size_t((mH - i) % mH) * size_t(mW) + size_t((mW - j) % mW)] =
                     double(w[size_t(i + mExtent) * size_t(side) + size_t(j + mExtent)]);
-        forward(mH);
+        fftw_execute(rowPlan(mForwardRows, mH, true));
+        fftw_execute(mColumnsForward.get());
         const double scale = 1.0 / (double(mH) * double(mW));
         const fftw_complex* spectrum = mSpectrum.get();
         // Weights alike at (i, j) and (-i, -j), as every round lens's, have a
@@ -855,8 +871,10 @@ public:
         } catch (const std::bad_alloc&) {
             return false;
         }
-        for (size_t i = 0; i < complexes; ++i)
-            mLens[i] = spectrum[i][0] * scale;
+        // Column by column, as the tiles' columns are copied out.
+        for (int i = 0; i < mH; ++i)
+            for (int c = 0; c < mC; ++c)
+                mLens[size_t(c) * size_t(mH) + size_t(i)] = spectrum[size_t(i) * size_t(mC) + size_t(c)][0] * scale;
         return true;
     }
 
@@ -872,7 +890,6 @@ public:
     // position (top, left), into out (h x w, row by row).
     void bytes(const LensPadding& pad, int top, int left, int h, int w, int b, uint8_t* out) {
         double* reals = mReals.get();
-        const size_t complexes = size_t(mH) * size_t(mC);
         const int rows = std::min(h + 2 * mExtent, mH), columns = w + 2 * mExtent;
         const int shift = 8 * b;
         for (int i = 0; i < rows; ++i) {
@@ -880,9 +897,31 @@ public:
             LensBytesToReals(pad.at(top - mExtent + i, left - mExtent), shift, columns, dst);
             std::fill(dst + columns, dst + mW, 0.0);
         }
-        forward(rows);
-        LensScaleSpectrum(mSpectrum.get(), mLens.data(), complexes);
-        fftw_execute(mColumnsBackward.get());
+        fftw_execute(rowPlan(mForwardRows, rows, true));
+        // The rows below `rows` are zero; the backward rows read those from mExtent on.
+        fftw_complex* spectrum = mSpectrum.get();
+        fftw_complex* block = mBlock.get();
+        for (int c0 = 0; c0 < mC; c0 += kBlock) {
+            const int n = std::min(kBlock, mC - c0);
+            for (int c = 0; c < n; ++c) {
+                fftw_complex* column = block + size_t(c) * size_t(mH);
+                for (int i = 0; i < rows; ++i) {
+                    column[i][0] = spectrum[size_t(i) * size_t(mC) + size_t(c0 + c)][0];
+                    column[i][1] = spectrum[size_t(i) * size_t(mC) + size_t(c0 + c)][1];
+                }
+                std::fill(&column[rows][0], &column[rows][0] + 2 * size_t(mH - rows), 0.0);
+            }
+            fftw_execute(n == kBlock ? mBlockForward.get() : mRestForward.get());
+            LensScaleSpectrum(block, mLens.data() + size_t(c0) * size_t(mH), size_t(n) * size_t(mH));
+            fftw_execute(n == kBlock ? mBlockBackward.get() : mRestBackward.get());
+            for (int c = 0; c < n; ++c) {
+                const fftw_complex* column = block + size_t(c) * size_t(mH);
+                for (int i = mExtent; i < mExtent + h; ++i) {
+                    spectrum[size_t(i) * size_t(mC) + size_t(c0 + c)][0] = column[i][0];
+                    spectrum[size_t(i) * size_t(mC) + size_t(c0 + c)][1] = column[i][1];
+                }
+            }
+        }
         fftw_execute(rowPlan(mBackwardRows, h, false));
         for (int y = 0; y < h; ++y)
             LensRealsToBytes(reals + size_t(y + mExtent) * size_t(mW) + size_t(mExtent), w, out + size_t(y) * size_t(w));
@@ -898,19 +937,12 @@ public:
     bool made() const { return bool(mColumnsForward) && !mLens.empty(); }
 
 private:
+    static constexpr int kBlock = 8; // columns transformed together
+
     struct RowPlan {
         int rows;
         FftwPlan plan;
     };
-
-    // The transform of `rows` rows of values from the first (forward: the
-    // rows below them zero), over the whole spectrum.
-    void forward(int rows) {
-        fftw_execute(rowPlan(mForwardRows, rows, true));
-        double* spectrum = &mSpectrum.get()[0][0];
-        std::fill(spectrum + 2 * size_t(rows) * size_t(mC), spectrum + 2 * size_t(mH) * size_t(mC), 0.0);
-        fftw_execute(mColumnsForward.get());
-    }
 
     // The plan of `rows` row transforms: forward from the first row of values
     // into the spectrum's, backward from the spectrum's row mExtent into the
@@ -940,10 +972,10 @@ private:
     }
 
     int mExtent = 0, mH = 0, mW = 0, mC = 0; // mC: the complex values of a row's spectrum
-    std::vector<double> mLens; // the weights' spectrum, real, over the transform's scale
+    std::vector<double> mLens; // the weights' spectrum, real, over the transform's scale, column by column
     FftwReals mReals;
-    FftwComplexes mSpectrum;
-    FftwPlan mColumnsForward, mColumnsBackward;
+    FftwComplexes mSpectrum, mBlock; // mBlock: kBlock columns of the spectrum, each whole
+    FftwPlan mColumnsForward, mBlockForward, mBlockBackward, mRestForward, mRestBackward;
     std::vector<RowPlan> mForwardRows, mBackwardRows;
 };
 
