@@ -1299,12 +1299,15 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                 if (done[x - rect.left]) continue;
                 const size_t k = size_t(owner[size_t(255 - values[at + size_t(x - rect.left)])]);
 #if ORVELLA_HAVE_AVX2_FORM
-                // Sixteen neighbours of one aperture, none summed yet: their grouped sums at once.
-                if (grouping && x + 16 <= rect.right) {
-                    const size_t from = at + size_t(x - rect.left);
+                // Sixteen neighbours of one aperture, none summed yet: their grouped sums at once; at the
+                // row's end its last sixteen, those before x summed again to the same integers.
+                const int first = std::min(x, rect.right - 16);
+                if (grouping && first >= rect.left) {
+                    const size_t from = at + size_t(first - rect.left);
                     bool alike = true;
-                    for (int i = 1; i < 16 && alike && !uniform; ++i)
-                        alike = !done[x - rect.left + i] && size_t(owner[size_t(255 - values[from + size_t(i)])]) == k;
+                    for (int i = first == x ? 1 : 0; i < 16 && alike && !uniform; ++i)
+                        alike = !done[first - rect.left + i] &&
+                                size_t(owner[size_t(255 - values[from + size_t(i)])]) == k;
                     const LensGroups* lens = nullptr;
                     try {
                         if (alike) lens = groupsOf(k);
@@ -1320,10 +1323,10 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                     }
                     if (lens != nullptr) {
                         fold.fold(planes, y, rect.left - margin, apertures[k]->extent());
-                        grouped(*lens, fold.at(x), fold.plane(),
-                                source.pixels + size_t(y) * size_t(source.width) + size_t(x),
+                        grouped(*lens, fold.at(first), fold.plane(),
+                                source.pixels + size_t(y) * size_t(source.width) + size_t(first),
                                 mode == ApertureMode::colour ? 0xFF000000u : ~0xFFu, out + from);
-                        x += 15;
+                        x = first + 15;
                         continue;
                     }
                 }
