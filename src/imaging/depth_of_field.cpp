@@ -872,8 +872,8 @@ public:
             return false;
         }
         // Column by column, as the tiles' columns are copied out.
-        for (int i = 0; i < mH; ++i)
-            for (int c = 0; c < mC; ++c)
+        for (int c = 0; c < mC; ++c)
+            for (int i = 0; i < mH; ++i)
                 mLens[size_t(c) * size_t(mH) + size_t(i)] = spectrum[size_t(i) * size_t(mC) + size_t(c)][0] * scale;
         return true;
     }
