@@ -823,23 +823,26 @@ public:
         mSpectrum.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * complexes)));
         if (!mReals || !mSpectrum) return false;
         mBlock.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * size_t(mH) * size_t(kBlock))));
-        if (!mBlock) return false;
+        mBlockSpectrum.reset(
+            static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * size_t(mH) * size_t(kBlock))));
+        if (!mBlock || !mBlockSpectrum) return false;
         const int rest = mC % kBlock;
         {
             const std::lock_guard<std::mutex> hold(LensPlannerLock());
             // The weights' columns in place, each mC values apart from its next.
             mColumnsForward.reset(fftw_plan_many_dft(1, &mH, mC, mSpectrum.get(), nullptr, mC, 1, mSpectrum.get(),
                                                      nullptr, mC, 1, FFTW_FORWARD, FFTW_ESTIMATE));
-            // A tile's, kBlock at a time (and the rest) copied out one after another.
-            const auto block = [&](int columns, int sign) {
-                return fftw_plan_many_dft(1, &mH, columns, mBlock.get(), nullptr, 1, mH, mBlock.get(), nullptr, 1, mH,
-                                          sign, FFTW_ESTIMATE);
+            // A tile's, kBlock at a time (and the rest) copied out one after another, each
+            // transformed from one buffer into the other (quicker than in place).
+            const auto block = [&](int columns, fftw_complex* from, fftw_complex* to, int sign) {
+                return fftw_plan_many_dft(1, &mH, columns, from, nullptr, 1, mH, to, nullptr, 1, mH, sign,
+                                          FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
             };
-            mBlockForward.reset(block(kBlock, FFTW_FORWARD));
-            mBlockBackward.reset(block(kBlock, FFTW_BACKWARD));
+            mBlockForward.reset(block(kBlock, mBlock.get(), mBlockSpectrum.get(), FFTW_FORWARD));
+            mBlockBackward.reset(block(kBlock, mBlockSpectrum.get(), mBlock.get(), FFTW_BACKWARD));
             if (rest != 0) {
-                mRestForward.reset(block(rest, FFTW_FORWARD));
-                mRestBackward.reset(block(rest, FFTW_BACKWARD));
+                mRestForward.reset(block(rest, mBlock.get(), mBlockSpectrum.get(), FFTW_FORWARD));
+                mRestBackward.reset(block(rest, mBlockSpectrum.get(), mBlock.get(), FFTW_BACKWARD));
             }
         }
         if (!mColumnsForward || !mBlockForward || !mBlockBackward || (rest != 0 && (!mRestForward || !mRestBackward)) ||
@@ -912,7 +915,7 @@ public:
                 std::fill(&column[rows][0], &column[rows][0] + 2 * size_t(mH - rows), 0.0);
             }
             fftw_execute(n == kBlock ? mBlockForward.get() : mRestForward.get());
-            LensScaleSpectrum(block, mLens.data() + size_t(c0) * size_t(mH), size_t(n) * size_t(mH));
+            LensScaleSpectrum(mBlockSpectrum.get(), mLens.data() + size_t(c0) * size_t(mH), size_t(n) * size_t(mH));
             fftw_execute(n == kBlock ? mBlockBackward.get() : mRestBackward.get());
             for (int c = 0; c < n; ++c) {
                 const fftw_complex* column = block + size_t(c) * size_t(mH);
@@ -974,7 +977,8 @@ private:
     int mExtent = 0, mH = 0, mW = 0, mC = 0; // mC: the complex values of a row's spectrum
     std::vector<double> mLens; // the weights' spectrum, real, over the transform's scale, column by column
     FftwReals mReals;
-    FftwComplexes mSpectrum, mBlock; // mBlock: kBlock columns of the spectrum, each whole
+    FftwComplexes mSpectrum;
+    FftwComplexes mBlock, mBlockSpectrum; // kBlock columns of the spectrum, each whole, and their transforms
     FftwPlan mColumnsForward, mBlockForward, mBlockBackward, mRestForward, mRestBackward;
     std::vector<RowPlan> mForwardRows, mBackwardRows;
 };
