@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -333,12 +335,18 @@ ORVELLA_TARGET_AVX2 void LensSumsAvx2(const LensRuns& lens, const int16_t* centr
 }
 #endif
 
-// An aperture's weights grouped by the eight-fold symmetry of a round lens:
+// An aperture's weighted sums over the rows folded about the centre's row:
+// row r of a fold holds the sums of the values r rows above and r below the
+// centre (row 0 the centre's own), so that a footprint's cells (r, c) and
+// (-r, c), which share one weight, are read as one value.
+//
+// The aperture's weights grouped by the eight-fold symmetry of a round lens:
 // the cells (+-a, +-b) and (+-b, +-a) share one weight, so their bytes are
 // added first and multiplied once. Pairs of groups, each with the offsets of
-// its cells in a plane of `stride` and the two weights side by side, as the
-// vector multiply-add takes them. Not usable for a lens whose weights are
-// not symmetric or need more than 15 bits.
+// its cells in the fold's rows `stride` values apart (a pair of mirrored
+// cells one offset) and the two weights side by side, as the vector
+// multiply-add takes them. Not usable for a lens whose weights are not
+// symmetric or need more than 15 bits.
 struct LensGroups {
     struct Pair {
         int32_t weights; // the first group's weight in the low half, the second's in the high
@@ -369,7 +377,7 @@ struct LensGroups {
                 Group g{weight(i, j), {}};
                 const int cells[8][2] = {{i, j}, {-i, j}, {i, -j}, {-i, -j}, {j, i}, {-j, i}, {j, -i}, {-j, -i}};
                 for (const auto& c : cells) {
-                    const ptrdiff_t at = c[0] * stride + c[1];
+                    const ptrdiff_t at = std::abs(c[0]) * stride + c[1];
                     if (std::find(g.cells.begin(), g.cells.end(), at) == g.cells.end()) g.cells.push_back(at);
                 }
                 groups.push_back(std::move(g));
@@ -424,6 +432,54 @@ private:
     std::vector<int16_t> mValues;
     size_t mStride = 0, mPlane = 0;
     int mTop = 0, mLeft = 0;
+};
+
+// One row of the band's planes folded (see LensGroups) as far as the
+// apertures summed in it reach: fold row r, one plane a byte, holds the sums
+// of the planes' values r rows above and below it, each below 2^9.
+class LensFold {
+public:
+    // Room for folds `reach` rows deep of the planes' rows.
+    bool make(const LensPlanes& planes, int reach, int bytes) {
+        mStride = size_t(planes.stride());
+        mPlane = size_t(reach + 1) * mStride;
+        mBytes = bytes;
+        mRow = std::numeric_limits<int>::min();
+        try {
+            mValues.assign(mPlane * size_t(bytes), 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    // Row y of `planes`, whose first column is `left`, folded at least `reach` rows deep.
+    void fold(const LensPlanes& planes, int y, int left, int reach) {
+        if (mRow != y) {
+            mRow = y;
+            mReach = -1;
+        }
+        mLeft = left;
+        for (int r = mReach + 1; r <= reach; ++r)
+            for (int b = 0; b < mBytes; ++b) {
+                int16_t* dst = mValues.data() + size_t(b) * mPlane + size_t(r) * mStride;
+                const int16_t* above = planes.at(b, y - r, left);
+                const int16_t* below = planes.at(b, y + r, left);
+                if (r == 0) std::memcpy(dst, above, sizeof(int16_t) * mStride);
+                else
+                    for (size_t j = 0; j < mStride; ++j)
+                        dst[j] = int16_t(above[j] + below[j]);
+            }
+        mReach = std::max(mReach, reach);
+    }
+    bool made() const { return !mValues.empty(); }
+    const int16_t* at(int column) const { return mValues.data() + size_t(column - mLeft); }
+    // The distance from one byte's plane to the next.
+    ptrdiff_t plane() const { return ptrdiff_t(mPlane); }
+
+private:
+    std::vector<int16_t> mValues;
+    size_t mStride = 0, mPlane = 0;
+    int mBytes = 0, mRow = 0, mReach = -1, mLeft = 0;
 };
 
 #if ORVELLA_HAVE_AVX2_FORM
@@ -660,16 +716,57 @@ ORVELLA_TARGET_AVX2 int LensRealsToBytesAvx2(const double* from, int count, uint
     }
     return x;
 }
+
+// The SSE2 forms of the same loops, two doubles to a register: the same
+// conversions, products, truncation and saturation.
+ORVELLA_TARGET_SSE2 int LensBytesToRealsSse2(const uint32_t* src, int shift, int count, double* dst) {
+    const __m128i mask = _mm_set1_epi32(0xFF), by = _mm_cvtsi32_si128(shift);
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m128i v = _mm_and_si128(_mm_srl_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j)), by), mask);
+        _mm_storeu_pd(dst + j, _mm_cvtepi32_pd(v));
+        _mm_storeu_pd(dst + j + 2, _mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 2, 3, 2))));
+    }
+    return j;
+}
+
+ORVELLA_TARGET_SSE2 size_t LensScaleSpectrumSse2(fftw_complex* s, const double* k, size_t count) {
+    double* v = &s[0][0];
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128d kk = _mm_loadu_pd(k + i);
+        _mm_storeu_pd(v + 2 * i, _mm_mul_pd(_mm_loadu_pd(v + 2 * i), _mm_unpacklo_pd(kk, kk)));
+        _mm_storeu_pd(v + 2 * i + 2, _mm_mul_pd(_mm_loadu_pd(v + 2 * i + 2), _mm_unpackhi_pd(kk, kk)));
+    }
+    return i;
+}
+
+ORVELLA_TARGET_SSE2 inline __m128i LensFourSumsSse2(const double* at) {
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128i c = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_add_pd(_mm_loadu_pd(at), half)),
+                                         _mm_cvttpd_epi32(_mm_add_pd(_mm_loadu_pd(at + 2), half)));
+    return _mm_srai_epi32(_mm_add_epi32(c, _mm_set1_epi32(0x8000)), 16);
+}
+
+ORVELLA_TARGET_SSE2 int LensRealsToBytesSse2(const double* from, int count, uint8_t* to) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m128i words = _mm_packs_epi32(LensFourSumsSse2(from + x), LensFourSumsSse2(from + x + 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(words, words));
+    }
+    return x;
+}
 #endif
 
 // The loops round the transform: one byte of a row of words as doubles, the
 // spectrum scaled by the lens's real one, and the sums rounded to bytes. The
-// AVX2 forms compute each value as the plain loops do (conversions of small
+// vector forms compute each value as the plain loops do (conversions of small
 // integers, single products, the same truncation and clamping).
 void LensBytesToReals(const uint32_t* src, int shift, int count, double* dst) {
     int j = 0;
 #if ORVELLA_HAVE_AVX2_FORM
     if (simd::active_level() == simd::Level::avx2) j = LensBytesToRealsAvx2(src, shift, count, dst);
+    else if (simd::active_level() == simd::Level::sse2) j = LensBytesToRealsSse2(src, shift, count, dst);
 #endif
     for (; j < count; ++j)
         dst[j] = double((src[j] >> shift) & 0xFFu);
@@ -679,6 +776,7 @@ void LensScaleSpectrum(fftw_complex* s, const double* k, size_t count) {
     size_t i = 0;
 #if ORVELLA_HAVE_AVX2_FORM
     if (simd::active_level() == simd::Level::avx2) i = LensScaleSpectrumAvx2(s, k, count);
+    else if (simd::active_level() == simd::Level::sse2) i = LensScaleSpectrumSse2(s, k, count);
 #endif
     for (; i < count; ++i) {
         s[i][0] *= k[i];
@@ -692,6 +790,7 @@ void LensRealsToBytes(const double* from, int count, uint8_t* to) {
     int x = 0;
 #if ORVELLA_HAVE_AVX2_FORM
     if (simd::active_level() == simd::Level::avx2) x = LensRealsToBytesAvx2(from, count, to);
+    else if (simd::active_level() == simd::Level::sse2) x = LensRealsToBytesSse2(from, count, to);
 #endif
     for (; x < count; ++x) {
         const int32_t c = (int32_t(from[x] + 0.5) + 0x8000) >> 16;
@@ -704,6 +803,11 @@ void LensRealsToBytes(const double* from, int count, uint8_t* to) {
 // spectra, transformed back and rounded to the nearest integer. The sums are
 // integers below 2^25 and the transform's error in double precision stays
 // far below a half, so they are exactly the integers the direct sum gives.
+// Each two-dimensional transform is taken as its rows' and then its
+// columns' one-dimensional transforms (backward: columns, then rows), so that
+// rows of zeros past a short tile's values are not transformed forward, nor
+// rows of the margins back; a few columns at a time are copied out whole,
+// transformed, multiplied and transformed back while they are at hand.
 class LensTransform {
 public:
     // Transforms of lengths h x w (at least a tile and the aperture's margins
@@ -713,16 +817,37 @@ public:
         const int side = a.side();
         mH = lengthH;
         mW = lengthW;
-        const size_t reals = size_t(mH) * size_t(mW), complexes = size_t(mH) * size_t(mW / 2 + 1);
+        mC = mW / 2 + 1;
+        const size_t reals = size_t(mH) * size_t(mW), complexes = size_t(mH) * size_t(mC);
         mReals.reset(static_cast<double*>(fftw_malloc(sizeof(double) * reals)));
         mSpectrum.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * complexes)));
         if (!mReals || !mSpectrum) return false;
+        mBlock.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * size_t(mH) * size_t(kBlock))));
+        mBlockSpectrum.reset(
+            static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * size_t(mH) * size_t(kBlock))));
+        if (!mBlock || !mBlockSpectrum) return false;
+        const int rest = mC % kBlock;
         {
             const std::lock_guard<std::mutex> hold(LensPlannerLock());
-            mForward.reset(fftw_plan_dft_r2c_2d(mH, mW, mReals.get(), mSpectrum.get(), FFTW_ESTIMATE));
-            mBackward.reset(fftw_plan_dft_c2r_2d(mH, mW, mSpectrum.get(), mReals.get(), FFTW_ESTIMATE));
+            // The weights' columns in place, each mC values apart from its next.
+            mColumnsForward.reset(fftw_plan_many_dft(1, &mH, mC, mSpectrum.get(), nullptr, mC, 1, mSpectrum.get(),
+                                                     nullptr, mC, 1, FFTW_FORWARD, FFTW_ESTIMATE));
+            // A tile's, kBlock at a time (and the rest) copied out one after another, each
+            // transformed from one buffer into the other (quicker than in place).
+            const auto block = [&](int columns, fftw_complex* from, fftw_complex* to, int sign) {
+                return fftw_plan_many_dft(1, &mH, columns, from, nullptr, 1, mH, to, nullptr, 1, mH, sign,
+                                          FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+            };
+            mBlockForward.reset(block(kBlock, mBlock.get(), mBlockSpectrum.get(), FFTW_FORWARD));
+            mBlockBackward.reset(block(kBlock, mBlockSpectrum.get(), mBlock.get(), FFTW_BACKWARD));
+            if (rest != 0) {
+                mRestForward.reset(block(rest, mBlock.get(), mBlockSpectrum.get(), FFTW_FORWARD));
+                mRestBackward.reset(block(rest, mBlockSpectrum.get(), mBlock.get(), FFTW_BACKWARD));
+            }
         }
-        if (!mForward || !mBackward) return false;
+        if (!mColumnsForward || !mBlockForward || !mBlockBackward || (rest != 0 && (!mRestForward || !mRestBackward)) ||
+            rowPlan(mForwardRows, mH, true) == nullptr)
+            return false;
         // The weight of offset (i, j) goes to (-i, -j), wrapped: the product of
         // the spectra then sums each footprint about its centre. The scale of
         // the unnormalised backward transform is folded in here.
@@ -732,7 +857,8 @@ public:
             for (int j = -mExtent; j <= mExtent; ++j)
                 mReals.get()[size_t((mH - i) % mH) * size_t(mW) + size_t((mW - j) % mW)] =
                     double(w[size_t(i + mExtent) * size_t(side) + size_t(j + mExtent)]);
-        fftw_execute(mForward.get());
+        fftw_execute(rowPlan(mForwardRows, mH, true));
+        fftw_execute(mColumnsForward.get());
         const double scale = 1.0 / (double(mH) * double(mW));
         const fftw_complex* spectrum = mSpectrum.get();
         // Weights alike at (i, j) and (-i, -j), as every round lens's, have a
@@ -748,31 +874,58 @@ public:
         } catch (const std::bad_alloc&) {
             return false;
         }
-        for (size_t i = 0; i < complexes; ++i)
-            mLens[i] = spectrum[i][0] * scale;
+        // Column by column, as the tiles' columns are copied out.
+        for (int c = 0; c < mC; ++c)
+            for (int i = 0; i < mH; ++i)
+                mLens[size_t(c) * size_t(mH) + size_t(i)] = spectrum[size_t(i) * size_t(mC) + size_t(c)][0] * scale;
         return true;
     }
 
+    // The row transforms of tiles h rows high (at most the tile the lengths
+    // were made for); false when they cannot be had.
+    bool prepare(int h) {
+        return rowPlan(mForwardRows, std::min(h + 2 * mExtent, mH), true) != nullptr &&
+               rowPlan(mBackwardRows, h, false) != nullptr;
+    }
+
     // The results of byte `b` (its weighted sums rounded to bytes) over the
-    // tile of h x w pixels (at most the tile the lengths were made for) whose
-    // first pixel is picture position (top, left), into out (h x w, row by row).
+    // tile of h x w pixels (prepared for h) whose first pixel is picture
+    // position (top, left), into out (h x w, row by row).
     void bytes(const LensPadding& pad, int top, int left, int h, int w, int b, uint8_t* out) {
         double* reals = mReals.get();
-        const size_t complexes = size_t(mH) * size_t(mW / 2 + 1);
-        const int rows = h + 2 * mExtent, columns = w + 2 * mExtent;
+        const int rows = std::min(h + 2 * mExtent, mH), columns = w + 2 * mExtent;
         const int shift = 8 * b;
-        for (int i = 0; i < mH; ++i) {
+        for (int i = 0; i < rows; ++i) {
             double* dst = reals + size_t(i) * size_t(mW);
-            if (i >= rows) {
-                std::fill(dst, dst + mW, 0.0);
-                continue;
-            }
             LensBytesToReals(pad.at(top - mExtent + i, left - mExtent), shift, columns, dst);
             std::fill(dst + columns, dst + mW, 0.0);
         }
-        fftw_execute(mForward.get());
-        LensScaleSpectrum(mSpectrum.get(), mLens.data(), complexes);
-        fftw_execute(mBackward.get());
+        fftw_execute(rowPlan(mForwardRows, rows, true));
+        // The rows below `rows` are zero; the backward rows read those from mExtent on.
+        fftw_complex* spectrum = mSpectrum.get();
+        fftw_complex* block = mBlock.get();
+        for (int c0 = 0; c0 < mC; c0 += kBlock) {
+            const int n = std::min(kBlock, mC - c0);
+            for (int c = 0; c < n; ++c) {
+                fftw_complex* column = block + size_t(c) * size_t(mH);
+                for (int i = 0; i < rows; ++i) {
+                    column[i][0] = spectrum[size_t(i) * size_t(mC) + size_t(c0 + c)][0];
+                    column[i][1] = spectrum[size_t(i) * size_t(mC) + size_t(c0 + c)][1];
+                }
+                std::fill(&column[rows][0], &column[rows][0] + 2 * size_t(mH - rows), 0.0);
+            }
+            fftw_execute(n == kBlock ? mBlockForward.get() : mRestForward.get());
+            LensScaleSpectrum(mBlockSpectrum.get(), mLens.data() + size_t(c0) * size_t(mH), size_t(n) * size_t(mH));
+            fftw_execute(n == kBlock ? mBlockBackward.get() : mRestBackward.get());
+            for (int c = 0; c < n; ++c) {
+                const fftw_complex* column = block + size_t(c) * size_t(mH);
+                for (int i = mExtent; i < mExtent + h; ++i) {
+                    spectrum[size_t(i) * size_t(mC) + size_t(c0 + c)][0] = column[i][0];
+                    spectrum[size_t(i) * size_t(mC) + size_t(c0 + c)][1] = column[i][1];
+                }
+            }
+        }
+        fftw_execute(rowPlan(mBackwardRows, h, false));
         for (int y = 0; y < h; ++y)
             LensRealsToBytes(reals + size_t(y + mExtent) * size_t(mW) + size_t(mExtent), w, out + size_t(y) * size_t(w));
     }
@@ -784,14 +937,50 @@ public:
     }
 
     // Whether begin() made it.
-    bool made() const { return bool(mForward); }
+    bool made() const { return bool(mColumnsForward) && !mLens.empty(); }
 
 private:
-    int mExtent = 0, mH = 0, mW = 0;
-    std::vector<double> mLens; // the weights' spectrum, real, over the transform's scale
+    static constexpr int kBlock = 8; // columns transformed together
+
+    struct RowPlan {
+        int rows;
+        FftwPlan plan;
+    };
+
+    // The plan of `rows` row transforms: forward from the first row of values
+    // into the spectrum's, backward from the spectrum's row mExtent into the
+    // values' (the rows the tile's results are read from); made when first
+    // asked for, null when it cannot be had.
+    fftw_plan_s* rowPlan(std::vector<RowPlan>& plans, int rows, bool isForward) {
+        for (const RowPlan& p : plans)
+            if (p.rows == rows) return p.plan.get();
+        FftwPlan plan;
+        {
+            const std::lock_guard<std::mutex> hold(LensPlannerLock());
+            if (isForward)
+                plan.reset(fftw_plan_many_dft_r2c(1, &mW, rows, mReals.get(), nullptr, 1, mW, mSpectrum.get(), nullptr,
+                                                  1, mC, FFTW_ESTIMATE));
+            else
+                plan.reset(fftw_plan_many_dft_c2r(1, &mW, rows, mSpectrum.get() + size_t(mExtent) * size_t(mC), nullptr,
+                                                  1, mC, mReals.get() + size_t(mExtent) * size_t(mW), nullptr, 1, mW,
+                                                  FFTW_ESTIMATE));
+        }
+        if (!plan) return nullptr;
+        try {
+            plans.push_back(RowPlan{rows, std::move(plan)});
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        return plans.back().plan.get();
+    }
+
+    int mExtent = 0, mH = 0, mW = 0, mC = 0; // mC: the complex values of a row's spectrum
+    std::vector<double> mLens; // the weights' spectrum, real, over the transform's scale, column by column
     FftwReals mReals;
     FftwComplexes mSpectrum;
-    FftwPlan mForward, mBackward;
+    FftwComplexes mBlock, mBlockSpectrum; // kBlock columns of the spectrum, each whole, and their transforms
+    FftwPlan mColumnsForward, mBlockForward, mBlockBackward, mRestForward, mRestBackward;
+    std::vector<RowPlan> mForwardRows, mBackwardRows;
 };
 
 // About the work of summing `pixels` footprints of `taps` cells one by one.
@@ -839,6 +1028,28 @@ LensTiling LensAxis(int extent, int margin) {
     return best;
 }
 
+// Adds to used[255 - v] the count of each steering value v among
+// values[0 .. count); a stretch of one value (as in a picture of one radius)
+// is counted at once, not one increment of the same counter after another.
+void LensCountValues(const uint8_t* values, size_t count, size_t* used) {
+    constexpr size_t kStretch = 64;
+    size_t i = 0;
+    for (; i + kStretch <= count; i += kStretch) {
+        const uint8_t first = values[i];
+        uint8_t differ = 0;
+        for (size_t j = 1; j < kStretch; ++j)
+            differ |= uint8_t(values[i + j] ^ first);
+        if (differ == 0) {
+            used[255 - first] += kStretch;
+            continue;
+        }
+        for (size_t j = 0; j < kStretch; ++j)
+            ++used[size_t(255 - values[i + j])];
+    }
+    for (; i < count; ++i)
+        ++used[size_t(255 - values[i])];
+}
+
 // The tables of the apertures some pixel of a run takes, made once for the
 // run (apertures of one radius share theirs); a pixel only looks one up.
 struct LensTables {
@@ -855,8 +1066,7 @@ struct LensTables {
     // be had.
     bool make(const uint8_t* values, size_t count, int32_t least, int32_t most, LensSumsForm form) {
         std::vector<size_t> used(kLensApertures, 0);
-        for (size_t i = 0; i < count; ++i)
-            ++used[size_t(255 - values[i])];
+        LensCountValues(values, count, used.data());
         try {
             int last = -1;
             for (int k = 0; k < kLensApertures; ++k) {
@@ -929,11 +1139,13 @@ public:
         // No aperture pays for a transform when the whole tile summed one by one costs less.
         if (LensDirectCost(size_t(bandH) * size_t(w), mTables.mostTaps) <= mCost) return true;
         const int* const owner = mTables.owner.data();
-        std::vector<size_t> count(kLensApertures, 0);
+        // The tile's pixels of each value, then of each aperture (the first of its radius).
+        std::vector<size_t> byValue(kLensApertures, 0), count(kLensApertures, 0);
         for (int y = 0; y < bandH; ++y)
-            for (int x = 0; x < w; ++x)
-                ++count[size_t(owner[size_t(255 - mValues[size_t(bandTop - mRect.top + y) * size_t(width) +
-                                                          size_t(left - mRect.left + x)])])];
+            LensCountValues(mValues + size_t(bandTop - mRect.top + y) * size_t(width) + size_t(left - mRect.left),
+                            size_t(w), byValue.data());
+        for (int k = 0; k < kLensApertures; ++k)
+            if (byValue[size_t(k)] != 0) count[size_t(owner[k])] += byValue[size_t(k)];
         for (int k = 0; k < kLensApertures; ++k) {
             const LensRuns* lens = mTables.runs[size_t(k)].get();
             if (count[size_t(k)] == 0 || lens == nullptr) continue;
@@ -946,7 +1158,8 @@ public:
             } catch (const std::bad_alloc&) {
                 return false;
             }
-            if (!transform->made() && !transform->begin(a, mDown.length, mAcross.length)) {
+            if ((!transform->made() && !transform->begin(a, mDown.length, mAcross.length)) ||
+                !transform->prepare(bandH)) {
                 transform.reset();
                 continue; // summed one by one below
             }
@@ -1053,6 +1266,7 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
     std::vector<std::unique_ptr<LensGroups>> groups(kLensApertures);
     LensPlanes planes;
     int planesBand = rect.top - 1; // the band the planes hold
+    LensFold fold;                 // made when first needed
     const auto groupsOf = [&](size_t k) { return LensGroupsOf(groups, apertures, k, ptrdiff_t(width + 2 * margin)); };
 
     // Bands of tiles; in each, the apertures whose pixels of a tile cost more
@@ -1077,19 +1291,27 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
             const size_t at = size_t(y - rect.top) * size_t(width);
             const uint8_t* done = transformed.data() + size_t(y - bandTop) * size_t(width);
             // A row of one steering value, none of it transformed, takes runs of sixteen without looking.
-            bool uniform = !anyTransformed;
-            for (int x = 1; x < width && uniform; ++x)
-                uniform = values[at + size_t(x)] == values[at];
-            for (int x = rect.left; x < rect.right; ++x) {
+            uint8_t differ = 0;
+            if (!anyTransformed)
+                for (int x = 1; x < width; ++x)
+                    differ |= uint8_t(values[at + size_t(x)] ^ values[at]);
+            const bool uniform = !anyTransformed && differ == 0;
+            // A row the transform summed whole has nothing left.
+            int x = rect.left;
+            if (anyTransformed && std::memchr(done, 0, size_t(width)) == nullptr) x = rect.right;
+            for (; x < rect.right; ++x) {
                 if (done[x - rect.left]) continue;
                 const size_t k = size_t(owner[size_t(255 - values[at + size_t(x - rect.left)])]);
 #if ORVELLA_HAVE_AVX2_FORM
-                // Sixteen neighbours of one aperture, none summed yet: their grouped sums at once.
-                if (grouping && x + 16 <= rect.right) {
-                    const size_t from = at + size_t(x - rect.left);
+                // Sixteen neighbours of one aperture, none summed yet: their grouped sums at once; at the
+                // row's end its last sixteen, those before x summed again to the same integers.
+                const int first = std::min(x, rect.right - 16);
+                if (grouping && first >= rect.left) {
+                    const size_t from = at + size_t(first - rect.left);
                     bool alike = true;
-                    for (int i = 1; i < 16 && alike && !uniform; ++i)
-                        alike = !done[x - rect.left + i] && size_t(owner[size_t(255 - values[from + size_t(i)])]) == k;
+                    for (int i = first == x ? 1 : 0; i < 16 && alike && !uniform; ++i)
+                        alike = !done[first - rect.left + i] &&
+                                size_t(owner[size_t(255 - values[from + size_t(i)])]) == k;
                     const LensGroups* lens = nullptr;
                     try {
                         if (alike) lens = groupsOf(k);
@@ -1099,14 +1321,16 @@ bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect,
                                 return false;
                             planesBand = bandTop;
                         }
+                        if (lens != nullptr && !fold.made() && !fold.make(planes, margin, bytes)) return false;
                     } catch (const std::bad_alloc&) {
                         return false;
                     }
                     if (lens != nullptr) {
-                        grouped(*lens, planes.at(0, y, x), planes.plane(),
-                                source.pixels + size_t(y) * size_t(source.width) + size_t(x),
+                        fold.fold(planes, y, rect.left - margin, apertures[k]->extent());
+                        grouped(*lens, fold.at(first), fold.plane(),
+                                source.pixels + size_t(y) * size_t(source.width) + size_t(first),
                                 mode == ApertureMode::colour ? 0xFF000000u : ~0xFFu, out + from);
-                        x += 15;
+                        x = first + 15;
                         continue;
                     }
                 }

@@ -89,40 +89,62 @@ void WarpsReachingRow(const std::vector<WarpFunc>& funcs, double y, std::vector<
 }
 
 #if defined(__SSE2__)
+// One warp of WarpRunSse2 over the run, its kind fixed. Where the warp
+// reaches both points of a register, the masks that keep the others' places
+// are left out (an all-ones mask changes nothing).
+template <ImageWarpFunction Kind>
+inline void WarpOneSse2(const WarpFunc& f, double* xs, double* ys, uint64_t* reached, int count) {
+    const __m128d one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0), three = _mm_set1_pd(3.0);
+    const __m128d cx = _mm_set1_pd(f.centerX), cy = _mm_set1_pd(f.centerY);
+    const __m128d r2 = _mm_set1_pd(f.radiusSquared), ir = _mm_set1_pd(f.inverseRadius);
+    const __m128d ir2 = _mm_set1_pd(f.inverseRadiusSquared);
+    const __m128d ox = _mm_set1_pd(f.offsetX), oy = _mm_set1_pd(f.offsetY);
+    for (int k = 0; k < count; k += 2) {
+        const __m128d x = _mm_loadu_pd(xs + k), y = _mm_loadu_pd(ys + k);
+        const __m128d dx = _mm_sub_pd(x, cx), dy = _mm_sub_pd(y, cy);
+        const __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+        const __m128d in = _mm_cmplt_pd(d2, r2);
+        const int lanes = _mm_movemask_pd(in);
+        if (lanes == 0) continue;
+        __m128d w;
+        if constexpr (Kind == ImageWarpFunction::Linear) {
+            w = _mm_sub_pd(one, _mm_mul_pd(_mm_sqrt_pd(d2), ir));
+        } else if constexpr (Kind == ImageWarpFunction::Smooth) {
+            const __m128d t = _mm_sub_pd(one, _mm_mul_pd(_mm_sqrt_pd(d2), ir));
+            w = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(three, _mm_mul_pd(two, t)), t), t);
+        } else if constexpr (Kind == ImageWarpFunction::Spherical) {
+            w = _mm_sqrt_pd(_mm_sub_pd(one, _mm_mul_pd(d2, ir2)));
+        } else {
+            w = _mm_setzero_pd(); // a kind of no weight, as WarpWeight gives it
+        }
+        __m128i* at = reinterpret_cast<__m128i*>(reached + k);
+        if (lanes == 3) {
+            _mm_storeu_pd(xs + k, _mm_add_pd(x, _mm_mul_pd(ox, w)));
+            _mm_storeu_pd(ys + k, _mm_add_pd(y, _mm_mul_pd(oy, w)));
+            _mm_storeu_si128(at, _mm_set1_epi32(-1));
+            continue;
+        }
+        // The moved point where the warp reaches, the old one elsewhere.
+        _mm_storeu_pd(xs + k, _mm_add_pd(x, _mm_and_pd(in, _mm_mul_pd(ox, w))));
+        _mm_storeu_pd(ys + k, _mm_add_pd(y, _mm_and_pd(in, _mm_mul_pd(oy, w))));
+        _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), _mm_castpd_si128(in)));
+    }
+}
+
 // WarpRunAvx2 in the baseline's vectors, two points to a register: the same
 // double operations in the same order (SSE2 has every one of them, the
 // square root correctly rounded), so each point moves to the bit as through
 // ApplyOneWarp. `count` is a multiple of two.
 void WarpRunSse2(const std::vector<const WarpFunc*>& active, double* xs, double* ys, uint64_t* reached, int count) {
-    const __m128d one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0), three = _mm_set1_pd(3.0);
     for (int k = 0; k < count; k += 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(reached + k), _mm_setzero_si128());
     for (const WarpFunc* f : active) {
-        const __m128d cx = _mm_set1_pd(f->centerX), cy = _mm_set1_pd(f->centerY);
-        const __m128d r2 = _mm_set1_pd(f->radiusSquared), ir = _mm_set1_pd(f->inverseRadius);
-        const __m128d ir2 = _mm_set1_pd(f->inverseRadiusSquared);
-        const __m128d ox = _mm_set1_pd(f->offsetX), oy = _mm_set1_pd(f->offsetY);
-        const ImageWarpFunction kind = ImageWarpFunction(f->kind);
-        for (int k = 0; k < count; k += 2) {
-            const __m128d x = _mm_loadu_pd(xs + k), y = _mm_loadu_pd(ys + k);
-            const __m128d dx = _mm_sub_pd(x, cx), dy = _mm_sub_pd(y, cy);
-            const __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
-            const __m128d in = _mm_cmplt_pd(d2, r2);
-            if (_mm_movemask_pd(in) == 0) continue;
-            __m128d w = _mm_setzero_pd();
-            switch (kind) {
-            case ImageWarpFunction::Linear: w = _mm_sub_pd(one, _mm_mul_pd(_mm_sqrt_pd(d2), ir)); break;
-            case ImageWarpFunction::Smooth: {
-                const __m128d t = _mm_sub_pd(one, _mm_mul_pd(_mm_sqrt_pd(d2), ir));
-                w = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(three, _mm_mul_pd(two, t)), t), t);
-                break;
-            }
-            case ImageWarpFunction::Spherical: w = _mm_sqrt_pd(_mm_sub_pd(one, _mm_mul_pd(d2, ir2))); break;
-            }
-            // The moved point where the warp reaches, the old one elsewhere.
-            _mm_storeu_pd(xs + k, _mm_add_pd(x, _mm_and_pd(in, _mm_mul_pd(ox, w))));
-            _mm_storeu_pd(ys + k, _mm_add_pd(y, _mm_and_pd(in, _mm_mul_pd(oy, w))));
-            __m128i* at = reinterpret_cast<__m128i*>(reached + k);
-            _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), _mm_castpd_si128(in)));
+        switch (ImageWarpFunction(f->kind)) {
+        case ImageWarpFunction::Linear: WarpOneSse2<ImageWarpFunction::Linear>(*f, xs, ys, reached, count); break;
+        case ImageWarpFunction::Smooth: WarpOneSse2<ImageWarpFunction::Smooth>(*f, xs, ys, reached, count); break;
+        case ImageWarpFunction::Spherical:
+            WarpOneSse2<ImageWarpFunction::Spherical>(*f, xs, ys, reached, count);
+            break;
+        default: WarpOneSse2<ImageWarpFunction(-1)>(*f, xs, ys, reached, count); break;
         }
     }
 }

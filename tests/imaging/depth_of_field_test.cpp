@@ -158,6 +158,9 @@ TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
         {"wide channel inside", 90, 70, {3, 4, 67, 80}, 25 << 16, 25 << 16, 0, Im::ApertureMode::channel, false, false},
         // Runs of sixteen pixels of one aperture, summed together, with shorter runs and row ends between.
         {"steered colour in runs", 70, 24, {0, 0, 24, 70}, 2 << 16, 7 << 16, 21, Im::ApertureMode::colour, false, false},
+        // A row's last sixteen are summed together when the fifteen past the first are one
+        // aperture's: here the first row's last fifteen start a new one, the pixel before them not.
+        {"steered colour, a new aperture fifteen pixels before the row's end", 70, 24, {0, 0, 24, 70}, 2 << 16, 7 << 16, 55, Im::ApertureMode::colour, false, false},
         {"small colour", 45, 30, {0, 0, 30, 45}, 5 << 16, 5 << 16, 0, Im::ApertureMode::colour, false, false},
         {"small channel inside, wrapping", 50, 30, {2, 3, 28, 47}, 4 << 16, 4 << 16, 0, Im::ApertureMode::channel, true, false},
         {"small alpha", 40, 20, {0, 0, 20, 40}, 5 << 16, 5 << 16, 0, Im::ApertureMode::alpha, false, false},
