@@ -19,6 +19,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <system_error>
+#include <vector>
 
 namespace Zantiq::Orvella::BrushLib {
 
@@ -88,18 +90,83 @@ bool bm_Header(const std::wstring& category, const std::wstring& variant, BrushV
     return header.fromXML(path) && header.hasNameOverride;
 }
 
+// The folders of a category of the current library that its files are
+// looked for in (compute_existing_brush_file_path: the user's, then the
+// application's) and the names each holds, listed once for all the variants
+// of a category written together instead of asking for each candidate file.
+// A listed name is still asked for, so a name that is no file counts as
+// missing, as it does there; in a folder that could not be listed whole,
+// every candidate is asked for.
+struct bm_CategoryFolders {
+    struct Folder {
+        std::wstring path;
+        std::vector<std::wstring> names; // sorted
+        bool whole = true;
+    };
+    bool listed = false;
+    std::optional<Folder> user, application;
+
+    static std::optional<Folder> List(const std::wstring& category, int domain) {
+        std::wstring path;
+        if (!compute_library_category_path(GetCurrentBrushLibraryName(), category, path, domain)) return std::nullopt;
+        Folder folder{path, {}};
+        std::error_code error;
+        fs::directory_iterator it(Content::Paths::FsPath(path), error);
+        for (; !error && it != fs::directory_iterator(); it.increment(error))
+            folder.names.push_back(utf8_to_w(it->path().filename().string()));
+        // A folder that is not there holds no file; any other failure lists nothing for sure.
+        if (error && error != std::errc::no_such_file_or_directory) folder.whole = false;
+        std::sort(folder.names.begin(), folder.names.end());
+        return folder;
+    }
+    static bm_CategoryFolders Of(const std::wstring& category) {
+        return {true, List(category, kUserDomain), List(category, kApplicationDomain)};
+    }
+    // As compute_existing_brush_file_path for a name that is not empty.
+    bool existing(const std::wstring& name, const std::wstring& extension, std::wstring& out) const {
+        out.clear();
+        if (!IsSafeBrushName(name)) return false;
+        const struct {
+            const std::optional<Folder>& folder;
+            const wchar_t* prefix;
+        } candidates[] = {{user, L"c_"}, {user, L""}, {application, L""}};
+        for (const auto& candidate : candidates) {
+            if (!candidate.folder) continue;
+            const std::wstring file = candidate.prefix + name + extension;
+            const std::vector<std::wstring>& names = candidate.folder->names;
+            if (candidate.folder->whole && !std::binary_search(names.begin(), names.end(), file)) continue;
+            out = candidate.folder->path + file;
+            if (Content::Paths::FileExists(out)) return true;
+        }
+        return false;
+    }
+};
+
 // A category's data file as the metadata of its variants reads it: whether
 // it could be used, and what it holds. Read once for all the variants of a
-// category written together.
+// category written together, with the category's folders' names.
 struct bm_Category {
     std::wstring name;
     bool read = false;
     CategoryData data;
+    bm_CategoryFolders folders;
 };
 bm_Category bm_ReadCategory(const std::wstring& category) {
     bm_Category c;
     c.name = category;
     c.read = bm_CategoryData(category, c.data);
+    return c;
+}
+// The same, with the category's folders listed for the headers of its variants.
+bm_Category bm_ReadListedCategory(const std::wstring& category) {
+    bm_Category c;
+    c.name = category;
+    c.folders = bm_CategoryFolders::Of(category);
+    std::wstring path;
+    std::string text;
+    unsigned long line = 0, column = 0;
+    c.read = c.folders.existing(L"Category", L".data", path) && bm_ReadSmallFile(path, text) &&
+             parse_category_data(text, c.data, line, column) == CategoryDataResult::kRead;
     return c;
 }
 bool bm_Hidden(const bm_Category& c, const std::wstring& variant) {
@@ -300,7 +367,16 @@ bool bm_WriteVariant(const std::wstring& variantFile, const std::wstring& output
         out.write(kBom, 3);
         return true;
     }
-    const std::wstring variantDisplay = BrushMetadata::GetVariantDisplayName(n.category, variant);
+    std::wstring variantDisplay = variant;
+    if (!category.folders.listed) {
+        variantDisplay = BrushMetadata::GetVariantDisplayName(n.category, variant);
+    } else {
+        std::wstring path;
+        BrushVariantHeader header;
+        if (category.folders.existing(variant, L".header", path) && header.fromXML(path) && header.hasNameOverride &&
+            !header.nameOverride.empty())
+            variantDisplay = header.nameOverride;
+    }
     const std::wstring categoryDisplay = bm_CategoryDisplay(category, n.library, n.category);
     std::ifstream in(Content::Paths::FsPath(variantFile), std::ios::binary);
     if (!in) return false;
@@ -352,7 +428,7 @@ int BrushMetadata::createCurrentInstalledBrushLibraryMetadata() {
             const std::wstring folder = target + L"/" + category;
             if (!Content::Paths::MakeFolder(folder)) continue;
             const std::wstring from = source + category + L"/";
-            const bm_Category data = bm_ReadCategory(category);
+            const bm_Category data = bm_ReadListedCategory(category);
             for (const std::wstring& file : FolderEntries(from, false)) {
                 std::wstring lower = file;
                 std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);

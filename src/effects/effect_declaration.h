@@ -463,7 +463,10 @@ template <class Args> class EffectDeclaration;
 
 // The one declaration of the effect whose argument record is `Args`: its
 // specialisation is declared in the effect's header and defined in its
-// declaration file.
+// declaration file. The header also declares the class's instantiation
+// extern (`extern template class EffectDeclaration<Args>;`) and the
+// declaration file makes it, so the files that use a declaration do not
+// compile its members again.
 template <class Args> const EffectDeclaration<Args>& declaration();
 
 namespace declaration_detail {
@@ -773,29 +776,36 @@ public:
         return Script::HandleToken(*form, &Play, request, channel, header, text, alternate);
     }
     static bool Play(const Line& read) {
-        const EffectDeclaration& d = declaration<Args>();
-        // A line held apart only when it plays otherwise than it was read.
-        std::unique_ptr<Line> taken;
-        if (d.mPlayedAs != nullptr) {
-            taken = std::make_unique<Line>();
-            *taken = read;
-            d.mPlayedAs(*taken);
+        // A record that cannot be copied plays through its line's own
+        // handler, never through here (attachScript).
+        if constexpr (!std::is_copy_assignable_v<Line>) {
+            (void)read;
+            return false;
+        } else {
+            const EffectDeclaration& d = declaration<Args>();
+            // A line held apart only when it plays otherwise than it was read.
+            std::unique_ptr<Line> taken;
+            if (d.mPlayedAs != nullptr) {
+                taken = std::make_unique<Line>();
+                *taken = read;
+                d.mPlayedAs(*taken);
+            }
+            const Line& played = taken ? *taken : read;
+            if (d.mRunsRecorded != nullptr) return d.mRunsRecorded(played);
+            if (d.mDoor != nullptr) {
+                const ScriptedEffectRun run = d.mDoor(played);
+                if (run == ScriptedEffectRun::applied) d.record(played);
+                return played_line_goes_on(run, d.keyword());
+            }
+            // A declaration made over its line alone, where the effect's record
+            // does not hold the line, plays through its door.
+            if constexpr (std::is_base_of_v<IEffectArguments, Args>) {
+                Args args;
+                LineIn(args) = played;
+                if (EffectsManager::getInstance()->scriptEffect(d.name, &args, d.undoCode)) d.record(LineIn(args));
+            }
+            return true;
         }
-        const Line& played = taken ? *taken : read;
-        if (d.mRunsRecorded != nullptr) return d.mRunsRecorded(played);
-        if (d.mDoor != nullptr) {
-            const ScriptedEffectRun run = d.mDoor(played);
-            if (run == ScriptedEffectRun::applied) d.record(played);
-            return played_line_goes_on(run, d.keyword());
-        }
-        // A declaration made over its line alone, where the effect's record
-        // does not hold the line, plays through its door.
-        if constexpr (std::is_base_of_v<IEffectArguments, Args>) {
-            Args args;
-            LineIn(args) = played;
-            if (EffectsManager::getInstance()->scriptEffect(d.name, &args, d.undoCode)) d.record(LineIn(args));
-        }
-        return true;
     }
 
 private:

@@ -31,6 +31,7 @@ const EffectDeclaration<RulerOptionsArguments> kRulerOptions{{
 
 } // namespace
 
+template class EffectDeclaration<RulerOptionsArguments>;
 template <> const EffectDeclaration<RulerOptionsArguments>& declaration<RulerOptionsArguments>() {
     return kRulerOptions;
 }

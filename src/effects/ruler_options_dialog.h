@@ -66,6 +66,7 @@ public:
 // Its declaration (ruler_options_declaration.cpp): the effect's
 // registration, its menu item and command row and its dialog entry; no line.
 template <> const EffectDeclaration<RulerOptionsArguments>& declaration<RulerOptionsArguments>();
+extern template class EffectDeclaration<RulerOptionsArguments>;
 
 class RulerOptionsDialog : public ArgumentsDialog<RulerOptionsArguments> {
 public:

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <mutex>
 
 namespace Zantiq::Orvella::UI {
 namespace {
@@ -728,38 +729,77 @@ std::optional<MenuBarLayout> ReadMenuBarLayout(const std::string& path, std::str
     });
 }
 
+namespace {
+
+PaletteLayout paletteOf(const Node& root) {
+    PaletteLayout palette;
+    palette.name = required(root, "name");
+    palette.titleKey = root.value("title", palette.name);
+    palette.category = categoryOf(root);
+    palette.function = functionOf(root);
+    palette.barTools = barToolsOf(root);
+    palette.visibleSource = root.value("visible");
+    const std::string floating = root.value("floating", "false");
+    if (floating != "true" && floating != "false") fault(root, "\"floating\" is true or false");
+    palette.floating = floating == "true";
+    palette.centredSource = root.value("centred");
+    palette.spacing = number<int>(root, "spacing", -1, 0, 20);
+    for (const Node& node : root.children)
+        palette.controls.push_back(readControl(node, true));
+    LeaveNumbersToFields(palette.controls);
+    const bool hasTools =
+        std::any_of(palette.controls.begin(), palette.controls.end(),
+                    [](const ControlLayout& c) { return c.kind == ControlLayout::Kind::Tool; });
+    if (hasTools && palette.function.empty())
+        fault(root, "a palette of tools needs the \"function\" its buttons report to");
+    if (hasTools && !palette.barTools.empty())
+        fault(root, "a palette of tools is no tool's property bar");
+    palette.keep = root.value("keep");
+    if (!palette.keep.empty() &&
+        std::none_of(palette.controls.begin(), palette.controls.end(),
+                     [&](const ControlLayout& c) { return c.source == palette.keep; }))
+        fault(root, "no control of the palette shows \"" + palette.keep + "\", which it is to keep in view");
+    return palette;
+}
+
+// The palettes read so far, by path, with the bytes each was read from.
+// What a palette's file gives depends on its bytes alone (and on the names
+// of the control functions, which are only ever added to), so a file read
+// again with the same bytes, as every start of the program reads the same
+// palettes, gives the palette it gave before. A refused file is not kept: a
+// function it names may be added later.
+struct ReadPalette {
+    QByteArray bytes;
+    PaletteLayout palette;
+};
+std::mutex gReadPalettesLock;
+std::map<std::string, ReadPalette>& readPalettes() {
+    static std::map<std::string, ReadPalette> palettes;
+    return palettes;
+}
+
+} // namespace
+
 std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::string& error) {
-    return guarded(path, error, [&] {
-        const Node root = readFile(path, "palette");
-        PaletteLayout palette;
-        palette.name = required(root, "name");
-        palette.titleKey = root.value("title", palette.name);
-        palette.category = categoryOf(root);
-        palette.function = functionOf(root);
-        palette.barTools = barToolsOf(root);
-        palette.visibleSource = root.value("visible");
-        const std::string floating = root.value("floating", "false");
-        if (floating != "true" && floating != "false") fault(root, "\"floating\" is true or false");
-        palette.floating = floating == "true";
-        palette.centredSource = root.value("centred");
-        palette.spacing = number<int>(root, "spacing", -1, 0, 20);
-        for (const Node& node : root.children)
-            palette.controls.push_back(readControl(node, true));
-        LeaveNumbersToFields(palette.controls);
-        const bool hasTools =
-            std::any_of(palette.controls.begin(), palette.controls.end(),
-                        [](const ControlLayout& c) { return c.kind == ControlLayout::Kind::Tool; });
-        if (hasTools && palette.function.empty())
-            fault(root, "a palette of tools needs the \"function\" its buttons report to");
-        if (hasTools && !palette.barTools.empty())
-            fault(root, "a palette of tools is no tool's property bar");
-        palette.keep = root.value("keep");
-        if (!palette.keep.empty() &&
-            std::none_of(palette.controls.begin(), palette.controls.end(),
-                         [&](const ControlLayout& c) { return c.source == palette.keep; }))
-            fault(root, "no control of the palette shows \"" + palette.keep + "\", which it is to keep in view");
-        return palette;
+    QFile file(QString::fromStdString(path));
+    // A file that cannot be read whole is refused as readFile refuses it.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLayoutBytes)
+        return guarded(path, error, [&] { return paletteOf(readFile(path, "palette")); });
+    const QByteArray bytes = file.readAll();
+    {
+        const std::lock_guard<std::mutex> lock(gReadPalettesLock);
+        const auto kept = readPalettes().find(path);
+        if (kept != readPalettes().end() && kept->second.bytes == bytes) return kept->second.palette;
+    }
+    std::optional<PaletteLayout> palette = guarded(path, error, [&] {
+        QXmlStreamReader xml(bytes);
+        return paletteOf(readRoot(xml, "palette"));
     });
+    if (palette) {
+        const std::lock_guard<std::mutex> lock(gReadPalettesLock);
+        readPalettes()[path] = ReadPalette{bytes, *palette};
+    }
+    return palette;
 }
 
 namespace {

@@ -195,6 +195,38 @@ TEST_F(BrushSearch, UserLibraryFilesAreWrittenThenFound) {
     EXPECT_FALSE(SearchClient::UpdateSearchQuery({}, L"fine", &delegate));
 }
 
+TEST_F(BrushSearch, InstalledIndexTakesEachVariantsNameFromTheFirstHeaderThatIsAFile) {
+    for (const char* variant : {"Fine", "Wide", "Odd", "Dry", "Gone"})
+        AppFile(std::string("Lib/Pens/") + variant + ".xml", VariantText(5));
+    // The user's cached header before the user's own, the application's last;
+    // a folder where a header belongs is no header.
+    UserFile("Lib/Pens/c_Fine.header", BrushVariantHeader{L"Cached Fine", true}.text());
+    UserFile("Lib/Pens/Fine.header", BrushVariantHeader{L"User Fine", true}.text());
+    AppFile("Lib/Pens/Fine.header", BrushVariantHeader{L"App Fine", true}.text());
+    AppFile("Lib/Pens/Wide.header", BrushVariantHeader{L"App Wide", true}.text());
+    std::filesystem::create_directories(userBrushes + "Lib/Pens/Odd.header");
+    AppFile("Lib/Pens/Odd.header", BrushVariantHeader{L"App Odd", true}.text());
+    // The user's category data hides a variant and names the category.
+    CategoryData data;
+    data.hiddenKeys = {L"Gone"};
+    data.nameOverride = L"My Pens";
+    UserFile("Lib/Pens/Category.data", category_data_text(data));
+    ASSERT_TRUE(open_brush_library(L"Lib", false));
+
+    ASSERT_EQ(BrushMetadata::createCurrentInstalledBrushLibraryMetadata(), 5);
+    const std::string index = U(BrushMetadata::GetCurrentBrushLibraryInstalledSearchIndexPath()) + "/Pens/";
+    const struct {
+        const char* file;
+        const char* name;
+    } shown[] = {{"Fine", "Cached Fine"}, {"Wide", "App Wide"}, {"Odd", "App Odd"}, {"Dry", "Dry"}};
+    for (const auto& v : shown) {
+        const std::string text = Read(index + v.file + ".txt");
+        EXPECT_NE(text.find(std::string("\t\t\t") + v.name + "\t\n"), std::string::npos) << v.file;
+        EXPECT_NE(text.find("\t\t\tMy Pens\t\n"), std::string::npos) << v.file;
+    }
+    EXPECT_EQ(Read(index + "Gone.txt"), "\xEF\xBB\xBF");
+}
+
 TEST_F(BrushSearch, QueryMatchesEveryKeywordFoldedOnceSortedByName) {
     const std::string root = scratch.folder("scope");
     scratch.write("scope/b.txt", "\xEF\xBB\xBF" "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e");

@@ -173,6 +173,40 @@ TEST_F(LayoutFiles, PopupChoicesAndTheirFaults) {
     }
 }
 
+// A file read again gives what it holds then: rewritten with other bytes
+// of the same length, damaged, or put back.
+TEST_F(LayoutFiles, APaletteReadAgainGivesWhatItsFileHoldsNow) {
+    ScratchFolder folder;
+    const std::string first = "<palette name='A'><slider source='one' max='50'/></palette>";
+    const std::string second = "<palette name='B'><slider source='two' max='60'/></palette>";
+    ASSERT_EQ(first.size(), second.size());
+    const struct {
+        const std::string* text;
+        const char* name; // null: refused
+        const char* source;
+        int maximum;
+    } reads[] = {
+        {&first, "A", "one", 50}, {&first, "A", "one", 50}, {&second, "B", "two", 60},
+        {nullptr, nullptr, nullptr, 0}, {&first, "A", "one", 50},
+    };
+    for (size_t i = 0; i < std::size(reads); ++i) {
+        SCOPED_TRACE(i);
+        const std::string path = folder.write("p.xml", reads[i].text ? *reads[i].text : first.substr(0, 30));
+        std::string error;
+        const auto palette = ReadPaletteLayout(path, error);
+        if (reads[i].name == nullptr) {
+            EXPECT_FALSE(palette);
+            EXPECT_NE(error.find(path), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(palette) << error;
+        EXPECT_EQ(palette->name, reads[i].name);
+        ASSERT_EQ(palette->controls.size(), 1u);
+        EXPECT_EQ(palette->controls[0].source, reads[i].source);
+        EXPECT_EQ(palette->controls[0].maximum, reads[i].maximum);
+    }
+}
+
 TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
     std::string error;
     const auto toolbox = ReadPaletteLayout(shippedLayouts() + "/Palettes/Toolbox.xml", error);

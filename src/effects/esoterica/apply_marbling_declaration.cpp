@@ -37,6 +37,7 @@ const EffectDeclaration<EsotericaApplyMarblingArguments> kApplyMarbling{{
 
 } // namespace
 
+template class EffectDeclaration<EsotericaApplyMarblingArguments>;
 template <> const EffectDeclaration<EsotericaApplyMarblingArguments>& declaration<EsotericaApplyMarblingArguments>() {
     return kApplyMarbling;
 }

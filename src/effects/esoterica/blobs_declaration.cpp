@@ -87,6 +87,7 @@ const EffectDeclaration<BlobsLine> kBlobs{{
 
 } // namespace
 
+template class EffectDeclaration<BlobsLine>;
 template <> const EffectDeclaration<BlobsLine>& declaration<BlobsLine>() {
     return kBlobs;
 }

@@ -57,6 +57,7 @@ struct BlobsLine {
 // the text of a nonzero seed names it (the long form), else it is left out
 // (the middle form).
 template <> const EffectDeclaration<BlobsLine>& declaration<BlobsLine>();
+extern template class EffectDeclaration<BlobsLine>;
 BlobsLine blobs_values(const BlobsValues& a);
 // Writes the long form of the values into every running recording.
 void rec_blobs(const BlobsValues& a);

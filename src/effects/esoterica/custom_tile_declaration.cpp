@@ -146,6 +146,7 @@ const EffectDeclaration<CustomTileEffectArguments> kCustomTile{
 
 } // namespace
 
+template class EffectDeclaration<CustomTileEffectArguments>;
 template <>
 const EffectDeclaration<CustomTileEffectArguments>& declaration<CustomTileEffectArguments>() {
     return kCustomTile;

@@ -14,6 +14,7 @@ inline constexpr const char* kCustomTileName = "CustomTile";
 inline constexpr short kCustomTileToken = 276;
 
 template <> const EffectDeclaration<CustomTileEffectArguments>& declaration<CustomTileEffectArguments>();
+extern template class EffectDeclaration<CustomTileEffectArguments>;
 
 // Every field within the ranges of the script line, the selection type at
 // most 42 (negative: one tile).

@@ -43,6 +43,7 @@ const EffectDeclaration<GridPaperEffectArguments> kGridPaper{{
 
 } // namespace
 
+template class EffectDeclaration<GridPaperEffectArguments>;
 template <>
 const EffectDeclaration<GridPaperEffectArguments>& declaration<GridPaperEffectArguments>() {
     return kGridPaper;

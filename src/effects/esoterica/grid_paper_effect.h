@@ -25,6 +25,7 @@ struct GridPaperEffectArguments : TypedEffectArguments<GridPaperEffectArguments>
 
 template <>
 const EffectDeclaration<GridPaperEffectArguments>& declaration<GridPaperEffectArguments>();
+extern template class EffectDeclaration<GridPaperEffectArguments>;
 
 // It takes spacings of a pixel or more, finite offsets and a thickness of 0
 // to 10000, and records "grid_paper" of those alone.

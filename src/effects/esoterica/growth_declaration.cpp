@@ -139,6 +139,7 @@ const EffectDeclaration<GrowthLine> kGrowth{{
 
 } // namespace
 
+template class EffectDeclaration<GrowthLine>;
 template <> const EffectDeclaration<GrowthLine>& declaration<GrowthLine>() { return kGrowth; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kGrowthRow{360, &declared<GrowthLine>};

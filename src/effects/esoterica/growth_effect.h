@@ -131,6 +131,7 @@ struct GrowthLine {
 };
 
 template <> const EffectDeclaration<GrowthLine>& declaration<GrowthLine>();
+extern template class EffectDeclaration<GrowthLine>;
 
 // Writes the "growth" token of the record's growths into every running
 // recording (nothing when it holds none).

@@ -30,6 +30,7 @@ const EffectDeclaration<HighpassArguments> kHighpass{{
 
 } // namespace
 
+template class EffectDeclaration<HighpassArguments>;
 template <> const EffectDeclaration<HighpassArguments>& declaration<HighpassArguments>() { return kHighpass; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kHighpassRow{130, &declared<HighpassArguments>};

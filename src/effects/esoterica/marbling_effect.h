@@ -32,6 +32,7 @@ struct EsotericaApplyMarblingArguments : TypedEffectArguments<EsotericaApplyMarb
 
 template <>
 const EffectDeclaration<EsotericaApplyMarblingArguments>& declaration<EsotericaApplyMarblingArguments>();
+extern template class EffectDeclaration<EsotericaApplyMarblingArguments>;
 
 // Takes what `apply_marbling_taken` takes, and records the "marbling" line of
 // the passes the run applies.

@@ -95,6 +95,7 @@ const EffectDeclaration<MazeArguments> kMaze{{
 
 } // namespace
 
+template class EffectDeclaration<MazeArguments>;
 template <> const EffectDeclaration<MazeArguments>& declaration<MazeArguments>() { return kMaze; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kMazeRow{150, &declared<MazeArguments>};

@@ -38,6 +38,7 @@ struct MazeArguments : TypedEffectArguments<MazeArguments> {
 };
 
 template <> const EffectDeclaration<MazeArguments>& declaration<MazeArguments>();
+extern template class EffectDeclaration<MazeArguments>;
 
 // Whether the settings lie in the ranges the effect takes: a thickness of at
 // least 1 and one of the patterns.

@@ -42,6 +42,7 @@ const EffectDeclaration<PlaceElementsArguments> kPlaceElements{{
 
 } // namespace
 
+template class EffectDeclaration<PlaceElementsArguments>;
 template <> const EffectDeclaration<PlaceElementsArguments>& declaration<PlaceElementsArguments>() {
     return kPlaceElements;
 }

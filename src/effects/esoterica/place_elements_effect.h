@@ -40,6 +40,7 @@ struct PlaceElementsArguments : TypedEffectArguments<PlaceElementsArguments> {
 };
 
 template <> const EffectDeclaration<PlaceElementsArguments>& declaration<PlaceElementsArguments>();
+extern template class EffectDeclaration<PlaceElementsArguments>;
 
 // Takes and records "place_elements" of what `place_elements_taken` takes.
 class PlaceElementsEffect : public DeclaredEffectKind<PlaceElementsArguments> {

@@ -96,6 +96,7 @@ const EffectDeclaration<EsotericaPopArtFillArguments> kPopArt{{
 
 } // namespace
 
+template class EffectDeclaration<EsotericaPopArtFillArguments>;
 template <>
 const EffectDeclaration<EsotericaPopArtFillArguments>& declaration<EsotericaPopArtFillArguments>() {
     return kPopArt;

@@ -74,6 +74,7 @@ struct EsotericaPopArtFillArguments : TypedEffectArguments<EsotericaPopArtFillAr
 };
 
 template <> const EffectDeclaration<EsotericaPopArtFillArguments>& declaration<EsotericaPopArtFillArguments>();
+extern template class EffectDeclaration<EsotericaPopArtFillArguments>;
 
 // The line "pop_art" (token 275): the source (0 to 3), the scale (0.25 to 2),
 // the two colours, the inversion switch and the contrast (0 to 4). Writes its

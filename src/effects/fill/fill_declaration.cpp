@@ -51,6 +51,7 @@ const EffectDeclaration<FillEffectArguments> kFill{{
 
 } // namespace
 
+template class EffectDeclaration<FillEffectArguments>;
 template <> const EffectDeclaration<FillEffectArguments>& declaration<FillEffectArguments>() {
     return kFill;
 }

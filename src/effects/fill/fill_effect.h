@@ -20,6 +20,7 @@ inline constexpr short kFillToken = 352;
 inline constexpr Script::FieldRange kFillAmounts{0, 1};
 
 template <> const EffectDeclaration<FillEffectArguments>& declaration<FillEffectArguments>();
+extern template class EffectDeclaration<FillEffectArguments>;
 
 // It takes a source of 0 to 3, an amount of 0 to 1 and a colour of
 // 0x00RRGGBB, and records "edit_fill" of those alone.

@@ -43,6 +43,7 @@ const EffectDeclaration<CameraMotionBlurArguments> kCameraMotionBlur{{
 
 } // namespace
 
+template class EffectDeclaration<CameraMotionBlurArguments>;
 template <> const EffectDeclaration<CameraMotionBlurArguments>& declaration<CameraMotionBlurArguments>() {
     return kCameraMotionBlur;
 }

@@ -30,6 +30,7 @@ struct CameraMotionBlurArguments : TypedEffectArguments<CameraMotionBlurArgument
 };
 
 template <> const EffectDeclaration<CameraMotionBlurArguments>& declaration<CameraMotionBlurArguments>();
+extern template class EffectDeclaration<CameraMotionBlurArguments>;
 
 // Takes and records a bias of 0 to 1, a path of at most 500 points, and no
 // channel target.

@@ -66,6 +66,7 @@ const EffectDeclaration<DepthOfFieldArguments> kDepthOfField{{
 
 } // namespace
 
+template class EffectDeclaration<DepthOfFieldArguments>;
 template <> const EffectDeclaration<DepthOfFieldArguments>& declaration<DepthOfFieldArguments>() {
     return kDepthOfField;
 }

@@ -32,6 +32,7 @@ enum DepthOfFieldUsing : int16_t {
 };
 
 template <> const EffectDeclaration<DepthOfFieldArguments>& declaration<DepthOfFieldArguments>();
+extern template class EffectDeclaration<DepthOfFieldArguments>;
 
 // Both radii 1 to 100, the source 0 to 10.
 class DepthOfFieldEffect : public DeclaredEffectKind<DepthOfFieldArguments> {

@@ -43,6 +43,7 @@ const EffectDeclaration<GlassDistortionArgs> kGlassDistortion{{
 
 } // namespace
 
+template class EffectDeclaration<GlassDistortionArgs>;
 template <> const EffectDeclaration<GlassDistortionArgs>& declaration<GlassDistortionArgs>() {
     return kGlassDistortion;
 }

@@ -67,6 +67,7 @@ struct GlassPlayedSettings {
 };
 
 template <> const EffectDeclaration<GlassDistortionArgs>& declaration<GlassDistortionArgs>();
+extern template class EffectDeclaration<GlassDistortionArgs>;
 
 // Takes what its declaration takes: sources 1 to 4, map 1 to 3, quality 1 or
 // 2, softness 0 to 50, amount 0.5 to 16, 1 to 20 samples, a direction within

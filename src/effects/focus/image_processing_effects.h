@@ -58,8 +58,11 @@ struct SharpenArguments : TypedEffectArguments<SharpenArguments, BaseImageProces
 };
 
 template <> const EffectDeclaration<SoftenArguments>& declaration<SoftenArguments>();
+extern template class EffectDeclaration<SoftenArguments>;
 template <> const EffectDeclaration<HighpassArguments>& declaration<HighpassArguments>();
+extern template class EffectDeclaration<HighpassArguments>;
 template <> const EffectDeclaration<SharpenArguments>& declaration<SharpenArguments>();
+extern template class EffectDeclaration<SharpenArguments>;
 
 // One run of the processor's operation (1 soften, 2 sharpen, 3 highpass)
 // over `rect` of the record's target: the aperture chosen, the target filled

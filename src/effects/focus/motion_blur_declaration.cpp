@@ -82,6 +82,7 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
 
 } // namespace
 
+template class EffectDeclaration<MotionBlurArguments>;
 template <> const EffectDeclaration<MotionBlurArguments>& declaration<MotionBlurArguments>() { return kMotionBlur; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kMotionBlurRow{30, &declared<MotionBlurArguments>};

@@ -66,6 +66,7 @@ public:
 };
 
 template <> const EffectDeclaration<MotionBlurArguments>& declaration<MotionBlurArguments>();
+extern template class EffectDeclaration<MotionBlurArguments>;
 
 // Writes the "motion_blur" token into every running recording.
 inline void rec_motion_blur(const MotionBlurValues& values) { declaration<MotionBlurArguments>().record(values); }

@@ -71,6 +71,7 @@ const EffectDeclaration<SharpenArguments> kSharpen{{
 
 } // namespace
 
+template class EffectDeclaration<SharpenArguments>;
 template <> const EffectDeclaration<SharpenArguments>& declaration<SharpenArguments>() { return kSharpen; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kSharpenRow{120, &declared<SharpenArguments>};

@@ -45,6 +45,7 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
 
 } // namespace
 
+template class EffectDeclaration<SmartBlurArguments>;
 template <> const EffectDeclaration<SmartBlurArguments>& declaration<SmartBlurArguments>() { return kSmartBlur; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kSmartBlurRow{20, &declared<SmartBlurArguments>};

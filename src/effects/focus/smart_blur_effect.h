@@ -32,6 +32,7 @@ public:
 };
 
 template <> const EffectDeclaration<SmartBlurArguments>& declaration<SmartBlurArguments>();
+extern template class EffectDeclaration<SmartBlurArguments>;
 
 // Writes the "smart_blur" token into every running recording.
 inline void rec_smart_blur(const SmartBlurArguments& args) { declaration<SmartBlurArguments>().record(args); }

@@ -30,6 +30,7 @@ const EffectDeclaration<SoftenArguments> kSoften{{
 
 } // namespace
 
+template class EffectDeclaration<SoftenArguments>;
 template <> const EffectDeclaration<SoftenArguments>& declaration<SoftenArguments>() { return kSoften; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kSoftenRow{110, &declared<SoftenArguments>};

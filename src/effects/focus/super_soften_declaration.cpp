@@ -90,6 +90,7 @@ const EffectDeclaration<SuperSoftenArguments> kSuperSoften{{
 
 } // namespace
 
+template class EffectDeclaration<SuperSoftenArguments>;
 template <> const EffectDeclaration<SuperSoftenArguments>& declaration<SuperSoftenArguments>() { return kSuperSoften; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kSuperSoftenRow{140, &declared<SuperSoftenArguments>};

@@ -39,6 +39,7 @@ struct SuperSoftenArguments : TypedEffectArguments<SuperSoftenArguments>, Canvas
 };
 
 template <> const EffectDeclaration<SuperSoftenArguments>& declaration<SuperSoftenArguments>();
+extern template class EffectDeclaration<SuperSoftenArguments>;
 
 // A radius of 0 to 10000 pixels; a picture, not a channel.
 class SuperSoftenEffect : public DeclaredEffectKind<SuperSoftenArguments> {

@@ -63,6 +63,7 @@ const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
 
 } // namespace
 
+template class EffectDeclaration<ZoomBlurArguments>;
 template <> const EffectDeclaration<ZoomBlurArguments>& declaration<ZoomBlurArguments>() { return kZoomBlur; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kZoomBlurRow{10, &declared<ZoomBlurArguments>};

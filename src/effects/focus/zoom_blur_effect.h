@@ -33,6 +33,7 @@ public:
 };
 
 template <> const EffectDeclaration<ZoomBlurArguments>& declaration<ZoomBlurArguments>();
+extern template class EffectDeclaration<ZoomBlurArguments>;
 
 // Writes the token of `args` into every running recording.
 inline void rec_zoom_blur(const ZoomBlurArguments& args) { declaration<ZoomBlurArguments>().record(args); }

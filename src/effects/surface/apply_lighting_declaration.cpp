@@ -31,6 +31,7 @@ const EffectDeclaration<ApplyLightingArguments> kApplyLighting{{
 
 } // namespace
 
+template class EffectDeclaration<ApplyLightingArguments>;
 template <> const EffectDeclaration<ApplyLightingArguments>& declaration<ApplyLightingArguments>() {
     return kApplyLighting;
 }

@@ -45,6 +45,7 @@ struct ApplyLightingArguments : TypedEffectArguments<ApplyLightingArguments> {
 };
 
 template <> const EffectDeclaration<ApplyLightingArguments>& declaration<ApplyLightingArguments>();
+extern template class EffectDeclaration<ApplyLightingArguments>;
 
 // Takes and records "apply_lighting" of what `apply_lighting_taken` takes.
 class ApplyLightingEffect : public DeclaredEffectKind<ApplyLightingArguments> {

@@ -69,6 +69,7 @@ const EffectDeclaration<ApplyScreenArgs> kApplyScreen{{
 
 } // namespace
 
+template class EffectDeclaration<ApplyScreenArgs>;
 template <> const EffectDeclaration<ApplyScreenArgs>& declaration<ApplyScreenArgs>() { return kApplyScreen; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kApplyScreenRow{160, &declared<ApplyScreenArgs>};

@@ -38,6 +38,7 @@ struct ApplyScreenArgs : TypedEffectArguments<ApplyScreenArgs> {
 };
 
 template <> const EffectDeclaration<ApplyScreenArgs>& declaration<ApplyScreenArgs>();
+extern template class EffectDeclaration<ApplyScreenArgs>;
 
 // Thresholds 0 to 2 (as floats), a source of 1 to 3 or a channel; a picture
 // or layer, not a channel.

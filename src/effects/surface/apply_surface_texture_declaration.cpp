@@ -36,6 +36,7 @@ const EffectDeclaration<SurfaceTextureArguments> kSurfaceTexture{{
 
 } // namespace
 
+template class EffectDeclaration<SurfaceTextureArguments>;
 template <> const EffectDeclaration<SurfaceTextureArguments>& declaration<SurfaceTextureArguments>() {
     return kSurfaceTexture;
 }

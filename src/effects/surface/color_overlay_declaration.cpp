@@ -60,6 +60,7 @@ const EffectDeclaration<ColorOverlayArguments> kColorOverlay{{
 
 } // namespace
 
+template class EffectDeclaration<ColorOverlayArguments>;
 template <> const EffectDeclaration<ColorOverlayArguments>& declaration<ColorOverlayArguments>() {
     return kColorOverlay;
 }

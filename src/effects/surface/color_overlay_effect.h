@@ -32,6 +32,7 @@ struct ColorOverlayArguments : TypedEffectArguments<ColorOverlayArguments> {
 };
 
 template <> const EffectDeclaration<ColorOverlayArguments>& declaration<ColorOverlayArguments>();
+extern template class EffectDeclaration<ColorOverlayArguments>;
 
 // Opacity -1 to 1, source 1 to 11, model 0 or 1, colour 0RGB; a picture or
 // layer, not a channel.

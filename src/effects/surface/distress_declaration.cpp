@@ -80,6 +80,7 @@ const EffectDeclaration<DA> kDistress{{
 
 } // namespace
 
+template class EffectDeclaration<DistressArguments>;
 template <> const EffectDeclaration<DistressArguments>& declaration<DistressArguments>() { return kDistress; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kDistressRow{70, &declared<DistressArguments>};

@@ -45,6 +45,7 @@ public:
 };
 
 template <> const EffectDeclaration<DistressArguments>& declaration<DistressArguments>();
+extern template class EffectDeclaration<DistressArguments>;
 
 // Writes the token of the record into every running recording.
 inline void rec_distress(const DistressArguments& args) { declaration<DistressArguments>().record(args); }

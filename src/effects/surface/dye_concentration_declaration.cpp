@@ -62,6 +62,7 @@ const EffectDeclaration<DY> kDyeConcentration{{
 
 } // namespace
 
+template class EffectDeclaration<DyeConcentrationArgument>;
 template <> const EffectDeclaration<DyeConcentrationArgument>& declaration<DyeConcentrationArgument>() {
     return kDyeConcentration;
 }

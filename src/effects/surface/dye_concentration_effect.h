@@ -38,6 +38,7 @@ public:
 };
 
 template <> const EffectDeclaration<DyeConcentrationArgument>& declaration<DyeConcentrationArgument>();
+extern template class EffectDeclaration<DyeConcentrationArgument>;
 
 // Writes the token of `args` into every running recording.
 inline void rec_adjust_dye(const DyeConcentrationArgument& args) {

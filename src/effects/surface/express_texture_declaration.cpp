@@ -54,6 +54,7 @@ const EffectDeclaration<ExpressTextureArguments> kExpressTexture{{
 
 } // namespace
 
+template class EffectDeclaration<ExpressTextureArguments>;
 template <> const EffectDeclaration<ExpressTextureArguments>& declaration<ExpressTextureArguments>() {
     return kExpressTexture;
 }

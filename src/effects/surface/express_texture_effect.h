@@ -32,6 +32,7 @@ struct ExpressTextureArguments : TypedEffectArguments<ExpressTextureArguments> {
 };
 
 template <> const EffectDeclaration<ExpressTextureArguments>& declaration<ExpressTextureArguments>();
+extern template class EffectDeclaration<ExpressTextureArguments>;
 
 class ExpressTextureEffect : public DeclaredEffectKind<ExpressTextureArguments> {
 public:

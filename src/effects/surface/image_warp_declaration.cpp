@@ -39,6 +39,7 @@ const EffectDeclaration<ImageWarpArguments> kImageWarp{{
 
 } // namespace
 
+template class EffectDeclaration<ImageWarpArguments>;
 template <> const EffectDeclaration<ImageWarpArguments>& declaration<ImageWarpArguments>() { return kImageWarp; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kImageWarpRow{230, &declared<ImageWarpArguments>};

@@ -41,6 +41,7 @@ struct ImageWarpArguments : TypedEffectArguments<ImageWarpArguments> {
 };
 
 template <> const EffectDeclaration<ImageWarpArguments>& declaration<ImageWarpArguments>();
+extern template class EffectDeclaration<ImageWarpArguments>;
 
 // Takes and records "image_warp" of a record holding at most 255 warps, each
 // of a known profile.

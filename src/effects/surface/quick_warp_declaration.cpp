@@ -44,6 +44,7 @@ const EffectDeclaration<QuickWarpArguments> kQuickWarp{{
 
 } // namespace
 
+template class EffectDeclaration<QuickWarpArguments>;
 template <> const EffectDeclaration<QuickWarpArguments>& declaration<QuickWarpArguments>() { return kQuickWarp; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kQuickWarpRow{210, &declared<QuickWarpArguments>};

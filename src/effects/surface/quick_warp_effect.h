@@ -25,6 +25,7 @@ struct QuickWarpArguments : TypedEffectArguments<QuickWarpArguments> {
 };
 
 template <> const EffectDeclaration<QuickWarpArguments>& declaration<QuickWarpArguments>();
+extern template class EffectDeclaration<QuickWarpArguments>;
 
 // Takes and records "quick_warp" of a shape of 0 to 4 and a power and angle
 // factor within what a line may give.

@@ -71,6 +71,7 @@ const EffectDeclaration<SketchArguments> kSketch{{
 
 } // namespace
 
+template class EffectDeclaration<SketchArguments>;
 template <> const EffectDeclaration<SketchArguments>& declaration<SketchArguments>() { return kSketch; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kSketchRow{90, &declared<SketchArguments>};

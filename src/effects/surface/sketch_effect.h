@@ -45,6 +45,7 @@ struct SketchArguments : TypedEffectArguments<SketchArguments> {
 };
 
 template <> const EffectDeclaration<SketchArguments>& declaration<SketchArguments>();
+extern template class EffectDeclaration<SketchArguments>;
 
 // Every value in its range (not a number is outside) on a picture or layer,
 // not a channel.

@@ -42,6 +42,7 @@ struct SurfaceTextureArguments : TypedEffectArguments<SurfaceTextureArguments> {
 };
 
 template <> const EffectDeclaration<SurfaceTextureArguments>& declaration<SurfaceTextureArguments>();
+extern template class EffectDeclaration<SurfaceTextureArguments>;
 
 // Takes and records "new_apply_surface_texture" of what
 // `surface_texture_taken` takes.

@@ -30,6 +30,7 @@ const EffectDeclaration<WoodcutArguments> kWoodcut{{
 
 } // namespace
 
+template class EffectDeclaration<WoodcutArguments>;
 template <> const EffectDeclaration<WoodcutArguments>& declaration<WoodcutArguments>() { return kWoodcut; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kWoodcutRow{280, &declared<WoodcutArguments>};

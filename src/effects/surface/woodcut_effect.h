@@ -88,6 +88,7 @@ int16_t woodcut_colour_source(const std::wstring& text);
 void copy_woodcut_values(const WoodcutArguments& from, WoodcutArguments& to);
 
 template <> const EffectDeclaration<WoodcutArguments>& declaration<WoodcutArguments>();
+extern template class EffectDeclaration<WoodcutArguments>;
 
 // Takes what `woodcut_arguments_valid` takes.
 class WoodcutEffect : public DeclaredEffectKind<WoodcutArguments> {

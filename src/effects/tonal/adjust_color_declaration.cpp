@@ -66,6 +66,7 @@ const EffectDeclaration<AdjustColorArguments> kAdjustColor{{
 
 } // namespace
 
+template class EffectDeclaration<AdjustColorArguments>;
 template <> const EffectDeclaration<AdjustColorArguments>& declaration<AdjustColorArguments>() {
     return kAdjustColor;
 }

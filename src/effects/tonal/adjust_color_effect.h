@@ -59,8 +59,10 @@ struct AdjustSelectedColorsArguments : TypedEffectArguments<AdjustSelectedColors
 };
 
 template <> const EffectDeclaration<AdjustColorArguments>& declaration<AdjustColorArguments>();
+extern template class EffectDeclaration<AdjustColorArguments>;
 template <>
 const EffectDeclaration<AdjustSelectedColorsArguments>& declaration<AdjustSelectedColorsArguments>();
+extern template class EffectDeclaration<AdjustSelectedColorsArguments>;
 
 // The record with each amount at the 16.16 value the run and its line take,
 // exactly: its value times 65536 plus a half, cut toward zero (a shift of

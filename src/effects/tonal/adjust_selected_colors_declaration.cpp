@@ -110,6 +110,7 @@ const EffectDeclaration<AdjustSelectedColorsArguments> kAdjustSelectedColors{{
 
 } // namespace
 
+template class EffectDeclaration<AdjustSelectedColorsArguments>;
 template <>
 const EffectDeclaration<AdjustSelectedColorsArguments>&
 declaration<AdjustSelectedColorsArguments>() {

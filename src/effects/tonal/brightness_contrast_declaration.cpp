@@ -61,6 +61,7 @@ const EffectDeclaration<BrightnessContrastArgs> kBrightnessContrast{{
 
 } // namespace
 
+template class EffectDeclaration<BrightnessContrastArgs>;
 template <> const EffectDeclaration<BrightnessContrastArgs>& declaration<BrightnessContrastArgs>() {
     return kBrightnessContrast;
 }

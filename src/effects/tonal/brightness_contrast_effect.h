@@ -50,6 +50,7 @@ public:
 };
 
 template <> const EffectDeclaration<BrightnessContrastArgs>& declaration<BrightnessContrastArgs>();
+extern template class EffectDeclaration<BrightnessContrastArgs>;
 
 // Writes the "brightness_contrast" token into every running recording.
 inline void rec_correction(const BrightnessContrastValues& values) {

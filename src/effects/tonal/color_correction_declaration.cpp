@@ -105,6 +105,7 @@ const EffectDeclaration<L> kCorrectColors{{
 
 } // namespace
 
+template class EffectDeclaration<CorrectColorsLine>;
 template <> const EffectDeclaration<CorrectColorsLine>& declaration<CorrectColorsLine>() { return kCorrectColors; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kCorrectColorsRow{350, &declared<CorrectColorsLine>};

@@ -103,6 +103,7 @@ struct CorrectColorsLine {
 };
 
 template <> const EffectDeclaration<CorrectColorsLine>& declaration<CorrectColorsLine>();
+extern template class EffectDeclaration<CorrectColorsLine>;
 
 // Writes the "correct_colors" token of `tables` into `channel`, or into
 // every running recording when it is null.

@@ -118,6 +118,7 @@ const EffectDeclaration<EqualizeArgs> kEqualize{{
 
 } // namespace
 
+template class EffectDeclaration<EqualizeArgs>;
 template <> const EffectDeclaration<EqualizeArgs>& declaration<EqualizeArgs>() {
     return kEqualize;
 }

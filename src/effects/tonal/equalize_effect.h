@@ -32,6 +32,7 @@ struct EqualizeArgs : TypedEffectArguments<EqualizeArgs> {
 };
 
 template <> const EffectDeclaration<EqualizeArgs>& declaration<EqualizeArgs>();
+extern template class EffectDeclaration<EqualizeArgs>;
 
 // Takes black, white and gamma each 0 to 1 (black above white is taken); its
 // record writes "equalize" of a record it takes.

@@ -51,6 +51,7 @@ struct FadeLine {
 };
 
 template <> const EffectDeclaration<FadeLine>& declaration<FadeLine>();
+extern template class EffectDeclaration<FadeLine>;
 
 // Writes a "fade" token of `percentage` (0 to 100) into the recording.
 inline void rec_fade(int16_t percentage) { declaration<FadeLine>().record(FadeLine{percentage}); }

@@ -45,6 +45,7 @@ const EffectDeclaration<FadeLine> kFade{{
 
 } // namespace
 
+template class EffectDeclaration<FadeLine>;
 template <> const EffectDeclaration<FadeLine>& declaration<FadeLine>() { return kFade; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kFadeRow{370, &declared<FadeLine>};

@@ -46,6 +46,7 @@ const EffectDeclaration<GradExpArguments> kGradExp{{
 
 } // namespace
 
+template class EffectDeclaration<GradExpArguments>;
 template <> const EffectDeclaration<GradExpArguments>& declaration<GradExpArguments>() { return kGradExp; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kGradExpRow{320, &declared<GradExpArguments>};

@@ -25,6 +25,7 @@ struct GradExpArguments : TypedEffectArguments<GradExpArguments> {
 };
 
 template <> const EffectDeclaration<GradExpArguments>& declaration<GradExpArguments>();
+extern template class EffectDeclaration<GradExpArguments>;
 
 // Takes a picture or layer, not a channel, and a bias of 0 to 1 (not a
 // number fails).

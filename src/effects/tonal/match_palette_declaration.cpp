@@ -79,6 +79,7 @@ const EffectDeclaration<MatchPaletteArguments> kMatchPalette{{
 
 } // namespace
 
+template class EffectDeclaration<MatchPaletteArguments>;
 template <> const EffectDeclaration<MatchPaletteArguments>& declaration<MatchPaletteArguments>() {
     return kMatchPalette;
 }

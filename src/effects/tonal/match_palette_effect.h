@@ -73,6 +73,7 @@ bool colour_match_to_statistics(const Imaging::YCbCrStatistics& reference, IEffe
                                 double chromaFactor);
 
 template <> const EffectDeclaration<MatchPaletteArguments>& declaration<MatchPaletteArguments>();
+extern template class EffectDeclaration<MatchPaletteArguments>;
 
 // Writes the "match_palette" token of a run into every running recording.
 inline void rec_match_palette(const MatchPaletteArguments& args) { declaration<MatchPaletteArguments>().record(args); }

@@ -23,6 +23,7 @@ const EffectDeclaration<NegativeArgs> kNegative{{
 
 } // namespace
 
+template class EffectDeclaration<NegativeArgs>;
 template <> const EffectDeclaration<NegativeArgs>& declaration<NegativeArgs>() { return kNegative; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kNegativeRow{100, &declared<NegativeArgs>};

@@ -20,6 +20,7 @@ public:
 };
 
 template <> const EffectDeclaration<NegativeArgs>& declaration<NegativeArgs>();
+extern template class EffectDeclaration<NegativeArgs>;
 
 // Inverts the colours of the current document's target (the values of a
 // channel being edited) as one undo step, redrawn and recorded; false when

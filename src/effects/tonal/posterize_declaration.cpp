@@ -54,6 +54,7 @@ const EffectDeclaration<PosterizeArguments> kPosterize{{
 
 } // namespace
 
+template class EffectDeclaration<PosterizeArguments>;
 template <> const EffectDeclaration<PosterizeArguments>& declaration<PosterizeArguments>() { return kPosterize; }
 // Its place in the list of declared effects.
 extern const DeclaredEffectRow kPosterizeRow{40, &declared<PosterizeArguments>};

@@ -29,6 +29,7 @@ public:
 };
 
 template <> const EffectDeclaration<PosterizeArguments>& declaration<PosterizeArguments>();
+extern template class EffectDeclaration<PosterizeArguments>;
 
 // Writes the token of `args` into every running recording.
 inline void rec_posterize(const PosterizeArguments& args) { declaration<PosterizeArguments>().record(args); }

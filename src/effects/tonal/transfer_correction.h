@@ -55,6 +55,7 @@ public:
 // Its declaration (tonal/transfer_correction_declaration.cpp): the effect's
 // registration, without a line or a menu item.
 template <> const EffectDeclaration<TransferCorrectionArgs>& declaration<TransferCorrectionArgs>();
+extern template class EffectDeclaration<TransferCorrectionArgs>;
 
 enum class CorrectionOutcome { applied, cancelled, unchanged };
 

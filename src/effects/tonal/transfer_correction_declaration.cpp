@@ -20,6 +20,7 @@ const EffectDeclaration<TransferCorrectionArgs> kTransferCorrection{{
 
 } // namespace
 
+template class EffectDeclaration<TransferCorrectionArgs>;
 template <> const EffectDeclaration<TransferCorrectionArgs>& declaration<TransferCorrectionArgs>() {
     return kTransferCorrection;
 }

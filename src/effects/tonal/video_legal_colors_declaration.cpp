@@ -40,6 +40,7 @@ const EffectDeclaration<VideoLegalColorsArguments> kVideoLegalColors{{
 
 } // namespace
 
+template class EffectDeclaration<VideoLegalColorsArguments>;
 template <> const EffectDeclaration<VideoLegalColorsArguments>& declaration<VideoLegalColorsArguments>() {
     return kVideoLegalColors;
 }

@@ -33,6 +33,7 @@ private:
 };
 
 template <> const EffectDeclaration<VideoLegalColorsArguments>& declaration<VideoLegalColorsArguments>();
+extern template class EffectDeclaration<VideoLegalColorsArguments>;
 
 inline void rec_video_legal(const VideoLegalColorsArguments& args) {
     declaration<VideoLegalColorsArguments>().record(args);
