@@ -7,13 +7,26 @@
 //
 // On the float path the canvas has every coverage and keeps it, and our pixels are straight
 // colour: a partly covered result needs a division by its alpha that pixman's premultiplied
-// OVER never does. So beside the headline ratio those rows also report
-// ratio_with_unpremultiply: pixman's OVER followed by the step it would need to give pixels in
-// our format, the un-premultiply of its result (each group of four pixels that are all opaque
-// or all clear only has its top byte made the transparency; any other group has its colour
-// scaled by 255 over its alpha by 16-bit multiplies, one division per four pixels for the
-// factors), timed together against ours. It leaves out the premultiplying of the straight inputs that pixman would
-// need too, so it is still the smaller piece of work.
+// OVER never does. In the headline pixman is handed both inputs already premultiplied (made
+// before its timing starts) and its result stays premultiplied; ours reads the straight layer
+// and canvas and writes the straight result. So beside the headline ratio those rows also
+// report:
+// - ratio_with_unpremultiply: pixman's OVER followed by the step it would need to give pixels
+//   in our format, the un-premultiply of its result (each group of four pixels that are all
+//   opaque or all clear only has its top byte made the transparency; any other group has its
+//   colour scaled by 255 over its alpha by 16-bit multiplies, one division per four pixels for
+//   the factors), timed together against ours. It leaves out the premultiplying of the
+//   straight inputs that pixman would need too, so it is still the smaller piece of work
+//   (unpremultiplied_max_diff: that result's largest premultiplied channel difference from ours).
+// - ratio_format_round_trip, the nearest equal work: pixman handed our pixels as they are.
+//   Its side premultiplies the straight layer into a buffer of its own and the straight canvas
+//   in place (SSE2, four pixels a step: a step all opaque or all clear only has its top bytes
+//   turned over and its clear pixels zeroed; any other multiplies each channel by its alpha in
+//   16-bit lanes and divides by 255 rounded), composites OVER through the opacity onto the
+//   canvas, and un-premultiplies the result as above; the four passes are timed together
+//   against ours. Its canvas is restored (straight) just before it, as each side's is. Its
+//   premultiplied inputs are checked to equal those the headline gives pixman, and
+//   round_trip_max_diff is its result's largest premultiplied channel difference from ours.
 //
 // At full opacity on the integer paths ours mixes the canvas towards the layer's straight
 // colour by the layer's coverage; pixman's OVER is handed the layer premultiplied, so the
@@ -105,6 +118,41 @@ void unpremultiply(uint32_t* p, size_t count) {
     }
 }
 
+// Our pixels made pixman's a8r8g8b8 from `in` into `out` (which may be `in`), rounded as
+// to_pixman rounds. Four pixels a step; a step whose pixels are all opaque or all clear only
+// has its top bytes turned over, and its clear pixels zeroed. Any other multiplies each
+// channel by its pixel's alpha in 16-bit lanes and divides by 255 rounded to nearest:
+// t = c * a + 128, (t + t / 2^8) / 2^8.
+void premultiply(uint32_t* out, const uint32_t* in, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi32(int(0xFF000000u)), zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i flipped = _mm_xor_si128(v, top), alpha = _mm_and_si128(flipped, top);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+        const __m128i plain = _mm_or_si128(_mm_cmpeq_epi32(alpha, top), clear);
+        __m128i* const at = reinterpret_cast<__m128i*>(out + i);
+        if (_mm_movemask_epi8(plain) == 0xFFFF) {
+            _mm_storeu_si128(at, _mm_andnot_si128(clear, flipped));
+            continue;
+        }
+        const __m128i a = _mm_srli_epi32(flipped, 24);
+        const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16)); // in both halves
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi32(a2, a2));
+        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi32(a2, a2));
+        lo = _mm_add_epi16(lo, half);
+        hi = _mm_add_epi16(hi, half);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+        const __m128i colour = _mm_andnot_si128(top, _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(at, _mm_or_si128(colour, alpha));
+    }
+#endif
+    for (; i < count; ++i) out[i] = to_pixman(in[i]);
+}
+
 // The pictures' pixel count, hidden from the optimiser: given the constant, GCC warns on
 // unpremultiply's scalar tail, which then never runs.
 size_t picture_pixels() {
@@ -186,6 +234,9 @@ struct Run {
     pixman_image_t *src = nullptr, *dst = nullptr, *mask = nullptr;
     // The layer's straight colour, for the full-opacity integer rows (see ratio_straight_source).
     pixman_image_t* straight = nullptr;
+    // The layer premultiplied by the round trip, and pixman's image over it (the float path only).
+    std::vector<uint32_t> round_trip_layer;
+    pixman_image_t* round_trip_src = nullptr;
 
     explicit Run(const Case& cs) : c(cs) {
         Pictures& p = pictures();
@@ -208,6 +259,11 @@ struct Run {
             straight = pixman_image_create_bits(PIXMAN_x8r8g8b8, kPixmanSide, kPixmanSide, p.layer.data(),
                                                 kPixmanSide * 4);
         }
+        if (alpha) {
+            round_trip_layer.resize(kPixels);
+            round_trip_src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kPixmanSide, kPixmanSide,
+                                                      round_trip_layer.data(), kPixmanSide * 4);
+        }
         if (c.ours != Ours::scan32)
             RIP::RIPFloatCombine::float_combine_setup(c.opacity, false, c.method, true, false, false,
                                                  false, alpha, false);
@@ -217,10 +273,15 @@ struct Run {
         pixman_image_unref(dst);
         if (mask) pixman_image_unref(mask);
         if (straight) pixman_image_unref(straight);
+        if (round_trip_src) pixman_image_unref(round_trip_src);
     }
 
     void restore_ours() { std::memcpy(ours_dst.data(), ours_pristine->data(), kPixels * 4); }
     void restore_pixman() { std::memcpy(px_dst.data(), px_pristine->data(), kPixels * 4); }
+    // pixman's canvas given our straight one, for the round trip.
+    void restore_pixman_straight() {
+        std::memcpy(px_dst.data(), ours_pristine->data(), kPixels * 4);
+    }
 
     void run_ours() {
         Pictures& p = pictures();
@@ -250,6 +311,40 @@ struct Run {
     }
     // What pixman would need after its OVER to give our format (the float path only).
     void unpremultiply_pixman() { unpremultiply(px_dst.data(), picture_pixels()); }
+
+    // pixman handed our pixels: both inputs premultiplied, OVER, the result made ours again
+    // (the float path only; the canvas restored straight first).
+    void run_pixman_round_trip() {
+        const size_t n = picture_pixels();
+        premultiply(round_trip_layer.data(), pictures().layer.data(), n);
+        premultiply(px_dst.data(), px_dst.data(), n);
+        pixman_image_composite32(c.op, round_trip_src, mask, dst, 0, 0, 0, 0, 0, 0, kPixmanSide,
+                                 kPixmanSide);
+        unpremultiply(px_dst.data(), n);
+    }
+    // Whether the round trip premultiplies both inputs to exactly the pixels the headline run
+    // gives pixman.
+    bool round_trip_inputs_match() {
+        restore_pixman_straight();
+        premultiply(round_trip_layer.data(), pictures().layer.data(), picture_pixels());
+        premultiply(px_dst.data(), px_dst.data(), picture_pixels());
+        const bool match = round_trip_layer == pictures().px_layer && px_dst == *px_pristine;
+        restore_pixman();
+        return match;
+    }
+    // Largest premultiplied channel difference between ours and pixman's round trip's result
+    // (both in our format).
+    int round_trip_difference() const {
+        int worst = 0;
+        for (size_t i = 0; i < kPixels; ++i) {
+            const uint32_t a = premultiplied(ours_dst[i]), b = premultiplied(px_dst[i]);
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+                worst = std::max(worst, d < 0 ? -d : d);
+            }
+        }
+        return worst;
+    }
 
     // Largest premultiplied channel difference between ours and pixman's result taken to our
     // format and premultiplied again (which shows the step's own rounding, not the formulas').
@@ -293,7 +388,12 @@ void BM_VsPixman(benchmark::State& state) {
     // Our format from pixman's premultiplied one where the canvas keeps its alpha.
     const bool unpremultiply = c.ours == Ours::layer_float;
     const bool straight = run.straight != nullptr;
-    int worst = -1, unpremultiplied_worst = -1, straight_worst = -1;
+    int worst = -1, unpremultiplied_worst = -1, straight_worst = -1, round_trip_worst = -1;
+    // pixman handed our pixels as they are: its premultiplied inputs must be the headline's.
+    if (unpremultiply && !run.round_trip_inputs_match()) {
+        state.SkipWithError("the round trip's premultiplied inputs differ from pixman's");
+        return;
+    }
     if (c.same_formula) {
         run.run_ours();
         run.run_pixman();
@@ -304,10 +404,15 @@ void BM_VsPixman(benchmark::State& state) {
             run.run_pixman_straight();
             straight_worst = run.max_difference();
         }
+        if (unpremultiply) {
+            run.restore_pixman_straight();
+            run.run_pixman_round_trip();
+            round_trip_worst = run.round_trip_difference();
+        }
     }
     // Each side's canvas is restored just before its own run, and the sides take turns going
     // first, so that neither finds more of its pixels left in the cache by the other's set-up.
-    double ours = 0, px = 0, px_unpremultiply = 0, px_straight = 0;
+    double ours = 0, px = 0, px_unpremultiply = 0, px_straight = 0, px_round_trip = 0;
     bool ours_first = true;
     for (auto _ : state) {
         double ours_time = 0, px_time = 0, unpremultiply_time = 0;
@@ -340,6 +445,14 @@ void BM_VsPixman(benchmark::State& state) {
             benchmark::ClobberMemory();
             px_straight += seconds(t0, t1);
         }
+        if (unpremultiply) {
+            // Likewise after both sides, its canvas restored (straight) just before it.
+            run.restore_pixman_straight();
+            const auto t0 = Clock::now();
+            run.run_pixman_round_trip();
+            benchmark::ClobberMemory();
+            px_round_trip += seconds(t0, Clock::now());
+        }
         ours_first = !ours_first;
         ours += ours_time;
         px += px_time;
@@ -354,6 +467,9 @@ void BM_VsPixman(benchmark::State& state) {
         state.counters["pixman_unpremultiplied_Mpix/s"] = mpix / px_unpremultiply;
         state.counters["ratio_with_unpremultiply"] = px_unpremultiply / ours;
         if (unpremultiplied_worst >= 0) state.counters["unpremultiplied_max_diff"] = unpremultiplied_worst;
+        state.counters["pixman_round_trip_Mpix/s"] = mpix / px_round_trip;
+        state.counters["ratio_format_round_trip"] = px_round_trip / ours;
+        if (round_trip_worst >= 0) state.counters["round_trip_max_diff"] = round_trip_worst;
     }
     if (straight) {
         state.counters["ratio_straight_source"] = px_straight / ours;
