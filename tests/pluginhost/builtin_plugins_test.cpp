@@ -681,8 +681,9 @@ TEST(AddGrainNoise, TheDrawModeWeighsTheStepByTheSelection) {
 }
 
 // A long span gets the grain each pixel gets alone, in every draw mode and
-// at opacities from none to full: greys and channel extremes that clamp,
-// runs of uncovered pixels and every grain value.
+// at opacities from none to full, in the AVX2 form and the SSE2 one: greys
+// and channel extremes that clamp, runs of uncovered pixels and every grain
+// value.
 TEST(AddGrainNoise, ALongSpanIsGrainedAsItsPixelsAreOneByOne) {
     const LongSpan pixels;
     GrainSpan row;
@@ -691,14 +692,20 @@ TEST(AddGrainNoise, ALongSpanIsGrainedAsItsPixelsAreOneByOne) {
     row.under = pixels.under;
     for (size_t i = 0; i < row.dst.size(); ++i) row.grain.push_back(uint8_t(i * 37 + i / 256));
     const int count = int(row.dst.size());
-    for (int mode = 1; mode <= 3; ++mode)
-        for (int32_t opacity : {0x10000, 0x8000, 0x1234, 0}) {
-            GrainSpan whole = row, alone = row;
-            whole.paint(mode, 0, count, opacity);
-            for (int i = 0; i < count; ++i) alone.paint(mode, i, 1, opacity);
-            ASSERT_EQ(whole.dst, alone.dst) << "mode " << mode << ", opacity " << opacity;
-            EXPECT_NE(whole.dst, row.dst) << "mode " << mode << ", opacity " << opacity;
-        }
+    const int avx2 = grain_noise_set_avx2(1);
+    for (const int form : {avx2, 0}) {
+        SCOPED_TRACE(form ? "AVX2" : "SSE2");
+        ASSERT_EQ(grain_noise_set_avx2(form), form);
+        for (int mode = 1; mode <= 3; ++mode)
+            for (int32_t opacity : {0x10000, 0x8000, 0x1234, 0}) {
+                GrainSpan whole = row, alone = row;
+                whole.paint(mode, 0, count, opacity);
+                for (int i = 0; i < count; ++i) alone.paint(mode, i, 1, opacity);
+                ASSERT_EQ(whole.dst, alone.dst) << "mode " << mode << ", opacity " << opacity;
+                EXPECT_NE(whole.dst, row.dst) << "mode " << mode << ", opacity " << opacity;
+            }
+    }
+    grain_noise_set_avx2(avx2);
 }
 
 
