@@ -62,6 +62,7 @@
 #include "plugins/builtin/liquid_kernels.h"
 #include "plugins/builtin/paint_block.h"
 #include "plugins/builtin/relief_kernels.h"
+#include "plugins/builtin/transp_kernels.h"
 #include "plugins/host/image_plugin_install.h"
 #include "plugins/host/plugin_startup.h"
 #include "app/layer_commands.h"
@@ -849,10 +850,12 @@ bool main_init2() {
     SelectBrushEngineProcessorOptions(Brush::ActiveBrushOwner::get().engine(), false, emmx,
                                       wide && avx->isAVXEnabled(), wide && avx->isAVX2Enabled());
     SelectOrvellaProcessorOptions(emmx);
-    // The built-in brushes' interpolated samples of the paint, their sample
-    // points and Add Grain's spans at the same level.
+    // The built-in brushes' interpolated samples of the paint, the liquid
+    // brushes' and Scratch Remover's sample points and Add Grain's spans at
+    // the same level.
     (void)paint_block_set_avx2(wide);
     (void)liquid_points_set_form(static_cast<int>(simd::active_level()));
+    (void)scratch_points_set_form(static_cast<int>(simd::active_level()));
     (void)grain_noise_set_avx2(wide);
     if (!RIP::IRIP::init()) return false;
 
