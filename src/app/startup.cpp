@@ -59,7 +59,10 @@
 #include "app/transform_dialog_host.h"
 #include "app/feature.h"
 #include "plugins/host/plugin_brushes.h"
+#include "plugins/builtin/liquid_kernels.h"
 #include "plugins/builtin/paint_block.h"
+#include "plugins/builtin/relief_kernels.h"
+#include "plugins/builtin/transp_kernels.h"
 #include "plugins/host/image_plugin_install.h"
 #include "plugins/host/plugin_startup.h"
 #include "app/layer_commands.h"
@@ -847,8 +850,13 @@ bool main_init2() {
     SelectBrushEngineProcessorOptions(Brush::ActiveBrushOwner::get().engine(), false, emmx,
                                       wide && avx->isAVXEnabled(), wide && avx->isAVX2Enabled());
     SelectOrvellaProcessorOptions(emmx);
-    // The built-in brushes' interpolated samples of the paint at the same level.
+    // The built-in brushes' interpolated samples of the paint, the liquid
+    // brushes' and Scratch Remover's sample points and Add Grain's spans at
+    // the same level.
     (void)paint_block_set_avx2(wide);
+    (void)liquid_points_set_form(static_cast<int>(simd::active_level()));
+    (void)scratch_points_set_form(static_cast<int>(simd::active_level()));
+    (void)grain_noise_set_avx2(wide);
     if (!RIP::IRIP::init()) return false;
 
     // Phase 3: workspace and user interface.

@@ -29,6 +29,10 @@
 #include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
+#include "plugins/builtin/liquid_kernels.h"
+#include "plugins/builtin/paint_block.h"
+#include "plugins/builtin/relief_kernels.h"
+#include "plugins/builtin/transp_kernels.h"
 #include "platform/services/app_services.h"
 #include "commands/command_table.h"
 #include "commands/menu_state.h"
@@ -595,7 +599,9 @@ TEST_F(Program, TransparentPicturesOpenOverThePaperColour) {
 // to the plain forms, as the benchmarks' plain figures do), and the new
 // document's brush paints with the widest form both allow (the scalar forms
 // stay the reference the kernel tests compare them with), with the form's
-// block form for a dab's rows in a tile.
+// block form for a dab's rows in a tile. The built-in brushes' kernels follow
+// the same level: the paint block's samples, the liquid brushes' and Scratch
+// Remover's sample points and Add Grain's spans.
 TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
     namespace simd = Zantiq::Orvella::Utility::simd;
     const simd::Level was = simd::active_level();
@@ -621,6 +627,10 @@ TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
                   find_depth_smoothing_proc(ActiveBrushOwner::get().engine(),
                                             wide && avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
                                                                            : "process_depth_well_smoothing"));
+        EXPECT_EQ(paint_block_avx2(), wide && avx2_usable(processor) ? 1 : 0) << "the paint block's samples";
+        EXPECT_EQ(grain_noise_avx2(), wide && avx2_usable(processor) ? 1 : 0) << "Add Grain's spans";
+        EXPECT_EQ(liquid_points_form(), static_cast<int>(level)) << "the liquid brushes' sample points";
+        EXPECT_EQ(scratch_points_form(), static_cast<int>(level)) << "Scratch Remover's sample points";
     }
     simd::set_active_level(was);
 }

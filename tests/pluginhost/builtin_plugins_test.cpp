@@ -681,8 +681,9 @@ TEST(AddGrainNoise, TheDrawModeWeighsTheStepByTheSelection) {
 }
 
 // A long span gets the grain each pixel gets alone, in every draw mode and
-// at opacities from none to full: greys and channel extremes that clamp,
-// runs of uncovered pixels and every grain value.
+// at opacities from none to full, in the AVX2 form and the SSE2 one: greys
+// and channel extremes that clamp, runs of uncovered pixels and every grain
+// value.
 TEST(AddGrainNoise, ALongSpanIsGrainedAsItsPixelsAreOneByOne) {
     const LongSpan pixels;
     GrainSpan row;
@@ -691,14 +692,20 @@ TEST(AddGrainNoise, ALongSpanIsGrainedAsItsPixelsAreOneByOne) {
     row.under = pixels.under;
     for (size_t i = 0; i < row.dst.size(); ++i) row.grain.push_back(uint8_t(i * 37 + i / 256));
     const int count = int(row.dst.size());
-    for (int mode = 1; mode <= 3; ++mode)
-        for (int32_t opacity : {0x10000, 0x8000, 0x1234, 0}) {
-            GrainSpan whole = row, alone = row;
-            whole.paint(mode, 0, count, opacity);
-            for (int i = 0; i < count; ++i) alone.paint(mode, i, 1, opacity);
-            ASSERT_EQ(whole.dst, alone.dst) << "mode " << mode << ", opacity " << opacity;
-            EXPECT_NE(whole.dst, row.dst) << "mode " << mode << ", opacity " << opacity;
-        }
+    const int avx2 = grain_noise_set_avx2(1);
+    for (const int form : {avx2, 0}) {
+        SCOPED_TRACE(form ? "AVX2" : "SSE2");
+        ASSERT_EQ(grain_noise_set_avx2(form), form);
+        for (int mode = 1; mode <= 3; ++mode)
+            for (int32_t opacity : {0x10000, 0x8000, 0x1234, 0}) {
+                GrainSpan whole = row, alone = row;
+                whole.paint(mode, 0, count, opacity);
+                for (int i = 0; i < count; ++i) alone.paint(mode, i, 1, opacity);
+                ASSERT_EQ(whole.dst, alone.dst) << "mode " << mode << ", opacity " << opacity;
+                EXPECT_NE(whole.dst, row.dst) << "mode " << mode << ", opacity " << opacity;
+            }
+    }
+    grain_noise_set_avx2(avx2);
 }
 
 
@@ -855,6 +862,86 @@ TEST(ConfusionBrushColours, TheCentreMovesTowardTheMostStrikingNeighbour) {
         EXPECT_EQ(confusion_pixel(n, c.weight, c.write_mask), c.expected)
             << c.what << ": " << std::hex << confusion_pixel(n, c.weight, c.write_mask);
     }
+}
+
+// Scratch Remover's sample points are worked out a group of pixels at a time
+// in the SSE2 and AVX2 forms: every form lists the rewritten pixels, their
+// weights and their two points across the stroke that the per-pixel rule
+// gives (the draws scratch_draw gives), over every run length from unaligned
+// starts, with the step and the opacity at their ends and the coverage and
+// under bytes at 0, 1, 254 and 255, runs with every pixel rewritten and with
+// long uncovered stretches, in every mode.
+TEST(ScratchRemoverPoints, EveryFormListsThePointsThePerPixelRuleGives) {
+    const int widest = scratch_points_set_form(2);
+    uint32_t seed = 2024u;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    const struct {
+        const char* what;
+        int32_t dx, dy, o257;
+    } steps[] = {
+        {"an everyday step", 9 * 65536 + 77, -4 * 65536 - 5, 257},
+        {"the step at the top of its range", INT32_MAX, INT32_MAX, 256},
+        {"the step at the bottom of its range", INT32_MIN, INT32_MIN, 1},
+        {"no step, no opacity", 0, 0, 0},
+        {"a negative opacity", -3 * 65536, 65536, -40},
+    };
+    const uint8_t coverages[] = {0, 1, 254, 255};
+    const uint32_t tops[] = {0x00000000u, 0x01000000u, 0xFE000000u, 0xFF000000u};
+    for (int32_t mode = 0; mode <= 4; ++mode)
+        for (const auto& step : steps) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << ", " << step.what);
+            const ScratchPoints p = {step.dx, step.dy, step.o257, mode, int32_t(next()), next()};
+            for (int32_t count = 0; count <= 64; ++count)
+                for (int32_t start = 0; start < 4; ++start) {
+                    std::vector<uint8_t> coverage(size_t(count + start));
+                    std::vector<uint32_t> under(coverage.size());
+                    for (size_t i = 0; i < coverage.size(); ++i) {
+                        coverage[i] = next() % 3 ? coverages[next() % 4] : uint8_t(next());
+                        under[i] = tops[next() % 4] | (next() & 0xFFFFFFu);
+                        if (start == 1) { // every pixel rewritten
+                            coverage[i] = uint8_t(1 + next() % 255);
+                            under[i] = tops[1 + next() % 2];
+                        }
+                        if (start == 2 && i % 24 < 16) coverage[i] = 0;
+                    }
+                    const int32_t x0 = int32_t(next() % 4000) - 2000, y = int32_t(next() % 4000) - 2000;
+                    std::vector<int32_t> places, weights, points;
+                    for (int32_t i = 0; i < count; ++i) {
+                        const int32_t c = coverage[size_t(start + i)], a = int32_t(under[size_t(start + i)] >> 24);
+                        if (c == 0 || mode < 1 || mode > 3 || (mode == 2 && a == 0) || (mode == 3 && a == 255)) continue;
+                        const int32_t selected = mode == 1 ? -1 : (mode == 2 ? a : 255 - a);
+                        places.push_back(i);
+                        weights.push_back(selected < 0 ? p.o257 * c / 2 : (p.o257 * c * selected + 128) / 256 / 2);
+                        const int64_t r = scratch_draw(p.stroke_seed, p.dab, x0 + i, y);
+                        const int32_t X = (x0 + i) * 65536 + 32768, Y = y * 65536 + 32768;
+                        const int32_t u = int32_t(p.dy * r / 65536), v = int32_t(p.dx * r / 65536);
+                        points.insert(points.end(), {X - u, Y + v, X + u, Y - v});
+                    }
+                    for (int form = 0; form <= widest; ++form) {
+                        SCOPED_TRACE(::testing::Message() << count << " pixels from " << start << ", form " << form);
+                        ASSERT_EQ(scratch_points_set_form(form), form);
+                        uint8_t place[64];
+                        int32_t weight[64], xs[128], ys[128];
+                        const int32_t n = scratch_run_points(&p, coverage.data() + start, under.data() + start, count,
+                                                             x0, y, place, weight, xs, ys);
+                        ASSERT_EQ(size_t(n), places.size());
+                        std::vector<int32_t> got_places, got_points;
+                        for (int32_t k = 0; k < n; ++k) {
+                            got_places.push_back(place[k]);
+                            got_points.insert(got_points.end(), {xs[2 * k], ys[2 * k], xs[2 * k + 1], ys[2 * k + 1]});
+                        }
+                        ASSERT_EQ(got_places, places);
+                        ASSERT_EQ(std::vector<int32_t>(weight, weight + n), weights);
+                        ASSERT_EQ(got_points, points);
+                    }
+                }
+        }
+    scratch_points_set_form(widest);
 }
 
 // Glow on a layer whose transparency it paints: the light falls on the paint

@@ -406,6 +406,91 @@ TEST(LiquidSpan, EachPixelIsWhatThePerPixelRulesGiveForEveryBrushModeAndLength) 
         }
 }
 
+// The diffuse brushes' sample points are worked out a group of pixels at a
+// time in the SSE2 and AVX2 forms: every form fetches the points the
+// per-pixel rules give (the draws liquid_draw gives, in the pixels' order)
+// and paints the same pixels, over every length to past two of the runs a
+// span is worked in, from unaligned starts, with the dab's values at their
+// ends (drags and radius at the ends of their range, opacity none to full)
+// and the pixels' (coverage and under bytes 0, 1, 254 and 255), spans with
+// every pixel rewritten and with long uncovered stretches, in every mode.
+TEST(LiquidSpan, TheDiffuseBrushesWideFormsFetchThePointsThePerPixelRulesGive) {
+    const int widest = liquid_points_set_form(2);
+    uint32_t seed = 9001u;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    const struct {
+        const char* what;
+        int32_t opacity, drag_x, drag_y, radius;
+    } dabs[] = {
+        {"everyday drags", 257, 5 * kOne + 123, -3 * kOne - 7, 20 * kOne},
+        {"drags and radius at the top", 257, INT32_MAX, INT32_MAX, INT32_MAX},
+        {"drags and radius at the bottom", 256, INT32_MIN, INT32_MIN, INT32_MIN},
+        {"mixed ends, the least opacity", 1, INT32_MIN, INT32_MAX, 1},
+        {"no opacity", 0, 7 * kOne, 9 * kOne, 4 * kOne},
+    };
+    const uint8_t coverages[] = {0, 1, 254, 255};
+    const uint32_t tops[] = {0x00000000u, 0x01000000u, 0xFE000000u, 0xFF000000u};
+    const int32_t columns[] = {-30000, -17, 0, 5, 29000};
+    for (const int32_t brush : {kLiquidDiffuseMotion, kLiquidDiffusePull, kLiquidSimpleDiffuse})
+        for (int32_t mode = 1; mode <= 3; ++mode)
+            for (const auto& k : dabs) {
+                SCOPED_TRACE(::testing::Message() << "brush " << brush << " mode " << mode << ", " << k.what);
+                LiquidDab d = dab_of(brush);
+                d.mode = mode;
+                d.opacity = k.opacity;
+                d.drag_x = k.drag_x;
+                d.drag_y = k.drag_y;
+                d.radius = k.radius;
+                d.dab_number = next();
+                for (int32_t count = 0; count <= 140; count += count < 40 ? 1 : 7)
+                    for (int32_t start = 0; start < 4; ++start) {
+                        std::vector<uint8_t> coverage(size_t(count + start));
+                        std::vector<uint32_t> under(coverage.size()), row(coverage.size());
+                        for (size_t i = 0; i < coverage.size(); ++i) {
+                            coverage[i] = next() % 3 ? coverages[next() % 4] : uint8_t(next());
+                            under[i] = tops[next() % 4] | (next() & 0xFFFFFFu);
+                            if (start == 1) { // every pixel rewritten
+                                coverage[i] = uint8_t(1 + next() % 255);
+                                under[i] = tops[1 + next() % 2];
+                            }
+                            if (start == 2 && i % 24 < 16) coverage[i] = 0;
+                            row[i] = next();
+                        }
+                        const int32_t h = columns[size_t(count + start) % 5], v = int32_t(next() % 100) - 50;
+                        std::vector<std::pair<int32_t, int32_t>> points;
+                        std::vector<uint32_t> expected = row;
+                        for (int32_t i = 0; i < count; ++i) {
+                            const int32_t m = coverage[size_t(start + i)], a = int32_t(under[size_t(start + i)] >> 24);
+                            if (!liquid_rewrites(mode, m, a)) continue;
+                            const uint32_t r1 = liquid_draw(d.stroke_seed, d.dab_number, h + i, v, 0);
+                            const uint32_t r2 = liquid_draw(d.stroke_seed, d.dab_number, h + i, v, 1);
+                            int32_t sx = 0, sy = 0;
+                            liquid_sample_point(&d, (h + i) * kOne + kHalf, v * kOne + kHalf, m, a,
+                                                liquid_strength(mode, d.opacity, m, a), r1, r2, &sx, &sy);
+                            points.emplace_back(sx, sy);
+                            uint32_t& pixel = expected[size_t(start + i)];
+                            pixel = (pixel & ~d.keep_mask) | (value_at(sx, sy) & d.keep_mask);
+                        }
+                        for (int form = 0; form <= widest; ++form) {
+                            SCOPED_TRACE(::testing::Message() << count << " pixels from " << start << ", form " << form);
+                            ASSERT_EQ(liquid_points_set_form(form), form);
+                            std::vector<uint32_t> painted = row;
+                            Sampler sampler;
+                            liquid_span_points(&d, coverage.data() + start, count, h, v, under.data() + start,
+                                               painted.data() + start, fetch_values, &sampler);
+                            ASSERT_EQ(sampler.points, points);
+                            ASSERT_EQ(painted, expected);
+                        }
+                    }
+            }
+    liquid_points_set_form(widest);
+}
+
 // A picture of kWidth x kHeight pixels and its plane under it, behind the
 // picture suite's calls a store procedure makes; nearest-pixel fetches.
 constexpr int kWidth = 24, kHeight = 16;

@@ -3,10 +3,19 @@
 // dab centre, around it, back along the stroke, or at random nearby.
 #include "plugins/builtin/liquid_kernels.h"
 
+#include <pthread.h>
+#include <string.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define LIQUID_AVX2 1
+#define LIQUID_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define LIQUID_AVX2 0
+#endif
 
 // x truncated toward zero to 32 bits; values beyond the range stop at its
 // ends (a sample point that far off the picture reads its edge all the same).
@@ -215,13 +224,14 @@ typedef struct SpanFetch {
 
 // The sample points of the run's rewritten pixels, from pixel `first` of the
 // span: their places in the run (`at`) and their points; returns how many.
+// Starts at pixel `j` of the run with `n` points found before it.
 static LIQUID_INLINE int32_t run_points(const LiquidDab* d, int32_t brush, const uint8_t* coverage, int32_t first,
-                                        int32_t count, int32_t h, int32_t v, const uint32_t* under, int32_t opacity,
-                                        uint32_t dab_hash, uint8_t* at, int32_t* xs, int32_t* ys) {
+                                        int32_t j, int32_t count, int32_t h, int32_t v, const uint32_t* under,
+                                        int32_t opacity, uint32_t dab_hash, uint8_t* at, int32_t* xs, int32_t* ys,
+                                        int32_t n) {
     const int32_t y = v * 65536 + 32768;
     const int diffuse = brush == kLiquidDiffuseMotion || brush == kLiquidDiffusePull || brush == kLiquidSimpleDiffuse;
-    int32_t n = 0;
-    for (int32_t j = 0; j < count; ++j) {
+    for (; j < count; ++j) {
         const int32_t i = first + j;
         const int32_t m = coverage[i];
         // read before the pixel is written: `under` may be `row`
@@ -245,6 +255,306 @@ static LIQUID_INLINE int32_t run_points(const LiquidDab* d, int32_t brush, const
     return n;
 }
 
+// The form of the diffuse brushes' sample points: the widest the processor
+// has, asked once, unless liquid_points_set_form() chose another.
+static int points_form = 0;
+static pthread_once_t points_form_once = PTHREAD_ONCE_INIT;
+
+static int widest_form(void) {
+#if LIQUID_AVX2
+    if (__builtin_cpu_supports("avx2")) return 2;
+#endif
+#if defined(__SSE2__)
+    return 1;
+#else
+    return 0;
+#endif
+}
+
+static void points_form_ask(void) { points_form = widest_form(); }
+
+int liquid_points_set_form(int form) {
+    pthread_once(&points_form_once, points_form_ask);
+    const int widest = widest_form();
+    points_form = form < 0 ? 0 : (form > widest ? widest : form);
+    return points_form;
+}
+
+int liquid_points_form(void) {
+    pthread_once(&points_form_once, points_form_ask);
+    return points_form;
+}
+
+// The diffuse brushes' points a group of pixels at a time, each the same to
+// the bit as run_points() gives it: each lane does its integer steps
+// (liquid_rewrites, liquid_strength, the draws' hashes), and
+// sample_point()'s steps in doubles are exact, so they are worked out as
+// exactly in fewer steps. Every product there is below 2^53 and every
+// quotient by 65536 exact, so (a x b) / 65536 is a x (b / 65536); the shift
+// along the drag t (below 2^16 in size) is an integer quotient; and no value
+// reaches the ends trunc32() holds to (|t| < 65536 makes |drag x t / 65536|
+// less than |drag|, and Simple Diffuse's offsets are at most half the
+// radius), so a plain truncation gives what it gives. The rewritten pixels'
+// points are packed as the plain loop lists them. Each form starts at pixel
+// *j of the run with `n` points found and returns the count, *j where it
+// stopped.
+#if defined(__SSE2__)
+// The draws' hashes of two pixels, each in the low half of a 64-bit lane:
+// one _mm_mul_epu32 takes both products (SSE2 has no 32-bit lane multiply),
+// and what the high halves come to is never read.
+static LIQUID_INLINE __m128i mix2(__m128i h, __m128i word) {
+    h = _mm_xor_si128(h, word);
+    h = _mm_mul_epu32(h, _mm_set1_epi32((int)0x9E3779B1u));
+    h = _mm_xor_si128(h, _mm_srli_epi32(h, 15));
+    h = _mm_mul_epu32(h, _mm_set1_epi32((int)0x85EBCA77u));
+    return _mm_xor_si128(h, _mm_srli_epi32(h, 13));
+}
+
+static LIQUID_INLINE __m128i draw_finish2(__m128i pixel, uint32_t which) {
+    __m128i h = mix2(pixel, _mm_set1_epi32((int)which));
+    h = _mm_xor_si128(h, _mm_srli_epi32(h, 16));
+    h = _mm_mul_epu32(h, _mm_set1_epi32((int)0xC2B2AE3Du));
+    h = _mm_xor_si128(h, _mm_srli_epi32(h, 16));
+    return _mm_srli_epi32(h, 16);
+}
+
+// Four lanes from the low halves of `even` (lanes 0 and 2) and `odd` (1 and 3).
+static LIQUID_INLINE __m128i interleave2(__m128i even, __m128i odd) {
+    return _mm_or_si128(_mm_and_si128(even, _mm_set_epi32(0, -1, 0, -1)), _mm_slli_epi64(odd, 32));
+}
+
+// Two pixels' offsets from their centres (the low two lanes of the results),
+// from the low two lanes of their strengths `k` and of `t` (the diffuse
+// brushes' shift along the drag; for Simple Diffuse r1 - 32768 and r2 -
+// 32768).
+static LIQUID_INLINE void diffuse_offsets2(const LiquidDab* d, int32_t brush, __m128i k, __m128i t1, __m128i t2,
+                                           __m128i* ox, __m128i* oy) {
+    const __m128d per = _mm_set1_pd(1.0 / 65536.0);
+    if (brush == kLiquidSimpleDiffuse) {
+        const __m128d radius = _mm_set1_pd((double)d->radius / 65536.0), kd = _mm_mul_pd(_mm_cvtepi32_pd(k), per);
+        const __m128i sx = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(t1), radius));
+        const __m128i sy = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(t2), radius));
+        *ox = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(sx), kd));
+        *oy = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(sy), kd));
+        return;
+    }
+    const __m128d td = _mm_cvtepi32_pd(t1);
+    *ox = _mm_cvttpd_epi32(_mm_mul_pd(td, _mm_set1_pd((double)d->drag_x / 65536.0)));
+    *oy = _mm_cvttpd_epi32(_mm_mul_pd(td, _mm_set1_pd((double)d->drag_y / 65536.0)));
+}
+
+// The 32-bit product of lanes below 2^16.
+static LIQUID_INLINE __m128i mul16x16(__m128i a, __m128i b) {
+    return _mm_or_si128(_mm_mullo_epi16(a, b), _mm_slli_epi32(_mm_mulhi_epu16(a, b), 16));
+}
+
+// The diffuse brushes' shift along the drag, t (Diffuse Motion and Diffuse
+// Pull), from the strengths and the first draws (both below 2^16).
+static LIQUID_INLINE __m128i diffuse_shift4(int32_t brush, __m128i k, __m128i r1) {
+    if (brush == kLiquidDiffusePull) // -floor(r1 k / 65536)
+        return _mm_sub_epi32(_mm_setzero_si128(), _mm_mulhi_epu16(r1, k));
+    // k (r1 - 32768) / 32768 toward zero: k (r1 - 32768) fits 32 bits.
+    const __m128i n = _mm_sub_epi32(mul16x16(k, r1), _mm_slli_epi32(k, 15));
+    return _mm_srai_epi32(_mm_add_epi32(n, _mm_and_si128(_mm_srai_epi32(n, 31), _mm_set1_epi32(32767))), 15);
+}
+
+// The lanes of a group not rewritten are set in `skip` (one bit a lane); the
+// group's points were stored at xs + n and ys + n: the rewritten ones are
+// moved down over the others. Returns the new count.
+static LIQUID_INLINE int32_t pack_points(int skip, int lanes, int32_t j, uint8_t* at, int32_t* xs, int32_t* ys,
+                                         int32_t n) {
+    if (skip == 0) {
+        for (int l = 0; l < lanes; ++l) at[n + l] = (uint8_t)(j + l);
+        return n + lanes;
+    }
+    const int32_t base = n;
+    for (int l = 0; l < lanes; ++l) {
+        if (skip >> l & 1) continue;
+        xs[n] = xs[base + l];
+        ys[n] = ys[base + l];
+        at[n++] = (uint8_t)(j + l);
+    }
+    return n;
+}
+
+static LIQUID_INLINE int32_t diffuse_points4(const LiquidDab* d, int32_t brush, const uint8_t* coverage, int32_t first,
+                                             int32_t* j, int32_t count, int32_t h, int32_t v, const uint32_t* under,
+                                             int32_t opacity, uint32_t dab_hash, uint8_t* at, int32_t* xs, int32_t* ys,
+                                             int32_t n) {
+    const __m128i zero = _mm_setzero_si128(), lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i y = _mm_set1_epi32(v * 65536 + 32768), hash = _mm_set1_epi32((int)dab_hash);
+    int32_t g = *j;
+    for (; g + 4 <= count; g += 4) {
+        const int32_t i = first + g;
+        int32_t four;
+        memcpy(&four, coverage + i, sizeof four);
+        const __m128i m = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+        const __m128i a = _mm_srli_epi32(_mm_loadu_si128((const __m128i*)(under + i)), 24);
+        // opacity x m is below 2^16 (257 x 255): the 16-bit product is whole.
+        const __m128i om = _mm_mullo_epi16(_mm_set1_epi32(opacity), m);
+        __m128i skip = _mm_cmpeq_epi32(m, zero), k = om;
+        if (d->mode == 2) {
+            skip = _mm_or_si128(skip, _mm_cmpeq_epi32(a, zero));
+            k = _mm_srli_epi32(mul16x16(om, a), 8);
+        } else if (d->mode == 3) {
+            const __m128i clear = _mm_sub_epi32(_mm_set1_epi32(255), a);
+            skip = _mm_or_si128(skip, _mm_cmpeq_epi32(clear, zero));
+            k = _mm_srli_epi32(mul16x16(om, clear), 8);
+        }
+        const int skipped = _mm_movemask_ps(_mm_castsi128_ps(skip));
+        if (skipped == 0xF) continue;
+        const __m128i column = _mm_add_epi32(_mm_set1_epi32(h + i), lanes), row = _mm_set1_epi32(v);
+        // Pixels 0 and 2 of the group, and 1 and 3.
+        const __m128i even = mix2(mix2(hash, column), row), odd = mix2(mix2(hash, _mm_srli_epi64(column, 32)), row);
+        const __m128i r1 = interleave2(draw_finish2(even, 0), draw_finish2(odd, 0));
+        __m128i t1, t2 = zero;
+        if (brush == kLiquidSimpleDiffuse) {
+            t1 = _mm_sub_epi32(r1, _mm_set1_epi32(32768));
+            t2 = _mm_sub_epi32(interleave2(draw_finish2(even, 1), draw_finish2(odd, 1)), _mm_set1_epi32(32768));
+        } else {
+            t1 = diffuse_shift4(brush, k, r1);
+        }
+        __m128i ox0, oy0, ox1, oy1;
+        diffuse_offsets2(d, brush, k, t1, t2, &ox0, &oy0);
+        diffuse_offsets2(d, brush, _mm_shuffle_epi32(k, 0xEE), _mm_shuffle_epi32(t1, 0xEE), _mm_shuffle_epi32(t2, 0xEE),
+                         &ox1, &oy1);
+        const __m128i x = _mm_add_epi32(_mm_slli_epi32(column, 16), _mm_set1_epi32(32768));
+        _mm_storeu_si128((__m128i*)(xs + n), _mm_add_epi32(x, _mm_unpacklo_epi64(ox0, ox1)));
+        _mm_storeu_si128((__m128i*)(ys + n), _mm_add_epi32(y, _mm_unpacklo_epi64(oy0, oy1)));
+        n = pack_points(skipped, 4, g, at, xs, ys, n);
+    }
+    *j = g;
+    return n;
+}
+#endif
+
+#if LIQUID_AVX2
+LIQUID_TARGET_AVX2 static LIQUID_INLINE __m256i mix8(__m256i h, __m256i word) {
+    h = _mm256_xor_si256(h, word);
+    h = _mm256_mullo_epi32(h, _mm256_set1_epi32((int)0x9E3779B1u));
+    h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 15));
+    h = _mm256_mullo_epi32(h, _mm256_set1_epi32((int)0x85EBCA77u));
+    return _mm256_xor_si256(h, _mm256_srli_epi32(h, 13));
+}
+
+LIQUID_TARGET_AVX2 static LIQUID_INLINE __m256i draw_finish8(__m256i pixel, uint32_t which) {
+    __m256i h = mix8(pixel, _mm256_set1_epi32((int)which));
+    h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 16));
+    h = _mm256_mullo_epi32(h, _mm256_set1_epi32((int)0xC2B2AE3Du));
+    h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 16));
+    return _mm256_srli_epi32(h, 16);
+}
+
+// Four pixels' offsets from their centres, as diffuse_offsets2() works two.
+LIQUID_TARGET_AVX2 static LIQUID_INLINE void diffuse_offsets4(const LiquidDab* d, int32_t brush, __m128i k, __m128i t1,
+                                                              __m128i t2, __m128i* ox, __m128i* oy) {
+    if (brush == kLiquidSimpleDiffuse) {
+        const __m256d radius = _mm256_set1_pd((double)d->radius / 65536.0);
+        const __m256d kd = _mm256_mul_pd(_mm256_cvtepi32_pd(k), _mm256_set1_pd(1.0 / 65536.0));
+        const __m128i sx = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(t1), radius));
+        const __m128i sy = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(t2), radius));
+        *ox = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(sx), kd));
+        *oy = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(sy), kd));
+        return;
+    }
+    const __m256d td = _mm256_cvtepi32_pd(t1);
+    *ox = _mm256_cvttpd_epi32(_mm256_mul_pd(td, _mm256_set1_pd((double)d->drag_x / 65536.0)));
+    *oy = _mm256_cvttpd_epi32(_mm256_mul_pd(td, _mm256_set1_pd((double)d->drag_y / 65536.0)));
+}
+
+// diffuse_shift4() of eight lanes.
+LIQUID_TARGET_AVX2 static LIQUID_INLINE __m256i diffuse_shift8(int32_t brush, __m256i k, __m256i r1) {
+    if (brush == kLiquidDiffusePull) return _mm256_sub_epi32(_mm256_setzero_si256(), _mm256_mulhi_epu16(r1, k));
+    const __m256i n = _mm256_sub_epi32(_mm256_mullo_epi32(k, r1), _mm256_slli_epi32(k, 15));
+    return _mm256_srai_epi32(_mm256_add_epi32(n, _mm256_and_si256(_mm256_srai_epi32(n, 31), _mm256_set1_epi32(32767))), 15);
+}
+
+LIQUID_TARGET_AVX2 static LIQUID_INLINE int32_t diffuse_points8(const LiquidDab* d, int32_t brush, const uint8_t* coverage,
+                                                                int32_t first, int32_t* j, int32_t count, int32_t h,
+                                                                int32_t v, const uint32_t* under, int32_t opacity,
+                                                                uint32_t dab_hash, uint8_t* at, int32_t* xs,
+                                                                int32_t* ys, int32_t n) {
+    const __m256i zero = _mm256_setzero_si256(), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i y = _mm256_set1_epi32(v * 65536 + 32768), hash = _mm256_set1_epi32((int)dab_hash);
+    int32_t g = *j;
+    for (; g + 8 <= count; g += 8) {
+        const int32_t i = first + g;
+        const __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(coverage + i)));
+        const __m256i a = _mm256_srli_epi32(_mm256_loadu_si256((const __m256i*)(under + i)), 24);
+        const __m256i om = _mm256_mullo_epi32(_mm256_set1_epi32(opacity), m);
+        __m256i skip = _mm256_cmpeq_epi32(m, zero), k = om;
+        if (d->mode == 2) {
+            skip = _mm256_or_si256(skip, _mm256_cmpeq_epi32(a, zero));
+            k = _mm256_srli_epi32(_mm256_mullo_epi32(om, a), 8);
+        } else if (d->mode == 3) {
+            const __m256i clear = _mm256_sub_epi32(_mm256_set1_epi32(255), a);
+            skip = _mm256_or_si256(skip, _mm256_cmpeq_epi32(clear, zero));
+            k = _mm256_srli_epi32(_mm256_mullo_epi32(om, clear), 8);
+        }
+        const int skipped = _mm256_movemask_ps(_mm256_castsi256_ps(skip));
+        if (skipped == 0xFF) continue;
+        const __m256i column = _mm256_add_epi32(_mm256_set1_epi32(h + i), lanes);
+        const __m256i pixel = mix8(mix8(hash, column), _mm256_set1_epi32(v));
+        const __m256i r1 = draw_finish8(pixel, 0);
+        __m256i t1, t2 = zero;
+        if (brush == kLiquidSimpleDiffuse) {
+            t1 = _mm256_sub_epi32(r1, _mm256_set1_epi32(32768));
+            t2 = _mm256_sub_epi32(draw_finish8(pixel, 1), _mm256_set1_epi32(32768));
+        } else {
+            t1 = diffuse_shift8(brush, k, r1);
+        }
+        __m128i ox0, oy0, ox1, oy1;
+        diffuse_offsets4(d, brush, _mm256_castsi256_si128(k), _mm256_castsi256_si128(t1), _mm256_castsi256_si128(t2),
+                         &ox0, &oy0);
+        diffuse_offsets4(d, brush, _mm256_extracti128_si256(k, 1), _mm256_extracti128_si256(t1, 1),
+                         _mm256_extracti128_si256(t2, 1), &ox1, &oy1);
+        const __m256i x = _mm256_add_epi32(_mm256_slli_epi32(column, 16), _mm256_set1_epi32(32768));
+        const __m256i ox = _mm256_inserti128_si256(_mm256_castsi128_si256(ox0), ox1, 1);
+        const __m256i oy = _mm256_inserti128_si256(_mm256_castsi128_si256(oy0), oy1, 1);
+        _mm256_storeu_si256((__m256i*)(xs + n), _mm256_add_epi32(x, ox));
+        _mm256_storeu_si256((__m256i*)(ys + n), _mm256_add_epi32(y, oy));
+        n = pack_points(skipped, 8, g, at, xs, ys, n);
+    }
+    *j = g;
+    return n;
+}
+
+// Out of line, as only an AVX2 function may take the AVX2 loop in: one loop a brush.
+LIQUID_TARGET_AVX2 static int32_t diffuse_points_avx2(const LiquidDab* d, int32_t brush, const uint8_t* coverage,
+                                                      int32_t first, int32_t* j, int32_t count, int32_t h, int32_t v,
+                                                      const uint32_t* under, int32_t opacity, uint32_t dab_hash,
+                                                      uint8_t* at, int32_t* xs, int32_t* ys) {
+    switch (brush) {
+    case kLiquidDiffuseMotion:
+        return diffuse_points8(d, kLiquidDiffuseMotion, coverage, first, j, count, h, v, under, opacity, dab_hash, at,
+                               xs, ys, 0);
+    case kLiquidDiffusePull:
+        return diffuse_points8(d, kLiquidDiffusePull, coverage, first, j, count, h, v, under, opacity, dab_hash, at, xs,
+                               ys, 0);
+    default:
+        return diffuse_points8(d, kLiquidSimpleDiffuse, coverage, first, j, count, h, v, under, opacity, dab_hash, at,
+                               xs, ys, 0);
+    }
+}
+#endif
+
+// The run's points from its first pixel in the form chosen: the wide loops
+// take whole groups, the plain one the rest.
+static LIQUID_INLINE int32_t diffuse_points(const LiquidDab* d, int32_t brush, const uint8_t* coverage, int32_t first,
+                                            int32_t count, int32_t h, int32_t v, const uint32_t* under,
+                                            int32_t opacity, uint32_t dab_hash, uint8_t* at, int32_t* xs, int32_t* ys) {
+    int32_t j = 0, n = 0;
+#if LIQUID_AVX2
+    if (points_form == 2)
+        n = diffuse_points_avx2(d, brush, coverage, first, &j, count, h, v, under, opacity, dab_hash, at, xs, ys);
+#endif
+#if defined(__SSE2__)
+    if (points_form >= 1)
+        n = diffuse_points4(d, brush, coverage, first, &j, count, h, v, under, opacity, dab_hash, at, xs, ys, n);
+#endif
+    return run_points(d, brush, coverage, first, j, count, h, v, under, opacity, dab_hash, at, xs, ys, n);
+}
+
 static LIQUID_INLINE void span_runs(const LiquidDab* d, int32_t brush, const uint8_t* coverage, int32_t count,
                                     int32_t h, int32_t v, const uint32_t* under, uint32_t* row, const SpanFetch* fetch) {
     const int32_t opacity = d->opacity < 0 ? 0 : d->opacity > 257 ? 257 : d->opacity;
@@ -255,7 +565,10 @@ static LIQUID_INLINE void span_runs(const LiquidDab* d, int32_t brush, const uin
     uint32_t values[kLiquidRun];
     for (int32_t first = 0; first < count; first += kLiquidRun) {
         const int32_t length = count - first < kLiquidRun ? count - first : kLiquidRun;
-        const int32_t n = run_points(d, brush, coverage, first, length, h, v, under, opacity, dab_hash, at, xs, ys);
+        const int32_t n =
+            brush == kLiquidDiffuseMotion || brush == kLiquidDiffusePull || brush == kLiquidSimpleDiffuse
+                ? diffuse_points(d, brush, coverage, first, length, h, v, under, opacity, dab_hash, at, xs, ys)
+                : run_points(d, brush, coverage, first, 0, length, h, v, under, opacity, dab_hash, at, xs, ys, 0);
         if (fetch->points != 0)
             fetch->points(fetch->context, xs, ys, n, values);
         else
@@ -272,6 +585,7 @@ static LIQUID_INLINE void span_runs(const LiquidDab* d, int32_t brush, const uin
 static void span(const LiquidDab* d, const uint8_t* coverage, int32_t count, int32_t h, int32_t v,
                  const uint32_t* under, uint32_t* row, const SpanFetch* fetch) {
     if (count < 1 || d->mode < 1 || d->mode > 3) return;
+    pthread_once(&points_form_once, points_form_ask);
     switch (d->brush) {
 #define LIQUID_SPAN_OF(brush)                                                                                  \
     case brush: span_runs(d, brush, coverage, count, h, v, under, row, fetch); return;

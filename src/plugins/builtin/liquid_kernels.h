@@ -62,6 +62,16 @@ typedef void (*LiquidFetchPoints)(void* context, const int32_t* x, const int32_t
 void liquid_span_points(const LiquidDab* dab, const uint8_t* coverage, int32_t count, int32_t h, int32_t v,
                         const uint32_t* under, uint32_t* row, LiquidFetchPoints fetch, void* fetch_context);
 
+// The form the diffuse brushes' sample points of a run are worked out in: 0
+// plain C (the reference), 1 SSE2, 2 AVX2; by default the widest the
+// processor has. The program's start-up holds it to the level the other
+// kernels run at; tests compare the forms. Returns the form now in use (the
+// widest the processor has up to `form`). Not for use while spans are
+// worked on other threads.
+int liquid_points_set_form(int form);
+// The form in use.
+int liquid_points_form(void);
+
 // Whether a pixel of coverage `m` and under byte `a` is rewritten.
 int liquid_rewrites(int32_t mode, int32_t m, int32_t a);
 // The strength k (0 to 65535) of a rewritten pixel.

@@ -61,6 +61,11 @@ int paint_block_set_avx2(int on) {
     return have_avx2;
 }
 
+int paint_block_avx2(void) {
+    pthread_once(&cubic_table_once, cubic_table_fill);
+    return have_avx2;
+}
+
 static const float* cubic_weights_of(int32_t fraction) { return cubic_table[(fraction & 0xFFFF) >> 4]; }
 
 void paint_block_read(const XqzPictureSuite* pictures, XqzPicture picture, PaintBlock* block, uint32_t* memory) {

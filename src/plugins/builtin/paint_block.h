@@ -52,6 +52,8 @@ void paint_block_sample_points(const PaintBlock* block, const int32_t* x, const 
 // level the other kernels run at; tests compare the forms. Returns the form
 // now in use (1 AVX2). Not for use while samples are taken on other threads.
 int paint_block_set_avx2(int on);
+// The form in use (1 AVX2).
+int paint_block_avx2(void);
 
 #ifdef __cplusplus
 }

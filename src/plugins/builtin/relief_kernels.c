@@ -45,11 +45,33 @@ int32_t grain_noise_step(int32_t coverage, int32_t grain, uint32_t draw, int32_t
     return (int16_t)(uint16_t)(e & 0xFFFF);
 }
 
-#if GRAIN_AVX2
-// Whether the processor has AVX2, asked once.
+// Whether the spans take the AVX2 form: where the processor has it, asked
+// once, unless grain_noise_set_avx2() chose otherwise.
 static int have_avx2 = 0;
 static pthread_once_t have_avx2_once = PTHREAD_ONCE_INIT;
-static void have_avx2_ask(void) { have_avx2 = __builtin_cpu_supports("avx2") != 0; }
+
+static int avx2_allowed(void) {
+#if GRAIN_AVX2
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return 0;
+#endif
+}
+
+static void have_avx2_ask(void) { have_avx2 = avx2_allowed(); }
+
+int grain_noise_set_avx2(int on) {
+    pthread_once(&have_avx2_once, have_avx2_ask);
+    have_avx2 = on && avx2_allowed();
+    return have_avx2;
+}
+
+int grain_noise_avx2(void) {
+    pthread_once(&have_avx2_once, have_avx2_ask);
+    return have_avx2;
+}
+
+#if GRAIN_AVX2
 
 // The low 64 bits of each lane's product with `k`, from 32-bit halves.
 GRAIN_TARGET_AVX2 static __m256i mul64(__m256i a, uint64_t k) {
@@ -129,8 +151,8 @@ void grain_noise_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
     // The stroke and dab's part of every pixel's hash, taken once per span.
     const uint64_t dab_hash = mix((uint32_t)state->stroke_seed, state->dab_number);
     int32_t i = 0;
-#if GRAIN_AVX2
     pthread_once(&have_avx2_once, have_avx2_ask);
+#if GRAIN_AVX2
     if (have_avx2) i = grain_noise8(span, under, mode, dab_hash, opacity, i, count);
 #endif
 #if defined(__SSE2__)

@@ -21,6 +21,14 @@ int32_t grain_noise_step(int32_t coverage, int32_t grain, uint32_t draw, int32_t
 
 void grain_noise_vector(XqzVectorBrushMessage* span, XqzBrushState* state);
 
+// Whether the spans take the AVX2 form: `on` where the processor has it (by
+// default they do). The program's start-up holds it to the level the other
+// kernels run at; tests compare the forms. Returns the form now in use (1
+// AVX2). Not for use while spans are painted on other threads.
+int grain_noise_set_avx2(int on);
+// The form in use (1 AVX2).
+int grain_noise_avx2(void);
+
 #ifdef __cplusplus
 }
 #endif

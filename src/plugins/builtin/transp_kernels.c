@@ -5,11 +5,24 @@
 // any pen size fits.
 #include "plugins/builtin/transp_kernels.h"
 
+#include <pthread.h>
 #include <stddef.h>
 #include <string.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TRANSP_AVX2 1
+#define TRANSP_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define TRANSP_AVX2 0
+#endif
+#if defined(__GNUC__) || defined(__clang__)
+#define TRANSP_INLINE inline __attribute__((always_inline))
+#else
+#define TRANSP_INLINE inline
 #endif
 
 #include "plugins/builtin/paint_block.h"
@@ -336,10 +349,7 @@ uint32_t scratch_draw(int32_t stroke_seed, uint32_t dab, int32_t x, int32_t y) {
 // writes only its own part of `processed`.
 typedef struct ScratchDab {
     PaintBlock paint;
-    int32_t dx, dy;          /* the cross-stroke step, 16.16 */
-    int32_t o257, mode;
-    int32_t stroke_seed;
-    uint32_t dab;
+    ScratchPoints points;
     int write_mask;
     int top, left, width;    /* the clipped rectangle, as `processed` holds it */
     int16_t corner_v, corner_h;
@@ -354,43 +364,270 @@ static void* scratch_dab(void* data) { return data; }
 // read the block, never the pixels), then the pixels written.
 enum { kScratchRun = 64 };
 
+// scratch_run_points() from pixel j with n points found; returns the count.
+static int32_t run_points_plain(const ScratchPoints* p, const uint8_t* coverage, const uint32_t* under, int32_t j,
+                                int32_t count, int32_t x0, int32_t y, uint32_t dab_hash, uint8_t* place,
+                                int32_t* weights, int32_t* xs, int32_t* ys, int32_t n) {
+    const int32_t Y = y * 65536 + 32768;
+    for (; j < count; ++j) {
+        const int32_t cov = coverage[j];
+        const int32_t a = (int32_t)(under[j] >> 24);
+        if (cov == 0 || (p->mode == 2 && a == 0) || (p->mode == 3 && a == 255)) continue;
+        int32_t weight = 0;
+        switch (p->mode) {
+        case 1: weight = (p->o257 * cov) / 2; break;
+        case 2: weight = ((p->o257 * cov * a + 128) / 256) / 2; break;
+        case 3: weight = ((p->o257 * cov * (255 - a) + 128) / 256) / 2; break;
+        default: continue;
+        }
+        const int32_t X = (x0 + j) * 65536 + 32768;
+        const int64_t r = scratch_pixel_draw(dab_hash, x0 + j, y);
+        const int32_t u = (int32_t)((int64_t)p->dy * r / 65536), v = (int32_t)((int64_t)p->dx * r / 65536);
+        place[n] = (uint8_t)j;
+        weights[n] = weight;
+        xs[2 * n] = X - u;
+        ys[2 * n] = Y + v;
+        xs[2 * n + 1] = X + u;
+        ys[2 * n + 1] = Y - v;
+        ++n;
+    }
+    return n;
+}
+
+// The form of the points: the widest the processor has, asked once, unless
+// scratch_points_set_form() chose another.
+static int points_form = 0;
+static pthread_once_t points_form_once = PTHREAD_ONCE_INIT;
+
+static int widest_form(void) {
+#if TRANSP_AVX2
+    if (__builtin_cpu_supports("avx2")) return 2;
+#endif
+#if defined(__SSE2__)
+    return 1;
+#else
+    return 0;
+#endif
+}
+
+static void points_form_ask(void) { points_form = widest_form(); }
+
+int scratch_points_set_form(int form) {
+    pthread_once(&points_form_once, points_form_ask);
+    const int widest = widest_form();
+    points_form = form < 0 ? 0 : (form > widest ? widest : form);
+    return points_form;
+}
+
+int scratch_points_form(void) {
+    pthread_once(&points_form_once, points_form_ask);
+    return points_form;
+}
+
+// The points a group of pixels at a time, each lane doing the plain loop's
+// integer steps, so every point and weight is the same to the bit: the
+// weights' quotients are shifts, as the opacity is not negative (the wide
+// forms are taken only then); (step x r) / 65536 toward zero is the step's
+// sign times (|step| x r) >> 16, taken from the 64-bit product of |step|
+// and the draw. The rewritten pixels are packed as the plain loop lists
+// them. Each form starts at pixel *j with `n` found and returns the count, *j
+// where it stopped.
+
+// The lanes of a group not rewritten are set in `skip`; the group's weights
+// were stored from n and its points from 2n: the rewritten ones are moved
+// down over the others.
+static TRANSP_INLINE int32_t pack_pixels(int skip, int lanes, int32_t j, uint8_t* place, int32_t* weights,
+                                         int32_t* xs, int32_t* ys, int32_t n) {
+    if (skip == 0) {
+        for (int l = 0; l < lanes; ++l) place[n + l] = (uint8_t)(j + l);
+        return n + lanes;
+    }
+    const int32_t base = n;
+    for (int l = 0; l < lanes; ++l) {
+        if (skip >> l & 1) continue;
+        weights[n] = weights[base + l];
+        xs[2 * n] = xs[2 * (base + l)];
+        xs[2 * n + 1] = xs[2 * (base + l) + 1];
+        ys[2 * n] = ys[2 * (base + l)];
+        ys[2 * n + 1] = ys[2 * (base + l) + 1];
+        place[n++] = (uint8_t)(j + l);
+    }
+    return n;
+}
+
+#if defined(__SSE2__)
+// scratch_fold() of two pixels, each in the low half of a 64-bit lane: one
+// _mm_mul_epu32 takes both products, and the high halves are never read.
+static TRANSP_INLINE __m128i fold2(__m128i h, __m128i word) {
+    const __m128i add = _mm_add_epi32(_mm_add_epi32(word, _mm_set1_epi32(0x7F4A7C15)),
+                                      _mm_add_epi32(_mm_slli_epi32(h, 6), _mm_srli_epi32(h, 2)));
+    h = _mm_xor_si128(h, add);
+    h = _mm_xor_si128(h, _mm_srli_epi32(h, 16));
+    h = _mm_mul_epu32(h, _mm_set1_epi32((int)0x85EBCA6Bu));
+    h = _mm_xor_si128(h, _mm_srli_epi32(h, 13));
+    h = _mm_mul_epu32(h, _mm_set1_epi32((int)0xC2B2AE35u));
+    return _mm_xor_si128(h, _mm_srli_epi32(h, 16));
+}
+
+// (step x r) / 65536 toward zero for the two draws r in the low halves of
+// the 64-bit lanes, `size` being |step| and `sign` all ones where step < 0.
+static TRANSP_INLINE __m128i step_part2(__m128i r, __m128i size, __m128i sign) {
+    const __m128i part = _mm_srli_epi64(_mm_mul_epu32(r, size), 16);
+    return _mm_sub_epi32(_mm_xor_si128(part, sign), sign);
+}
+
+static TRANSP_INLINE __m128i interleave2(__m128i even, __m128i odd) {
+    return _mm_or_si128(_mm_and_si128(even, _mm_set_epi32(0, -1, 0, -1)), _mm_slli_epi64(odd, 32));
+}
+
+static TRANSP_INLINE __m128i mul16x16(__m128i a, __m128i b) {
+    return _mm_or_si128(_mm_mullo_epi16(a, b), _mm_slli_epi32(_mm_mulhi_epu16(a, b), 16));
+}
+
+static int32_t run_points4(const ScratchPoints* p, const uint8_t* coverage, const uint32_t* under, int32_t* j,
+                           int32_t count, int32_t x0, int32_t y, uint32_t dab_hash, uint8_t* place, int32_t* weights,
+                           int32_t* xs, int32_t* ys, int32_t n) {
+    const __m128i zero = _mm_setzero_si128(), lanes = _mm_setr_epi32(0, 1, 2, 3), low = _mm_set1_epi32(0xFFFF);
+    const __m128i Y = _mm_set1_epi32(y * 65536 + 32768), row = _mm_set1_epi32(y), hash = _mm_set1_epi32((int)dab_hash);
+    const __m128i o257 = _mm_set1_epi32(p->o257);
+    const __m128i dy_sign = _mm_set1_epi32(p->dy < 0 ? -1 : 0), dx_sign = _mm_set1_epi32(p->dx < 0 ? -1 : 0);
+    const __m128i dy_size = _mm_set1_epi32((int)(p->dy < 0 ? 0u - (uint32_t)p->dy : (uint32_t)p->dy));
+    const __m128i dx_size = _mm_set1_epi32((int)(p->dx < 0 ? 0u - (uint32_t)p->dx : (uint32_t)p->dx));
+    int32_t g = *j;
+    for (; g + 4 <= count; g += 4) {
+        int32_t four;
+        memcpy(&four, coverage + g, sizeof four);
+        const __m128i cov = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+        const __m128i a = _mm_srli_epi32(_mm_loadu_si128((const __m128i*)(under + g)), 24);
+        // o257 x cov is below 2^16 (257 x 255): the 16-bit product is whole.
+        const __m128i oc = _mm_mullo_epi16(o257, cov);
+        __m128i skip = _mm_cmpeq_epi32(cov, zero), weight = _mm_srli_epi32(oc, 1);
+        if (p->mode == 2) {
+            skip = _mm_or_si128(skip, _mm_cmpeq_epi32(a, zero));
+            weight = _mm_srli_epi32(_mm_add_epi32(mul16x16(oc, a), _mm_set1_epi32(128)), 9);
+        } else if (p->mode == 3) {
+            const __m128i clear = _mm_sub_epi32(_mm_set1_epi32(255), a);
+            skip = _mm_or_si128(skip, _mm_cmpeq_epi32(clear, zero));
+            weight = _mm_srli_epi32(_mm_add_epi32(mul16x16(oc, clear), _mm_set1_epi32(128)), 9);
+        }
+        const int skipped = _mm_movemask_ps(_mm_castsi128_ps(skip));
+        if (skipped == 0xF) continue;
+        const __m128i column = _mm_add_epi32(_mm_set1_epi32(x0 + g), lanes);
+        // Pixels 0 and 2 of the group, and 1 and 3.
+        const __m128i even = _mm_and_si128(fold2(fold2(hash, column), row), low);
+        const __m128i odd = _mm_and_si128(fold2(fold2(hash, _mm_srli_epi64(column, 32)), row), low);
+        const __m128i u = interleave2(step_part2(even, dy_size, dy_sign), step_part2(odd, dy_size, dy_sign));
+        const __m128i v = interleave2(step_part2(even, dx_size, dx_sign), step_part2(odd, dx_size, dx_sign));
+        const __m128i X = _mm_add_epi32(_mm_slli_epi32(column, 16), _mm_set1_epi32(32768));
+        const __m128i x1 = _mm_sub_epi32(X, u), x2 = _mm_add_epi32(X, u);
+        const __m128i y1 = _mm_add_epi32(Y, v), y2 = _mm_sub_epi32(Y, v);
+        _mm_storeu_si128((__m128i*)(weights + n), weight);
+        _mm_storeu_si128((__m128i*)(xs + 2 * n), _mm_unpacklo_epi32(x1, x2));
+        _mm_storeu_si128((__m128i*)(xs + 2 * n + 4), _mm_unpackhi_epi32(x1, x2));
+        _mm_storeu_si128((__m128i*)(ys + 2 * n), _mm_unpacklo_epi32(y1, y2));
+        _mm_storeu_si128((__m128i*)(ys + 2 * n + 4), _mm_unpackhi_epi32(y1, y2));
+        n = pack_pixels(skipped, 4, g, place, weights, xs, ys, n);
+    }
+    *j = g;
+    return n;
+}
+#endif
+
+#if TRANSP_AVX2
+TRANSP_TARGET_AVX2 static TRANSP_INLINE __m256i fold8(__m256i h, __m256i word) {
+    const __m256i add = _mm256_add_epi32(_mm256_add_epi32(word, _mm256_set1_epi32(0x7F4A7C15)),
+                                         _mm256_add_epi32(_mm256_slli_epi32(h, 6), _mm256_srli_epi32(h, 2)));
+    h = _mm256_xor_si256(h, add);
+    h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 16));
+    h = _mm256_mullo_epi32(h, _mm256_set1_epi32((int)0x85EBCA6Bu));
+    h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 13));
+    h = _mm256_mullo_epi32(h, _mm256_set1_epi32((int)0xC2B2AE35u));
+    return _mm256_xor_si256(h, _mm256_srli_epi32(h, 16));
+}
+
+// step_part2() of eight draws.
+TRANSP_TARGET_AVX2 static TRANSP_INLINE __m256i step_part8(__m256i r, __m256i size, __m256i sign) {
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(r, size), 16);
+    const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(r, 32), size), 16);
+    const __m256i part = _mm256_or_si256(_mm256_and_si256(even, _mm256_set1_epi64x(0xFFFFFFFF)), _mm256_slli_epi64(odd, 32));
+    return _mm256_sub_epi32(_mm256_xor_si256(part, sign), sign);
+}
+
+TRANSP_TARGET_AVX2 static int32_t run_points8(const ScratchPoints* p, const uint8_t* coverage, const uint32_t* under,
+                                              int32_t* j, int32_t count, int32_t x0, int32_t y, uint32_t dab_hash,
+                                              uint8_t* place, int32_t* weights, int32_t* xs, int32_t* ys) {
+    const __m256i zero = _mm256_setzero_si256(), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i Y = _mm256_set1_epi32(y * 65536 + 32768), row = _mm256_set1_epi32(y);
+    const __m256i hash = _mm256_set1_epi32((int)dab_hash), o257 = _mm256_set1_epi32(p->o257);
+    const __m256i dy_sign = _mm256_set1_epi32(p->dy < 0 ? -1 : 0), dx_sign = _mm256_set1_epi32(p->dx < 0 ? -1 : 0);
+    const __m256i dy_size = _mm256_set1_epi32((int)(p->dy < 0 ? 0u - (uint32_t)p->dy : (uint32_t)p->dy));
+    const __m256i dx_size = _mm256_set1_epi32((int)(p->dx < 0 ? 0u - (uint32_t)p->dx : (uint32_t)p->dx));
+    int32_t g = *j, n = 0;
+    for (; g + 8 <= count; g += 8) {
+        const __m256i cov = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(coverage + g)));
+        const __m256i a = _mm256_srli_epi32(_mm256_loadu_si256((const __m256i*)(under + g)), 24);
+        const __m256i oc = _mm256_mullo_epi32(o257, cov);
+        __m256i skip = _mm256_cmpeq_epi32(cov, zero), weight = _mm256_srli_epi32(oc, 1);
+        if (p->mode == 2) {
+            skip = _mm256_or_si256(skip, _mm256_cmpeq_epi32(a, zero));
+            weight = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(oc, a), _mm256_set1_epi32(128)), 9);
+        } else if (p->mode == 3) {
+            const __m256i clear = _mm256_sub_epi32(_mm256_set1_epi32(255), a);
+            skip = _mm256_or_si256(skip, _mm256_cmpeq_epi32(clear, zero));
+            weight = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(oc, clear), _mm256_set1_epi32(128)), 9);
+        }
+        const int skipped = _mm256_movemask_ps(_mm256_castsi256_ps(skip));
+        if (skipped == 0xFF) continue;
+        const __m256i column = _mm256_add_epi32(_mm256_set1_epi32(x0 + g), lanes);
+        const __m256i r = _mm256_and_si256(fold8(fold8(hash, column), row), _mm256_set1_epi32(0xFFFF));
+        const __m256i u = step_part8(r, dy_size, dy_sign), v = step_part8(r, dx_size, dx_sign);
+        const __m256i X = _mm256_add_epi32(_mm256_slli_epi32(column, 16), _mm256_set1_epi32(32768));
+        const __m256i x1 = _mm256_sub_epi32(X, u), x2 = _mm256_add_epi32(X, u);
+        const __m256i y1 = _mm256_add_epi32(Y, v), y2 = _mm256_sub_epi32(Y, v);
+        // unpacklo and unpackhi pair pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+        const __m256i xl = _mm256_unpacklo_epi32(x1, x2), xh = _mm256_unpackhi_epi32(x1, x2);
+        const __m256i yl = _mm256_unpacklo_epi32(y1, y2), yh = _mm256_unpackhi_epi32(y1, y2);
+        _mm256_storeu_si256((__m256i*)(weights + n), weight);
+        _mm256_storeu_si256((__m256i*)(xs + 2 * n), _mm256_permute2x128_si256(xl, xh, 0x20));
+        _mm256_storeu_si256((__m256i*)(xs + 2 * n + 8), _mm256_permute2x128_si256(xl, xh, 0x31));
+        _mm256_storeu_si256((__m256i*)(ys + 2 * n), _mm256_permute2x128_si256(yl, yh, 0x20));
+        _mm256_storeu_si256((__m256i*)(ys + 2 * n + 8), _mm256_permute2x128_si256(yl, yh, 0x31));
+        n = pack_pixels(skipped, 8, g, place, weights, xs, ys, n);
+    }
+    *j = g;
+    return n;
+}
+#endif
+
+int32_t scratch_run_points(const ScratchPoints* p, const uint8_t* coverage, const uint32_t* under, int32_t count,
+                           int32_t x0, int32_t y, uint8_t* place, int32_t* weights, int32_t* xs, int32_t* ys) {
+    pthread_once(&points_form_once, points_form_ask);
+    const uint32_t dab_hash = scratch_dab_hash(p->stroke_seed, p->dab);
+    int32_t j = 0, n = 0;
+    if (p->o257 >= 0 && p->mode >= 1 && p->mode <= 3) {
+#if TRANSP_AVX2
+        if (points_form == 2) n = run_points8(p, coverage, under, &j, count, x0, y, dab_hash, place, weights, xs, ys);
+#endif
+#if defined(__SSE2__)
+        if (points_form >= 1) n = run_points4(p, coverage, under, &j, count, x0, y, dab_hash, place, weights, xs, ys, n);
+#endif
+    }
+    return run_points_plain(p, coverage, under, j, count, x0, y, dab_hash, place, weights, xs, ys, n);
+}
+
 static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data) {
     const ScratchDab* d = (const ScratchDab*)data;
     const int y = d->corner_v + row, x0 = d->corner_h + first_col;
     const size_t at = (size_t)(y - d->top) * (size_t)d->width + (size_t)(x0 - d->left);
     uint32_t* pixels = d->processed + at;
     const uint32_t* under = d->under ? d->under + at : pixels;
-    const int32_t Y = y * 65536 + 32768;
-    const uint32_t dab_hash = scratch_dab_hash(d->stroke_seed, d->dab);
     uint8_t place[kScratchRun];
     int32_t weights[kScratchRun], xs[2 * kScratchRun], ys[2 * kScratchRun];
     uint32_t samples[2 * kScratchRun];
     for (int first = 0; first < count; first += kScratchRun) {
         const int length = count - first < kScratchRun ? count - first : kScratchRun;
-        int n = 0;
-        for (int j = 0; j < length; ++j) {
-            const int i = first + j;
-            const int32_t cov = coverage[i];
-            const int32_t a = (int32_t)(under[i] >> 24);
-            if (cov == 0 || (d->mode == 2 && a == 0) || (d->mode == 3 && a == 255)) continue;
-            int32_t weight = 0;
-            switch (d->mode) {
-            case 1: weight = (d->o257 * cov) / 2; break;
-            case 2: weight = ((d->o257 * cov * a + 128) / 256) / 2; break;
-            case 3: weight = ((d->o257 * cov * (255 - a) + 128) / 256) / 2; break;
-            default: continue;
-            }
-            const int32_t X = (x0 + i) * 65536 + 32768;
-            const int64_t r = scratch_pixel_draw(dab_hash, x0 + i, y);
-            const int32_t u = (int32_t)((int64_t)d->dy * r / 65536), v = (int32_t)((int64_t)d->dx * r / 65536);
-            place[n] = (uint8_t)j;
-            weights[n] = weight;
-            xs[2 * n] = X - u;
-            ys[2 * n] = Y + v;
-            xs[2 * n + 1] = X + u;
-            ys[2 * n + 1] = Y - v;
-            ++n;
-        }
+        const int n = scratch_run_points(&d->points, coverage + first, under + first, length, x0 + first, y, place,
+                                         weights, xs, ys);
         paint_block_sample_points(&d->paint, xs, ys, 2 * n, samples, 0);
         for (int j = 0; j < n; ++j) {
             const int i = first + place[j];
@@ -438,12 +675,12 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
     const int32_t radius = brush->get_brush_radius();
     int32_t sine = 0, cosine = 0;
     sine_cosine(direction, &sine, &cosine);
-    d.dy = (int32_t)((int64_t)((int64_t)radius * sine / 65536) * 65536 / 65280);
-    d.dx = (int32_t)((int64_t)((int64_t)radius * cosine / 65536) * 65536 / 65280);
-    d.o257 = state->opacity_257 > 257 ? 257 : state->opacity_257;
-    d.mode = state->draw_mode & kXqzDrawModeMask;
-    d.stroke_seed = state->stroke_seed;
-    d.dab = state->dab_number;
+    d.points.dy = (int32_t)((int64_t)((int64_t)radius * sine / 65536) * 65536 / 65280);
+    d.points.dx = (int32_t)((int64_t)((int64_t)radius * cosine / 65536) * 65536 / 65280);
+    d.points.o257 = state->opacity_257 > 257 ? 257 : state->opacity_257;
+    d.points.mode = state->draw_mode & kXqzDrawModeMask;
+    d.points.stroke_seed = state->stroke_seed;
+    d.points.dab = state->dab_number;
     d.write_mask = state->write_mask != 0;
     d.top = top;
     d.left = left;
@@ -453,7 +690,8 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
     // The paint the samples reach (the cross-stroke step and the four
     // samples of the interpolation either side), read here: the workers call
     // no suite, as the picture's tiles are not to be loaded from them.
-    const int mx = (int)((d.dy < 0 ? -(int64_t)d.dy : d.dy) >> 16) + 5, my = (int)((d.dx < 0 ? -(int64_t)d.dx : d.dx) >> 16) + 5;
+    const int mx = (int)((d.points.dy < 0 ? -(int64_t)d.points.dy : d.points.dy) >> 16) + 5,
+              my = (int)((d.points.dx < 0 ? -(int64_t)d.points.dx : d.points.dx) >> 16) + 5;
     PaintBlock* paint = &d.paint;
     paint->top = top - my < 0 ? 0 : top - my;
     paint->left = left - mx < 0 ? 0 : left - mx;

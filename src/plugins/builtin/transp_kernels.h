@@ -34,6 +34,33 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
 // are painted in.
 uint32_t scratch_draw(int32_t stroke_seed, uint32_t dab, int32_t x, int32_t y);
 
+// What Scratch Remover's sample points of a dab's pixels come from: the
+// cross-stroke step (16.16), the opacity scaled by 257, the drawing mode, the
+// stroke's seed and the dab's number.
+typedef struct ScratchPoints {
+    int32_t dx, dy;
+    int32_t o257, mode;
+    int32_t stroke_seed;
+    uint32_t dab;
+} ScratchPoints;
+
+// The rewritten pixels among `count` (at most 64) from column x0 of row y:
+// each one's place in the run (place[n]), its weight toward the samples'
+// average (out of 32768) and its two sample points (xs[2n], ys[2n] and
+// xs[2n + 1], ys[2n + 1]), in the pixels' order; returns how many.
+// `coverage` and `under` (the top byte) are the run's pixels'.
+int32_t scratch_run_points(const ScratchPoints* p, const uint8_t* coverage, const uint32_t* under, int32_t count,
+                           int32_t x0, int32_t y, uint8_t* place, int32_t* weights, int32_t* xs, int32_t* ys);
+
+// The form the points are worked out in: 0 plain C (the reference), 1 SSE2,
+// 2 AVX2; by default the widest the processor has. The program's start-up
+// holds it to the level the other kernels run at; tests compare the forms.
+// Returns the form now in use (the widest the processor has up to `form`).
+// Not for use while dabs are painted on other threads.
+int scratch_points_set_form(int form);
+// The form in use.
+int scratch_points_form(void);
+
 // Scratch Remover for one dab: each covered pixel moves part way toward the
 // average of two pixels sampled across the stroke, at a drawn distance on
 // either side of it. The first dab of a stroke paints nothing. The paint the
