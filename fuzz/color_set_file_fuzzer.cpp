@@ -3,23 +3,19 @@
 // same colours, names, variances and set name as the first. A crash, a
 // read past the bytes or a set that does not come back is a fault.
 #include "content/types/color_set_library.h"
+#include "fuzz_support.h"
 #include "platform/strings/string_conversions.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace {
 
+// A file in the run's scratch folder, removed with it.
 std::string ScratchPath(const char* what) {
-    return (std::filesystem::temp_directory_path() /
-            ("orvella-color-set-fuzz-" + std::to_string(getpid()) + "-" + what + ".colors"))
-        .string();
+    return orvella_fuzz::ScratchFolder() + "/" + what + ".colors";
 }
 
 } // namespace

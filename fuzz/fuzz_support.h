@@ -13,8 +13,13 @@
 
 namespace orvella_fuzz {
 
+// The scratch folder's path once made, else null; never destroyed.
+inline const std::string*& MadeScratchFolder() {
+    static const std::string* folder = nullptr;
+    return folder;
+}
+
 inline const std::string& ScratchFolder() {
-    // Never destroyed: the folder is removed at exit, after static objects go.
     static const std::string* const folder = [] {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "orvella_fuzz_XXXXXX").string();
@@ -24,14 +29,20 @@ inline const std::string& ScratchFolder() {
             std::filesystem::create_directories(home);
             ::setenv(name, home.c_str(), 1);
         }
-        auto* made = new std::string(pattern);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(ScratchFolder(), ignored);
-        });
-        return made;
+        return MadeScratchFolder() = new std::string(pattern);
     }();
     return *folder;
+}
+
+// Removes the scratch folder as the process ends. Static objects made before
+// the folder still store preferences into it as they are destroyed, so this
+// runs as a destructor of the program, after every exit handler and static
+// destructor (not when a crash or libFuzzer's _Exit ends the process).
+[[gnu::destructor]] inline void RemoveScratchFolder() {
+    if (const std::string* folder = MadeScratchFolder()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(*folder, ignored);
+    }
 }
 
 // Writes the bytes to the path (below the scratch folder), making its folders.

@@ -143,16 +143,28 @@ bool RenameFile(const TKvoStringUTF8& path, const TKvoStringUTF8& newName) {
     return item->Rename(newName) == kKvoNoErr;
 }
 
+namespace {
+// Made on first use, so that a static object's constructor may ask too.
+TKvoStringUTF8& FoundTempFolder() {
+    static TKvoStringUTF8 path;
+    return path;
+}
+} // namespace
+
 const TKvoStringUTF8& GetTempFolderPath() {
-    static TKvoStringUTF8 gPath;
-    if (gPath.IsEmpty()) {
+    TKvoStringUTF8& found = FoundTempFolder();
+    if (found.IsEmpty()) {
         FSRef ref;
         TKvoStringUTF8 path;
         if (FSFindFolder_Safe(kUserDomain, kTemporaryFolderType, true, &ref) == noErr &&
             GetPathFromFSRef(path, &ref))
-            gPath = path;
+            found = path;
     }
-    return gPath;
+    return found;
+}
+
+void ForgetTempFolderPath() {
+    FoundTempFolder().Empty();
 }
 
 TKvoStringUTF8 GetTempFilePath() {

@@ -39,6 +39,9 @@ bool RenameFile(const TKvoStringUTF8& path, const TKvoStringUTF8& newName);
 // The user's private temporary folder with its trailing "/"; empty when it
 // cannot be found (the next call tries again).
 const TKvoStringUTF8& GetTempFolderPath();
+// Forgets the folder found, so that the next use looks for it again (in the
+// environment of a test, for instance).
+void ForgetTempFolderPath();
 // A new, empty file "Orvl_<n>.tmp" in the temporary folder, readable and
 // writable by the user only, deleted at normal exit; empty when none can be
 // made.

@@ -11,6 +11,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
+#include "utility/fileutils.h"
+#include "workspace/palette_export.h"
 #include "app_fixture.h"
 
 namespace app_test {
@@ -85,19 +88,44 @@ struct RecordingAlerts : Zantiq::Orvella::Resources::IAlertPresenter {
     std::vector<std::string> texts;
 };
 
+// The folders the program finds once and keeps (the alert log's, the
+// temporary folder and the custom palettes' working folder below it), looked
+// for again in the user folders of the moment: when a test's folders are set
+// and again once they go, so that no later use writes into a removed folder.
+struct ForgottenFolders {
+    ForgottenFolders() { forget(); }
+    ~ForgottenFolders() { forget(); }
+    ForgottenFolders(const ForgottenFolders&) = delete;
+    ForgottenFolders& operator=(const ForgottenFolders&) = delete;
+    static void forget() {
+        ResetAlertLogPathName();
+        Zantiq::Orvella::Utility::ForgetTempFolderPath();
+        Zantiq::Orvella::Workspace::CustomPalUtilities::setTempPath(std::string());
+    }
+};
+
+// The folder made private to the user, as a session's runtime folder is, so
+// that the program keeps its temporary files there; its path.
+inline std::string PrivateFolder(const std::string& folder) {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    return folder;
+}
+
 // The scratch user folders (data, configuration, runtime, cache) a started
-// program keeps its files in, and the shipped resources it reads.
+// program keeps its files in (its temporary files in the runtime folder), and
+// the shipped resources it reads.
 struct ProgramFolders {
     orvella_test::ScratchFolder scratch{"orvella-program-"};
     orvella_test::ScopedEnv dataHome{"XDG_DATA_HOME", scratch.folder("data")};
     orvella_test::ScopedEnv configHome{"XDG_CONFIG_HOME", scratch.folder("config")};
-    orvella_test::ScopedEnv runtimeHome{"XDG_RUNTIME_DIR", scratch.folder("runtime")};
+    orvella_test::ScopedEnv runtimeHome{"XDG_RUNTIME_DIR", PrivateFolder(scratch.folder("runtime"))};
     orvella_test::ScopedEnv cacheHome{"XDG_CACHE_HOME", scratch.folder("cache")};
     orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     // A started program opens no welcome screen of its own, and shows no
     // web pages (the web views' tests have a program of their own).
     orvella_test::ScopedEnv noWelcome{"ORVELLA_NO_WELCOME", "1"};
     orvella_test::ScopedEnv noWebViews{"ORVELLA_NO_WEB_VIEWS", "1"};
+    ForgottenFolders forgotten;
 };
 
 // A start of the program that the tests of one suite share: its folders,

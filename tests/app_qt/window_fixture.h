@@ -35,6 +35,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
@@ -125,6 +126,15 @@ private:
     std::function<void()> mLook;
 };
 
+// Points Qt's own settings (the file dialogs' QtProject.conf) at a folder.
+// Qt finds their folder on first use and keeps it for the process, so each
+// test points them at its own configuration folder: a dialog of a later test
+// then never writes into the removed folder of an earlier one.
+inline void PointQtSettingsAt(const std::string& folder) {
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(folder));
+}
+
 // The program's main window, launched once for the tests of a suite: each
 // test finds it as a launch leaves it, with the documents of the test before
 // closed unasked and a new document in front (the first test, and the one
@@ -153,6 +163,7 @@ protected:
         // A launch after one that was not kept finds new, empty folders, as
         // the suite's first does: what the ended program saved stays behind.
         if (sharedStart && !sharedStart->folders) sharedStart->folders = folders;
+        PointQtSettingsAt(folders->scratch / "config");
         // The program's timers run on a clock the tests move on (the shell's
         // event loop drives them in the program): one loop for the rest of
         // the process, as the program has, so that a timer armed by one test

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,13 +47,16 @@ protected:
     void SetUp() override {
         mScratch.emplace("orvella-binding-");
         mFolder = mScratch->path();
-        ::setenv("XDG_CONFIG_HOME", mFolder.c_str(), 1);
+        mConfigHome.emplace("XDG_CONFIG_HOME", mFolder);
         DataSourceSerializer::ForgetValidation();
     }
     void TearDown() override {
         DataSourceRegistry::instance()->finalize();
         Framework::AppServicesSlot::set(nullptr);
         DataSourceSerializer::ForgetValidation();
+        // What is stored after the test goes where it went before the test,
+        // never into the removed folder.
+        mConfigHome.reset();
         mScratch.reset();
     }
 
@@ -79,6 +83,7 @@ protected:
     }
 
     std::optional<orvella_test::ScratchFolder> mScratch;
+    std::optional<orvella_test::ScopedEnv> mConfigHome;
     std::string mFolder;
 };
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -57,18 +59,14 @@ ScopedEnv::~ScopedEnv() {
         ::unsetenv(mName.c_str());
 }
 
-ScratchFolder::ScratchFolder(const char* prefix) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    mPath = pattern;
-}
+namespace {
 
-ScratchFolder::~ScratchFolder() {
+// Removes a folder with everything in it, read-only parts included.
+void RemoveTree(const std::string& path) {
     std::error_code ignored;
     // Tests take permissions away; everything below is made removable first.
     for (auto it = std::filesystem::recursive_directory_iterator(
-             mPath, std::filesystem::directory_options::skip_permission_denied, ignored);
+             path, std::filesystem::directory_options::skip_permission_denied, ignored);
          !ignored && it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
         std::error_code each;
         if (it->is_directory(each) && !it->is_symlink(each))
@@ -76,9 +74,54 @@ ScratchFolder::~ScratchFolder() {
                                          std::filesystem::perm_options::add, each);
     }
     ignored.clear();
-    std::filesystem::permissions(mPath, std::filesystem::perms::owner_all,
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(mPath, ignored);
+    std::filesystem::remove_all(path, ignored);
+}
+
+// The scratch folders not yet removed, each with the process that made it. A
+// process that ends without destroying its folders (a death test's child
+// calling exit) removes its own at exit; a child made by fork leaves its
+// parent's alone.
+struct LiveFolders {
+    std::mutex mutex;
+    std::map<std::string, pid_t> made;
+};
+
+LiveFolders& Live() {
+    static auto* const live = new LiveFolders; // outlives every static object
+    return *live;
+}
+
+void RemoveLiveFoldersAtExit() {
+    LiveFolders& live = Live();
+    const std::lock_guard<std::mutex> lock(live.mutex);
+    for (const auto& [path, maker] : live.made)
+        if (maker == ::getpid()) RemoveTree(path);
+    live.made.clear();
+}
+
+} // namespace
+
+ScratchFolder::ScratchFolder(const char* prefix) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    mPath = pattern;
+    LiveFolders& live = Live();
+    const std::lock_guard<std::mutex> lock(live.mutex);
+    static const bool registered = std::atexit(RemoveLiveFoldersAtExit) == 0;
+    (void)registered;
+    live.made[mPath] = ::getpid();
+}
+
+ScratchFolder::~ScratchFolder() {
+    {
+        LiveFolders& live = Live();
+        const std::lock_guard<std::mutex> lock(live.mutex);
+        live.made.erase(mPath);
+    }
+    RemoveTree(mPath);
 }
 
 std::string ScratchFolder::folder(const std::string& name) const {

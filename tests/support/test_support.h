@@ -46,7 +46,9 @@ private:
 };
 
 // A fresh private folder under the system's temporary folder (made with
-// mkdtemp), removed with everything in it, read-only parts included.
+// mkdtemp), removed with everything in it, read-only parts included; at exit
+// when the process that made it ends without destroying it (a death test's
+// child that calls exit).
 class ScratchFolder {
 public:
     // prefix names the folder ("<prefix>XXXXXX"); throws when none can be made.

@@ -2,10 +2,13 @@
 // computed), with its swap file and data folder in a private scratch folder
 // that XDG_CACHE_HOME and XDG_DATA_HOME point into. Fixtures call start() in
 // SetUp and end() in TearDown once their documents are gone; the scratch
-// folder goes with the object.
+// folder goes with the object. The alert log's path, kept once found, is
+// forgotten whenever the data folder changes, so that an alert logs into the
+// current test's folder and never makes a removed one again.
 #pragma once
 
 #include "picture/display_scratch.h"
+#include "resources/alerts.h"
 #include "rip/tile_manager.h"
 #include "support/test_support.h"
 
@@ -25,12 +28,14 @@ public:
         std::filesystem::create_directory(root() + "/data");
         mCache = std::make_unique<ScopedEnv>("XDG_CACHE_HOME", root() + "/cache");
         mData = std::make_unique<ScopedEnv>("XDG_DATA_HOME", root() + "/data");
+        ResetAlertLogPathName();
         Zantiq::Orvella::RIP::ITileManager::instance()->SetPhysicalMemoryUsage(75);
     }
     void end() {
         Zantiq::Orvella::Picture::display_scratch::release_all();
         Zantiq::Orvella::RIP::ITileManager::finalize();
         mData.reset();
+        ResetAlertLogPathName();
         mCache.reset();
         mFolder.reset();
     }

@@ -93,7 +93,8 @@ TEST_F(CustomPalettesTest, EveryKindSavesAndReadsBackToTheSameBytes) {
 
 TEST_F(CustomPalettesTest, NoPalettesWriteAnEmptyFileAndMissingFilesReadNothing) {
     EXPECT_EQ(Saved(), "");
-    const std::string folder = ::testing::TempDir();
+    const orvella_test::ScratchFolder scratch{"orvella-palettes-empty-"};
+    const std::string& folder = scratch.path();
     const std::wstring path = utf8_to_w(folder + "/palettes-empty.pal");
     CustomPalettes::SaveCustomPalettes(path, {});
     std::ifstream in(folder + "/palettes-empty.pal", std::ios::binary | std::ios::ate);
