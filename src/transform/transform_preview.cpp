@@ -380,16 +380,19 @@ bool fillRect(RIP::IPictureDatabase* db, const Rect& r, uint32_t word, std::vect
 // A store of samples the size asked for, cleared to `fill`; the old one is
 // kept when it has that size.
 bool draftStore(RIP::IPictureDatabase*& db, int width, int height, bool resized, uint32_t fill, RIP::tile_data_type type) {
-    if (resized || db == nullptr) {
+    const auto made = [&] {
         disposeStore(db);
         db = tile_store::create(short(width), short(height), fill, type, 0, type == RIP::tile_data_int32 ? 65535 : 0);
-        if (!tile_store::live(db)) {
-            disposeStore(db);
-            return false;
-        }
-    }
-    (void)tile_store::for_each_tile(db, [fill](unsigned int* words, int count) { std::fill(words, words + count, fill); });
-    return true;
+        if (tile_store::live(db)) return true;
+        disposeStore(db);
+        return false;
+    };
+    if ((resized || db == nullptr) && !made()) return false;
+    if (tile_store::for_each_tile(db, [fill](unsigned int* words, int count) { std::fill(words, words + count, fill); }))
+        return true;
+    // A tile that could not be had keeps the last draft's samples: a new
+    // store reads as `fill` throughout without tiles of its own.
+    return made();
 }
 
 // Each of `count` samples written `block` times in a row; the blocks of the

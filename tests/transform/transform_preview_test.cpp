@@ -1,7 +1,8 @@
 // The transform preview: lifting a layer whole or only where the canvas is
 // selected, keeping the source for a duplicate, putting it back exactly,
 // the private preview layer and its removal; a lift the source cannot take
-// whole puts the source back and is made again later.
+// whole puts the source back and is made again later, and a draft whose
+// samples cannot be cleared shows nothing of the last frame.
 #include "transform_fixture.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,41 @@ TEST_F(PreviewTest, ALiftTheSourceCannotTakeWholePutsItBackAndIsMadeAgainLater) 
         p.Restore();
         EXPECT_TRUE(Plane(l) == before);
     }
+}
+
+// Memory runs out between two steps of a drag: the draft's samples of the
+// first frame, one word over a whole tile, cannot be cleared in place, and
+// must not be spread again where the frame has left.
+TEST_F(PreviewTest, ADraftWhoseSamplesCannotBeClearedShowsNothingOfTheLastFrame) {
+    constexpr uint32_t kClear = 0xFF000000u, kSolid = 0x00306090u;
+    Picture::canvas* c = Document(480, 480);
+    Picture::layer* l = Layer(c);
+    const Rect r{0, 0, 240, 240};
+    FillRect(l, r, kSolid);
+    CHandles h;
+    h.Init(r);
+    CPreview p(h);
+    ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 1));
+    p.keepSource = true;
+    ASSERT_EQ(p.step, 1u);
+    p.DrawDraft();
+    ASSERT_FALSE(p.drawIncomplete);
+    ASSERT_EQ(PixelAt(p.previewLayer, 100, 100), kSolid);
+    // One other word keeps the preview layer's tile in memory; the draft's
+    // own tile holds one word and does not stay.
+    const uint32_t mark = 0x00010203u;
+    ASSERT_TRUE(tile_store::put_row(p.previewLayer->pixel_db.get(), 0, 0, 1, &mark));
+    for (CHandles::CNode& n : h.corners) n.x += 240;
+    orvella_test::HeldTiles held;
+    held.HoldAll();
+    p.DrawDraft();
+    EXPECT_EQ(PixelAt(p.previewLayer, 100, 100), kClear) << "the last frame's samples are not spread again";
+    EXPECT_TRUE(p.drawIncomplete) << "the new frame could not be drawn";
+    held.ReleaseAll();
+    p.DrawDraft();
+    EXPECT_FALSE(p.drawIncomplete);
+    EXPECT_EQ(PixelAt(p.previewLayer, 100, 100), kClear);
+    EXPECT_EQ(PixelAt(p.previewLayer, 340, 100), kSolid);
 }
 
 // Zoomed out, the screen step is the whole number of source pixels that
