@@ -156,7 +156,7 @@ void EffectsManager::initialize() {
     effectName.clear();
     executed = plainArea = onLayer = maskBySelection = selectionActive = preloaded = dialogFlag = false;
     commitDynamicLayer = false;
-    undoOpen = changedBefore = false;
+    undoOpen = changedBefore = unrestored = false;
     undoCode = 0;
     target = nullptr;
     canvas = nullptr;
@@ -316,6 +316,12 @@ bool EffectsManager::restoreSource() {
     return copy_IPictureDatabase(sourceCopy, target->pixel_db.get(), &area, nullptr, false);
 }
 
+bool EffectsManager::putBackSource() {
+    unrestored = !restoreSource();
+    if (unrestored) stop_alert(kOutOfMemoryAlert);
+    return !unrestored;
+}
+
 void EffectsManager::redraw() {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || c != canvas) return;
@@ -347,7 +353,12 @@ bool EffectsManager::executeEffect(IEffectArguments* args) {
     RIP::IPictureDatabase* into = maskTarget != nullptr ? maskTarget->database.get() : target->pixel_db.get();
     if (!Live(into) || !Live(sourceCopy)) return false;
 
-    if (!restoreSource()) return false;
+    if (!putBackSource()) {
+        // The target shows what it holds; no pass runs on it.
+        executed = false;
+        redraw();
+        return false;
+    }
     if (maskTarget != nullptr) args->init(canvas, maskTarget);
     else args->init(target);
     args->redrawRect = &redrawRect;
@@ -364,7 +375,7 @@ bool EffectsManager::executeEffect(IEffectArguments* args) {
         args->cancel = nullptr;
         args->brush = nullptr;
         // Whatever a failed pass wrote goes back.
-        if (!applied) (void)restoreSource();
+        if (!applied) (void)putBackSource();
     }
     // A pass may mark the document changed (a fill does); it counts as
     // changed only once the run is kept.
@@ -397,7 +408,7 @@ bool EffectsManager::scriptEffect(const std::string& name, IEffectArguments* arg
 
 void EffectsManager::cancelPreview() {
     if (!Live(sourceCopy)) return;
-    if (!restoreSource()) return;
+    (void)putBackSource();
     redraw();
 }
 
@@ -412,11 +423,14 @@ void EffectsManager::deleteEffect() {
     ORVELLA_ASSERT_MAIN_THREAD();
     const bool wasOpen = runOpen() || undoOpen;
     Picture::canvas* c = canvas != nullptr ? canvas : Picture::canvas::GetCanvasMainBuffer();
+    // A target left holding part of a pass keeps the entry that takes it
+    // back.
+    const bool kept = executed || unrestored;
     if (undoOpen && c != nullptr) {
         Picture::done_with_undo();
-        c->finalizeMetaUndo(executed);
+        c->finalizeMetaUndo(kept);
     }
-    if (executed && c != nullptr) c->changes = true;
+    if (kept && c != nullptr) c->changes = true;
     // A cancelled or refused run leaves the document as unchanged as it was.
     else if (wasOpen && c != nullptr && !changedBefore && c->changes) c->changes.setSilently(false);
     if (sourceCopy != nullptr) tile_store::dispose(sourceCopy);

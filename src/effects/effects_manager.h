@@ -170,7 +170,8 @@ public:
     bool createEffect(const std::string& name, IEffectArguments* args, bool dialogFlag, short undoCode);
     // Restores the untouched pixels and applies the effect once with `args`.
     // False when no run is open or the effect refused or failed (the pixels
-    // are then as before the pass).
+    // are then as before the pass, or, when memory is too short to put them
+    // back, the memory alert has been shown).
     bool executeEffect(IEffectArguments* args);
     // Lets the current effect record `args`; true when a run is open.
     bool recordEffect(IEffectArguments* args);
@@ -181,7 +182,8 @@ public:
     void cancelEffect();
     void updateLivePreview();
     // Closes the run; the grouped undo entry stays only when the effect was
-    // applied. Safe when idle.
+    // applied, or the target could not be given its pixels back. Safe when
+    // idle.
     void deleteEffect();
 
     // The brush the effects that lay dabs paint with: the manager's own
@@ -202,6 +204,10 @@ public:
 
 protected:
     bool restoreSource();
+    // restoreSource, and when the target cannot take its pixels back (a
+    // tile not to be had) the memory alert, and the run's undo entry is kept
+    // however the run ends, so that undo takes back what the passes left.
+    bool putBackSource();
     void redraw();
 
     std::string effectName;
@@ -218,6 +224,9 @@ protected:
     // opened (which marks it changed): a run that ends applying nothing
     // puts the mark back.
     bool changedBefore = false;
+    // The last putting back of the target's pixels failed: the target may
+    // hold part of a pass.
+    bool unrestored = false;
     short undoCode = 0;
     Rect effectRect{0, 0, 0, 0};
     Rect redrawRect{0, 0, 0, 0};

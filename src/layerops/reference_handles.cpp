@@ -16,6 +16,7 @@
 #include "platform/classic/fix_math.h"
 #include "platform/core/float_to_int.h"
 #include "platform/core/main_thread.h"
+#include "resources/alerts.h"
 #include "utility/fixed.h"
 
 namespace Zantiq::Orvella::LayerOps {
@@ -150,6 +151,7 @@ bool ReferenceHandleDrag::press(Picture::canvas* c, Kind kind, short handle, con
 
 bool ReferenceHandleDrag::firstMove() {
     if (mMoved) return true;
+    mChangedBefore = mCanvas->changes;
     if (!init_operations_undo(mKind == Kind::Scale    ? kScaleHandleUndo
                               : mKind == Kind::Rotate ? kRotateHandleUndo
                                                       : kSkewHandleUndo,
@@ -292,15 +294,25 @@ bool ReferenceHandleDrag::release() {
     Picture::layer* l = mLayer;
     mLayer = nullptr;
     if (l == nullptr || !mMoved) return false;
-    rec_set_transform(l->reference_transform, l->reference_option, l->reference_aux);
     const Rect before = l->bounds;
     // The handles where the drag started.
     const Picture::ref_trans end = l->reference_transform;
     l->reference_transform = mStartTransform;
     const Rect started = reference_handles_area(mCanvas, l);
     l->reference_transform = end;
+    const Rect dragged = reference_handles_area(mCanvas, l);
     l->mask_protect = true;
-    redo_reference(l);
+    if (!redo_reference(l)) {
+        // The layer keeps its pixels and the transform they show, and the
+        // drag leaves no step: the handles go back where it started.
+        l->reference_transform = mStartTransform;
+        dispose_newest_reference_step(mCanvas, mChangedBefore);
+        invalidate_reference_handles(mCanvas, dragged);
+        invalidate_reference_handles(mCanvas, started);
+        stop_alert(kOutOfMemoryAlert);
+        return false;
+    }
+    rec_set_transform(l->reference_transform, l->reference_option, l->reference_aux);
     InvalidateLayer(mCanvas, before);
     InvalidateLayer(mCanvas, l->bounds);
     invalidate_reference_handles(mCanvas, started);

@@ -46,6 +46,8 @@ public:
     // The pointer at another document point: the live transform follows.
     void move(const int32_t point[2], bool constrain);
     // Ends the drag; true when the transform changed (rendered, recorded).
+    // A layer that cannot be rendered again keeps the transform it started
+    // with and leaves no step, after the memory alert.
     bool release();
     bool active() const { return mLayer != nullptr; }
     Picture::layer* dragged() const { return mLayer; }
@@ -67,6 +69,8 @@ private:
     Rect mSource{0, 0, 0, 0};
     bool mScaleX = false, mScaleY = false;
     bool mMoved = false;
+    // Whether the document counted as changed before the drag's step opened.
+    bool mChangedBefore = false;
     bool mHasLast = false;
 };
 

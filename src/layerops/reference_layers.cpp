@@ -147,7 +147,25 @@ void RenewOutline(Picture::layer* l) {
 // Rebuilds a reference after undo or redo gave it another transform.
 class ReferenceLayers final : public Picture::IReferenceLayers {
 public:
-    void redo_reference(Picture::layer* l) override { LayerOps::redo_reference(l); }
+    bool redo_reference(Picture::layer* l) override {
+        if (LayerOps::redo_reference(l)) return true;
+        stop_alert(kOutOfMemoryAlert);
+        return false;
+    }
+};
+
+// The transform settings a reference is rendered with.
+struct RenderedAs {
+    explicit RenderedAs(const Picture::layer* l)
+        : transform(l->reference_transform), option(l->reference_option), aux(l->reference_aux) {}
+    void putBack(Picture::layer* l) const {
+        l->reference_transform = transform;
+        l->reference_option = option;
+        l->reference_aux = aux;
+    }
+    Picture::ref_trans transform;
+    bool option;
+    int16_t aux;
 };
 
 } // namespace
@@ -372,6 +390,21 @@ bool redo_reference(Picture::layer* l) {
             return false;
         }
     }
+    // The new picture is rendered, placed as the layer will be, before it
+    // takes the layer's place: one that cannot be rendered whole leaves the
+    // layer as it was.
+    PlaceReferenceOn(p, r);
+    p->is_reference = true;
+    p->reference_source = l->reference_source;
+    p->reference_transform = l->reference_transform;
+    p->reference_aux = l->reference_aux;
+    const bool rendered = render_reference(p);
+    p->is_reference = false;
+    p->reference_source = nullptr;
+    if (!rendered) {
+        dispose_picture(p);
+        return false;
+    }
     ExchangePlane(l, p, &Picture::picture::pixel_db);
     if (HasDepth(p)) ExchangePlane(l, p, &Picture::picture::depth_db);
     l->width = p->width;
@@ -380,9 +413,8 @@ bool redo_reference(Picture::layer* l) {
     l->frame_v = p->frame_v;
     dispose_picture(p);
     PlaceReferenceOn(l, r);
-    const bool rendered = render_reference(l);
     RenewOutline(l);
-    return rendered;
+    return true;
 }
 
 OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSource*) {
@@ -523,22 +555,37 @@ OperationChangeDescription reference_to_floater(Picture::canvas* c, Picture::cru
 bool set_reference_transform(Picture::canvas* c, Picture::layer* l, const Picture::ref_trans& t, bool retain,
                              int16_t interpolation) {
     if (c == nullptr || !is_reference_with_source(l)) return false;
+    const bool changedBefore = c->changes;
     if (!init_operations_undo(kSetTransformUndo, c)) return false;
     add_ref_trans_swap(l);
     Picture::done_with_undo();
     const Rect before = l->bounds;
     const Rect handles = reference_handles_area(c, l);
+    const RenderedAs was(l);
     l->reference_transform = t;
     l->reference_option = retain;
     l->reference_aux = interpolation;
     MaskingOn(c, l);
-    redo_reference(l);
+    if (!redo_reference(l)) {
+        // The layer keeps its pixels and the transform they show; the step
+        // goes.
+        was.putBack(l);
+        dispose_newest_reference_step(c, changedBefore);
+        stop_alert(kOutOfMemoryAlert);
+        return false;
+    }
     InvalidateReference(c, before);
     InvalidateReference(c, l->bounds);
     invalidate_reference_handles(c, handles);
     invalidate_reference_handles(c, reference_handles_area(c, l));
     c->changes = true;
     return true;
+}
+
+void dispose_newest_reference_step(Picture::canvas* c, bool changedBefore) {
+    if (Picture::undo_stack_entry* entry = newest_undo_entry(c)) dispose_undo_stack_entry(entry);
+    Picture::update_save_undo_redo_state();
+    if (!changedBefore) c->changes.setSilently(false);
 }
 
 Picture::ref_trans& duplicate_transform() {

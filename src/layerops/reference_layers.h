@@ -54,11 +54,14 @@ Picture::layer* create_reference(Picture::picture* source, const Picture::ref_tr
 // Fills the layer's pixels from its source (nothing for a plain layer);
 // false when a row could not be written (the rows after it are not drawn).
 bool render_reference(Picture::layer* l);
-// Rebuilds the layer's picture for its current transform and renders it;
-// without memory for the new picture the layer stays as it was. False when
-// the layer could not be rendered whole: a reference still shows its source
-// through its transform, and is whole again at its next rendering.
+// Rebuilds the layer's picture for its current transform and renders it.
+// False, the layer's pictures as they were, when the new picture cannot be
+// made or rendered whole: the caller puts back the transform they show.
 bool redo_reference(Picture::layer* l);
+// Takes back the newest undo step, opened for a reference change that could
+// not be rendered: the history as before it, and the document's change mark
+// down again unless `changedBefore`.
+void dispose_newest_reference_step(Picture::canvas* c, bool changedBefore);
 
 // Turns the canvas's current layer into a reference layer in its place,
 // with undo and the free-transform token.
@@ -84,7 +87,8 @@ OperationChangeDescription reference_to_floater(Picture::canvas* c, Picture::cru
 
 // Gives a reference layer a new transform (its source point becomes the
 // layer's position) with undo, the retain flag and interpolation, and
-// renders it again; false (nothing done) for a layer that is no reference.
+// renders it again; false (nothing done) for a layer that is no reference,
+// or, after the memory alert, when the layer cannot be rendered again.
 bool set_reference_transform(Picture::canvas* c, Picture::layer* l, const Picture::ref_trans& t, bool retain,
                              int16_t interpolation);
 

@@ -431,15 +431,24 @@ void FreeDeleted(Picture::undo_change* record) {
 }
 
 // Reference transform: the reference state of a reference layer changes places with the record's.
-void ReplayReference(Picture::undo_change& r, Picture::undo_replay&) {
+void ReplayReference(Picture::undo_change& r, Picture::undo_replay& replay) {
     auto* l = dynamic_cast<Picture::layer*>(r.object);
     if (l == nullptr) return;
     auto& ref = static_cast<Picture::undo_change_reference&>(r);
-    std::swap(l->reference_transform, ref.transform);
-    std::swap(l->reference_option, ref.option);
-    std::swap(l->reference_mode, ref.mode);
-    std::swap(l->reference_aux, ref.aux);
-    Registered<Picture::IReferenceLayers>::get().redo_reference(l);
+    const auto exchange = [&] {
+        std::swap(l->reference_transform, ref.transform);
+        std::swap(l->reference_option, ref.option);
+        std::swap(l->reference_mode, ref.mode);
+        std::swap(l->reference_aux, ref.aux);
+    };
+    exchange();
+    if (Registered<Picture::IReferenceLayers>::get().redo_reference(l)) return;
+    // The layer kept its pixels: it keeps the state they show, and the step
+    // stays to be taken again. Inside a group that goes on, the layer takes
+    // the group's state and is whole again at its next rendering.
+    if (!replay.refusable) return;
+    exchange();
+    replay.entry.step_refused = true;
 }
 
 void FreeReference(Picture::undo_change* record) { delete static_cast<Picture::undo_change_reference*>(record); }

@@ -20,15 +20,17 @@ void UnlinkRecordedLayer(cruiser* item) {
 }
 
 // The change records replay backwards (layer_structure) or forwards (its
-// undone pair), and the entry takes the other code.
-void ReplayOperationRecords(undo_stack_entry& e, const undo_step&) {
+// undone pair), and the entry takes the other code unless the step was
+// refused.
+void ReplayOperationRecords(undo_stack_entry& e, const undo_step& step) {
     const bool backwards = e.op == undo_op::layer_structure;
     // A shape recorded with both its outline and its attributes keeps its
     // flags in both records: undoing takes the outline back first, redoing
     // the attributes first, so each step ends with the flags it should.
     if (!backwards) exchange_shape_attribute_records(e, false);
-    e.ReplayChanges(backwards);
+    e.ReplayChanges(backwards, step.swap_queue == nullptr);
     if (backwards) exchange_shape_attribute_records(e, true);
+    if (e.step_refused) return;
     e.op = backwards ? undo_op::layer_structure_undone : undo_op::layer_structure;
 }
 

@@ -269,7 +269,9 @@ public:
 
     // Replays the change records (each through the handler of its type)
     // with the shape outlines, then selects and refreshes as the step needs.
-    void ReplayChanges(bool backwards);
+    // `refusable`: the entry is stepped alone, so a record that is its one
+    // change may refuse the step, which then ends there.
+    void ReplayChanges(bool backwards, bool refusable = false);
     // Shape outlines change places with the saved ones, newest record first
     // when undoing; the records of both shape lists freed; the tile aliasing
     // of the change records ended; the saved path selections exchanged; the

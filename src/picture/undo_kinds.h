@@ -48,6 +48,10 @@ struct undo_kind_handler {
 struct undo_replay {
     undo_stack_entry& entry;
     bool backwards = false;
+    // The entry is stepped alone and the record is its one change, so the
+    // record may refuse the step (entry.step_refused), leaving the document
+    // as it was.
+    bool refusable = false;
     bool moved_in_or_out = false; // a layer entered or left the document
     bool tiles_redrawn = false;   // `undo_redraw` was restarted for exchanged tiles
 };

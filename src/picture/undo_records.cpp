@@ -104,10 +104,13 @@ cruiser* undo_stack_entry::get_outmost_closed_enclosing_group(cruiser* item) {
 
 // ---------------------------------------------------------------- replay
 
-void undo_stack_entry::ReplayChanges(bool backwards) {
+void undo_stack_entry::ReplayChanges(bool backwards, bool refusable) {
     ILayersModel& layers = Registered<ILayersModel>::get();
     canvas* c = canvas_;
-    undo_replay replay{*this, backwards};
+    // A record may refuse the step only as its one change.
+    const bool alone = undo_list_ready(changes) && !emptyqueue(&changes) && changes.next == changes.prev &&
+                       !(undo_list_ready(shape_data_swaps) && !emptyqueue(&shape_data_swaps));
+    undo_replay replay{*this, backwards, refusable && alone};
 
     // Shape outlines first, then the change records, each list walked in
     // the direction of the step.
@@ -125,6 +128,8 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
                 ReplayRecord(reinterpret_cast<undo_change*>(q), replay);
                 q = next;
             }
+        // A refused step left the document as it was: nothing else moves.
+        if (step_refused) return;
         // These operations replay backwards in both directions: the next
         // replay walks the records the other way. A layer-structure entry
         // of the same codes (a flip of layers) alternates its direction

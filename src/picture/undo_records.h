@@ -126,11 +126,12 @@ public:
 };
 
 // Reference layers: rebuilding the pixels after the transform changed (the
-// layer operations register it).
+// layer operations register it). False, with the memory alert shown and the
+// layer's pixels as they were, when the new ones could not be rendered.
 class IReferenceLayers {
 public:
     virtual ~IReferenceLayers() = default;
-    virtual void redo_reference(layer*) {}
+    virtual bool redo_reference(layer*) { return true; }
 };
 
 // The plug-in host (registered by plug-in hosting at start-up): the plug-in

@@ -84,8 +84,9 @@ bool put_mask_area(Picture::canvas* c, const Rect& area, const uint8_t* values, 
     for (int y = 0; y < height; ++y) {
         const size_t at = size_t(y) * size_t(width);
         if (put_mask_row(c, area.top + y, area.left, width, values + at)) continue;
-        // Back to the values before, so the mask is whole (old) or whole (new).
-        for (int back = 0; back < y; ++back) {
+        // Back to the values before, so the mask is whole (old) or whole
+        // (new): this row too, whose other tiles may have been written.
+        for (int back = 0; back <= y; ++back) {
             const size_t from = size_t(back) * size_t(width);
             (void)put_mask_row(c, area.top + back, area.left, width, before + from); // best effort
         }

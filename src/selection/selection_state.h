@@ -49,9 +49,9 @@ void activate(Picture::canvas* c);
 bool get_mask_row(Picture::canvas* c, int row, int column, int count, uint8_t* out);
 bool put_mask_row(Picture::canvas* c, int row, int column, int count, const uint8_t* values);
 // The mask values of the rows of `area` (row-major), read and written whole:
-// a write that fails part way writes the rows it had written back with
-// `before` (the values there before, same layout) and answers false, so the
-// mask is never left half written.
+// a write that fails part way writes the rows it had written, the failing
+// one too, back with `before` (the values there before, same layout) and
+// answers false, so the mask is never left half written.
 bool get_mask_area(Picture::canvas* c, const Rect& area, std::vector<uint8_t>& out);
 bool put_mask_area(Picture::canvas* c, const Rect& area, const uint8_t* values, const uint8_t* before);
 

@@ -278,13 +278,16 @@ void CPreview::Remove() {
     if (!selection) {
         std::fill(S, S + width, canvasSource ? paper : kClearWord);
         std::fill(D, D + width, Picture::kDepthFlat);
-        bool written = true;
         for (int i = 0; i < height; ++i) {
             const int y = r.top + i;
-            written = writeClipped(source->pixel_db.get(), *source, y, r.left, width, S) && written;
-            if (depth) (void)writeClipped(source->depth_db.get(), *source, y, r.left, width, D);
+            bool written = writeClipped(source->pixel_db.get(), *source, y, r.left, width, S);
+            if (depth) written = writeClipped(source->depth_db.get(), *source, y, r.left, width, D) && written;
+            if (!written) {
+                Unlift(i + 1, K);
+                return;
+            }
         }
-        clearedWhole = written && !canvasSource;
+        clearedWhole = !canvasSource;
         return;
     }
     for (int i = 0; i < height; ++i) {
@@ -308,8 +311,32 @@ void CPreview::Remove() {
             if (s == 0) D[j] = f;
             else D[j] = keepRelief(D[j], f, int((s * 257) >> 2));
         }
-        (void)writeClipped(source->pixel_db.get(), *source, y, r.left, width, S);
-        if (depth) (void)writeClipped(source->depth_db.get(), *source, y, r.left, width, D);
+        bool written = writeClipped(source->pixel_db.get(), *source, y, r.left, width, S);
+        if (depth) written = writeClipped(source->depth_db.get(), *source, y, r.left, width, D) && written;
+        if (!written) {
+            Unlift(i + 1, S);
+            return;
+        }
+    }
+}
+
+void CPreview::Unlift(int rows, uint32_t* row) {
+    // Lifting again reads what the source holds, which a selection would cut
+    // out twice where it was lifted already: the source goes back whole.
+    PutBack(rows, row);
+    notLifted = true;
+    clearedWhole = false;
+}
+
+void CPreview::PutBack(int rows, uint32_t* row) {
+    RIP::IPictureDatabase* pixels = savedPixels ? savedPixels : savedIsSource ? sourcePixels : nullptr;
+    RIP::IPictureDatabase* relief = savedDepth ? savedDepth : savedIsSource ? sourceDepth : nullptr;
+    const bool depth = source->depth_db.valid() && relief;
+    for (int i = 0; i < rows; ++i) {
+        if (pixels && tile_store::get_row(pixels, i, 0, width, row))
+            (void)writeClipped(source->pixel_db.get(), *source, sourceRect.top + i, sourceRect.left, width, row);
+        if (depth && tile_store::get_row(relief, i, 0, width, row))
+            (void)writeClipped(source->depth_db.get(), *source, sourceRect.top + i, sourceRect.left, width, row);
     }
 }
 
@@ -353,16 +380,19 @@ bool fillRect(RIP::IPictureDatabase* db, const Rect& r, uint32_t word, std::vect
 // A store of samples the size asked for, cleared to `fill`; the old one is
 // kept when it has that size.
 bool draftStore(RIP::IPictureDatabase*& db, int width, int height, bool resized, uint32_t fill, RIP::tile_data_type type) {
-    if (resized || db == nullptr) {
+    const auto made = [&] {
         disposeStore(db);
         db = tile_store::create(short(width), short(height), fill, type, 0, type == RIP::tile_data_int32 ? 65535 : 0);
-        if (!tile_store::live(db)) {
-            disposeStore(db);
-            return false;
-        }
-    }
-    (void)tile_store::for_each_tile(db, [fill](unsigned int* words, int count) { std::fill(words, words + count, fill); });
-    return true;
+        if (tile_store::live(db)) return true;
+        disposeStore(db);
+        return false;
+    };
+    if ((resized || db == nullptr) && !made()) return false;
+    if (tile_store::for_each_tile(db, [fill](unsigned int* words, int count) { std::fill(words, words + count, fill); }))
+        return true;
+    // A tile that could not be had keeps the last draft's samples: a new
+    // store reads as `fill` throughout without tiles of its own.
+    return made();
 }
 
 // Each of `count` samples written `block` times in a row; the blocks of the
@@ -505,16 +535,7 @@ void CPreview::Restore() {
     if (canvas_ == nullptr || source == nullptr || keepSource || !hasPixels) return;
     ScratchRows scratch(*rowMemory, std::size_t(width));
     if (scratch.get() == nullptr) return;
-    uint32_t* S = scratch.get();
-    RIP::IPictureDatabase* pixels = savedPixels ? savedPixels : savedIsSource ? sourcePixels : nullptr;
-    RIP::IPictureDatabase* relief = savedDepth ? savedDepth : savedIsSource ? sourceDepth : nullptr;
-    const bool depth = source->depth_db.valid() && relief;
-    for (int i = 0; i < height; ++i) {
-        if (pixels && tile_store::get_row(pixels, i, 0, width, S))
-            (void)writeClipped(source->pixel_db.get(), *source, sourceRect.top + i, sourceRect.left, width, S);
-        if (depth && tile_store::get_row(relief, i, 0, width, S))
-            (void)writeClipped(source->depth_db.get(), *source, sourceRect.top + i, sourceRect.left, width, S);
-    }
+    PutBack(height, scratch.get());
     notLifted = true;
     clearedWhole = false;
     canvas_->changes = true;

@@ -119,10 +119,16 @@ public:
 
     // Lifts the source out of the document (once the preview holds it):
     // the selected part, or all of it, becomes clear (the paper for the
-    // canvas) and flat.
+    // canvas) and flat. A row the source cannot take (no tile to be had)
+    // puts back the rows lifted so far, and the source stays not lifted.
     void Remove();
 
 private:
+    // The saved words (and relief) of the first `rows` rows of the source
+    // rectangle written back into the source, through `row` (width words).
+    void PutBack(int rows, uint32_t* row);
+    // A lift that failed at row `rows` - 1: those rows go back.
+    void Unlift(int rows, uint32_t* row);
     void FreeRows();
     bool SourceIsCanvas() const;
 

@@ -558,6 +558,28 @@ bool TransformSession::CommitResult(CPreview& preview, Result& result, Picture::
     return true;
 }
 
+bool TransformSession::CommitSelection(Picture::picture* selectionScratch) {
+    Picture::canvas* c = mCanvas;
+    std::vector<uint32_t> sel(size_t(c->width));
+    std::vector<uint8_t> mask(size_t(c->width));
+    for (int y = 0; y < c->height; ++y) {
+        if (!tile_store::get_row(selectionScratch->pixel_db.get(), y, 0, c->width, sel.data())) continue;
+        for (int x = 0; x < c->width; ++x) mask[size_t(x)] = uint8_t(sel[size_t(x)] >> 24);
+        if (Selection::put_mask_row(c, y, 0, c->width, mask.data())) continue;
+        // The rows written so far, this one in part, go back to the mask
+        // the transform's undo entry saved as it opened; no layer has been
+        // committed, so that entry is the newest. Their tiles were just
+        // written and need no new ones.
+        for (int r = 0; r <= y; ++r) {
+            if (!Picture::pb_get_xundo(c, short(r), 0, short(c->width), sel.data())) continue;
+            for (int x = 0; x < c->width; ++x) mask[size_t(x)] = uint8_t(sel[size_t(x)] >> 24);
+            (void)Selection::put_mask_row(c, r, 0, c->width, mask.data());
+        }
+        return false;
+    }
+    return true;
+}
+
 bool TransformSession::Apply() {
     if (!mOpen) return false;
     Picture::canvas* c = mCanvas;
@@ -604,19 +626,14 @@ bool TransformSession::Apply() {
         if (wk_fraction(float(i + 1) / n, true)) return false;
     }
 
+    // The selection that moved with layers goes in before any layer is
+    // committed, so a mask the canvas cannot take leaves the layers alone.
+    if (hadSelection && !mPreviews.empty() && mPreviews.front()->source != c && !CommitSelection(selectionScratch))
+        return Fail(kOutOfMemoryAlert);
     // Only the canvas, which is transformed alone, can fail here.
     for (size_t i = 0; i < mPreviews.size(); ++i)
         if (!CommitResult(*mPreviews[i], results[i], selectionScratch)) return Fail(kOutOfMemoryAlert);
     if (hadSelection) {
-        std::vector<uint32_t> sel(size_t(c->width));
-        std::vector<uint8_t> mask(size_t(c->width));
-        if (!mPreviews.empty() && mPreviews.front()->source != c) {
-            for (int y = 0; y < c->height; ++y) {
-                if (!tile_store::get_row(selectionScratch->pixel_db.get(), y, 0, c->width, sel.data())) continue;
-                for (int x = 0; x < c->width; ++x) mask[size_t(x)] = uint8_t(sel[size_t(x)] >> 24);
-                (void)Selection::put_mask_row(c, y, 0, c->width, mask.data());
-            }
-        }
         Selection::delete_all_path_selections(c);
         c->has_path_selection = false;
         c->selection_visible = false;

@@ -105,6 +105,10 @@ private:
     // The result into the document; false (the canvas put back as the
     // transform found it) when a canvas row could not be written.
     bool CommitResult(CPreview& preview, Result& result, Picture::picture* selectionScratch);
+    // The transformed selection of transformed layers into the canvas's
+    // mask; false (the mask put back as it was) when a row could not be
+    // written.
+    bool CommitSelection(Picture::picture* selectionScratch);
     void Close();
     // Asks for the planes the commit of the frame as it is now reads.
     void PreparePlanesAhead();

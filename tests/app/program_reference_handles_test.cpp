@@ -4,7 +4,9 @@
 // a rotate drag turns about the layer's middle, a skew that would make the
 // matrix singular keeps the last good state; each drag leaves one undo step
 // and one set_transform line, renders the layer again only at the release,
-// and a drag that changed nothing leaves neither.
+// and a drag that changed nothing leaves neither; a rendering that memory
+// runs out for leaves the layer, its transform and the history as they were,
+// with the memory alert.
 #include "app/shell.h"
 #include "layerops/reference_handles.h"
 #include "layerops/reference_layers.h"
@@ -13,12 +15,16 @@
 #include "picture/undo.h"
 #include "picture/undo_names.h"
 #include "program_fixture.h"
+#include "support/alert_recorder.h"
+#include "support/held_tiles.h"
 #include "support/session_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -64,6 +70,16 @@ protected:
         return drag.release();
     }
     int Steps() { return countqueue(&doc->undo_queue); }
+    // The words of the layer inside its bounds.
+    static std::vector<uint32_t> Words(Picture::layer* l) {
+        const Rect b = l->bounds;
+        const int w = b.right - b.left;
+        std::vector<uint32_t> words(size_t(w) * size_t(b.bottom - b.top));
+        for (int y = b.top; y < b.bottom; ++y)
+            EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y - l->v, b.left - l->h, w,
+                                            words.data() + size_t(y - b.top) * size_t(w)));
+        return words;
+    }
 };
 
 TEST_F(ProgramReferenceHandles, ACornerScalesAgainstTheOppositeCornerInOneStep) {
@@ -155,6 +171,62 @@ TEST_F(ProgramReferenceHandles, ASkewThatWouldBeSingularKeepsTheLastGoodState) {
     EXPECT_TRUE(ref->reference_transform == good) << "the singular state is not taken";
     EXPECT_TRUE(drag.release());
     EXPECT_EQ(newest_undo_entry(doc)->name_code, Ops::kSkewHandleUndo);
+}
+
+// Memory runs out as the layer is to be rendered again for a new transform
+// (at a drag's release, a set transform, an undo): no tile can be had for
+// its new picture. The layer keeps its pixels and the transform they show,
+// the history is as it was (an undo stays to be taken again) and nothing is
+// recorded; the user is told.
+TEST_F(ProgramReferenceHandles, ARenderingThatMemoryRunsOutForLeavesTheLayerAsItWas) {
+    const struct {
+        const char* name;
+        bool scaledFirst;
+        std::function<void(Picture::layer*)> run;
+    } cases[] = {
+        {"a drag", false, [this](Picture::layer*) { EXPECT_FALSE(Drag(Kind::Scale, 6, 99, 49)); }},
+        {"a set transform", false,
+         [this](Picture::layer* ref) {
+             Picture::ref_trans twice = ref->reference_transform;
+             twice.forwards_xx = twice.forwards_yy = 2 * kOne;
+             Ops::recompute_inverse(twice);
+             EXPECT_FALSE(Ops::set_reference_transform(doc, ref, twice, true, 1));
+         }},
+        {"an undo", true, [this](Picture::layer*) { ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), ""); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Picture::layer* ref = Reference();
+        ASSERT_NE(ref, nullptr);
+        if (k.scaledFirst) ASSERT_TRUE(Drag(Kind::Scale, 6, 99, 49));
+        const Picture::ref_trans transform = ref->reference_transform;
+        const Rect bounds = ref->bounds;
+        const std::vector<uint32_t> words = Words(ref);
+        const int steps = Steps();
+        const bool changed = doc->changes;
+        orvella_test::RecordingChannel channel;
+        alerts.texts.clear();
+        {
+            orvella_test::HeldTiles held;
+            held.HoldAll();
+            k.run(ref);
+        }
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_EQ(alerts.texts[0], orvella_test::RecordingAlertPresenter::textOf("1_11"));
+        EXPECT_TRUE(ref->reference_transform == transform);
+        EXPECT_TRUE(ref->bounds.left == bounds.left && ref->bounds.top == bounds.top &&
+                    ref->bounds.right == bounds.right && ref->bounds.bottom == bounds.bottom);
+        EXPECT_TRUE(Words(ref) == words);
+        EXPECT_EQ(Steps(), steps);
+        EXPECT_EQ(bool(doc->changes), changed);
+        EXPECT_EQ(channel.text().find("set_transform"), std::string::npos) << channel.text();
+        // With memory back the undo is taken.
+        if (k.scaledFirst) {
+            ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+            EXPECT_EQ(ref->reference_transform.forwards_xx, kOne);
+            EXPECT_EQ(ref->bounds.right, 120);
+        }
+    }
 }
 
 } // namespace program_reference_handles_test

@@ -1,17 +1,22 @@
 // The effects manager: effects found by name, previews taken back, one undo
 // entry for an applied run and none for a cancelled or refused one, runs
 // refused while one is open, the saved area grown on a layer, the target of a
-// scripted run, the record header, and a parallel effect giving the same
-// pixels at any thread count.
+// scripted run, the record header, a parallel effect giving the same pixels
+// at any thread count, and a target that cannot take its pixels back telling
+// the user and keeping its undo entry.
 #include "effects_fixture.h"
 
 #include <omp.h>
 
+#include <functional>
 #include <memory>
 
 #include "brush/engine/chosen_brush.h"
 #include "effects/effect_utils.h"
+#include "resources/alerts.h"
 #include "selection/rect_selection.h"
+#include "support/alert_recorder.h"
+#include "support/held_tiles.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -50,6 +55,7 @@ struct AddEffect : Fx::Effect {
             }
             if (!tile_store::put_row(add->database, y, rect->left, w, row.data())) ok = false;
         }
+        if (afterRows && !afterRows()) ok = false;
         return ok;
     }
     bool record(Fx::IEffectArguments* a) override { return acceptsArguments(a) && ++recorded > 0; }
@@ -58,6 +64,8 @@ struct AddEffect : Fx::Effect {
 
     bool parallel = false;
     int grow = 0;
+    // Run once every row is written; false fails the pass.
+    std::function<bool()> afterRows;
     int created = 0, finalized = 0, executed = 0, recorded = 0;
     Zantiq::Orvella::Brush::IChosenBrush* brushSeen = nullptr;
 };
@@ -193,6 +201,70 @@ TEST_F(EffectsManagerTest, RefusedArgumentsLeaveNoStep) {
     EXPECT_EQ(Read(c), Plus(before, 5));
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_FALSE(manager->runOpen());
+}
+
+// Memory runs out once a pass has made the picture one colour, whose tile
+// then holds no words of its own: putting the untouched pixels back (for the
+// next preview, after a failed pass, or at a cancel) needs a tile it cannot
+// have. The user is told, and the run keeps its undo step, which takes the
+// picture back once memory allows.
+TEST_F(EffectsManagerTest, APictureThatCannotTakeItsPixelsBackShowsTheMemoryAlertAndKeepsItsStep) {
+    orvella_test::ShippedStrings strings;
+    orvella_test::HeldTiles held;
+    const struct {
+        const char* name;
+        std::function<void(Fx::EffectsManager&, AddEffect&)> run;
+    } cases[] = {
+        {"the next preview",
+         [&](Fx::EffectsManager& m, AddEffect&) {
+             AddArguments a = Args(100);
+             ASSERT_TRUE(m.executeEffect(&a));
+             held.HoldAll();
+             a.amount = 50;
+             EXPECT_FALSE(m.executeEffect(&a));
+         }},
+        {"a failed pass",
+         [&](Fx::EffectsManager& m, AddEffect& e) {
+             e.afterRows = [&] {
+                 held.HoldAll();
+                 return false;
+             };
+             AddArguments a = Args(100);
+             EXPECT_FALSE(m.executeEffect(&a));
+             e.afterRows = nullptr;
+         }},
+        {"a cancel",
+         [&](Fx::EffectsManager& m, AddEffect&) {
+             AddArguments a = Args(100);
+             ASSERT_TRUE(m.executeEffect(&a));
+             held.HoldAll();
+             m.cancelEffect();
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        // One tile; every colour byte at least 155, so that adding 100 gives
+        // white throughout.
+        Picture::canvas* c = Shown(240, 240);
+        Image before = Noise(240, 240, 6);
+        for (uint32_t& v : before) v |= 0x009B9B9Bu;
+        Write(c, before);
+        c->changes.setSilently(false);
+        const int steps = Steps(c);
+        orvella_test::InstalledAlertPresenter alerts;
+        AddArguments a = Args(100);
+        ASSERT_TRUE(manager->createEffect("Add", &a, false, 23));
+        k.run(*manager, *effect);
+        manager->deleteEffect();
+        held.ReleaseAll();
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("1_11"));
+        EXPECT_EQ(Read(c), Image(before.size(), 0x00FFFFFFu)) << "the pass stays";
+        EXPECT_EQ(Steps(c), steps + 1) << "with the step that takes it back";
+        EXPECT_TRUE(c->changes);
+        Picture::undo(false);
+        EXPECT_EQ(Read(c), before);
+    }
 }
 
 TEST_F(EffectsManagerTest, OnALayerTheSavedAreaGrowsOnlyWithoutASelection) {

@@ -72,7 +72,10 @@ public:
 
 class RecordsReferenceLayers : public Zantiq::Orvella::Picture::IReferenceLayers {
 public:
-    void redo_reference(Zantiq::Orvella::Picture::layer* l) override { redone.push_back(l); }
+    bool redo_reference(Zantiq::Orvella::Picture::layer* l) override {
+        redone.push_back(l);
+        return true;
+    }
     std::vector<Zantiq::Orvella::Picture::layer*> redone;
 };
 

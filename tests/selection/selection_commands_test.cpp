@@ -1,5 +1,6 @@
 #include "selection_fixture.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "picture/paint_surface.h"
@@ -273,13 +274,17 @@ TEST_F(SelectionCommands, ClearingALayerFollowsTheSelectionValues) {
 namespace {
 
 // A store that cannot write one row, as a full tile store cannot: of one
-// plane, or of every plane when none is named.
+// plane, or of every plane when none is named. It still writes the row's
+// first `written` words, as a store writes the tiles of a row it has before
+// the one it cannot have.
 class RefusedRowSurface : public Picture::IPaintSurface {
 public:
-    explicit RefusedRowSurface(int row, RIP::IPictureDatabase* plane = nullptr) : mRow(row), mPlane(plane) {}
+    explicit RefusedRowSurface(int row, RIP::IPictureDatabase* plane = nullptr, int written = 0)
+        : mRow(row), mPlane(plane), mWritten(written) {}
     Picture::pixel_status write_row(RIP::IPictureDatabase* plane, int row, int column, int count, const uint32_t* src) override {
         if (row != mRow || (mPlane != nullptr && plane != mPlane))
             return Picture::IPaintSurface::write_row(plane, row, column, count, src);
+        if (mWritten > 0) (void)Picture::IPaintSurface::write_row(plane, row, column, std::min(count, mWritten), src);
         note_failure(Picture::pixel_status::unwritable);
         return Picture::pixel_status::unwritable;
     }
@@ -287,6 +292,7 @@ public:
 private:
     int mRow;
     RIP::IPictureDatabase* mPlane;
+    int mWritten;
 };
 
 } // namespace
@@ -309,22 +315,24 @@ TEST_F(SelectionCommands, UnwritableMaskRowsLeaveTheSelectionAsItWas) {
         {"invert", Square, [](Picture::canvas* c) { return invert_selection(c, true); }},
         {"translate", Square, [](Picture::canvas* c) { return translate_selection(c, 3, 2); }},
     };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.name);
-        Picture::canvas* c = Document();
-        k.before(c);
-        const State before = StateOf(c);
-        const Picture::undo_stack_entry* newest = newest_undo_entry(c);
-        const frisket_backup* backup = c->selection_backup;
-        RefusedRowSurface refusing(12, c->pixel_db.get()); // inside the square's rows 5 to 19
-        {
-            orvella_test::ScopedSlot<Picture::PaintSurface> failing(&refusing);
-            EXPECT_FALSE(k.run(c));
+    for (const auto& k : cases)
+        for (const int written : {0, 30}) {
+            SCOPED_TRACE(testing::Message() << k.name << ", " << written << " words of the refused row written");
+            Picture::canvas* c = Document();
+            k.before(c);
+            const State before = StateOf(c);
+            const Picture::undo_stack_entry* newest = newest_undo_entry(c);
+            const frisket_backup* backup = c->selection_backup;
+            // Inside the square's rows 5 to 19, and its columns 5 to 24.
+            RefusedRowSurface refusing(12, c->pixel_db.get(), written);
+            {
+                orvella_test::ScopedSlot<Picture::PaintSurface> failing(&refusing);
+                EXPECT_FALSE(k.run(c));
+            }
+            EXPECT_TRUE(StateOf(c) == before);
+            EXPECT_EQ(newest_undo_entry(c), newest);
+            EXPECT_EQ(c->selection_backup, backup);
         }
-        EXPECT_TRUE(StateOf(c) == before);
-        EXPECT_EQ(newest_undo_entry(c), newest);
-        EXPECT_EQ(c->selection_backup, backup);
-    }
 }
 
 // An undo or redo whose mask cannot be exchanged tells the user and changes

@@ -1,6 +1,8 @@
 // The transform preview: lifting a layer whole or only where the canvas is
 // selected, keeping the source for a duplicate, putting it back exactly,
-// the private preview layer and its removal.
+// the private preview layer and its removal; a lift the source cannot take
+// whole puts the source back and is made again later, and a draft whose
+// samples cannot be cleared shows nothing of the last frame.
 #include "transform_fixture.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "selection/selection_state.h"
+#include "support/held_tiles.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -116,6 +119,86 @@ TEST_F(PreviewTest, ADuplicateKeepsItsSourceAndRestoreChangesNothing) {
     p.Finalize();
     EXPECT_FALSE(p.keepSource);
     EXPECT_TRUE(p.notLifted);
+}
+
+// Memory runs out as the source is lifted: the rows over a solid tile need a
+// tile of their own while those above go into the pattern's tiles. The lift
+// leaves the source as it was and not lifted; lifted again once memory is
+// back, it gives the words of a lift made in one go (a partly selected
+// column is cut out once, not twice).
+TEST_F(PreviewTest, ALiftTheSourceCannotTakeWholePutsItBackAndIsMadeAgainLater) {
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selection" : "no selection");
+        // The second row of tiles is solid down to the tiles' last row.
+        Picture::layer* l = PatternedLayer(480, 300);
+        Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
+        FillRect(l, Rect{240, 0, 480, 300}, 0x00406080u);
+        if (selected) SelectLeftOf(c, 100);
+        const std::vector<uint32_t> before = Plane(l);
+        const Rect r{200, 50, 280, 250};
+        CHandles h;
+        h.Init(r);
+        std::vector<uint32_t> lifted;
+        {
+            CPreview once(h);
+            ASSERT_TRUE(once.Init(r, nullptr, c, l, true, 1));
+            once.Remove();
+            ASSERT_FALSE(once.notLifted);
+            lifted = Plane(l);
+            once.Restore();
+            ASSERT_TRUE(Plane(l) == before);
+        }
+        ASSERT_FALSE(lifted == before);
+        CPreview p(h);
+        ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 1));
+        orvella_test::HeldTiles held;
+        held.HoldAll();
+        p.Remove();
+        held.ReleaseAll();
+        EXPECT_TRUE(p.notLifted);
+        EXPECT_FALSE(p.clearedWhole);
+        EXPECT_TRUE(Plane(l) == before) << "the rows lifted before the refusal go back";
+        p.Remove();
+        EXPECT_FALSE(p.notLifted);
+        EXPECT_TRUE(Plane(l) == lifted);
+        p.Restore();
+        EXPECT_TRUE(Plane(l) == before);
+    }
+}
+
+// Memory runs out between two steps of a drag: the draft's samples of the
+// first frame, one word over a whole tile, cannot be cleared in place, and
+// must not be spread again where the frame has left.
+TEST_F(PreviewTest, ADraftWhoseSamplesCannotBeClearedShowsNothingOfTheLastFrame) {
+    constexpr uint32_t kClear = 0xFF000000u, kSolid = 0x00306090u;
+    Picture::canvas* c = Document(480, 480);
+    Picture::layer* l = Layer(c);
+    const Rect r{0, 0, 240, 240};
+    FillRect(l, r, kSolid);
+    CHandles h;
+    h.Init(r);
+    CPreview p(h);
+    ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 1));
+    p.keepSource = true;
+    ASSERT_EQ(p.step, 1u);
+    p.DrawDraft();
+    ASSERT_FALSE(p.drawIncomplete);
+    ASSERT_EQ(PixelAt(p.previewLayer, 100, 100), kSolid);
+    // One other word keeps the preview layer's tile in memory; the draft's
+    // own tile holds one word and does not stay.
+    const uint32_t mark = 0x00010203u;
+    ASSERT_TRUE(tile_store::put_row(p.previewLayer->pixel_db.get(), 0, 0, 1, &mark));
+    for (CHandles::CNode& n : h.corners) n.x += 240;
+    orvella_test::HeldTiles held;
+    held.HoldAll();
+    p.DrawDraft();
+    EXPECT_EQ(PixelAt(p.previewLayer, 100, 100), kClear) << "the last frame's samples are not spread again";
+    EXPECT_TRUE(p.drawIncomplete) << "the new frame could not be drawn";
+    held.ReleaseAll();
+    p.DrawDraft();
+    EXPECT_FALSE(p.drawIncomplete);
+    EXPECT_EQ(PixelAt(p.previewLayer, 100, 100), kClear);
+    EXPECT_EQ(PixelAt(p.previewLayer, 340, 100), kSolid);
 }
 
 // Zoomed out, the screen step is the whole number of source pixels that

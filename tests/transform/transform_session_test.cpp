@@ -1,9 +1,9 @@
 // An open transform of a document: a moved layer commits in one undo step
 // that undo takes back, a scaled layer grows past its bounds, the selection
 // moves with the canvas, a cancel puts everything back; a commit that is
-// cancelled, runs short of row buffers or whose result cannot take its
-// tiles changes no layer, and a preview that cannot hold its pixels never
-// opens over its layer.
+// cancelled, runs short of row buffers, whose result cannot take its tiles
+// or whose moved selection the canvas cannot take changes no layer, and a
+// preview that cannot hold its pixels never opens over its layer.
 #include "../layerops/layer_script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -799,6 +799,55 @@ TEST_F(SessionTest, ACommitWhoseResultCannotTakeItsTilesShowsTheMemoryAlertAndCh
         EXPECT_TRUE(Pixels(a) == beforeA);
         EXPECT_TRUE(Pixels(b) == beforeB);
     }
+}
+
+TEST_F(SessionTest, ASelectionTheCanvasCannotTakeAsItMovesWithALayerShowsTheMemoryAlertAndChangesNothing) {
+    // The canvas is unselected but for two squares, and its second row of
+    // tiles holds one word on the left, which gets no tile of its own once
+    // memory runs out. Moved down, the upper square goes there and the lower
+    // one, on the first row of that row of tiles, off the canvas: the rows
+    // above are written, and the first row of the second row of tiles is
+    // written on the right and refused on the left.
+    Picture::canvas* c = Shown(480, 300);
+    Picture::layer* a = PatternedLayer(c, Rect{0, 0, 250, 300}, "a");
+    std::vector<uint32_t> words(300);
+    for (int y = 0; y < 480; ++y) {
+        ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, 300, words.data()));
+        for (uint32_t& w : words) w |= 0xFF000000u;
+        ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 300, words.data()));
+    }
+    std::vector<uint8_t> row(300);
+    for (int y = 20; y < 250; ++y) {
+        std::fill(row.begin(), row.end(), uint8_t(255));
+        if (y < 60) std::fill(row.begin() + 20, row.begin() + 60, uint8_t(0));
+        if (y >= 230) std::fill(row.begin() + 250, row.begin() + 270, uint8_t(0));
+        ASSERT_TRUE(Selection::put_mask_row(c, y, 0, 300, row.data()));
+    }
+    c->frisket_shown = true;
+    Selection::dirty_selection(c, nullptr);
+    ASSERT_TRUE(Selection::is_selection(c));
+    const Rect whole{0, 0, 480, 300};
+    std::vector<uint8_t> maskBefore;
+    ASSERT_TRUE(Selection::get_mask_area(c, whole, maskBefore));
+    const std::vector<uint32_t> before = Pixels(a);
+    TransformSession s;
+    ASSERT_TRUE(s.Open(c, nullptr));
+    Move(s, 0, 250);
+    alerts.shown.clear();
+    ShortAfterTheFirstResult clock;
+    EventClock::set(&clock);
+    EXPECT_FALSE(s.Apply());
+    EventClock::set(nullptr);
+    clock.held.ReleaseAll();
+    ASSERT_TRUE(clock.ranShort);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("1_11"));
+    EXPECT_EQ(FirstLayer(c), a) << "no layer is committed";
+    std::vector<uint8_t> mask;
+    ASSERT_TRUE(Selection::get_mask_area(c, whole, mask));
+    EXPECT_TRUE(mask == maskBefore) << "the mask is as it was";
+    s.Cancel();
+    EXPECT_TRUE(Pixels(a) == before);
 }
 
 TEST_F(SessionTest, APreviewThatCannotHoldItsPixelsNeverOpensOverItsLayer) {
