@@ -57,9 +57,14 @@ static int32_t liquid_weight(int32_t mode, int32_t m, int32_t a) {
     return mode == 1 ? m * 256 : mode == 2 ? m * a : mode == 3 ? m * (255 - a) : 0;
 }
 
+// Sums and differences of positions wrap around past the ends of 32 bits, as
+// the vector forms' lanes do (a dab never comes near them on a document).
+static inline int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
+static inline int32_t wrap_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
+
 // centre + (p - centre) x scale / 65536
 static int32_t scaled_about(int32_t centre, int32_t p, double scale) {
-    return centre + trunc32((double)(p - centre) * scale / 65536.0);
+    return wrap_add(centre, trunc32((double)wrap_sub(p, centre) * scale / 65536.0));
 }
 
 #if defined(__GNUC__) || defined(__clang__)
@@ -80,8 +85,8 @@ static LIQUID_INLINE void sample_point(const LiquidDab* d, int32_t brush, int32_
         *sy = scaled_about(cy, y, 65536.0 - k);
         return;
     case kLiquidDeepWell:
-        *sx = x + trunc32((double)(x - cx) * (65536.0 - k) / 65536.0);
-        *sy = y + trunc32((double)(y - cy) * (65536.0 - k) / 65536.0);
+        *sx = wrap_add(x, trunc32((double)wrap_sub(x, cx) * (65536.0 - k) / 65536.0));
+        *sy = wrap_add(y, trunc32((double)wrap_sub(y, cy) * (65536.0 - k) / 65536.0));
         return;
     case kLiquidHorizontalCrease:
         *sx = scaled_about(cx, x, 65536.0 - k);
@@ -92,41 +97,41 @@ static LIQUID_INLINE void sample_point(const LiquidDab* d, int32_t brush, int32_
         *sy = scaled_about(cy, y, 65536.0 - k);
         return;
     case kLiquidLeftTwirl:
-        *sx = x - trunc32((double)k * (double)(y - cy) / 65536.0);
-        *sy = y + trunc32((double)k * (double)(x - cx) / 65536.0);
+        *sx = wrap_sub(x, trunc32((double)k * (double)wrap_sub(y, cy) / 65536.0));
+        *sy = wrap_add(y, trunc32((double)k * (double)wrap_sub(x, cx) / 65536.0));
         return;
     case kLiquidRightTwirl:
-        *sx = x + trunc32((double)k * (double)(y - cy) / 65536.0);
-        *sy = y - trunc32((double)k * (double)(x - cx) / 65536.0);
+        *sx = wrap_add(x, trunc32((double)k * (double)wrap_sub(y, cy) / 65536.0));
+        *sy = wrap_sub(y, trunc32((double)k * (double)wrap_sub(x, cx) / 65536.0));
         return;
     case kLiquidPinch: {
         // The shift along the drag comes from the coverage alone, the
         // magnification from the strength.
         const double h = (double)m * 257.0;
-        *sx = cx - trunc32(dx * h / 65536.0) + trunc32((double)(x - cx) * ((65536.0 + k) / 65536.0));
-        *sy = cy - trunc32(dy * h / 65536.0) + trunc32((double)(y - cy) * ((65536.0 + k) / 65536.0));
+        *sx = wrap_add(wrap_sub(cx, trunc32(dx * h / 65536.0)), trunc32((double)wrap_sub(x, cx) * ((65536.0 + k) / 65536.0)));
+        *sy = wrap_add(wrap_sub(cy, trunc32(dy * h / 65536.0)), trunc32((double)wrap_sub(y, cy) * ((65536.0 + k) / 65536.0)));
         return;
     }
     case kLiquidDiffuseMotion:
     case kLiquidDiffusePull: {
         const int32_t t = brush == kLiquidDiffuseMotion
                               ? trunc32((double)k * (2.0 * (double)r1 - 65536.0) / 65536.0)
-                              : -trunc32((double)r1 * (double)k / 65536.0);
-        *sx = x + trunc32(dx * t / 65536.0);
-        *sy = y + trunc32(dy * t / 65536.0);
+                              : wrap_sub(0, trunc32((double)r1 * (double)k / 65536.0));
+        *sx = wrap_add(x, trunc32(dx * t / 65536.0));
+        *sy = wrap_add(y, trunc32(dy * t / 65536.0));
         return;
     }
     case kLiquidSimpleDiffuse: {
         const int32_t ox = trunc32((double)d->radius * ((double)r1 - 32768.0) / 65536.0);
         const int32_t oy = trunc32((double)d->radius * ((double)r2 - 32768.0) / 65536.0);
-        *sx = x + trunc32((double)ox * k / 65536.0);
-        *sy = y + trunc32((double)oy * k / 65536.0);
+        *sx = wrap_add(x, trunc32((double)ox * k / 65536.0));
+        *sy = wrap_add(y, trunc32((double)oy * k / 65536.0));
         return;
     }
     case kLiquidLiquid: {
         const double w = (double)liquid_weight(d->mode, m, a);
-        *sx = x - trunc32(dx * w / 65536.0);
-        *sy = y - trunc32(dy * w / 65536.0);
+        *sx = wrap_sub(x, trunc32(dx * w / 65536.0));
+        *sy = wrap_sub(y, trunc32(dy * w / 65536.0));
         return;
     }
     default:

@@ -385,10 +385,12 @@ static int32_t run_points_plain(const ScratchPoints* p, const uint8_t* coverage,
         const int32_t u = (int32_t)((int64_t)p->dy * r / 65536), v = (int32_t)((int64_t)p->dx * r / 65536);
         place[n] = (uint8_t)j;
         weights[n] = weight;
-        xs[2 * n] = X - u;
-        ys[2 * n] = Y + v;
-        xs[2 * n + 1] = X + u;
-        ys[2 * n + 1] = Y - v;
+        // The offsets wrap around past the ends of 32 bits, as the vector
+        // forms' lanes do (a step never comes near them on a document).
+        xs[2 * n] = (int32_t)((uint32_t)X - (uint32_t)u);
+        ys[2 * n] = (int32_t)((uint32_t)Y + (uint32_t)v);
+        xs[2 * n + 1] = (int32_t)((uint32_t)X + (uint32_t)u);
+        ys[2 * n + 1] = (int32_t)((uint32_t)Y - (uint32_t)v);
         ++n;
     }
     return n;
