@@ -134,8 +134,13 @@ bool ReadAbrVersion1Or2(AbrCursor& in, uint16_t version, std::vector<AbrDab>& da
             }
             in.skip(1); // anti-aliasing
             in.skip(8); // the bounds as 16-bit numbers, repeated below as 32-bit ones
+            // A brush's fields before its picture must lie within the size it states.
+            if (in.bad() || in.at() > next) {
+                error = "brush " + std::to_string(i + 1) + " is cut short";
+                return false;
+            }
             AbrCursor picture(in.here(), next - in.at());
-            if (in.bad() || !ReadAbrPicture(picture, dabs, error)) {
+            if (!ReadAbrPicture(picture, dabs, error)) {
                 if (error.empty()) error = "brush " + std::to_string(i + 1) + " is cut short";
                 return false;
             }

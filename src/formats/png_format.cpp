@@ -209,9 +209,14 @@ WriteResult WritePNG(const PictureDescription& picture, ByteSink& out, const Wri
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const auto perMeter = png_uint_32(picture.resolution / 0.0254 + 0.5);
     png_set_pHYs(png, info, perMeter, perMeter, PNG_RESOLUTION_METER);
-    if (!picture.iccProfile.empty() && picture.iccProfile.size() <= 0x7FFFFFFFu)
+    if (!picture.iccProfile.empty() && picture.iccProfile.size() <= 0x7FFFFFFFu) {
+        // libpng reads some profiles that it refuses to write (one of a class
+        // it does not know, say), and would fail the whole file for them: such
+        // a profile is written as it came, and one it cannot store is left out.
+        png_set_benign_errors(png, 1);
         png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, picture.iccProfile.data(),
                      png_uint_32(picture.iccProfile.size()));
+    }
     png_write_info(png, info);
     // Without alpha each row is written from a row of RGB bytes, so that the
     // picture is never held a second time; rows asked for come a band at a

@@ -77,6 +77,8 @@ class cruiser : public base_cruiser {
 public:
     // The uid is the decimal text of the object's address.
     cruiser();
+    // Gives back a layer mask still held (a picture gives back its own first).
+    ~cruiser() override;
     // Deletes the object (the older layer ends objects through this).
     virtual void Dispose() { delete this; }
     virtual bool GetFloatingOrSelected() const { return selected; }

@@ -204,7 +204,11 @@ void CCustomPalCommand::Serialize(std::ostream& out) {
     serialize_pic(icon, out);
     std::string tag = "<custom-item key=\"" + Platform::XML::toSafeXML(key) + "\" ";
     if (hasCustomName()) tag += "name=\"" + Platform::XML::toSafeXML(caption) + "\" ";
-    WriteLine(out, tag + "/>");
+    tag += "/>";
+    // A key read from a bare line of an older file may grow past the line's
+    // limit once escaped in the tag: it is written bare again, as it was read.
+    const bool bare = tag.size() > kTagLimit && legacyForm && !key.empty() && key.size() <= kTagLimit;
+    WriteLine(out, bare ? key : tag);
     WriteLine(out, "<empty/>");
     WriteLine(out, std::to_string(gridCol) + "*" + std::to_string(gridRow) + "*" + std::to_string(colSpan) + "," +
                        (buttonMode == Workspace::kTextButton ? "1" : "0"));
@@ -255,6 +259,8 @@ bool CCustomPalCommand::Deserialize(std::istream& in) {
         key = Platform::XML::fromSafeXML(readKey);
         caption = defaultCaption(key);
     } else {
+        // An empty line names no item (and would be written back as an empty key="").
+        if (line.empty()) return false;
         key = line;
         legacyForm = true;
         caption = defaultCaption(key);

@@ -405,9 +405,19 @@ std::wstring CustomPalettes::GetDefaultFileName() {
 }
 
 void CustomPalettes::WriteCustomPaletteData(const CustomPalette& palette, std::ostream& out, bool withId) {
-    // Titles are escaped, so that a "<" in one does not end the card.
-    out << "<card>" << (withId ? palette.id : -1) << ",-1," << Platform::XML::toSafeXML(w_to_utf8(palette.title))
-        << "</card><version>" << MajorVersion() << "</version>\r";
+    // Titles are escaped, so that a "<" in one does not end the card. The card
+    // stays shorter than the longest a reader takes: a title too long for it
+    // (one of an older file, its 8-bit characters grown in UTF-8) is written
+    // without its last characters.
+    std::wstring title = palette.title;
+    std::string card;
+    for (;;) {
+        card = "<card>" + std::to_string(withId ? palette.id : -1) + ",-1," +
+               Platform::XML::toSafeXML(w_to_utf8(title)) + "</card><version>" + MajorVersion() + "</version>";
+        if (card.size() < kCardLimit || title.empty()) break;
+        title.pop_back();
+    }
+    out << card << '\r';
     CustomPalettes& self = instance();
     for (const std::string& id : palette.items)
         if (CustomItem* found = self.item(id))

@@ -54,6 +54,9 @@ TEST(AbrDabs, DamagedFilesAreRefusedWithNoDab) {
     std::string oversized = AbrBig(1, 2) + AbrBig(1, 2) + AbrSampledBrush(1, 1, 1, false);
     // The 32-bit right edge of the only dab, made far too wide.
     oversized.replace(2 + 2 + 6 + 4 + 2 + 1 + 8 + 12, 4, AbrBig(100000, 4));
+    // A whole sampled brush whose stated size ends inside its fixed fields.
+    std::string understated = AbrBig(1, 2) + AbrBig(1, 2) + AbrSampledBrush(1, 2, 2, false);
+    understated.replace(2 + 2 + 2, 4, AbrBig(4, 4));
     const std::string cases[] = {
         "",
         whole.substr(0, whole.size() - 3),                      // the last dab cut short
@@ -61,6 +64,7 @@ TEST(AbrDabs, DamagedFilesAreRefusedWithNoDab) {
         AbrVersion6().substr(0, 30),                            // a cut section
         oversized,
         AbrBig(6, 2) + AbrBig(7, 2),                            // no such sub-version
+        understated,
     };
     for (const std::string& bytes : cases) {
         std::vector<Brushes::AbrDab> dabs;

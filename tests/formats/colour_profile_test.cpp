@@ -119,6 +119,29 @@ std::vector<uint8_t> ProfileChunkData(const std::vector<uint8_t>& profile) {
     return data.data;
 }
 
+// A profile of a device class libpng does not know is read with the PNG
+// (libpng only warns), though libpng would refuse to write it: the picture
+// still saves as a PNG, which reads back with the profile byte for byte.
+TEST(ColourProfiles, APngProfileOfAnUnknownClassSavesAgain) {
+    std::vector<uint8_t> profile = cm_test::wideRgbProfile();
+    cm_test::putWord(profile, 12, 0x78787878); // the class, "xxxx"
+    EXPECT_NE(PlainLibpngRefusal(profile), "") << "libpng's check refuses to write it";
+    Bytes chunk;
+    PngChunk(chunk, "iCCP", ProfileChunkData(profile));
+    std::vector<uint8_t> file = Encode(Pattern(5, 3, false), FileType::PNG);
+    file.insert(file.begin() + 33, chunk.data.begin(), chunk.data.end()); // after the header chunk
+    const ReadResult opened = Read(file);
+    ASSERT_TRUE(opened.ok) << opened.error;
+    ASSERT_TRUE(opened.picture.iccProfile == profile);
+    std::vector<uint8_t> png;
+    const WriteResult saved = WritePicture(opened.picture, FileType::PNG, png, {});
+    ASSERT_TRUE(saved.ok) << saved.error;
+    const ReadResult back = Read(png);
+    ASSERT_TRUE(back.ok) << back.error;
+    EXPECT_TRUE(back.picture.iccProfile == profile);
+    EXPECT_EQ(back.picture.rgba, opened.picture.rgba);
+}
+
 // A PNG whose colour profile libpng cannot use opens without it and says why.
 TEST(ColourProfiles, APngProfileThatCannotBeUsedIsLeftOutWithAWord) {
     std::vector<uint8_t> longer = cm_test::wideRgbProfile();

@@ -160,6 +160,44 @@ TEST_F(PictureObjectsTest, ShapeFreesItsPointsAndChildren) {
     s->Dispose(); // ASan checks nothing is left behind
 }
 
+// The masks neighbour as the tests watch it: the layer masks given back. A
+// picture's own tear-down gives back its mask and lets go of it, as the
+// channels code does.
+class MaskGiveBacks : public Picture::IMasks {
+public:
+    void dispose_mask_params(Picture::picture* p) override {
+        if (p->mask == nullptr) return;
+        if (p->lm_cache != nullptr && p->lm_cache->mask == p->mask) p->lm_cache->mask = nullptr;
+        disposed.push_back(p->mask);
+        p->mask = nullptr;
+    }
+    void dispose_layer_mask(layer_mask* m) override { disposed.push_back(m); }
+    std::vector<layer_mask*> disposed;
+};
+
+// Every kind of layer gives back the layer mask it holds, once, as it goes;
+// a mask cache that borrowed the mask lets go of it.
+TEST_F(PictureObjectsTest, EveryLayerKindGivesBackItsLayerMaskOnce) {
+    MaskGiveBacks masks;
+    Registered<Picture::IMasks>::set(&masks);
+    int stand_ins[4];
+    Picture::cruiser* items[] = {new Picture::cruiser_group(), new Picture::shape(), new Picture::text_cruiser(),
+                                 new Picture::layer()};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        auto* mask = reinterpret_cast<layer_mask*>(&stand_ins[i]);
+        items[i]->mask = mask;
+        Picture::picture cache;
+        cache.mask = mask;
+        items[i]->lm_cache = &cache;
+        masks.disposed.clear();
+        Picture::dispose_cruiser(items[i]);
+        EXPECT_EQ(masks.disposed, std::vector<layer_mask*>{mask});
+        EXPECT_EQ(cache.mask, nullptr);
+    }
+    Registered<Picture::IMasks>::set(nullptr);
+}
+
 TEST_F(PictureObjectsTest, FloatingReferenceLayerDisposesItsSource) {
     Picture::layer* l = new Picture::layer();
     Picture::picture* source = new Picture::picture();

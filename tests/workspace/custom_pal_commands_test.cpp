@@ -167,13 +167,14 @@ TEST(CustomPalCommandText, CustomItemAndGridLineForms) {
          true},
         {"<custom-item key=\"k\" />", "-1*-1*0,0", "k", "k", -1, -1, 0, 2, false},
         {"<custom-item key=\"k\" />", "4*5", "", "", 0, 0, 0, -1, false},
+        {"", "1*1*1,0", "", "", 0, 0, 0, -1, false},
     };
     for (const Case& c : cases) {
         const std::string text = std::string("Zantiq::Orvella::Commands::CCmdSetFlowmap\rNo Icon\r") + c.item +
                                  "\r<empty/>\r" + c.grid + "\rMaps\r";
         std::unique_ptr<CCommand> back = CommandFromText(text);
         if (c.mode < 0) {
-            EXPECT_FALSE(back) << c.grid;
+            EXPECT_FALSE(back) << c.item << " " << c.grid;
             continue;
         }
         auto* read = As<CCmdSetFlowmap>(back);
@@ -186,6 +187,23 @@ TEST(CustomPalCommandText, CustomItemAndGridLineForms) {
         EXPECT_EQ(read->getColSpan(), c.span);
         EXPECT_EQ(int(read->getButtonMode()), c.mode) << c.grid;
     }
+}
+
+// A bare key of an older file that escaping would lengthen past the tag
+// line's limit is written bare again, so that the command reads back.
+TEST(CustomPalCommandText, LongBareKeyIsWrittenBareAgain) {
+    const std::string key = "a<b>\"" + std::string(225, 'k') + "\"<c>";
+    const std::string text =
+        "Zantiq::Orvella::Commands::CCmdSetFlowmap\rNo Icon\r" + key + "\r<empty/>\r0*0*1,0\rMaps\r";
+    std::unique_ptr<CCommand> read = CommandFromText(text);
+    ASSERT_TRUE(read);
+    const std::string again = CommandText(*read);
+    EXPECT_EQ(Lines(again)[2], key);
+    std::unique_ptr<CCommand> back = CommandFromText(again);
+    ASSERT_TRUE(back) << again;
+    EXPECT_EQ(As<CCmdSetFlowmap>(back)->GetKey(), key);
+    EXPECT_TRUE(As<CCmdSetFlowmap>(back)->isLegacyForm());
+    EXPECT_EQ(CommandText(*back), again);
 }
 
 TEST(CustomPalCommandText, RegistryNamesAndStreamsOfCommands) {

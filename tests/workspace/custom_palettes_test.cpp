@@ -147,6 +147,27 @@ TEST_F(CustomPalettesTest, CardFormsAndLinesThatEndReading) {
     Read("<card>7,-1," + std::string(600, 'T') + "</card><version>15</version>\r\r<card>8,-1,B</card>\r\r");
     ASSERT_EQ(model().palettes().size(), 1u);
     EXPECT_EQ(model().palettes()[0]->id, 7);
+    model().DeleteAllPalettes();
+    // An older card's title of 250 8-bit characters, each two bytes in UTF-8
+    // and some escaped, is written short enough for the card to read back
+    // whole, with the palette after it; the title keeps what fits.
+    std::string older = "<card>7,120,\xFA";
+    for (int i = 0; i < 250; ++i) older += i % 10 ? '\xE9' : '&';
+    Read(older + "</card>\r\r<card>8,-1,B</card><version>15</version>\r\r");
+    ASSERT_EQ(model().palettes().size(), 2u);
+    const std::wstring title = model().palettes()[0]->title;
+    ASSERT_EQ(title.size(), 250u);
+    const std::string saved = Saved();
+    EXPECT_LT(saved.find('\r'), 511u);
+    model().DeleteAllPalettes();
+    Read(saved);
+    ASSERT_EQ(model().palettes().size(), 2u);
+    const std::wstring kept = model().palettes()[0]->title;
+    EXPECT_GT(kept.size(), 150u);
+    EXPECT_LT(kept.size(), title.size());
+    EXPECT_EQ(title.compare(0, kept.size(), kept), 0);
+    EXPECT_EQ(model().palettes()[1]->id, 8);
+    EXPECT_EQ(Saved(), saved);
 }
 
 TEST_F(CustomPalettesTest, DropsFindTheFirstFreeCellsAndWideButtonsPushNeighbours) {
