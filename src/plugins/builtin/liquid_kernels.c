@@ -2,6 +2,7 @@
 // value at a sample point that depends on the brush: toward or away from the
 // dab centre, around it, back along the stroke, or at random nearby.
 #include "plugins/builtin/liquid_kernels.h"
+#include "plugins/builtin/kernel_form.h"
 
 #include <pthread.h>
 #include <string.h>
@@ -260,35 +261,12 @@ static LIQUID_INLINE int32_t run_points(const LiquidDab* d, int32_t brush, const
     return n;
 }
 
-// The form of the diffuse brushes' sample points: the widest the processor
-// has, asked once, unless liquid_points_set_form() chose another.
-static int points_form = 0;
-static pthread_once_t points_form_once = PTHREAD_ONCE_INIT;
+// The form of the points, chosen once unless liquid_points_set_form() chose another.
+KERNEL_FORM(points_form, LIQUID_AVX2)
 
-static int widest_form(void) {
-#if LIQUID_AVX2
-    if (__builtin_cpu_supports("avx2")) return 2;
-#endif
-#if defined(__SSE2__)
-    return 1;
-#else
-    return 0;
-#endif
-}
+int liquid_points_set_form(int form) { return points_form_set(form); }
 
-static void points_form_ask(void) { points_form = widest_form(); }
-
-int liquid_points_set_form(int form) {
-    pthread_once(&points_form_once, points_form_ask);
-    const int widest = widest_form();
-    points_form = form < 0 ? 0 : (form > widest ? widest : form);
-    return points_form;
-}
-
-int liquid_points_form(void) {
-    pthread_once(&points_form_once, points_form_ask);
-    return points_form;
-}
+int liquid_points_form(void) { return points_form_get(); }
 
 // The diffuse brushes' points a group of pixels at a time, each the same to
 // the bit as run_points() gives it: each lane does its integer steps

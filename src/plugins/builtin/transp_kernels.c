@@ -4,6 +4,7 @@
 // either side across the stroke. The work memory is sized from each dab, so
 // any pen size fits.
 #include "plugins/builtin/transp_kernels.h"
+#include "plugins/builtin/kernel_form.h"
 
 #include <pthread.h>
 #include <stddef.h>
@@ -396,35 +397,12 @@ static int32_t run_points_plain(const ScratchPoints* p, const uint8_t* coverage,
     return n;
 }
 
-// The form of the points: the widest the processor has, asked once, unless
-// scratch_points_set_form() chose another.
-static int points_form = 0;
-static pthread_once_t points_form_once = PTHREAD_ONCE_INIT;
+// The form of the points, chosen once unless scratch_points_set_form() chose another.
+KERNEL_FORM(points_form, TRANSP_AVX2)
 
-static int widest_form(void) {
-#if TRANSP_AVX2
-    if (__builtin_cpu_supports("avx2")) return 2;
-#endif
-#if defined(__SSE2__)
-    return 1;
-#else
-    return 0;
-#endif
-}
+int scratch_points_set_form(int form) { return points_form_set(form); }
 
-static void points_form_ask(void) { points_form = widest_form(); }
-
-int scratch_points_set_form(int form) {
-    pthread_once(&points_form_once, points_form_ask);
-    const int widest = widest_form();
-    points_form = form < 0 ? 0 : (form > widest ? widest : form);
-    return points_form;
-}
-
-int scratch_points_form(void) {
-    pthread_once(&points_form_once, points_form_ask);
-    return points_form;
-}
+int scratch_points_form(void) { return points_form_get(); }
 
 // The points a group of pixels at a time, each lane doing the plain loop's
 // integer steps, so every point and weight is the same to the bit: the
