@@ -1,7 +1,8 @@
 // Shared by the fuzz targets: a private scratch folder for the whole run, in
-// which every user folder of the program (XDG_*) points, so that a reader
-// under test never touches the user's own files, and a helper that writes the
-// input there as a file.
+// which HOME and every user folder of the program (XDG_*) point, so that a
+// reader under test never touches the user's own files (fuzz_home.cpp makes it
+// before any static object runs), and a helper that writes the input there as
+// a file.
 #pragma once
 
 #include <cstddef>
@@ -24,11 +25,14 @@ inline const std::string& ScratchFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "orvella_fuzz_XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
             const std::string home = pattern + "/" + name;
             std::filesystem::create_directories(home);
+            // A runtime folder is the user's alone, as a session's is.
+            std::filesystem::permissions(home, std::filesystem::perms::owner_all);
             ::setenv(name, home.c_str(), 1);
         }
+        ::setenv("HOME", pattern.c_str(), 1);
         return MadeScratchFolder() = new std::string(pattern);
     }();
     return *folder;

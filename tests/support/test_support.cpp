@@ -59,9 +59,6 @@ ScopedEnv::~ScopedEnv() {
         ::unsetenv(mName.c_str());
 }
 
-namespace {
-
-// Removes a folder with everything in it, read-only parts included.
 void RemoveTree(const std::string& path) {
     std::error_code ignored;
     // Tests take permissions away; everything below is made removable first.
@@ -78,6 +75,8 @@ void RemoveTree(const std::string& path) {
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path, ignored);
 }
+
+namespace {
 
 // The scratch folders not yet removed, each with the process that made it. A
 // process that ends without destroying its folders (a death test's child

@@ -70,6 +70,10 @@ private:
     std::string mPath;
 };
 
+// Removes a folder with everything in it, read-only parts included (nothing
+// when it does not exist).
+void RemoveTree(const std::string& path);
+
 // Every path below a folder with its bytes ("/" for a folder), to compare
 // two folders file for file.
 inline std::map<std::string, std::string> FolderContents(const std::string& folder) {
