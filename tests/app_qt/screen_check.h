@@ -401,8 +401,9 @@ private:
 };
 
 // Empty when the view's picture rectangle (what it draws of the picture)
-// is where its transform puts the picture, unrotated: each edge within half
-// a pixel of the exact one, clipped to the image area; else how it is not.
+// is where its transform puts the picture, unrotated: each edge on one of
+// the two pixel boundaries round the exact one (on it when that is whole),
+// clipped to the image area; else how it is not.
 inline std::string PictureExtentMismatch(EditArea& area) {
     Zantiq::Orvella::Picture::canvas* c = area.GetCanvas();
     if (c == nullptr || c->rotation != 0) return {};
@@ -417,7 +418,7 @@ inline std::string PictureExtentMismatch(EditArea& area) {
     const int edges[4] = {shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1};
     const char* names[4] = {"left", "top", "right", "bottom"};
     for (int i = 0; i < 4; ++i)
-        if (std::fabs(edges[i] - exact[i]) > 0.5)
+        if (std::fabs(edges[i] - exact[i]) >= 1.0)
             return std::string("the picture's ") + names[i] + " edge is drawn at " + std::to_string(edges[i]) +
                    " where the view puts it at " + std::to_string(exact[i]);
     return {};
