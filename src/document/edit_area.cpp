@@ -223,13 +223,19 @@ void EditArea::set_view_transform_canvas() {
         centre[0] = pv[0];
         centre[1] = pv[1];
     }
-    Picture::long_point p;
-    c._picture_fixed_to_raster_long(centre, &p);
+    // The raster point under the window's middle, kept to 1/256 of a pixel:
+    // the visible rectangle's corner is rounded once, from the exact middle
+    // (half a pixel off a whole one for an odd size). Rounded twice, centre
+    // and half size apart, the corner would fall a pixel from where the
+    // picture is drawn, and a row or column at its edge would not show.
+    int r24[2];
+    c._picture_fixed_to_raster_fixed24(centre, r24);
     const int imageHeight = c.window_rect.bottom - c.window_rect.top;
     const int imageWidth = c.window_rect.right - c.window_rect.left;
+    const auto corner = [](int middle24, int size) { return int((int64_t(middle24) - int64_t(size) * 128 + 128) >> 8); };
     Picture::long_rect& vp = c.visible_raster_rect;
-    vp.top = std::max(0, p.v - imageHeight / 2);
-    vp.left = std::max(0, p.h - imageWidth / 2);
+    vp.top = std::max(0, corner(r24[1], imageHeight));
+    vp.left = std::max(0, corner(r24[0], imageWidth));
     vp.bottom = vp.top + imageHeight;
     vp.right = vp.left + imageWidth;
     if (vp.bottom > c.raster_rect.bottom) {

@@ -400,8 +400,33 @@ private:
     std::vector<std::array<double, 2>> mDirections;
 };
 
+// Empty when the view's picture rectangle (what it draws of the picture)
+// is where its transform puts the picture, unrotated: each edge on one of
+// the two pixel boundaries round the exact one (on it when that is whole),
+// clipped to the image area; else how it is not.
+inline std::string PictureExtentMismatch(EditArea& area) {
+    Zantiq::Orvella::Picture::canvas* c = area.GetCanvas();
+    if (c == nullptr || c->rotation != 0) return {};
+    int origin[2] = {0, 0}, far[2] = {int(c->width) * 65536, int(c->height) * 65536}, a[2], b[2];
+    area.picture_fixed_to_window_fixed(origin, a);
+    area.picture_fixed_to_window_fixed(far, b);
+    const QRect image = area.imageAreaRect(), shown = area.pictureWindowRect();
+    const double exact[4] = {std::clamp(a[0] / 65536.0, double(image.left()), double(image.right() + 1)),
+                             std::clamp(a[1] / 65536.0, double(image.top()), double(image.bottom() + 1)),
+                             std::clamp(b[0] / 65536.0, double(image.left()), double(image.right() + 1)),
+                             std::clamp(b[1] / 65536.0, double(image.top()), double(image.bottom() + 1))};
+    const int edges[4] = {shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1};
+    const char* names[4] = {"left", "top", "right", "bottom"};
+    for (int i = 0; i < 4; ++i)
+        if (std::fabs(edges[i] - exact[i]) >= 1.0)
+            return std::string("the picture's ") + names[i] + " edge is drawn at " + std::to_string(edges[i]) +
+                   " where the view puts it at " + std::to_string(exact[i]);
+    return {};
+}
+
 // Empty when the canvas widget shows the document; else where it does not.
-// At 100 % without rotation every picture pixel on screen must be the
+// The picture is drawn where the view's transform puts it. At 100 % without
+// rotation every pixel of the image area over a picture pixel must be the
 // exported composite's; otherwise the window image must equal a fresh
 // display composition of the same view.
 inline std::string CanvasMismatch(Zantiq::Orvella::Picture::canvas* document) {
@@ -433,11 +458,15 @@ inline std::string CanvasMismatch(Zantiq::Orvella::Picture::canvas* document) {
         return marquee.covers(x, y) || hot_spots.covers(x, y) || rulers.covers(x, y) || grid.covers(x, y) ||
                curve.covers(x, y) || reference_handles.covers(x, y) || frame.covers(x, y) || planes.covers(x, y);
     };
+    if (std::string extent = PictureExtentMismatch(*area); !extent.empty()) return extent;
     if (document->zoom == 0x10000 && document->rotation == 0) {
         const std::vector<uint32_t> composite = Composite(document);
         if (composite.empty()) return "the composite cannot be read";
-        for (int y = picture.top(); y <= picture.bottom(); ++y)
-            for (int x = picture.left(); x <= picture.right(); ++x) {
+        // The whole image area, not the picture rectangle alone: a picture
+        // pixel left out of that rectangle shows the background instead.
+        const QRect image = area->imageAreaRect() & QRect(QPoint(0, 0), shown.size());
+        for (int y = image.top(); y <= image.bottom(); ++y)
+            for (int x = image.left(); x <= image.right(); ++x) {
                 Point in{int16_t(y), int16_t(x)}, out{};
                 area->window_point_to_picture_point(&in, &out);
                 if (out.h < 0 || out.v < 0 || out.h >= document->width || out.v >= document->height) continue;

@@ -7,6 +7,7 @@
 #include "app/headless_documents.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
+#include "document/zoom.h"
 #include "layers/layer_tree.h"
 #include "picture/undo.h"
 #include "picture/undo_names.h"
@@ -266,6 +267,43 @@ TEST_F(ScreenEqualsDocument, LayerCommandsNameTheirUndo) {
         SCOPED_TRACE(c.command);
         ASSERT_NO_FATAL_FAILURE(c.run());
         EXPECT_EQ(UndoName(), c.name);
+    }
+}
+
+// The whole picture shows, its last column and row as well as its first,
+// for even and odd picture and view sizes, zoomed out, at 100 % and zoomed
+// in, with the picture centred in the view and scrolled to its far corner
+// (half a pixel of the view's middle then falls between two of the raster's).
+TEST_F(ScreenEqualsDocument, EveryColumnAndRowOfThePictureShowsForEachSizeAndZoom) {
+    // Larger than the view, and two that fit in it whole.
+    const QSize pictures[] = {{640, 480}, {160, 120}, {161, 121}};
+    // The view's size from an even one (within the window's room for it):
+    // one narrower, and one narrower and lower, too.
+    const QSize even(view->width() & ~1, view->height() & ~1);
+    const QSize views[] = {even, even - QSize(1, 0), even - QSize(1, 1)};
+    const int zooms[] = {0x8000, 0x10000, 0x20000};
+    for (const QSize& picture : pictures) {
+        ASSERT_NO_FATAL_FAILURE(NewDocumentInView(picture.width(), picture.height()));
+        Stroke({-60, -40}, {60, 40});
+        for (const QSize& size : views)
+            for (const int zoom : zooms) {
+                SCOPED_TRACE(std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + " in " +
+                             std::to_string(size.width()) + "x" + std::to_string(size.height()) + " at " +
+                             std::to_string(zoom * 100 / 0x10000) + " %");
+                view->resize(size);
+                screen_check::Settle();
+                Document::DocPoint middle{};
+                middle.h = picture.width() / 2;
+                middle.v = picture.height() / 2;
+                Document::zoom_window(zoom, area, false, &middle, false);
+                screen_check::Settle();
+                ASSERT_EQ(view->size(), size);
+                EXPECT_EQ(screen_check::CanvasMismatch(document), "") << "centred";
+                // As far right and down as the scroll bars go.
+                area->MoveViewport(-30000, -30000);
+                screen_check::Settle();
+                EXPECT_EQ(screen_check::CanvasMismatch(document), "") << "scrolled to the far corner";
+            }
     }
 }
 
