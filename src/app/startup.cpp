@@ -852,11 +852,12 @@ bool main_init2() {
     SelectOrvellaProcessorOptions(emmx);
     // The built-in brushes' interpolated samples of the paint, the liquid
     // brushes' and Scratch Remover's sample points and Add Grain's spans at
-    // the same level.
-    (void)paint_block_set_avx2(wide);
-    (void)liquid_points_set_form(static_cast<int>(simd::active_level()));
-    (void)scratch_points_set_form(static_cast<int>(simd::active_level()));
-    (void)grain_noise_set_avx2(wide);
+    // the same level (each answers the form it took, which the start-up test
+    // reads back).
+    paint_block_set_avx2(wide);
+    liquid_points_set_form(static_cast<int>(simd::active_level()));
+    scratch_points_set_form(static_cast<int>(simd::active_level()));
+    grain_noise_set_avx2(wide);
     if (!RIP::IRIP::init()) return false;
 
     // Phase 3: workspace and user interface.

@@ -775,11 +775,10 @@ public:
         }
         return Script::HandleToken(*form, &Play, request, channel, header, text, alternate);
     }
-    static bool Play(const Line& read) {
+    static bool Play([[maybe_unused]] const Line& read) {
         // A record that cannot be copied plays through its line's own
         // handler, never through here (attachScript).
         if constexpr (!std::is_copy_assignable_v<Line>) {
-            (void)read;
             return false;
         } else {
             const EffectDeclaration& d = declaration<Args>();
