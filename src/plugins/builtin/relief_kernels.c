@@ -3,6 +3,7 @@
 // never the state of a generator the workers share, so the pixels do not
 // depend on how the spans are spread over threads.
 #include "plugins/builtin/relief_kernels.h"
+#include "plugins/builtin/kernel_form.h"
 
 #include <pthread.h>
 #include <string.h>
@@ -45,31 +46,13 @@ int32_t grain_noise_step(int32_t coverage, int32_t grain, uint32_t draw, int32_t
     return (int16_t)(uint16_t)(e & 0xFFFF);
 }
 
-// Whether the spans take the AVX2 form: where the processor has it, asked
-// once, unless grain_noise_set_avx2() chose otherwise.
-static int have_avx2 = 0;
-static pthread_once_t have_avx2_once = PTHREAD_ONCE_INIT;
+// The spans' form (2 is AVX2): the widest the processor has, chosen once,
+// unless grain_noise_set_avx2() chose otherwise.
+KERNEL_FORM(grain_form, GRAIN_AVX2)
 
-static int avx2_allowed(void) {
-#if GRAIN_AVX2
-    return __builtin_cpu_supports("avx2") != 0;
-#else
-    return 0;
-#endif
-}
+int grain_noise_set_avx2(int on) { return grain_form_set(on ? 2 : 1) == 2; }
 
-static void have_avx2_ask(void) { have_avx2 = avx2_allowed(); }
-
-int grain_noise_set_avx2(int on) {
-    pthread_once(&have_avx2_once, have_avx2_ask);
-    have_avx2 = on && avx2_allowed();
-    return have_avx2;
-}
-
-int grain_noise_avx2(void) {
-    pthread_once(&have_avx2_once, have_avx2_ask);
-    return have_avx2;
-}
+int grain_noise_avx2(void) { return grain_form_get() == 2; }
 
 #if GRAIN_AVX2
 
@@ -151,9 +134,8 @@ void grain_noise_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
     // The stroke and dab's part of every pixel's hash, taken once per span.
     const uint64_t dab_hash = mix((uint32_t)state->stroke_seed, state->dab_number);
     int32_t i = 0;
-    pthread_once(&have_avx2_once, have_avx2_ask);
 #if GRAIN_AVX2
-    if (have_avx2) i = grain_noise8(span, under, mode, dab_hash, opacity, i, count);
+    if (grain_form_get() == 2) i = grain_noise8(span, under, mode, dab_hash, opacity, i, count);
 #endif
 #if defined(__SSE2__)
     // Four pixels at a time: each one's step worked out alone, then held to
