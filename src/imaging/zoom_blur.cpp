@@ -5,6 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Zantiq::Orvella::Imaging {
 
 namespace {
@@ -22,15 +26,60 @@ uint32_t ZoomAlphaPixel(const WarpSource& s, int64_t x, int64_t y, int64_t stepX
     return sum.result(count);
 }
 
+#if defined(__SSE2__)
+// The 32-bit products of the 16-bit lanes of a and b: the lower four lanes' into `low`, the
+// upper four's into `high`.
+inline void ZoomProducts(__m128i a, __m128i b, __m128i& low, __m128i& high) {
+    const __m128i lo = _mm_mullo_epi16(a, b), hi = _mm_mulhi_epi16(a, b);
+    low = _mm_unpacklo_epi16(lo, hi);
+    high = _mm_unpackhi_epi16(lo, hi);
+}
+
+// sample_bilinear16 unrounded, its four components in the 32-bit lanes: each step's
+// difference times its fraction is formed exactly in 32 bits and shifted arithmetically, as
+// the scalar steps do.
+inline __m128i ZoomSample16(const WarpSource& s, int64_t x, int64_t y) {
+    namespace d = warp_sampler_detail;
+    d::Quad q;
+    if (!d::QuadAt(s, x, y, q)) return _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    // Left column's bytes in the lower four lanes, the right column's in the upper four.
+    const __m128i top = _mm_unpacklo_epi8(
+        _mm_cvtsi64_si128(int64_t(uint64_t(q.words[1]) << 32 | q.words[0])), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(
+        _mm_cvtsi64_si128(int64_t(uint64_t(q.words[3]) << 32 | q.words[2])), zero);
+    __m128i downLeft, downRight;
+    ZoomProducts(_mm_sub_epi16(bottom, top), _mm_set1_epi16(int16_t(q.v.fraction)), downLeft, downRight);
+    const __m128i left = _mm_add_epi32(_mm_slli_epi32(_mm_unpacklo_epi16(top, zero), 4), _mm_srai_epi32(downLeft, 11));
+    const __m128i right =
+        _mm_add_epi32(_mm_slli_epi32(_mm_unpackhi_epi16(top, zero), 4), _mm_srai_epi32(downRight, 11));
+    // Both columns lie in 0 to 4080, so their difference fits 16 bits.
+    const __m128i across = _mm_packs_epi32(_mm_sub_epi32(right, left), zero);
+    __m128i step, unused;
+    ZoomProducts(across, _mm_set1_epi16(int16_t(q.h.fraction)), step, unused);
+    return _mm_add_epi32(left, _mm_srai_epi32(step, 15));
+}
+#endif
+
 // Red, green and blue (or only the low byte) averaged; the rest of `own` kept.
 uint32_t ZoomPlainPixel(const WarpSource& s, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int count,
                         uint32_t own, int bytes) {
     PlainSampleSum sum(bytes);
+#if defined(__SSE2__)
+    // At most kZoomBlurMostSamples of 4080 each: the lanes' sums fit 32 bits.
+    __m128i lanes = _mm_setzero_si128();
+    for (int k = 0; k < count; ++k)
+        lanes = _mm_add_epi32(lanes, ZoomSample16(s, x + k * stepX, y + k * stepY));
+    alignas(16) int c[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(c), lanes);
+    sum.add(c);
+#else
     for (int k = 0; k < count; ++k) {
         int c[4];
         sample_bilinear16(s, x + k * stepX, y + k * stepY, false, c);
         sum.add(c);
     }
+#endif
     return sum.result(count, own);
 }
 

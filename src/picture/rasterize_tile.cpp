@@ -158,12 +158,68 @@ uint32_t AverageBlock(const uint32_t* src, int srcStride, int k, bool opaque) {
 // well beyond that.
 constexpr int kForkPixels = 1 << 20;
 
+// AverageBlock for the factors the display uses, K and the kind of pixel known when compiled:
+// each row's sums fit 32 bits (K 255 * 255 at most) and the weight is the block's 255 per pixel
+// less its mask bytes, so the rows' loops unroll and vectorise into the same integer sums.
+template <int K, bool Opaque> inline uint32_t AverageBlockOf(const uint32_t* src, int srcStride) {
+    static_assert(K <= 16, "a row's sums fit 32 bits");
+    uint64_t sum[4] = {0, 0, 0, 0};
+    for (int r = 0; r < K; ++r) {
+        const uint32_t* line = src + size_t(r) * srcStride;
+        uint32_t row[4] = {0, 0, 0, 0};
+        for (int c = 0; c < K; ++c) {
+            const uint32_t p = line[c];
+            if constexpr (Opaque) {
+                row[0] += (p >> 16) & 0xFF;
+                row[1] += (p >> 8) & 0xFF;
+                row[2] += p & 0xFF;
+            } else {
+                const uint32_t top = p >> 24, w = 255 - top;
+                row[3] += top;
+                row[0] += ((p >> 16) & 0xFF) * w;
+                row[1] += ((p >> 8) & 0xFF) * w;
+                row[2] += (p & 0xFF) * w;
+            }
+        }
+        for (int i = 0; i < 4; ++i)
+            sum[i] += row[i];
+    }
+    constexpr uint64_t n = uint64_t(K) * uint64_t(K);
+    if constexpr (Opaque) {
+        return uint32_t(sum[0] / n) << 16 | uint32_t(sum[1] / n) << 8 | uint32_t(sum[2] / n);
+    } else {
+        const uint64_t weight = 255 * n - sum[3];
+        if (weight == 0) return 0xFFFFFFFFu;
+        return uint32_t(sum[3] / n) << 24 | uint32_t(sum[0] / weight) << 16 |
+               uint32_t(sum[1] / weight) << 8 | uint32_t(sum[2] / weight);
+    }
+}
+
+// One output row of Reduce: `outSide` blocks of K x K side by side.
+template <int K, bool Opaque> void ReduceRowOf(const uint32_t* src, int srcStride, uint32_t* out, int outSide) {
+    for (int c = 0; c < outSide; ++c)
+        out[c] = AverageBlockOf<K, Opaque>(src + size_t(c) * K, srcStride);
+}
+
 void Reduce(const uint32_t* src, int srcStride, uint32_t* out, int outSide, int k, bool opaque) {
     const bool fork = outSide * outSide * k * k >= kForkPixels;
+    using ReduceRow = void (*)(const uint32_t*, int, uint32_t*, int);
+    ReduceRow row = nullptr;
+    switch (k) {
+    case 4: row = opaque ? ReduceRowOf<4, true> : ReduceRowOf<4, false>; break;
+    case 8: row = opaque ? ReduceRowOf<8, true> : ReduceRowOf<8, false>; break;
+    case 16: row = opaque ? ReduceRowOf<16, true> : ReduceRowOf<16, false>; break;
+    default: row = k == 2 && !opaque ? ReduceRowOf<2, false> : nullptr; break;
+    }
     parallel_rows::for_each(0, outSide, fork, [&](int r) {
+        const uint32_t* from = src + size_t(r) * k * srcStride;
+        uint32_t* to = out + size_t(r) * outSide;
+        if (row != nullptr) {
+            row(from, srcStride, to, outSide);
+            return;
+        }
         for (int c = 0; c < outSide; ++c)
-            out[size_t(r) * outSide + c] =
-                AverageBlock(src + size_t(r) * k * srcStride + size_t(c) * k, srcStride, k, opaque);
+            to[c] = AverageBlock(from + size_t(c) * k, srcStride, k, opaque);
     });
 }
 
