@@ -185,10 +185,11 @@ endif()
 # options of their own). It is made with the options every library shares
 # and defines no macro, so each library's own definitions may come on top.
 set(orvella_pch_std_headers
-    <algorithm> <array> <atomic> <cerrno> <climits> <cmath> <cstddef> <cstdint>
-    <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <limits>
-    <map> <memory> <mutex> <new> <optional> <set> <sstream> <string>
-    <string_view> <unordered_map> <utility> <vector>)
+    <algorithm> <array> <atomic> <cerrno> <chrono> <climits> <cmath>
+    <condition_variable> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque>
+    <filesystem> <fstream> <functional> <limits> <list> <map> <memory> <mutex>
+    <new> <optional> <random> <set> <span> <sstream> <string> <string_view>
+    <thread> <unordered_map> <unordered_set> <utility> <vector>)
 # The Qt Widgets headers most on-screen files include (the Qt areas' headers,
 # src/CMakeLists.txt and tests/CMakeLists.txt).
 set(orvella_pch_qt_headers
