@@ -98,7 +98,7 @@ bool UXBridge::LoadGantry() {
         Color::ColorDialogs::set(&TheShellParts().held<FrameworkColorDialogs>());
     sInstance = UserExperienceEntry::get().Create(_AppServices());
     // The command table's aliases are the new framework's catalogue's.
-    Commands::note_item_aliases_changed();
+    Commands::note_command_lookup_changed();
     if (sInstance == nullptr)
         Registered<IShellReporter>::get().report(
             "the user-interface framework could not be created");
@@ -112,7 +112,7 @@ bool UXBridge::OnScreen() {
 void UXBridge::ShutdownGantry() {
     IUserExperience* instance = sInstance;
     sInstance = nullptr;
-    Commands::note_item_aliases_changed();
+    Commands::note_command_lookup_changed();
     UserExperienceEntry::get().End(instance);
 }
 

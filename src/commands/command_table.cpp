@@ -25,8 +25,7 @@ uint64_t gLookupRevision = 1;
 
 } // namespace
 
-uint64_t command_lookup_revision() { return gLookupRevision; }
-void note_item_aliases_changed() { ++gLookupRevision; }
+void note_command_lookup_changed() { ++gLookupRevision; }
 
 ICommandHost::ICommandHost() { ++gLookupRevision; }
 ICommandHost::~ICommandHost() { ++gLookupRevision; }
@@ -94,7 +93,7 @@ bool CommandTable::addRow(const UIITEM_DATA& row) {
     const UIITEM_DATA* before = mRows.data();
     mRows.push_back(row);
     // The new key may be one an alias or a kept row looked for in vain.
-    note_item_aliases_changed();
+    note_command_lookup_changed();
     // A move of the rows moves every row the look-up points to.
     if (mRows.data() != before)
         mMap = UIItemMap(mRows.data(), static_cast<unsigned int>(mRows.size()));

@@ -113,7 +113,7 @@ public:
     virtual void EventReceived() {}
     // The item catalogue: false when it knows no item of that key; otherwise
     // alias is the key it stands for (empty for none). A host whose answers
-    // change says so with note_item_aliases_changed().
+    // change says so with note_command_lookup_changed().
     virtual bool ItemAlias(const std::string& /*key*/, std::string& /*alias*/) { return false; }
     virtual uint32_t ItemShortcut(const std::string& /*key*/) { return 0; }
     // Runs an item only the user interface knows; false when it knows none.
@@ -250,18 +250,15 @@ CommandState get_command_state(const std::string& name, const std::string& conte
 
 namespace Zantiq::Orvella::Commands {
 
-// Moves on with every change that may make a key find another row of the
-// program's table: a row added, a command host made or gone, the item
-// aliases changed.
-uint64_t command_lookup_revision();
-// Said by whatever changes what the host's ItemAlias answers (the item
-// catalogue filled or emptied, the framework made or ended).
-void note_item_aliases_changed();
+// Said by whatever may make a key find another row: a row added to a table,
+// a command host made or gone, a change of what the host's ItemAlias answers
+// (the item catalogue filled or emptied, the framework made or ended).
+void note_command_lookup_changed();
 
 // A key and the row it finds, for a caller that asks about the same key again
 // and again (a menu item on every refresh): the row is looked up again only
-// when the look-up may answer otherwise (the revision above moved, or another
-// host is registered), so it is always the row the key finds now.
+// when the look-up may answer otherwise (a change noted as above since, or
+// another host registered), so it is always the row the key finds now.
 class KeptCommandRow {
 public:
     // The key's row in that table (the program's unless given).

@@ -595,7 +595,7 @@ void QtUserExperience::catalogue(const std::vector<ControlLayout>& items, uint16
         if (menuId != 0) entry.menuId = menuId;
         if (!item.alias.empty() && item.kind == ControlLayout::Kind::Item && entry.description.aliasKey != item.alias) {
             entry.description.aliasKey = item.alias;
-            Commands::note_item_aliases_changed();
+            Commands::note_command_lookup_changed();
         }
     }
 }
@@ -679,7 +679,7 @@ QtUserExperience::description(const std::string& key) {
 
 void QtUserExperience::end() {
     mCatalogue.clear();
-    Commands::note_item_aliases_changed();
+    Commands::note_command_lookup_changed();
 }
 
 int QtUserExperience::ask(const std::wstring& text, int buttons) {

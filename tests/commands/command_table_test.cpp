@@ -605,7 +605,7 @@ TEST_F(CommandTable, AKeptRowIsTheRowItsKeyFindsNow) {
 
     host.aliases["TableTest|Button"] = "TableTest|Later";
     host.aliases["MenuEdit|Copy"] = "TableTest|Other";
-    C::note_item_aliases_changed();
+    C::note_command_lookup_changed();
     agree("aliases announced");
     EXPECT_EQ(button.row(), later.row());
     EXPECT_EQ(get_command_state(button, "").caption, L"Kept");

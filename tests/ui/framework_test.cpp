@@ -182,11 +182,17 @@ private:
     QtUserExperience& mUx;
 };
 
-// The menus keep what they looked up between refreshes; each refresh still
-// shows what the table and the texts say now: an item whose key had no row
-// follows the row added for it, an item that stood for another follows its
-// own key once the catalogue is gone, and an item shows the text its key is
-// given.
+std::wstring gCaption;
+bool captionedUpdate(CMDUpdateParams& p) {
+    p.caption = gCaption;
+    return switchableUpdate(p);
+}
+
+// The menus and command buttons keep what they looked up between refreshes;
+// each refresh still shows what the table and the texts say now: an item or
+// button whose key had no row follows the row added for it, an item that
+// stood for another follows its own key once the catalogue is gone, and an
+// item shows the text its key is given.
 TEST_F(FrameworkUi, ItemsShowTheirRowAliasAndTextAsTheyAreNow) {
     // Keys of this run alone: rows and texts, once added, stay.
     static int run = 0;
@@ -196,27 +202,38 @@ TEST_F(FrameworkUi, ItemsShowTheirRowAliasAndTextAsTheyAreNow) {
     folder.write("MainOrvellaMenuBar.xml",
                  "<menubar name=\"MainOrvellaMenuBar\"><menu title=\"Menu|Edit\"><item key=\"" + later +
                      "\"/><item key=\"" + standIn + "\" alias=\"MenuEdit|Fade\"/></menu></menubar>");
+    folder.write("Palettes/Controls.xml", "<palette name=\"Controls\"><button text=\"A|command\" command=\"" +
+                                              later + "\"/></palette>");
     ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, &switchableUpdate));
+    gCaption.clear();
     QtUserExperience& ux = start(folder.path());
     CatalogueAliases aliases(ux);
     QAction* laterItem = ux.mainWindow().action(later);
     QAction* standInItem = ux.mainWindow().action(standIn);
     ASSERT_TRUE(laterItem && standInItem);
+    ASSERT_NE(ux.mainWindow().palette("Controls"), nullptr);
+    auto* button = ux.mainWindow().palette("Controls")->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
     gEnabled = false;
     ux.mainWindow().refreshCommandStates();
     EXPECT_TRUE(laterItem->isEnabled()); // no row: nothing refuses it
     EXPECT_FALSE(standInItem->isEnabled()); // as Fade
-    const QString before = laterItem->text();
+    const QString before = laterItem->text(), buttonText = button->text();
 
-    ASSERT_TRUE(add_command_row({later.c_str(), kNoCommandNumber, &recordRun, &switchableUpdate}));
+    ASSERT_TRUE(add_command_row({later.c_str(), kNoCommandNumber, &recordRun, &captionedUpdate}));
+    gCaption = L"Later Now";
     ux.mainWindow().refreshCommandStates();
     EXPECT_FALSE(laterItem->isEnabled());
+    EXPECT_EQ(laterItem->text(), QStringLiteral("Later Now"));
+    EXPECT_EQ(button->text(), QStringLiteral("Later Now"));
     gEnabled = true;
     gCheck = 1;
+    gCaption.clear();
     ux.mainWindow().refreshCommandStates();
     EXPECT_TRUE(laterItem->isEnabled());
     EXPECT_TRUE(laterItem->isChecked());
     EXPECT_EQ(laterItem->text(), before);
+    EXPECT_EQ(button->text(), buttonText);
 
     gEnabled = false;
     ux.end();
