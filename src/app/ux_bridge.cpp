@@ -3,6 +3,7 @@
 #include "app/missing_services.h"
 #include "app/shell_parts.h"
 #include "color/shell_colors.h"
+#include "commands/command_table.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/services/app_services.h"
@@ -96,6 +97,8 @@ bool UXBridge::LoadGantry() {
     if (!Color::ColorDialogs::isRegistered())
         Color::ColorDialogs::set(&TheShellParts().held<FrameworkColorDialogs>());
     sInstance = UserExperienceEntry::get().Create(_AppServices());
+    // The command table's aliases are the new framework's catalogue's.
+    Commands::note_command_lookup_changed();
     if (sInstance == nullptr)
         Registered<IShellReporter>::get().report(
             "the user-interface framework could not be created");
@@ -109,6 +112,7 @@ bool UXBridge::OnScreen() {
 void UXBridge::ShutdownGantry() {
     IUserExperience* instance = sInstance;
     sInstance = nullptr;
+    Commands::note_command_lookup_changed();
     UserExperienceEntry::get().End(instance);
 }
 

@@ -17,7 +17,20 @@ using Zantiq::Orvella::Commands::CommandHost;
 using Zantiq::Orvella::Platform::String::Table;
 
 namespace Zantiq::Orvella::Commands {
+
+namespace {
+
+// Starts at 1: a kept row at 0 has never been looked up.
+uint64_t gLookupRevision = 1;
+
+} // namespace
+
+void note_command_lookup_changed() { ++gLookupRevision; }
+
+ICommandHost::ICommandHost() { ++gLookupRevision; }
+ICommandHost::~ICommandHost() { ++gLookupRevision; }
 void ICommandHost::Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
 } // namespace Zantiq::Orvella::Commands
 
 CMDParams::CMDParams(short menuId_, short itemIndex_, std::string guid_, const std::string& context_,
@@ -79,6 +92,8 @@ bool CommandTable::addRow(const UIITEM_DATA& row) {
     if (row.guid == nullptr || *row.guid == '\0' || find(row.guid, true) != nullptr) return false;
     const UIITEM_DATA* before = mRows.data();
     mRows.push_back(row);
+    // The new key may be one an alias or a kept row looked for in vain.
+    note_command_lookup_changed();
     // A move of the rows moves every row the look-up points to.
     if (mRows.data() != before)
         mMap = UIItemMap(mRows.data(), static_cast<unsigned int>(mRows.size()));
@@ -140,6 +155,8 @@ CMDUpdateParams updateParams(const UIITEM_DATA& row, const std::string& context,
     p.guid = row.guid;
     p.name = name;
     p.context = context;
+    // What the queries answer holds no shortcut.
+    p.wantsShortcut = false;
     return p;
 }
 
@@ -263,10 +280,12 @@ std::wstring get_command_caption(const std::string& name, const std::string& con
     return p.caption;
 }
 
-CommandState get_command_state(const std::string& name, const std::string& context) {
+namespace {
+
+// The state of the row the name found (null: none).
+CommandState stateOf(UIITEM_DATA* row, const std::string& name, const std::string& context) {
     CommandState state;
     const bool blocked = CommandHost().EditNullActive() && !tearing_off_menu;
-    UIITEM_DATA* row = findRow(name);
     if (!row) {
         state.enabled = !blocked;
         return state;
@@ -287,6 +306,26 @@ CommandState get_command_state(const std::string& name, const std::string& conte
         state.enabled = row->handler != &CMDNotAvailable && updatable;
     }
     return state;
+}
+
+} // namespace
+
+CommandState get_command_state(const std::string& name, const std::string& context) {
+    return stateOf(findRow(name), name, context);
+}
+
+CommandState get_command_state(const Zantiq::Orvella::Commands::KeptCommandRow& item, const std::string& context) {
+    return stateOf(item.row(), item.key(), context);
+}
+
+UIITEM_DATA* Zantiq::Orvella::Commands::KeptCommandRow::row() const {
+    const ICommandHost* host = &CommandHost();
+    if (mRevision != gLookupRevision || mHost != host) {
+        mRow = mTable->find(mKey);
+        mRevision = gLookupRevision;
+        mHost = host;
+    }
+    return mRow;
 }
 
 uint32_t get_command_id(const std::string& name) {
@@ -329,7 +368,7 @@ bool command_available(const std::string& name) {
 
 bool CMDGenericUpdate(CMDUpdateParams& params) {
     const bool modal = in_modal_menu_state;
-    if (params.guid) params.shortcutKey = CommandHost().ItemShortcut(params.guid);
+    if (params.guid && params.wantsShortcut) params.shortcutKey = CommandHost().ItemShortcut(params.guid);
     return !modal;
 }
 

@@ -47,6 +47,9 @@ struct CMDUpdateParams {
     std::wstring caption;         // out: caption to show; empty leaves it
     uint8_t checkState = 0;       // out: 0 none, 1 checked, 2 checkable, not checked
     uint32_t shortcutKey = 0;     // out: keyboard shortcut code
+    // in: whether the caller reads shortcutKey; the table's own queries
+    // (enabled, checked, caption) do not, and leave it unasked.
+    bool wantsShortcut = true;
     std::string context;
     short subIndex = -1;
     // The chosen brush, handed by the table to the update it runs (null when
@@ -95,7 +98,12 @@ namespace Zantiq::Orvella::Commands {
 // and an item the table does not know is not run.
 class ICommandHost {
 public:
-    virtual ~ICommandHost() = default;
+    // A host made or gone may answer the aliases otherwise: the rows kept by
+    // key are found again (see KeptCommandRow).
+    ICommandHost();
+    ICommandHost(const ICommandHost&) = delete;
+    ICommandHost& operator=(const ICommandHost&) = delete;
+    virtual ~ICommandHost();
     // True while editing is blocked (a mask being adjusted, the dropper, a
     // tool that suspends editing).
     virtual bool EditNullActive() { return false; }
@@ -104,7 +112,8 @@ public:
     // The idle machinery is told that an event was received.
     virtual void EventReceived() {}
     // The item catalogue: false when it knows no item of that key; otherwise
-    // alias is the key it stands for (empty for none).
+    // alias is the key it stands for (empty for none). A host whose answers
+    // change says so with note_command_lookup_changed().
     virtual bool ItemAlias(const std::string& /*key*/, std::string& /*alias*/) { return false; }
     virtual uint32_t ItemShortcut(const std::string& /*key*/) { return 0; }
     // Runs an item only the user interface knows; false when it knows none.
@@ -238,6 +247,39 @@ struct CommandState {
     std::wstring caption;
 };
 CommandState get_command_state(const std::string& name, const std::string& context);
+
+namespace Zantiq::Orvella::Commands {
+
+// Said by whatever may make a key find another row: a row added to a table,
+// a command host made or gone, a change of what the host's ItemAlias answers
+// (the item catalogue filled or emptied, the framework made or ended).
+void note_command_lookup_changed();
+
+// A key and the row it finds, for a caller that asks about the same key again
+// and again (a menu item on every refresh): the row is looked up again only
+// when the look-up may answer otherwise (a change noted as above since, or
+// another host registered), so it is always the row the key finds now.
+class KeptCommandRow {
+public:
+    // The key's row in that table (the program's unless given).
+    explicit KeptCommandRow(std::string key, const CommandTable& table = CommandTable::instance())
+        : mKey(std::move(key)), mTable(&table) {}
+    const std::string& key() const { return mKey; }
+    // Null when the key finds no row.
+    UIITEM_DATA* row() const;
+
+private:
+    std::string mKey;
+    const CommandTable* mTable;
+    mutable UIITEM_DATA* mRow = nullptr;
+    mutable uint64_t mRevision = 0; // 0: not looked up yet
+    mutable const ICommandHost* mHost = nullptr;
+};
+
+} // namespace Zantiq::Orvella::Commands
+
+// As get_command_state by the kept row's key.
+CommandState get_command_state(const Zantiq::Orvella::Commands::KeptCommandRow& item, const std::string& context);
 // 0 when the name finds no row.
 uint32_t get_command_id(const std::string& name);
 CMDHandler get_handler(const std::string& name);
@@ -282,7 +324,8 @@ private:
 };
 
 // ---- shared handlers and update functions
-// Enabled when no modal menu state is active; fills the shortcut key.
+// Enabled when no modal menu state is active; fills the shortcut key (when
+// the caller wants it).
 bool CMDGenericUpdate(CMDUpdateParams& params);
 // Enabled as CMDGenericUpdate, and only with an open document.
 bool CMDNoDocumentUpdate(CMDUpdateParams& params);

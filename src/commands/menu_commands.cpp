@@ -11,6 +11,8 @@
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 
+#include <cstring>
+
 namespace Picture = Zantiq::Orvella::Picture;
 
 namespace Brush = Zantiq::Orvella::Brush;
@@ -114,8 +116,9 @@ const std::vector<OperationItem>& operation_items() {
 }
 
 const OperationItem* find_operation_item(const std::string& key) {
+    // Asked on every menu refresh: the C comparison, not a string's.
     for (const OperationItem& item : operation_items())
-        if (key == item.key) return &item;
+        if (std::strcmp(key.c_str(), item.key) == 0) return &item;
     return nullptr;
 }
 

@@ -77,7 +77,7 @@ bool replayUpdate(CMDUpdateParams& params, std::string& remembered, const wchar_
     // default) would replay into "no such command": the item is disabled.
     const bool enabled = hasEntry(remembered, false) && is_command_enabled(remembered, "");
     params.caption = caption;
-    params.shortcutKey = CommandHost().ItemShortcut(remembered);
+    if (params.wantsShortcut) params.shortcutKey = CommandHost().ItemShortcut(remembered);
     return enabled;
 }
 

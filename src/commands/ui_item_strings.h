@@ -30,3 +30,6 @@ void AddUIItemStringDefault(const std::string& key, const std::wstring& text);
 // The caption the menus show for an item key ("category|name"): its entry in
 // this table, else in the program's string table, else the key itself.
 std::wstring UIItemCaption(const std::string& key);
+// Moves on whenever UIItemCaption may answer otherwise (a string table
+// written or made anew): a caption kept while it stands is still the caption.
+inline uint64_t UIItemCaptionRevision() { return Zantiq::Orvella::Platform::String::Table::revision(); }

@@ -92,6 +92,18 @@ namespace {
 // The command a layout's button runs, and the text its layout gives it.
 constexpr const char* kButtonCommand = "orvella-command";
 constexpr const char* kButtonText = "orvella-text";
+constexpr const char* kButtonRow = "orvella-command-row";
+
+// The row of the button's command, kept with the button (a child of it): the
+// window's refreshes look it up again only when the table's look-up may
+// answer otherwise.
+class ButtonCommandRow final : public QObject {
+public:
+    ButtonCommandRow(const std::string& command, QPushButton* button) : QObject(button), row(command) {
+        setObjectName(QLatin1String(kButtonRow));
+    }
+    const Commands::KeptCommandRow row;
+};
 
 } // namespace
 
@@ -100,7 +112,11 @@ void RefreshCommandButton(QWidget* widget) {
     if (button == nullptr) return;
     const QVariant command = button->property(kButtonCommand);
     if (!command.isValid()) return;
-    const CommandState state = get_command_state(command.toString().toStdString(), {});
+    const std::string key = command.toString().toStdString();
+    const auto* kept = dynamic_cast<const ButtonCommandRow*>(
+        button->findChild<QObject*>(QLatin1String(kButtonRow), Qt::FindDirectChildrenOnly));
+    const CommandState state =
+        kept != nullptr && kept->row.key() == key ? get_command_state(kept->row, {}) : get_command_state(key, {});
     const QString text =
         state.caption.empty() ? button->property(kButtonText).toString() : QString::fromStdWString(state.caption);
     if (button->text() != text) button->setText(text);
@@ -921,6 +937,7 @@ QWidget* ControlBindings::buildButton(const ControlLayout& control, QWidget* par
         const std::string command = control.alias;
         button->setProperty(kButtonCommand, QString::fromStdString(command));
         button->setProperty(kButtonText, button->text());
+        new ButtonCommandRow(command, button);
         QPointer<QPushButton> guard(button);
         QObject::connect(button, &QPushButton::clicked, [command, guard] {
             execute_command(command, CMDParams(0, 0, command, std::string(), command));

@@ -2,6 +2,7 @@
 // layout, the context menus the tools ask for, and where documents are shown.
 #include "commands/command_table.h"
 #include "commands/panel_commands.h"
+#include "commands/ui_item_strings.h"
 #include "commands/menu_gantry.h"
 #include "commands/menu_table.h"
 #include "commands/update_dispatch.h"
@@ -759,8 +760,7 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
             break;
         }
         default: {
-            auto entry = std::make_unique<MenuItem>();
-            entry->key = item.key;
+            auto entry = std::make_unique<MenuItem>(item.key);
             entry->palette = item.palette;
             QAction* action = menu->addAction(ItemText(item.key));
             action->setObjectName(QString::fromStdString(item.key));
@@ -876,10 +876,18 @@ void MainWindow::refreshCommandStates() {
             item->action->setChecked(dock && !dock->isHidden());
             continue;
         }
-        const CommandState state = get_command_state(item->key, {});
+        const CommandState state = get_command_state(item->command, {});
         item->action->setEnabled(item->categoryEnabled && state.enabled);
         // Toggled items name the action a click performs ("Unlock").
-        item->action->setText(state.caption.empty() ? ItemText(item->key) : QString::fromStdWString(state.caption));
+        if (state.caption.empty()) {
+            if (item->textRevision != UIItemCaptionRevision()) {
+                item->text = ItemText(item->key);
+                item->textRevision = UIItemCaptionRevision();
+            }
+            item->action->setText(item->text);
+        } else {
+            item->action->setText(QString::fromStdWString(state.caption));
+        }
         const bool checked = state.checked;
         if (checked) item->action->setCheckable(true);
         if (item->action->isCheckable()) item->action->setChecked(checked);

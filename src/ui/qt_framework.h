@@ -3,6 +3,7 @@
 // Included by the framework's own sources and its tests only.
 #pragma once
 
+#include "commands/command_table.h"
 #include "databinding/list_data_source.h"
 #include "platform/services/app_services.h"
 #include "resources/alerts.h"
@@ -138,12 +139,20 @@ private:
     // when it went there.
     bool passTypingToDocument(QObject* watched, QEvent* event);
     struct MenuItem {
+        explicit MenuItem(const std::string& itemKey) : key(itemKey), command(itemKey) {}
         QAction* action = nullptr;
         std::string key;
+        // The key's command row, looked up again only when the table's
+        // look-up may answer otherwise.
+        Commands::KeptCommandRow command;
         std::string palette;
         uint16_t menuId = 0;
         short index = 0;
         bool categoryEnabled = true;
+        // The item's own text (its key's caption) and the caption revision it
+        // was read at: read again only when the string tables change.
+        QString text;
+        uint64_t textRevision = 0;
     };
     void fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, uint16_t menuId);
     // The entries of a list source in a menu of the menu bar, in place of

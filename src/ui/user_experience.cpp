@@ -1,5 +1,6 @@
 #include "ui/user_experience.h"
 
+#include "commands/command_table.h"
 #include "commands/dialog_layout_source.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
@@ -592,8 +593,10 @@ void QtUserExperience::catalogue(const std::vector<ControlLayout>& items, uint16
             if (!sequence.isEmpty()) entry.shortcut = sequence[0].toCombined();
         }
         if (menuId != 0) entry.menuId = menuId;
-        if (!item.alias.empty() && item.kind == ControlLayout::Kind::Item)
+        if (!item.alias.empty() && item.kind == ControlLayout::Kind::Item && entry.description.aliasKey != item.alias) {
             entry.description.aliasKey = item.alias;
+            Commands::note_command_lookup_changed();
+        }
     }
 }
 
@@ -676,6 +679,7 @@ QtUserExperience::description(const std::string& key) {
 
 void QtUserExperience::end() {
     mCatalogue.clear();
+    Commands::note_command_lookup_changed();
 }
 
 int QtUserExperience::ask(const std::wstring& text, int buttons) {

@@ -559,6 +559,69 @@ TEST_F(CommandTable, AddedRowsBelongToTheirTable) {
     EXPECT_EQ(get_guid(9001), "");
 }
 
+bool refusedWithCaption(CMDUpdateParams& p) {
+    p.caption = L"Kept";
+    p.checkState = 1;
+    return false;
+}
+
+// A kept row is the row its key finds now, whatever it answered before: after
+// a row is added for a key that had none (the first addition moves every row
+// in storage, the next one does not), after an alias is announced and while
+// another host answers the aliases. Its state is that row's.
+TEST_F(CommandTable, AKeptRowIsTheRowItsKeyFindsNow) {
+    namespace C = Zantiq::Orvella::Commands;
+    C::CommandTable table;
+    const C::KeptCommandRow copy("MenuEdit|Copy", table), later("TableTest|Later", table),
+        button("TableTest|Button", table), other("TableTest|Other", table);
+    const C::KeptCommandRow* const kept[] = {&copy, &later, &button, &other};
+    const auto agree = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const C::KeptCommandRow* k : kept) EXPECT_EQ(k->row(), table.find(k->key())) << k->key();
+    };
+    // Asked once first, so that every answer could go stale.
+    ASSERT_NE(copy.row(), nullptr);
+    EXPECT_EQ(later.row(), nullptr);
+    CommandState state = get_command_state(later, "");
+    EXPECT_TRUE(state.enabled);
+    EXPECT_TRUE(state.caption.empty());
+
+    const UIITEM_DATA* storage = table.rows().data();
+    ASSERT_TRUE(table.addRow({"TableTest|Later", 9004, &recordCall, &refusedWithCaption}));
+    ASSERT_NE(table.rows().data(), storage);
+    agree("a row added, the rows moved");
+    ASSERT_NE(later.row(), nullptr);
+    EXPECT_EQ(later.row()->commandId, 9004u);
+    state = get_command_state(later, "");
+    EXPECT_FALSE(state.enabled);
+    EXPECT_TRUE(state.checked);
+    EXPECT_EQ(state.caption, L"Kept");
+
+    storage = table.rows().data();
+    ASSERT_TRUE(table.addRow({"TableTest|Other", 9005, &recordCall, &CMDGenericUpdate}));
+    ASSERT_EQ(table.rows().data(), storage);
+    agree("a row added in place");
+    EXPECT_NE(other.row(), nullptr);
+
+    host.aliases["TableTest|Button"] = "TableTest|Later";
+    host.aliases["MenuEdit|Copy"] = "TableTest|Other";
+    C::note_command_lookup_changed();
+    agree("aliases announced");
+    EXPECT_EQ(button.row(), later.row());
+    EXPECT_EQ(get_command_state(button, "").caption, L"Kept");
+    EXPECT_EQ(copy.row(), other.row());
+
+    // Another host, with no aliases, and back.
+    orvella_test::RecordingHost plain;
+    C::CommandHostSlot::set(&plain);
+    agree("another host");
+    EXPECT_EQ(button.row(), nullptr);
+    EXPECT_EQ(std::string(copy.row()->guid), "MenuEdit|Copy");
+    C::CommandHostSlot::set(&host);
+    agree("the first host again");
+    EXPECT_EQ(copy.row(), other.row());
+}
+
 // A number filed under a shared rule alone joins the rule's row; where no
 // written number follows the rule, the first opens a row of the rule under
 // its primary category and the next joins that one. None files twice.

@@ -165,6 +165,87 @@ TEST_F(FrameworkUi, ItemsFollowTheirUpdateFunctions) {
     EXPECT_FALSE(fade->isChecked());
 }
 
+// Answers the aliases from the framework's catalogue, as the shell's host
+// does, while it lives.
+class CatalogueAliases : public ICommandHost {
+public:
+    explicit CatalogueAliases(QtUserExperience& ux) : mUx(ux) { CommandHostSlot::set(this); }
+    ~CatalogueAliases() override { CommandHostSlot::set(nullptr); }
+    bool ItemAlias(const std::string& key, std::string& alias) override {
+        const auto* description = mUx.description(key);
+        if (description == nullptr) return false;
+        alias = description->aliasKey;
+        return true;
+    }
+
+private:
+    QtUserExperience& mUx;
+};
+
+std::wstring gCaption;
+bool captionedUpdate(CMDUpdateParams& p) {
+    p.caption = gCaption;
+    return switchableUpdate(p);
+}
+
+// The menus and command buttons keep what they looked up between refreshes;
+// each refresh still shows what the table and the texts say now: an item or
+// button whose key had no row follows the row added for it, an item that
+// stood for another follows its own key once the catalogue is gone, and an
+// item shows the text its key is given.
+TEST_F(FrameworkUi, ItemsShowTheirRowAliasAndTextAsTheyAreNow) {
+    // Keys of this run alone: rows and texts, once added, stay.
+    static int run = 0;
+    const std::string suffix = std::to_string(++run);
+    const std::string later = "FrameworkTest|Later_" + suffix, standIn = "FrameworkTest|StandIn_" + suffix;
+    ScratchFolder folder;
+    folder.write("MainOrvellaMenuBar.xml",
+                 "<menubar name=\"MainOrvellaMenuBar\"><menu title=\"Menu|Edit\"><item key=\"" + later +
+                     "\"/><item key=\"" + standIn + "\" alias=\"MenuEdit|Fade\"/></menu></menubar>");
+    folder.write("Palettes/Controls.xml", "<palette name=\"Controls\"><button text=\"A|command\" command=\"" +
+                                              later + "\"/></palette>");
+    ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, &switchableUpdate));
+    gCaption.clear();
+    QtUserExperience& ux = start(folder.path());
+    CatalogueAliases aliases(ux);
+    QAction* laterItem = ux.mainWindow().action(later);
+    QAction* standInItem = ux.mainWindow().action(standIn);
+    ASSERT_TRUE(laterItem && standInItem);
+    ASSERT_NE(ux.mainWindow().palette("Controls"), nullptr);
+    auto* button = ux.mainWindow().palette("Controls")->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    gEnabled = false;
+    ux.mainWindow().refreshCommandStates();
+    EXPECT_TRUE(laterItem->isEnabled()); // no row: nothing refuses it
+    EXPECT_FALSE(standInItem->isEnabled()); // as Fade
+    const QString before = laterItem->text(), buttonText = button->text();
+
+    ASSERT_TRUE(add_command_row({later.c_str(), kNoCommandNumber, &recordRun, &captionedUpdate}));
+    gCaption = L"Later Now";
+    ux.mainWindow().refreshCommandStates();
+    EXPECT_FALSE(laterItem->isEnabled());
+    EXPECT_EQ(laterItem->text(), QStringLiteral("Later Now"));
+    EXPECT_EQ(button->text(), QStringLiteral("Later Now"));
+    gEnabled = true;
+    gCheck = 1;
+    gCaption.clear();
+    ux.mainWindow().refreshCommandStates();
+    EXPECT_TRUE(laterItem->isEnabled());
+    EXPECT_TRUE(laterItem->isChecked());
+    EXPECT_EQ(laterItem->text(), before);
+    EXPECT_EQ(button->text(), buttonText);
+
+    gEnabled = false;
+    ux.end();
+    ux.mainWindow().refreshCommandStates();
+    EXPECT_TRUE(standInItem->isEnabled()); // its own key, which has no row
+
+    AddUIItemStringDefault(later, L"Later On");
+    ux.mainWindow().refreshCommandStates();
+    EXPECT_EQ(laterItem->text(), QStringLiteral("Later On"));
+    EXPECT_NE(before, laterItem->text());
+}
+
 TEST_F(FrameworkUi, ItemsWithACategoryFollowItsEnableAndBoolPushes) {
     ScratchFolder folder;
     folder.write("MainOrvellaMenuBar.xml",

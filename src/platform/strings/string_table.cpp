@@ -163,6 +163,7 @@ Table::FilledTable& Table::lastFill() {
 }
 
 Table::Categories& Table::editableCategories() {
+    ++sRevision;
     if (mCategories.use_count() > 1) mCategories = std::make_shared<Categories>(*mCategories);
     return *mCategories;
 }
@@ -174,6 +175,7 @@ Table* Table::instance() {
         // Stored before loading, so that a call made while the files load
         // answers this table instead of making a second one.
         mpInstance = new Table;
+        ++sRevision;
         initialize();
     }
     return mpInstance;
@@ -202,6 +204,7 @@ void Table::initialize() {
     FilledTable& last = lastFill();
     if (fresh && last.categories && last.files == files && sameBrandAnswers(last.brand)) {
         mpInstance->mCategories = last.categories;
+        ++sRevision;
         return;
     }
     BrandAsked brand;
@@ -215,6 +218,7 @@ void Table::initialize() {
 void Table::finalize() {
     delete mpInstance;
     mpInstance = nullptr;
+    ++sRevision;
 }
 
 // ---- loading ----

@@ -84,6 +84,11 @@ public:
 
     static Table* mpInstance;
 
+    // Moves on whenever a text any table gives may have changed: a table
+    // written to, the process-wide table made or destroyed. Whoever keeps a
+    // text it read compares this to know whether to read it again.
+    static uint64_t revision() { return sRevision; }
+
 private:
     const Entry* find(const std::wstring& category, const std::wstring& key) const;
     const Category::value_type* findIndex(const std::wstring& category, uint32_t index) const;
@@ -105,6 +110,8 @@ private:
     // instead of reading the files again.
     struct FilledTable;
     static FilledTable& lastFill();
+
+    static inline uint64_t sRevision = 1;
 };
 
 } // namespace Zantiq::Orvella::Platform::String
