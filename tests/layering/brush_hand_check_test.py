@@ -9,9 +9,10 @@ object, and a name that only ends like one pass; an allowed file passes, and
 an allowed file that fetches nothing fails; a folder that is not there fails
 rather than pass unchecked."""
 import os
-import subprocess
 import sys
 import tempfile
+
+from in_process import run_script
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-brush-hand.py")
 
@@ -102,9 +103,7 @@ def run(files, allowed, folders=("lib",)):
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w", encoding="utf-8") as f:
                 f.write(text)
-        result = subprocess.run([sys.executable, SCRIPT, "--src", folder]
-                                + [f"--allow={a}" for a in allowed] + list(folders),
-                                capture_output=True, text=True)
+        result = run_script(SCRIPT, "--src", folder, *[f"--allow={a}" for a in allowed], *folders)
     lines = result.stdout.splitlines()
     return result.returncode, lines[:-1], result.stdout + result.stderr
 

@@ -7,9 +7,10 @@ refuses a tree with a state slot, naming each one, even when the list is
 current, and passes the same tree once its state has left the slots. A
 decorator joined in front of an interface's chain registers it."""
 import os
-import subprocess
 import sys
 import tempfile
+
+from in_process import run_script
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "list-interfaces.py")
 
@@ -79,11 +80,13 @@ def run(sources):
             with open(os.path.join(src, path), "w", encoding="utf-8") as f:
                 f.write(text)
         out = os.path.join(folder, "INTERFACES.md")
-        subprocess.run([sys.executable, SCRIPT, "--src", src, "--out", out], check=True)
+        written = run_script(SCRIPT, "--src", src, "--out", out)
+        sys.stdout.write(written.stdout)
+        sys.stderr.write(written.stderr)
+        written.check_returncode()
         with open(out, encoding="utf-8") as f:
             table = f.read()
-        check = subprocess.run([sys.executable, SCRIPT, "--src", src, "--out", out, "--check"],
-                               capture_output=True, text=True)
+        check = run_script(SCRIPT, "--src", src, "--out", out, "--check")
     return table, check.returncode, check.stderr
 
 
