@@ -92,22 +92,17 @@ def demangle(symbols):
     return dict(zip(symbols, out))
 
 
-# What the parameter list's search steps on: template brackets and parentheses.
-BRACKET = re.compile(r"[<>(]")
-
-
 @functools.lru_cache(maxsize=None)
 def qualified_name(demangled):
-    """The name part of a demangled symbol, without its parameter list."""
-    depth = 0
-    for m in BRACKET.finditer(demangled):
-        c = m.group()
-        if c == "<":
-            depth += 1
-        elif c == ">":
-            depth -= 1
-        elif depth <= 0 and not demangled[:m.start()].endswith("operator"):
-            return demangled[:m.start()]
+    """The name part of a demangled symbol, without its parameter list: up to
+    the first parenthesis outside template brackets that does not end an
+    operator's name."""
+    i = demangled.find("(")
+    while i >= 0:
+        head = demangled[:i]
+        if head.count("<") - head.count(">") <= 0 and not head.endswith("operator"):
+            return head
+        i = demangled.find("(", i + 1)
     return demangled
 
 
@@ -173,11 +168,10 @@ def main():
         # What the library takes from elsewhere: its undefined symbols and
         # the inline code of other libraries' headers it compiled in (weak
         # definitions); its own functions may share a name with a forbidden one.
-        referenced = undefined | (defined - tables[name][0])
-        for rule_lib, pattern, number in forbid:
-            if rule_lib != name:
-                continue
-            for sym in sorted(referenced):
+        rules = [(pattern, number) for rule_lib, pattern, number in forbid if rule_lib == name]
+        referenced = sorted(undefined | (defined - tables[name][0])) if rules else []
+        for pattern, number in rules:
+            for sym in referenced:
                 if pattern.search(qualified_name(names.get(sym, sym))) and not allowed(name, sym):
                     problems.append(f"{name} references {names.get(sym, sym)} "
                                     f"(forbidden by rule on line {number})")
