@@ -22,6 +22,8 @@ HANDED = ('#include "brush/engine/chosen_brush.h"\n'
           'const char* s = "ChosenBrush::get()";\n'
           "int f(Brush::IChosenBrush& brush) { return brush.definition().pen_type; }\n"
           "int g(Owner& o) { return o.mainBrushOwner_count + myChosenBrush::getter(); }\n"
+          "int k() { return myChosenBrush::get().x + OtherActiveBrushOwner::get().y + take(mybrushOwner())\n"
+          "    + theRegistered<IChosenBrush>::n; }\n"
           "namespace lib {\n"
           "// One object's own dependency, handed when it is made.\n"
           "class Holder {\n"
@@ -88,6 +90,9 @@ CASES = [
       "static inline Brush::IActiveBrushOwner* owner = nullptr;",
       "lib/g.cpp:9: fetches the brush instead of being handed it: extern std::atomic<Brush::IChosenBrush*> handed;",
       "lib/g.cpp:11: fetches the brush instead of being handed it: static Brush::IChosenBrush* once = nullptr;"]),
+    ("the brush alone kept at namespace scope",
+     {"lib/k.cpp": "namespace lib {\nconst Brush::ActiveBrush* gShown = nullptr;\n}\n"}, [], 1,
+     ["lib/k.cpp:2: fetches the brush instead of being handed it: const Brush::ActiveBrush* gShown = nullptr;"]),
     ("an allowed file", {"lib/a.cpp": "auto& b = ChosenBrush::get();\n", "lib/e.cpp": HANDED},
      ["lib/a.cpp"], 0, []),
     ("an allowed file that fetches nothing", {"lib/e.cpp": HANDED}, ["lib/e.cpp"], 1,

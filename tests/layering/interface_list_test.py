@@ -70,6 +70,21 @@ DECORATED = {
                             "void Watch(Watching& w) { put_in_front<Watching, IWaiting>(w); }\n",
 }
 
+# The waiting interface's slot under an alias, and a default of it out of
+# line: a set call through the alias registers it, one through a longer name
+# that only ends like the alias does not; the default's file is named, a
+# method of a class whose name only ends like the interface's is not.
+ALIASED = {
+    "lower/waiting_slot.h": "#pragma once\n#include \"lower/waiting.h\"\nusing WaitingSlot = Registered<IWaiting>;\n",
+    "lower/waiting.cpp": "#include \"lower/waiting.h\"\nvoid IWaiting::wait() {}\n",
+    "higher/waits.cpp": "#include \"lower/waiting_slot.h\"\n"
+                        "void Wait(IWaiting* w) { OtherWaitingSlot::set(w); }\n"
+                        "void MyIWaiting::wait() {}\n",
+}
+ALIAS_SET = {
+    "higher/watcher.cpp": "#include \"lower/waiting_slot.h\"\nvoid Watch(IWaiting* w) { WaitingSlot :: set (w); }\n",
+}
+
 
 def run(sources):
     """The written table, the check's exit status and its message, for a tree."""
@@ -120,6 +135,18 @@ def main():
         failed.append("the decorator's file is not named as registering IWaiting")
     if status != 0:
         failed.append(f"the check of a tree with a decorator fails ({status}): {message}")
+
+    unset, status, message = run({**SOURCES, **WITHOUT_STATE, **ALIASED})
+    if "| `IWaiting` | `lower/waiting.h` (orvella_lower) | waiting for the greeting panel | headless; `lower/waiting.cpp` |" \
+            not in unset.splitlines():
+        failed.append("a set call through a name that ends like the slot's alias registers IWaiting, "
+                      "or its default's file is not named alone")
+    aliased, status, message = run({**SOURCES, **WITHOUT_STATE, **ALIASED, **ALIAS_SET})
+    if ("| `IWaiting` | `lower/waiting.h` (orvella_lower) | orvella_higher: `higher/watcher.cpp` | headless; "
+            "`lower/waiting.cpp` |") not in aliased.splitlines():
+        failed.append("the set call through the slot's alias does not register IWaiting")
+    if status != 0:
+        failed.append(f"the check of a tree with an aliased slot fails ({status}): {message}")
     for line in failed:
         print("missing or wrong: " + line, file=sys.stderr)
     if failed:

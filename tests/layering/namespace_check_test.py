@@ -27,6 +27,8 @@ FILES = {
                       "const char* kText = \"namespace Zantiq::Orvella::Framework { int x; }\";\n"
                       "namespace Zantiq::Orvella::Color {\nint f() { return 1; }\n}\n"),
     "app_qt/window.cpp": "namespace Zantiq::Orvella::App {\nvoid show() {}\n}\n",
+    # a word that only ends like the keyword opens no namespace
+    "brushdef/scope.h": "#define BRUSH_SCOPE(body) in_namespace Zantiq::Orvella::Brush { body }\n",
     # fails
     "color/mixer.h": "namespace Zantiq::Orvella::Content {\nclass Library { };\n}\n",
     "workspace/host.h": "namespace Zantiq::Orvella::Framework {\nclass IUserExperience;\n}\n",
