@@ -49,12 +49,14 @@ NOT_NAMES = {'if', 'for', 'while', 'switch', 'operator', 'sizeof', 'decltype', '
 def entry(path):
     found = []
     with open(path, errors='replace') as f:
+        # A type's line names class or struct, a function's opens its
+        # parameters: the others are not matched at all.
         for n, line in enumerate(f):
-            m = DECL_TYPE.match(line)
+            m = DECL_TYPE.match(line) if 'class' in line or 'struct' in line else None
             if m and not line.rstrip().endswith(';'):
                 found.append((0, n, m.group(1)))
                 continue
-            m = DECL_FUNC.match(line)
+            m = DECL_FUNC.match(line) if '(' in line else None
             if m and m.group(1) not in NOT_NAMES:
                 found.append((1, n, m.group(1)))
     if not found:
@@ -68,8 +70,8 @@ def entry(path):
         if stem in name or name in stem:
             return 1
         return 2
-    found.sort(key=lambda c: (score(c), c[0], c[1]))
-    return '`' + found[0][2] + '`'
+    best = min(found, key=lambda c: (score(c), c[0], c[1]))
+    return '`' + best[2] + '`'
 
 
 def library_dirs(area):

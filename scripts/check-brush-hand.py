@@ -26,10 +26,15 @@ import sys
 
 from source_text import blank
 
-FETCH = re.compile(r"\b(?:ChosenBrush|ActiveBrushOwner)\s*::\s*get\s*\("
-                   r"|\bRegistered\s*<\s*(?:\w+\s*::\s*)*I(?:ChosenBrush|ActiveBrushOwner)\s*>"
-                   r"|\bbrushOwner\s*\("
-                   r"|(?:\.|->)\s*handedBrush\s*\(")
+# A fetch: a door's get(), either door's slot, a services object's way to the
+# owner, the command table's brush read back. Each alternative opens with its
+# own character, so that the search skips straight to the next one; the \b
+# before those that open with a word is tested on each match (fetch_offsets).
+FETCH = re.compile(r"ChosenBrush\s*::\s*get\s*\(|ActiveBrushOwner\s*::\s*get\s*\("
+                   r"|Registered\s*<\s*(?:\w+\s*::\s*)*I(?:ChosenBrush|ActiveBrushOwner)\s*>"
+                   r"|brushOwner\s*\("
+                   r"|\.\s*handedBrush\s*\(|->\s*handedBrush\s*\(")
+WORD_CHAR = re.compile(r"\w")
 # Each form of a fetch names one of these words: a file naming none of them
 # is not searched for one.
 FETCH_WORDS = ("ChosenBrush", "ActiveBrushOwner", "Registered", "brushOwner", "handedBrush")
@@ -43,11 +48,30 @@ PROCESS_WIDE = re.compile(r"\b(?:static|extern|inline|thread_local)\b")
 NAMESPACE_BRACE = re.compile(r"(?:\bnamespace\b[\w\s:]*|\bextern\s*)$")
 # What ends a statement or opens or closes a block.
 STATEMENT_END = re.compile(r"[{};]")
+
+
+def fetch_offsets(code):
+    """Where each fetch in the code starts."""
+    at = 0
+    while True:
+        m = FETCH.search(code, at)
+        if m is None:
+            return
+        if WORD_CHAR.match(code, m.start()) and m.start() and WORD_CHAR.match(code, m.start() - 1):
+            at = m.start() + 1
+            continue
+        yield m.start()
+        at = m.end()
+
+
 def kept(code):
     """(offset, kind) of each statement of the code that keeps the brush in a
     process-wide variable: a declaration (no call or parameter list before
     its initialiser) holding a pointer or reference to the brush, qualified
     static, extern, inline or thread_local, or standing at namespace scope."""
+    # Every such declaration names the hand or the brush.
+    if "IChosenBrush" not in code and "ActiveBrush" not in code:
+        return
     braces = []  # for each open brace, whether it opens a namespace scope
     start = 0
     for m in STATEMENT_END.finditer(code):
@@ -85,7 +109,7 @@ def fetches(src, folders):
                     text = f.read()
                 code = blank(text)
                 lines = text.splitlines()
-                fetched = [m.start() for m in FETCH.finditer(code)] if any(w in code for w in FETCH_WORDS) else []
+                fetched = list(fetch_offsets(code)) if any(w in code for w in FETCH_WORDS) else []
                 found = sorted(fetched + list(kept(code)))
                 for offset in found:
                     number = code.count("\n", 0, offset) + 1

@@ -8,7 +8,7 @@ The manifest has one line per library: name, archive path and the names of the
 libraries it links directly, separated by tabs (the links by ';').
 """
 import argparse
-import concurrent.futures
+import functools
 import re
 import subprocess
 import sys
@@ -17,6 +17,8 @@ import sys
 # unique definitions (inline functions, templates) may stand in several
 # libraries and say nothing about layering.
 STRONG_TYPES = set("TDBRGS")
+# A line of nm -A -P: archive[member]: symbol type [value size].
+SYMBOL_LINE = re.compile(r"\]: (\S+)[ \t]+(\S)(?!\S)[^\n]*\n")
 
 
 def read_manifest(path):
@@ -42,23 +44,43 @@ def closure(libs, name):
     return seen
 
 
-def list_symbols(nm, archive):
-    """(strong definitions, all definitions, undefined) of an archive, mangled."""
-    out = subprocess.run([nm, "-P", "-g", archive], check=True, capture_output=True,
-                         text=True).stdout
-    strong, defined, undefined = set(), set(), set()
-    for line in out.splitlines():
-        parts = line.split()
-        if len(parts) < 2 or len(parts[1]) != 1 or line.endswith(":"):
-            continue
-        sym, kind = parts[0], parts[1]
-        if kind in "Uw":
-            undefined.add(sym)
-        else:
-            defined.add(sym)
-            if kind in STRONG_TYPES:
-                strong.add(sym)
-    return strong, defined, undefined - defined
+def list_symbols(nm, archives):
+    """{archive: (strong definitions, all definitions, undefined)} of the
+    archives, mangled. One run of nm reads them all (each run costs as much as
+    reading several archives); -A starts each line with its archive and
+    member, and the archives' lines come in their order."""
+    out = subprocess.run([nm, "-A", "-P", "-g", "--no-sort", *archives], check=True,
+                         stdout=subprocess.PIPE, text=True).stdout
+    # Where each archive's lines start; an archive without symbols has none.
+    starts, at = [], 0
+    for archive in archives:
+        start = line_starting(out, archive + "[", at)
+        if start >= 0:
+            starts.append((archive, start))
+            at = start
+    if out and (not starts or starts[0][1] != 0):
+        sys.exit(f"{nm}: its output starts with a line of no archive asked for")
+    tables = {archive: (set(), set(), set()) for archive in archives}
+    ends = [start for _, start in starts[1:]] + [len(out)]
+    for (archive, start), end in zip(starts, ends):
+        chunk = out[start:end]
+        pairs = SYMBOL_LINE.findall(chunk)
+        if len(pairs) != chunk.count("\n") or chunk.count("\n" + archive + "[") != len(pairs) - 1:
+            sys.exit(f"{nm}: lines of another form or archive among those of {archive}")
+        undefined = {sym for sym, kind in pairs if kind in "Uw"}
+        defined = {sym for sym, kind in pairs if kind not in "Uw"}
+        strong = {sym for sym, kind in pairs if kind in STRONG_TYPES}
+        tables[archive] = (strong, defined, undefined - defined)
+    return tables
+
+
+def line_starting(text, prefix, at):
+    """Where the first line from `at` on that starts with `prefix` starts, or -1."""
+    while True:
+        found = text.find(prefix, at)
+        if found <= 0 or text[found - 1] == "\n":
+            return found
+        at = found + 1
 
 
 def demangle(symbols):
@@ -70,16 +92,17 @@ def demangle(symbols):
     return dict(zip(symbols, out))
 
 
+@functools.lru_cache(maxsize=None)
 def qualified_name(demangled):
-    """The name part of a demangled symbol, without its parameter list."""
-    depth = 0
-    for i, c in enumerate(demangled):
-        if c == "<":
-            depth += 1
-        elif c == ">":
-            depth -= 1
-        elif c == "(" and depth <= 0 and not demangled[:i].endswith("operator"):
-            return demangled[:i]
+    """The name part of a demangled symbol, without its parameter list: up to
+    the first parenthesis outside template brackets that does not end an
+    operator's name."""
+    i = demangled.find("(")
+    while i >= 0:
+        head = demangled[:i]
+        if head.count("<") - head.count(">") <= 0 and not head.endswith("operator"):
+            return head
+        i = demangled.find("(", i + 1)
     return demangled
 
 
@@ -108,8 +131,9 @@ def main():
 
     libs = read_manifest(args.manifest)
     forbid, allow = read_rules(args.rules)
-    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        tables = dict(zip(libs, pool.map(lambda n: list_symbols(args.nm, libs[n][0]), libs)))
+    archives = list(dict.fromkeys(archive for archive, _ in libs.values()))
+    symbols = list_symbols(args.nm, archives)
+    tables = {name: symbols[archive] for name, (archive, _) in libs.items()}
 
     owners = {}
     for name, (strong, _, _) in tables.items():
@@ -144,11 +168,10 @@ def main():
         # What the library takes from elsewhere: its undefined symbols and
         # the inline code of other libraries' headers it compiled in (weak
         # definitions); its own functions may share a name with a forbidden one.
-        referenced = undefined | (defined - tables[name][0])
-        for rule_lib, pattern, number in forbid:
-            if rule_lib != name:
-                continue
-            for sym in sorted(referenced):
+        rules = [(pattern, number) for rule_lib, pattern, number in forbid if rule_lib == name]
+        referenced = sorted(undefined | (defined - tables[name][0])) if rules else []
+        for pattern, number in rules:
+            for sym in referenced:
                 if pattern.search(qualified_name(names.get(sym, sym))) and not allowed(name, sym):
                     problems.append(f"{name} references {names.get(sym, sym)} "
                                     f"(forbidden by rule on line {number})")

@@ -98,11 +98,14 @@ def includes(libs, src):
                     text = f.read()
             except OSError:
                 continue
+            relative = None
             for m in INCLUDE.finditer(text):
                 header = owner.get(m.group(1))
                 if header is not None and header != name:
                     line = text.count("\n", 0, m.start()) + 1
-                    yield name, os.path.relpath(path, src), line, m.group(1), header
+                    if relative is None:
+                        relative = os.path.relpath(path, src)
+                    yield name, relative, line, m.group(1), header
 
 
 def main():

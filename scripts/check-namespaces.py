@@ -40,26 +40,46 @@ KNOWN = {
 }
 
 
+# A brace, or a namespace's opening (inline or not): a search for
+# \b(?:inline\s+)?namespace\s+(NAME)?\s*\{|[{}] with each alternative opening
+# with its own character, so that it skips straight to the next one; the \b
+# is tested on each namespace found (blocks).
+OPENING = re.compile(r'\{|\}|inline\s+namespace\s+((?:\w+\s*::\s*)*\w+)?\s*\{'
+                     r'|namespace\s+((?:\w+\s*::\s*)*\w+)?\s*\{')
+WORD_CHAR = re.compile(r'\w')
+
+
 def blocks(code):
     """(namespace path, position of '{', position of '}', parent) of each block."""
     found, stack = [], []
-    for m in re.finditer(r'\b(?:inline\s+)?namespace\s+((?:\w+\s*::\s*)*\w+)?\s*\{|[{}]', code):
-        tok = m.group(0)
-        if tok == '}':
-            if stack:
-                b = stack.pop()
-                if b is not None:
-                    b[2] = m.start()
-            continue
-        if tok == '{' or (stack and stack[-1] is None):
-            stack.append(None)
-            continue
-        parent = next((b for b in reversed(stack) if b is not None), None)
-        name = re.sub(r'\s+', '', m.group(1) or '(anonymous)')
-        path = parent[0] + '::' + name if parent else name
-        b = [path, m.end() - 1, len(code), parent]
-        found.append(b)
-        stack.append(b)
+    at = 0
+    while at is not None:
+        matches, at = OPENING.finditer(code, at), None
+        for m in matches:
+            tok = m.group()
+            if tok == '}':
+                if stack:
+                    b = stack.pop()
+                    if b is not None:
+                        b[2] = m.start()
+                continue
+            if tok == '{':
+                stack.append(None)
+                continue
+            if m.start() and WORD_CHAR.match(code, m.start() - 1):
+                # Inside a word: no namespace, the search goes on from the
+                # next character.
+                at = m.start() + 1
+                break
+            if stack and stack[-1] is None:
+                stack.append(None)
+                continue
+            parent = next((b for b in reversed(stack) if b is not None), None)
+            name = re.sub(r'\s+', '', (m.group(1) or m.group(2)) or '(anonymous)')
+            path = parent[0] + '::' + name if parent else name
+            b = [path, m.end() - 1, len(code), parent]
+            found.append(b)
+            stack.append(b)
     return found
 
 

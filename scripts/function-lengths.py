@@ -75,6 +75,10 @@ def first_branches(text):
     return '\n'.join(balanced_branches(text.split('\n')))
 
 
+# A character that may open a line, a comment or a literal.
+MAY_OPEN = re.compile(r'[\n/R"\']')
+
+
 def blanked(text):
     """The text with comments, string and character literals and preprocessor
     lines replaced by spaces, line breaks kept."""
@@ -90,13 +94,16 @@ def blanked(text):
             continue
         if line_start and c == '#':
             # A preprocessor line, with its continuations.
-            while i < n and text[i] != '\n':
-                if text[i] == '\\' and i + 1 < n and text[i + 1] == '\n':
-                    out.append(' \n')
-                    i += 2
+            while True:
+                end = text.find('\n', i)
+                end = n if end < 0 else end
+                if end < n and end > i and text[end - 1] == '\\':
+                    out.append(' ' * (end - i) + '\n')
+                    i = end + 1
                     continue
-                out.append(' ')
-                i += 1
+                out.append(' ' * (end - i))
+                i = end
+                break
             continue
         line_start = False
         if c == '\n':
@@ -104,9 +111,10 @@ def blanked(text):
             line_start = True
             i += 1
         elif text.startswith('//', i):
-            while i < n and text[i] != '\n':
-                out.append(' ')
-                i += 1
+            end = text.find('\n', i)
+            end = n if end < 0 else end
+            out.append(' ' * (end - i))
+            i = end
         elif text.startswith('/*', i):
             end = text.find('*/', i + 2)
             end = n if end < 0 else end + 2
@@ -135,8 +143,12 @@ def blanked(text):
             out.append(c + ' ' * (j - i - 2) + c if j - i >= 2 else ' ' * (j - i))
             i = j
         else:
-            out.append(c)
-            i += 1
+            # This character and those up to the next that may open
+            # something are code.
+            m = MAY_OPEN.search(text, i + 1)
+            end = m.start() if m else n
+            out.append(text[i:end])
+            i = end
     return ''.join(out)
 
 

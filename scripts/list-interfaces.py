@@ -59,13 +59,47 @@ def sources(src):
                 yield os.path.relpath(path, src).replace(os.sep, "/"), strip_comments(raw), raw
 
 
+# A word character: a match that \b would refuse has one just before it.
+WORD_CHAR = re.compile(r"\w")
+WORD = re.compile(r"\w+")
+
+
+def word_matches(pattern, text):
+    """The matches of `pattern` (which opens with a word character) that open
+    a word, as finditer gives them for the pattern behind a \b: a pattern that
+    opens with \b is tried at every character, one that opens with a letter
+    only where that letter stands."""
+    at = 0
+    while True:
+        m = pattern.search(text, at)
+        if m is None:
+            return
+        if m.start() and WORD_CHAR.match(text, m.start() - 1):
+            at = m.start() + 1
+            continue
+        yield m
+        at = m.end()
+
+
+def closing(text, start, brackets):
+    """Where the bracket opened just before `start` is closed, one past its
+    closing bracket (or the end of the text)."""
+    depth = 1
+    for m in brackets.finditer(text, start):
+        depth += 1 if m.group() in "({" else -1
+        if not depth:
+            return m.end()
+    return len(text)
+
+
+PARENTHESES = re.compile(r"[()]")
+BRACES = re.compile(r"[{}]")
+
+
 def is_definition(text, start):
     """Whether the parameter list opened just before `start` is followed by a
     body (a definition) rather than by a semicolon or an expression."""
-    depth, i = 1, start
-    while i < len(text) and depth:
-        depth += {"(": 1, ")": -1}.get(text[i], 0)
-        i += 1
+    i = closing(text, start, PARENTHESES)
     rest = re.match(r"[\s\w&*]*(?:->\s*[\w:<>*& ]+?)?\s*(\{|:(?!:))", text[i:i + 200])
     return rest is not None
 
@@ -88,11 +122,7 @@ def class_body(text, iface):
     m = re.search(r"\b(?:class|struct)\s+" + re.escape(iface) + r"\b\s*(?:final\s*)?(?::[^;{]*)?\{", text)
     if not m:
         return None
-    depth, i = 1, m.end()
-    while i < len(text) and depth:
-        depth += {"{": 1, "}": -1}.get(text[i], 0)
-        i += 1
-    return text[m.end():i]
+    return text[m.end():closing(text, m.end(), BRACES)]
 
 
 def short(name):
@@ -124,8 +154,9 @@ def main():
     # classes of one name live in several namespaces, the header that also
     # names the slot (Registered<...> or its alias) is the interface's.
     candidates = {}
+    CLASS_OPENING = re.compile(r"(?:class|struct)\s+(\w+)\s*(?:final\s*)?(?::[^;{]*)?\{")
     for path, text in sorted(files.items(), key=lambda item: not item[0].endswith(".h")):
-        for m in re.finditer(r"\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?(?::[^;{]*)?\{", text):
+        for m in word_matches(CLASS_OPENING, text):
             if m.group(1) in interfaces and (path.endswith(".h") or m.group(1) not in candidates):
                 candidates.setdefault(m.group(1), []).append(path)
     declared = {}
@@ -136,18 +167,43 @@ def main():
 
     # Out-of-line default methods (Interface::method defined in a source file).
     defaults = {}
-    qualified = re.compile(r"\b(\w+)::~?\w+\s*\(")
+    # Name::member( is found from its "::" (a search for a literal is fast),
+    # the name read backwards from there: a name is a whole word.
+    qualified = re.compile(r"::~?\w+\s*\(")
     for path, text in files.items():
         if not path.endswith(".cpp"):
             continue
+        backwards = text[::-1]
         for m in qualified.finditer(text):
-            if m.group(1) in interfaces and is_definition(text, m.end()):
-                defaults.setdefault(m.group(1), set()).add(path)
+            name = WORD.match(backwards, len(text) - m.start())
+            if name and name.group()[::-1] in interfaces and is_definition(text, m.end()):
+                defaults.setdefault(name.group()[::-1], set()).add(path)
 
-    # Registrations: a set call with something other than null.
-    alias_pattern = "|".join(sorted(map(re.escape, aliases))) or "$^"
-    set_call = re.compile(
-        r"(?:" + WRAPPER + r"|\b(" + alias_pattern + r"))\s*::\s*set\s*\(\s*([^)]*)\)")
+    # Registrations: a set call with something other than null. A call is
+    # found from its "::set(" (a search for a literal is fast); what it is
+    # called on is read backwards from there: the slot Registered<I>, or an
+    # alias of it, a whole word.
+    set_call = re.compile(r"::\s*set\s*\(\s*([^)]*)\)")
+    slot_before = re.compile(r"\s*>\s*([\w:]*[A-Za-z_])\s*<\s*deretsigeR")
+    word_before = re.compile(r"\s*(\w+)")
+
+    def set_calls(text):
+        """(interface, argument) of each set call in the text."""
+        backwards, at = text[::-1], 0
+        while (m := set_call.search(text, at)) is not None:
+            before = len(text) - m.start()
+            slot = slot_before.match(backwards, before)
+            if slot:
+                iface = short(slot.group(1)[::-1])
+            else:
+                word = word_before.match(backwards, before)
+                iface = aliases.get(word.group(1)[::-1]) if word else None
+            if iface is None:
+                at = m.start() + 1
+                continue
+            yield iface, m.group(1)
+            at = m.end()
+
     registered = {}
     # Each search below runs only on the files that hold its call's name at
     # all (a plain substring test): the result is the same, in a fraction of
@@ -156,9 +212,8 @@ def main():
     for path, text in files.items():
         if not set_named.search(text):
             continue
-        for m in set_call.finditer(text):
-            iface = short(m.group(1)) if m.group(1) else aliases[m.group(2)]
-            argument = m.group(3).strip()
+        for iface, argument in set_calls(text):
+            argument = argument.strip()
             if iface in GENERIC or argument in ("", "nullptr", "NULL", "0"):
                 continue
             registered.setdefault(iface, set()).add(path)
@@ -191,8 +246,9 @@ def main():
     # A join_chain(link, &Link::member) call puts the link in front of the
     # chain of the interface that Link implements (platform/core/registered.h).
     bases = {}
+    derived = re.compile(r"(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*public\s+([A-Za-z_][\w:]*)")
     for text in files.values():
-        for m in re.finditer(r"\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*public\s+([A-Za-z_][\w:]*)", text):
+        for m in word_matches(derived, text):
             bases.setdefault(m.group(1), short(m.group(2)))
     chain_join = re.compile(r"\bjoin_chain\s*\([^;]*?&\s*(?:[\w:]*::)?(\w+)(?:\s*<[^<>;]*>)?\s*::\s*\w+\s*\)")
     for path, text in files.items():
@@ -221,7 +277,7 @@ def main():
     # document parts' chain (picture/document_parts_neighbour.h).
     joined = re.compile(r"(?<!void )\bJoinDocumentParts\s*\(")
     for path, text in files.items():
-        if "IDocumentParts" in interfaces and joined.search(text):
+        if "IDocumentParts" in interfaces and "JoinDocumentParts" in text and joined.search(text):
             registered.setdefault("IDocumentParts", set()).add(path)
 
     # Each name is plain state kept in a slot (a class without virtual

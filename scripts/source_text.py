@@ -17,6 +17,14 @@ LITERAL = re.compile(
     r"|'(?:(?<![^\W_]')|(?![^\W_]))(?:[^'\\\n]|\\[\s\S])*(?:['\n]|\Z)")
 
 
+def spaces(m):
+    """The match's text as spaces, its line breaks kept."""
+    text = m.group(0)
+    if "\n" not in text:
+        return " " * len(text)
+    return "\n".join(" " * len(line) for line in text.split("\n"))
+
+
 def blank(text):
     """The text with comments and literals replaced by spaces, lines kept."""
-    return LITERAL.sub(lambda m: "\n".join(" " * len(line) for line in m.group(0).split("\n")), text)
+    return LITERAL.sub(spaces, text)

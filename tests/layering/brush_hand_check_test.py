@@ -9,9 +9,10 @@ object, and a name that only ends like one pass; an allowed file passes, and
 an allowed file that fetches nothing fails; a folder that is not there fails
 rather than pass unchecked."""
 import os
-import subprocess
 import sys
 import tempfile
+
+from in_process import run_script
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-brush-hand.py")
 
@@ -21,6 +22,8 @@ HANDED = ('#include "brush/engine/chosen_brush.h"\n'
           'const char* s = "ChosenBrush::get()";\n'
           "int f(Brush::IChosenBrush& brush) { return brush.definition().pen_type; }\n"
           "int g(Owner& o) { return o.mainBrushOwner_count + myChosenBrush::getter(); }\n"
+          "int k() { return myChosenBrush::get().x + OtherActiveBrushOwner::get().y + take(mybrushOwner())\n"
+          "    + theRegistered<IChosenBrush>::n; }\n"
           "namespace lib {\n"
           "// One object's own dependency, handed when it is made.\n"
           "class Holder {\n"
@@ -87,6 +90,9 @@ CASES = [
       "static inline Brush::IActiveBrushOwner* owner = nullptr;",
       "lib/g.cpp:9: fetches the brush instead of being handed it: extern std::atomic<Brush::IChosenBrush*> handed;",
       "lib/g.cpp:11: fetches the brush instead of being handed it: static Brush::IChosenBrush* once = nullptr;"]),
+    ("the brush alone kept at namespace scope",
+     {"lib/k.cpp": "namespace lib {\nconst Brush::ActiveBrush* gShown = nullptr;\n}\n"}, [], 1,
+     ["lib/k.cpp:2: fetches the brush instead of being handed it: const Brush::ActiveBrush* gShown = nullptr;"]),
     ("an allowed file", {"lib/a.cpp": "auto& b = ChosenBrush::get();\n", "lib/e.cpp": HANDED},
      ["lib/a.cpp"], 0, []),
     ("an allowed file that fetches nothing", {"lib/e.cpp": HANDED}, ["lib/e.cpp"], 1,
@@ -102,9 +108,7 @@ def run(files, allowed, folders=("lib",)):
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w", encoding="utf-8") as f:
                 f.write(text)
-        result = subprocess.run([sys.executable, SCRIPT, "--src", folder]
-                                + [f"--allow={a}" for a in allowed] + list(folders),
-                                capture_output=True, text=True)
+        result = run_script(SCRIPT, "--src", folder, *[f"--allow={a}" for a in allowed], *folders)
     lines = result.stdout.splitlines()
     return result.returncode, lines[:-1], result.stdout + result.stderr
 

@@ -8,9 +8,10 @@ a constructor's braced initialisers belong to it, and braced data at
 namespace or class scope is no function. The check fails on a function over
 its limit, naming it, and passes at the limit."""
 import os
-import subprocess
 import sys
 import tempfile
+
+from in_process import run_script
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "function-lengths.py")
 
@@ -70,7 +71,7 @@ EXPECTED = {"Twice": 4, "WithLambda": 17, "Widget": 4, "Sum": 1, "Widget_free": 
 
 
 def run(*args):
-    return subprocess.run([sys.executable, SCRIPT, *args], capture_output=True, text=True)
+    return run_script(SCRIPT, *args)
 
 
 def main():

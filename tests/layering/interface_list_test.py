@@ -7,9 +7,10 @@ refuses a tree with a state slot, naming each one, even when the list is
 current, and passes the same tree once its state has left the slots. A
 decorator joined in front of an interface's chain registers it."""
 import os
-import subprocess
 import sys
 import tempfile
+
+from in_process import run_script
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "list-interfaces.py")
 
@@ -69,6 +70,21 @@ DECORATED = {
                             "void Watch(Watching& w) { put_in_front<Watching, IWaiting>(w); }\n",
 }
 
+# The waiting interface's slot under an alias, and a default of it out of
+# line: a set call through the alias registers it, one through a longer name
+# that only ends like the alias does not; the default's file is named, a
+# method of a class whose name only ends like the interface's is not.
+ALIASED = {
+    "lower/waiting_slot.h": "#pragma once\n#include \"lower/waiting.h\"\nusing WaitingSlot = Registered<IWaiting>;\n",
+    "lower/waiting.cpp": "#include \"lower/waiting.h\"\nvoid IWaiting::wait() {}\n",
+    "higher/waits.cpp": "#include \"lower/waiting_slot.h\"\n"
+                        "void Wait(IWaiting* w) { OtherWaitingSlot::set(w); }\n"
+                        "void MyIWaiting::wait() {}\n",
+}
+ALIAS_SET = {
+    "higher/watcher.cpp": "#include \"lower/waiting_slot.h\"\nvoid Watch(IWaiting* w) { WaitingSlot :: set (w); }\n",
+}
+
 
 def run(sources):
     """The written table, the check's exit status and its message, for a tree."""
@@ -79,11 +95,13 @@ def run(sources):
             with open(os.path.join(src, path), "w", encoding="utf-8") as f:
                 f.write(text)
         out = os.path.join(folder, "INTERFACES.md")
-        subprocess.run([sys.executable, SCRIPT, "--src", src, "--out", out], check=True)
+        written = run_script(SCRIPT, "--src", src, "--out", out)
+        sys.stdout.write(written.stdout)
+        sys.stderr.write(written.stderr)
+        written.check_returncode()
         with open(out, encoding="utf-8") as f:
             table = f.read()
-        check = subprocess.run([sys.executable, SCRIPT, "--src", src, "--out", out, "--check"],
-                               capture_output=True, text=True)
+        check = run_script(SCRIPT, "--src", src, "--out", out, "--check")
     return table, check.returncode, check.stderr
 
 
@@ -117,6 +135,18 @@ def main():
         failed.append("the decorator's file is not named as registering IWaiting")
     if status != 0:
         failed.append(f"the check of a tree with a decorator fails ({status}): {message}")
+
+    unset, status, message = run({**SOURCES, **WITHOUT_STATE, **ALIASED})
+    if "| `IWaiting` | `lower/waiting.h` (orvella_lower) | waiting for the greeting panel | headless; `lower/waiting.cpp` |" \
+            not in unset.splitlines():
+        failed.append("a set call through a name that ends like the slot's alias registers IWaiting, "
+                      "or its default's file is not named alone")
+    aliased, status, message = run({**SOURCES, **WITHOUT_STATE, **ALIASED, **ALIAS_SET})
+    if ("| `IWaiting` | `lower/waiting.h` (orvella_lower) | orvella_higher: `higher/watcher.cpp` | headless; "
+            "`lower/waiting.cpp` |") not in aliased.splitlines():
+        failed.append("the set call through the slot's alias does not register IWaiting")
+    if status != 0:
+        failed.append(f"the check of a tree with an aliased slot fails ({status}): {message}")
     for line in failed:
         print("missing or wrong: " + line, file=sys.stderr)
     if failed:

@@ -6,9 +6,10 @@ does every include across it; an include of a higher library's header fails
 even without a cycle (a lower header that only the higher library compiles),
 as does one of a library that is not linked at all."""
 import os
-import subprocess
 import sys
 import tempfile
+
+from in_process import run_script
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-layering.py")
 
@@ -66,8 +67,7 @@ def run(libraries):
         manifest = os.path.join(folder, "manifest.txt")
         with open(manifest, "w", encoding="utf-8") as f:
             f.write("\n".join(lines) + "\n")
-        done = subprocess.run([sys.executable, SCRIPT, "--manifest", manifest, "--src", src],
-                              capture_output=True, text=True)
+        done = run_script(SCRIPT, "--manifest", manifest, "--src", src)
     out = done.stdout.splitlines()
     return done.returncode, out[:-1], out[-1:] or [""]
 

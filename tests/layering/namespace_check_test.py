@@ -8,9 +8,10 @@ declaration, also when spelled as nested blocks; the brush definition may not
 open the brush engine's namespace at all; comments and strings that spell a
 block are no block."""
 import os
-import subprocess
 import sys
 import tempfile
+
+from in_process import run_script
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-namespaces.py")
 
@@ -26,6 +27,8 @@ FILES = {
                       "const char* kText = \"namespace Zantiq::Orvella::Framework { int x; }\";\n"
                       "namespace Zantiq::Orvella::Color {\nint f() { return 1; }\n}\n"),
     "app_qt/window.cpp": "namespace Zantiq::Orvella::App {\nvoid show() {}\n}\n",
+    # a word that only ends like the keyword opens no namespace
+    "brushdef/scope.h": "#define BRUSH_SCOPE(body) in_namespace Zantiq::Orvella::Brush { body }\n",
     # fails
     "color/mixer.h": "namespace Zantiq::Orvella::Content {\nclass Library { };\n}\n",
     "workspace/host.h": "namespace Zantiq::Orvella::Framework {\nclass IUserExperience;\n}\n",
@@ -47,7 +50,7 @@ def main():
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write(text)
-        run = subprocess.run([sys.executable, SCRIPT, "--src", src], capture_output=True, text=True)
+        run = run_script(SCRIPT, "--src", src)
         lines = [l for l in run.stdout.splitlines() if ": " in l and not l.startswith("note:")]
         ok = run.returncode == 1 and len(lines) == len(EXPECTED) and \
             all(l.startswith(e) for l, e in zip(sorted(lines), EXPECTED))
@@ -58,7 +61,7 @@ def main():
         # the same tree without the failing files passes
         for rel in ("color/mixer.h", "workspace/host.h", "app/monitors.h", "brushdef/forward.h"):
             os.remove(os.path.join(src, rel))
-        run = subprocess.run([sys.executable, SCRIPT, "--src", src], capture_output=True, text=True)
+        run = run_script(SCRIPT, "--src", src)
         if run.returncode != 0:
             print("a tree of allowed blocks failed:\n" + run.stdout + run.stderr)
             return 1

@@ -1,4 +1,4 @@
-// Compiled with the shape kernel's include folders: the kernel stands on the
+// Preprocessed with the shape kernel's include folders: the kernel stands on the
 // utility library only, so a header of the tile store must not be found.
 #include "shapekernel/scan_converter.h"
 #include "utility/fixed_vector.h"
