@@ -175,11 +175,16 @@ struct KeptParser {
     unsigned long salt;
     std::size_t longestInput;
 
+    // 0 when the system gives no random numbers: expat then draws its own.
     unsigned long threadSalt() {
         if (salt == 0) {
-            std::random_device entropy;
-            salt = (static_cast<unsigned long>(entropy()) << 16) ^ entropy();
-            if (salt == 0) salt = 1;
+            try {
+                std::random_device entropy;
+                salt = (static_cast<unsigned long>(entropy()) << 16) ^ entropy();
+                if (salt == 0) salt = 1;
+            } catch (const std::exception&) {
+                salt = 0;
+            }
         }
         return salt;
     }
@@ -290,7 +295,7 @@ DocumentParser::DocumentParser(const char* encoding) {
     }
     if (!mParser) mParser = XML_ParserCreate(encoding);
     if (!mParser) return;
-    XML_SetHashSalt(mParser, kept.threadSalt());
+    if (const unsigned long salt = kept.threadSalt()) XML_SetHashSalt(mParser, salt);
     guardEntityExpansion(mParser);
 }
 
