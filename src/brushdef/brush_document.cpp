@@ -267,7 +267,8 @@ bool BrushDefinition::open_from_XML(std::istream& in, const std::wstring& path) 
     std::strncpy(state.path, utf8.c_str(), 256);
     state.definition = &work;
 
-    XML_Parser parser = XML_ParserCreate("ISO-8859-1");
+    const Zantiq::Orvella::Platform::XML::DocumentParser document("ISO-8859-1");
+    XML_Parser parser = document.get();
     if (!parser) {
         error(kBrushErrorRead);
         return false;
@@ -307,7 +308,6 @@ bool BrushDefinition::open_from_XML(std::istream& in, const std::wstring& path) 
     }
     if (ok && state.failed) ok = false;
     if (ok) ok = validate_XML(state);
-    XML_ParserFree(parser);
     work.xml_parser = nullptr;
 
     if (!ok) {

@@ -6,9 +6,14 @@
 #include "platform/linux/lnx_replace_file.h"
 #include "platform/strings/string_conversions.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Zantiq::Orvella::BrushLib {
 
@@ -16,16 +21,35 @@ namespace fs = std::filesystem;
 
 bool ReadBrushFile(const std::wstring& path, std::string& bytes, std::size_t limit) {
     bytes.clear();
-    if (!Content::Paths::FileExists(path)) return false;
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(Content::Paths::FsPath(path), error);
-    if (error || size > limit) return false;
-    std::ifstream file(Content::Paths::FsPath(path), std::ios::binary);
-    if (!file) return false;
-    bytes.resize(std::size_t(size));
-    file.read(bytes.data(), std::streamsize(size));
-    bytes.resize(std::size_t(file.gcount()));
-    return !file.bad();
+    if (path.empty()) return false;
+    // Read straight from the system (a start reads some hundreds of these
+    // small files): only a regular file is opened, its size read from the
+    // opened file, and it is read whole in one call where the system allows.
+    const std::string name = w_to_utf8(path);
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    const auto closing = [fd](bool result) {
+        ::close(fd);
+        return result;
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || std::uintmax_t(info.st_size) > limit)
+        return closing(false);
+    bytes.resize(std::size_t(info.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            bytes.resize(got);
+            return closing(false);
+        }
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    bytes.resize(got);
+    return closing(true);
 }
 
 bool InsideUserBrushTree(const std::wstring& path) {

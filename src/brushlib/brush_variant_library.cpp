@@ -173,15 +173,17 @@ std::size_t BrushVariantLibrary::LoadLibraryFromLocation(const std::wstring& loc
     SetReadPath(location);
     unsigned long counter = 0;
     if (Content::Paths::FolderExists(location)) {
-        CreateVariantItems(location, counter);
-        CreatePreviewIcons(location);
+        const std::vector<std::wstring> files = FolderEntries(location, false);
+        CreateVariantItems(files, counter);
+        CreatePreviewIcons(location, files);
     }
     const std::wstring write = GetWritePath();
     if (GetReadPath() != write) {
         if (counter == 0) SetReadPath(write);
         if (Content::Paths::FolderExists(write)) {
-            CreateVariantItems(write, counter);
-            CreatePreviewIcons(write);
+            const std::vector<std::wstring> files = FolderEntries(write, false);
+            CreateVariantItems(files, counter);
+            CreatePreviewIcons(write, files);
         }
     }
     LoadOrdering();
@@ -191,9 +193,9 @@ std::size_t BrushVariantLibrary::LoadLibraryFromLocation(const std::wstring& loc
     return counter;
 }
 
-void BrushVariantLibrary::CreateVariantItems(const std::wstring& folder, unsigned long& counter) {
+void BrushVariantLibrary::CreateVariantItems(const std::vector<std::wstring>& files, unsigned long& counter) {
     Platform::String::Table* strings = Platform::String::Table::instance();
-    for (const std::wstring& name : FolderEntries(folder, false)) {
+    for (const std::wstring& name : files) {
         if (Platform::LowerCaseText(ExtensionOf(name)) != L"xml") continue;
         if (name.compare(0, 2, L"c_") == 0) continue;
         if (Platform::LowerCaseText(name) == L"categorydata.xml") continue;
@@ -212,9 +214,9 @@ void BrushVariantLibrary::CreateVariantItems(const std::wstring& folder, unsigne
     }
 }
 
-void BrushVariantLibrary::CreatePreviewIcons(const std::wstring& folder) {
+void BrushVariantLibrary::CreatePreviewIcons(const std::wstring& folder, const std::vector<std::wstring>& files) {
     const std::wstring base = FolderWithSeparator(folder);
-    for (const std::wstring& name : FolderEntries(folder, false)) {
+    for (const std::wstring& name : files) {
         const std::wstring extension = Platform::LowerCaseText(ExtensionOf(name));
         if (extension != L"nib" && extension != L"stk") continue;
         LibraryItem* item = GetItem(WithoutExtension(name));

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Zantiq::Orvella::BrushLib {
 
@@ -105,9 +106,10 @@ public:
     bool LoadCategoryData(const std::wstring& path);
     bool SaveCategoryData();
     bool SaveCategoryData(const std::wstring& path);
-    void CreateVariantItems(const std::wstring& folder, unsigned long& counter);
-    // The variants' icons (".nib") and stroke pictures (".stk") of a folder.
-    void CreatePreviewIcons(const std::wstring& folder);
+    // The variants of a folder's files (FolderEntries of the folder, listed
+    // once for both), and their icons (".nib") and stroke pictures (".stk").
+    void CreateVariantItems(const std::vector<std::wstring>& files, unsigned long& counter);
+    void CreatePreviewIcons(const std::wstring& folder, const std::vector<std::wstring>& files);
 
     BrushCategory* GetCategory() const;
     void SetCategoryVisible(bool visible);

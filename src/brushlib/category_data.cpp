@@ -188,7 +188,8 @@ bool save_category_data(const std::wstring& path, const CategoryData& data) {
 CategoryDataResult parse_category_data(const std::string& text, CategoryData& data,
                                        unsigned long& line, unsigned long& column) {
     line = column = 0;
-    XML_Parser parser = XML_ParserCreate(nullptr);
+    const Platform::XML::DocumentParser document;
+    XML_Parser parser = document.get();
     if (!parser) return CategoryDataResult::kMalformed;
     TCategoryParserState state;
     state.read.visible = data.visible;
@@ -200,7 +201,6 @@ CategoryDataResult parse_category_data(const std::string& text, CategoryData& da
         line = XML_GetCurrentLineNumber(parser);
         column = XML_GetCurrentColumnNumber(parser);
     }
-    XML_ParserFree(parser);
     if (!good) return CategoryDataResult::kMalformed;
     data.firstUseTime = state.read.firstUseTime;
     data.groupKeys = state.read.groupKeys;

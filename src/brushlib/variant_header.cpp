@@ -47,7 +47,8 @@ bool BrushVariantHeader::toXML(const std::wstring& path) const {
 
 bool BrushVariantHeader::fromText(const std::string& text) {
     if (text.empty()) return false;
-    XML_Parser parser = XML_ParserCreate(nullptr);
+    const Platform::XML::DocumentParser document;
+    XML_Parser parser = document.get();
     if (!parser) return false;
     // Read into a copy: a malformed file changes nothing.
     BrushVariantHeader read = *this;
@@ -55,7 +56,6 @@ bool BrushVariantHeader::fromText(const std::string& text) {
     XML_SetElementHandler(parser, header_start, nullptr);
     // Whole, so that a long attribute is scanned once.
     const bool good = Platform::XML::parseWhole(parser, text);
-    XML_ParserFree(parser);
     if (good) *this = read;
     return good;
 }

@@ -96,7 +96,9 @@ bool Profile::init(const std::string& path, std::string* error) {
     std::string read;
     if (!kept->read(path, read) || read.size() > kMaxProfileBytes)
         return cmRefuse(error, "the profile file cannot be read");
-    if (!openChecked(std::vector<uint8_t>(read.begin(), read.end()), error)) return false;
+    // Copied as bytes (one block copy, not a conversion of each character).
+    const auto* first = reinterpret_cast<const uint8_t*>(read.data());
+    if (!openChecked(std::vector<uint8_t>(first, first + read.size()), error)) return false;
     if (mName.empty()) {
         close();
         return cmRefuse(error, "the profile has no description");

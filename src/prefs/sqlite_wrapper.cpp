@@ -385,6 +385,81 @@ std::optional<std::string> FirstText(sqlite3* db, const char* sql, int& rc) {
     return text;
 }
 
+// ASCII letters equal whatever their case, as SQLite's LIKE compares them;
+// other bytes equal only themselves.
+bool SameLetter(char a, char b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+}
+bool StartsWithLike(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix)
+        if (!*text || !SameLetter(*text, *prefix)) return false;
+    return true;
+}
+bool ContainsLike(const char* text, const char* part) {
+    for (; *text; ++text)
+        if (StartsWithLike(text, part)) return true;
+    return false;
+}
+// A column's value compared with a text as SQLite's = compares them: only a
+// text of the same bytes is equal.
+bool TextIs(sqlite3_stmt* stmt, int column, const char* text) {
+    if (sqlite3_column_type(stmt, column) != SQLITE_TEXT) return false;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const int length = sqlite3_column_bytes(stmt, column);
+    return bytes && std::size_t(length) == std::strlen(text) && std::memcmp(bytes, text, std::size_t(length)) == 0;
+}
+// A column's value as LIKE and || read it: its text, null for NULL.
+const char* TextOf(sqlite3_stmt* stmt, int column) {
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL) return nullptr;
+    return reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+}
+
+// What the schema's list shows, read in one pass over it: the first object
+// that needs no more than the list to be refused (a trigger, a view or a
+// virtual table, with its words: "trigger \"grow\""; "" when its name is
+// NULL), and whether any object's definition could compute values (an index
+// made by CREATE INDEX, one with SQL text, or a table whose text holds "AS")
+// or its name could stand for one of the pragma functions the closer look
+// asks. Nothing when the list cannot be read.
+struct SchemaList {
+    std::optional<std::string> listed;
+    bool asksFurther = false;
+};
+std::optional<SchemaList> ReadSchemaList(sqlite3* db, int& rc) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master;", -1, &stmt, nullptr);
+    std::optional<SchemaList> list;
+    if (rc == SQLITE_OK) {
+        SchemaList read;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const char* sql = TextOf(stmt, 3);
+            const bool table = TextIs(stmt, 0, "table");
+            if (TextIs(stmt, 0, "trigger") || TextIs(stmt, 0, "view") ||
+                (table && sql && StartsWithLike(sql, "CREATE VIRTUAL TABLE"))) {
+                const char* name = TextOf(stmt, 1);
+                const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                read.listed = name ? std::string(table ? "virtual table" : type) + " \"" + name + "\"" : "";
+                // The closer look is not spared once the list was not read through.
+                read.asksFurther = true;
+                rc = SQLITE_DONE;
+                break;
+            }
+            const char* name = TextOf(stmt, 1);
+            const char* tableName = TextOf(stmt, 2);
+            if ((TextIs(stmt, 0, "index") && sql) || (table && sql && ContainsLike(sql, "as")) ||
+                (name && StartsWithLike(name, "pragma_")) || (tableName && StartsWithLike(tableName, "pragma_")))
+                read.asksFurther = true;
+        }
+        if (rc == SQLITE_DONE) {
+            if (!read.listed) read.listed = "";
+            list = std::move(read);
+        }
+    }
+    sqlite3_finalize(stmt);
+    return list;
+}
+
 // Why the file is refused, in the user's words ("the file holds the trigger
 // "grow", ..."): its schema holds something that would run SQL of the file's
 // own when the file is read or written. "" when nothing does. A schema that
@@ -392,15 +467,13 @@ std::optional<std::string> FirstText(sqlite3* db, const char* sql, int& rc) {
 // says nothing: its statements fail later, as they would have, and nothing
 // of it could run on the connection anyway.
 std::string SchemaRefusal(sqlite3* db) {
-    // Each query names the first such object, with its words: the first
-    // those that need no more than the schema's list, the second those whose
-    // definition computes values. Only an index made by CREATE INDEX (one with
-    // SQL text) can compute, and only a table whose text holds "AS" can have
-    // a computed column, so the program's own files are not asked further.
-    static const char* const kQueries[] = {
-        "SELECT CASE type WHEN 'table' THEN 'virtual table' ELSE type END || ' \"' || name || '\"' "
-        "FROM sqlite_master WHERE type IN ('trigger', 'view') "
-        "OR (type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%') LIMIT 1;",
+    // The schema's list names the first trigger, view or virtual table.
+    // Only an index made by CREATE INDEX (one with SQL text) can compute,
+    // and only a table whose text holds "AS" can have a computed column: the
+    // query that looks closer at those (the first such object, with its
+    // words) runs only when the list holds one, so the program's own files,
+    // which hold none, are not asked further.
+    static const char* const kCloserLook =
         "SELECT 'index \"' || m.name || '\"' FROM sqlite_master AS m, pragma_index_xinfo(m.name) AS c "
         "WHERE m.type = 'index' AND m.sql IS NOT NULL AND c.cid = -2 "
         "UNION ALL SELECT 'index \"' || m.name || '\"' FROM sqlite_master AS m, "
@@ -408,21 +481,24 @@ std::string SchemaRefusal(sqlite3* db) {
         "WHERE m.type = 'index' AND m.sql IS NOT NULL AND l.name = m.name AND l.partial "
         "UNION ALL SELECT 'computed column in the table \"' || m.name || '\"' FROM sqlite_master AS m, "
         "pragma_table_xinfo(m.name) AS c WHERE m.type = 'table' AND m.sql LIKE '%as%' AND c.hidden IN (2, 3) "
-        "LIMIT 1;",
-    };
-    for (std::size_t i = 0; i < sizeof kQueries / sizeof kQueries[0]; ++i) {
-        int rc = SQLITE_OK;
-        const std::optional<std::string> found = FirstText(db, kQueries[i], rc);
-        const int primary = rc & 0xFF;
-        if (!found && (i == 0 || primary == SQLITE_BUSY || primary == SQLITE_LOCKED)) return {};
-        // Once the schema has been read, one that cannot be examined is not
-        // one this program made.
-        if (!found) return "the file's schema cannot be examined";
-        if (found->empty()) continue;
-        return "the file holds " + std::string(found->rfind("computed", 0) == 0 ? "a " : "the ") + *found +
+        "LIMIT 1;";
+    const auto words = [](const std::string& found) {
+        return "the file holds " + std::string(found.rfind("computed", 0) == 0 ? "a " : "the ") + found +
                ", SQL of its own that this program does not run";
-    }
-    return {};
+    };
+    int rc = SQLITE_OK;
+    const std::optional<SchemaList> list = ReadSchemaList(db, rc);
+    if (!list) return {};
+    if (!list->listed->empty()) return words(*list->listed);
+    if (!list->asksFurther) return {};
+    const std::optional<std::string> found = FirstText(db, kCloserLook, rc);
+    const int primary = rc & 0xFF;
+    if (!found && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)) return {};
+    // Once the schema has been read, one that cannot be examined is not
+    // one this program made.
+    if (!found) return "the file's schema cannot be examined";
+    if (found->empty()) return {};
+    return words(*found);
 }
 
 } // namespace

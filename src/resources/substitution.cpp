@@ -39,9 +39,6 @@ std::wstring storedText(const std::wstring& tag) {
     return tag.substr(19, tag.size() - 25);
 }
 
-struct ParserFree {
-    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
-};
 struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -323,8 +320,8 @@ bool CStringSubstitution::getSubstitutionIndex(const TKvoStringUTF8& path, short
                                                short& index) {
     // The declared encoding is overridden: brush variant files are read as
     // ISO-8859-1 whatever they say.
-    std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate("ISO-8859-1"));
-    if (!parser) return false;
+    const Zantiq::Orvella::Platform::XML::DocumentParser parser("ISO-8859-1");
+    if (!parser.get()) return false;
     ParseState state;
     XML_SetStartElementHandler(parser.get(), BrushXmlTagStart);
     XML_SetUserData(parser.get(), &state);

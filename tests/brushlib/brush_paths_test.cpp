@@ -8,6 +8,8 @@
 #include "brushlib_fixture.h"
 #include "content/content_library.h"
 
+#include <sys/stat.h>
+
 namespace brushlib_test {
 
 TEST(BrushNames, OnlyOnePlainPathComponentIsAccepted) {
@@ -152,6 +154,37 @@ TEST_F(BrushPaths, AFailedReplacementKeepsTheOldFile) {
         EXPECT_FALSE(ReplaceBrushFile(path, "a longer new text"));
     }
     EXPECT_EQ(Read(U(path)), "old");
+}
+
+// A brush file reads whole up to its limit; a missing file, a folder, a
+// named pipe (never opened, so never waited on) or a file over the limit
+// read nothing.
+TEST_F(BrushPaths, BrushFilesReadWholeUpToTheirLimit) {
+    const std::string folder = userBrushes + "Lib/Pencils/";
+    ASSERT_TRUE(ReplaceBrushFile(W(folder + "Soft.xml"), std::string(5000, 's')));
+    ASSERT_TRUE(ReplaceBrushFile(W(folder + "Empty.xml"), ""));
+    ASSERT_EQ(::mkfifo((folder + "Pipe.xml").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::size_t limit;
+        bool read;
+        std::size_t size;
+    } cases[] = {
+        {folder + "Soft.xml", kLargestBrushFile, true, 5000},
+        {folder + "Soft.xml", 5000, true, 5000},
+        {folder + "Soft.xml", 4999, false, 0},
+        {folder + "Empty.xml", kLargestBrushFile, true, 0},
+        {folder + "Missing.xml", kLargestBrushFile, false, 0},
+        {folder, kLargestBrushFile, false, 0},
+        {folder + "Pipe.xml", kLargestBrushFile, false, 0},
+        {"", kLargestBrushFile, false, 0},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = "left over";
+        EXPECT_EQ(ReadBrushFile(W(c.path), bytes, c.limit), c.read) << c.path << " " << c.limit;
+        EXPECT_EQ(bytes.size(), c.size) << c.path << " " << c.limit;
+        if (c.size) EXPECT_EQ(bytes, std::string(5000, 's'));
+    }
 }
 
 TEST_F(BrushPaths, LibrariesAreListedOnceSortedByBytes) {

@@ -282,8 +282,17 @@ TEST_F(SQLiteWrapperTest, AFileWhoseSchemaCarriesSqlIsRefusedAndLeftAsItIs) {
         {"ALTER TABLE t ADD COLUMN w AS (zeroblob(900000000));", "a computed column in the table \"t\""},
         {"CREATE TABLE g( a, b AS (a * 2) STORED );", "a computed column in the table \"g\""},
         {"CREATE VIRTUAL TABLE words USING fts5(a);", "the virtual table \"words\""},
+        {"create view Seen as select 1;", "the view \"Seen\""},
+        // A trigger, view or virtual table is named before an index or
+        // column that computes, wherever it stands in the schema, and an
+        // index on an expression before a partial one.
+        {"CREATE INDEX sizes ON t(length(v)); CREATE TABLE u( a ); CREATE VIEW seen AS SELECT 1;",
+         "the view \"seen\""},
+        {"CREATE TABLE u( a ); CREATE INDEX some ON t(s) WHERE length(s) > 2; CREATE INDEX sizes ON t(length(v));",
+         "the index \"sizes\""},
         {"CREATE INDEX plain ON t(s);", nullptr},
         {"CREATE TABLE other( a TEXT UNIQUE, b DEFAULT 3 );", nullptr},
+        {"CREATE TABLE bases( last_as_of TEXT );", nullptr},
     };
     mDB.close();
     const std::string clean = ReadFile(mFile);
@@ -316,6 +325,17 @@ TEST_F(SQLiteWrapperTest, AFileWhoseSchemaCarriesSqlIsRefusedAndLeftAsItIs) {
             EXPECT_EQ(db->openError().rfind(std::string("the file holds ") + c.named, 0), 0u) << db->openError();
         }
         EXPECT_EQ(ReadFile(mFile), bytes) << "the file is untouched";
+    }
+    // A table that takes the name of a function the check reads the schema
+    // with leaves the schema unexamined: such a file is not one this program made.
+    for (const char* sql : {"CREATE TABLE pragma_index_xinfo( x );", "CREATE TABLE Pragma_Table_Xinfo( cid, hidden );"}) {
+        SCOPED_TRACE(sql);
+        WriteFile(mFile, clean);
+        RawExec(mFile, sql);
+        CppSQLite3DBEx readOnly(true);
+        EXPECT_FALSE(readOnly.open(mFile.c_str()));
+        EXPECT_EQ(readOnly.openResult(), CPPSQLITE_REFUSED);
+        EXPECT_EQ(readOnly.openError(), "the file's schema cannot be examined");
     }
     // A file that is no database still opens; its statements fail as before.
     WriteFile(mFile, std::string(3000, 'x'));

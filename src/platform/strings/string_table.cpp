@@ -115,10 +115,6 @@ std::wstring missing(const std::wstring& key) {
     return L"?" + key + L"?";
 }
 
-struct ParserFree {
-    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
-};
-
 // One table file as found: its resolved path (empty when unresolved) and
 // what tells a rewritten or replaced file from the one read before.
 struct FileStamp {
@@ -238,8 +234,8 @@ void Table::initTable(const TKvoStringUTF8& resourceName, bool brandAll, bool st
 
 bool Table::parseFile(const TKvoStringUTF8& path, bool brandAll, bool stripAmpersand) {
     // Table files are UTF-8 whatever their declaration says.
-    std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate("UTF-8"));
-    if (!parser) return false;
+    const XML::DocumentParser parser("UTF-8");
+    if (!parser.get()) return false;
     ParseState state;
     state.table = this;
     state.brandAll = brandAll;

@@ -196,8 +196,31 @@ private:
     void finishParse(bool ok);
 };
 
+// The expat parser for one document: the thread's kept parser, reset for the
+// encoding (expat's name; null: the document's own) when no other parse on
+// the thread holds it, else one made for this document alone. Either has the
+// thread's hash salt, drawn once, and entity expansion bounded as parseXML
+// bounds it; the caller installs its handlers. Reset, the kept parser keeps
+// its memory, so that the many small documents a start reads (brush
+// variants, their headers, string tables) cost no parser, allocations or
+// system random numbers each; it is let go after a document over a megabyte.
+class DocumentParser {
+public:
+    explicit DocumentParser(const char* encoding = nullptr);
+    ~DocumentParser();
+    DocumentParser(const DocumentParser&) = delete;
+    DocumentParser& operator=(const DocumentParser&) = delete;
+
+    // Null when no parser could be made.
+    XML_Parser get() const { return mParser; }
+
+private:
+    XML_Parser mParser = nullptr;
+    bool mKept = false;
+};
+
 // Runs expat over a file or a whole document text with the caller's handlers
-// (any may be null). A null parser: one is made for the call. External
+// (any may be null). A null parser: a DocumentParser for the call. External
 // entities are never loaded; entity expansion is bounded by expat's
 // amplification guard and nesting by kMaxElementDepth.
 bool parseXML(XML_Parser parser, const TKvoStringUTF8& path, XML_StartElementHandler startHandler,

@@ -23,6 +23,7 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string_view>
@@ -162,15 +163,66 @@ void guardEntityExpansion([[maybe_unused]] XML_Parser parser) {
 #endif
 }
 
-// Makes a parser when none is given, installs the handlers, lets feed pass
-// the input and releases what was made here. No external entity handler is
+// The thread's kept parser (see DocumentParser), its hash salt and the
+// longest input handed to it since it was made. Plain data, so that it can
+// still be asked after the thread's objects are destroyed (static
+// destructors read documents too): the parser is then gone, and each
+// document has one of its own.
+struct KeptParser {
+    XML_Parser parser;
+    bool inUse;
+    bool gone;
+    unsigned long salt;
+    std::size_t longestInput;
+
+    // 0 when the system gives no random numbers: expat then draws its own.
+    unsigned long threadSalt() {
+        if (salt == 0) {
+            try {
+                std::random_device entropy;
+                salt = (static_cast<unsigned long>(entropy()) << 16) ^ entropy();
+                if (salt == 0) salt = 1;
+            } catch (const std::exception&) {
+                salt = 0;
+            }
+        }
+        return salt;
+    }
+};
+
+thread_local KeptParser tKeptParser{};
+
+// Frees the kept parser when the thread ends.
+struct KeptParserRelease {
+    bool armed = false;
+    ~KeptParserRelease() {
+        if (tKeptParser.parser) XML_ParserFree(tKeptParser.parser);
+        tKeptParser.parser = nullptr;
+        tKeptParser.gone = true;
+    }
+};
+
+thread_local KeptParserRelease tKeptParserRelease;
+
+// A kept parser's buffer and pools grow to its longest document; one that
+// read a longer document than this is let go rather than hold the memory.
+constexpr std::size_t kLongestKeptInput = std::size_t(1) << 20;
+
+void noteInput(XML_Parser parser, std::size_t bytes) {
+    if (parser != nullptr && parser == tKeptParser.parser)
+        tKeptParser.longestInput = std::max(tKeptParser.longestInput, bytes);
+}
+
+// Installs the handlers, lets feed pass the input and, when the caller gave
+// no parser, parses with a DocumentParser. No external entity handler is
 // installed, so expat never loads anything from outside the input.
 template <class Feed>
 bool runParse(XML_Parser given, XML_StartElementHandler start, XML_EndElementHandler end,
               XML_CharacterDataHandler text, void* userData, Feed&& feed) {
-    XML_Parser parser = given ? given : XML_ParserCreate(nullptr);
+    std::optional<DocumentParser> own;
+    if (!given) own.emplace(nullptr);
+    XML_Parser parser = given ? given : own->get();
     if (!parser) return false;
-    if (!given) guardEntityExpansion(parser);
 
     ParseRun run{parser, start, end, text, userData, 0, false, {}};
     XML_SetUserData(parser, &run);
@@ -188,9 +240,8 @@ bool runParse(XML_Parser given, XML_StartElementHandler start, XML_EndElementHan
         XML_SetUserData(given, userData);
         XML_SetElementHandler(given, start, end);
         XML_SetCharacterDataHandler(given, text);
-    } else {
-        XML_ParserFree(parser);
     }
+    own.reset();
     if (run.error) std::rethrow_exception(run.error);
     return ok;
 }
@@ -214,6 +265,7 @@ bool feedFile(XML_Parser parser, const std::string& path) {
     if (size > static_cast<off_t>(INT_MAX)) return false;
     if (!file || size == 0) return XML_Parse(parser, "", 0, XML_TRUE) == XML_STATUS_OK;
     const int want = static_cast<int>(size);
+    noteInput(parser, std::size_t(want));
     void* buffer = XML_GetBuffer(parser, want);
     if (!buffer) return false;
     // A short read (a folder, a file that shrank) ends the input where it stops.
@@ -223,8 +275,47 @@ bool feedFile(XML_Parser parser, const std::string& path) {
 
 } // namespace
 
+DocumentParser::DocumentParser(const char* encoding) {
+    KeptParser& kept = tKeptParser;
+    if (!kept.inUse && !kept.gone) {
+        if (kept.parser && !XML_ParserReset(kept.parser, encoding)) {
+            XML_ParserFree(kept.parser);
+            kept.parser = nullptr;
+        }
+        if (!kept.parser) {
+            tKeptParserRelease.armed = true; // made, so that it frees the parser at the thread's end
+            kept.parser = XML_ParserCreate(encoding);
+            kept.longestInput = 0;
+        }
+        if (kept.parser) {
+            kept.inUse = true;
+            mKept = true;
+            mParser = kept.parser;
+        }
+    }
+    if (!mParser) mParser = XML_ParserCreate(encoding);
+    if (!mParser) return;
+    if (const unsigned long salt = kept.threadSalt()) XML_SetHashSalt(mParser, salt);
+    guardEntityExpansion(mParser);
+}
+
+DocumentParser::~DocumentParser() {
+    if (!mKept) {
+        if (mParser) XML_ParserFree(mParser);
+        return;
+    }
+    KeptParser& kept = tKeptParser;
+    kept.inUse = false;
+    if (kept.longestInput > kLongestKeptInput) {
+        XML_ParserFree(kept.parser);
+        kept.parser = nullptr;
+        kept.longestInput = 0;
+    }
+}
+
 bool parseWhole(XML_Parser parser, std::string_view text) {
     if (!parser || text.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    noteInput(parser, text.size());
     return XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
 }
 
@@ -466,58 +557,12 @@ bool Document::load(const TKvoStringUTF8& path) {
     return ok;
 }
 
-namespace {
-
-// One parser per thread for documents read from memory, reset for each: many
-// small documents (one per item a store holds) then cost no parser of their
-// own, nor the system's random numbers for each one's hash salt (the thread's
-// salt is drawn once). A parse started inside another's handler makes its own.
-class ReusedParser {
-public:
-    ~ReusedParser() {
-        if (mParser) XML_ParserFree(mParser);
-    }
-    // The parser ready for a new document, or null while it is in use.
-    XML_Parser take() {
-        if (mInUse) return nullptr;
-        if (mParser == nullptr) {
-            mParser = XML_ParserCreate(nullptr);
-            if (mParser == nullptr) return nullptr;
-            std::random_device entropy;
-            mSalt = (static_cast<unsigned long>(entropy()) << 16) ^ entropy();
-            if (mSalt == 0) mSalt = 1;
-        } else if (!XML_ParserReset(mParser, nullptr)) {
-            return nullptr;
-        }
-        XML_SetHashSalt(mParser, mSalt);
-        guardEntityExpansion(mParser);
-        mInUse = true;
-        return mParser;
-    }
-    void give() { mInUse = false; }
-
-private:
-    XML_Parser mParser = nullptr;
-    unsigned long mSalt = 0;
-    bool mInUse = false;
-};
-
-thread_local ReusedParser tReusedParser;
-
-} // namespace
 
 bool Document::loadFromMemory(const std::string& text) {
     clear();
     bool ok = false;
-    XML_Parser reused = tReusedParser.take();
-    struct Give {
-        XML_Parser parser;
-        ~Give() {
-            if (parser) tReusedParser.give();
-        }
-    } give{reused};
     try {
-        ok = parseXML(reused, text, XMLTagStart, XMLTagEnd, XMLText, &root);
+        ok = parseXML(nullptr, text, XMLTagStart, XMLTagEnd, XMLText, &root);
     } catch (...) {
         finishParse(false);
         throw;

@@ -394,6 +394,75 @@ TEST(XmlRead, TextsReadOneAfterAnotherEachReadAsAlone) {
     EXPECT_TRUE(after.loadFromMemory(good));
 }
 
+// Document parsers made one after another on one thread (which reuse one
+// parser, reset) read each document in the encoding asked for that one,
+// whatever the one before was read as, how it ended or how long it was; one
+// made while another is held is a parser of its own; each refuses runaway
+// entity expansion.
+TEST(XmlRead, DocumentParsersReadEachDocumentAsAFreshParserWould) {
+    struct Seen {
+        static void XMLCALL start(void* data, const XML_Char*, const XML_Char** atts) {
+            for (; atts && atts[0]; atts += 2)
+                if (std::string(atts[0]) == "v") *static_cast<std::string*>(data) = atts[1];
+        }
+    };
+    const auto read = [](const char* encoding, const std::string& text, std::string& value) {
+        value = "(none)";
+        DocumentParser parser(encoding);
+        if (!parser.get()) return false;
+        XML_SetUserData(parser.get(), &value);
+        XML_SetStartElementHandler(parser.get(), Seen::start);
+        return parseWhole(parser.get(), text);
+    };
+    const std::string latin = "<a v=\"caf\xE9\"/>", utf8 = "<a v=\"caf\xC3\xA9\"/>";
+    const std::string declaredLatin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + latin;
+    const std::string longer = "<a v=\"" + std::string((1 << 20) + 10, 'x') + "\"/>";
+    const struct {
+        const char* encoding;
+        const std::string& text;
+        bool good;
+        std::string value;
+    } cases[] = {
+        {"ISO-8859-1", latin, true, "caf\xC3\xA9"},
+        {"UTF-8", utf8, true, "caf\xC3\xA9"},
+        {"UTF-8", latin, false, ""},
+        {nullptr, declaredLatin, true, "caf\xC3\xA9"},
+        {nullptr, latin, false, ""},
+        {"ISO-8859-1", latin, true, "caf\xC3\xA9"},
+        {nullptr, longer, true, std::string((1 << 20) + 10, 'x')},
+        {"ISO-8859-1", utf8, true, "caf\xC3\x83\xC2\xA9"},
+        {nullptr, utf8, true, "caf\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 48));
+        std::string value;
+        EXPECT_EQ(read(c.encoding, c.text, value), c.good);
+        if (c.good) EXPECT_EQ(value, c.value);
+    }
+    {
+        DocumentParser held("ISO-8859-1");
+        std::string value;
+        EXPECT_TRUE(read("UTF-8", utf8, value));
+        EXPECT_EQ(value, "caf\xC3\xA9");
+        DocumentParser other;
+        EXPECT_NE(held.get(), other.get());
+        std::string first;
+        XML_SetUserData(held.get(), &first);
+        XML_SetStartElementHandler(held.get(), Seen::start);
+        EXPECT_TRUE(parseWhole(held.get(), latin));
+        EXPECT_EQ(first, "caf\xC3\xA9");
+    }
+    const std::string laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"" + std::string(1000, 'a') + "\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+        "]><a v=\"&e;\"/>";
+    for (int i = 0; i < 2; ++i) {
+        std::string value;
+        EXPECT_FALSE(read(nullptr, laughs, value));
+    }
+}
+
 TEST(XmlRead, NestingUpToTheLimitLoads) {
     std::string text;
     for (unsigned i = 0; i < kMaxElementDepth; ++i) text += "<a>";
