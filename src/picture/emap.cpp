@@ -204,12 +204,12 @@ bool CEmap::compute_map() {
     return true;
 }
 
-void CEmap::get_emap(const emap_entry* map, const short* normal, emap_entry* out) const {
-    const int n = emap_size;
-    if (map == nullptr || n < 2) {
-        *out = emap_entry{{0, 4096, 4096, 4096}};
-        return;
-    }
+namespace {
+
+// The four values for a normal from a map of n entries a side: bilinear in
+// integers between the four entries round the normal's place.
+inline emap_entry MapEntry(const emap_entry* map, int n, const short* normal) {
+    if (map == nullptr || n < 2) return emap_entry{{0, 4096, 4096, 4096}};
     const int c = (n - 1) / 2;
     // Position in the map in 1/4096 of an entry: (4096 + x) x c columns from the left.
     const auto place = [&](int v, int& index, int& fraction) {
@@ -228,33 +228,67 @@ void CEmap::get_emap(const emap_entry* map, const short* normal, emap_entry* out
     const emap_entry& b = map[size_t(i) * n + j + 1];
     const emap_entry& d = map[size_t(i + 1) * n + j];
     const emap_entry& e = map[size_t(i + 1) * n + j + 1];
+    emap_entry out;
     for (int k = 0; k < 4; ++k) {
         const int64_t top = int64_t(a.e[k]) * (4096 - fx) + int64_t(b.e[k]) * fx;
         const int64_t bottom = int64_t(d.e[k]) * (4096 - fx) + int64_t(e.e[k]) * fx;
         const int64_t v = (top * (4096 - fy) + bottom * fy + (int64_t(1) << 23)) >> 24;
-        out->e[k] = int16_t(std::clamp<int64_t>(v, -32768, 32767));
+        out.e[k] = int16_t(std::clamp<int64_t>(v, -32768, 32767));
     }
+    return out;
 }
 
-CEmap::shade_light CEmap::light_of(const int16_t* normal) const {
-    emap_entry e;
-    get_emap(emap, normal, &e);
-    const float p = std::clamp(float(picture) / 4096.0f, 0.0f, 1.0f);
-    float r = std::clamp(float(reflection) / 4096.0f, 0.0f, 1.0f);
-    short clone[3] = {0, 0, 0};
-    if (r > 0.0f) {
-        const int x = 4096 + std::clamp<int>(normal[0], -4096, 4096);
-        const int y = 4096 - std::clamp<int>(normal[1], -4096, 4096);
-        if (!get_clone_color(x, y, clone)) r = 0.0f;
-    }
-    const float highlight = float(e.e[0]) / 4096.0f * (float(shine) / 4096.0f) * 4095.0f;
-    shade_light light;
+// The surface values as light_of uses them: picture and reflection as
+// shares, shine as a share of the map's highlight.
+struct SurfaceShares {
+    float picture, reflection, shine;
+};
+
+SurfaceShares SharesOf(const CEmap& lighting) {
+    return {std::clamp(float(lighting.picture) / 4096.0f, 0.0f, 1.0f),
+            std::clamp(float(lighting.reflection) / 4096.0f, 0.0f, 1.0f), float(lighting.shine) / 4096.0f};
+}
+
+// The clone colour light_of mixes in at the normal's place; the reflection
+// is dropped (0) where there is no clone source.
+inline float CloneAt(const CEmap& lighting, const int16_t* normal, float reflection, short* clone) {
+    if (!(reflection > 0.0f)) return reflection;
+    const int x = 4096 + std::clamp<int>(normal[0], -4096, 4096);
+    const int y = 4096 - std::clamp<int>(normal[1], -4096, 4096);
+    return lighting.get_clone_color(x, y, clone) ? reflection : 0.0f;
+}
+
+// The shading of a map entry: picture share p, reflection r of the clone colour.
+inline CEmap::shade_light LightFrom(const emap_entry& e, float p, float r, const short* clone, float shine) {
+    const float highlight = float(e.e[0]) / 4096.0f * shine * 4095.0f;
+    CEmap::shade_light light;
     for (int k = 0; k < 3; ++k) {
         const float d = float(e.e[1 + k]) / 4096.0f;
         light.mul[k] = p * (1.0f - r) * d;
         light.add[k] = (2048.0f * (1.0f - p) * (1.0f - r) + float(clone[k]) * r) * d + highlight;
     }
     return light;
+}
+
+// The 12-bit colour of an 8-bit pixel, as xrender_shade is handed it.
+inline void Colour12(uint32_t p, uint16_t* colour) {
+    colour[0] = uint16_t(((p >> 16) & 0xFFu) * 16u);
+    colour[1] = uint16_t(((p >> 8) & 0xFFu) * 16u);
+    colour[2] = uint16_t((p & 0xFFu) * 16u);
+}
+
+} // namespace
+
+void CEmap::get_emap(const emap_entry* map, const short* normal, emap_entry* out) const {
+    *out = MapEntry(map, emap_size, normal);
+}
+
+CEmap::shade_light CEmap::light_of(const int16_t* normal) const {
+    const emap_entry e = MapEntry(emap, emap_size, normal);
+    const SurfaceShares s = SharesOf(*this);
+    short clone[3] = {0, 0, 0};
+    const float r = CloneAt(*this, normal, s.reflection, clone);
+    return LightFrom(e, s.picture, r, clone, s.shine);
 }
 
 uint32_t CEmap::shade_colour(const shade_light& light, const uint16_t* colour) {
@@ -280,6 +314,33 @@ unsigned CEmap::xrender_shade(const short* normal, const photvecent* record, con
         light.add[k] = highlight;
     }
     return shade_colour(light, colour);
+}
+
+void CEmap::shade_row(const int16_t* normals, int count, uint32_t* pixels) const {
+    const SurfaceShares s = SharesOf(*this);
+    const emap_entry* const map = emap;
+    const int n = emap_size;
+    uint16_t colour[3];
+    if (!(s.reflection > 0.0f)) {
+        // No clone colour: the shares stay the same along the row.
+        const short none[3] = {0, 0, 0};
+        for (int k = 0; k < count; ++k) {
+            const uint32_t p = pixels[k];
+            Colour12(p, colour);
+            const shade_light light = LightFrom(MapEntry(map, n, normals + 2 * k), s.picture, 0.0f, none, s.shine);
+            pixels[k] = shade_colour(light, colour) | (p & 0xFF000000u);
+        }
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        const int16_t* normal = normals + 2 * k;
+        short clone[3] = {0, 0, 0};
+        const float r = CloneAt(*this, normal, s.reflection, clone);
+        const uint32_t p = pixels[k];
+        Colour12(p, colour);
+        const shade_light light = LightFrom(MapEntry(map, n, normal), s.picture, r, clone, s.shine);
+        pixels[k] = shade_colour(light, colour) | (p & 0xFF000000u);
+    }
 }
 
 bool CEmap::get_clone_color(int, int, short*) const { return false; }
