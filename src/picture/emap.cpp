@@ -207,13 +207,14 @@ bool CEmap::compute_map() {
 namespace {
 
 // The four values for a normal from a map of n entries a side: bilinear in
-// integers between the four entries round the normal's place.
+// integers between the four entries round the normal's place, rounded to the
+// nearest 1/2^24 of the weights (half up).
 inline emap_entry MapEntry(const emap_entry* map, int n, const short* normal) {
     if (map == nullptr || n < 2) return emap_entry{{0, 4096, 4096, 4096}};
     const int c = (n - 1) / 2;
     // Position in the map in 1/4096 of an entry: (4096 + x) x c columns from the left.
     const auto place = [&](int v, int& index, int& fraction) {
-        const int64_t pos = int64_t(4096 + std::clamp(v, -4096, 4096)) * c;
+        const int pos = (4096 + std::clamp(v, -4096, 4096)) * c; // c < 2^14: under 2^27
         index = int(pos >> 12);
         fraction = int(pos & 4095);
         if (index >= n - 1) {
@@ -230,10 +231,16 @@ inline emap_entry MapEntry(const emap_entry* map, int n, const short* normal) {
     const emap_entry& e = map[size_t(i + 1) * n + j + 1];
     emap_entry out;
     for (int k = 0; k < 4; ++k) {
-        const int64_t top = int64_t(a.e[k]) * (4096 - fx) + int64_t(b.e[k]) * fx;
-        const int64_t bottom = int64_t(d.e[k]) * (4096 - fx) + int64_t(e.e[k]) * fx;
-        const int64_t v = (top * (4096 - fy) + bottom * fy + (int64_t(1) << 23)) >> 24;
-        out.e[k] = int16_t(std::clamp<int64_t>(v, -32768, 32767));
+        // (top (4096 - fy) + bottom fy + 2^23) >> 24 in 32 bits: top and
+        // bottom (at most 2^27 in size) split into 4096 x high + low, the
+        // low parts' sum (under 2^24) carried into the high parts' before the
+        // last shift, which floors the same.
+        const int32_t top = int32_t(a.e[k]) * (4096 - fx) + int32_t(b.e[k]) * fx;
+        const int32_t bottom = int32_t(d.e[k]) * (4096 - fx) + int32_t(e.e[k]) * fx;
+        const int32_t high = (top >> 12) * (4096 - fy) + (bottom >> 12) * fy;
+        const int32_t low = (top & 4095) * (4096 - fy) + (bottom & 4095) * fy;
+        const int32_t v = (high + ((low + (1 << 23)) >> 12)) >> 12;
+        out.e[k] = int16_t(std::clamp<int32_t>(v, -32768, 32767));
     }
     return out;
 }
@@ -258,14 +265,30 @@ inline float CloneAt(const CEmap& lighting, const int16_t* normal, float reflect
     return lighting.get_clone_color(x, y, clone) ? reflection : 0.0f;
 }
 
-// The shading of a map entry: picture share p, reflection r of the clone colour.
-inline CEmap::shade_light LightFrom(const emap_entry& e, float p, float r, const short* clone, float shine) {
-    const float highlight = float(e.e[0]) / 4096.0f * shine * 4095.0f;
+// The parts of a shading that do not depend on the map entry: picture share
+// p, reflection r of the clone colour. A shading is mul = colour x d and
+// add = base[k] x d + highlight, d the entry's diffuse factor.
+struct ShadeShares {
+    float colour;
+    float base[3];
+};
+
+inline ShadeShares SharesFor(float p, float r, const short* clone) {
+    ShadeShares t;
+    t.colour = p * (1.0f - r);
+    for (int k = 0; k < 3; ++k) t.base[k] = 2048.0f * (1.0f - p) * (1.0f - r) + float(clone[k]) * r;
+    return t;
+}
+
+inline float Highlight(int16_t e0, float shine) { return float(e0) / 4096.0f * shine * 4095.0f; }
+
+inline CEmap::shade_light LightFrom(const emap_entry& e, const ShadeShares& t, float shine) {
+    const float highlight = Highlight(e.e[0], shine);
     CEmap::shade_light light;
     for (int k = 0; k < 3; ++k) {
         const float d = float(e.e[1 + k]) / 4096.0f;
-        light.mul[k] = p * (1.0f - r) * d;
-        light.add[k] = (2048.0f * (1.0f - p) * (1.0f - r) + float(clone[k]) * r) * d + highlight;
+        light.mul[k] = t.colour * d;
+        light.add[k] = t.base[k] * d + highlight;
     }
     return light;
 }
@@ -288,7 +311,7 @@ CEmap::shade_light CEmap::light_of(const int16_t* normal) const {
     const SurfaceShares s = SharesOf(*this);
     short clone[3] = {0, 0, 0};
     const float r = CloneAt(*this, normal, s.reflection, clone);
-    return LightFrom(e, s.picture, r, clone, s.shine);
+    return LightFrom(e, SharesFor(s.picture, r, clone), s.shine);
 }
 
 uint32_t CEmap::shade_colour(const shade_light& light, const uint16_t* colour) {
@@ -320,26 +343,47 @@ void CEmap::shade_row(const int16_t* normals, int count, uint32_t* pixels) const
     const SurfaceShares s = SharesOf(*this);
     const emap_entry* const map = emap;
     const int n = emap_size;
-    uint16_t colour[3];
-    if (!(s.reflection > 0.0f)) {
-        // No clone colour: the shares stay the same along the row.
-        const short none[3] = {0, 0, 0};
+    if (s.reflection > 0.0f) {
+        // The clone colour, and whether there is one, changes with the normal.
         for (int k = 0; k < count; ++k) {
-            const uint32_t p = pixels[k];
-            Colour12(p, colour);
-            const shade_light light = LightFrom(MapEntry(map, n, normals + 2 * k), s.picture, 0.0f, none, s.shine);
-            pixels[k] = shade_colour(light, colour) | (p & 0xFF000000u);
+            const int16_t* normal = normals + 2 * k;
+            short clone[3] = {0, 0, 0};
+            const float r = CloneAt(*this, normal, s.reflection, clone);
+            uint16_t colour[3];
+            Colour12(pixels[k], colour);
+            const shade_light light = LightFrom(MapEntry(map, n, normal), SharesFor(s.picture, r, clone), s.shine);
+            pixels[k] = shade_colour(light, colour) | (pixels[k] & 0xFF000000u);
         }
         return;
     }
-    for (int k = 0; k < count; ++k) {
-        const int16_t* normal = normals + 2 * k;
-        short clone[3] = {0, 0, 0};
-        const float r = CloneAt(*this, normal, s.reflection, clone);
-        const uint32_t p = pixels[k];
-        Colour12(p, colour);
-        const shade_light light = LightFrom(MapEntry(map, n, normal), s.picture, r, clone, s.shine);
-        pixels[k] = shade_colour(light, colour) | (p & 0xFF000000u);
+    // Without a clone colour the shares hold for the row. The entries of a
+    // stretch are looked up first, then its pixels shaded in a loop of
+    // straight arithmetic.
+    const short none[3] = {0, 0, 0};
+    const ShadeShares t = SharesFor(s.picture, 0.0f, none);
+    constexpr int kStretch = 64;
+    int16_t entries[4][kStretch];
+    for (int start = 0; start < count; start += kStretch) {
+        const int m = std::min(kStretch, count - start);
+        for (int k = 0; k < m; ++k) {
+            const emap_entry e = MapEntry(map, n, normals + 2 * (start + k));
+            for (int c = 0; c < 4; ++c) entries[c][k] = e.e[c];
+        }
+        uint32_t* row = pixels + start;
+        for (int k = 0; k < m; ++k) {
+            const uint32_t p = row[k];
+            const float highlight = Highlight(entries[0][k], s.shine);
+            uint32_t out = p & 0xFF000000u;
+            for (int c = 0; c < 3; ++c) {
+                // shade_colour of LightFrom's shading, channel by channel.
+                const float d = float(entries[1 + c][k]) / 4096.0f;
+                const float colour = float(((p >> (16 - 8 * c)) & 0xFFu) * 16u);
+                const float value = colour * (t.colour * d) + (t.base[c] * d + highlight);
+                const int c12 = std::clamp(int(value + 0.5f), 0, 4095);
+                out |= uint32_t(c12 >> 4) << (16 - 8 * c);
+            }
+            row[k] = out;
+        }
     }
 }
 
