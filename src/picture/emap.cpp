@@ -206,29 +206,41 @@ bool CEmap::compute_map() {
 
 namespace {
 
-// The four values for a normal from a map of n entries a side: bilinear in
-// integers between the four entries round the normal's place, rounded to the
-// nearest 1/2^24 of the weights (half up).
-inline emap_entry MapEntry(const emap_entry* map, int n, const short* normal) {
-    if (map == nullptr || n < 2) return emap_entry{{0, 4096, 4096, 4096}};
+// Where a normal falls in a map of n >= 2 entries a side: the first of the
+// four entries round it and the fractions toward the next column and row in
+// 1/4096; normals beyond the rim fall on the rim.
+struct MapPlace {
+    int at, fx, fy;
+};
+
+inline MapPlace PlaceIn(int n, const short* normal) {
     const int c = (n - 1) / 2;
     // Position in the map in 1/4096 of an entry: (4096 + x) x c columns from the left.
     const auto place = [&](int v, int& index, int& fraction) {
         const int pos = (4096 + std::clamp(v, -4096, 4096)) * c; // c < 2^14: under 2^27
-        index = int(pos >> 12);
-        fraction = int(pos & 4095);
+        index = pos >> 12;
+        fraction = pos & 4095;
         if (index >= n - 1) {
             index = n - 2;
             fraction = 4096;
         }
     };
-    int j, fx, i, fy;
-    place(normal[0], j, fx);
-    place(-int(normal[1]), i, fy);
-    const emap_entry& a = map[size_t(i) * n + j];
-    const emap_entry& b = map[size_t(i) * n + j + 1];
-    const emap_entry& d = map[size_t(i + 1) * n + j];
-    const emap_entry& e = map[size_t(i + 1) * n + j + 1];
+    int j, i;
+    MapPlace p;
+    place(normal[0], j, p.fx);
+    place(-int(normal[1]), i, p.fy);
+    p.at = i * n + j;
+    return p;
+}
+
+// The four values at a place: bilinear in integers between its four
+// entries, rounded to the nearest 1/2^24 of the weights (half up).
+inline emap_entry Between(const emap_entry* map, int n, const MapPlace& p) {
+    const emap_entry& a = map[p.at];
+    const emap_entry& b = map[p.at + 1];
+    const emap_entry& d = map[p.at + n];
+    const emap_entry& e = map[p.at + n + 1];
+    const int fx = p.fx, fy = p.fy;
     emap_entry out;
     for (int k = 0; k < 4; ++k) {
         // (top (4096 - fy) + bottom fy + 2^23) >> 24 in 32 bits: top and
@@ -243,6 +255,15 @@ inline emap_entry MapEntry(const emap_entry* map, int n, const short* normal) {
         out.e[k] = int16_t(std::clamp<int32_t>(v, -32768, 32767));
     }
     return out;
+}
+
+constexpr emap_entry kFlatEntry = {{0, 4096, 4096, 4096}};
+
+// The four values for a normal from a map of n entries a side; without a
+// map, those of the flat surface.
+inline emap_entry MapEntry(const emap_entry* map, int n, const short* normal) {
+    if (map == nullptr || n < 2) return kFlatEntry;
+    return Between(map, n, PlaceIn(n, normal));
 }
 
 // The surface values as light_of uses them: picture and reflection as
@@ -365,9 +386,15 @@ void CEmap::shade_row(const int16_t* normals, int count, uint32_t* pixels) const
     int16_t entries[4][kStretch];
     for (int start = 0; start < count; start += kStretch) {
         const int m = std::min(kStretch, count - start);
-        for (int k = 0; k < m; ++k) {
-            const emap_entry e = MapEntry(map, n, normals + 2 * (start + k));
-            for (int c = 0; c < 4; ++c) entries[c][k] = e.e[c];
+        if (map == nullptr || n < 2) {
+            for (int c = 0; c < 4; ++c) std::fill(entries[c], entries[c] + m, kFlatEntry.e[c]);
+        } else {
+            MapPlace places[kStretch];
+            for (int k = 0; k < m; ++k) places[k] = PlaceIn(n, normals + 2 * (start + k));
+            for (int k = 0; k < m; ++k) {
+                const emap_entry e = Between(map, n, places[k]);
+                for (int c = 0; c < 4; ++c) entries[c][k] = e.e[c];
+            }
         }
         uint32_t* row = pixels + start;
         for (int k = 0; k < m; ++k) {
