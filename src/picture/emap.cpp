@@ -243,16 +243,10 @@ inline emap_entry Between(const emap_entry* map, int n, const MapPlace& p) {
     const int fx = p.fx, fy = p.fy;
     emap_entry out;
     for (int k = 0; k < 4; ++k) {
-        // (top (4096 - fy) + bottom fy + 2^23) >> 24 in 32 bits: top and
-        // bottom (at most 2^27 in size) split into 4096 x high + low, the
-        // low parts' sum (under 2^24) carried into the high parts' before the
-        // last shift, which floors the same.
-        const int32_t top = int32_t(a.e[k]) * (4096 - fx) + int32_t(b.e[k]) * fx;
-        const int32_t bottom = int32_t(d.e[k]) * (4096 - fx) + int32_t(e.e[k]) * fx;
-        const int32_t high = (top >> 12) * (4096 - fy) + (bottom >> 12) * fy;
-        const int32_t low = (top & 4095) * (4096 - fy) + (bottom & 4095) * fy;
-        const int32_t v = (high + ((low + (1 << 23)) >> 12)) >> 12;
-        out.e[k] = int16_t(std::clamp<int32_t>(v, -32768, 32767));
+        const int64_t top = int64_t(a.e[k]) * (4096 - fx) + int64_t(b.e[k]) * fx;
+        const int64_t bottom = int64_t(d.e[k]) * (4096 - fx) + int64_t(e.e[k]) * fx;
+        const int64_t v = (top * (4096 - fy) + bottom * fy + (int64_t(1) << 23)) >> 24;
+        out.e[k] = int16_t(std::clamp<int64_t>(v, -32768, 32767));
     }
     return out;
 }
