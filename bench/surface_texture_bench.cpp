@@ -48,13 +48,15 @@ struct ReliefPicture {
         for (int y = 0; y < kReliefHeight; ++y)
             for (int x = 0; x < kReliefWidth; ++x)
                 pixels[size_t(y) * kReliefWidth + size_t(x)] = photograph_pixel(kReliefWidth, x, y, seed);
-        doc = Picture::make_picture(kReliefWidth, kReliefHeight, "", 0x00FFFFFFu, false, false);
+        doc = Picture::make_picture(kReliefHeight, kReliefWidth, "", 0x00FFFFFFu, false, false);
         if (doc) Picture::canvas::SetCanvasMainBuffer(doc);
     }
-    void reset() {
+    // The photograph back in the picture; false when a row cannot be put.
+    bool reset() {
         for (int y = 0; y < kReliefHeight; ++y)
-            (void)tile_store::put_row(doc->pixel_db.get(), y, 0, kReliefWidth,
-                                      pixels.data() + size_t(y) * kReliefWidth);
+            if (!tile_store::put_row(doc->pixel_db.get(), y, 0, kReliefWidth, pixels.data() + size_t(y) * kReliefWidth))
+                return false;
+        return true;
     }
 };
 
@@ -91,11 +93,19 @@ void Relief(benchmark::State& state, int lights, bool beside) {
     double ours = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        p.reset();
+        if (!p.reset()) {
+            state.SkipWithError("the picture's rows could not be put");
+            return;
+        }
         state.ResumeTiming();
         const double start = thread_clock::ThreadSeconds();
-        benchmark::DoNotOptimize(Fx::apply_surface_texture(args, p.doc->pixel_db.get(), whole, false));
+        const float mean = Fx::apply_surface_texture(args, p.doc->pixel_db.get(), whole, false);
         ours += (thread_clock::ThreadSeconds() - start) * 1e3;
+        // A run that stops early (0) has not shaded the picture.
+        if (mean == 0.0f) {
+            state.SkipWithError("the run did not shade every row");
+            return;
+        }
     }
     const double n = double(state.iterations()) * kReliefMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;

@@ -1,6 +1,7 @@
 // The mean slope, the shading and the box filter of Apply Surface Texture.
 #include "imaging/surface_relief.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "imaging/spot_lighting.h"
@@ -35,16 +36,23 @@ float relief_slope_scale(int amount, float meanSlope) {
 
 void shade_relief_row(const int16_t* here, const int16_t* above, int width, float scale, const Picture::CEmap& lighting,
                       uint32_t* row) {
-    for (int k = 0; k < width; ++k) {
-        const float x = ReliefDifference(here[k + 1], here[k]) * scale;
-        const float y = ReliefDifference(above[k], here[k]) * scale;
-        const float length = x * x + 1.0f + y * y;
-        const float f = lighting_rsqrt(length) * 4096.0f;
-        const short normal[2] = {short(std::trunc(x * f)), short(std::trunc(y * f))};
-        const uint32_t p = row[k];
-        const short rgb[3] = {short(((p >> 16) & 0xFFu) * 16u), short(((p >> 8) & 0xFFu) * 16u),
-                              short((p & 0xFFu) * 16u)};
-        row[k] = (lighting.xrender_shade(normal, nullptr, rgb) & 0x00FFFFFFu) | (p & 0xFF000000u);
+    // The normals of a stretch of the row, then the stretch shaded in one call.
+    constexpr int kStretch = 256;
+    int16_t normals[2 * kStretch];
+    for (int start = 0; start < width; start += kStretch) {
+        const int count = std::min(kStretch, width - start);
+        for (int k = 0; k < count; ++k) {
+            const int at = start + k;
+            const float x = ReliefDifference(here[at + 1], here[at]) * scale;
+            const float y = ReliefDifference(above[at], here[at]) * scale;
+            const float length = x * x + 1.0f + y * y;
+            const float f = lighting_rsqrt(length) * 4096.0f;
+            // Conversion truncates toward zero as std::trunc does (|x f| < 4097),
+            // without its library call where there is no SSE4.1.
+            normals[2 * k] = short(int(x * f));
+            normals[2 * k + 1] = short(int(y * f));
+        }
+        lighting.shade_row(normals, count, row + start);
     }
 }
 

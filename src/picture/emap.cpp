@@ -204,57 +204,129 @@ bool CEmap::compute_map() {
     return true;
 }
 
-void CEmap::get_emap(const emap_entry* map, const short* normal, emap_entry* out) const {
-    const int n = emap_size;
-    if (map == nullptr || n < 2) {
-        *out = emap_entry{{0, 4096, 4096, 4096}};
-        return;
-    }
+namespace {
+
+// Where a normal falls in a map of n >= 2 entries a side: the first of the
+// four entries round it and the fractions toward the next column and row in
+// 1/4096; normals beyond the rim fall on the rim.
+struct MapPlace {
+    int at, fx, fy;
+};
+
+inline MapPlace PlaceIn(int n, const short* normal) {
     const int c = (n - 1) / 2;
     // Position in the map in 1/4096 of an entry: (4096 + x) x c columns from the left.
     const auto place = [&](int v, int& index, int& fraction) {
-        const int64_t pos = int64_t(4096 + std::clamp(v, -4096, 4096)) * c;
-        index = int(pos >> 12);
-        fraction = int(pos & 4095);
+        const int pos = (4096 + std::clamp(v, -4096, 4096)) * c; // c < 2^14: under 2^27
+        index = pos >> 12;
+        fraction = pos & 4095;
         if (index >= n - 1) {
             index = n - 2;
             fraction = 4096;
         }
     };
-    int j, fx, i, fy;
-    place(normal[0], j, fx);
-    place(-int(normal[1]), i, fy);
-    const emap_entry& a = map[size_t(i) * n + j];
-    const emap_entry& b = map[size_t(i) * n + j + 1];
-    const emap_entry& d = map[size_t(i + 1) * n + j];
-    const emap_entry& e = map[size_t(i + 1) * n + j + 1];
+    int j, i;
+    MapPlace p;
+    place(normal[0], j, p.fx);
+    place(-int(normal[1]), i, p.fy);
+    p.at = i * n + j;
+    return p;
+}
+
+// The four values at a place: bilinear in integers between its four
+// entries, rounded to the nearest 1/2^24 of the weights (half up).
+inline emap_entry Between(const emap_entry* map, int n, const MapPlace& p) {
+    const emap_entry& a = map[p.at];
+    const emap_entry& b = map[p.at + 1];
+    const emap_entry& d = map[p.at + n];
+    const emap_entry& e = map[p.at + n + 1];
+    const int fx = p.fx, fy = p.fy;
+    emap_entry out;
     for (int k = 0; k < 4; ++k) {
         const int64_t top = int64_t(a.e[k]) * (4096 - fx) + int64_t(b.e[k]) * fx;
         const int64_t bottom = int64_t(d.e[k]) * (4096 - fx) + int64_t(e.e[k]) * fx;
         const int64_t v = (top * (4096 - fy) + bottom * fy + (int64_t(1) << 23)) >> 24;
-        out->e[k] = int16_t(std::clamp<int64_t>(v, -32768, 32767));
+        out.e[k] = int16_t(std::clamp<int64_t>(v, -32768, 32767));
     }
+    return out;
+}
+
+constexpr emap_entry kFlatEntry = {{0, 4096, 4096, 4096}};
+
+// The four values for a normal from a map of n entries a side; without a
+// map, those of the flat surface.
+inline emap_entry MapEntry(const emap_entry* map, int n, const short* normal) {
+    if (map == nullptr || n < 2) return kFlatEntry;
+    return Between(map, n, PlaceIn(n, normal));
+}
+
+// The surface values as light_of uses them: picture and reflection as
+// shares, shine as a share of the map's highlight.
+struct SurfaceShares {
+    float picture, reflection, shine;
+};
+
+SurfaceShares SharesOf(const CEmap& lighting) {
+    return {std::clamp(float(lighting.picture) / 4096.0f, 0.0f, 1.0f),
+            std::clamp(float(lighting.reflection) / 4096.0f, 0.0f, 1.0f), float(lighting.shine) / 4096.0f};
+}
+
+// The clone colour light_of mixes in at the normal's place; the reflection
+// is dropped (0) where there is no clone source.
+inline float CloneAt(const CEmap& lighting, const int16_t* normal, float reflection, short* clone) {
+    if (!(reflection > 0.0f)) return reflection;
+    const int x = 4096 + std::clamp<int>(normal[0], -4096, 4096);
+    const int y = 4096 - std::clamp<int>(normal[1], -4096, 4096);
+    return lighting.get_clone_color(x, y, clone) ? reflection : 0.0f;
+}
+
+// The parts of a shading that do not depend on the map entry: picture share
+// p, reflection r of the clone colour. A shading is mul = colour x d and
+// add = base[k] x d + highlight, d the entry's diffuse factor.
+struct ShadeShares {
+    float colour;
+    float base[3];
+};
+
+inline ShadeShares SharesFor(float p, float r, const short* clone) {
+    ShadeShares t;
+    t.colour = p * (1.0f - r);
+    for (int k = 0; k < 3; ++k) t.base[k] = 2048.0f * (1.0f - p) * (1.0f - r) + float(clone[k]) * r;
+    return t;
+}
+
+inline float Highlight(int16_t e0, float shine) { return float(e0) / 4096.0f * shine * 4095.0f; }
+
+inline CEmap::shade_light LightFrom(const emap_entry& e, const ShadeShares& t, float shine) {
+    const float highlight = Highlight(e.e[0], shine);
+    CEmap::shade_light light;
+    for (int k = 0; k < 3; ++k) {
+        const float d = float(e.e[1 + k]) / 4096.0f;
+        light.mul[k] = t.colour * d;
+        light.add[k] = t.base[k] * d + highlight;
+    }
+    return light;
+}
+
+// The 12-bit colour of an 8-bit pixel, as xrender_shade is handed it.
+inline void Colour12(uint32_t p, uint16_t* colour) {
+    colour[0] = uint16_t(((p >> 16) & 0xFFu) * 16u);
+    colour[1] = uint16_t(((p >> 8) & 0xFFu) * 16u);
+    colour[2] = uint16_t((p & 0xFFu) * 16u);
+}
+
+} // namespace
+
+void CEmap::get_emap(const emap_entry* map, const short* normal, emap_entry* out) const {
+    *out = MapEntry(map, emap_size, normal);
 }
 
 CEmap::shade_light CEmap::light_of(const int16_t* normal) const {
-    emap_entry e;
-    get_emap(emap, normal, &e);
-    const float p = std::clamp(float(picture) / 4096.0f, 0.0f, 1.0f);
-    float r = std::clamp(float(reflection) / 4096.0f, 0.0f, 1.0f);
+    const emap_entry e = MapEntry(emap, emap_size, normal);
+    const SurfaceShares s = SharesOf(*this);
     short clone[3] = {0, 0, 0};
-    if (r > 0.0f) {
-        const int x = 4096 + std::clamp<int>(normal[0], -4096, 4096);
-        const int y = 4096 - std::clamp<int>(normal[1], -4096, 4096);
-        if (!get_clone_color(x, y, clone)) r = 0.0f;
-    }
-    const float highlight = float(e.e[0]) / 4096.0f * (float(shine) / 4096.0f) * 4095.0f;
-    shade_light light;
-    for (int k = 0; k < 3; ++k) {
-        const float d = float(e.e[1 + k]) / 4096.0f;
-        light.mul[k] = p * (1.0f - r) * d;
-        light.add[k] = (2048.0f * (1.0f - p) * (1.0f - r) + float(clone[k]) * r) * d + highlight;
-    }
-    return light;
+    const float r = CloneAt(*this, normal, s.reflection, clone);
+    return LightFrom(e, SharesFor(s.picture, r, clone), s.shine);
 }
 
 uint32_t CEmap::shade_colour(const shade_light& light, const uint16_t* colour) {
@@ -280,6 +352,60 @@ unsigned CEmap::xrender_shade(const short* normal, const photvecent* record, con
         light.add[k] = highlight;
     }
     return shade_colour(light, colour);
+}
+
+void CEmap::shade_row(const int16_t* normals, int count, uint32_t* pixels) const {
+    const SurfaceShares s = SharesOf(*this);
+    const emap_entry* const map = emap;
+    const int n = emap_size;
+    if (s.reflection > 0.0f) {
+        // The clone colour, and whether there is one, changes with the normal.
+        for (int k = 0; k < count; ++k) {
+            const int16_t* normal = normals + 2 * k;
+            short clone[3] = {0, 0, 0};
+            const float r = CloneAt(*this, normal, s.reflection, clone);
+            uint16_t colour[3];
+            Colour12(pixels[k], colour);
+            const shade_light light = LightFrom(MapEntry(map, n, normal), SharesFor(s.picture, r, clone), s.shine);
+            pixels[k] = shade_colour(light, colour) | (pixels[k] & 0xFF000000u);
+        }
+        return;
+    }
+    // Without a clone colour the shares hold for the row. The entries of a
+    // stretch are looked up first, then its pixels shaded in a loop of
+    // straight arithmetic.
+    const short none[3] = {0, 0, 0};
+    const ShadeShares t = SharesFor(s.picture, 0.0f, none);
+    constexpr int kStretch = 64;
+    int16_t entries[4][kStretch];
+    for (int start = 0; start < count; start += kStretch) {
+        const int m = std::min(kStretch, count - start);
+        if (map == nullptr || n < 2) {
+            for (int c = 0; c < 4; ++c) std::fill(entries[c], entries[c] + m, kFlatEntry.e[c]);
+        } else {
+            MapPlace places[kStretch];
+            for (int k = 0; k < m; ++k) places[k] = PlaceIn(n, normals + 2 * (start + k));
+            for (int k = 0; k < m; ++k) {
+                const emap_entry e = Between(map, n, places[k]);
+                for (int c = 0; c < 4; ++c) entries[c][k] = e.e[c];
+            }
+        }
+        uint32_t* row = pixels + start;
+        for (int k = 0; k < m; ++k) {
+            const uint32_t p = row[k];
+            const float highlight = Highlight(entries[0][k], s.shine);
+            uint32_t out = p & 0xFF000000u;
+            for (int c = 0; c < 3; ++c) {
+                // shade_colour of LightFrom's shading, channel by channel.
+                const float d = float(entries[1 + c][k]) / 4096.0f;
+                const float colour = float(((p >> (16 - 8 * c)) & 0xFFu) * 16u);
+                const float value = colour * (t.colour * d) + (t.base[c] * d + highlight);
+                const int c12 = std::clamp(int(value + 0.5f), 0, 4095);
+                out |= uint32_t(c12 >> 4) << (16 - 8 * c);
+            }
+            row[k] = out;
+        }
+    }
 }
 
 bool CEmap::get_clone_color(int, int, short*) const { return false; }

@@ -122,6 +122,11 @@ public:
     // its ambient, diffuse and specular terms instead of picture, shine and
     // reflection: value = rgb x (ambient + diffuse x d) + specular x e0 x 4095.
     unsigned xrender_shade(const short* normal, const photvecent* record, const short* rgb) const;
+    // Shades `count` pixels (0xAARRGGBB, 8 bits a channel) in place under
+    // their normals (x, y pairs, times 4096), each as xrender_shade with no
+    // record shades it, the top byte kept; the surface values are read once
+    // for the row.
+    void shade_row(const int16_t* normals, int count, uint32_t* pixels) const;
     // Loads every value of the record (host byte order) and rebuilds the
     // map. A record with a light count outside 1..20, a non-finite value or a
     // concentration outside 0..255 is refused: false and nothing changes.

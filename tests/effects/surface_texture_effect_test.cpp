@@ -17,6 +17,7 @@
 #include "effects/dialog_memory.h"
 #include "effects/surface/surface_texture_effect.h"
 #include "effects/surface/surface_texture_script.h"
+#include "imaging/spot_lighting.h"
 #include "imaging/surface_relief.h"
 #include "resources/event_clock.h"
 #include "resources/progress.h"
@@ -104,6 +105,67 @@ TEST(SurfaceRelief, FlatFieldsShadeWithTheFlatNormalAndSlopesScaleByTheMean) {
     Im::shade_relief_row(up.data(), up.data(), 40, 1.0f, args.lighting, lit.data());
     Im::shade_relief_row(down.data(), down.data(), 40, 1.0f, args.lighting, unlit.data());
     EXPECT_NE(lit[3], unlit[3]);
+}
+
+// Each pixel of a shaded row is what the environment map's pixel shading
+// gives the normal (dx x scale, dy x scale, 1): height steps that wrap, scales
+// from no amount to the flattest field's steepest, rows across the stretches
+// the shading works in, and the top byte kept whatever it holds.
+TEST(SurfaceRelief, RowsShadeEachPixelAsThePixelShadingDoes) {
+    Picture::CEmap lit;
+    lit.num_illuminants = 3;
+    lit.illuminants[1] = {0, 40, 1.6f, {0.7f, 0.1f, 0.3f}, {1.0f, 0.2f, 0.0f}};
+    lit.illuminants[2] = {0, 200, -0.8f, {-0.2f, -0.9f, 0.4f}, {0.0f, 0.5f, 1.0f}};
+    lit.exposure = 3.5f;
+    lit.shine = 4096;
+    lit.picture = 1500;
+    lit.init_lightvec();
+    ASSERT_TRUE(lit.compute_map());
+    const Picture::CEmap plain;
+    const auto reference = [](const int16_t* here, const int16_t* above, int k, float scale,
+                              const Picture::CEmap& lighting, uint32_t p) {
+        const float x = float(int16_t(here[k + 1] - here[k])) * scale;
+        const float y = float(int16_t(above[k] - here[k])) * scale;
+        const float f = Im::lighting_rsqrt(x * x + 1.0f + y * y) * 4096.0f;
+        const short normal[2] = {short(std::trunc(x * f)), short(std::trunc(y * f))};
+        const short rgb[3] = {short(((p >> 16) & 255) * 16), short(((p >> 8) & 255) * 16), short((p & 255) * 16)};
+        return (lighting.xrender_shade(normal, nullptr, rgb) & 0xFFFFFFu) | (p & 0xFF000000u);
+    };
+    const int most = 777;
+    std::mt19937 random(11);
+    std::vector<int16_t> rough(size_t(most) + 1), above(size_t(most) + 1), cliffs(size_t(most) + 1);
+    for (size_t k = 0; k <= size_t(most); ++k) {
+        rough[k] = int16_t(int(random() % 511) - 255);
+        above[k] = int16_t(int(random() % 65536) - 32768);
+        cliffs[k] = int16_t(k % 2 == 0 ? 32767 : -32768);
+    }
+    Image pixels = Noise(most, 1, 4);
+    const uint32_t tops[] = {0x00000000u, 0xFF000000u, 0x01000000u, 0x80000000u};
+    for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = (pixels[k] & 0xFFFFFFu) | tops[k % 4];
+    pixels[5] = 0xFFFFFFFFu;
+    pixels[6] = 0u;
+    const struct {
+        const char* name;
+        const int16_t* here;
+        const int16_t* above;
+    } fields[] = {{"rough", rough.data(), above.data()}, {"cliffs", cliffs.data(), rough.data()}};
+    const float scales[] = {Im::relief_slope_scale(0, 0.5f), Im::relief_slope_scale(1, 40.0f),
+                            Im::relief_slope_scale(100, 3.0f), Im::relief_slope_scale(-32768, 7.0f),
+                            Im::relief_slope_scale(32767, Im::relief_mean_slope(0.0f, 1, 1))};
+    for (const Picture::CEmap* lighting : {&plain, static_cast<const Picture::CEmap*>(&lit)})
+        for (const auto& field : fields)
+            for (float scale : scales)
+                for (int width : {0, 1, 255, 256, 257, 513, most}) {
+                    SCOPED_TRACE(testing::Message() << field.name << " scale " << scale << " width " << width);
+                    Image row = pixels;
+                    Im::shade_relief_row(field.here, field.above, width, scale, *lighting, row.data());
+                    for (int k = 0; k < most; ++k) {
+                        const uint32_t want = k < width ? reference(field.here, field.above, k, scale, *lighting,
+                                                                    pixels[size_t(k)])
+                                                        : pixels[size_t(k)];
+                        ASSERT_EQ(row[size_t(k)], want) << k;
+                    }
+                }
 }
 
 // Answers "cancelled" once the first row of the canvas has been shaded.

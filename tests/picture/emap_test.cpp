@@ -228,3 +228,125 @@ TEST(Emap, TheCanvasLightingIsWhatTheDisplayShadesWith) {
     const Picture::CEmap fresh;
     EXPECT_EQ(Shade(fallback, -1000, 700, 500, 1500, 2500), Shade(fresh, -1000, 700, 500, 1500, 2500));
 }
+
+namespace {
+
+// A clone source that answers in bands and has none between them, so a row
+// crosses both.
+class BandedClone : public Picture::CEmap {
+public:
+    bool get_clone_color(int x, int y, short* out) const override {
+        if ((x / 700 + y / 900) % 3 == 0) return false;
+        out[0] = short(x % 4096);
+        out[1] = short(y % 4096);
+        out[2] = short((x + 3 * y) % 4096);
+        return true;
+    }
+};
+
+} // namespace
+
+// A row shaded in one call gives each pixel what xrender_shade without a
+// record gives it, over the lightings' edges, every kind of normal, the top
+// byte's edge values and rows of odd lengths.
+TEST(Emap, RowShadingMatchesThePixelShadingBitForBit) {
+    const auto manyLights = [](int count) {
+        Picture::CEmap e;
+        e.num_illuminants = int16_t(count);
+        for (int k = 0; k < count; ++k)
+            e.illuminants[k] = {0, int16_t((k * 53) % 256), -1.0f + 0.15f * float(k % 21),
+                                {std::cos(0.7f * float(k)), std::sin(1.3f * float(k)), 0.2f * float(k % 5) - 0.3f},
+                                {float(k % 3) / 2.0f, float(k % 4) / 3.0f, 1.0f - float(k % 5) / 4.0f}};
+        e.init_lightvec();
+        EXPECT_TRUE(e.compute_map());
+        return e;
+    };
+    struct Case {
+        const char* name;
+        Picture::CEmap lighting;
+        void (*adjust)(Picture::CEmap&);
+    } cases[] = {
+        {"default", Picture::CEmap(), nullptr},
+        {"two lights with reflection", TwoLights(), nullptr},
+        {"five lights", manyLights(5), nullptr},
+        {"twenty lights", manyLights(20), nullptr},
+        {"lights off",
+         Picture::CEmap(),
+         [](Picture::CEmap& e) {
+             for (Picture::illuminant& l : e.illuminants) l.brightness = 0.0f;
+             EXPECT_TRUE(e.compute_map());
+         }},
+        {"no map", Picture::CEmap(), [](Picture::CEmap& e) { e.emap = nullptr; }},
+        {"exposure 0",
+         TwoLights(),
+         [](Picture::CEmap& e) {
+             e.exposure = 0.0f;
+             EXPECT_TRUE(e.compute_map());
+         }},
+        {"exposure beyond its top",
+         manyLights(3),
+         [](Picture::CEmap& e) {
+             e.exposure = 50.0f;
+             EXPECT_TRUE(e.compute_map());
+         }},
+        {"surface values at their tops",
+         manyLights(4),
+         [](Picture::CEmap& e) {
+             e.shine = 32767;
+             e.picture = 32767;
+             e.reflection = 32767;
+             e.amount = 32767;
+         }},
+        {"surface values at their bottoms",
+         manyLights(4),
+         [](Picture::CEmap& e) {
+             e.shine = -32768;
+             e.picture = -32768;
+             e.reflection = -32768;
+             e.amount = -32768;
+         }},
+        {"relief only, full reflection",
+         TwoLights(),
+         [](Picture::CEmap& e) {
+             e.picture = 0;
+             e.reflection = 4096;
+             e.shine = 0;
+         }},
+    };
+    std::vector<int16_t> normals;
+    for (int v : {0, 1, -1, 4095, 4096, 4097, -4096, -4097, 32767, -32768, 2048, -2047})
+        for (int w : {0, 4096, -4096, 32767, -32768, 1234, -3000}) {
+            normals.push_back(int16_t(v));
+            normals.push_back(int16_t(w));
+        }
+    for (int k = 0; k < 300; ++k) {
+        normals.push_back(int16_t(int((unsigned(k) * 2654435761u >> 7) % 9001u) - 4500));
+        normals.push_back(int16_t(int((unsigned(k) * 40503u) % 8193u) - 4096));
+    }
+    const int most = int(normals.size() / 2);
+    std::vector<uint32_t> pixels(size_t(most) + 1);
+    const uint32_t tops[] = {0x00000000u, 0xFF000000u, 0x01000000u, 0x80000000u};
+    for (int k = 0; k < most; ++k)
+        pixels[size_t(k)] = tops[k % 4] | ((k % 7 == 0) ? 0x00FFFFFFu : (k % 11 == 0) ? 0u : (unsigned(k) * 2246822519u) & 0xFFFFFFu);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BandedClone lighting;
+        static_cast<Picture::CEmap&>(lighting) = c.lighting;
+        if (c.adjust != nullptr) c.adjust(lighting);
+        const Picture::CEmap& e = lighting;
+        for (int count : {0, 1, 3, 17, 257, most}) {
+            SCOPED_TRACE(count);
+            std::vector<uint32_t> row = pixels;
+            const uint32_t guard = row[size_t(count)] = 0x5A5A5A5Au;
+            e.shade_row(normals.data(), count, row.data());
+            for (int k = 0; k < count; ++k) {
+                const uint32_t p = pixels[size_t(k)];
+                const short rgb[3] = {short((p >> 16 & 0xFF) * 16), short((p >> 8 & 0xFF) * 16), short((p & 0xFF) * 16)};
+                const uint32_t want = (e.xrender_shade(&normals[size_t(2 * k)], nullptr, rgb) & 0xFFFFFFu) | (p & 0xFF000000u);
+                ASSERT_EQ(row[size_t(k)], want) << "pixel " << k << " normal " << normals[size_t(2 * k)] << ", "
+                                                << normals[size_t(2 * k + 1)];
+            }
+            EXPECT_EQ(row[size_t(count)], guard) << "written past the row";
+        }
+    }
+}
