@@ -220,6 +220,10 @@ void BM_StartupToFirstWindow(benchmark::State& state) {
         if (users.empty()) return state.SkipWithError("no user folders");
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("OMP_NUM_THREADS", "1", 1);
+        // No welcome screen: nobody closes it here, and while it is up the
+        // menus' commands wait, so the request below would never be answered.
+        // (Run after another program benchmark, the variable was already set.)
+        ::setenv("ORVELLA_NO_WELCOME", "1", 1);
         const std::string socket =
             Zantiq::Orvella::App::RequestSocketPath(Zantiq::Orvella::App::RuntimeFolderPath());
         posix_spawn_file_actions_t actions;
