@@ -3,53 +3,21 @@
 
 #include "brushlib/brush_paths.h"
 #include "content/content_paths.h"
+#include "platform/linux/lnx_fd_io.h"
 #include "platform/linux/lnx_replace_file.h"
 #include "platform/strings/string_conversions.h"
 
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Zantiq::Orvella::BrushLib {
 
 namespace fs = std::filesystem;
 
 bool ReadBrushFile(const std::wstring& path, std::string& bytes, std::size_t limit) {
-    bytes.clear();
-    if (path.empty()) return false;
-    // Read straight from the system (a start reads some hundreds of these
-    // small files): only a regular file is opened, its size read from the
-    // opened file, and it is read whole in one call where the system allows.
-    const std::string name = w_to_utf8(path);
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    const auto closing = [fd](bool result) {
-        ::close(fd);
-        return result;
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || std::uintmax_t(info.st_size) > limit)
-        return closing(false);
-    bytes.resize(std::size_t(info.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            bytes.resize(got);
-            return closing(false);
-        }
-        if (n == 0) break;
-        got += std::size_t(n);
-    }
-    bytes.resize(got);
-    return closing(true);
+    // Only a regular file is read, never waited on (a start reads some
+    // hundreds of these small files, straight from the system).
+    return Platform::Linux::ReadRegularFile(w_to_utf8(path).c_str(), limit, bytes) == 0;
 }
 
 bool InsideUserBrushTree(const std::wstring& path) {
