@@ -417,13 +417,13 @@ const char* TextOf(sqlite3_stmt* stmt, int column) {
 
 // What the schema's list shows, read in one pass over it: the first object
 // that needs no more than the list to be refused (a trigger, a view or a
-// virtual table, with its words: "trigger \"grow\""; "" when its name is
-// NULL), and whether any object's definition could compute values (an index
+// virtual table, with its words: "trigger \"grow\""; "" when there is none
+// or its name is NULL), and whether any object's definition could compute values (an index
 // made by CREATE INDEX, one with SQL text, or a table whose text holds "AS")
 // or its name could stand for one of the pragma functions the closer look
 // asks. Nothing when the list cannot be read.
 struct SchemaList {
-    std::optional<std::string> listed;
+    std::string listed;
     bool asksFurther = false;
 };
 std::optional<SchemaList> ReadSchemaList(sqlite3* db, int& rc) {
@@ -451,10 +451,7 @@ std::optional<SchemaList> ReadSchemaList(sqlite3* db, int& rc) {
                 (name && StartsWithLike(name, "pragma_")) || (tableName && StartsWithLike(tableName, "pragma_")))
                 read.asksFurther = true;
         }
-        if (rc == SQLITE_DONE) {
-            if (!read.listed) read.listed = "";
-            list = std::move(read);
-        }
+        if (rc == SQLITE_DONE) list = std::move(read);
     }
     sqlite3_finalize(stmt);
     return list;
@@ -489,7 +486,7 @@ std::string SchemaRefusal(sqlite3* db) {
     int rc = SQLITE_OK;
     const std::optional<SchemaList> list = ReadSchemaList(db, rc);
     if (!list) return {};
-    if (!list->listed->empty()) return words(*list->listed);
+    if (!list->listed.empty()) return words(list->listed);
     if (!list->asksFurther) return {};
     const std::optional<std::string> found = FirstText(db, kCloserLook, rc);
     const int primary = rc & 0xFF;
