@@ -295,10 +295,8 @@ inline ShadeShares SharesFor(float p, float r, const short* clone) {
     return t;
 }
 
-inline float Highlight(int16_t e0, float shine) { return float(e0) / 4096.0f * shine * 4095.0f; }
-
 inline CEmap::shade_light LightFrom(const emap_entry& e, const ShadeShares& t, float shine) {
-    const float highlight = Highlight(e.e[0], shine);
+    const float highlight = float(e.e[0]) / 4096.0f * shine * 4095.0f;
     CEmap::shade_light light;
     for (int k = 0; k < 3; ++k) {
         const float d = float(e.e[1 + k]) / 4096.0f;
@@ -372,8 +370,7 @@ void CEmap::shade_row(const int16_t* normals, int count, uint32_t* pixels) const
         return;
     }
     // Without a clone colour the shares hold for the row. The entries of a
-    // stretch are looked up first, then its pixels shaded in a loop of
-    // straight arithmetic.
+    // stretch are looked up first, then its pixels shaded in one loop.
     const short none[3] = {0, 0, 0};
     const ShadeShares t = SharesFor(s.picture, 0.0f, none);
     constexpr int kStretch = 64;
@@ -392,18 +389,10 @@ void CEmap::shade_row(const int16_t* normals, int count, uint32_t* pixels) const
         }
         uint32_t* row = pixels + start;
         for (int k = 0; k < m; ++k) {
-            const uint32_t p = row[k];
-            const float highlight = Highlight(entries[0][k], s.shine);
-            uint32_t out = p & 0xFF000000u;
-            for (int c = 0; c < 3; ++c) {
-                // shade_colour of LightFrom's shading, channel by channel.
-                const float d = float(entries[1 + c][k]) / 4096.0f;
-                const float colour = float(((p >> (16 - 8 * c)) & 0xFFu) * 16u);
-                const float value = colour * (t.colour * d) + (t.base[c] * d + highlight);
-                const int c12 = std::clamp(int(value + 0.5f), 0, 4095);
-                out |= uint32_t(c12 >> 4) << (16 - 8 * c);
-            }
-            row[k] = out;
+            const emap_entry e = {{entries[0][k], entries[1][k], entries[2][k], entries[3][k]}};
+            uint16_t colour[3];
+            Colour12(row[k], colour);
+            row[k] = shade_colour(LightFrom(e, t, s.shine), colour) | (row[k] & 0xFF000000u);
         }
     }
 }
