@@ -771,13 +771,13 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
             entry->index = short(menu->actions().size());
             MenuItem* raw = entry.get();
             QObject::connect(action, &QAction::triggered, this,
-                             [this, raw] { runMenuItem(raw->key); });
+                             [this, raw] { runMenuItem(raw->key()); });
             if (item.category >= 0) {
                 ControlUpdateObject& object = mMenuBindings->updateObject(item.category);
                 object.onEnable = [raw](bool on) {
                     raw->categoryEnabled = on;
                     raw->action->setEnabled(
-                        on && (!raw->palette.empty() || is_command_enabled(raw->key, {})));
+                        on && (!raw->palette.empty() || is_command_enabled(raw->key(), {})));
                 };
                 object.onBool = [raw](bool on) {
                     raw->action->setCheckable(true);
@@ -787,7 +787,7 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
                 if (cache->hasEnableValue(item.category))
                     raw->categoryEnabled = cache->getEnableValue(item.category);
             }
-            if (!raw->palette.empty()) mPaletteItems.emplace(raw->key, raw);
+            if (!raw->palette.empty()) mPaletteItems.emplace(raw->key(), raw);
             mItems.push_back(std::move(entry));
             break;
         }
@@ -881,7 +881,7 @@ void MainWindow::refreshCommandStates() {
         // Toggled items name the action a click performs ("Unlock").
         if (state.caption.empty()) {
             if (item->textRevision != UIItemCaptionRevision()) {
-                item->text = ItemText(item->key);
+                item->text = ItemText(item->key());
                 item->textRevision = UIItemCaptionRevision();
             }
             item->action->setText(item->text);
@@ -989,7 +989,7 @@ void MainWindow::fillListSubmenus(MenuListEntries& entries, DataBinding::IListDa
 
 void MainWindow::runMenuItem(const std::string& key) {
     const auto found =
-        std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key == key; });
+        std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key() == key; });
     // A palette's item toggles the palette, unless its row has a command of
     // its own that shows it (and does more first).
     const bool ownCommand = found != mItems.end() && command_available(key) && get_handler(key) != &CMDTogglePanel;
@@ -1006,7 +1006,7 @@ void MainWindow::runMenuItem(const std::string& key) {
 
 bool MainWindow::runFrameworkItem(const std::string& key) {
     const auto found =
-        std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key == key; });
+        std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key() == key; });
     if (found == mItems.end() || (*found)->palette.empty()) return false;
     const bool toggled = togglePalette((*found)->palette);
     refreshCommandStates();
@@ -1506,7 +1506,7 @@ void MainWindow::arrange(const Framework::PaletteArrangement& arrangement) {
 
 QAction* MainWindow::action(const std::string& key) const {
     for (const auto& item : mItems)
-        if (item->key == key) return item->action;
+        if (item->key() == key) return item->action;
     return nullptr;
 }
 

@@ -139,11 +139,11 @@ private:
     // when it went there.
     bool passTypingToDocument(QObject* watched, QEvent* event);
     struct MenuItem {
-        explicit MenuItem(const std::string& itemKey) : key(itemKey), command(itemKey) {}
+        explicit MenuItem(const std::string& itemKey) : command(itemKey) {}
+        const std::string& key() const { return command.key(); }
         QAction* action = nullptr;
-        std::string key;
-        // The key's command row, looked up again only when the table's
-        // look-up may answer otherwise.
+        // The item's key and its command row, looked up again only when the
+        // table's look-up may answer otherwise.
         Commands::KeptCommandRow command;
         std::string palette;
         uint16_t menuId = 0;
