@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "app/shell_parts.h"
 #include "palettes/brush_hints.h"
+#include "start_up_rows.inc"
 
 #include "autopaint/autopaint_startup.h"
 #include "palettes/brush_context_bar.h"
@@ -723,99 +724,105 @@ void detach_brush_panels() {
     water_controls_detach();
 }
 
-bool main_init2() {
-    IStartupSubsystems& s = subsystems();
+namespace {
+
+using Utility::StartUpPhase;
+using Utility::StartUpRow;
+
+bool register_application_defaults() {
     // The preference files take their defaults from the application defaults.
     RegisterApplicationDefaultsLookup();
     RegisterWorkspaceStartupHost();
-    // Phase 1: content and resources. The brush engine's tables name the
-    // resource file, so it is opened before the engine starts.
-    const bool reset = s.shouldResetUserWorkspace();
+    return true;
+}
+
+bool open_resources() {
     openLocalisedResources();
+    return true;
+}
+
+// The brush engine's tables name the resource file, so it is opened first.
+bool read_brush_engine_tables() {
     InitBrushEngine(main_rsrcid > 0 ? main_rsrcid : 0);
+    return true;
+}
+
+bool register_workspace_services() {
     RegisterWorkspaceServices();
     // Named settings blocks (the grid settings) go to the workspace's presets file.
     install_preset_record_store();
-    if (s.initializeContents(main_rsrcid, reset) != 0) return failWithAlert(12);
-    s.internetDetection();
+    return true;
+}
 
-    // Phase 2: splash and core modules.
+bool open_content() {
+    IStartupSubsystems& s = subsystems();
+    if (s.initializeContents(main_rsrcid, s.shouldResetUserWorkspace()) != 0)
+        return failWithAlert(12);
+    s.internetDetection();
+    return true;
+}
+
+// The splash and the core modules: object procedures and compositing.
+bool start_core_modules() {
+    IStartupSubsystems& s = subsystems();
     s.showSplash();
     s.prepareColorPicker();
     if (!s.initObjectProcs()) return failWithAlert(1);
     if (!s.initComposite()) return failWithAlert(3);
-    Wet::wet_init();
+    return true;
+}
+
+bool open_content_libraries() {
+    IStartupSubsystems& s = subsystems();
     DataBinding::DataSourceRegistry::instance()->initialize();
     OpenContentLibraries();
     s.initPerformanceDataSources();
-    if (!s.initWorkspaceFiles()) return false;
-    // The tile store frees the oldest undo step when it runs out of memory,
-    // and reports its errors and converts its paths through the shell.
-    Picture::install_undo_memory_callback();
+    return s.initWorkspaceFiles();
+}
+
+bool start_document_formats() {
+    IStartupSubsystems& s = subsystems();
+    // The tile store reports its errors and converts its paths through the shell.
     InstallShellCallbacks();
     // The welcome pages' links, queued actions and frames.
     install_welcome_actions();
     Picture::canvas::SetCanvasMainBuffer(nullptr);
     if (!s.initNativeFormat()) return failWithAlert(5);
     if (!s.initFrisket()) return failWithAlert(7);
+    return true;
+}
+
+bool start_brush_engine() {
     if (!BrushEngine_brush_init(*RIP::RIP_instance(), Brush::ActiveBrushOwner::get()))
         return failWithAlert(8);
     brush_engine_started = true;
-    // Impasto and the question before drying digital watercolour.
-    Wet::install_wet_media_state();
-    brush_init();
-    water_controls_init();
-    attach_brush_control_commands();
-    // Hard media, impasto, liquid ink, oil, airbrush and mouse controls.
-    media_controls_init();
-    // The particles panel follows the brush and takes its played-back settings.
-    Zantiq::Orvella::BrushPanels::AttachParticlesPanel();
-    (void)Zantiq::Orvella::BrushPanels::BrushSettingsPreset::dynamic_speckle_presets();
-    // The dab and stroke types panel shows each variant as it becomes current.
-    Zantiq::Orvella::BrushPanels::AttachDabTechsPanel();
-    // The expression panel's lists follow the brush.
-    Zantiq::Orvella::BrushPanels::AttachBrushExpressionPanel();
-    // The well controls and the alpha wells and stroke attributes panels.
-    well_controls_init();
-    AttachPaperScripts();
-    AttachNozzleScripts();
-    // Looks are captured, played back and exchanged as recorded sessions.
-    Zantiq::Orvella::Script::AttachLookSessions();
+    return true;
+}
+
+bool attach_script_editing() {
     // A script item's double click opens the editing dialog over its steps.
-    Zantiq::Orvella::Script::ScriptEditor& scriptEditor = App::TheShellParts().held<Zantiq::Orvella::Script::ScriptEditor>();
-    Zantiq::Orvella::Script::AttachScriptEditing(scriptEditor);
-    // The mirror painting and kaleidoscope tools and the Symmetry menu; the
-    // tool follows the current document through document parts that stay
-    // behind those auto-painting puts in front and takes back at the end.
-    Zantiq::Orvella::Transform::RegisterSymmetryTools();
-    Zantiq::Orvella::AutoPaint::AttachAutoPainting();
+    Zantiq::Orvella::Script::AttachScriptEditing(
+        App::TheShellParts().held<Zantiq::Orvella::Script::ScriptEditor>());
+    return true;
+}
+
+// The shell's own services over the brush and auto-painting areas: saved
+// strokes, the brush panel palette, cloning, reference images, weaves,
+// gradients, layer dialogs, the palettes' commands and the portfolios.
+bool attach_shell_services() {
     // The saved strokes that auto-painting and the Strokes menu offer.
     Zantiq::Orvella::App::install_saved_strokes();
     // The brush control panels that apply to the current brush, and their switch.
     Zantiq::Orvella::App::install_brush_panel_palette();
-    // Native documents store the perspective guides through their owner.
-    Zantiq::Orvella::Transform::AttachPerspectiveGuideRecords();
-    // Brush strokes snap to the perspective guides while they are on.
-    Zantiq::Orvella::Transform::AttachPerspectiveGuideSnapping();
-    // Canvas > Perspective Guides shows the guides and switches their snapping.
-    Zantiq::Orvella::Transform::AttachPerspectiveGuideToggles();
-    Zantiq::Orvella::Transform::AttachPerspectiveGuidePresets();
-    // A committed transform is recorded, and played, as the "transform" line.
-    Zantiq::Orvella::Transform::AttachTransformScript();
-    // And the symmetry settings, which the "symmetry" line sets.
-    Zantiq::Orvella::Transform::AttachSymmetryRecords();
-    Zantiq::Orvella::Transform::AttachSymmetryScript();
     Registered<IPlaybackState>::set(&App::TheShellParts().held<AutoPaintPlaybackState>());
     Zantiq::Orvella::App::InstallCloneServices();
     Zantiq::Orvella::App::InstallRefImageServices();
     // The clone reference document opens in a document window of its own.
     Zantiq::Orvella::App::install_clone_reference_windows();
-    // The weave lines and the weave editor's controls, on the opened weaves.
-    AttachWeaveScripts();
+    // The weave editor's controls, on the opened weaves.
     Zantiq::Orvella::App::InstallWeaveEditor();
     RegisterGrainRecordingHost();
-    // The gradient lines, the gradient recorder and the gradient commands on the document.
-    AttachGradientScripts();
+    // The gradient recorder and the gradient commands on the document.
     AttachGradientPictures();
     // Layer Attributes, the wet layers' dialogs and File Info.
     AttachLayerAttributeDialogs();
@@ -825,24 +832,25 @@ bool main_init2() {
     // loaded from the selection portfolio, old selection portfolios and the
     // portfolio script lines.
     Zantiq::Orvella::App::AttachPortfolios();
-    BrushLib::AttachVariantScripts();
-    // Brush > Capture Dab and "capture_brush".
-    BrushPanels::attach_dab_capture();
-    BrushPanels::install_dab_preview();
-    // Saved variants get their nib and stroke pictures, the brush panels the
-    // live stroke preview, and the selector the pictures under the pointer.
-    Zantiq::Orvella::BrushPanels::attach_variant_preview();
-    // The sample stroke is the recorded one the program ships, when it reads.
+    return true;
+}
+
+// The sample stroke is the recorded one the program ships, when it reads.
+bool load_sample_stroke() {
     if (const std::string folder = Framework::ICombinedServices::resourcesFolder(); !folder.empty()) {
         std::string why;
         if (!Zantiq::Orvella::BrushPanels::load_shipped_sample_stroke(folder + "/StrokePreview.rsrc", &why))
             Registered<IShellReporter>::get().report(why);
     }
-    s.initWand();
-    // The brush kernels' processor forms: SSE always, AVX and AVX2 where the
-    // processor and the operating system allow them and the process runs at
-    // that level (ORVELLA_SIMD_LEVEL may hold it to the plain forms), as every
-    // other kernel chooses.
+    subsystems().initWand();
+    return true;
+}
+
+// The kernels' processor forms: SSE always, AVX and AVX2 where the processor
+// and the operating system allow them and the process runs at that level
+// (ORVELLA_SIMD_LEVEL may hold it to the plain forms), as every other kernel
+// chooses; then the tile store's own start.
+bool choose_processor_forms() {
     emmx = has_emmx;
     const Brush::AVXProcessorSupport* avx = Brush::AVXProcessorSupport::getInstance();
     namespace simd = Zantiq::Orvella::Utility::simd;
@@ -858,9 +866,13 @@ bool main_init2() {
     liquid_points_set_form(static_cast<int>(simd::active_level()));
     scratch_points_set_form(static_cast<int>(simd::active_level()));
     grain_noise_set_avx2(wide);
-    if (!RIP::IRIP::init()) return false;
+    return RIP::IRIP::init();
+}
 
-    // Phase 3: workspace and user interface.
+// The workspace's preferences, the menus' hosts and strings, the function
+// keys, the document dialogs, and the menus.
+bool load_workspace_menus() {
+    IStartupSubsystems& s = subsystems();
     if (!s.initWorkspacePrefs()) return false;
     RegisterAppPrefsDialogHost();
     RegisterUIItemStrings();
@@ -874,14 +886,21 @@ bool main_init2() {
     install_grid_host();
     s.setGraphicalTooltips(prefs[kPrefsGraphicalTooltips] == 1);
     if (!load_menus()) return false;
-    if (!s.initWorkspacePalettes()) return false;
-    // The book opens as the at-launch preference says; without one the start
-    // fails (no alert). Its page's window is made again once the window has
-    // its final layout (Shell::launch).
-    if (Feature::Enabled("Sketchbook")) {
-        if (!StartSketchbookAtLaunch()) return false;
-        g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
-    }
+    return s.initWorkspacePalettes();
+}
+
+// The book opens as the at-launch preference says; without one the start
+// fails (no alert). Its page's window is made again once the window has its
+// final layout (Shell::launch).
+bool open_sketchbook_at_launch() {
+    if (!Feature::Enabled("Sketchbook")) return true;
+    if (!StartSketchbookAtLaunch()) return false;
+    g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
+    return true;
+}
+
+bool start_workspace_interface() {
+    IStartupSubsystems& s = subsystems();
     if (!s.initWorkspaceUI()) return false;
     InitializeDataSources();
     if (!InitializeBrushes()) return false;
@@ -897,24 +916,38 @@ bool main_init2() {
     s.afterFirstActivation();
     s.prepareWelcome();
     s.disposeSplash();
+    return true;
+}
+
+bool start_shapes() {
+    IStartupSubsystems& s = subsystems();
     if (!s.initShapes()) return failWithAlert(10);
     if (!s.initShapeRendering()) return failWithAlert(11);
+    return true;
+}
 
-    // Phase 4: input devices and the final steps. The spooler reads the tablet
-    // and maps its pressure through the table built here.
+// The spooler reads the tablet and maps its pressure through the table
+// built here.
+bool open_input_devices() {
     CSpooler* spooler = CSpooler::getInstance();
     test_wacom();
     spooler->init();
-    s.initInputDevices();
-    // What another application left on the clipboard becomes the clip.
-    Zantiq::Orvella::CanvasEdit::update_private_scrap();
+    subsystems().initInputDevices();
+    return true;
+}
+
+bool read_workspace_presets() {
     if (!Feature::Enabled("Sketchbook")) g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
-    if (!s.initWorkspacePresets()) return false;
-    Zantiq::Orvella::AutoPaint::AutoPaintingFinishedLoading();
-    // The palettes exist: the brush control panels take their switch over.
+    return subsystems().initWorkspacePresets();
+}
+
+// The palettes exist: the brush control panels take their switch over, the
+// layout lists show the stock and the user's layouts, the welcome screen
+// and the imports made while the program started follow.
+bool finish_start_up() {
+    IStartupSubsystems& s = subsystems();
     Zantiq::Orvella::App::brush_panel_palette_ready();
     if (Feature::Enabled("HideLegacyPalettes")) s.hidePalettes();
-    // The palettes are up: the layout lists show the stock and the user's layouts.
     rebuild_palette_layout_menu();
     Gantry<Framework::IItemFactory>()->notify("application-loaded");
     Gantry<Framework::ISystemAccess>()->call(&DisplayWelcomeBook);
@@ -926,6 +959,117 @@ bool main_init2() {
     s.checkCrashReport();
     s.connectRemote();
     return true;
+}
+
+} // namespace
+
+namespace Zantiq::Orvella::App {
+
+extern const Utility::StartUpRow kApplicationDefaultsStartUp{.name = "application-defaults",
+                                                             .run = &register_application_defaults};
+extern const Utility::StartUpRow kResourcesStartUp{
+    .name = "resources", .after = {"application-defaults"}, .run = &open_resources};
+extern const Utility::StartUpRow kBrushEngineTablesStartUp{
+    .name = "brush-engine-tables", .after = {"resources"}, .run = &read_brush_engine_tables};
+extern const Utility::StartUpRow kWorkspaceServicesStartUp{.name = "workspace-services",
+                                                           .after = {"application-defaults"},
+                                                           .run = &register_workspace_services};
+extern const Utility::StartUpRow kContentStartUp{
+    .name = "content",
+    .after = {"brush-engine-tables", "workspace-services"},
+    .run = &open_content};
+
+extern const Utility::StartUpRow kCoreModulesStartUp{
+    .name = "core-modules", .phase = StartUpPhase::modules, .run = &start_core_modules};
+extern const Utility::StartUpRow kContentLibrariesStartUp{.name = "content-libraries",
+                                                          .phase = StartUpPhase::modules,
+                                                          .after = {"wet"},
+                                                          .run = &open_content_libraries};
+extern const Utility::StartUpRow kDocumentFormatsStartUp{
+    .name = "document-formats",
+    .phase = StartUpPhase::modules,
+    .after = {"content-libraries", "undo-memory"},
+    .run = &start_document_formats};
+extern const Utility::StartUpRow kBrushEngineStartUp{.name = "brush-engine",
+                                                     .phase = StartUpPhase::modules,
+                                                     .after = {"document-formats"},
+                                                     .run = &start_brush_engine};
+extern const Utility::StartUpRow kScriptEditingStartUp{.name = "script-editing",
+                                                       .phase = StartUpPhase::modules,
+                                                       .after = {"script-lines"},
+                                                       .run = &attach_script_editing};
+extern const Utility::StartUpRow kShellServicesStartUp{
+    .name = "shell-services",
+    .phase = StartUpPhase::modules,
+    .after = {"auto-painting", "brush-panels", "script-editing", "script-lines", "transform"},
+    .run = &attach_shell_services};
+extern const Utility::StartUpRow kSampleStrokeStartUp{.name = "sample-stroke",
+                                                      .phase = StartUpPhase::modules,
+                                                      .after = {"brush-previews", "shell-services"},
+                                                      .run = &load_sample_stroke};
+extern const Utility::StartUpRow kProcessorFormsStartUp{.name = "processor-forms",
+                                                        .phase = StartUpPhase::modules,
+                                                        .after = {"sample-stroke"},
+                                                        .run = &choose_processor_forms};
+
+extern const Utility::StartUpRow kWorkspaceMenusStartUp{
+    .name = "workspace-menus", .phase = StartUpPhase::interface, .run = &load_workspace_menus};
+extern const Utility::StartUpRow kSketchbookAtLaunchStartUp{.name = "sketchbook-at-launch",
+                                                            .phase = StartUpPhase::interface,
+                                                            .after = {"workspace-menus"},
+                                                            .run = &open_sketchbook_at_launch};
+extern const Utility::StartUpRow kWorkspaceInterfaceStartUp{.name = "workspace-interface",
+                                                            .phase = StartUpPhase::interface,
+                                                            .after = {"sketchbook-at-launch"},
+                                                            .run = &start_workspace_interface};
+extern const Utility::StartUpRow kShapesStartUp{.name = "shapes",
+                                                .phase = StartUpPhase::interface,
+                                                .after = {"workspace-interface"},
+                                                .run = &start_shapes};
+
+extern const Utility::StartUpRow kInputDevicesStartUp{
+    .name = "input-devices", .phase = StartUpPhase::input, .run = &open_input_devices};
+extern const Utility::StartUpRow kWorkspacePresetsStartUp{.name = "workspace-presets",
+                                                          .phase = StartUpPhase::input,
+                                                          .after = {"clipboard"},
+                                                          .run = &read_workspace_presets};
+extern const Utility::StartUpRow kFinishStartUp{.name = "finish",
+                                                .phase = StartUpPhase::input,
+                                                .after = {"auto-painting-loaded"},
+                                                .run = &finish_start_up};
+
+namespace {
+
+const Utility::StartUpRow* const kStartUpRows[] = {ORVELLA_START_UP_ROWS};
+
+} // namespace
+
+std::span<const Utility::StartUpRow* const> start_up_rows() {
+    return kStartUpRows;
+}
+
+} // namespace Zantiq::Orvella::App
+
+namespace {
+
+// Runs one phase's rows in their order; an order that cannot be made (a
+// row's need no row answers, a circle) ends the start, said as such.
+bool run_start_up_phase(StartUpPhase phase) {
+    const Utility::StartUpOrder order = Utility::order_start_up_rows(App::start_up_rows(), phase);
+    if (!order.error.empty()) {
+        Registered<IShellReporter>::get().report("the program could not start: " + order.error);
+        return false;
+    }
+    for (const StartUpRow* row : order.rows)
+        if (!row->run()) return false;
+    return true;
+}
+
+} // namespace
+
+bool main_init2() {
+    return run_start_up_phase(StartUpPhase::content) && run_start_up_phase(StartUpPhase::modules) &&
+           run_start_up_phase(StartUpPhase::interface) && run_start_up_phase(StartUpPhase::input);
 }
 
 void SelectOrvellaProcessorOptions(bool sse) {

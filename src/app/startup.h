@@ -1,12 +1,15 @@
 // The start-up sequence: loads the user-interface framework, prepares the
 // process-wide window and resource settings, then brings every subsystem up
-// in one fixed order. Each step relies on the ones before it; the first that
-// fails ends start-up (some with alert 9876 and the step's index) and the
-// application then terminates. Subsystems not built yet are reached through
+// through the start-up rows the libraries declare, phase by phase, each row
+// after the rows it names; the first that fails ends start-up (some with alert 9876 and the step's
+// index) and the application then terminates. Subsystems not built yet are reached through
 // App::IStartupSubsystems (missing_services.h).
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "utility/start_up_rows.h"
 
 // True once documents may be opened; until then opening refuses.
 extern bool g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266;
@@ -33,10 +36,14 @@ namespace Zantiq::Orvella::App {
 // The whole start-up; true when the application is ready. On failure
 // progress reporting stays off and nothing already done is undone.
 bool loadOrvella();
+// Every start-up row the program's libraries declare, as the build gathered
+// them; main_init2 runs them phase by phase in their order.
+std::span<const Utility::StartUpRow* const> start_up_rows();
 
 } // namespace Zantiq::Orvella::App
 
-// The subsystems' start-up; true when every step succeeded.
+// The subsystems' start-up, the rows of each phase in turn; true when every
+// row succeeded.
 bool main_init2();
 // The brush panels leave the registered slots main_init2 chained them into,
 // so that a later start in the same process chains them afresh.

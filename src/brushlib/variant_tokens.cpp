@@ -36,6 +36,7 @@
 #include "script/token_descriptor.h"
 
 #include "script/vocabulary_rows.h"
+#include "utility/start_up_rows.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -440,5 +441,14 @@ void AttachVariantScripts() {
 void DetachVariantScripts() {
     for (const Face& f : kVariantFaces) attach_script_handler(f.name, nullptr);
 }
+
+// The variant lines play once the brush engine runs.
+extern const Utility::StartUpRow kVariantLinesStartUp{.name = "variant-lines",
+                                                      .phase = Utility::StartUpPhase::modules,
+                                                      .after = {"brush-engine"},
+                                                      .run = [] {
+                                                          AttachVariantScripts();
+                                                          return true;
+                                                      }};
 
 } // namespace Zantiq::Orvella::BrushLib

@@ -31,6 +31,7 @@
 #include "script/vocabulary.h"
 
 #include "script/vocabulary_rows.h"
+#include "utility/start_up_rows.h"
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -682,6 +683,17 @@ void brush_init() {
     Registered<BrushDef::IOldBrushRecordReader>::set(&old_brush_record_reader());
     AttachBrushSettingPanels();
 }
+
+namespace Zantiq::Orvella::BrushParams {
+// The brush settings' lines, sliders and panels, once the brush engine runs.
+extern const Utility::StartUpRow kBrushSettingsStartUp{.name = "brush-settings",
+                                                       .phase = Utility::StartUpPhase::modules,
+                                                       .after = {"brush-engine"},
+                                                       .run = [] {
+                                                           brush_init();
+                                                           return true;
+                                                       }};
+} // namespace Zantiq::Orvella::BrushParams
 
 void brush_terminate() {
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, nullptr);

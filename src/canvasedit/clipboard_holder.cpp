@@ -15,6 +15,7 @@
 #include "platform/core/main_thread.h"
 #include "platform/core/registered.h"
 #include "resources/string_lists.h"
+#include "utility/start_up_rows.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -213,6 +214,16 @@ void update_private_scrap() {
     MAC_read_mac_scrap();
     update_cut_copy_paste_state();
 }
+
+// What another application left on the clipboard becomes the clip, once the
+// input devices are open.
+extern const Utility::StartUpRow kClipboardStartUp{.name = "clipboard",
+                                                   .phase = Utility::StartUpPhase::input,
+                                                   .after = {"input-devices"},
+                                                   .run = [] {
+                                                       update_private_scrap();
+                                                       return true;
+                                                   }};
 
 void MAC_read_mac_scrap() { clipboard().read_system_clipboard(); }
 void finalize_mac_scrap() { clipboard().finalize_at_quit(); }

@@ -14,6 +14,7 @@
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
 #include "rip/rip_host.h"
+#include "utility/start_up_rows.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -341,5 +342,12 @@ void install_undo_memory_callback() {
     static UndoMemoryHost host;
     RIP::RipMemoryHost::set(&host);
 }
+
+// Before the brush engine takes memory from the tile store.
+extern const Utility::StartUpRow kUndoMemoryStartUp{
+    .name = "undo-memory", .phase = Utility::StartUpPhase::modules, .run = [] {
+        install_undo_memory_callback();
+        return true;
+    }};
 
 } // namespace Zantiq::Orvella::Picture

@@ -26,6 +26,7 @@
 #include "script/session.h"
 #include "script/stroke_driver.h"
 #include "script/vocabulary.h"
+#include "utility/start_up_rows.h"
 #include "wet/digital_wet_commands.h"
 #include "wet/impasto_commands.h"
 #include "wet/lattice_engine.h"
@@ -312,5 +313,21 @@ void release_wet_databases() {
     e->m_IsOil = false;
     e->m_OilOwner = nullptr;
 }
+
+// The lattice engine, the watercolour layers and the wet strokes start once
+// compositing is up; the wet media's state (impasto, the question before
+// drying) once the brush engine runs.
+extern const Utility::StartUpRow kWetStartUp{
+    .name = "wet", .phase = Utility::StartUpPhase::modules, .after = {"core-modules"}, .run = [] {
+        (void)wet_init();
+        return true;
+    }};
+extern const Utility::StartUpRow kWetMediaStartUp{.name = "wet-media",
+                                                  .phase = Utility::StartUpPhase::modules,
+                                                  .after = {"brush-engine"},
+                                                  .run = [] {
+                                                      install_wet_media_state();
+                                                      return true;
+                                                  }};
 
 } // namespace Zantiq::Orvella::Wet
