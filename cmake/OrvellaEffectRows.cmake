@@ -3,15 +3,17 @@
 # the rows its source files declare, each on a line of one form:
 #
 #   extern const DeclaredEffectRow k...Row{<order>, &declared<Args>};
-#   extern const EffectStartUpRow k...StartUp{<order>, ...};
+#   extern const EffectStartUpRow k...StartUp{"<name>", {<needs>}, ...};
 #   extern const EffectDialogRow k...Dialog{<order>, ...};
 #   extern const SliderEndsRow k...Ends{<order>, ...};
 #
 # (effects/effect_declaration.h, effects/effects.h, effects/show_dialogs.h,
 # effects/dialog_slider_ends.h). At build time the writer below reads every
 # source file of the library and lists the rows of each kind by their order
-# numbers, one file a kind (declared_effect_rows.inc, effect_start_up_rows.inc,
-# effect_dialog_rows.inc, slider_ends_rows.inc):
+# numbers (the start-ups, which name the start-ups they follow and are
+# ordered by those names when they run, by the rows' names), one file a kind
+# (declared_effect_rows.inc, effect_start_up_rows.inc, effect_dialog_rows.inc,
+# slider_ends_rows.inc):
 #
 #   extern const DeclaredEffectRow kFirstRow;  ...
 #   #define ORVELLA_DECLARED_EFFECT_ROWS &kFirstRow, &kSecondRow, ...
@@ -50,7 +52,18 @@ if(CMAKE_SCRIPT_MODE_FILE)
     # strings: only the string that opens the line matches.
     file(STRINGS ${FOLDER}/${source} lines REGEX "(${alternatives})[ \t]+k[A-Za-z0-9_]+")
     foreach(line IN LISTS lines)
-      if(line MATCHES "^extern const (${alternatives}) (k[A-Za-z0-9_]+)\\{([0-9]+),")
+      if(line MATCHES "^extern const (EffectStartUpRow) (k[A-Za-z0-9_]+)\\{(\"|$)")
+        set(kind ${CMAKE_MATCH_1})
+        set(name ${CMAKE_MATCH_2})
+        if(name IN_LIST names)
+          message(FATAL_ERROR "${FOLDER}/${source}: a second row named ${name}")
+        endif()
+        list(APPEND names ${name})
+        list(APPEND keyed_${kind} "${name}:${name}")
+      elseif(line MATCHES "^extern const EffectStartUpRow ")
+        message(FATAL_ERROR "${FOLDER}/${source}: an effect start-up row is declared on a line that opens "
+                            "`extern const EffectStartUpRow k...{\"<name>\",`, not as `${line}`")
+      elseif(line MATCHES "^extern const (${alternatives}) (k[A-Za-z0-9_]+)\\{([0-9]+),")
         set(kind ${CMAKE_MATCH_1})
         set(name ${CMAKE_MATCH_2})
         set(order ${CMAKE_MATCH_3})
@@ -88,14 +101,14 @@ if(CMAKE_SCRIPT_MODE_FILE)
     set(externs "")
     set(rows "")
     foreach(keyed IN LISTS keyed_${kind})
-      string(REGEX REPLACE "^[0-9]+:" "" name "${keyed}")
+      string(REGEX REPLACE "^[^:]*:" "" name "${keyed}")
       string(APPEND externs "extern const ${kind} ${name};\n")
       string(APPEND rows " &${name},")
     endforeach()
     string(REGEX REPLACE ",$" "" rows "${rows}")
     file(CONFIGURE OUTPUT ${OUT}/${file} @ONLY CONTENT
 "// Written by the build from the ${kind}s the effects' source files declare,
-// in the order of their numbers.
+// in the order of their numbers (the start-ups by name).
 #pragma once
 
 namespace Zantiq::Orvella::Effects {

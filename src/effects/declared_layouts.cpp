@@ -106,6 +106,7 @@ void install_declared_layouts(EffectsServices& services) {
     (void)Commands::DialogLayoutSource::set(&services.parts.held<DeclaredLayouts>());
 }
 // Its start-up: the dialogs laid out from their declarations.
-extern const EffectStartUpRow kDeclaredLayoutsStartUp{30, &install_declared_layouts};
+extern const EffectStartUpRow kDeclaredLayoutsStartUp{
+    "declared-layouts", {}, &install_declared_layouts};
 
 } // namespace Zantiq::Orvella::Effects

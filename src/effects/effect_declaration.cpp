@@ -138,7 +138,7 @@ void attach_declared_effects() {
 
 // The declared effects' lines and menu items are attached before the other
 // start-ups (a keyword goes to the first handler entered).
-extern const EffectStartUpRow kDeclaredEffectsStartUp{20,
-    &without_services<&attach_declared_effects>};
+extern const EffectStartUpRow kDeclaredEffectsStartUp{
+    "declared-effects", {}, &without_services<&attach_declared_effects>};
 
 } // namespace Zantiq::Orvella::Effects

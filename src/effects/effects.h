@@ -3,7 +3,9 @@
 // attached by the start-up row of the file that owns it.
 #pragma once
 
+#include <array>
 #include <span>
+#include <string_view>
 
 namespace Zantiq::Orvella::Brush {
 class IChosenBrush;
@@ -16,13 +18,14 @@ struct EffectsServices;
 
 // A start-up the effects framework runs (its list is made by the build from
 // the rows the library's source files declare, cmake/OrvellaEffectRows.cmake):
-// its place among the start-ups, what it attaches or installs at the
+// its name, the start-ups it runs after, what it attaches or installs at the
 // framework's first start-up, and what it resets at every start-up. A source
 // file declares its row on one line that opens
-// `extern const EffectStartUpRow k...{<order>,`; the start-ups run in the
-// order of their numbers, the resets of every row first.
+// `extern const EffectStartUpRow k...{"<name>",`; the resets of every row run
+// first, then the start-ups, each after those it names.
 struct EffectStartUpRow {
-    int order;
+    std::string_view name;
+    std::array<std::string_view, 3> after{};
     void (*once)(EffectsServices&) = nullptr;
     void (*eachStart)() = nullptr;
 };

@@ -124,6 +124,8 @@ void attach_effect_dialogs() {
     }, nullptr);
 }
 // Its start-up.
-extern const EffectStartUpRow kEffectDialogsStartUp{160, &without_services<&attach_effect_dialogs>};
+extern const EffectStartUpRow kEffectDialogsStartUp{"effect-dialogs",
+                                                    {"declared-effects", "declared-layouts"},
+                                                    &without_services<&attach_effect_dialogs>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -38,4 +38,19 @@ struct StartUpOrder {
 };
 StartUpOrder order_start_up_rows(std::span<const StartUpRow* const> rows, StartUpPhase phase);
 
+// The same order for rows of any kind: a row's name, the names it needs and
+// the names that count as done already. `order` holds the rows' positions, or
+// is empty and `error` says why: two rows of one name, a need named twice, a
+// need neither a row nor `met` answers, needs in a circle.
+struct NeedsRow {
+    std::string_view name;
+    std::span<const std::string_view> after;
+};
+struct NeedsOrder {
+    std::vector<size_t> order;
+    std::string error;
+};
+NeedsOrder order_by_needs(std::span<const NeedsRow> rows,
+                          std::span<const std::string_view> met = {});
+
 } // namespace Zantiq::Orvella::Utility

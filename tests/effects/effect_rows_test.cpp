@@ -1,11 +1,12 @@
 // The lists the build gathers from the rows the effects' files declare: the
-// declared effects and the start-ups keep the order they had when they were
-// listed by hand (the order the lines enter the vocabulary, a keyword going
-// to the first, the items the menus and the effects the manager), a new row
-// taking its place among them by its number.
+// declared effects keep the order they had when they were listed by hand (the
+// order the lines enter the vocabulary, a keyword going to the first, the
+// items the menus and the effects the manager), a new row taking its place
+// among them by its number; the start-ups run each after those it names.
 #include "effects_fixture.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,27 +53,34 @@ TEST(EffectRows, TheDeclaredEffectsKeepTheirOrder) {
     EXPECT_EQ(OutOfOrder(names, recorded), "");
 }
 
-TEST(EffectRows, TheStartUpsKeepTheirOrderTheirResetsAmongThem) {
+TEST(EffectRows, TheStartUpsRunAfterTheStartUpsTheyNameTheirResetsAmongThem) {
     namespace E = Zantiq::Orvella::Effects;
-    const std::vector<const E::EffectStartUpRow*> recorded = {
-        &E::kSurfaceLightingStartUp, &E::kDiscFiltersStartUp, &E::kDeclaredEffectsStartUp,
-        &E::kDeclaredLayoutsStartUp, &E::kImageProcessorStartUp, &E::kMotionBlurStartUp, &E::kPopArtStartUp,
-        &E::kGridPaperStartUp, &E::kBrightnessContrastStartUp, &E::kCorrectionTransferStartUp,
-        &E::kColorOverlayStartUp, &E::kSurfaceTextureStartUp, &E::kFractalPatternStartUp, &E::kWarpScriptsStartUp,
-        &E::kEffectDialogsStartUp, &E::kFadeDialogStartUp, &E::kSerigraphyStartUp, &E::kMosaicScriptsStartUp,
-        &E::kMosaicEffectStartUp, &E::kWoodcutStartUp, &E::kApplyMarblingStartUp, &E::kBlobsStartUp,
-        &E::kGrowthCommandStartUp, &E::kFillStartUp, &E::kMakeMosaicStartUp};
     const std::span<const E::EffectStartUpRow* const> rows = E::effect_start_ups();
     const std::vector<const E::EffectStartUpRow*> list(rows.begin(), rows.end());
-    EXPECT_EQ(OutOfOrder(list, recorded), "");
+    // Every row once, each after the rows it names.
+    std::set<std::string_view> ran;
+    for (const E::EffectStartUpRow* row : list) {
+        for (const std::string_view need : row->after)
+            if (!need.empty()) EXPECT_TRUE(ran.count(need)) << row->name << " runs before " << need;
+        EXPECT_TRUE(ran.insert(row->name).second) << row->name;
+    }
+    // The declared effects' lines and menu items are entered before every
+    // start-up that attaches lines or commands of its own (a keyword goes to
+    // the first handler entered).
+    for (const E::EffectStartUpRow* row :
+         {&E::kImageProcessorStartUp, &E::kColorOverlayStartUp, &E::kSurfaceTextureStartUp,
+          &E::kFractalPatternStartUp, &E::kWarpScriptsStartUp, &E::kMosaicScriptsStartUp,
+          &E::kSerigraphyStartUp, &E::kEffectDialogsStartUp, &E::kFadeDialogStartUp,
+          &E::kGrowthCommandStartUp, &E::kMakeMosaicStartUp})
+        EXPECT_EQ(OutOfOrder(list, {&E::kDeclaredEffectsStartUp, row}), "") << row->name;
     // The resets at each start-up: the surface lighting, Pop Art Fill's
-    // colours, Apply Marbling's steps, in that order.
-    std::vector<const E::EffectStartUpRow*> resets;
+    // colours, Apply Marbling's steps.
+    std::set<const E::EffectStartUpRow*> resets;
     for (const E::EffectStartUpRow* row : list)
-        if (row->eachStart != nullptr) resets.push_back(row);
-    EXPECT_EQ(OutOfOrder(resets, {&E::kSurfaceLightingStartUp, &E::kPopArtStartUp, &E::kApplyMarblingStartUp}), "");
-    // The order numbers rise along the list.
-    for (size_t k = 1; k < list.size(); ++k) EXPECT_LT(list[k - 1]->order, list[k]->order) << k;
+        if (row->eachStart != nullptr) resets.insert(row);
+    EXPECT_EQ(resets,
+              (std::set<const E::EffectStartUpRow*>{&E::kSurfaceLightingStartUp, &E::kPopArtStartUp,
+                                                    &E::kApplyMarblingStartUp}));
 }
 
 } // namespace

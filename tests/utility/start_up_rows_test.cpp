@@ -93,7 +93,7 @@ TEST(StartUpRows, OrdersEachRowAfterWhatItNamesAndRefusesNeedsThatCannotBeMet) {
           {"free", content, {}, &ran}},
          content,
          "",
-         "the start-up rows \"a\", \"b\", \"c\" need each other in a circle"},
+         "the rows \"a\", \"b\", \"c\" cannot run: their needs go round in a circle"},
     };
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.what);

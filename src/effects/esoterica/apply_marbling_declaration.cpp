@@ -47,7 +47,9 @@ extern const DeclaredEffectRow kEsotericaApplyMarblingRow{270,
 
 // Its start-up: the played line runs the effect through its door; each start-up begins without the
 // dialog's steps.
-extern const EffectStartUpRow kApplyMarblingStartUp{220,
-    &attach_apply_marbling_effect, [] { marbling_steps_memory().steps.clear(); }};
+extern const EffectStartUpRow kApplyMarblingStartUp{"apply-marbling",
+                                                    {"declared-effects"},
+                                                    &attach_apply_marbling_effect,
+                                                    [] { marbling_steps_memory().steps.clear(); }};
 
 } // namespace Zantiq::Orvella::Effects

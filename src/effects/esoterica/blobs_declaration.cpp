@@ -95,6 +95,6 @@ template <> const EffectDeclaration<BlobsLine>& declaration<BlobsLine>() {
 extern const DeclaredEffectRow kBlobsRow{380, &declared<BlobsLine>};
 
 // Its start-up: the played line runs the effect through its door.
-extern const EffectStartUpRow kBlobsStartUp{230, &attach_blobs_effect};
+extern const EffectStartUpRow kBlobsStartUp{"blobs", {"declared-effects"}, &attach_blobs_effect};
 
 } // namespace Zantiq::Orvella::Effects

@@ -38,6 +38,7 @@ void attach_grid_paper_effect(EffectsServices& services) {
     (void)::GridPaperEffect::set(&services.parts.held<GridPaperLineDoor>());
 }
 // Its start-up.
-extern const EffectStartUpRow kGridPaperStartUp{90, &attach_grid_paper_effect};
+extern const EffectStartUpRow kGridPaperStartUp{
+    "grid-paper", {"declared-effects"}, &attach_grid_paper_effect};
 
 } // namespace Zantiq::Orvella::Effects

@@ -181,7 +181,8 @@ bool GrowthMenuUpdate(CMDUpdateParams& params) { return CMDNoDocumentUpdate(para
 
 void attach_growth_command() { attach_command(kGrowthCommand, &GrowthMenuCommand, &GrowthMenuUpdate); }
 // Its start-up.
-extern const EffectStartUpRow kGrowthCommandStartUp{240, &without_services<&attach_growth_command>};
+extern const EffectStartUpRow kGrowthCommandStartUp{
+    "growth-command", {"declared-effects"}, &without_services<&attach_growth_command>};
 
 // What its sliders show where the layout gives no ends (the first list that
 // states a source's ends gives them).

@@ -753,8 +753,8 @@ void attach_make_mosaic_command() {
     attach_command(kMakeMosaicCommand, &MakeMosaicMenuCommand, &MakeMosaicMenuUpdate);
 }
 // Its start-up.
-extern const EffectStartUpRow kMakeMosaicStartUp{260,
-    &without_services<&attach_make_mosaic_command>};
+extern const EffectStartUpRow kMakeMosaicStartUp{
+    "make-mosaic", {"declared-effects"}, &without_services<&attach_make_mosaic_command>};
 
 // What its sliders show where the layout gives no ends (the first list that
 // states a source's ends gives them).

@@ -140,6 +140,7 @@ void attach_mosaic_effect(EffectsServices& services) {
     join_chain(attached.records, &FileIO::ChainedNativeDocumentRecords::before);
 }
 // Its start-up.
-extern const EffectStartUpRow kMosaicEffectStartUp{200, &attach_mosaic_effect};
+extern const EffectStartUpRow kMosaicEffectStartUp{
+    "mosaic-effect", {"declared-effects"}, &attach_mosaic_effect};
 
 } // namespace Zantiq::Orvella::Effects

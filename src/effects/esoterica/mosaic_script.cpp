@@ -603,6 +603,7 @@ void attach_mosaic_scripts() {
     attach_script_handler("proc_alloc_fd", proc_alloc_fd);
 }
 // Its start-up.
-extern const EffectStartUpRow kMosaicScriptsStartUp{190, &without_services<&attach_mosaic_scripts>};
+extern const EffectStartUpRow kMosaicScriptsStartUp{
+    "mosaic-scripts", {"declared-effects"}, &without_services<&attach_mosaic_scripts>};
 
 } // namespace Zantiq::Orvella::Effects

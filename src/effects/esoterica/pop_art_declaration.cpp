@@ -116,7 +116,9 @@ void install_pop_art_door(EffectsServices& services) {
 }
 // Its start-up: the played line runs the effect through its door; each start-up begins with the
 // dialog's first colours.
-extern const EffectStartUpRow kPopArtStartUp{80,
-    &install_pop_art_door, [] { pop_art_fill_memory().initialized = false; }};
+extern const EffectStartUpRow kPopArtStartUp{"pop-art",
+                                             {"declared-effects"},
+                                             &install_pop_art_door,
+                                             [] { pop_art_fill_memory().initialized = false; }};
 
 } // namespace Zantiq::Orvella::Effects

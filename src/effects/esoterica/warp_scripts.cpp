@@ -167,6 +167,7 @@ bool proc_marbleize(short request, session_channel* channel, token_header* heade
 void attach_marbleize_line() { attach_script_handler("proc_marbleize", proc_marbleize); }
 
 // Its start-up.
-extern const EffectStartUpRow kWarpScriptsStartUp{150, &without_services<&attach_marbleize_line>};
+extern const EffectStartUpRow kWarpScriptsStartUp{
+    "warp-scripts", {"declared-effects"}, &without_services<&attach_marbleize_line>};
 
 } // namespace Zantiq::Orvella::Effects

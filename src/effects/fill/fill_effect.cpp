@@ -44,6 +44,6 @@ void attach_fill_effect(EffectsServices& services) {
     CanvasEdit::EditFillPlayback::set(&services.parts.held<FillEffectPlayback>());
 }
 // Its start-up.
-extern const EffectStartUpRow kFillStartUp{250, &attach_fill_effect};
+extern const EffectStartUpRow kFillStartUp{"fill", {"declared-effects"}, &attach_fill_effect};
 
 } // namespace Zantiq::Orvella::Effects

@@ -91,7 +91,7 @@ bool proc_sharpen(short request, session_channel* channel, token_header* header,
 }
 
 // Its start-up: the circular aperture of Soften, Sharpen and Highpass, and Motion Blur.
-extern const EffectStartUpRow kDiscFiltersStartUp{10,
-    &without_services<&Imaging::install_disc_filters>};
+extern const EffectStartUpRow kDiscFiltersStartUp{
+    "disc-filters", {}, &without_services<&Imaging::install_disc_filters>};
 
 } // namespace Zantiq::Orvella::Effects

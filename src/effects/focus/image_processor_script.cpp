@@ -66,7 +66,7 @@ bool proc_image_processor(short request, session_channel* channel, token_header*
 
 void attach_image_processor_script() { attach_script_handler("proc_image_processor", proc_image_processor); }
 // Its start-up.
-extern const EffectStartUpRow kImageProcessorStartUp{60,
-    &without_services<&attach_image_processor_script>};
+extern const EffectStartUpRow kImageProcessorStartUp{
+    "image-processor", {"declared-effects"}, &without_services<&attach_image_processor_script>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -95,6 +95,7 @@ void install_motion_blur_door(EffectsServices& services) {
     (void)MotionBlurScript::set(&services.parts.held<MotionBlurLineDoor>());
 }
 // Its start-up: the played line runs the effect through its door.
-extern const EffectStartUpRow kMotionBlurStartUp{70, &install_motion_blur_door};
+extern const EffectStartUpRow kMotionBlurStartUp{
+    "motion-blur", {"declared-effects"}, &install_motion_blur_door};
 
 } // namespace Zantiq::Orvella::Effects

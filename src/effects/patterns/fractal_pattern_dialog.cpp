@@ -312,7 +312,7 @@ void attach_fractal_pattern() {
     attach_script_handler("proc_make_fractal_texture", proc_make_fractal_texture);
 }
 // Its start-up.
-extern const EffectStartUpRow kFractalPatternStartUp{140,
-    &without_services<&attach_fractal_pattern>};
+extern const EffectStartUpRow kFractalPatternStartUp{
+    "fractal-pattern", {"declared-effects"}, &without_services<&attach_fractal_pattern>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -123,7 +123,7 @@ bool proc_color_overlay_with_color(short request, session_channel* channel, toke
 void attach_color_overlay_line() { attach_script_handler("proc_color_overlay", proc_color_overlay); }
 
 // Its start-up.
-extern const EffectStartUpRow kColorOverlayStartUp{120,
-    &without_services<&attach_color_overlay_line>};
+extern const EffectStartUpRow kColorOverlayStartUp{
+    "color-overlay", {"declared-effects"}, &without_services<&attach_color_overlay_line>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -395,7 +395,8 @@ void attach_serigraphy() {
     attach_serigraphy_script();
 }
 // Its start-up.
-extern const EffectStartUpRow kSerigraphyStartUp{180, &without_services<&attach_serigraphy>};
+extern const EffectStartUpRow kSerigraphyStartUp{
+    "serigraphy", {"declared-effects"}, &without_services<&attach_serigraphy>};
 
 // What its sliders show where the layout gives no ends (the first list that
 // states a source's ends gives them).

@@ -25,7 +25,8 @@ void install_surface_lighting() {
     DialogMemoryOfProgram().surfaceLighting.get().initialized = false;
 }
 // Its start-up: each start-up begins without a saved lighting.
-extern const EffectStartUpRow kSurfaceLightingStartUp{5, nullptr, &install_surface_lighting};
+extern const EffectStartUpRow kSurfaceLightingStartUp{
+    "surface-lighting", {}, nullptr, &install_surface_lighting};
 
 } // namespace Zantiq::Orvella::Effects
 

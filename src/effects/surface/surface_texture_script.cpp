@@ -348,7 +348,7 @@ bool proc_surface_texture(short request, session_channel* channel, token_header*
 void attach_older_surface_texture_line() { attach_script_handler("proc_surface_texture", proc_surface_texture); }
 
 // Its start-up.
-extern const EffectStartUpRow kSurfaceTextureStartUp{130,
-    &without_services<&attach_older_surface_texture_line>};
+extern const EffectStartUpRow kSurfaceTextureStartUp{
+    "surface-texture", {"declared-effects"}, &without_services<&attach_older_surface_texture_line>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -291,6 +291,7 @@ void attach_woodcut_effect(EffectsServices& services) {
     (void)WoodcutScript::set(&services.parts.held<WoodcutLineDoor>());
 }
 // Its start-up.
-extern const EffectStartUpRow kWoodcutStartUp{210, &attach_woodcut_effect};
+extern const EffectStartUpRow kWoodcutStartUp{
+    "woodcut", {"declared-effects"}, &attach_woodcut_effect};
 
 } // namespace Zantiq::Orvella::Effects

@@ -76,6 +76,7 @@ void install_brightness_contrast_door(EffectsServices& services) {
     (void)BrightnessContrastScript::set(&services.parts.held<BrightnessContrastLineDoor>());
 }
 // Its start-up.
-extern const EffectStartUpRow kBrightnessContrastStartUp{100, &install_brightness_contrast_door};
+extern const EffectStartUpRow kBrightnessContrastStartUp{
+    "brightness-contrast", {"declared-effects"}, &install_brightness_contrast_door};
 
 } // namespace Zantiq::Orvella::Effects

@@ -59,6 +59,7 @@ void install_correction_transfer(EffectsServices& services) {
     (void)CorrectionTransfer::set(&services.parts.held<TransferTablesCorrection>());
 }
 // Its start-up: correct Colours applies its tables through the transfer tables.
-extern const EffectStartUpRow kCorrectionTransferStartUp{110, &install_correction_transfer};
+extern const EffectStartUpRow kCorrectionTransferStartUp{
+    "correction-transfer", {"declared-effects"}, &install_correction_transfer};
 
 } // namespace Zantiq::Orvella::Effects

@@ -159,7 +159,8 @@ bool FadeDialogUpdate(CMDUpdateParams& params) { return CMDFadeUpdate(params) &&
 
 void attach_fade_dialog() { attach_command("MenuEdit|Fade", &FadeDialogCommand, &FadeDialogUpdate); }
 // Its start-up: Edit > Fade is enabled only while there is a step to fade.
-extern const EffectStartUpRow kFadeDialogStartUp{170, &without_services<&attach_fade_dialog>};
+extern const EffectStartUpRow kFadeDialogStartUp{
+    "fade-dialog", {"declared-effects"}, &without_services<&attach_fade_dialog>};
 
 // What its sliders show where the layout gives no ends (the first list that
 // states a source's ends gives them).

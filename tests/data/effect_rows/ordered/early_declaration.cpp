@@ -4,3 +4,5 @@ extern const DeclaredEffectRow kEarlyRow{10, &declared<EarlyArguments>};
 extern const DeclaredEffectRow kMiddleRow{20,
     &declared<MiddleArguments>};
 // A pointer to a row is no row: const DeclaredEffectRow* row = &kEarlyRow;
+// A start-up row is listed by its name, whatever the start-ups it names.
+extern const EffectStartUpRow kEarlyStartUp{"early", {"late"}, &attach_early};
