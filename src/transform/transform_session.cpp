@@ -13,6 +13,7 @@
 #include "document/edit_area.h"
 #include "layerops/layer_operation.h"
 #include "layerops/list_operations.h"
+#include "masks/layer_mask.h"
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
 #include "picture/layers_neighbour.h"
@@ -500,6 +501,86 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, Picture::pict
     return true;
 }
 
+bool TransformSession::CarryLayerMask(CPreview& preview, Result& out, bool selection) {
+    Picture::canvas* c = mCanvas;
+    Picture::picture* source = preview.source;
+    Picture::layer* made = out.made;
+    if (source == c || source == nullptr || source->mask == nullptr || made == nullptr) return true;
+    // With a selection only the selected pixels moved: the mask stays where
+    // it lay over the layer.
+    if (selection) return copy_layer_mask(c, source, made, c->bounds);
+    // The mask's values over the lifted rectangle ride in the top bytes of a
+    // stand-in for the lifted pixels (a value of 255 is the clear word), and
+    // the same frame renders them.
+    const layer_mask* from = source->mask;
+    const int w = preview.width, h = preview.height;
+    RIP::IPictureDatabase* standIn = tile_store::create(short(w), short(h), kClearUnder, RIP::tile_data_pixels, 0, 0);
+    if (!tile_store::live(standIn)) return false;
+    struct StoreGone {
+        RIP::IPictureDatabase*& db;
+        ~StoreGone() { tile_store::dispose(db); }
+    } standInGone{standIn};
+    std::vector<uint8_t> values(size_t(std::max(w, int(made->width))));
+    std::vector<uint32_t> words(values.size());
+    for (int y = 0; y < h; ++y) {
+        if (!layer_mask_row(from, preview.sourceRect.top + y, preview.sourceRect.left, w, values.data())) return false;
+        for (int x = 0; x < w; ++x) words[size_t(x)] = uint32_t(values[size_t(x)]) << 24;
+        if (!tile_store::put_row(standIn, y, 0, w, words.data())) return false;
+    }
+    Picture::layer* carried = Picture::make_picture_scrap(made->height, made->width, kClearUnder, false);
+    if (carried == nullptr) return false;
+    struct ScrapGone {
+        Picture::layer* l;
+        ~ScrapGone() { dispose_picture_scrap(l); }
+    } carriedGone{carried};
+    carried->h = made->h;
+    carried->v = made->v;
+    carried->kind = Picture::kCruiserImage;
+    // The preview renders from its lifted stores: the stand-in takes the
+    // pixels' place for one render, without the relief.
+    struct Swap {
+        CPreview& p;
+        RIP::IPictureDatabase* pixels;
+        RIP::IPictureDatabase* depth;
+        ~Swap() {
+            p.sourcePixels = pixels;
+            p.sourceDepth = depth;
+        }
+    } swap{preview, preview.sourcePixels, preview.sourceDepth};
+    preview.sourcePixels = standIn;
+    preview.sourceDepth = nullptr;
+    wk_suppress_progress = true;
+    const DistortResult rendered =
+        ApplyDistort(preview, mHandles, nullptr, carried, int16_t(-carried->h), int16_t(-carried->v), 1, false);
+    wk_suppress_progress = false;
+    if (rendered != DistortResult::done) return false;
+
+    // The new mask covers the made layer's area; what the frame does not
+    // reach shows the layer (255), past the area the old outside value.
+    const Rect placed{made->v, made->h, int16_t(made->v + made->height), int16_t(made->h + made->width)};
+    if (made->mask != nullptr) dispose_layer_mask(static_cast<Picture::cruiser*>(made));
+    if (!initialize_layer_mask(c, made, placed, placed, 255)) return false;
+    layer_mask* m = made->mask;
+    const Rect full = m->GetFullRect();
+    bool ok = true;
+    for (int y = 0; ok && y < made->height; ++y) {
+        ok = tile_store::get_row(carried->pixel_db.get(), y, 0, made->width, words.data());
+        for (int x = 0; ok && x < made->width; ++x) values[size_t(x)] = uint8_t(words[size_t(x)] >> 24);
+        ok = ok && m->database->pb_put_mask_packed(short(placed.top + y - full.top), short(placed.left - full.left),
+                                                   short(made->width), values.data()) == RIP::PixelStatus::done;
+    }
+    if (!ok) {
+        dispose_layer_mask(static_cast<Picture::cruiser*>(made));
+        return false;
+    }
+    m->enabled = from->enabled;
+    m->position_flag = from->position_flag;
+    m->outside_value = from->outside_value;
+    m->visible = from->visible;
+    made->cache_dirty = true;
+    return true;
+}
+
 bool TransformSession::CommitResult(CPreview& preview, Result& result, Picture::picture* selectionScratch) {
     Picture::canvas* c = mCanvas;
     Picture::layer* made = result.made;
@@ -622,7 +703,9 @@ bool TransformSession::Apply() {
     std::vector<Result> results(mPreviews.size());
     const float n = float(mPreviews.size());
     for (size_t i = 0; i < mPreviews.size(); ++i) {
-        if (!BuildResult(*mPreviews[i], results[i], selectionScratch)) return Fail(kOutOfMemoryAlert);
+        if (!BuildResult(*mPreviews[i], results[i], selectionScratch) ||
+            !CarryLayerMask(*mPreviews[i], results[i], hadSelection))
+            return Fail(kOutOfMemoryAlert);
         if (wk_fraction(float(i + 1) / n, true)) return false;
     }
 
