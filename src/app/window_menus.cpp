@@ -100,8 +100,9 @@ private:
         const auto& views = Document::windows_on_menu();
         if (k == NoSelection || k == 0 || k > views.size()) return;
         Document::EditArea* view = views[k - 1];
-        if (view == nullptr || view->IsCurrent()) return;
-        // The picked document's window comes to the front as it becomes current.
+        if (view == nullptr) return;
+        // The picked document's window comes to the front as it becomes
+        // current, also when it was current already.
         if (Document::DocWindow* w = view->GetDocWindow()) w->BringWindowToFront();
         Document::make_buffer_active(view->GetCanvas());
     }

@@ -216,6 +216,9 @@ void make_buffer_active(Picture::canvas* c) {
         if (DocWindow* w = old->GetDocWindow()) w->lastDeactivation = TickCount();
     host.toolResetAction();
     goto_buffer(c);
+    // What is shown is what takes the paint: the current document's window
+    // comes to the front (its tab, in the main window's document area).
+    if (window != nullptr) window->BringWindowToFront();
     if (c != nullptr) {
         host.recordDocumentSwitch(NameOf(c));
         c->UpdateWindowTitle();
