@@ -9,6 +9,7 @@
 #include "app/missing_services.h"
 #include "app/place_dialog.h"
 #include "app/recent_documents_host.h"
+#include "sketchbook/sketchbook.h"
 #include "sketchbook/sketchbook_commands.h"
 #include "app/platform_environment.h"
 #include "app/shell_folders.h"
@@ -303,8 +304,22 @@ LayeredSave FileCommands::layersAnswer(Picture::canvas* document, const std::str
     return FilePanels::get().askLayeredSave(question);
 }
 
+namespace {
+
+// In sketchbook mode Save writes the book when its page is the document
+// saved (or none is open); any other document open beside the book is saved
+// as a document, so that a save writes what it was asked to.
+bool SavesTheBook(Picture::canvas* document) {
+    if (!Feature::Enabled("Sketchbook")) return false;
+    Sketchbook::Sketchbook& book = Sketchbook::Sketchbook::getInstance();
+    book.forgetClosedPage();
+    return document == nullptr || document == book.currentCanvas;
+}
+
+} // namespace
+
 bool FileCommands::save(Picture::canvas* document) {
-    if (Feature::Enabled("Sketchbook")) return Sketchbook::SaveSketchbookCommand();
+    if (SavesTheBook(document)) return Sketchbook::SaveSketchbookCommand();
     if (document == nullptr) return false;
     // A movie is saved into its frame stack file, never as a still picture.
     if (document->frame_stack != nullptr) {
@@ -447,7 +462,7 @@ std::string NextIterationName(const std::string& fileName) {
 }
 
 bool FileCommands::iterativeSave(Picture::canvas* document) {
-    if (Feature::Enabled("Sketchbook")) return Sketchbook::SaveSketchbookCommand();
+    if (SavesTheBook(document)) return Sketchbook::SaveSketchbookCommand();
     if (document == nullptr || !bool(document->changes)) return false;
     const std::string path = DocumentFilePath(document);
     if (path.empty()) return saveAs(document);

@@ -113,6 +113,9 @@ class IShutdownSteps {
 public:
     virtual ~IShutdownSteps() = default;
     virtual void set_tool(short) {}
+    // Writes the sketchbook's open page and the book, before the other
+    // documents are asked about (editions with a sketchbook).
+    virtual void saveSketchbook() {}
     // Saves the sketchbook and ends it (editions with a sketchbook).
     virtual void saveAndFinalizeSketchbook() {}
     // Ends scripts (when scripting is on), the display code, the watercolour

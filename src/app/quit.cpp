@@ -80,11 +80,13 @@ bool quit_check() {
     if (Registered<IPlaybackState>::get().moviePlaying()) return false;
 
     IShutdownSteps& steps = Registered<IShutdownSteps>::get();
-    if (Feature::Enabled("Sketchbook")) {
-        steps.saveAndFinalizeSketchbook();
-    } else if (!Feature::Enabled("FlurrinPlugin_ui")) {
-        if (!Registered<IDocumentCloser>::get().close_all_documents(true)) return false;
-    }
+    // The book writes its open page itself; every other changed document is
+    // asked about as without a book, and a cancel leaves the book open.
+    const bool sketchbook = Feature::Enabled("Sketchbook");
+    if (sketchbook) steps.saveSketchbook();
+    if (!Feature::Enabled("FlurrinPlugin_ui") && !Registered<IDocumentCloser>::get().close_all_documents(true))
+        return false;
+    if (sketchbook) steps.saveAndFinalizeSketchbook();
     if (palette_layout_busy()) finish_palette_layout();
     steps.set_tool(32);
     if (!colourStateKept()) return false;

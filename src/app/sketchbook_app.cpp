@@ -24,6 +24,9 @@ using Sketchbook::Sketchbook;
 
 class SketchbookShutdown : public IShutdownSteps {
 public:
+    void saveSketchbook() override {
+        if (Sketchbook::getInstance().isOpen()) (void)Sketchbook::saveBook(false);
+    }
     void saveAndFinalizeSketchbook() override {
         Sketchbook& book = Sketchbook::getInstance();
         if (!book.isOpen()) return;
