@@ -33,11 +33,21 @@ constexpr uint32_t kMaskedPaper = 0x00FFFFFFu;
 
 class MaskedLayerTransformWindow;
 
-// A window path that transforms the current layer, and whether it mirrors
-// it left to right (the hidden half then lies on the right).
+// Where a path puts the point 9 px left of the patch's middle (30, 26),
+// which the mask hides, and the point 9 px right of it, which it shows.
+struct Probes {
+    int hiddenX, hiddenY, shownX, shownY;
+};
+constexpr Probes kInPlace{21, 26, 39, 26};     // about the patch's middle
+constexpr Probes kMirrored{39, 26, 21, 26};    // mirrored about it
+constexpr Probes kCanvasMirrored{42, 26, 24, 26}; // the canvas flipped left to right
+constexpr Probes kCanvasHalfTurn{42, 37, 24, 37}; // the canvas turned 180 degrees
+constexpr Probes kCanvasQuarterRight{37, 21, 37, 39}; // the canvas turned 90 degrees right
+
+// A window path that transforms the current layer, and where the probes go.
 struct MaskedTransform {
     const char* name;
-    bool mirrors;
+    Probes probes;
     std::function<void(MaskedLayerTransformWindow&)> run;
 };
 
@@ -114,19 +124,19 @@ public:
     // The window paths that transform the current layer.
     static const std::vector<MaskedTransform>& Cases() {
     static const std::vector<MaskedTransform> cases = {
-        {"Rotate dialog, 30 degrees", false,
+        {"Rotate dialog, 30 degrees", kInPlace,
          [](MaskedLayerTransformWindow& t) {
              t.TypeInNextDialog(QStringLiteral("30"));
              t.Menu("MenuOrientation|RotateDlg");
          }},
-        {"Scale dialog, half", false,
+        {"Scale dialog, half", kInPlace,
          [](MaskedLayerTransformWindow& t) {
              t.TypeInNextDialog(QStringLiteral("0.5"));
              t.Menu("MenuOrientation|ScaleDlg");
          }},
-        {"Flip of the transform", true, [](MaskedLayerTransformWindow& t) { t.Menu("MenuOrientation|FlipHorizontalTransform"); }},
-        {"Effects flip", true, [](MaskedLayerTransformWindow& t) { t.Menu("MenuOrientation|Flip_Horizontal"); }},
-        {"Free transform moved and committed", false,
+        {"Flip of the transform", kMirrored, [](MaskedLayerTransformWindow& t) { t.Menu("MenuOrientation|FlipHorizontalTransform"); }},
+        {"Effects flip", kMirrored, [](MaskedLayerTransformWindow& t) { t.Menu("MenuOrientation|Flip_Horizontal"); }},
+        {"Free transform moved and committed", kInPlace,
          [](MaskedLayerTransformWindow& t) {
              t.ChooseTool();
              if (::testing::Test::HasFatalFailure()) return;
@@ -134,7 +144,7 @@ public:
              screen_check::Settle();
              t.Commit();
          }},
-        {"Rotate mode turned and committed", false,
+        {"Rotate mode turned and committed", kInPlace,
          [](MaskedLayerTransformWindow& t) {
              t.ChooseTool();
              if (::testing::Test::HasFatalFailure()) return;
@@ -143,7 +153,7 @@ public:
              screen_check::Settle();
              t.Commit();
          }},
-        {"Distort mode dragged and committed", false,
+        {"Distort mode dragged and committed", kInPlace,
          [](MaskedLayerTransformWindow& t) {
              t.ChooseTool();
              if (::testing::Test::HasFatalFailure()) return;
@@ -152,6 +162,29 @@ public:
              screen_check::Settle();
              t.Commit();
          }},
+        {"Skew mode dragged and committed", kInPlace,
+         [](MaskedLayerTransformWindow& t) {
+             t.ChooseTool();
+             if (::testing::Test::HasFatalFailure()) return;
+             t.Menu("MenuOrientation|Skew");
+             WindowTest::DragOn(t.view, t.At(30, 44), t.At(33, 44));
+             screen_check::Settle();
+             t.Commit();
+         }},
+        {"Perspective distort dragged and committed", kInPlace,
+         [](MaskedLayerTransformWindow& t) {
+             t.ChooseTool();
+             if (::testing::Test::HasFatalFailure()) return;
+             t.Menu("MenuOrientation|PersDistort");
+             WindowTest::DragOn(t.view, t.At(50, 44), t.At(54, 47));
+             screen_check::Settle();
+             t.Commit();
+         }},
+        {"Canvas flipped", kCanvasMirrored, [](MaskedLayerTransformWindow& t) { t.Menu("MenuCanvas|Flip_Horizontal"); }},
+        {"Canvas turned 180 degrees", kCanvasHalfTurn,
+         [](MaskedLayerTransformWindow& t) { t.Menu("MenuCanvas|Rotate_180"); }},
+        {"Canvas turned 90 degrees right", kCanvasQuarterRight,
+         [](MaskedLayerTransformWindow& t) { t.Menu("MenuCanvas|Rotate_90_Right"); }},
     };
     return cases;
 }
@@ -167,7 +200,6 @@ TEST_P(MaskedLayerTransformWindow, MovesTheMaskWithTheLayer) {
         ASSERT_FALSE(HasFatalFailure());
         const std::vector<uint32_t> before = screen_check::Composite(document);
         // The probes lie 9 px either side of the patch's middle (30, 26).
-        const int hiddenX = c.mirrors ? 39 : 21, shownX = c.mirrors ? 21 : 39;
         ASSERT_TRUE(ShowsNear(21, 26, kMaskedPaper)) << "the mask hides the left half";
         ASSERT_TRUE(ShowsNear(39, 26, kMaskedPatch));
         const int steps = Steps();
@@ -180,8 +212,9 @@ TEST_P(MaskedLayerTransformWindow, MovesTheMaskWithTheLayer) {
         auto* now = dynamic_cast<Picture::layer*>(document->selected_cruiser);
         ASSERT_NE(now, nullptr);
         EXPECT_NE(now->mask, nullptr) << "the layer keeps a mask";
-        EXPECT_TRUE(ShowsNear(hiddenX, 26, kMaskedPaper)) << "the mask still hides its half where it went";
-        EXPECT_TRUE(ShowsNear(shownX, 26, kMaskedPatch));
+        EXPECT_TRUE(ShowsNear(c.probes.hiddenX, c.probes.hiddenY, kMaskedPaper))
+            << "the mask still hides its half where it went";
+        EXPECT_TRUE(ShowsNear(c.probes.shownX, c.probes.shownY, kMaskedPatch));
         EXPECT_EQ(Mismatch(), "");
         Menu("MenuEdit|Undo");
         screen_check::Settle();
