@@ -1,7 +1,8 @@
 // The shell's side of the sketchbook: its shut-down, sleep and palette
 // hooks registered, its commands and script lines attached, the file panels
 // and messages of the shell lent to it, and sketchbook mode, in which the
-// book takes the place of ordinary documents (File Open and Save act on it).
+// book takes the place of ordinary documents (File Open acts on it, and Save
+// when its page is the document saved).
 #pragma once
 
 #include <string>
