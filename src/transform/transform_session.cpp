@@ -506,9 +506,10 @@ bool TransformSession::CarryLayerMask(CPreview& preview, Result& out, bool selec
     Picture::picture* source = preview.source;
     Picture::layer* made = out.made;
     if (source == c || source == nullptr || source->mask == nullptr || made == nullptr) return true;
-    // With a selection only the selected pixels moved: the mask stays where
-    // it lay over the layer.
-    if (selection) return copy_layer_mask(c, source, made, c->bounds);
+    // With a selection only the selected pixels moved, and a duplicate
+    // leaves the layer's own where they were: the mask stays where it lay
+    // over the layer.
+    if (selection || preview.keepSource) return copy_layer_mask(c, source, made, c->bounds);
     // The mask's values over the lifted rectangle ride in the top bytes of a
     // stand-in for the lifted pixels (a value of 255 is the clear word), and
     // the same frame renders them.

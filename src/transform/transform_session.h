@@ -103,8 +103,9 @@ private:
     bool Fail(short alert);
     bool BuildResult(CPreview& preview, Result& out, Picture::picture* selectionScratch);
     // A lifted layer's mask given to its result, moved through the frame as
-    // its pixels were (kept where it was when only a selection moved); false
-    // when memory ran out. Nothing to do for a layer without a mask.
+    // its pixels were (kept where it was when only a selection moved or a
+    // duplicate was moved); false when memory ran out. Nothing to do for a
+    // layer without a mask.
     bool CarryLayerMask(CPreview& preview, Result& out, bool selection);
     // The result into the document; false (the canvas put back as the
     // transform found it) when a canvas row could not be written.

@@ -44,11 +44,13 @@ constexpr Probes kCanvasMirrored{42, 26, 24, 26}; // the canvas flipped left to 
 constexpr Probes kCanvasHalfTurn{42, 37, 24, 37}; // the canvas turned 180 degrees
 constexpr Probes kCanvasQuarterRight{37, 21, 37, 39}; // the canvas turned 90 degrees right
 
-// A window path that transforms the current layer, and where the probes go.
+// A window path that transforms the current layer, where the probes go,
+// and the undo steps the path makes (its selection's too).
 struct MaskedTransform {
     const char* name;
     Probes probes;
     std::function<void(MaskedLayerTransformWindow&)> run;
+    int steps = 1;
 };
 
 class MaskedLayerTransformWindow : public WindowTest, public ::testing::WithParamInterface<size_t> {
@@ -115,6 +117,15 @@ public:
             dialog.accept();
         }});
     }
+    // A drag between two picture points with the transform tool, which
+    // must change the frame, then Commit.
+    void DragAndCommit(QPoint from, QPoint to) {
+        DragOn(view, At(from.x(), from.y()), At(to.x(), to.y()));
+        screen_check::Settle();
+        ASSERT_NE(Tool(), nullptr);
+        ASSERT_TRUE(Tool()->IsDirty()) << "the drag changed the frame";
+        Commit();
+    }
     void Commit() {
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
         Menu("MenuOrientation|Commit");
@@ -136,13 +147,12 @@ public:
          }},
         {"Flip of the transform", kMirrored, [](MaskedLayerTransformWindow& t) { t.Menu("MenuOrientation|FlipHorizontalTransform"); }},
         {"Effects flip", kMirrored, [](MaskedLayerTransformWindow& t) { t.Menu("MenuOrientation|Flip_Horizontal"); }},
-        {"Free transform moved and committed", kInPlace,
+        // Moved 8 px right: the mask hides x < 38.
+        {"Free transform moved and committed", Probes{33, 26, 45, 26},
          [](MaskedLayerTransformWindow& t) {
              t.ChooseTool();
              if (::testing::Test::HasFatalFailure()) return;
-             WindowTest::DragOn(t.view, t.At(30, 26), t.At(38, 26));
-             screen_check::Settle();
-             t.Commit();
+             t.DragAndCommit(QPoint(20, 17), QPoint(28, 17));
          }},
         {"Rotate mode turned and committed", kInPlace,
          [](MaskedLayerTransformWindow& t) {
@@ -158,28 +168,42 @@ public:
              t.ChooseTool();
              if (::testing::Test::HasFatalFailure()) return;
              t.Menu("MenuOrientation|Distort");
-             WindowTest::DragOn(t.view, t.At(50, 44), t.At(56, 48));
-             screen_check::Settle();
-             t.Commit();
+             t.DragAndCommit(QPoint(50, 44), QPoint(56, 48));
          }},
         {"Skew mode dragged and committed", kInPlace,
          [](MaskedLayerTransformWindow& t) {
              t.ChooseTool();
              if (::testing::Test::HasFatalFailure()) return;
              t.Menu("MenuOrientation|Skew");
-             WindowTest::DragOn(t.view, t.At(30, 44), t.At(33, 44));
-             screen_check::Settle();
-             t.Commit();
+             t.DragAndCommit(QPoint(30, 44), QPoint(33, 44));
          }},
         {"Perspective distort dragged and committed", kInPlace,
          [](MaskedLayerTransformWindow& t) {
              t.ChooseTool();
              if (::testing::Test::HasFatalFailure()) return;
              t.Menu("MenuOrientation|PersDistort");
-             WindowTest::DragOn(t.view, t.At(50, 44), t.At(54, 47));
-             screen_check::Settle();
-             t.Commit();
+             t.DragAndCommit(QPoint(50, 44), QPoint(54, 47));
          }},
+        // A duplicate leaves the layer's pixels where they were, so its mask
+        // stays there too: right of x = 30 the copy moved 8 px shows.
+        {"Duplicate moved and committed", Probes{21, 26, 33, 26},
+         [](MaskedLayerTransformWindow& t) {
+             t.Menu("MenuOther|TransformDuplicate");
+             screen_check::Settle();
+             ASSERT_NE(t.Tool(), nullptr);
+             t.DragAndCommit(QPoint(20, 17), QPoint(28, 17));
+         }},
+        // Only the selected pixels move with a selection: the mask stays
+        // over the layer where it lay (x < 30 hidden), the patch mirrored
+        // about the canvas's middle to x 14 to 54.
+        {"Flip of a selection", Probes{20, 26, 40, 26},
+         [](MaskedLayerTransformWindow& t) {
+             t.Menu("MenuSelect|All");
+             t.Menu("MenuOrientation|FlipHorizontalTransform");
+             screen_check::Settle();
+             t.Menu("MenuSelect|None");
+         },
+         3},
         {"Canvas flipped", kCanvasMirrored, [](MaskedLayerTransformWindow& t) { t.Menu("MenuCanvas|Flip_Horizontal"); }},
         {"Canvas turned 180 degrees", kCanvasHalfTurn,
          [](MaskedLayerTransformWindow& t) { t.Menu("MenuCanvas|Rotate_180"); }},
@@ -208,7 +232,7 @@ TEST_P(MaskedLayerTransformWindow, MovesTheMaskWithTheLayer) {
         ASSERT_FALSE(HasFatalFailure());
         (void)Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber);
         screen_check::Settle();
-        EXPECT_EQ(Steps(), steps + 1) << "one step";
+        EXPECT_EQ(Steps(), steps + c.steps);
         auto* now = dynamic_cast<Picture::layer*>(document->selected_cruiser);
         ASSERT_NE(now, nullptr);
         EXPECT_NE(now->mask, nullptr) << "the layer keeps a mask";
@@ -216,9 +240,9 @@ TEST_P(MaskedLayerTransformWindow, MovesTheMaskWithTheLayer) {
             << "the mask still hides its half where it went";
         EXPECT_TRUE(ShowsNear(c.probes.shownX, c.probes.shownY, kMaskedPatch));
         EXPECT_EQ(Mismatch(), "");
-        Menu("MenuEdit|Undo");
+        for (int i = 0; i < c.steps; ++i) Menu("MenuEdit|Undo");
         screen_check::Settle();
-        EXPECT_EQ(screen_check::Composite(document), before) << "Undo gives back the masked layer";
+        EXPECT_TRUE(screen_check::Composite(document) == before) << "Undo gives back the masked layer";
         auto* back = dynamic_cast<Picture::layer*>(document->selected_cruiser);
         ASSERT_NE(back, nullptr);
         EXPECT_NE(back->mask, nullptr);
