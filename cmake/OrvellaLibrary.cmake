@@ -40,6 +40,8 @@ function(orvella_add_library name)
   set_property(TARGET ${name} PROPERTY ORVELLA_FILES ${sources} ${headers})
   orvella_include_root(${name} ${headers})
   target_link_libraries(${name} PUBLIC ${ARG_LINK} OpenMP::OpenMP_CXX)
+  # The list of the script lines its headers declare (cmake/OrvellaScriptLines.cmake).
+  orvella_library_script_lines(${name})
   # A pixel status, or any other result marked [[nodiscard]], is never dropped.
   target_compile_options(${name} PRIVATE -Werror=unused-result)
   if(ARG_LINK MATCHES "Qt6::")
@@ -123,6 +125,8 @@ function(orvella_add_tests area)
   orvella_batch_sources(${exe} ${ORVELLA_TEST_UNITY_BATCH_SIZE} files ${sources})
   add_executable(${exe} ${files})
   target_link_libraries(${exe} PRIVATE ${ARG_LINK} orvella_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # The script lines of the libraries it links (cmake/OrvellaScriptLines.cmake).
+  orvella_gather_script_lines(${exe})
   orvella_test_settings(${exe})
   if(TARGET orvella_test_pch)
     target_precompile_headers(${exe} REUSE_FROM orvella_test_pch)

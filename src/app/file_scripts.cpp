@@ -17,7 +17,6 @@
 #include "script/session_channel.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 
 #include <cstdio>
 #include <vector>
@@ -31,15 +30,15 @@ using namespace Zantiq::Orvella::App;
 using Use = Script::ReplayPathPolicy::Use;
 
 enum : uint16_t {
-    kNewToken = vocabulary_token("proc_new_file"),
-    kOpenToken = vocabulary_token("proc_open"),
-    kCloseToken = vocabulary_token("proc_close"),
-    kNewDocumentToken = vocabulary_token("proc_new_file_orvella3"),
-    kSaveToken = vocabulary_token("proc_save"),
-    kSaveAsToken = vocabulary_token("proc_save_as"),
-    kSaveAsEpsToken = vocabulary_token("proc_save_as_eps"),
-    kRevertToken = vocabulary_token("proc_revert"),
-    kStartDocumentToken = 364,
+    kNewToken = kNewFileScriptLine.token,
+    kOpenToken = kOpenScriptLine.token,
+    kCloseToken = kCloseScriptLine.token,
+    kNewDocumentToken = kNewFileOrvella3ScriptLine.token,
+    kSaveToken = kSaveScriptLine.token,
+    kSaveAsToken = kSaveAsScriptLine.token,
+    kSaveAsEpsToken = kSaveAsEpsScriptLine.token,
+    kRevertToken = kRevertScriptLine.token,
+    kStartDocumentToken = kStartDocumentScriptLine.token,
 };
 // The EPS options of what the EPS writer does: its picture data is hex.
 constexpr short kEpsHexData = 1;
@@ -453,11 +452,6 @@ void RecordRevert() {
 void AttachFileScripts() {
     attach_script_handler("proc_new_file", &proc_new_file);
     attach_script_handler("proc_new_file_orvella3", &proc_new_file_orvella3);
-    // This program's own line: "new" and "new_3" make a document whatever
-    // is in front. It is not counted among the lines that make documents: on
-    // a document with work (a movie's frame) it changes nothing.
-    (void)add_vocabulary_row({"proc_start_document", 25, "start_document", -1, nullptr, -1, kStartDocumentToken,
-                              0x0001, 0, -1, false, nullptr});
     attach_script_handler("proc_start_document", &proc_start_document);
     attach_script_handler("proc_open", &proc_open);
     attach_script_handler("proc_save", &proc_save);

@@ -17,7 +17,6 @@
 #include "resources/string_lists.h"
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
-#include "script/vocabulary_rows.h"
 #include "wet/liquid_ink_layer.h"
 #include "wet/water_color_layer.h"
 
@@ -30,7 +29,7 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-constexpr short kLiquidInkOptionsToken = vocabulary_token("proc_liquid_ink_options");
+constexpr short kLiquidInkOptionsToken = kLiquidInkOptionsScriptLine.token;
 constexpr short kNameTooLongAlert = 596;
 constexpr short kThresholdLabel = 640, kAmountLabel = 641;
 

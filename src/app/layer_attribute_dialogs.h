@@ -15,6 +15,11 @@
 
 #include <cstdint>
 #include <string>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kLiquidInkOptionsScriptLine{"proc_liquid_ink_options", 22, "liquid_ink_options", -1, nullptr, -1, 325, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

@@ -8,13 +8,12 @@
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
-#include "script/vocabulary_rows.h"
 
 namespace Resample = Zantiq::Orvella::Resample;
 
 namespace {
 
-constexpr short kResizeImageToken = vocabulary_token("proc_resize_image");
+constexpr short kResizeImageToken = kResizeImageScriptLine.token;
 constexpr double kLeastScale = 0.01;
 constexpr double kMostScale = 100.0;
 

@@ -16,7 +16,6 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "selection/frisket_backup.h"
 #include "utility/queues.h"
 
@@ -29,7 +28,7 @@ namespace RIP = Zantiq::Orvella::RIP;
 
 namespace {
 
-constexpr short kChangeFileToken = vocabulary_token("proc_change_file");
+constexpr short kChangeFileToken = kChangeFileScriptLine.token;
 constexpr short kChangeFileListLabel = 93;
 
 // "change_file NAME": the open document of that file name becomes current.

@@ -5,6 +5,11 @@
 #pragma once
 
 #include "platform/classic/file_manager.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kChangeFileScriptLine{"proc_change_file", 15, "change_file", -1, nullptr, -1, 59, 0x0001, 1, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

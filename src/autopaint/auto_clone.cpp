@@ -39,7 +39,6 @@
 #include "script/builtin_vocabulary.h"
 #include "script/stroke_target.h"
 #include "script/token_descriptor.h"
-#include "script/vocabulary_rows.h"
 #include "utility/random.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
@@ -48,7 +47,7 @@ namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
 
-constexpr short kAutoCloneToken = vocabulary_token("proc_auto_clone");
+constexpr short kAutoCloneToken = kAutoCloneScriptLine.token;
 constexpr short kAutoCloneUndo = 73;
 constexpr short kAutoCloneCountLabel = 96;
 constexpr int32_t kMostAutoCloneDabs = 1000000000;

@@ -11,6 +11,11 @@
 #include "brush/engine/active_brush.h"
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kAutoCloneScriptLine{"proc_auto_clone", 44, "auto_clone", -1, nullptr, -1, 73, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

@@ -33,7 +33,6 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "script/token_descriptor.h"
-#include "script/vocabulary_rows.h"
 #include "utility/random.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
@@ -42,7 +41,7 @@ namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
 
-constexpr short kAutoQuorrinToken = vocabulary_token("proc_auto_quorrin");
+constexpr short kAutoQuorrinToken = kAutoQuorrinScriptLine.token;
 constexpr short kAutoQuorrinUndo = 106;
 constexpr short kQuorrinWetAlert = 215, kQuorrinNoUndoAlert = 249;
 constexpr short kQuorrinTitleList = 1, kQuorrinTitle = 4;

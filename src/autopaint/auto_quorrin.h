@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "autopaint/smart_strokes.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kAutoQuorrinScriptLine{"proc_auto_quorrin", 44, "auto_quorrin", -1, nullptr, -1, 106, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

@@ -11,7 +11,14 @@
 
 #include "picture/picture_forward.h"
 #include "platform/core/registered.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kCloneOpenScriptLine{"proc_clone_open", 44, "clone_open", -1, nullptr, -1, 56, 0x0202, 1, -1, false, nullptr};
+inline constexpr ScriptLineRow kCloneScriptLine{"proc_clone", 44, "clone", -1, nullptr, -1, 58, 0x0002, 1, -1, false, nullptr};
+inline constexpr ScriptLineRow kQuickCloneScriptLine{"proc_quick_clone", 44, "quick_clone", -1, nullptr, -1, 336, 0x0002, 1, -1, false, nullptr};
 
 class TKvoStringUTF8;
 struct session_channel;
@@ -19,9 +26,9 @@ struct token_header;
 
 namespace Zantiq::Orvella::AutoPaint {
 
-inline constexpr short kCloneToken = vocabulary_token("proc_clone"),
-                       kCloneOpenToken = vocabulary_token("proc_clone_open"),
-                       kQuickCloneToken = vocabulary_token("proc_quick_clone");
+inline constexpr short kCloneToken = kCloneScriptLine.token,
+                       kCloneOpenToken = kCloneOpenScriptLine.token,
+                       kQuickCloneToken = kQuickCloneScriptLine.token;
 
 // Bits of the preference record's quick-clone options.
 enum : uint8_t {

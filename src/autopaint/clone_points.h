@@ -10,7 +10,19 @@
 #include "fileio/frame_stack_clone.h"
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kCloneClickScriptLine{"proc_clone_click", 44, "clone_click", -1, nullptr, -1, 254, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kCloneSrcAddScriptLine{"proc_clone_src_add", 44, "clone_src_add", -1, nullptr, -1, 277, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kCloneDestAddScriptLine{"proc_clone_dest_add", 44, "clone_dest_add", -1, nullptr, -1, 278, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kCloneTypeScriptLine{"proc_clone_type", 44, "clone_type", -1, nullptr, -1, -1, 0x0000, 0, 78, false, nullptr};
+inline constexpr ScriptLineRow kObeySourceSelectionScriptLine{"proc_obey_source_selection", 44, "obey_source_selection", -1, nullptr, -1, -1, 0x0000, 0, 79, false, nullptr};
+inline constexpr ScriptLineRow kCopySourceSelectionScriptLine{"proc_copy_source_selection", 44, "copy_source_selection", -1, nullptr, -1, -1, 0x0000, 0, 80, false, nullptr};
+inline constexpr ScriptLineRow k4PtTilingScriptLine{"proc_4_pt_tiling", 44, "do_4_pt_tiling", -1, nullptr, -1, -1, 0x0000, 0, 81, false, nullptr};
+inline constexpr ScriptLineRow kCloneMoveScriptLine{"proc_clone_move", 44, "clone_move", -1, nullptr, -1, 286, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Document {
 class DocEvent;
@@ -19,16 +31,16 @@ class DocEvent;
 namespace Zantiq::Orvella::AutoPaint {
 
 // Recorded numbers of the clone lines.
-inline constexpr short kCloneTypeParameter = vocabulary_parameter("proc_clone_type"),
+inline constexpr short kCloneTypeParameter = kCloneTypeScriptLine.parameter,
                        kObeySourceSelectionParameter =
-                           vocabulary_parameter("proc_obey_source_selection"),
+                           kObeySourceSelectionScriptLine.parameter,
                        kCopySourceSelectionParameter =
-                           vocabulary_parameter("proc_copy_source_selection"),
-                       kFourPointTilingParameter = vocabulary_parameter("proc_4_pt_tiling");
-inline constexpr short kCloneClickToken = vocabulary_token("proc_clone_click"),
-                       kCloneSourceAddToken = vocabulary_token("proc_clone_src_add"),
-                       kCloneDestAddToken = vocabulary_token("proc_clone_dest_add"),
-                       kCloneMoveToken = vocabulary_token("proc_clone_move");
+                           kCopySourceSelectionScriptLine.parameter,
+                       kFourPointTilingParameter = k4PtTilingScriptLine.parameter;
+inline constexpr short kCloneClickToken = kCloneClickScriptLine.token,
+                       kCloneSourceAddToken = kCloneSrcAddScriptLine.token,
+                       kCloneDestAddToken = kCloneDestAddScriptLine.token,
+                       kCloneMoveToken = kCloneMoveScriptLine.token;
 // Update categories the clone controls listen to.
 inline constexpr short kCloneTypeCategory = 102, kObeySourceSelectionCategory = 245,
                        kCopySourceSelectionCategory = 115, kFourPointTilingCategory = 0,

@@ -9,7 +9,7 @@
 #include "platform/strings/string_conversions.h"
 #include "script/playback.h"
 #include "script/token_descriptor.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 #include "wet/impasto_commands.h"
 
 #include <cstring>
@@ -20,7 +20,7 @@ namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
 
-constexpr short kSetCloneSourceToken = vocabulary_token("proc_set_clone_source");
+constexpr short kSetCloneSourceToken = kSetCloneSourceScriptLine.token;
 // The script list's label of the name (string list 24).
 constexpr short kCloneSourceNameLabel = 38;
 // The playback mode of a script applied to each frame of a movie.

@@ -7,6 +7,11 @@
 
 #include <string>
 #include <vector>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kSetCloneSourceScriptLine{"proc_set_clone_source", 17, "set_clone_source", -1, nullptr, -1, 76, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

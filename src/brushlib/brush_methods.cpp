@@ -10,7 +10,7 @@
 #include "brushparams/brush_parameters.h"
 #include "script/session.h"
 
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 #include <array>
 #include <cstring>
 #include <vector>
@@ -46,7 +46,7 @@ constexpr int16_t kCloningMethodCategory = 4;
 constexpr int16_t kImageHoseStrokeType = 3;
 constexpr int8_t kDirectionGrainAnimator = 3;
 // The script token of a plug-in method, carrying the plug-in's identifier.
-constexpr short kPluginMethodToken = vocabulary_token("proc_plugin_method");
+constexpr short kPluginMethodToken = kPluginMethodScriptLine.token;
 
 // Running recordings get the method: an engine method as the method
 // parameter, a plug-in method as the current plug-in brush's name, or as

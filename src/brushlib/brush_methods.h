@@ -5,6 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kPluginMethodScriptLine{"proc_plugin_method", 20, "plugin_method", -1, nullptr, -1, 287, 0x0001, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::BrushLib {
 

@@ -35,7 +35,6 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 
-#include "script/vocabulary_rows.h"
 #include "utility/start_up_rows.h"
 #include <algorithm>
 #include <cmath>
@@ -47,9 +46,9 @@
 namespace Zantiq::Orvella::BrushLib {
 namespace {
 
-constexpr short kTokenVariant = vocabulary_token("proc_variant_change");
-constexpr short kTokenVariantBody = vocabulary_token("proc_variant_body");
-constexpr short kTokenRestoreVariant = vocabulary_token("proc_restore_current_variant");
+constexpr short kTokenVariant = kVariantChangeScriptLine.token;
+constexpr short kTokenVariantBody = kVariantBodyScriptLine.token;
+constexpr short kTokenRestoreVariant = kRestoreCurrentVariantScriptLine.token;
 
 // The three names of a variant line as they are carried (UTF-8, at most 255
 // bytes each).
@@ -232,7 +231,7 @@ bool proc_variant_body(short request, session_channel* channel, token_header* he
 
 // ---- "plugin_method"
 
-constexpr short kTokenPluginMethod = vocabulary_token("proc_plugin_method");
+constexpr short kTokenPluginMethod = kPluginMethodScriptLine.token;
 constexpr int16_t kFallbackMethod = 2;
 
 // "plugin_method "identifier"": a quoted identifier of at most 255 bytes

@@ -6,6 +6,13 @@
 #pragma once
 
 #include <string>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kVariantChangeScriptLine{"proc_variant_change", 20, "variant", -1, nullptr, -1, 4, 0x0201, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kVariantBodyScriptLine{"proc_variant_body", 20, "variant_body", -1, nullptr, -1, 164, 0x0001, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kRestoreCurrentVariantScriptLine{"proc_restore_current_variant", 20, "restore_current_variant", -1, nullptr, -1, 319, 0x0001, 0, -1, false, nullptr};
 
 struct session_channel;
 

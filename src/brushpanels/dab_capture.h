@@ -4,16 +4,21 @@
 #pragma once
 
 #include "picture/picture_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 
 #include <cstdint>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kCaptureBrushScriptLine{"proc_capture_brush", 31, "capture_brush", -1, nullptr, -1, 124, 0x000A, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;
 
 namespace Zantiq::Orvella::BrushPanels {
 
-constexpr short kCaptureBrushToken = vocabulary_token("proc_capture_brush");
+constexpr short kCaptureBrushToken = kCaptureBrushScriptLine.token;
 
 enum class CaptureOutcome {
     captured,

@@ -13,6 +13,51 @@
 #include "databinding/reflect_binding.h"
 
 #include <cstdint>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kSpreadSliderScriptLine{"proc_spread_slider", 30, "spread_slider", -1, nullptr, -1, -1, 0x0000, 0, 95, true, nullptr};
+inline constexpr ScriptLineRow kMinSpreadSliderScriptLine{"proc_min_spread_slider", 30, "min_spread_slider", -1, nullptr, -1, -1, 0x0000, 0, 96, true, nullptr};
+inline constexpr ScriptLineRow kFlowSliderScriptLine{"proc_flow_slider", 30, "flow_slider", -1, nullptr, -1, -1, 0x0000, 0, 97, true, nullptr};
+inline constexpr ScriptLineRow kMinFlowSliderScriptLine{"proc_min_flow_slider", 30, "min_flow_slider", -1, nullptr, -1, -1, 0x0000, 0, 98, true, nullptr};
+inline constexpr ScriptLineRow kMousePressureSliderScriptLine{"proc_mouse_pressure_slider", 30, "mouse_pressure_slider", -1, nullptr, -1, -1, 0x0000, 0, 99, true, nullptr};
+inline constexpr ScriptLineRow kMouseTiltSliderScriptLine{"proc_mouse_tilt_slider", 30, "mouse_tilt_slider", -1, nullptr, -1, -1, 0x0000, 0, 100, true, nullptr};
+inline constexpr ScriptLineRow kMouseBearingSliderScriptLine{"proc_mouse_bearing_slider", 30, "mouse_bearing_slider", -1, nullptr, -1, -1, 0x0000, 0, 101, true, nullptr};
+inline constexpr ScriptLineRow kMouseWheelSliderScriptLine{"proc_mouse_wheel_slider", 30, "mouse_wheel_slider", -1, nullptr, -1, -1, 0x0000, 0, 102, true, nullptr};
+inline constexpr ScriptLineRow kImpastoDepthSliderScriptLine{"proc_impasto_depth_slider", 30, "impasto_depth_slider", -1, nullptr, -1, -1, 0x0000, 0, 112, true, nullptr};
+inline constexpr ScriptLineRow kImpastoSmoothingSliderScriptLine{"proc_impasto_smoothing_slider", 30, "impasto_smoothing_slider", -1, nullptr, -1, -1, 0x0000, 0, 113, true, nullptr};
+inline constexpr ScriptLineRow kDrawToPopupScriptLine{"proc_draw_to_popup", 30, "impasto_draw_to", -1, nullptr, -1, -1, 0x0000, 0, 119, false, nullptr};
+inline constexpr ScriptLineRow kDepthMethodPopupScriptLine{"proc_depth_method_popup", 30, "impasto_depth_method", -1, nullptr, -1, -1, 0x0000, 0, 120, false, nullptr};
+inline constexpr ScriptLineRow kImpastoInvertCheckBoxScriptLine{"proc_impasto_invert_check_box", 30, "impasto_invert", -1, nullptr, -1, -1, 0x0000, 0, 121, false, nullptr};
+inline constexpr ScriptLineRow kImpastoNegativeDepthCheckBoxScriptLine{"proc_impasto_negative_depth_check_box", 30, "impasto_negative_depth", -1, nullptr, -1, -1, 0x0000, 0, 122, false, nullptr};
+inline constexpr ScriptLineRow kImpastoPlowSliderScriptLine{"proc_impasto_plow_slider", 30, "impasto_plow_slider", -1, nullptr, -1, -1, 0x0000, 0, 123, true, nullptr};
+inline constexpr ScriptLineRow kSmoothnessSliderScriptLine{"proc_smoothness_slider", 30, "smoothness_slider", -1, nullptr, -1, -1, 0x0000, 0, 130, true, nullptr};
+inline constexpr ScriptLineRow kVolumeSliderScriptLine{"proc_volume_slider", 30, "volume_slider", -1, nullptr, -1, -1, 0x0000, 0, 131, true, nullptr};
+inline constexpr ScriptLineRow kMinVolumeSliderScriptLine{"proc_min_volume_slider", 30, "min_volume_slider", -1, nullptr, -1, -1, 0x0000, 0, 132, true, nullptr};
+inline constexpr ScriptLineRow kLiquidInkTypeScriptLine{"proc_liquid_ink_type", 30, "liquid_ink_type", -1, nullptr, -1, -1, 0x0000, 0, 133, false, nullptr};
+inline constexpr ScriptLineRow kRandomVolumeSliderScriptLine{"proc_random_volume_slider", 30, "random_volume_slider", -1, nullptr, -1, -1, 0x0000, 0, 137, true, nullptr};
+inline constexpr ScriptLineRow kRandomSizeSliderScriptLine{"proc_random_size_slider", 30, "random_size_slider", -1, nullptr, -1, -1, 0x0000, 0, 138, true, nullptr};
+inline constexpr ScriptLineRow kBristleFractionSliderScriptLine{"proc_bristle_fraction_slider", 30, "bristle_fraction_slider", -1, nullptr, -1, -1, 0x0000, 0, 139, true, nullptr};
+inline constexpr ScriptLineRow kBristleRandomVolumeSliderScriptLine{"proc_bristle_random_volume_slider", 30, "bristle_random_volume_slider", -1, nullptr, -1, -1, 0x0000, 0, 140, true, nullptr};
+inline constexpr ScriptLineRow kBristleRandomSizeSliderScriptLine{"proc_bristle_random_size_slider", 30, "bristle_random_size_slider", -1, nullptr, -1, -1, 0x0000, 0, 141, true, nullptr};
+inline constexpr ScriptLineRow kOilLoadSliderScriptLine{"proc_oil_load_slider", 30, "oil_load_slider", -1, nullptr, -1, -1, 0x0000, 0, 168, true, nullptr};
+inline constexpr ScriptLineRow kOilViscositySliderScriptLine{"proc_oil_viscosity_slider", 30, "oil_viscosity_slider", -1, nullptr, -1, -1, 0x0000, 0, 169, true, nullptr};
+inline constexpr ScriptLineRow kOilBlendSliderScriptLine{"proc_oil_blend_slider", 30, "oil_blend_slider", -1, nullptr, -1, -1, 0x0000, 0, 170, true, nullptr};
+inline constexpr ScriptLineRow kOilBristlingSliderScriptLine{"proc_oil_bristling_slider", 30, "oil_bristling_slider", -1, nullptr, -1, -1, 0x0000, 0, 171, true, nullptr};
+inline constexpr ScriptLineRow kOilClumpinessSliderScriptLine{"proc_oil_clumpiness_slider", 30, "oil_clumpiness_slider", -1, nullptr, -1, -1, 0x0000, 0, 172, true, nullptr};
+inline constexpr ScriptLineRow kOilTrailoffSliderScriptLine{"proc_oil_trailoff_slider", 30, "oil_trailoff_slider", -1, nullptr, -1, -1, 0x0000, 0, 173, true, nullptr};
+inline constexpr ScriptLineRow kOilWetnessSliderScriptLine{"proc_oil_wetness_slider", 30, "oil_wetness_slider", -1, nullptr, -1, -1, 0x0000, 0, 174, true, nullptr};
+inline constexpr ScriptLineRow kSubtractiveColorCheckBoxScriptLine{"proc_subtractive_color_check_box", 30, "subtractive_color", -1, nullptr, -1, -1, 0x0000, 0, 176, false, nullptr};
+inline constexpr ScriptLineRow kOilDirtyModeCheckBoxScriptLine{"proc_oil_dirty_mode_check_box", 30, "dirty_mode", -1, nullptr, -1, -1, 0x0000, 0, 177, false, nullptr};
+// The squeeze and tilt transition sliders: no panel answers them yet.
+inline constexpr ScriptLineRow kVminSqueezeSliderScriptLine{"proc_vmin_squeeze_slider", 30, "vmin_squeeze", -1, nullptr, -1, -1, 0x0000, 0, 187, true, nullptr};
+inline constexpr ScriptLineRow kVmaxSqueezeSliderScriptLine{"proc_vmax_squeeze_slider", 30, "vmax_squeeze", -1, nullptr, -1, -1, 0x0000, 0, 188, true, nullptr};
+inline constexpr ScriptLineRow kHminSqueezeSliderScriptLine{"proc_hmin_squeeze_slider", 30, "hmin_squeeze", -1, nullptr, -1, -1, 0x0000, 0, 189, true, nullptr};
+inline constexpr ScriptLineRow kHmaxSqueezeSliderScriptLine{"proc_hmax_squeeze_slider", 30, "hmax_squeeze", -1, nullptr, -1, -1, 0x0000, 0, 190, true, nullptr};
+inline constexpr ScriptLineRow kHmsqueezeStepSliderScriptLine{"proc_hmsqueeze_step_slider", 30, "hmsqueeze_step", -1, nullptr, -1, -1, 0x0000, 0, 191, true, nullptr};
+inline constexpr ScriptLineRow kTransitionStartSliderScriptLine{"proc_transition_start_slider", 30, "transition_start", -1, nullptr, -1, -1, 0x0000, 0, 192, true, nullptr};
+inline constexpr ScriptLineRow kTransitionFinishSliderScriptLine{"proc_transition_finish_slider", 30, "transition_finish", -1, nullptr, -1, -1, 0x0000, 0, 193, true, nullptr};
 
 // The 16.16 slider values of these controls, kept for the process; their
 // values before any variant is chosen.

@@ -22,7 +22,6 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 
-#include "script/vocabulary_rows.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,7 +34,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
-constexpr short kWindToken = vocabulary_token("proc_wind_direction_change");
+constexpr short kWindToken = kWindDirectionChangeScriptLine.token;
 constexpr short kWindIndicator = 351; // "Wind Direction Indicator"
 
 using V = WaterControlValues;

@@ -10,6 +10,23 @@
 
 #include <cstdint>
 #include <string>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kPostDiffuseSliderScriptLine{"proc_post_diffuse_slider", 30, "post_diffuse_slider", -1, nullptr, -1, -1, 0x0000, 0, 49, true, nullptr};
+inline constexpr ScriptLineRow kFringeSliderScriptLine{"proc_fringe_slider", 30, "wet_fringe_slider", -1, nullptr, -1, -1, 0x0000, 0, 16, true, nullptr};
+inline constexpr ScriptLineRow kWetnessSliderScriptLine{"proc_wetness_slider", 30, "wetness_slider", -1, nullptr, -1, -1, 0x0000, 0, 142, true, nullptr};
+inline constexpr ScriptLineRow kPickupSliderScriptLine{"proc_pickup_slider", 30, "pickup_slider", -1, nullptr, -1, -1, 0x0000, 0, 143, true, nullptr};
+inline constexpr ScriptLineRow kDryRateSliderScriptLine{"proc_dry_rate_slider", 30, "dry_rate_slider", -1, nullptr, -1, -1, 0x0000, 0, 144, true, nullptr};
+inline constexpr ScriptLineRow kEvaporationThresholdSliderScriptLine{"proc_evaporation_threshold_slider", 30, "evaporation_threshold_slider", -1, nullptr, -1, -1, 0x0000, 0, 145, true, nullptr};
+inline constexpr ScriptLineRow kDiffusionAmountSliderScriptLine{"proc_diffusion_amount_slider", 30, "diffusion_amount_slider", -1, nullptr, -1, -1, 0x0000, 0, 146, true, nullptr};
+inline constexpr ScriptLineRow kCapillaryFactorSliderScriptLine{"proc_capillary_factor_slider", 30, "capillary_factor_slider", -1, nullptr, -1, -1, 0x0000, 0, 147, true, nullptr};
+inline constexpr ScriptLineRow kGrainSoakInSliderScriptLine{"proc_grain_soak_in_slider", 30, "grain_soak_in_slider", -1, nullptr, -1, -1, 0x0000, 0, 148, true, nullptr};
+inline constexpr ScriptLineRow kDiffuseDirecAmountSliderScriptLine{"proc_diffuse_direc_amount_slider", 30, "diffuse_direc_amount_slider", -1, nullptr, -1, -1, 0x0000, 0, 149, true, nullptr};
+inline constexpr ScriptLineRow kDiffuseAccurateCheckBoxScriptLine{"proc_diffuse_accurate_check_box", 30, "diffuse_accurate", -1, nullptr, -1, -1, 0x0000, 0, 150, false, nullptr};
+inline constexpr ScriptLineRow kWindDirectionChangeScriptLine{"proc_wind_direction_change", 30, "wind_direction", -1, nullptr, -1, 320, 0x0001, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kDelayedDiffuseCheckBoxScriptLine{"proc_delayed_diffuse_check_box", 30, "delayed_diffuse", -1, nullptr, -1, -1, 0x0000, 0, 167, false, nullptr};
 
 struct session_channel;
 struct slider_object;

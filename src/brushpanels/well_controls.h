@@ -5,6 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kResatTaperSliderScriptLine{"proc_resat_taper_slider", 30, "resat_taper_slider", -1, nullptr, -1, -1, 0x0000, 0, 44, true, nullptr};
+inline constexpr ScriptLineRow kBleedSliderScriptLine{"proc_bleed_slider", 30, "bleed_slider", -1, nullptr, -1, -1, 0x0000, 0, 13, true, nullptr};
+inline constexpr ScriptLineRow kResatSliderScriptLine{"proc_resat_slider", 30, "resaturation_slider", -1, nullptr, -1, -1, 0x0000, 0, 12, true, nullptr};
+inline constexpr ScriptLineRow kMultiColorBrushCheckBoxScriptLine{"proc_multi_color_brush_check_box", 30, "multi_color_brush_loading", -1, nullptr, -1, -1, 0x0000, 0, 166, false, nullptr};
+inline constexpr ScriptLineRow kTwoDimensionalWellCheckBoxScriptLine{"proc_two_dimensional_well_check_box", 30, "two_dimensional_well", -1, nullptr, -1, -1, 0x0000, 0, 84, false, nullptr};
 
 struct session_channel;
 struct slider_object;

@@ -7,11 +7,11 @@
 #include "brush/engine/engine_context.h"
 #include "brushdef/brush_definition.h"
 #include "script/session.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 
 namespace {
 
-constexpr int16_t kParamCloneSample = vocabulary_parameter("proc_clone_sample_check_box");
+constexpr int16_t kParamCloneSample = kCloneSampleCheckBoxScriptLine.parameter;
 constexpr int16_t kCategoryUseCloneColor = 330;
 constexpr int16_t kCategoryCloneColorInEffect = 395;
 constexpr int16_t kCategoryCurrentColor = 137;

@@ -9,6 +9,11 @@
 #include "platform/core/registered.h"
 
 #include <cstdint>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kCloneSampleCheckBoxScriptLine{"proc_clone_sample_check_box", 19, "use_clone_color", -1, nullptr, -1, -1, 0x0000, 0, 18, false, nullptr};
 
 // What the options need of the document, the tools and the cloning panels.
 // Headless: no document (so no shape and nothing to snap), freehand strokes,

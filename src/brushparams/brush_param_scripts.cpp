@@ -30,7 +30,6 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-#include "script/vocabulary_rows.h"
 #include "utility/start_up_rows.h"
 #include <array>
 #include <cassert>
@@ -42,6 +41,7 @@
 #include <span>
 #include <utility>
 #include <vector>
+#include "brushparams/brush_param_scripts.h"
 
 namespace Brush = Zantiq::Orvella::Brush;
 namespace BrushDef = Zantiq::Orvella::BrushDef;
@@ -455,7 +455,7 @@ const PopupFace kColorVariabilityType{53, [](int32_t v) { return v >= 0 && v <= 
                                       }};
 
 Script::TokenDescriptor<Script::CheckBoxValue> deformable_brush_line() {
-    auto line = Script::CheckBoxLine(vocabulary_parameter("proc_deformable_brush_check_box"),
+    auto line = Script::CheckBoxLine(kDeformableBrushCheckBoxScriptLine.parameter,
                                      "deformable_brush", 0);
     line.fields[0].list.key = "ScriptParams|pn_deformable_brush";
     return line;

@@ -11,7 +11,12 @@
 
 #include "brushdef/brushdef_forward.h"
 #include "platform/core/registered.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kBuildScriptLine{"proc_build", 19, "build", -1, nullptr, -1, -1, 0x0000, 0, 33, false, nullptr};
 
 namespace Zantiq::Orvella::DataBinding {
 template <class T> class DataSource;
@@ -78,7 +83,7 @@ enum : int16_t {
     kParamSizeMeanLog = 25,
     kParamSizeStep = 27,
     kParamSizeVariance = 26,
-    kParamBuild = vocabulary_parameter("proc_build"),
+    kParamBuild = kBuildScriptLine.parameter,
     kParamDabType = 57,
     kParamStrokeType = 58,
     kParamMaxRadius = 105,

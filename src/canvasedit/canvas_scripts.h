@@ -2,6 +2,12 @@
 // added on each side) and "crop" (rows and columns cut from each side).
 #pragma once
 
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kCanvasSizeScriptLine{"proc_canvas_size", 34, "canvas_size", -1, nullptr, -1, 135, 0x0002, 0, -1, false, nullptr};
+
 struct session_channel;
 struct token_header;
 

@@ -6,14 +6,19 @@
 
 #include "layerops/layer_resize.h"
 #include "picture/picture_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kCropScriptLine{"proc_crop", 34, "crop", -1, nullptr, -1, 265, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::CanvasEdit {
 
 using Margins = LayerOps::LayerMargins;
 
 inline constexpr short kCanvasSizeToken = 135;
-inline constexpr short kCropToken = vocabulary_token("proc_crop");
+inline constexpr short kCropToken = kCropScriptLine.token;
 
 // True when every amount is 0 or less: the operation crops.
 bool is_crop(const Margins& m);

@@ -12,15 +12,22 @@
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "rip/rip_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kFeatherMaskScriptLine{"proc_feather_mask", 34, "feather_selection", 0, "feather_mask", 1, 112, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kClearMaskScriptLine{"proc_clear_mask", 34, "clear_the_mask", -1, nullptr, -1, 142, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kInvertMaskScriptLine{"proc_invert_mask", 34, "invert_the_mask", -1, nullptr, -1, 143, 0x0002, 0, -1, false, nullptr};
 
 struct mask_entry;
 
 namespace Zantiq::Orvella::CanvasEdit {
 
-inline constexpr short kFeatherMaskToken = vocabulary_token("proc_feather_mask");
-inline constexpr short kClearMaskToken = vocabulary_token("proc_clear_mask");
-inline constexpr short kInvertMaskToken = vocabulary_token("proc_invert_mask");
+inline constexpr short kFeatherMaskToken = kFeatherMaskScriptLine.token;
+inline constexpr short kClearMaskToken = kClearMaskScriptLine.token;
+inline constexpr short kInvertMaskToken = kInvertMaskScriptLine.token;
 inline constexpr const wchar_t* kFeatherLayout = L"Feather Selection";
 inline constexpr const char* kFeatherNumberSource = "feather-entry-number";
 // The largest radius the dialog accepts, and the largest a script line or a

@@ -12,7 +12,17 @@
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kCutScriptLine{"proc_cut", 34, "cut", -1, nullptr, -1, 37, 0x000A, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kCopyScriptLine{"proc_copy", 34, "copy", -1, nullptr, -1, 38, 0x000A, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kPasteScriptLine{"proc_paste", 34, "paste", -1, nullptr, -1, 39, 0x0022, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kPasteIntoPictureScriptLine{"proc_paste_into_picture", 34, "paste_into_new_picture", -1, nullptr, -1, 40, 0x0020, 1, -1, false, nullptr};
+inline constexpr ScriptLineRow kClearScriptLine{"proc_clear", 34, "clear", -1, nullptr, -1, 41, 0x000A, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kCopyMergedScriptLine{"proc_copy_merged", 34, "copy_merged", -1, nullptr, -1, 343, 0x000A, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Document {
 class EditArea;
@@ -21,12 +31,12 @@ class EditArea;
 namespace Zantiq::Orvella::CanvasEdit {
 
 // Undo and script token numbers of the commands.
-inline constexpr short kCutToken = vocabulary_token("proc_cut"),
-                       kCopyToken = vocabulary_token("proc_copy"),
-                       kPasteToken = vocabulary_token("proc_paste"),
-                       kPasteNewToken = vocabulary_token("proc_paste_into_picture"),
-                       kClearToken = vocabulary_token("proc_clear"),
-                       kCopyMergedToken = vocabulary_token("proc_copy_merged");
+inline constexpr short kCutToken = kCutScriptLine.token,
+                       kCopyToken = kCopyScriptLine.token,
+                       kPasteToken = kPasteScriptLine.token,
+                       kPasteNewToken = kPasteIntoPictureScriptLine.token,
+                       kClearToken = kClearScriptLine.token,
+                       kCopyMergedToken = kCopyMergedScriptLine.token;
 
 // True when a clip was made.
 bool copy();

@@ -7,7 +7,15 @@
 #include <cstdint>
 
 #include "platform/core/registered.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kFillScriptLine{"proc_fill", 34, "fill", -1, nullptr, -1, 48, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kEditFillScriptLine{"proc_edit_fill", 34, "edit_fill", -1, nullptr, -1, 352, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kOrvella3FillWithOpacityScriptLine{"proc_orvella3_fill_with_opacity", 34, "opac_fill_3", -1, nullptr, -1, 145, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kOrvella3FillScriptLine{"proc_orvella3_fill", 34, "fill_3", -1, nullptr, -1, 115, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;
@@ -16,10 +24,10 @@ namespace Zantiq::Orvella::CanvasEdit {
 
 struct FillEffectArguments;
 
-inline constexpr short kFillToken = vocabulary_token("proc_fill"),
-                       kFill3Token = vocabulary_token("proc_orvella3_fill"),
-                       kOpacityFill3Token = vocabulary_token("proc_orvella3_fill_with_opacity"),
-                       kEditFillToken = vocabulary_token("proc_edit_fill");
+inline constexpr short kFillToken = kFillScriptLine.token,
+                       kFill3Token = kOrvella3FillScriptLine.token,
+                       kOpacityFill3Token = kOrvella3FillWithOpacityScriptLine.token,
+                       kEditFillToken = kEditFillScriptLine.token;
 
 // Token 48: "fill with %d" (older sessions hold it without its value: 0).
 bool proc_fill(short request, session_channel* channel, token_header* header, char** text, bool alternate);

@@ -8,18 +8,27 @@
 
 #include "brushdef/brushdef_forward.h"
 #include "picture/picture_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 
 #include <string>
+#include "script/script_line_row.h"
+#include "resample/rotate_document.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kFlipVerticalScriptLine{"proc_flip_vertical", 34, "flip_vertical", -1, nullptr, -1, 45, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kFlipHorizontalScriptLine{"proc_flip_horizontal", 34, "flip_horizontal", -1, nullptr, -1, 46, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kFlipCanvasVerticalScriptLine{"proc_flip_canvas_vertical", 34, "flip_canvas_vertical", -1, nullptr, -1, 338, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kFlipCanvasHorizontalScriptLine{"proc_flip_canvas_horizontal", 34, "flip_canvas_horizontal", -1, nullptr, -1, 337, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::CanvasEdit {
 
 // Token numbers, which are also the undo operation codes.
-inline constexpr short kFlipHorizontalToken = vocabulary_token("proc_flip_horizontal"),
-                       kFlipVerticalToken = vocabulary_token("proc_flip_vertical");
-inline constexpr short kFlipCanvasHorizontalToken = vocabulary_token("proc_flip_canvas_horizontal"),
-                       kFlipCanvasVerticalToken = vocabulary_token("proc_flip_canvas_vertical");
-inline constexpr short kRotateCanvasToken = vocabulary_token("proc_canvas_rotate");
+inline constexpr short kFlipHorizontalToken = kFlipHorizontalScriptLine.token,
+                       kFlipVerticalToken = kFlipVerticalScriptLine.token;
+inline constexpr short kFlipCanvasHorizontalToken = kFlipCanvasHorizontalScriptLine.token,
+                       kFlipCanvasVerticalToken = kFlipCanvasVerticalScriptLine.token;
+inline constexpr short kRotateCanvasToken = kCanvasRotateScriptLine.token;
 
 // Each flip is handed the brush it runs with (the command's, the played
 // line's): a mirrored layer's duplicate makes its wet paint record for the

@@ -12,11 +12,16 @@
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "masks/colour_select_dialog.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kGenerateMaskScriptLine{"proc_generate_mask", 34, "generate_mask", 1, "generate_selection", 0, 104, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::CanvasEdit {
 
-inline constexpr short kGenerateMaskToken = vocabulary_token("proc_generate_mask");
+inline constexpr short kGenerateMaskToken = kGenerateMaskScriptLine.token;
 using Masks::kNewChannelUndoCode;
 inline constexpr const wchar_t* kNewFromLayout = L"New From";
 inline constexpr const wchar_t* kAutoSelectLayout = L"Auto Select";

@@ -5,16 +5,21 @@
 #pragma once
 
 #include "picture/picture_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 
 #include <cstdint>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kShiftPatternScriptLine{"proc_shift_pattern", 34, "shift_pattern", -1, nullptr, -1, 144, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;
 
 namespace Zantiq::Orvella::CanvasEdit {
 
-inline constexpr short kShiftPatternToken = vocabulary_token("proc_shift_pattern");
+inline constexpr short kShiftPatternToken = kShiftPatternScriptLine.token;
 // Which plane of a picture is shifted: the impasto depth, or the pixels.
 inline constexpr int kShiftDepthPlane = 4;
 inline constexpr int kShiftPixelPlane = 0;

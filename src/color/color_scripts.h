@@ -4,12 +4,18 @@
 #pragma once
 
 #include "script/session_channel.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 
 #include <cstdint>
+#include "script/script_line_row.h"
 
-constexpr short kColorChangeToken = vocabulary_token("proc_color_change");
-constexpr short kSetPaperColorToken = vocabulary_token("proc_set_paper_color");
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kColorChangeScriptLine{"proc_color_change", 28, "color", 1, "background_color", 0, 7, 0x0001, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSetPaperColorScriptLine{"proc_set_paper_color", 28, "set_paper_color", -1, nullptr, -1, 294, 0x0002, 0, -1, false, nullptr};
+
+constexpr short kColorChangeToken = kColorChangeScriptLine.token;
+constexpr short kSetPaperColorToken = kSetPaperColorScriptLine.token;
 
 bool proc_color_change(short request, session_channel* channel, token_header* header, char** text,
                        bool alternate);

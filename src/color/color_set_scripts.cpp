@@ -11,7 +11,6 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Color {
 
@@ -19,10 +18,10 @@ namespace {
 
 namespace S = Script;
 
-constexpr short kTokenOpenColorSet = vocabulary_token("proc_color_set_change");
-constexpr short kTokenNewColorSetLine = vocabulary_token("proc_new_color_set");
-constexpr short kTokenAddColorLine = vocabulary_token("proc_add_color_to_color_set");
-constexpr short kTokenSquareStoreLine = vocabulary_token("proc_color_set_square_store");
+constexpr short kTokenOpenColorSet = kColorSetChangeScriptLine.token;
+constexpr short kTokenNewColorSetLine = kNewColorSetScriptLine.token;
+constexpr short kTokenAddColorLine = kAddColorToColorSetScriptLine.token;
+constexpr short kTokenSquareStoreLine = kColorSetSquareStoreScriptLine.token;
 // The script list's labels (string list 24).
 constexpr short kOpenColorSetLabel = 38, kSquareStoreLabel = 70;
 

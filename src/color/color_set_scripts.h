@@ -4,6 +4,14 @@
 #pragma once
 
 #include <string>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kColorSetChangeScriptLine{"proc_color_set_change", 28, "open_color_set", -1, nullptr, -1, 122, 0x0201, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kNewColorSetScriptLine{"proc_new_color_set", 28, "new_color_set", -1, nullptr, -1, 118, 0x0001, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kAddColorToColorSetScriptLine{"proc_add_color_to_color_set", 28, "add_color", -1, nullptr, -1, 119, 0x0001, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kColorSetSquareStoreScriptLine{"proc_color_set_square_store", 28, "color_set_square_store", -1, nullptr, -1, 133, 0x0001, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

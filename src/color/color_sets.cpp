@@ -15,13 +15,14 @@
 #include "resources/alerts.h"
 #include "script/playback.h"
 #include "script/session.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 #include "utility/pixel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <tuple>
+#include "color/color_set_scripts.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -40,9 +41,9 @@ namespace {
 
 constexpr short kStopLocked = 287;
 constexpr short kStopNoMemory = 11;
-constexpr short kTokenNewColorSet = vocabulary_token("proc_new_color_set");
-constexpr short kTokenAddColor = vocabulary_token("proc_add_color_to_color_set");
-constexpr short kTokenSquareStore = vocabulary_token("proc_color_set_square_store");
+constexpr short kTokenNewColorSet = kNewColorSetScriptLine.token;
+constexpr short kTokenAddColor = kAddColorToColorSetScriptLine.token;
+constexpr short kTokenSquareStore = kColorSetSquareStoreScriptLine.token;
 constexpr int kQuantizeBits = 5;
 
 int32_t varianceOf(float v) { return int32_t(std::trunc(double(v) * 65536.0 + 0.5)); }

@@ -4,10 +4,15 @@
 // as "posterize_using_color_set".
 #pragma once
 
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 
 #include <cstdint>
 #include <vector>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kPosterizeUsingColorSetScriptLine{"proc_posterize_using_color_set", 28, "posterize_using_color_set", -1, nullptr, -1, 126, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Color {
 
@@ -48,7 +53,7 @@ private:
 
 // The name under which the effect is kept by the effects framework.
 inline constexpr const char* kPosterizeColorSetName = "PosterizeUsingColorSet";
-inline constexpr short kPosterizeColorSetToken = vocabulary_token("proc_posterize_using_color_set");
+inline constexpr short kPosterizeColorSetToken = kPosterizeUsingColorSetScriptLine.token;
 
 // Runs the separation on the current document; true when pixels changed.
 // `playing` is the script playback's run (dynamic layers committed without

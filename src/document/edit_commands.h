@@ -13,7 +13,14 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "script/session_channel.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kBackspaceScriptLine{"proc_backspace", 13, "delete", 0, "delete_btn", 1, 49, 0x000A, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kDelayScriptLine{"proc_delay", 13, "delay", -1, nullptr, -1, -1, 0x0000, 0, 51, false, nullptr};
+inline constexpr ScriptLineRow kViewMaskScriptLine{"proc_view_mask", 13, "view_mask", -1, nullptr, -1, 219, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Document {
 
@@ -91,9 +98,9 @@ using EditCommandHost = Registered<IEditCommandHost>;
 
 // Undo code and script token of the Delete command.
 constexpr short kDeleteCode = 49;
-constexpr short kDeleteToken = vocabulary_token("proc_backspace");
-constexpr short kDelayParameter = vocabulary_parameter("proc_delay");
-constexpr short kViewMaskToken = vocabulary_token("proc_view_mask");
+constexpr short kDeleteToken = kBackspaceScriptLine.token;
+constexpr short kDelayParameter = kDelayScriptLine.parameter;
+constexpr short kViewMaskToken = kViewMaskScriptLine.token;
 
 // Deletes what is selected of the canvas: the selected part of the mask
 // being edited, or of the selected pixel layer (made transparent, or paper

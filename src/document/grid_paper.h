@@ -8,7 +8,12 @@
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "script/session_channel.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kGridPaperScriptLine{"proc_grid_paper", 13, "grid_paper", -1, nullptr, -1, 74, 0x0002, 0, -1, false, nullptr};
 
 struct GridPaperArguments {
     float offset_x = 0.0f; // picture x of a vertical line
@@ -28,7 +33,7 @@ struct GridPaperArguments {
     bool transparent = false;
 };
 
-constexpr short kGridPaperToken = vocabulary_token("proc_grid_paper");
+constexpr short kGridPaperToken = kGridPaperScriptLine.token;
 constexpr uint32_t kGridPaperTokenLength = 46;
 
 // What painting the grid paper is: every pixel of `r` (the target's own

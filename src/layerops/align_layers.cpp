@@ -19,7 +19,8 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "layerops/layerops.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -27,7 +28,7 @@ namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
-constexpr short kAlignToken = vocabulary_token("proc_align");
+constexpr short kAlignToken = kAlignScriptLine.token;
 
 // The rectangle of a picture's pixels whose transparency is not 255, in
 // canvas coordinates; false when none is visible or a row cannot be read.

@@ -8,14 +8,19 @@
 
 #include "picture/picture.h"
 #include "picture/picture_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kDistortScriptLine{"proc_distort", 32, "distort", -1, nullptr, -1, 43, 0x000A, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;
 
 namespace Zantiq::Orvella::LayerOps {
 
-enum : short { kDistortToken = vocabulary_token("proc_distort"), kDistortUndo = 43 };
+enum : short { kDistortToken = kDistortScriptLine.token, kDistortUndo = 43 };
 
 // Where the corners of a layer's rectangle go, the images of its edges'
 // midpoints, the forward coefficients and the adjugate whose first two rows

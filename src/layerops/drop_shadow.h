@@ -12,11 +12,16 @@
 #include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "rip/rip_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kCreateDropShadowScriptLine{"proc_create_drop_shadow", 32, "create_drop_shadow", -1, nullptr, -1, 130, 0x0006, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::LayerOps {
 
-inline constexpr short kDropShadowToken = vocabulary_token("proc_create_drop_shadow");
+inline constexpr short kDropShadowToken = kCreateDropShadowScriptLine.token;
 inline constexpr const wchar_t* kDropShadowLayout = L"EffectsManager/FX DropShadow Dialog";
 inline constexpr const char* kDropShadowItem = "MenuObjects|Create_Drop_Shadow";
 

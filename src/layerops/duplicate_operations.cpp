@@ -24,13 +24,14 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "layerops/layerops.h"
 
 namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
-constexpr short kDuplicateToken = vocabulary_token("proc_float_duplicate");
+constexpr short kDuplicateToken = kFloatDuplicateScriptLine.token;
 constexpr size_t kPortfolioNameLimit = 32;
 
 void PutDuplicate(session_channel* channel) { put_token(channel, kDuplicateToken, 0); }

@@ -32,26 +32,25 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "selection/drop_layers.h"
 
 namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
-constexpr short kDropToken = vocabulary_token("proc_drop"),
-                kMaskingToken = vocabulary_token("proc_floatwin_masking"),
-                kDropAllToken = vocabulary_token("proc_floatwin_dropall"),
-                kCollapseToken = vocabulary_token("proc_collapse");
-constexpr short kRestorePathsToken = vocabulary_token("proc_floatwin_restore_frisket");
+constexpr short kDropToken = kDropScriptLine.token,
+                kMaskingToken = kFloatwinMaskingScriptLine.token,
+                kDropAllToken = kFloatwinDropallScriptLine.token,
+                kCollapseToken = kCollapseScriptLine.token;
+constexpr short kRestorePathsToken = kFloatwinRestoreFrisketScriptLine.token;
 constexpr short kDeleteEmptyTextOperation = 49;
 constexpr short kNothingToRestoreAlert = 359;
 constexpr short kCommitOperation = 284;
 // The commit's own line ("commit_to_floater"), which plays as the same commit
 // of the selected layer.
 constexpr short kCommitToken = 284;
-constexpr short kMarqueeParameter = vocabulary_parameter("proc_show_selection_marquee"),
-                kDropMaskParameter = vocabulary_parameter("proc_drop_with_mask");
+constexpr short kMarqueeParameter = kShowSelectionMarqueeScriptLine.parameter,
+                kDropMaskParameter = kDropWithMaskScriptLine.parameter;
 
 Picture::layer* MaskableCurrent(Picture::canvas* c) {
     Picture::cruiser* current = c ? c->selected_cruiser : nullptr;

@@ -11,6 +11,18 @@
 #include "picture/picture_forward.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kFloatwinMaskingScriptLine{"proc_floatwin_masking", 22, "floating_item_masking", 1, "floating_background_masking", 0, 99, 0x0006, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kDropScriptLine{"proc_drop", 22, "drop_command", -1, nullptr, -1, 89, 0x0006, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kFloatwinDropallScriptLine{"proc_floatwin_dropall", 22, "drop_all", -1, nullptr, -1, 100, 0x0006, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kFloatwinRestoreFrisketScriptLine{"proc_floatwin_restore_frisket", 22, "floating_restore_frisket", -1, nullptr, -1, 101, 0x0006, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kTrimScriptLine{"proc_trim", 22, "trim", -1, nullptr, -1, 134, 0x0006, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kCollapseScriptLine{"proc_collapse", 22, "collapse", -1, nullptr, -1, 136, 0x0006, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kShowSelectionMarqueeScriptLine{"proc_show_selection_marquee", 22, "show_selection_marquee", -1, nullptr, -1, -1, 0x0000, 0, 65, false, nullptr};
+inline constexpr ScriptLineRow kDropWithMaskScriptLine{"proc_drop_with_mask", 22, "drop_with_mask", -1, nullptr, -1, -1, 0x0000, 0, 66, false, nullptr};
 
 struct session_channel;
 struct token_header;

@@ -26,17 +26,18 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "layerops/layerops.h"
 
 namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
-constexpr short kOpacityToken = vocabulary_token("proc_floatwin_opacity");
+constexpr short kOpacityToken = kFloatwinOpacityScriptLine.token;
 constexpr short kOpacityOperation = 212;
-constexpr short kFeatherToken = vocabulary_token("proc_floatwin_feather");
-constexpr short kLineWidthToken = vocabulary_token("proc_floatwin_linewidth");
-constexpr short kShapeFillToken = vocabulary_token("proc_shape_fill");
+constexpr short kFeatherToken = kFloatwinFeatherScriptLine.token;
+constexpr short kLineWidthToken = kFloatwinLinewidthScriptLine.token;
+constexpr short kShapeFillToken = kShapeFillScriptLine.token;
 constexpr int kMaxFeather = 50 * 65536;
 constexpr int kMaxLineWidth = 100 * 65536;
 // Alerts: a feather needs path selections; no room for the undo step.

@@ -28,7 +28,6 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "selection/float_move.h"
 #include "selection/float_selection.h"
 #include "selection/rect_selection.h"
@@ -40,9 +39,9 @@ namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
-constexpr short kAutoSelectParameter = vocabulary_parameter("proc_auto_select_layer"),
-                kPreserveParameter = vocabulary_parameter("proc_preserve_transparency"),
-                kPickUpParameter = vocabulary_parameter("proc_pick_up_underlying_color");
+constexpr short kAutoSelectParameter = kAutoSelectLayerScriptLine.parameter,
+                kPreserveParameter = kPreserveTransparencyScriptLine.parameter,
+                kPickUpParameter = kPickUpUnderlyingColorScriptLine.parameter;
 constexpr int kBreakAway = 5;
 
 bool Inside(const Rect& r, Point pt) {

@@ -15,6 +15,13 @@
 #include "picture/picture.h"
 #include "picture/picture_forward.h"
 #include "platform/core/registered.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kAutoSelectLayerScriptLine{"proc_auto_select_layer", 22, "auto_select_layer", -1, nullptr, -1, -1, 0x0000, 0, 126, false, nullptr};
+inline constexpr ScriptLineRow kPreserveTransparencyScriptLine{"proc_preserve_transparency", 22, "preserve_transparency", -1, nullptr, -1, -1, 0x0000, 0, 127, false, nullptr};
+inline constexpr ScriptLineRow kPickUpUnderlyingColorScriptLine{"proc_pick_up_underlying_color", 22, "pick_up_underlying_color", -1, nullptr, -1, -1, 0x0000, 0, 129, false, nullptr};
 
 struct mask_entry;
 struct session_channel;

@@ -28,7 +28,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
+#include "layerops/layer_commands.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -38,7 +38,7 @@ namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
-constexpr short kTrimToken = vocabulary_token("proc_trim");
+constexpr short kTrimToken = kTrimScriptLine.token;
 constexpr short kExpandOperation = 135;
 constexpr short kUndoNotOpenedAlert = 249;
 

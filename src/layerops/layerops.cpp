@@ -187,9 +187,6 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_float_group", proc_float_group);
     attach_script_handler("proc_floater_move", proc_floater_move);
     attach_script_handler("proc_floater_list_attributes", proc_floater_list_attributes);
-    // The lock's line is this program's own.
-    (void)add_vocabulary_row({"proc_floater_list_lock", 22, "floater_list_lock", -1, nullptr, -1, Codes::kLockToken,
-                              0x0002, 0, -1, false, nullptr});
     attach_script_handler("proc_floater_list_lock", proc_floater_list_lock);
     attach_script_handler("proc_floatwin_opacity", proc_floatwin_opacity);
     attach_script_handler("proc_floatwin_feather", proc_floatwin_feather);

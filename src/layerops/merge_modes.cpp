@@ -23,15 +23,14 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 
 namespace {
 
 constexpr const wchar_t* kDepthTexts[] = {L"dalg_ignore", L"dalg_add", L"dalg_subtract", L"dalg_replace"};
 
 constexpr short kCompositeUndoName = 2;
-constexpr short kMethodParameter = vocabulary_parameter("proc_compositing_method"),
-                kDepthParameter = vocabulary_parameter("proc_depth_compositing_method");
+constexpr short kMethodParameter = kCompositingMethodScriptLine.parameter,
+                kDepthParameter = kDepthCompositingMethodScriptLine.parameter;
 constexpr short kMethodCategory = 187, kDepthCategory = 186;
 
 } // namespace

@@ -14,6 +14,12 @@
 #include "picture/picture_forward.h"
 #include "platform/prefvalues/qzv_pref_policy.h"
 #include "rip/combine_methods.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kCompositingMethodScriptLine{"proc_compositing_method", 22, "compositing_method", -1, nullptr, -1, -1, 0x0000, 0, 74, false, nullptr};
+inline constexpr ScriptLineRow kDepthCompositingMethodScriptLine{"proc_depth_compositing_method", 22, "depth_compositing_method", -1, nullptr, -1, -1, 0x0000, 0, 128, false, nullptr};
 
 namespace Umbral {
 // The composite depth method of a layer (0 to 3).

@@ -10,14 +10,19 @@
 
 #include "picture/picture.h"
 #include "picture/picture_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kPlaceScriptLine{"proc_place", 32, "place", -1, nullptr, -1, 179, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;
 
 namespace Zantiq::Orvella::LayerOps {
 
-enum : short { kPlaceToken = vocabulary_token("proc_place") };
+enum : short { kPlaceToken = kPlaceScriptLine.token };
 // A reference's name is cut to this many characters.
 constexpr size_t kPlacedNameLimit = 32;
 

@@ -6,7 +6,15 @@
 #include <cstdint>
 
 #include "picture/picture.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kFreeTransformScriptLine{"proc_free_transform", 32, "free_transform", -1, nullptr, -1, 184, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kCommitTransformScriptLine{"proc_commit_transform", 32, "commit_transform", -1, nullptr, -1, 185, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSetTransformScriptLine{"proc_set_transform", 32, "set_transform", -1, nullptr, -1, 183, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSetDuplicateTransformScriptLine{"proc_set_duplicate_transform", 32, "set_duplicate_transform", -1, nullptr, -1, 228, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;
@@ -14,10 +22,10 @@ struct token_header;
 namespace Zantiq::Orvella::LayerOps {
 
 enum : short {
-    kSetTransformToken = vocabulary_token("proc_set_transform"),
-    kFreeTransformToken = vocabulary_token("proc_free_transform"),
-    kCommitTransformToken = vocabulary_token("proc_commit_transform"),
-    kSetDuplicateTransformToken = vocabulary_token("proc_set_duplicate_transform"),
+    kSetTransformToken = kSetTransformScriptLine.token,
+    kFreeTransformToken = kFreeTransformScriptLine.token,
+    kCommitTransformToken = kCommitTransformScriptLine.token,
+    kSetDuplicateTransformToken = kSetDuplicateTransformScriptLine.token,
 };
 
 void rec_free_transform();

@@ -20,14 +20,13 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Layers {
 
 namespace {
 
-constexpr short kCreateToken = vocabulary_token("proc_create_floater"),
-                kConvertToken = vocabulary_token("proc_convert_to_floater");
+constexpr short kCreateToken = kCreateFloaterScriptLine.token,
+                kConvertToken = kConvertToFloaterScriptLine.token;
 constexpr short kConvertFailedAlert = 568;
 
 // The undo code a layer's conversion opens its step with; 0 for none.

@@ -5,6 +5,12 @@
 #pragma once
 
 #include "picture/picture.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kConvertToFloaterScriptLine{"proc_convert_to_floater", 22, "convert_to_floater", -1, nullptr, -1, 195, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kCreateFloaterScriptLine{"proc_create_floater", 22, "create_water_color", 1, "create_floater", 0, 288, 0x0002, 2, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

@@ -12,14 +12,13 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Layers {
 
 namespace {
 
-constexpr short kFrontBackToken = vocabulary_token("proc_float_front_back"),
-                kForwardBackwardToken = vocabulary_token("proc_float_forward_backward");
+constexpr short kFrontBackToken = kFloatFrontBackScriptLine.token,
+                kForwardBackwardToken = kFloatForwardBackwardScriptLine.token;
 
 // Strict overlap: rectangles that only touch do not overlap.
 bool Overlap(const Rect& a, const Rect& b) {

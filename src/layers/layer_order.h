@@ -6,6 +6,12 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kFloatFrontBackScriptLine{"proc_float_front_back", 22, "floating_bring_to_front", 1, "floating_send_to_back", 0, 94, 0x0006, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kFloatForwardBackwardScriptLine{"proc_float_forward_backward", 22, "floating_forward_one", 1, "floating_backward_one", 0, 95, 0x0006, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

@@ -8,7 +8,17 @@
 
 #include "picture/picture_forward.h"
 #include "picture/undo_codes.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kNewMaskScriptLine{"proc_new_mask", 24, "new_mask", -1, nullptr, -1, 269, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kDeleteMaskScriptLine{"proc_delete_mask", 24, "delete_mask", -1, nullptr, -1, 270, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kDeleteLayerMaskScriptLine{"proc_delete_layer_mask", 24, "delete_layer_mask", -1, nullptr, -1, 330, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kCopyMaskScriptLine{"proc_copy_mask", 24, "copy_mask", -1, nullptr, -1, 273, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSelectMaskScriptLine{"proc_select_mask", 24, "select_mask", -1, nullptr, -1, 282, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kMaskAttributesScriptLine{"proc_mask_attributes", 24, "mask_attributes", -1, nullptr, -1, 290, 0x0002, 0, -1, false, nullptr};
 
 struct mask_entry;
 struct session_channel;
@@ -50,12 +60,12 @@ bool proc_copy_mask(short request, session_channel* channel, token_header* heade
 
 // The script tokens of the channel commands (and of the layer-mask deletion
 // they record).
-inline constexpr short kNewMaskToken = vocabulary_token("proc_new_mask");
-inline constexpr short kDeleteMaskToken = vocabulary_token("proc_delete_mask");
-inline constexpr short kCopyMaskToken = vocabulary_token("proc_copy_mask");
-inline constexpr short kSelectMaskToken = vocabulary_token("proc_select_mask");
-inline constexpr short kMaskAttributesToken = vocabulary_token("proc_mask_attributes");
-inline constexpr short kDeleteLayerMaskToken = vocabulary_token("proc_delete_layer_mask");
+inline constexpr short kNewMaskToken = kNewMaskScriptLine.token;
+inline constexpr short kDeleteMaskToken = kDeleteMaskScriptLine.token;
+inline constexpr short kCopyMaskToken = kCopyMaskScriptLine.token;
+inline constexpr short kSelectMaskToken = kSelectMaskScriptLine.token;
+inline constexpr short kMaskAttributesToken = kMaskAttributesScriptLine.token;
+inline constexpr short kDeleteLayerMaskToken = kDeleteLayerMaskScriptLine.token;
 // The script list's labels of a channel line's kind and index fields.
 inline constexpr short kMaskKindLabel = 428, kMaskIndexLabel = 429;
 

@@ -7,14 +7,19 @@
 #include <cstdint>
 
 #include "masks/colour_range.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kColourMaskCsScriptLine{"proc_colour_mask_cs", 24, "colour_mask", 1, "colour_select", 0, 109, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;
 
 namespace Zantiq::Orvella::Masks {
 
-inline constexpr short kColourRangeToken = vocabulary_token("proc_colour_mask_cs");
+inline constexpr short kColourRangeToken = kColourMaskCsScriptLine.token;
 inline constexpr uint32_t kColourRangeTokenLength = 38;
 
 // Appends the token for the command (Colour Select when `select_mode`) and

@@ -24,7 +24,6 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 
@@ -34,11 +33,11 @@ namespace {
 
 using Zantiq::Orvella::Document::EditArea;
 
-constexpr short kDrawModeToken = vocabulary_token("proc_frisket_draw_mode"),
-                kClearToken = vocabulary_token("proc_frisket_clear");
+constexpr short kDrawModeToken = kFrisketDrawModeScriptLine.token,
+                kClearToken = kFrisketClearScriptLine.token;
 constexpr uint32_t kDrawModeLength = 10;
-constexpr short kTransparentMaskParameter = vocabulary_parameter("proc_transparent_mask_check_box"),
-                kMaskColorParameter = vocabulary_parameter("proc_mask_color");
+constexpr short kTransparentMaskParameter = kTransparentMaskCheckBoxScriptLine.parameter,
+                kMaskColorParameter = kMaskColorScriptLine.parameter;
 // Labels of the script parameter list.
 constexpr short kDrawModeLabel = 114, kTransparentMaskLabel = 132, kMaskColorLabel = 133;
 // Undo names of clearing the selection.

@@ -8,6 +8,14 @@
 
 #include "picture/picture_forward.h"
 #include "script/session_channel.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kFrisketDrawModeScriptLine{"proc_frisket_draw_mode", 24, "frisket_draw_mode", -1, nullptr, -1, 28, 0x0001, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kFrisketClearScriptLine{"proc_frisket_clear", 24, "clear_friskets", -1, nullptr, -1, 27, 0x0012, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kMaskColorScriptLine{"proc_mask_color", 24, "mask_color", -1, nullptr, -1, -1, 0x0000, 0, 64, true, nullptr};
+inline constexpr ScriptLineRow kTransparentMaskCheckBoxScriptLine{"proc_transparent_mask_check_box", 24, "transparent_mask", -1, nullptr, -1, -1, 0x0000, 0, 63, false, nullptr};
 
 struct token_header;
 

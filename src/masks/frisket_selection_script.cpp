@@ -32,14 +32,13 @@
 #include "script/session_channel.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "selection/selection_state.h"
 
 namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-constexpr short kTokenFrisketSelection = vocabulary_token("proc_frisket_selection");
+constexpr short kTokenFrisketSelection = kFrisketSelectionScriptLine.token;
 // The parser's failure code when memory for the outlines runs out.
 constexpr short kErrNoWorkingBuffer = 21;
 constexpr uint16_t kCreateUndo = 0x100;

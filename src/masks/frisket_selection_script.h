@@ -8,6 +8,11 @@
 #include <string>
 
 #include "masks/frisket.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kFrisketSelectionScriptLine{"proc_frisket_selection", 24, "frisket_selection", -1, nullptr, -1, 26, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

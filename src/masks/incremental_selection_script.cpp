@@ -36,7 +36,6 @@
 #include "script/session_channel.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "selection/selection_state.h"
 #include "selection/selections.h"
 
@@ -44,8 +43,8 @@ namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-constexpr short kTokenIncremental = vocabulary_token("proc_incremental_frisket_selection");
-constexpr short kTokenTranslate = vocabulary_token("proc_translate_sel");
+constexpr short kTokenIncremental = kIncrementalFrisketSelectionScriptLine.token;
+constexpr short kTokenTranslate = kTranslateSelScriptLine.token;
 constexpr uint16_t kIncCreateUndo = 0x100;
 // Header, op and antialias.
 constexpr uint32_t kIncrementalFixed = 12;

@@ -10,6 +10,12 @@
 
 #include "masks/frisket.h"
 #include "picture/picture_forward.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kIncrementalFrisketSelectionScriptLine{"proc_incremental_frisket_selection", 24, "incremental_frisket_selection", -1, nullptr, -1, 293, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kTranslateSelScriptLine{"proc_translate_sel", 24, "translate_selection", -1, nullptr, -1, 291, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

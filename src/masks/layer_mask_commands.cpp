@@ -30,7 +30,6 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -43,10 +42,10 @@ namespace {
 
 constexpr short kLayerMaskUndoAlert = 249;
 constexpr short kLayerMaskMemoryAlert = 11;
-constexpr short kCopyToLayerToken = vocabulary_token("proc_copy_mask_to_floater");
-constexpr short kNewLayerMaskToken = vocabulary_token("proc_new_layer_mask");
-constexpr short kApplyLayerMaskToken = vocabulary_token("proc_apply_layer_mask");
-constexpr short kFromTransparencyToken = vocabulary_token("proc_new_layer_mask_from_trans");
+constexpr short kCopyToLayerToken = kCopyMaskToFloaterScriptLine.token;
+constexpr short kNewLayerMaskToken = kNewLayerMaskScriptLine.token;
+constexpr short kApplyLayerMaskToken = kApplyLayerMaskScriptLine.token;
+constexpr short kFromTransparencyToken = kNewLayerMaskFromTransScriptLine.token;
 
 Picture::canvas* MaskCommandCanvas() { return Picture::canvas::GetCanvasMainBuffer(); }
 

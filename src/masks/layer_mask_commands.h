@@ -6,6 +6,14 @@
 
 #include "picture/picture_forward.h"
 #include "platform/core/registered.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kNewLayerMaskScriptLine{"proc_new_layer_mask", 24, "new_layer_mask", -1, nullptr, -1, 329, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kApplyLayerMaskScriptLine{"proc_apply_layer_mask", 24, "apply_layer_mask", -1, nullptr, -1, 331, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kNewLayerMaskFromTransScriptLine{"proc_new_layer_mask_from_trans", 24, "new_layer_mask_from_trans", -1, nullptr, -1, 332, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kCopyMaskToFloaterScriptLine{"proc_copy_mask_to_floater", 24, "copy_mask_to_floater", -1, nullptr, -1, 274, 0x0002, 0, -1, false, nullptr};
 
 struct layer_mask;
 struct session_channel;

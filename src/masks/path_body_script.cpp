@@ -10,7 +10,6 @@
 #include "masks/selection_library_scripts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/item_body_tokens.h"
-#include "script/vocabulary_rows.h"
 
 namespace ScriptContent = Zantiq::Orvella::Script::ScriptContent;
 
@@ -18,7 +17,7 @@ namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-constexpr short kTokenPathBody = vocabulary_token("proc_frisket_body");
+constexpr short kTokenPathBody = kFrisketBodyScriptLine.token;
 constexpr short kLibraryLabel = 225;
 constexpr short kItemLabel = 375;
 

@@ -4,6 +4,12 @@
 // when it is played back; playing it back changes nothing.
 #pragma once
 
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kFrisketBodyScriptLine{"proc_frisket_body", 24, "path_body", -1, nullptr, -1, 236, 0x0001, 0, -1, false, nullptr};
+
 struct session_channel;
 struct token_header;
 

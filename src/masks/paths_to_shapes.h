@@ -9,7 +9,12 @@
 
 #include "picture/picture.h"
 #include "picture/picture_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kConvertToShapeScriptLine{"proc_convert_to_shape", 35, "convert_to_shape", -1, nullptr, -1, 229, 0x0002, 0, -1, false, nullptr};
 
 struct frisket;
 struct session_channel;
@@ -18,7 +23,7 @@ struct token_header;
 namespace Zantiq::Orvella::Masks {
 
 // The token and undo code of "convert_to_shape".
-constexpr short kConvertToShapeToken = vocabulary_token("proc_convert_to_shape");
+constexpr short kConvertToShapeToken = kConvertToShapeScriptLine.token;
 
 // The shape made from a record's Bezier path (fitting one first when it has
 // none), its sub-paths turned into holes of the made shape that holds them;

@@ -16,15 +16,14 @@
 #include "script/session_channel.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 
 namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-constexpr short kLoadToken = vocabulary_token("proc_load_selection"),
-                kSaveToken = vocabulary_token("proc_save_selection"),
-                kFromLayerToken = vocabulary_token("proc_load_selection_from_layer");
+constexpr short kLoadToken = kLoadSelectionScriptLine.token,
+                kSaveToken = kSaveSelectionScriptLine.token,
+                kFromLayerToken = kLoadSelectionFromLayerScriptLine.token;
 constexpr uint32_t kLoadLength = 14, kSaveLength = 16, kFromLayerLength = 10;
 constexpr short kOperationLabel = 430;
 

@@ -7,6 +7,13 @@
 #include <string>
 
 #include "platform/strings/kvo_string.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kLoadSelectionScriptLine{"proc_load_selection", 24, "load_selection", -1, nullptr, -1, 271, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSaveSelectionScriptLine{"proc_save_selection", 24, "save_selection", -1, nullptr, -1, 272, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kLoadSelectionFromLayerScriptLine{"proc_load_selection_from_layer", 24, "load_selection_from_layer", -1, nullptr, -1, 333, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

@@ -27,7 +27,6 @@
 #include "script/portfolio_tokens.h"
 #include "script/script_controls.h"
 #include "script/token_descriptor.h"
-#include "script/vocabulary_rows.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 
@@ -38,8 +37,8 @@ namespace {
 namespace S = Zantiq::Orvella::Script;
 using Zantiq::Orvella::Content::PortfolioSelectionLibrary;
 
-constexpr short kLibraryChangeToken = vocabulary_token("proc_frisket_library_change"),
-                kPlaceToken = vocabulary_token("proc_frisket_place");
+constexpr short kLibraryChangeToken = kFrisketLibraryChangeScriptLine.token,
+                kPlaceToken = kFrisketPlaceScriptLine.token;
 // The selection content type and the undo name of a placed selection.
 constexpr int kSelectionContentType = 3;
 // The lost-item question's type: a selection library item.

@@ -12,6 +12,12 @@
 
 #include "picture/picture_forward.h"
 #include "platform/strings/kvo_string.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kFrisketLibraryChangeScriptLine{"proc_frisket_library_change", 24, "path_library_change", -1, nullptr, -1, 238, 0x0201, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kFrisketPlaceScriptLine{"proc_frisket_place", 24, "place_path", -1, nullptr, -1, 233, 0x0202, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

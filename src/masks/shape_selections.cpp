@@ -33,7 +33,6 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 #include "selection/selection_undo.h"
@@ -48,7 +47,7 @@ namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-constexpr short kConvertToken = vocabulary_token("proc_convert_sel"); // also the undo entry's name
+constexpr short kConvertToken = kConvertSelScriptLine.token; // also the undo entry's name
 constexpr short kNotAllConvertedAlert = 541;
 constexpr short kNoRoomForUndoAlert = 11; // "not enough memory"
 constexpr short kConvertedDrawMode = 2;

@@ -4,6 +4,11 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kConvertSelScriptLine{"proc_convert_sel", 35, "convert_to_selection", -1, nullptr, -1, 175, 0x0002, 0, -1, false, nullptr};
 
 struct frisket;
 struct session_channel;

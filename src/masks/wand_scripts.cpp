@@ -15,15 +15,14 @@
 #include "script/session_channel.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "selection/bucket_scripts.h"
 
 namespace Zantiq::Orvella::Masks {
 
 namespace {
 
-constexpr short kDownToken = vocabulary_token("proc_magic_wand_down"),
-                kOptionsToken = vocabulary_token("proc_magic_wand_options");
+constexpr short kDownToken = kMagicWandDownScriptLine.token,
+                kOptionsToken = kMagicWandOptionsScriptLine.token;
 constexpr int32_t kWandTokenFixedMax = 255 << 16;
 constexpr int kLargestPoint = 100000000;
 constexpr short kStyleLabel = 426;

@@ -6,6 +6,13 @@
 // ranges are checked before anything is set.
 #pragma once
 
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kMagicWandOptionsScriptLine{"proc_magic_wand_options", 23, "magic_wand_options", -1, nullptr, -1, 268, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kMagicWandDownScriptLine{"proc_magic_wand_down", 23, "magic_wand_down", -1, nullptr, -1, 267, 0x0002, 0, -1, false, nullptr};
+
 struct session_channel;
 struct token_header;
 

@@ -5,18 +5,24 @@
 #pragma once
 
 #include "picture/picture_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kRotateScriptLine{"proc_rotate", 33, "rotate", -1, nullptr, -1, 44, 0x000A, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kCanvasRotateScriptLine{"proc_canvas_rotate", 33, "canvas_rotate", -1, nullptr, -1, 339, 0x0002, 0, -1, false, nullptr};
 
 struct Rect;
 
 namespace Zantiq::Orvella::Resample {
 
-inline constexpr short kRotateSelectionToken = vocabulary_token("proc_rotate");
-inline constexpr short kRotateCanvasLineToken = vocabulary_token("proc_canvas_rotate");
+inline constexpr short kRotateSelectionToken = kRotateScriptLine.token;
+inline constexpr short kRotateCanvasLineToken = kCanvasRotateScriptLine.token;
 // The angles a line or a stored token may give, in degrees.
 inline constexpr double kMostTurnDegrees = 360.0;
 

@@ -5,11 +5,16 @@
 #pragma once
 
 #include "picture/picture_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kScaleSelectionScriptLine{"proc_scale_selection", 33, "scale_selection", -1, nullptr, -1, 78, 0x000A, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Resample {
 
-inline constexpr short kScaleSelectionToken = vocabulary_token("proc_scale_selection");
+inline constexpr short kScaleSelectionToken = kScaleSelectionScriptLine.token;
 // The factors a line or a stored token may give, in percent.
 inline constexpr double kLeastScalePercent = 0.0999;
 inline constexpr double kMostScalePercent = 1000.0;

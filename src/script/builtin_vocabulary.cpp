@@ -16,6 +16,10 @@
 #include "script/vocabulary_rows.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -30,15 +34,11 @@ using Zantiq::Orvella::Script::kOwnHandlers;
 
 constexpr size_t kOwnHandlerCount = sizeof kOwnHandlers / sizeof kOwnHandlers[0];
 
-// Room for the rows the libraries above enter (add_vocabulary_row): more than
-// the token types and parameter numbers the table leaves free, so no row that
-// could be registered is refused for want of room.
-constexpr size_t kAddedRowRoom = 160;
-
-// The table's own handlers, one for each brush setting's script face and the
-// room for the entered rows: each handler needs a stand-in of its own, made at
-// compile time.
-constexpr size_t kHandlerRoom = kOwnHandlerCount + BrushDef::kBrushScriptControlCount + kAddedRowRoom;
+// Every row holds a token type or a parameter number of its own, so the table
+// never holds more rows than there are of both: each handler needs a stand-in
+// of its own, made at compile time.
+constexpr size_t kHandlerRoom = size_t(kTokenTableSize) + size_t(kParameterTableSize);
+static_assert(kHandlerRoom >= kOwnHandlerCount + BrushDef::kBrushScriptControlCount);
 
 // The handler of a brush setting's slider or pop-up, from its script face: a
 // parameter handler, a slider's value 32-bit. It has no name: its
@@ -50,7 +50,9 @@ builtin_handler_entry setting_handler(const BrushDef::BrushSetting& s) {
 }
 
 // The table's own rows with each brush setting's face after the last of its
-// subsystem's own rows (or those of the subsystems before it).
+// subsystem's own rows (or those of the subsystems before it), then the rows
+// the build gathered from the libraries the program links, library by
+// library.
 std::vector<builtin_handler_entry> writtenRows() {
     std::vector<builtin_handler_entry> v(std::begin(kOwnHandlers), std::end(kOwnHandlers));
     for (const BrushDef::BrushSetting* s : BrushDef::brush_script_controls()) {
@@ -60,6 +62,8 @@ std::vector<builtin_handler_entry> writtenRows() {
             --at;
         v.insert(at, e);
     }
+    for (const ScriptLineRow* const* const* list = gathered_script_line_lists(); *list; ++list)
+        for (const ScriptLineRow* const* row = *list; *row; ++row) v.push_back(**row);
     return v;
 }
 
@@ -208,8 +212,17 @@ bool slotTaken(const builtin_handler_entry& row) {
 namespace Zantiq::Orvella::Script {
 
 VocabularyTable::VocabularyTable() : mRows(writtenRows()), mSimpleParams(writtenSimpleParams()) {
+    // Rows that cannot all be registered stop the program before any script
+    // reads one: a clash would give a recorded line to another handler.
+    const std::vector<std::string> faults =
+        script_line_faults(std::span<const builtin_handler_entry>(mRows).subspan(kOwnHandlerCount + BrushDef::kBrushScriptControlCount),
+                           std::span<const builtin_handler_entry>(mRows).first(kOwnHandlerCount + BrushDef::kBrushScriptControlCount));
+    if (!faults.empty()) {
+        for (const std::string& fault : faults) std::fprintf(stderr, "script vocabulary: %s\n", fault.c_str());
+        std::abort();
+    }
     // The entered rows never move the rows builtin_handlers hands out.
-    mRows.reserve(mRows.size() + kAddedRowRoom);
+    mRows.reserve(kHandlerRoom);
     // Each handler name's first place, made once: the program attaches
     // hundreds of handlers by name at every start.
     for (size_t i = 0; i < mRows.size(); ++i)
@@ -284,6 +297,53 @@ const char* VocabularyTable::parameterName(short parameter) const {
 } // namespace Zantiq::Orvella::Script
 
 using Zantiq::Orvella::Script::VocabularyTable;
+
+// Where nothing was gathered (a program of the lower libraries alone), the
+// script library's own rows are the vocabulary; a program's gathered lists
+// take the place of these.
+__attribute__((weak)) const ScriptLineRow* const* const* gathered_script_line_lists() {
+    static const ScriptLineRow* const* const none[] = {nullptr};
+    return none;
+}
+
+std::vector<std::string> script_line_faults(std::span<const builtin_handler_entry> rows,
+                                            std::span<const builtin_handler_entry> before) {
+    std::vector<std::string> faults;
+    std::unordered_map<std::string_view, std::string> names, keywords;
+    std::unordered_map<int, std::string> tokens, parameters;
+    auto rowName = [](const builtin_handler_entry& e) {
+        return std::string(e.name ? e.name : e.keyword ? e.keyword : "a row without a name");
+    };
+    auto take = [&faults](auto& taken, auto key, const std::string& user, const std::string& what) {
+        const auto [at, fresh] = taken.emplace(key, user);
+        if (!fresh) faults.push_back(user + ": " + what + " is taken by " + at->second);
+        return fresh;
+    };
+    for (const reserved_number& r : reserved_numbers())
+        (r.parameter ? parameters : tokens).emplace(r.number, std::string("reserved (") + r.holder + ")");
+    auto enter = [&](const builtin_handler_entry& e, bool check) {
+        const std::string user = rowName(e);
+        const size_t known = faults.size();
+        if (e.name) take(names, std::string_view(e.name), user, std::string("the name"));
+        if (e.token >= 0) {
+            if (!token_number_allowed(e.token))
+                faults.push_back(user + ": token " + std::to_string(e.token) + " is not one a line may take");
+            take(tokens, int(e.token), user, "token " + std::to_string(e.token));
+        } else if (e.parameter < 0 || e.parameter >= kParameterTableSize) {
+            faults.push_back(user + ": parameter " + std::to_string(e.parameter) + " is outside the table");
+        } else {
+            take(parameters, int(e.parameter), user, "parameter " + std::to_string(e.parameter));
+        }
+        for (const char* word : {e.keyword, e.keyword2})
+            if (word) take(keywords, std::string_view(word), user, std::string("the keyword \"") + word + "\"");
+        if (!check) faults.resize(known);
+    };
+    // The rows before are known to register together (the script library's
+    // own share a keyword on purpose): they only take their numbers.
+    for (const builtin_handler_entry& e : before) enter(e, false);
+    for (const builtin_handler_entry& e : rows) enter(e, true);
+    return faults;
+}
 
 const builtin_handler_entry* builtin_handlers(size_t* count) {
     const std::vector<builtin_handler_entry>& all = handlers();

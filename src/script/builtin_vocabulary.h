@@ -10,28 +10,16 @@
 #pragma once
 
 #include "brushdef/brushdef_forward.h"
+#include "script/script_line_row.h"
 #include "script/vocabulary.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-struct builtin_handler_entry {
-    const char* name;        // the handler's name, as subsystems attach to it
-    short subsystem;         // owning subsystem number
-    const char* keyword;     // null: the token exists only in recorded sessions
-    signed char alternate;   // -1: plain keyword; 0 or 1: alternate value
-    const char* keyword2;    // second keyword (always with an alternate value)
-    signed char alternate2;
-    short token;             // -1: a parameter handler
-    uint16_t requirements;
-    short token_flags;       // 1 opens/closes/switches documents, 9 creates one, 2 unread
-    short parameter;         // -1: a token handler
-    bool long_value;         // 32-bit parameter value
-    script_handler builtin;  // the recorder's own handler, registering itself; else null
-};
 
 const builtin_handler_entry* builtin_handlers(size_t* count);
 
@@ -94,6 +82,15 @@ private:
 };
 
 } // namespace Zantiq::Orvella::Script
+
+// What keeps `rows` from registering after the rows `before` (and the numbers
+// the vocabulary reserves), one text a fault naming both rows: a name,
+// token type, parameter number or keyword another row holds, a token type no
+// line may take, a parameter number outside the table. Empty when they all
+// can. The program's table is checked so when it is made, and a fault stops
+// the program with these texts.
+std::vector<std::string> script_line_faults(std::span<const builtin_handler_entry> rows,
+                                            std::span<const builtin_handler_entry> before = {});
 
 // Registers every handler of the table in order (called by initialize_scripts).
 void register_builtin_script_handlers();

@@ -592,7 +592,7 @@ short session_get_bytes(session_channel* c, char* out, short n, short kind) {
             return -1;
         }
         sessions.header_damaged = false;
-        if (h.token == 0) return -1;
+        if (h.token == kSessionEndToken) return -1;
     }
     return 0;
 }

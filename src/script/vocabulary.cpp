@@ -140,6 +140,7 @@ bool initialize_scripts() {
 }
 
 bool token_type_in_table(int token) {
+    if (token == kSessionEndToken) return true;
     if (!token_number_allowed(token)) return false;
     if (token < 354) return true;
     const script_vocabulary_tables& tables = script_vocabulary();

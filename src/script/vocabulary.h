@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/registered.h"
+#include "script/script_line_row.h"
 #include "script/session_channel.h"
 
 #include <cstdint>
@@ -15,10 +16,6 @@
 
 class SimpleParam;
 
-// The handler protocol: request 0 register, 1 parse, 2 write, 3 replay,
-// 4 describe; any other request returns true.
-using script_handler = bool (*)(short request, session_channel* channel, token_header* header, char** text,
-                                bool alternate);
 
 enum : short { kRequestRegister = 0, kRequestParse = 1, kRequestWrite = 2, kRequestReplay = 3, kRequestList = 4 };
 
@@ -57,14 +54,17 @@ struct kw_table_entry {
 };
 
 constexpr int kTokenTableSize = 420;
-// The numbers a line may be registered under: the classic ones (0 to 353)
+// The token type that ends a session: a header naming it is read as the end,
+// so no line may take it.
+constexpr int kSessionEndToken = 0;
+// The numbers a line may be registered under: the classic ones (1 to 353)
 // and the program's own lines past them (360 to 365, 410 to 419).
 constexpr bool token_number_allowed(int token) {
-    return (token >= 0 && token < 354) || (token >= 360 && token <= 365) || (token >= 410 && token <= 419);
+    return (token > kSessionEndToken && token < 354) || (token >= 360 && token <= 365) || (token >= 410 && token <= 419);
 }
-// Whether a session's token header may name this type: a classic number,
-// or past them a line the vocabulary holds (any number it may hold, while it
-// is not made yet).
+// Whether a session's token header may name this type: the end, a classic
+// number, or past them a line the vocabulary holds (any number it may hold,
+// while it is not made yet).
 bool token_type_in_table(int token);
 constexpr int kParameterTableSize = 305;
 constexpr int kKeywordTableSize = 600;

@@ -7,6 +7,18 @@
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kOrvella3PaintbucketOptionsScriptLine{"proc_orvella3_paintbucket_options", 23, "paint_bucket_options_3", -1, nullptr, -1, 116, 0x0101, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kOrvella3PaintbucketDownScriptLine{"proc_orvella3_paintbucket_down", 23, "paint_bucket_click_3", -1, nullptr, -1, 117, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSeedFillDataScriptLine{"proc_seed_fill_data", 23, "seed_fill_data", -1, nullptr, -1, 75, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kLimitRectScriptLine{"proc_limit_rect", 23, "paint_bucket_limit_rect", -1, nullptr, -1, 88, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kPaintbucketOptionScriptLine{"proc_paintbucket_option", 23, "paint_bucket_options", -1, nullptr, -1, 51, 0x0101, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kPaintbucketDownScriptLine{"proc_paintbucket_down", 23, "paint_bucket_click", -1, nullptr, -1, 52, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kRectangleFillScriptLine{"proc_rectangle_fill", 23, nullptr, -1, nullptr, -1, 14, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kOrvella5PaintbucketOptionsScriptLine{"proc_orvella5_paintbucket_options", 23, "paint_bucket_options_5", -1, nullptr, -1, 266, 0x0101, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

@@ -18,7 +18,8 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "selection/selection_scripts.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -28,8 +29,8 @@ namespace Zantiq::Orvella::Selection {
 
 namespace {
 
-constexpr short kKillToken = vocabulary_token("proc_float_kill"),
-                kDropSelectionToken = vocabulary_token("proc_drop_selection");
+constexpr short kKillToken = kFloatKillScriptLine.token,
+                kDropSelectionToken = kDropSelectionScriptLine.token;
 
 // The canvas area a layer covers, in canvas coordinates; false when none.
 bool CoveredArea(const Picture::canvas* c, const Picture::cruiser* item, Rect& out) {

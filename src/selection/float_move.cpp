@@ -19,7 +19,8 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "selection/selection_scripts.h"
 
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -27,7 +28,7 @@ namespace Zantiq::Orvella::Selection {
 
 namespace {
 
-constexpr short kMoveToken = vocabulary_token("proc_float_delta_move");
+constexpr short kMoveToken = kFloatDeltaMoveScriptLine.token;
 
 // "float_move_delta x DH y DV" moves the selected layers by the offset (the
 // header argument 1); the older "float_move top T left L bottom B right R"

@@ -19,9 +19,10 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 #include "selection/selection_fill.h"
 #include "selection/selection_state.h"
+#include "selection/selection_scripts.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -31,7 +32,7 @@ namespace Zantiq::Orvella::Selection {
 
 namespace {
 
-constexpr short kFloatToken = vocabulary_token("proc_float");
+constexpr short kFloatToken = kFloatScriptLine.token;
 
 // "float_selection top T left L bottom B right R [rectangular] [option]": the
 // selection lifted into a floating layer, copied instead of cut with option.

@@ -12,8 +12,13 @@
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 #include "selection/region_paint.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kThresholdSliderScriptLine{"proc_threshold_slider", 23, "mask_threshold_slider", -1, nullptr, -1, -1, 0x0000, 0, 50, true, nullptr};
 
 namespace Zantiq::Orvella::Document {
 class DocEvent;
@@ -29,7 +34,7 @@ inline constexpr short kFillToolNumber = 30;
 // Alerts: the fill could not be done; no clone source to fill from.
 inline constexpr short kBucketFailedAlert = 11, kBucketAlertList = 111, kNoCloneSourceIndex = 52;
 // The script parameter of the cel threshold.
-inline constexpr short kMaskThresholdParameter = vocabulary_parameter("proc_threshold_slider");
+inline constexpr short kMaskThresholdParameter = kThresholdSliderScriptLine.parameter;
 
 // Fill sources.
 enum : int16_t { kFillWithColour = 0, kFillWithGradient = 1, kFillWithClone = 2, kFillWithWeave = 3 };

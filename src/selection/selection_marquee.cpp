@@ -14,8 +14,9 @@
 #include "platform/classic/quickdraw.h"
 #include "platform/strings/string_table.h"
 #include "script/session.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 #include "selection/selection_state.h"
+#include "selection/selection_scripts.h"
 
 namespace Layers = Zantiq::Orvella::Layers;
 
@@ -24,7 +25,7 @@ namespace Zantiq::Orvella::Selection {
 namespace {
 
 constexpr short kMarqueeMenuCategory = 18;
-constexpr short kShowHideMarqueeToken = vocabulary_token("proc_marquee_state");
+constexpr short kShowHideMarqueeToken = kMarqueeStateScriptLine.token;
 
 bool IsDocument(const Picture::canvas* c) { return c != nullptr && c->kind == Picture::kCruiserImage && c->document_canvas; }
 

@@ -13,7 +13,6 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "selection/drop_layers.h"
 #include "selection/float_move.h"
 #include "selection/float_selection.h"
@@ -27,12 +26,12 @@ namespace Zantiq::Orvella::Selection {
 
 namespace {
 
-constexpr short kMarqueeToken = vocabulary_token("proc_marquee_state");
-constexpr short kRectToken = vocabulary_token("proc_rect_selection"),
-                kDeselectToken = vocabulary_token("proc_deselect"),
-                kInvertToken = vocabulary_token("proc_invert_selection"),
-                kRemoveToken = vocabulary_token("proc_remove_selection"),
-                kReselectToken = vocabulary_token("proc_reselect");
+constexpr short kMarqueeToken = kMarqueeStateScriptLine.token;
+constexpr short kRectToken = kRectSelectionScriptLine.token,
+                kDeselectToken = kDeselectScriptLine.token,
+                kInvertToken = kInvertSelectionScriptLine.token,
+                kRemoveToken = kRemoveSelectionScriptLine.token,
+                kReselectToken = kReselectScriptLine.token;
 // Scripts before this version had one deselect token for both meanings.
 constexpr short kSplitDeselectVersion = 6;
 

@@ -7,6 +7,21 @@
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kMarqueeStateScriptLine{"proc_marquee_state", 23, "show_marquee", 0, "hide_marquee", 1, 29, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kFloatScriptLine{"proc_float", 23, "float_selection", -1, nullptr, -1, 31, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kDropSelectionScriptLine{"proc_drop_selection", 23, "drop_floating_selection", -1, nullptr, -1, 34, 0x0006, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kFloatDeltaMoveScriptLine{"proc_float_delta_move", 23, "float_move_delta", 1, "float_move", 0, 32, 0x0006, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kRectSelectionScriptLine{"proc_rect_selection", 23, "rectangle_selection", -1, nullptr, -1, 25, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kDeselectScriptLine{"proc_deselect", 23, "deselect", 0, "sel_none", 1, 30, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kFloatKillScriptLine{"proc_float_kill", 23, "delete_floating_selection", -1, nullptr, -1, 33, 0x0006, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kInvertSelectionScriptLine{"proc_invert_selection", 23, "invert_selection", -1, nullptr, -1, 279, 0x000A, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kTransformSelectionScriptLine{"proc_transform_selection", 23, "transform_selection", -1, nullptr, -1, 285, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kRemoveSelectionScriptLine{"proc_remove_selection", 23, "remove_selection", -1, nullptr, -1, 327, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kReselectScriptLine{"proc_reselect", 23, "reselect", -1, nullptr, -1, 328, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

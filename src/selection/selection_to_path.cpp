@@ -7,13 +7,14 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "selection/selection_scripts.h"
 
 namespace Zantiq::Orvella::Selection {
 
 namespace {
 
-constexpr short kTransformToken = vocabulary_token("proc_transform_selection");
+constexpr short kTransformToken = kTransformSelectionScriptLine.token;
 const Zantiq::Orvella::Script::TokenDescriptor<Zantiq::Orvella::Script::NoValues> kTransformLine =
     Zantiq::Orvella::Script::BareLine(kTransformToken, "transform_selection");
 

@@ -11,11 +11,12 @@
 #include "picture/undo_neighbour.h"
 #include "platform/classic/quickdraw.h"
 #include "script/session.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 #include "selection/frisket_backup.h"
 #include "selection/rect_selection.h"
 #include "selection/selection_state.h"
 #include "selection/selection_undo.h"
+#include "selection/selection_scripts.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -41,7 +42,7 @@ bool invert_selection(Picture::canvas* c, bool undo_and_record) {
     delete_all_path_selections(c);
     if (undo_and_record) {
         Picture::done_with_undo();
-        rec_token(vocabulary_token("proc_invert_selection"));
+        rec_token(kInvertSelectionScriptLine.token);
     }
     Registered<Picture::IUndoServices>::get().menu_update();
     return true;
@@ -71,7 +72,7 @@ bool do_selection_remove(Picture::canvas* c) {
         if (clear_selection(c)) {
             Registered<Picture::ISelections>::get().delete_frisket_backup(old_backup);
             Picture::done_with_undo();
-            rec_token(vocabulary_token("proc_remove_selection"));
+            rec_token(kRemoveSelectionScriptLine.token);
             removed = true;
         } else {
             // The mask could not be cleared: the selection, its backup and
@@ -101,7 +102,7 @@ bool do_selection_reselect(Picture::canvas* c) {
     if (!c->frisket_draw_mode && (c->has_path_selection || c->has_mask_selection)) {
         if (c->selection_visible) c->selection_rect = c->selection_bounds;
         activate(c);
-        rec_token(vocabulary_token("proc_reselect"));
+        rec_token(kReselectScriptLine.token);
     }
     Registered<Picture::IUndoServices>::get().menu_update();
     return true;

@@ -10,8 +10,14 @@
 #include <vector>
 
 #include "picture/picture_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 #include "shapes/shape_walk.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kQuickCurveDataScriptLine{"proc_quick_curve_data", 35, "quick_curve_data", -1, nullptr, -1, 187, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kQuickCurveCloseScriptLine{"proc_quick_curve_close", 35, "quick_curve_close", -1, nullptr, -1, 188, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;
@@ -26,8 +32,8 @@ namespace Zantiq::Orvella::Shapes {
 using Zantiq::Orvella::Document::DocEvent;
 using Zantiq::Orvella::Document::EditArea;
 
-constexpr short kQuickCurveDataToken = vocabulary_token("proc_quick_curve_data");
-constexpr short kQuickCurveCloseToken = vocabulary_token("proc_quick_curve_close");
+constexpr short kQuickCurveDataToken = kQuickCurveDataScriptLine.token;
+constexpr short kQuickCurveCloseToken = kQuickCurveCloseScriptLine.token;
 // Undo steps: a joined path, a new path, a closed path.
 constexpr short kQuickCurveJoinUndo = 186;
 constexpr short kQuickCurveNewUndo = 187;

@@ -18,7 +18,6 @@
 #include "script/session_channel.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "shapes/selection_path.h"
 #include "utility/tile_memory.h"
 
@@ -26,8 +25,8 @@ namespace Zantiq::Orvella::Shapes {
 
 namespace path_scripts {
 
-constexpr short kFullPathToken = vocabulary_token("proc_full_selection_path");
-constexpr short kItemPathToken = vocabulary_token("proc_item_selection_path");
+constexpr short kFullPathToken = kFullSelectionPathScriptLine.token;
+constexpr short kItemPathToken = kItemSelectionPathScriptLine.token;
 constexpr int kLargestPath = 100000000;
 constexpr short kSizeLabel = 349;
 constexpr short kBlockLabel = 350;

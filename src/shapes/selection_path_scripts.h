@@ -9,6 +9,12 @@
 #include <string>
 
 #include "script/token_descriptor.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kFullSelectionPathScriptLine{"proc_full_selection_path", 35, "full_selection_path", -1, nullptr, -1, 217, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kItemSelectionPathScriptLine{"proc_item_selection_path", 35, "item_selection_path", -1, nullptr, -1, 218, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

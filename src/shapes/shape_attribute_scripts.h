@@ -6,18 +6,24 @@
 // range before playback uses it.
 #pragma once
 
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 
 #include <cstdint>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kSetShapeAttributesScriptLine{"proc_set_shape_attributes", 35, "set_shape_attr", -1, nullptr, -1, 214, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSetDefaultShapeAttributesScriptLine{"proc_set_default_shape_attributes", 35, "set_def_shape_attr", -1, nullptr, -1, 227, 0x0001, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;
 
 namespace Zantiq::Orvella::Shapes {
 
-inline constexpr short kShapeAttrLineToken = vocabulary_token("proc_set_shape_attributes"),
+inline constexpr short kShapeAttrLineToken = kSetShapeAttributesScriptLine.token,
                        kDefShapeAttrLineToken =
-                           vocabulary_token("proc_set_default_shape_attributes");
+                           kSetDefaultShapeAttributesScriptLine.token;
 inline constexpr int kShapeAttributeCount = 13;
 
 // Indexes of the changed-attributes record, in token order.

@@ -9,7 +9,12 @@
 
 #include "picture/picture.h"
 #include "picture/picture_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kTweenScriptLine{"proc_tween", 35, "blend", -1, nullptr, -1, 209, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Shapes {
 
@@ -25,7 +30,7 @@ struct blend_settings {
 blend_settings& current_blend_settings();
 
 // Undo code and script token of a blend.
-constexpr short kBlendToken = vocabulary_token("proc_tween");
+constexpr short kBlendToken = kTweenScriptLine.token;
 
 // ---- preparation of two outlines
 

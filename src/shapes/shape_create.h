@@ -9,7 +9,12 @@
 #include "layerops/layer_operation.h"
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kMakeShapeScriptLine{"proc_make_shape", 35, "make_shape", -1, nullptr, -1, 176, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;
@@ -26,7 +31,7 @@ enum : int16_t {
 };
 
 // The token and undo code of "make_shape".
-constexpr short kMakeShapeToken = vocabulary_token("proc_make_shape");
+constexpr short kMakeShapeToken = kMakeShapeScriptLine.token;
 
 // A new empty shape, or null when memory runs out. The kind is not applied:
 // the caller sets every attribute.

@@ -6,8 +6,34 @@
 #include <cstdint>
 #include <string_view>
 
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 #include "utility/fixed_vector.h"
+#include "script/script_line_row.h"
+#include "shapes/shape_attribute_scripts.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kShapeDigScriptLine{"proc_shape_dig", 35, "pen_point", -1, nullptr, -1, 189, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kControlPointMoveScriptLine{"proc_control_point_move", 35, "control_point_move", -1, nullptr, -1, 196, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kWingChangeScriptLine{"proc_wing_change", 35, "control_point_wing_change", -1, nullptr, -1, 191, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kJoinScriptLine{"proc_join", 35, "join", -1, nullptr, -1, 201, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kMakeCompoundScriptLine{"proc_make_compound", 35, "make_compound_path", -1, nullptr, -1, 173, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kReleaseCompoundScriptLine{"proc_release_compound", 35, "release_compound_paths", -1, nullptr, -1, 174, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kDeleteControlPointsScriptLine{"proc_delete_control_points", 35, "delete_control_points", -1, nullptr, -1, 197, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kDuplicateScriptLine{"proc_duplicate", 35, "duplicate_shapes", -1, nullptr, -1, 202, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kAverageScriptLine{"proc_average", 35, "average_points", -1, nullptr, -1, 206, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kDeleteBackScriptLine{"proc_delete_back", 35, "delete_back", -1, nullptr, -1, 192, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kAdjustShapeHandlesScriptLine{"proc_adjust_shape_handles", 35, "adjust_shape_handles", -1, nullptr, -1, 203, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kShapeRotsScriptLine{"proc_shape_rots", 35, "rotate_shapes", -1, nullptr, -1, 204, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kShapeSkewsScriptLine{"proc_shape_skews", 35, "skew_shapes", -1, nullptr, -1, 205, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kShapeFillColorScriptLine{"proc_shape_fill_color", 35, "shape_fill_color", -1, nullptr, -1, 207, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kShapeStrokeColorScriptLine{"proc_shape_stroke_color", 35, "shape_stroke_color", -1, nullptr, -1, 208, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kScissorsClickScriptLine{"proc_scissors_click", 35, "scissors_click", -1, nullptr, -1, 200, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kControlPointAddScriptLine{"proc_control_point_add", 35, "control_point_add", -1, nullptr, -1, 198, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kControlPointSubScriptLine{"proc_control_point_sub", 35, "control_point_sub", -1, nullptr, -1, 199, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kCornerClickScriptLine{"proc_corner_click", 35, "corner_click", -1, nullptr, -1, 194, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kControlPointScanScriptLine{"proc_control_point_scan", 35, "control_point_scan", -1, nullptr, -1, 255, 0x0082, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kCurveMoveScriptLine{"proc_curve_move", 35, "curve_move", -1, nullptr, -1, 193, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;
@@ -16,29 +42,29 @@ namespace Zantiq::Orvella::Shapes {
 
 // Token numbers (they are stored in recorded sessions).
 enum : short {
-    kMakeCompoundToken = vocabulary_token("proc_make_compound"),
-    kReleaseCompoundToken = vocabulary_token("proc_release_compound"),
-    kPenPointToken = vocabulary_token("proc_shape_dig"),
-    kWingChangeToken = vocabulary_token("proc_wing_change"),
-    kDeleteBackToken = vocabulary_token("proc_delete_back"),
-    kCurveMoveToken = vocabulary_token("proc_curve_move"),
-    kCornerClickToken = vocabulary_token("proc_corner_click"),
-    kControlPointMoveToken = vocabulary_token("proc_control_point_move"),
-    kDeleteControlPointsToken = vocabulary_token("proc_delete_control_points"),
-    kControlPointAddToken = vocabulary_token("proc_control_point_add"),
-    kControlPointSubToken = vocabulary_token("proc_control_point_sub"),
-    kScissorsClickToken = vocabulary_token("proc_scissors_click"),
-    kJoinToken = vocabulary_token("proc_join"),
-    kDuplicateShapesToken = vocabulary_token("proc_duplicate"),
-    kAdjustShapeHandlesToken = vocabulary_token("proc_adjust_shape_handles"),
-    kRotateShapesToken = vocabulary_token("proc_shape_rots"),
-    kSkewShapesToken = vocabulary_token("proc_shape_skews"),
-    kAveragePointsToken = vocabulary_token("proc_average"),
-    kShapeFillColorToken = vocabulary_token("proc_shape_fill_color"),
-    kShapeStrokeColorToken = vocabulary_token("proc_shape_stroke_color"),
-    kSetShapeAttrToken = vocabulary_token("proc_set_shape_attributes"),
-    kSetDefShapeAttrToken = vocabulary_token("proc_set_default_shape_attributes"),
-    kControlPointScanToken = vocabulary_token("proc_control_point_scan"),
+    kMakeCompoundToken = kMakeCompoundScriptLine.token,
+    kReleaseCompoundToken = kReleaseCompoundScriptLine.token,
+    kPenPointToken = kShapeDigScriptLine.token,
+    kWingChangeToken = kWingChangeScriptLine.token,
+    kDeleteBackToken = kDeleteBackScriptLine.token,
+    kCurveMoveToken = kCurveMoveScriptLine.token,
+    kCornerClickToken = kCornerClickScriptLine.token,
+    kControlPointMoveToken = kControlPointMoveScriptLine.token,
+    kDeleteControlPointsToken = kDeleteControlPointsScriptLine.token,
+    kControlPointAddToken = kControlPointAddScriptLine.token,
+    kControlPointSubToken = kControlPointSubScriptLine.token,
+    kScissorsClickToken = kScissorsClickScriptLine.token,
+    kJoinToken = kJoinScriptLine.token,
+    kDuplicateShapesToken = kDuplicateScriptLine.token,
+    kAdjustShapeHandlesToken = kAdjustShapeHandlesScriptLine.token,
+    kRotateShapesToken = kShapeRotsScriptLine.token,
+    kSkewShapesToken = kShapeSkewsScriptLine.token,
+    kAveragePointsToken = kAverageScriptLine.token,
+    kShapeFillColorToken = kShapeFillColorScriptLine.token,
+    kShapeStrokeColorToken = kShapeStrokeColorScriptLine.token,
+    kSetShapeAttrToken = kSetShapeAttributesScriptLine.token,
+    kSetDefShapeAttrToken = kSetDefaultShapeAttributesScriptLine.token,
+    kControlPointScanToken = kControlPointScanScriptLine.token,
 };
 
 // Whole lengths of the fixed-size tokens, the 8-byte header included.

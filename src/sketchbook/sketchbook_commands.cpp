@@ -10,7 +10,6 @@
 #include "script/session.h"
 #include "script/session_channel.h"
 #include "script/token_descriptor.h"
-#include "script/vocabulary_rows.h"
 #include "sketchbook/book_places.h"
 #include "sketchbook/brush_drawer.h"
 #include "sketchbook/sketchbook.h"
@@ -26,16 +25,16 @@ using Zantiq::Orvella::Sketchbook::Sketchbook; // the class, not the namespace o
 using Use = Script::ReplayPathPolicy::Use;
 
 enum : short {
-    kBookOpenToken = vocabulary_token("proc_sketchbook_open"),
-    kBookNewPageToken = vocabulary_token("proc_sketchbook_new_page"),
-    kBookDuplicatePageToken = vocabulary_token("proc_sketchbook_duplicate_page"),
-    kBookRemovePageToken = vocabulary_token("proc_sketchbook_remove_page"),
-    kBookNextPageToken = vocabulary_token("proc_sketchbook_next_page"),
-    kBookPreviousPageToken = vocabulary_token("proc_sketchbook_previous_page"),
-    kBookImportToken = vocabulary_token("proc_sketchbook_import"),
-    kBookExportToken = vocabulary_token("proc_sketchbook_export"),
-    kBookSaveToken = vocabulary_token("proc_sketchbook_save"),
-    kBookSaveAsToken = vocabulary_token("proc_sketchbook_save_as"),
+    kBookOpenToken = kSketchbookOpenScriptLine.token,
+    kBookNewPageToken = kSketchbookNewPageScriptLine.token,
+    kBookDuplicatePageToken = kSketchbookDuplicatePageScriptLine.token,
+    kBookRemovePageToken = kSketchbookRemovePageScriptLine.token,
+    kBookNextPageToken = kSketchbookNextPageScriptLine.token,
+    kBookPreviousPageToken = kSketchbookPreviousPageScriptLine.token,
+    kBookImportToken = kSketchbookImportScriptLine.token,
+    kBookExportToken = kSketchbookExportScriptLine.token,
+    kBookSaveToken = kSketchbookSaveScriptLine.token,
+    kBookSaveAsToken = kSketchbookSaveAsScriptLine.token,
 };
 
 // ---- script lines ----

@@ -18,6 +18,20 @@
 #pragma once
 
 #include <string>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kSketchbookOpenScriptLine{"proc_sketchbook_open", 59, "sketchbook_open", -1, nullptr, -1, 410, 0x0000, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSketchbookNewPageScriptLine{"proc_sketchbook_new_page", 59, "sketchbook_new_page", -1, nullptr, -1, 411, 0x0000, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSketchbookDuplicatePageScriptLine{"proc_sketchbook_duplicate_page", 59, "sketchbook_duplicate_page", -1, nullptr, -1, 412, 0x0000, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSketchbookRemovePageScriptLine{"proc_sketchbook_remove_page", 59, "sketchbook_remove_page", -1, nullptr, -1, 413, 0x0000, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSketchbookNextPageScriptLine{"proc_sketchbook_next_page", 59, "sketchbook_next_page", -1, nullptr, -1, 414, 0x0000, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSketchbookPreviousPageScriptLine{"proc_sketchbook_previous_page", 59, "sketchbook_previous_page", -1, nullptr, -1, 415, 0x0000, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSketchbookImportScriptLine{"proc_sketchbook_import", 59, "sketchbook_import", -1, nullptr, -1, 416, 0x0000, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSketchbookExportScriptLine{"proc_sketchbook_export", 59, "sketchbook_export", -1, nullptr, -1, 417, 0x0000, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSketchbookSaveScriptLine{"proc_sketchbook_save", 59, "sketchbook_save", -1, nullptr, -1, 418, 0x0000, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSketchbookSaveAsScriptLine{"proc_sketchbook_save_as", 59, "sketchbook_save_as", -1, nullptr, -1, 419, 0x0000, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Sketchbook {
 

@@ -27,7 +27,6 @@
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
-#include "script/vocabulary_rows.h"
 #include "shapekernel/float_affine.h"
 #include "shapes/shape_paths.h"
 #include "text/character.h"
@@ -42,8 +41,8 @@ namespace Zantiq::Orvella::Text {
 
 namespace {
 
-constexpr short kTextToLayersToken = vocabulary_token("proc_text_to_layers");
-constexpr short kTextToShapesToken = vocabulary_token("proc_text_to_shapes");
+constexpr short kTextToLayersToken = kTextToLayersScriptLine.token;
+constexpr short kTextToShapesToken = kTextToShapesScriptLine.token;
 // "The layer could not be converted."
 constexpr short kTextConvertFailedAlert = 568;
 

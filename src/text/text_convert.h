@@ -4,6 +4,12 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kTextToLayersScriptLine{"proc_text_to_layers", 37, "text_to_layers", -1, nullptr, -1, 312, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kTextToShapesScriptLine{"proc_text_to_shapes", 37, "text_to_shapes", -1, nullptr, -1, 313, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Text {
 

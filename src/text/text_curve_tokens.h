@@ -8,13 +8,18 @@
 #include <vector>
 
 #include "script/session_channel.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kTextCurveChangeScriptLine{"proc_text_curve_change", 37, "text_curve_change", -1, nullptr, -1, 315, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Text {
 
 class CText;
 
-constexpr short kTextCurveToken = vocabulary_token("proc_text_curve_change");
+constexpr short kTextCurveToken = kTextCurveChangeScriptLine.token;
 // A line naming more pieces than this is refused before any is read.
 constexpr int32_t kMostCurvePieces = 4096;
 

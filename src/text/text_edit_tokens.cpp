@@ -16,7 +16,6 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "text/text_controls.h"
 #include "text/text_tokens.h"
 
@@ -26,11 +25,11 @@ namespace {
 
 namespace Script = Zantiq::Orvella::Script;
 
-constexpr short kTextCharToken = vocabulary_token("proc_text_char"),
-                kTextDeleteToken = vocabulary_token("proc_text_delete"),
-                kTextCutToken = vocabulary_token("proc_text_cut"),
-                kTextPasteToken = vocabulary_token("proc_text_paste"),
-                kTextClearToken = vocabulary_token("proc_text_clear");
+constexpr short kTextCharToken = kTextCharScriptLine.token,
+                kTextDeleteToken = kTextDeleteScriptLine.token,
+                kTextCutToken = kTextCutScriptLine.token,
+                kTextPasteToken = kTextPasteScriptLine.token,
+                kTextClearToken = kTextClearScriptLine.token;
 constexpr short kUnavailableAlert = 464;
 constexpr int kMostPosition = 1024;
 constexpr size_t kMostPastedBytes = 2047;

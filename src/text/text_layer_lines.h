@@ -7,13 +7,20 @@
 #include <cstdint>
 
 #include "script/session_channel.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kTypeCharacterScriptLine{"proc_type_character", 37, "type_text_character", -1, nullptr, -1, 178, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kTextBackspaceScriptLine{"proc_text_backspace", 37, "delete_text_character", -1, nullptr, -1, 177, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kTextCreateScriptLine{"proc_text_create", 37, "text_create", -1, nullptr, -1, 309, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Text {
 
-constexpr short kTextCreateToken = vocabulary_token("proc_text_create");
-constexpr short kDeleteTextCharacterToken = vocabulary_token("proc_text_backspace");
-constexpr short kTypeTextCharacterToken = vocabulary_token("proc_type_character");
+constexpr short kTextCreateToken = kTextCreateScriptLine.token;
+constexpr short kDeleteTextCharacterToken = kTextBackspaceScriptLine.token;
+constexpr short kTypeTextCharacterToken = kTypeCharacterScriptLine.token;
 
 // Records a text layer made at (x, y), 16.16 picture units.
 void rec_text_create(int32_t x, int32_t y);

@@ -11,7 +11,17 @@
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "script/session_channel.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kTextCharScriptLine{"proc_text_char", 37, "text_char", -1, nullptr, -1, 310, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kTextDeleteScriptLine{"proc_text_delete", 37, "text_delete", -1, nullptr, -1, 311, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kTextParameterChangeScriptLine{"proc_text_parameter_change", 37, "text_parameter_change", -1, nullptr, -1, 314, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kTextCutScriptLine{"proc_text_cut", 37, "text_cut", -1, nullptr, -1, 316, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kTextPasteScriptLine{"proc_text_paste", 37, "text_paste", -1, nullptr, -1, 317, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kTextClearScriptLine{"proc_text_clear", 37, "text_clear", -1, nullptr, -1, 318, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Text {
 
@@ -38,7 +48,7 @@ struct TextParameters {
     float shadow_x = 0, shadow_y = 0;
 };
 
-constexpr short kTextParameterToken = vocabulary_token("proc_text_parameter_change");
+constexpr short kTextParameterToken = kTextParameterChangeScriptLine.token;
 constexpr uint32_t kTextParameterLength = 172;
 
 // The parameters of a text layer; false for a layer without its text.

@@ -14,14 +14,20 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/core/registered.h"
 #include "script/session_channel.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kNewModeScriptLine{"proc_new_mode", 14, "new_tool", -1, nullptr, -1, 42, 0x0001, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kSubtoolScriptLine{"proc_subtool", 14, "sub_tool", -1, nullptr, -1, 237, 0x0001, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Tools {
 
 inline constexpr short kToolboxCategory = 148;  // update category naming the current tool
 inline constexpr short kStrokeStyleCategory = 40;
-inline constexpr short kNewToolToken = vocabulary_token("proc_new_mode");
-inline constexpr short kSubToolToken = vocabulary_token("proc_subtool");
+inline constexpr short kNewToolToken = kNewModeScriptLine.token;
+inline constexpr short kSubToolToken = kSubtoolScriptLine.token;
 
 // What a tool change asks of the palettes, layers, shapes, selections and
 // menus above this area. Headless: nothing is shown or prepared.

@@ -6,7 +6,6 @@
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 
 #include <cmath>
 #include <cstdint>
@@ -19,7 +18,7 @@ namespace {
 using Script::TokenDescriptor;
 using Script::TokenField;
 
-constexpr short kSymmetryToken = vocabulary_token("proc_symmetry");
+constexpr short kSymmetryToken = kSymmetryScriptLine.token;
 
 // The line's values in the token's order. The defaults are what a line
 // leaves out: the planes in kaleidoscope mode, the segments in mirror mode.

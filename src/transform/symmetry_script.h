@@ -5,6 +5,11 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kSymmetryScriptLine{"proc_symmetry", 51, "symmetry", -1, nullptr, -1, 348, 0x0001, 2, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

@@ -5,8 +5,13 @@
 
 #include <cstdint>
 
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 #include "transform/transform_handles.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kTransformScriptLine{"proc_transform", 51, "transform", -1, nullptr, -1, 346, 0x0001, 2, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;
@@ -15,7 +20,7 @@ namespace Zantiq::Orvella::Transform {
 
 class TransformSession;
 
-inline constexpr short kTransformToken = vocabulary_token("proc_transform");
+inline constexpr short kTransformToken = kTransformScriptLine.token;
 // What a line or a token may give for any coordinate, in document pixels.
 inline constexpr double kTransformCoordinateLimit = 128000.0;
 

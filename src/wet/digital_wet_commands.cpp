@@ -22,15 +22,14 @@
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "wet/water_color_commands.h"
 
 namespace Zantiq::Orvella::Wet {
 
 namespace {
 
-constexpr short kDryToken = vocabulary_token("proc_dry");
-constexpr short kDiffuseToken = vocabulary_token("proc_diffuse_wet_layer");
+constexpr short kDryToken = kDryScriptLine.token;
+constexpr short kDiffuseToken = kDiffuseWetLayerScriptLine.token;
 // The undo kind of drying wet paint.
 constexpr short kDryUndoCode = 65;
 // The question asked before an operation that needs dry paint.

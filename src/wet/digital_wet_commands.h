@@ -4,6 +4,12 @@
 #pragma once
 
 #include "picture/picture_forward.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kDryScriptLine{"proc_dry", 27, "dry", -1, nullptr, -1, 65, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kDiffuseWetLayerScriptLine{"proc_diffuse_wet_layer", 27, "diffuse", -1, nullptr, -1, 153, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Wet {
 

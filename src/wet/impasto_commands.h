@@ -7,7 +7,14 @@
 
 #include "picture/impasto_shading.h"
 #include "picture/picture_forward.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kImpastoClearScriptLine{"proc_impasto_clear", 27, "clear_impasto", -1, nullptr, -1, 299, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kImpastoToggleScriptLine{"proc_impasto_toggle", 27, "impasto_toggle", -1, nullptr, -1, 298, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kImpastoLightingScriptLine{"proc_impasto_lighting", 27, "impasto_lighting", -1, nullptr, -1, 297, 0x0002, 0, -1, false, nullptr};
 
 class emap_impasto;
 struct session_channel;
@@ -20,9 +27,9 @@ namespace Zantiq::Orvella::Wet {
 // raise and carve from. The display lights only height differences, and a
 // layer's heights are merged from that level, so the level itself never shows.
 constexpr uint32_t kImpastoFlat = Picture::kDepthFlat;
-constexpr short kImpastoLightingToken = vocabulary_token("proc_impasto_lighting");
-constexpr short kImpastoToggleToken = vocabulary_token("proc_impasto_toggle");
-constexpr short kClearImpastoToken = vocabulary_token("proc_impasto_clear");
+constexpr short kImpastoLightingToken = kImpastoLightingScriptLine.token;
+constexpr short kImpastoToggleToken = kImpastoToggleScriptLine.token;
+constexpr short kClearImpastoToken = kImpastoClearScriptLine.token;
 
 // Gives the picture a depth plane when it has none (flat as above); always true.
 bool create_impasto_db(Picture::picture* p);

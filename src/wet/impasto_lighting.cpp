@@ -14,7 +14,8 @@
 #include "platform/image/image_buffer.h"
 #include "resources/alerts.h"
 #include "script/session.h"
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
+#include "wet/impasto_commands.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 
@@ -24,7 +25,7 @@ using Zantiq::Orvella::Platform::ImageBuffer;
 
 namespace {
 
-constexpr short kImpastoLightingToken = vocabulary_token("proc_impasto_lighting");
+constexpr short kImpastoLightingToken = kImpastoLightingScriptLine.token;
 constexpr short kLightingMemoryAlert = 11;
 
 bool PtIn(const Point& p, const Rect& r) { return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom; }

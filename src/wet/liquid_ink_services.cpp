@@ -16,18 +16,18 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "wet/lattice_engine.h"
 #include "wet/liquid_ink_layer.h"
 #include "wet/wet_services.h"
 
 #include <utility>
+#include "wet/liquid_ink_services.h"
 
 namespace Zantiq::Orvella::Wet {
 
 namespace {
 
-constexpr short kCreateLiquidInkLayerToken = vocabulary_token("proc_create_new_liquid_ink_layer");
+constexpr short kCreateLiquidInkLayerToken = kCreateNewLiquidInkLayerScriptLine.token;
 
 // The brush side paints into the fields of the current liquid-ink layer and
 // saves their tiles into the step the stroke opened.

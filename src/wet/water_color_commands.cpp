@@ -23,7 +23,6 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "wet/lattice_engine.h"
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
@@ -36,13 +35,13 @@ namespace Zantiq::Orvella::Wet {
 
 namespace {
 
-constexpr short kCreateWaterColorLayerToken = vocabulary_token("proc_create_new_water_color_layer");
-constexpr short kDryWaterColorLayerToken = vocabulary_token("proc_dry_water_color_layer");
+constexpr short kCreateWaterColorLayerToken = kCreateNewWaterColorLayerScriptLine.token;
+constexpr short kDryWaterColorLayerToken = kDryWaterColorLayerScriptLine.token;
 constexpr short kWetEntireWaterColorLayerToken =
-    vocabulary_token("proc_wet_entire_water_color_layer");
+    kWetEntireWaterColorLayerScriptLine.token;
 constexpr short kLoadBackgroundToken =
-    vocabulary_token("proc_load_background_into_water_color_layer");
-constexpr short kDiffuseWaterColorLayerToken = vocabulary_token("proc_diffuse_water_color_layer");
+    kLoadBackgroundIntoWaterColorLayerScriptLine.token;
+constexpr short kDiffuseWaterColorLayerToken = kDiffuseWaterColorLayerScriptLine.token;
 // The undo kind of moving the canvas into the layer.
 constexpr short kLoadBackgroundCode = 41;
 // "The new layer could not be made."

@@ -5,6 +5,15 @@
 #pragma once
 
 #include "brushdef/brushdef_forward.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kCreateNewWaterColorLayerScriptLine{"proc_create_new_water_color_layer", 27, "create_new_water_color_layer", -1, nullptr, -1, 307, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kDryWaterColorLayerScriptLine{"proc_dry_water_color_layer", 27, "dry_water_color_layer", -1, nullptr, -1, 321, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kWetEntireWaterColorLayerScriptLine{"proc_wet_entire_water_color_layer", 27, "wet_entire_water_color_layer", -1, nullptr, -1, 322, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kLoadBackgroundIntoWaterColorLayerScriptLine{"proc_load_background_into_water_color_layer", 27, "load_background_into_water_color_layer", -1, nullptr, -1, 323, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kDiffuseWaterColorLayerScriptLine{"proc_diffuse_water_color_layer", 27, "diffuse_water_color_layer", -1, nullptr, -1, 324, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 

@@ -216,6 +216,9 @@ protected:
         for (size_t i = 0; i < n; ++i) {
             const builtin_handler_entry& e = rows[i];
             if (e.token >= 0) {
+                // Token 0 ends a session: a line on it would never play.
+                if (!token_number_allowed(e.token))
+                    ADD_FAILURE() << RowName(e) << " takes token " << e.token << ", which no line may take";
                 tokens.use(e.token, RowName(e));
                 tableTokens.insert(e.token);
             } else {

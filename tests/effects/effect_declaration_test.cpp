@@ -32,7 +32,6 @@
 #include "script/builtin_vocabulary.h"
 #include "script/script_in.h"
 #include "script/vocabulary.h"
-#include "script/vocabulary_rows.h"
 #include "script/handler_rows.h"
 #include "support/alert_recorder.h"
 #include "support/golden_text.h"
@@ -121,20 +120,21 @@ std::string DeclaredHandlerList(size_t rows, size_t tokens, int keywords) {
                        std::to_string(keywords) + " keywords.\n";
     std::string fields = script_test::HandlerList();
     list += fields.substr(0, fields.find('\n') + 1);
-    // A declared line whose row the script library's own table holds
-    // (Grid Paper's, Fill's) adds none.
+    // A declared line whose row the libraries declare (Grid Paper's, Fill's)
+    // adds none: a table made anew holds those rows only.
+    const Zantiq::Orvella::Script::VocabularyTable declaredRows;
     for (const Fx::DeclaredEffect* d : Fx::declared_effects())
-        if (d->hasLine() && vocabulary_row(d->handler) == nullptr)
+        if (d->hasLine() && declaredRows.place(d->handler) == Zantiq::Orvella::Script::VocabularyTable::kNoPlace)
             list += script_test::HandlerLine(d->vocabularyRow()) + "\n";
     return list;
 }
 
 // With the effects library the vocabulary is the one recorded before the
-// declared effects entered their own rows: the script library's table, the
-// declared effects' rows, each registered at its token, and the layer
-// operations' own lock line. The declared rows and the counts of the
-// vocabulary made with them are in a list written from the declarations
-// (ORVELLA_UPDATE_GOLDEN=1 writes it anew).
+// declared effects entered their own rows: the rows the libraries the
+// effects stand on declare, as the whole program's table holds them, and the
+// declared effects' rows, each registered at its token. The declared rows and
+// the counts of the vocabulary made with them are in a list written from the
+// declarations (ORVELLA_UPDATE_GOLDEN=1 writes it anew).
 TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     ASSERT_FALSE(Fx::declared_effects().empty());
     // A vocabulary made now holds every row: the list counts its handlers,
@@ -161,10 +161,15 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
         script_test::RecordedHandlerLines("effects/declared_effect_handlers.tsv");
     ASSERT_FALSE(declared.empty());
     for (const auto& [name, line] : declared) EXPECT_TRUE(recorded.emplace(name, line).second) << name;
-    recorded.emplace("proc_floater_list_lock", "proc_floater_list_lock\t22\tfloater_list_lock\t-1\t-\t-1\t365\t2\t0\t-1\t0\t0");
     std::set<std::string> twice;
     const std::map<std::string, std::string> built = script_test::BuiltHandlerLines(&twice);
-    EXPECT_EQ(built, recorded);
+    // Every row is the recorded one; every declared row is among them.
+    for (const auto& [name, line] : built) {
+        const auto row = recorded.find(name);
+        ASSERT_NE(row, recorded.end()) << name;
+        EXPECT_EQ(line, row->second);
+    }
+    for (const auto& [name, line] : declared) EXPECT_TRUE(built.count(name)) << name;
     EXPECT_TRUE(twice.empty()) << *twice.begin();
     EXPECT_EQ(built.size(), n);
     // Each declaration makes its table row; each recorded declared row is a
@@ -194,7 +199,7 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
 }
 
 // Keywords are found by their text, not by their hash alone: a declared
-// line's keyword and one of the script library's share a hash, and each
+// line's keyword and a brush panel slider's share a hash, and each
 // finds its own entry.
 TEST_F(EffectDeclarations, KeywordsSharingAHashEachFindTheirOwnEntry) {
     EXPECT_EQ(scriptin_hash_function("correct_colors"), scriptin_hash_function("vmin_squeeze"));

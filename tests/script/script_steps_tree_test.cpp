@@ -8,6 +8,7 @@
 
 #include "content/types/script_item.h"
 #include "resources/string_lists.h"
+#include "script/builtin_vocabulary.h"
 #include "script/playback.h"
 #include "script/recording.h"
 #include "script/script_commands.h"
@@ -234,6 +235,10 @@ TEST_F(StepsTree, HeadingsAreSiblingsAndChoicesAddNoLine) {
 // parameter change its keyword; a value line without a label of its own
 // takes its step's.
 TEST_F(StepsTree, EveryStepAndValueHasALabel) {
+    // The colour library's line: a command with a keyword for each value of
+    // its flag (the vocabulary of the script library alone has none).
+    ASSERT_TRUE(add_vocabulary_row(
+        {"proc_color_change", 28, "color", 1, "background_color", 0, 7, 0x0001, 0, -1, false, nullptr}));
     ASSERT_TRUE(label(22, 7).empty() && label(26, 7).empty() && label(23, 200).empty() && label(24, 599).empty())
         << "the lines below have no string of their own";
     script_vocabulary().to_table[7].handler = [](short request, session_channel* c, token_header*, char**, bool) {

@@ -533,7 +533,8 @@ TEST_F(ScriptText, EveryKeywordFindsItsOwnEntry) {
         EXPECT_EQ(entry, first->entry) << row.name;
         ++checked;
     }
-    EXPECT_GT(checked, 300);
+    // The script library's own keywords and the brush settings' faces.
+    EXPECT_GT(checked, 100);
     short none = -1;
     EXPECT_FALSE(lookup_opcode("correct_color", &none));
     EXPECT_FALSE(lookup_opcode("", &none));

@@ -6,6 +6,11 @@
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kMixerBrushSizeSliderScriptLine{"proc_MixerBrushSize_slider", 28, "mixer_brush_size_slider", -1, nullptr, -1, -1, 0x0000, 0, 165, true, nullptr};
 
 // The size of the pad's two tools, 16.16 (24.0 at start).
 int32_t& MixerBrushSizeSetting();

@@ -9,6 +9,20 @@
 
 #include "imaging/tile_outline.h"
 #include "picture/picture_forward.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kInitMosaicScriptLine{"proc_init_mosaic", 40, "init_mosaic", -1, nullptr, -1, 160, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kLayTilesScriptLine{"proc_lay_tiles", 40, "lay_tiles", -1, nullptr, -1, 157, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kEraseTilesScriptLine{"proc_erase_tiles", 40, "erase_tiles", -1, nullptr, -1, 158, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kColorTilesScriptLine{"proc_color_tiles", 40, "color_tiles", -1, nullptr, -1, 159, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kAllocFdScriptLine{"proc_alloc_fd", 40, "alloc_fd", -1, nullptr, -1, 226, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kResetMosaicScriptLine{"proc_reset_mosaic", 40, "reset_mosaic", -1, nullptr, -1, 222, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kRerenderMosaicScriptLine{"proc_rerender_mosaic", 40, "rerender_mosaic", -1, nullptr, -1, 223, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kRenderTilesIntoMaskScriptLine{"proc_render_tiles_into_mask", 40, "render_tiles_into_mask", -1, nullptr, -1, 224, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kRespectEdgeScriptLine{"proc_respect_edge", 40, "respect_edge", -1, nullptr, -1, 225, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kGroutColorChangeScriptLine{"proc_grout_color_change", 40, "grout_color_change", -1, nullptr, -1, 161, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Effects {
 

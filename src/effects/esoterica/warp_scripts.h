@@ -12,6 +12,11 @@
 
 #include "platform/core/registered.h"
 #include "script/token_descriptor.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kMarbleizeScriptLine{"proc_marbleize", 39, "apply_marbling", -1, nullptr, -1, 61, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

@@ -4,6 +4,12 @@
 // Sharpen effect with the line's values.
 #pragma once
 
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kImageProcessorScriptLine{"proc_image_processor", 40, "image_processor", -1, nullptr, -1, 304, 0x0002, 2, -1, false, nullptr};
+
 struct session_channel;
 struct token_header;
 

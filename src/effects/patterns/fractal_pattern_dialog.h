@@ -14,6 +14,11 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kMakeFractalTextureScriptLine{"proc_make_fractal_texture", 39, "make_fractal_texture", -1, nullptr, -1, 146, 0x0001, 9, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Effects {
 

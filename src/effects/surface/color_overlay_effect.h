@@ -12,6 +12,11 @@
 
 #include "effects/surface/dye_weight_rows.h"
 #include "effects/effect_declaration.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kColorOverlayScriptLine{"proc_color_overlay", 39, "color_overlay", -1, nullptr, -1, 18, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

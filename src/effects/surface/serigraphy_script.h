@@ -5,6 +5,11 @@
 #include <string>
 
 #include "effects/surface/spot_color_layers.h"
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kSpotColorScriptLine{"proc_spot_color", 40, "spot_color", -1, nullptr, -1, 306, 0x0002, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Effects {
 

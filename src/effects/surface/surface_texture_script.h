@@ -5,6 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kSurfaceTextureScriptLine{"proc_surface_texture", 40, "apply_surface_texture", -1, nullptr, -1, 16, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

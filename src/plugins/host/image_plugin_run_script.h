@@ -7,16 +7,21 @@
 //     hex_data  0A0B0C
 #pragma once
 
-#include "script/vocabulary_rows.h"
+#include "script/builtin_vocabulary.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kPluginScriptLine{"proc_plugin", 56, "plugin_filter", -1, nullptr, -1, 77, 0x0202, 0, -1, false, nullptr};
 
 namespace Zantiq::Orvella::Plugins::Host {
 
-inline constexpr short kPluginFilterToken = vocabulary_token("proc_plugin");
+inline constexpr short kPluginFilterToken = kPluginScriptLine.token;
 // Parameter blocks larger than this are refused.
 inline constexpr int32_t kMaxPluginFilterParameters = 16000000;
 

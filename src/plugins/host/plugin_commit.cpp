@@ -35,7 +35,6 @@
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
-#include "script/vocabulary_rows.h"
 #include "utility/queues.h"
 
 namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
@@ -46,8 +45,8 @@ namespace {
 
 using DataBinding::DataSource;
 
-constexpr short kCommitToken = vocabulary_token("proc_commit_to_floater"),
-                kRevertToken = vocabulary_token("proc_revert_to_original");
+constexpr short kCommitToken = kCommitToFloaterScriptLine.token,
+                kRevertToken = kRevertToOriginalScriptLine.token;
 constexpr short kCommitImageUndo = 284, kReplaceTextUndo = 312, kRevertUndo = 292;
 constexpr short kShapeNotCommittedAlert = 573;
 constexpr short kKindTexts = 400;

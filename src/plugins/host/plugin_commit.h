@@ -8,6 +8,12 @@
 #include "picture/picture_forward.h"
 
 #include <string>
+#include "script/script_line_row.h"
+
+// The script lines of this file's handlers: keywords, token types and
+// parameter numbers are held by recorded sessions, so a row never changes.
+inline constexpr ScriptLineRow kCommitToFloaterScriptLine{"proc_commit_to_floater", 56, "commit_to_floater", -1, nullptr, -1, 284, 0x0002, 0, -1, false, nullptr};
+inline constexpr ScriptLineRow kRevertToOriginalScriptLine{"proc_revert_to_original", 56, "revert_to_original", -1, nullptr, -1, 292, 0x0002, 0, -1, false, nullptr};
 
 struct session_channel;
 struct token_header;

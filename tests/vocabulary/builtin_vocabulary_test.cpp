@@ -1,8 +1,8 @@
 // The program's own vocabulary: what start-up registers, the keyword order
 // rules, the simple parameters, and how an operation without an
 // implementation answers.
-#include "script_text_fixture.h"
-#include "handler_rows.h"
+#include "script/script_text_fixture.h"
+#include "script/handler_rows.h"
 
 #include "brushdef/brush_settings_table.h"
 #include "platform/core/registered.h"
@@ -19,7 +19,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 #include "support/test_support.h"
+#include "canvasedit/flip_operations.h"
+#include "document/edit_commands.h"
 
 namespace BrushDef = Zantiq::Orvella::BrushDef;
 namespace Picture = Zantiq::Orvella::Picture;
@@ -72,6 +75,26 @@ protected:
     OpenDocumentHost host;
 };
 
+// What the handler list tests/data/script/builtin_handlers.tsv counts.
+struct Counts {
+    size_t rows = 0, tokens = 0, parameters = 0, keywords = 0;
+};
+Counts RecordedCounts() {
+    Counts c;
+    std::ifstream in(orvella_test::test_data_path("script/builtin_handlers.tsv"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+        if (f.size() < 10) continue;
+        ++c.rows;
+        (std::stoi(f[6]) >= 0 ? c.tokens : c.parameters) += 1;
+        c.keywords += (f[2] != "-" ? 1 : 0) + (f[4] != "-" ? 1 : 0);
+    }
+    return c;
+}
+
 TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequirements) {
     const auto handlers = table();
     std::set<int> tokens, parameters;
@@ -90,14 +113,18 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
             EXPECT_EQ(vocab.pn_table[e.parameter].flags, e.long_value ? 0x0001 : 0) << e.name;
         }
     }
-    // Without the effects library, which enters its declared effects' lines
-    // (tests/data/effects/declared_effect_handlers.tsv counts the vocabulary
-    // made with them).
-    EXPECT_EQ(handlers.size(), 460u);
-    EXPECT_EQ(tokens.size(), 270u);
-    EXPECT_EQ(parameters.size(), 190u);
-    EXPECT_EQ(keywords, 471);
-    EXPECT_EQ(vocab.n_kw_table, 471);
+    // The rows the build gathers from every library, without the effects'
+    // declared lines, which their start-up enters: as many rows, tokens,
+    // parameter numbers and keywords as the handler list written from the
+    // table holds (tests/data/effects/declared_effect_handlers.tsv counts the
+    // vocabulary made with the effects' lines).
+    const Counts recorded = RecordedCounts();
+    ASSERT_GT(recorded.rows, 0u);
+    EXPECT_EQ(handlers.size(), recorded.rows);
+    EXPECT_EQ(tokens.size(), recorded.tokens);
+    EXPECT_EQ(parameters.size(), recorded.parameters);
+    EXPECT_EQ(size_t(keywords), recorded.keywords);
+    EXPECT_EQ(size_t(vocab.n_kw_table), recorded.keywords);
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
 
     // The slots nothing fills: free token types and parameter numbers.
@@ -115,9 +142,9 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
     EXPECT_EQ(vocab.to_table[342].handler, nullptr);
     EXPECT_EQ(vocab.to_table[342].requirements, kReservedSlot);
     EXPECT_NE(vocab.to_table[343].handler, nullptr);
-    int filledTokens = 0;
+    size_t filledTokens = 0;
     for (int t = 0; t < kTokenTableSize; ++t) filledTokens += vocab.to_table[t].handler ? 1 : 0;
-    EXPECT_EQ(filledTokens, 270);
+    EXPECT_EQ(filledTokens, recorded.tokens);
 }
 
 // tests/data/script/builtin_handlers.tsv holds the handler table as it was
@@ -191,9 +218,9 @@ TEST_F(BuiltinVocabulary, TheHandlerListIsTheTableInRegistrationOrder) {
 // The areas take their numbers from the table's rows by handler name, when
 // compiling: each name has one row, and the look-up answers that row's token
 // or parameter (a name without one does not compile).
-static_assert(vocabulary_token("proc_flip_canvas_horizontal") == 337);
+static_assert(kFlipCanvasHorizontalScriptLine.token == 337);
 static_assert(vocabulary_token("proc_stroke_playback") == 69 && vocabulary_token("proc_a_stroke_playback") == 71);
-static_assert(vocabulary_parameter("proc_delay") == 51);
+static_assert(kDelayScriptLine.parameter == 51);
 static_assert(vocabulary_row("proc_no_such_line") == nullptr);
 TEST_F(BuiltinVocabulary, EachOwnRowIsFoundByItsOneName) {
     std::set<std::string> names;
@@ -288,11 +315,12 @@ TEST_F(BuiltinVocabulary, RoomLeftAfterStartUp) {
 // lines 360 to 365 and 410 to 419) is refused with alert 460 and stores
 // nothing, whatever the highest number in use; a session header naming a
 // type the table has no entry for reads as a bad token type.
+// (363 is an effect's line, which the effects' start-up enters: free here.)
 TEST_F(BuiltinVocabulary, TokenNumbersOutsideTheTableAreRefused) {
     const struct {
         int token;
         bool takes;
-    } cases[] = {{351, true}, {354, false}, {359, false}, {365, true}, {366, false}, {409, false},
+    } cases[] = {{351, true}, {354, false}, {359, false}, {363, true}, {366, false}, {409, false},
                  {420, false}, {-1, false}};
     for (const auto& c : cases) {
         alerts.shown.clear();
@@ -301,6 +329,15 @@ TEST_F(BuiltinVocabulary, TokenNumbersOutsideTheTableAreRefused) {
         EXPECT_EQ(alerts.shown.size(), c.takes ? 0u : 2u) << c.token;
         EXPECT_EQ(token_type_in_table(c.token), c.takes) << c.token;
     }
+    // Token 0 ends a session: no line may take it (one would never play),
+    // while a header naming it still reads as the end.
+    alerts.shown.clear();
+    register_token(0, spare, 0x0002);
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(vocab.to_table[0].handler, nullptr);
+    EXPECT_FALSE(token_number_allowed(0));
+    EXPECT_TRUE(token_type_in_table(0));
+    EXPECT_FALSE(add_vocabulary_row({"proc_on_token_0", 30, "on_token_0", -1, nullptr, -1, 0, 0x0002, 0, -1, false, nullptr}));
     // The program's own lines are in the table; a classic number is too,
     // registered or not.
     for (int t : {410, 419, 1, 352}) EXPECT_TRUE(token_type_in_table(t)) << t;
@@ -624,6 +661,68 @@ TEST_F(BuiltinVocabulary, AnAttachedImplementationAnswersInsteadOfTheStandIn) {
     EXPECT_NE(vocab.to_table[42].handler, newTool);
     EXPECT_TRUE(attach_script_handler("proc_new_mode", nullptr));
     EXPECT_FALSE(script_operation_available("proc_new_mode"));
+}
+
+} // namespace
+} // namespace script_test
+
+namespace script_test {
+namespace {
+
+// The gathered rows are checked where they are put together: a row that
+// shares a name, token type, parameter number or keyword (first or second)
+// with a row before it, or takes a number no line may take, is named with
+// what it clashes with; rows that can all register pass. Each case is one row
+// after the program's table and a line row of another library.
+TEST(ScriptLineFaults, ARowThatCannotRegisterIsNamedWithWhatHoldsItsPlace) {
+    const builtin_handler_entry other{"proc_other_line", 30, "other_line", -1, nullptr, -1, 10, 0x0002, 0, -1, false, nullptr};
+    size_t n = 0;
+    const builtin_handler_entry* all = builtin_handlers(&n);
+    const std::vector<builtin_handler_entry> before(all, all + n);
+    const struct {
+        builtin_handler_entry row;
+        const char* fault; // null: none
+    } cases[] = {
+        {{"proc_new_line", 30, "new_line", -1, nullptr, -1, 87, 0x0002, 0, -1, false, nullptr}, nullptr},
+        {{"proc_new_line", 30, "new_line", -1, nullptr, -1, -1, 0, 0, 77, false, nullptr}, nullptr},
+        {{"proc_new_line", 30, "new_line", -1, nullptr, -1, 10, 0x0002, 0, -1, false, nullptr},
+         "proc_new_line: token 10 is taken by proc_other_line"},
+        {{"proc_new_line", 30, "new_line", -1, nullptr, -1, 69, 0x0002, 0, -1, false, nullptr},
+         "proc_new_line: token 69 is taken by proc_stroke_playback"},
+        {{"proc_new_line", 30, "other_line", -1, nullptr, -1, 87, 0x0002, 0, -1, false, nullptr},
+         "proc_new_line: the keyword \"other_line\" is taken by proc_other_line"},
+        {{"proc_new_line", 30, "new_line", 1, "undo", 0, 87, 0x0002, 0, -1, false, nullptr},
+         "proc_new_line: the keyword \"undo\" is taken by proc_undo"},
+        {{"proc_other_line", 30, "new_line", -1, nullptr, -1, 87, 0x0002, 0, -1, false, nullptr},
+         "proc_other_line: the name is taken by proc_other_line"},
+        {{"proc_new_line", 30, "new_line", -1, nullptr, -1, -1, 0, 0, 51, false, nullptr},
+         "proc_new_line: parameter 51 is taken by proc_delay"},
+        {{"proc_new_line", 30, "new_line", -1, nullptr, -1, -1, 0, 0, kParameterTableSize, false, nullptr},
+         "proc_new_line: parameter 305 is outside the table"},
+        // Token 0 ends a session: a line on it would never play.
+        {{"proc_new_line", 30, "new_line", -1, nullptr, -1, 0, 0x0002, 0, -1, false, nullptr},
+         "proc_new_line: token 0 is not one a line may take"},
+        {{"proc_new_line", 30, "new_line", -1, nullptr, -1, 354, 0x0002, 0, -1, false, nullptr},
+         "proc_new_line: token 354 is not one a line may take"},
+        // A number the vocabulary reserves.
+        {{"proc_new_line", 30, "new_line", -1, nullptr, -1, 342, 0x0002, 0, -1, false, nullptr},
+         "proc_new_line: token 342 is taken by reserved"},
+    };
+    for (const auto& c : cases) {
+        const builtin_handler_entry rows[] = {other, c.row};
+        const std::vector<std::string> faults = script_line_faults(rows, before);
+        if (!c.fault) {
+            EXPECT_TRUE(faults.empty()) << c.row.token << " " << c.row.parameter << ": " << faults[0];
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u) << c.fault;
+        EXPECT_EQ(faults[0].substr(0, std::strlen(c.fault)), c.fault);
+    }
+    // The gathered rows have no fault, and the table's own rows share one
+    // keyword on purpose (the brush tool's stroke playback first).
+    const size_t own = std::size(Zantiq::Orvella::Script::kOwnHandlers) + BrushDef::kBrushScriptControlCount;
+    EXPECT_TRUE(script_line_faults(std::span(all, n).subspan(own), std::span(all, n).first(own)).empty());
+    EXPECT_FALSE(script_line_faults(std::span(all, n).first(own)).empty());
 }
 
 } // namespace
