@@ -7,7 +7,7 @@
 #include "brush/engine/engine_context.h"
 #include "brushdef/brush_definition.h"
 #include "script/session.h"
-#include "script/builtin_vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace {
 

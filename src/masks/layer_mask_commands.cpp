@@ -30,6 +30,7 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
 

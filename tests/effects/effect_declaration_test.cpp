@@ -32,6 +32,7 @@
 #include "script/builtin_vocabulary.h"
 #include "script/script_in.h"
 #include "script/vocabulary.h"
+#include "script/vocabulary_rows.h"
 #include "script/handler_rows.h"
 #include "support/alert_recorder.h"
 #include "support/golden_text.h"

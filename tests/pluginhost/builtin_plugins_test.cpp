@@ -293,7 +293,9 @@ TEST(BuiltinRecords, APlugInStoreRunsBehindTheHostsCountOfStoredDabs) {
     const auto* suite = static_cast<const XqzBrushSuite*>(Plugins::Host::xqzBrushInit());
     ASSERT_NE(suite, nullptr);
     const Brush::store_proc before = engine().stroke.binding.store;
-    const auto plugin_store = reinterpret_cast<XqzStoreProc>(&counting_store);
+    // The host hands the procedure back as the engine's: through the plain
+    // function pointer type, the one cast between function types that says so.
+    const auto plugin_store = reinterpret_cast<XqzStoreProc>(reinterpret_cast<void (*)()>(&counting_store));
     EXPECT_EQ(builtin_set_store_proc(suite, plugin_store), kXqzNoError);
     XqzStoreProc installed = nullptr;
     EXPECT_EQ(builtin_get_store_proc(suite, &installed), kXqzNoError);

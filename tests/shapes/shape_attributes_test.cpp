@@ -516,7 +516,7 @@ TEST_F(ShapeAttributesTest, DialogCancelRestoresEveryShapeAndDefaultsModeTouches
     orvella_test::registered_source<bool>("shape-stroke")->setValue(true, nullptr);
     orvella_test::registered_source<unsigned int>("shape-fill-color")->setValue(0x00FF00u, nullptr);
     EXPECT_EQ(uint16_t(a->fill_opacity), 0xFFFF) << "1.0 is 65535, not 65536";
-    EXPECT_EQ(b->cap_join, 0x21 & 0x0F | 0x20);
+    EXPECT_EQ(b->cap_join, (0x21 & 0x0F) | 0x20);
     EXPECT_EQ(c->fill_color, 0x00FF00u);
     host.close(0);
     EXPECT_TRUE(Of(a) == before[0]);

@@ -120,7 +120,7 @@ TEST_F(ShapeRender, OpaqueColourAndMaskOnlyModes) {
     Block opaque(10, 10, 0xFF123456u);
     opaque.render(s, false, true);
     EXPECT_EQ(opaque.at(5, 5), kRed) << "full coverage: the colour with its own top byte";
-    EXPECT_EQ(opaque.at(2, 5), kRed | 0x80000000u - 0x01000000u) << "half coverage: transparency 127";
+    EXPECT_EQ(opaque.at(2, 5), kRed | (0x80000000u - 0x01000000u)) << "half coverage: transparency 127";
     EXPECT_EQ(opaque.at(0, 0), 0xFF123456u) << "untouched";
 
     // Mask only: coverage only ever adds, and keeps the higher of two.

@@ -98,8 +98,8 @@ TEST_F(WorkspaceStartup, UndoLevelsComeFromTheirRecord) {
                  {std::vector<uint8_t>{}, 32}, {std::vector<uint8_t>{255}, 255}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.levels);
-        if (k.record) Store('UNPR', 0, *k.record);
-        else ASSERT_TRUE(OrvellaSettings::DeleteByOstAndId('UNPR', 0));
+        if (k.record) Store(FourCC("UNPR"), 0, *k.record);
+        else ASSERT_TRUE(OrvellaSettings::DeleteByOstAndId(FourCC("UNPR"), 0));
         Picture::max_undo_vector[0] = 5;
         Workspace::LoadUndoLevels();
         EXPECT_EQ(Picture::max_undo_vector[0], k.levels);
@@ -113,18 +113,18 @@ TEST_F(WorkspaceStartup, LegacyLibraryRecordOfTheWrongSizeIsDeleted) {
     prefs_libs_v11_and_older record;
     std::vector<uint8_t> whole(sizeof record, 0);
     whole[0] = 5, whole[514] = 7; // the first two names
-    Store('PLIB', 2, whole);
+    Store(FourCC("PLIB"), 2, whole);
     std::memset(&record, 0xEE, sizeof record);
     load_prefs_libs_v11_and_older(record);
     EXPECT_EQ(record.names[0][0], 5);
     EXPECT_EQ(record.names[1][0], 7);
-    EXPECT_TRUE(OrvellaSettings::ExistsByOstAndId('PLIB', 2));
+    EXPECT_TRUE(OrvellaSettings::ExistsByOstAndId(FourCC("PLIB"), 2));
 
-    Store('PLIB', 2, std::vector<uint8_t>(3597, 9));
+    Store(FourCC("PLIB"), 2, std::vector<uint8_t>(3597, 9));
     std::memset(&record, 0xEE, sizeof record);
     load_prefs_libs_v11_and_older(record);
     for (const auto& name : record.names) EXPECT_EQ(name[0], 0);
-    EXPECT_FALSE(OrvellaSettings::ExistsByOstAndId('PLIB', 2)) << "a record of 3597 bytes is deleted";
+    EXPECT_FALSE(OrvellaSettings::ExistsByOstAndId(FourCC("PLIB"), 2)) << "a record of 3597 bytes is deleted";
 
     std::memset(&record, 0xEE, sizeof record);
     load_prefs_libs_v11_and_older(record);
