@@ -98,8 +98,10 @@ void register_builtin_script_handlers();
 // initializer of initialize_scripts).
 void register_builtin_simple_params();
 
-// Enters a row that a library above this one owns (a token or parameter
-// handler with a name), after the table's own: a vocabulary made already
+// Enters a row made while the program runs (the effects library's rows,
+// made from its declared effects; a library's own lines are declared as
+// ScriptLineRow and gathered by the build), a token or parameter handler with
+// a name, after the table's rows: a vocabulary made already
 // registers it at once, every one made later with the table's own. Its
 // implementation is attached by its name as theirs are; until then it answers
 // that the operation is not available. A row of a name entered already is

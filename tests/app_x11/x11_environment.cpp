@@ -154,7 +154,7 @@ uint32_t RootProperties::atom(const std::string& name) {
         xcb_intern_atom_reply(mConnection, xcb_intern_atom(mConnection, 0, uint16_t(name.size()), name.c_str()),
                               nullptr),
         &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : uint32_t(XCB_ATOM_NONE);
 }
 
 void RootProperties::set(const std::string& name, const std::vector<uint8_t>& data, bool words) {

@@ -193,7 +193,7 @@ TEST_F(ColorIndicators, TrianglePictureShowsTheActiveHue) {
     EXPECT_EQ(pixels[0], 0xFFFFFFu) << "top row: full value, no saturation";
     EXPECT_EQ(pixels[1], 0xEEEEEEu) << "outside the triangle is untouched";
     EXPECT_EQ(pixels[2 * 9 + 8],
-              Utility::hsv2rgb(CurrentColor::instance().foreHSV & 0xFF000000u | 0xFF0000u | 127u << 8) &
+              Utility::hsv2rgb((CurrentColor::instance().foreHSV & 0xFF000000u) | 0xFF0000u | 127u << 8) &
                   0xFFFFFFu);
     // Pictures too small for a triangle are drawn without dividing by zero.
     for (int height : {1, 2}) {
