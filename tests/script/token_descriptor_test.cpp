@@ -2333,5 +2333,96 @@ TEST_F(TokenDescriptorTest, ARangeOpenAtZeroHoldsTheSameWhenTinyNumbersAreFlushe
     }
 }
 
+// A refusing real written at an end of its range with any number of
+// decimals reads back at that end: the text form rounds it by at most half a
+// unit of its last decimal, which the reader allows; a unit further out is
+// refused.
+struct Written {
+    double real = 0;
+};
+
+TEST_F(TokenDescriptorTest, ARealWrittenAtItsEndsWithAnyNumberOfDecimalsReadsBackThere) {
+    const struct {
+        int digits;
+        const char* format;
+    } forms[] = {{1, "%.1f"},    {2, "%6.2f"},    {4, "%8.4f"},     {5, "%10.5f"},    {7, "%12.7f"},
+                 {8, "%12.8f"}, {9, "%13.9f"}, {10, "%14.10f"}, {11, "%15.11f"}, {12, "%16.12f"}};
+    for (const auto& [digits, format] : forms) {
+        SCOPED_TRACE(format);
+        // Ends that lie off the decimals the form writes, less than half a unit in.
+        const double unit = std::pow(10.0, -digits);
+        const FieldRange range{0.2 + 0.4 * unit, 0.8 - 0.4 * unit};
+        TokenDescriptor<Written> line{302, "written", {{"real", &Written::real, range, kAnyValue, format}}};
+        line.fields[0].refuses_outside = true;
+        for (const double end : {range.least, range.most}) {
+            SCOPED_TRACE(end);
+            const std::string text = TextLine(line, Written{end});
+            const auto read = [&](const std::string& rest) {
+                err_code = 0;
+                err_abort = false;
+                std::vector<char> buffer(rest.begin(), rest.end());
+                buffer.push_back('\0');
+                char* cursor = buffer.data();
+                Written w{-1};
+                const bool taken = ParseLine(line, &cursor, w);
+                err_code = 0;
+                err_abort = false;
+                return std::make_pair(taken, w.real);
+            };
+            const std::size_t at = text.find("real ");
+            ASSERT_TRUE(at != std::string::npos && at > 0) << text;
+            const auto [taken, value] = read(text.substr(at - 1));
+            EXPECT_TRUE(taken) << text;
+            EXPECT_EQ(value, end) << text;
+            // A unit of the last decimal further out is no rounding.
+            const double beyond = end < 0.5 ? end - unit : end + unit;
+            char number[64];
+            std::snprintf(number, sizeof number, format, beyond);
+            EXPECT_FALSE(read(std::string(" real ") + number + "\n").first) << number;
+        }
+    }
+}
+
+// A plain 16-bit field takes a number its 16 bits hold, signed or unsigned
+// (-32768 to 65535), and checks it against its range: a refusing one names
+// its own refusal for any of them, and only a number beyond 16 bits is too
+// large.
+struct Plain16 {
+    int16_t level = 0;
+};
+
+TEST_F(TokenDescriptorTest, APlainSixteenBitFieldRefusesOutsideItsRangeUpToSixteenBits) {
+    TokenDescriptor<Plain16> line{303, "plain", {{"level", &Plain16::level, {0, 100}, kAnyValue, "%d"}}};
+    line.fields[0].refuses_outside = true;
+    line.fields[0].refusal = kErrOutOfRange;
+    const struct {
+        const char* rest;
+        bool taken;
+        short code; // the failure's code when refused
+    } cases[] = {
+        {" level 100\n", true, 0},
+        {" level 101\n", false, kErrOutOfRange},
+        {" level 32767\n", false, kErrOutOfRange},
+        {" level 32768\n", false, kErrOutOfRange},
+        {" level 65535\n", false, kErrOutOfRange},
+        {" level 65536\n", false, kErrNumberTooLarge},
+        {" level -1\n", false, kErrOutOfRange},
+        {" level -32768\n", false, kErrOutOfRange},
+        {" level -32769\n", false, kErrNumberTooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rest);
+        err_code = 0;
+        err_abort = false;
+        std::vector<char> buffer(c.rest, c.rest + std::strlen(c.rest) + 1);
+        char* cursor = buffer.data();
+        Plain16 p;
+        EXPECT_EQ(ParseLine(line, &cursor, p), c.taken);
+        EXPECT_EQ(err_code, c.code);
+        err_code = 0;
+        err_abort = false;
+    }
+}
+
 } // namespace
 } // namespace token_descriptor_test
