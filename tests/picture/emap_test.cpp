@@ -2,6 +2,7 @@
 // the stored record's round trip and refusals, and concurrent readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -349,4 +350,34 @@ TEST(Emap, RowShadingMatchesThePixelShadingBitForBit) {
             EXPECT_EQ(row[size_t(count)], guard) << "written past the row";
         }
     }
+}
+
+// A normal at an entry's own place reads that entry whole, at each edge and
+// corner of the map too, and one beyond the rim the rim's: the map is
+// filled with entries that name their row and column.
+TEST(Emap, ANormalAtAnEntrysPlaceReadsThatEntryAtEveryEdge) {
+    constexpr int n = 5, c = (n - 1) / 2;
+    std::vector<Picture::emap_entry> map(size_t(n * n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) map[size_t(i * n + j)] = {{int16_t(100 * i + j), int16_t(i), int16_t(j), 7}};
+    const Picture::CEmap e;
+    Picture::CEmap sized = e;
+    sized.emap_size = n;
+    // The normal's component for column (or, upward, row) k; past the rim on each side.
+    const auto at = [&](int k) { return short((k - c) * 4096 / c); };
+    const short beyond[2] = {-32768, 32767};
+    for (int i = -1; i <= n; ++i)
+        for (int j = -1; j <= n; ++j) {
+            SCOPED_TRACE(::testing::Message() << "row " << i << " column " << j);
+            const short x = j < 0 ? beyond[0] : j >= n ? beyond[1] : at(j);
+            const short y = i < 0 ? beyond[1] : i >= n ? beyond[0] : short(-at(i));
+            const short normal[2] = {x, y};
+            Picture::emap_entry out{};
+            sized.get_emap(map.data(), normal, &out);
+            const int row = std::clamp(i, 0, n - 1), column = std::clamp(j, 0, n - 1);
+            EXPECT_EQ(out.e[0], 100 * row + column);
+            EXPECT_EQ(out.e[1], row);
+            EXPECT_EQ(out.e[2], column);
+            EXPECT_EQ(out.e[3], 7);
+        }
 }
