@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "platform/core/registered.h"
 #include "support/held_tiles.h"
 #include "transform/distortion_engine.h"
+#include "transform/distortion_sampling.h"
 #include "utility/simd_level.h"
 
 namespace Picture = Zantiq::Orvella::Picture;
@@ -72,6 +74,86 @@ TEST(DistortionEngine, TheWeightTableHoldsTheBilinearWeightsOfEachSubCell) {
         EXPECT_EQ(s.aaTable[255][k], last[k]);
     }
     for (const auto& w : s.aaTable) EXPECT_EQ(w[0] + w[1] + w[2] + w[3], 1024);
+}
+
+// A halving's row drawn straight from two source rows: every pixel the
+// words of its two columns weighted down and across, the eight-at-a-time
+// steps and the lone pixels after them alike; a column past the row's end
+// repeats its last, and a clear word read anywhere, by a lone pixel too,
+// sends the row to the weighted columns (false). The source rows are
+// followed in memory by clear words, which no pixel may read.
+TEST(DistortionEngine, AHalvingsRowWeighsEachPixelsColumnsAndSendsClearWordsToTheWeightedForm) {
+    namespace D = T::Distortion;
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    constexpr int kWidth = 20, kSub = 5, kSubColumn = 3;
+    constexpr uint32_t kClear = 0xFF00FF00u; // alpha 255: clear
+    const struct {
+        const char* label;
+        int firstColumn; // of pixel 0; each next pixel two columns on
+        std::vector<std::pair<int, int>> runs;
+        int clearAt; // a source column made clear, or -1
+        bool straight;
+    } cases[] = {
+        {"eight then two lone pixels", 0, {{0, 10}}, -1, true},
+        {"the last pixel starting at the last column", 1, {{0, 10}}, -1, true},
+        {"a lone pixel at the last column alone", 1, {{9, 10}}, -1, true},
+        {"a clear word under the eight", 0, {{0, 10}}, 3, false},
+        {"a clear word under a lone pixel", 0, {{0, 10}}, 17, false},
+        {"a clear word under a lone pixel of a run of one", 0, {{9, 10}}, 19, false},
+        {"a clear word no pixel reads", 0, {{0, 8}}, 17, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<uint32_t> upperRow(kWidth + 8, kClear), lowerRow(kWidth + 8, kClear);
+        for (int x = 0; x < kWidth; ++x) {
+            upperRow[size_t(x)] = 0x10203040u + uint32_t(x) * 0x00050301u;
+            lowerRow[size_t(x)] = 0x20100804u + uint32_t(x) * 0x00020507u;
+        }
+        if (c.clearAt >= 0) upperRow[size_t(c.clearAt)] = kClear;
+        const uint32_t* upper[1] = {upperRow.data()};
+        const uint32_t* lower[1] = {lowerRow.data()};
+        std::vector<int32_t> plan(10);
+        for (int q = 0; q < 10; ++q)
+            plan[size_t(q)] = (c.firstColumn + 2 * q) << 5 | kSubColumn;
+        for (const bool wide : {false, true}) {
+            if (wide && int(simd::detected_level()) < int(simd::Level::avx2)) continue;
+            SCOPED_TRACE(wide ? "AVX2" : "SSE2");
+            std::vector<uint32_t> out(10, 0);
+            uint32_t tops = 0;
+            bool straight = false;
+#if ORVELLA_HAVE_AVX2_FORM
+            __m128i across[16];
+            for (int i = 0; i < 16; ++i)
+                across[i] = _mm_set1_epi32(int(uint32_t(2 * i + 1) << 16 | uint32_t(31 - 2 * i)));
+            if (wide)
+                straight = D::halvedRowWide(kWidth, upper, lower, nullptr, 0, plan.data(), c.runs,
+                                            kSub, across, out.data(), tops);
+#endif
+            if (!wide)
+                straight = D::halvedRow(kWidth, upper, lower, nullptr, 0, plan.data(), c.runs, kSub,
+                                        out.data(), tops);
+            EXPECT_EQ(straight, c.straight);
+            if (!straight) continue;
+            for (const auto& [first, end] : c.runs)
+                for (int q = first; q < end; ++q) {
+                    const int x = c.firstColumn + 2 * q, next = std::min(x + 1, kWidth - 1);
+                    uint32_t expected = 0;
+                    for (int ch = 0; ch < 4; ++ch) {
+                        const auto byte = [&](const std::vector<uint32_t>& row, int at) {
+                            return int(row[size_t(at)] >> (8 * ch) & 0xFF);
+                        };
+                        const int down0 = (31 - 2 * kSub) * byte(upperRow, x) +
+                                          (2 * kSub + 1) * byte(lowerRow, x);
+                        const int down1 = (31 - 2 * kSub) * byte(upperRow, next) +
+                                          (2 * kSub + 1) * byte(lowerRow, next);
+                        const int v =
+                            ((31 - 2 * kSubColumn) * down0 + (2 * kSubColumn + 1) * down1) >> 10;
+                        expected |= uint32_t(std::min(v, 255)) << (8 * ch);
+                    }
+                    EXPECT_EQ(out[size_t(q)], expected) << "pixel " << q;
+                }
+        }
+    }
 }
 
 TEST(DistortionEngine, OverBlendsTheTopWordOverTheOther) {
