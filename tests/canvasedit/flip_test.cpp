@@ -497,6 +497,52 @@ TEST_F(FlipTest, SelectedShapesMirrorAboutTheirUnion) {
     EXPECT_EQ(b->bounds.right, 100);
 }
 
+// Shapes selected beside a layer mirror together about the selection's
+// union, the first of them too, whichever of them is current and in whatever
+// order they stand; a current layer mirrors about its own bounds.
+TEST_F(FlipTest, SelectedShapesBesideALayerMirrorAboutTheirUnionWhicheverIsCurrent) {
+    for (const int current : {0, 1, 2}) {
+        for (const bool layerFirst : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "current " << current << (layerFirst ? ", the layer below" : ""));
+            Picture::canvas* c = Shown(50, 300);
+            Picture::layer* l = nullptr;
+            if (layerFirst) l = Layer(c, 0xFF000000u);
+            auto none = [](Shapes::control_point&, int) {};
+            Picture::shape* a = shape_tests::StraightPolygon({{0, 0}, {50, 0}, {50, 10}}, true, none);
+            Picture::shape* b = shape_tests::StraightPolygon({{100, 0}, {200, 0}, {200, 10}}, true, none);
+            for (Picture::shape* s : {a, b}) {
+                s->kind = Picture::kCruiserShape;
+                s->selected = true;
+                append_cruiser(&c->children, s);
+                Shapes::shape_bounds(s);
+            }
+            if (!layerFirst) l = Layer(c, 0xFF000000u);
+            FillRect(l, Rect{0, 220, 2, 240}, 0x00000001u);
+            FillRect(l, Rect{0, 220, 2, 221}, 0x00FF0000u);
+            recompute_mask_bounds(l, false);
+            l->selected = true;
+            c->set_selected_cruiser(current == 0 ? static_cast<Picture::cruiser*>(l) : current == 1 ? a : b);
+            ASSERT_TRUE(Edit::do_flip_horizontal());
+            // The union of the selection: 0 to 240.
+            EXPECT_EQ(a->bounds.left, 190);
+            EXPECT_EQ(a->bounds.right, 240);
+            EXPECT_EQ(b->bounds.left, 40);
+            EXPECT_EQ(b->bounds.right, 140);
+            if (current != 0) continue; // a current shape flips the shapes alone
+            Picture::layer* mirrored = nullptr;
+            for (Utility::queue* q = c->children.next; q != &c->children; q = q->next) {
+                Picture::cruiser* item = Picture::cruiser::FromLink(q);
+                if (item->kind != Picture::kCruiserShape) mirrored = static_cast<Picture::layer*>(item);
+            }
+            ASSERT_NE(mirrored, nullptr);
+            EXPECT_EQ(PixelAt(mirrored, 239, 1), 0x00FF0000u) << "the layer about its own bounds";
+            Picture::undo(false);
+            EXPECT_EQ(a->bounds.left, 0);
+            EXPECT_EQ(b->bounds.left, 100);
+        }
+    }
+}
+
 TEST_F(FlipTest, RotateCanvas180IsOneStepRecordedAsTheRotation) {
     Picture::canvas* c = Numbered(4, 6);
     const auto before = Pixels(c);
