@@ -266,4 +266,53 @@ TEST_F(MovieSaveWindow, TheOtherChoicesAndACancelLeaveTheMovieItsOwn) {
     EXPECT_EQ(Name(), "walk.frm");
 }
 
+// The movie save dialog offers the playing rate the first time and the rate
+// last chosen after it; an animated GIF takes 1 to 60 frames a second, each
+// frame shown for its share of a second, and a rate beyond is refused with a
+// word, writes nothing and is not the rate offered next.
+TEST_F(MovieSaveWindow, AnAnimatedGifTakesOneToSixtyFramesASecondAndTheLastRateChosenIsOfferedAgain) {
+    const std::string folder = scratch.folder("rates");
+    OpenNewMovie(folder + "/rates.frm");
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        QString chosen, offered;
+        int delay; // milliseconds a frame, or -1 for no GIF
+    } cases[] = {
+        {QStringLiteral("60"), QStringLiteral("12"), 20},
+        {QStringLiteral("1"), QStringLiteral("60"), 1000},
+        {QStringLiteral("61"), QStringLiteral("1"), -1},
+        {QStringLiteral("7"), QStringLiteral("1"), 140},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        const std::string gif = folder + "/rates" + std::to_string(k++) + ".gif";
+        QString offered;
+        const auto pick = SaveMovieAs(QStringLiteral("An animated GIF of every frame"), c.chosen);
+        told.clear();
+        std::vector<std::function<void(QDialog&)>> answers = {[&](QDialog& dialog) {
+            const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+            if (fields.size() == 1) offered = fields[0]->text();
+            pick(dialog);
+        }};
+        if (c.delay >= 0) answers.push_back(SaveAt(gif));
+        answers.push_back(Unexpected());
+        WhenDialogsShow(answers);
+        Menu("MenuFile|Save_As");
+        screen_check::Settle();
+        EXPECT_EQ(offered.toStdString(), c.offered.toStdString());
+        if (c.delay < 0) {
+            EXPECT_NE(told.find("1 to 60 frames a second"), std::string::npos) << told;
+            EXPECT_FALSE(std::filesystem::exists(gif));
+            continue;
+        }
+        EXPECT_EQ(told, "");
+        QImageReader reader(QString::fromStdString(gif));
+        ASSERT_TRUE(reader.canRead()) << gif << " was not written";
+        EXPECT_EQ(reader.imageCount(), 4);
+        ASSERT_FALSE(reader.read().isNull());
+        EXPECT_EQ(reader.nextImageDelay(), c.delay);
+    }
+}
+
 } // namespace
