@@ -280,6 +280,61 @@ TEST_F(LatticeOilTest, IntakeFixtureAndPickupFigures) {
     }
 }
 
+// Granulation lessens the pickup by the paper grain's differences toward
+// every neighbour the lattice flows to: oil in a cell whose one neighbour
+// lies on a grain peak picks up less of the colour below than on flat paper,
+// whichever direction the peak lies in (on the five-velocity lattice only
+// the four sides count), in the four-cell steps and the single cells alike.
+TEST_F(LatticeOilTest, GranulationCountsTheGrainTowardEveryDirectionOfThePickup) {
+    for (const bool nine : {true, false}) {
+        SCOPED_TRACE(nine ? "nine velocities" : "five velocities");
+        OilBrush(nine);
+        BrushDef::BrushDefinition& b = active_brush().bdef;
+        b.pickup_rate = 0.4f;
+        b.granulation = 1.0f;
+        b.paper_permeability = 0.0f;
+        b.paper_absorption = 0.0f;
+        Picture::canvas* c = Document(240, 480);
+        water_color_layer* l = OilLayer(c);
+        ASSERT_NE(l, nullptr);
+        LBM_Watercolor* e = LBM_Watercolor::instance();
+        // Blue oil waiting over white, across the edge between two tiles:
+        // the cells before the edge that no group of four takes lie inside.
+        Oil(l, Rect{40, 200, 200, 280}, 0.5f, 0xFF0000FFu);
+        // Flat paper, but for a peak beside each probe cell: one for each
+        // direction and for each of the last four columns of the first tile,
+        // far enough apart that each probe sees only its own peak.
+        const std::vector<uint32_t> flatRow(480, 0u);
+        for (int y = 0; y < 240; ++y) ASSERT_TRUE(tile_store::put_row(e->m_PaperGrain.get(), y, 0, 480, flatRow.data()));
+        const int steps[8][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+        const auto probeRow = [](int d, int column) { return 50 + 4 * (d * 4 + column - 236); };
+        for (int d = 0; d < 8; ++d)
+            for (int column = 236; column < 240; ++column) {
+                const uint32_t peak = 255;
+                ASSERT_TRUE(tile_store::put_row(e->m_PaperGrain.get(), probeRow(d, column) + steps[d][1],
+                                                column + steps[d][0], 1, &peak));
+            }
+        const bool rest = nine ? e->FlowOilTiles_D2Q9(b, nullptr) : e->FlowOilTiles_D2Q5(b, nullptr);
+        EXPECT_FALSE(rest);
+        // The white picked up into the blue oil shows in its red: on flat
+        // paper, far from every peak, and beside each peak.
+        const auto red = [&](int y, int x) { return Word(e->m_Oil->plane(0), y, x) & 0xFFFFu; };
+        const uint32_t flat = red(52, 220);
+        ASSERT_GT(flat, 0u) << "some white was picked up";
+        for (int d = 0; d < 8; ++d)
+            for (int column = 236; column < 240; ++column) {
+                SCOPED_TRACE(::testing::Message() << "toward " << steps[d][0] << ", " << steps[d][1] << " at column "
+                                                  << column);
+                const uint32_t beside = red(probeRow(d, column), column);
+                if (nine || d < 4)
+                    EXPECT_LT(beside, flat) << "less is picked up beside a peak";
+                else
+                    EXPECT_EQ(beside, flat) << "a corner is no neighbour of the five-velocity lattice";
+            }
+        DisposeDocument();
+    }
+}
+
 TEST_F(LatticeOilTest, WithoutPickupTheColourBelowIsNeverTouched) {
     Picture::canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
