@@ -179,6 +179,9 @@ TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
         {"wide colour over two bands", 40, 700, {0, 0, 700, 40}, 20 << 16, 20 << 16, 0, Im::ApertureMode::colour, false, false},
         // The first band (360 rows) of one steering value, the second of another.
         {"wide steered colour, one value a band", 40, 700, {0, 0, 700, 40}, 18 << 16, 22 << 16, 360 * 40, Im::ApertureMode::colour, false, false},
+        // One small aperture everywhere: each band's first pixels are summed sixteen at once, from
+        // planes of that band's rows.
+        {"small colour over three bands", 24, 760, {0, 0, 760, 24}, 4 << 16, 4 << 16, 0, Im::ApertureMode::colour, false, false},
     };
     const simd::Level levels[] = {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2};
     const simd::Level before = simd::active_level();
