@@ -444,6 +444,48 @@ TEST_F(DigitalWetTest, GrainSteersDiagonalDelivery) {
     }
 }
 
+// A layer's diffusion reads the paper grain at the document's places: the
+// grain of the pixel a layer pixel lies over, wherever the layer stands.
+TEST_F(DigitalWetTest, ALayersDiffusionReadsTheGrainUnderItsPixels) {
+    static int highRow, highColumn;
+    struct HighAt : Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost {
+        void paper_grain(int row, int column, int count, uint8_t* out) override {
+            for (int i = 0; i < count; ++i) {
+                const int x = column + i;
+                out[i] = row == highRow && x == highColumn ? 250 : row == highRow && x == highColumn - 1 ? 40 : 0;
+            }
+        }
+    } grain;
+    Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(&grain);
+    Picture::canvas* c = WetDocument(40, 40);
+    const struct {
+        int h, v; // the layer's place
+    } places[] = {{0, 0}, {0, 7}, {5, 0}, {-3, 4}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(::testing::Message() << "at " << place.h << ", " << place.v);
+        Picture::layer* l = Picture::make_picture_scrap(20, 20, 0, false);
+        ASSERT_NE(l, nullptr);
+        l->h = short(place.h);
+        l->v = short(place.v);
+        l->digital_wet = new Brush::DigitalWet(l, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false,
+                                               active_brush().bdef.pen_type);
+        ASSERT_TRUE(l->wet_db.valid());
+        // The grain high two up and two right of the layer's pixel (10, 10)
+        // in the document, and less high beside that: the paint goes there.
+        highRow = 8 + place.v;
+        highColumn = 12 + place.h;
+        Put(l->wet_db, 10, 10, 0x01000000u);
+        Rect r = {10, 10, 11, 11};
+        ASSERT_TRUE(l->digital_wet->wet_diffuse(l, c, &r, 1, true));
+        EXPECT_EQ(Get(l->wet_db, 8, 11) >> 24, 0x41u);
+        EXPECT_EQ(Get(l->wet_db, 9, 12), 0u);
+        EXPECT_EQ(Get(l->wet_db, 8, 10), 0u);
+        delete l->digital_wet;
+        l->digital_wet = nullptr;
+        Picture::dispose_picture(l);
+    }
+}
+
 TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
     Picture::canvas* c = WetDocument(300, 300);
     Brush::DigitalWet* w = c->digital_wet;
