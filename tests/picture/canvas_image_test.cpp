@@ -800,6 +800,50 @@ TEST_F(CanvasImageTest, CompositionGivesTheSamePixelsOnAnyNumberOfThreads) {
     Picture::sZoomFactorCached = savedCached;
 }
 
+// The display split into bands of rows shows what one walk over the whole
+// window shows, wherever a band's edge falls against the picture's tile
+// rows: for a tile row beginning a few rows either side of a band's last
+// row, at zooms in and out and both qualities, with layers of several
+// methods over the edge.
+TEST_F(CanvasImageTest, BandsShowWhatOneWalkShowsWhereverTheirEdgesFallOnTheTiles) {
+    MakeDocument(560, 90);
+    AddLayer(200, 10, 100, 60, 0xFFFF, 8, 2);  // normal across the tile row at 240
+    AddLayer(230, -5, 30, 100, 0xB000, 11, 3); // multiply just over it
+    AddLayer(236, 20, 9, 40, 0xC000, 14, 4);   // soft light
+    const int threadsBefore = omp_get_max_threads();
+    // Four bands of 64 rows; the picture's tile row 240 at window row
+    // 64 + shift, the first band's edge.
+    const Rect window{0, 0, 4 * 64, 72};
+    for (const int zoom : {65536, 32768, 98304, 196608, 21627})
+        for (const bool hq : {false, true})
+            for (int shift = -3; shift <= 3; ++shift) {
+                SCOPED_TRACE(::testing::Message() << "zoom " << zoom / 65536.0 << (hq ? ", smooth" : "") << ", tile row at "
+                                                  << 64 + shift);
+                const int top = 64 + shift - int(std::lround(240.0 * zoom / 65536.0));
+                const view_setup view{zoom, 0.0, 3, top};
+                // Banded first: the display's per-thread state follows the
+                // thread count it first ran with.
+                omp_set_num_threads(4);
+                const std::vector<uint32_t> banded = Compose(view, window, hq);
+                omp_set_num_threads(1);
+                const std::vector<uint32_t> whole = Compose(view, window, hq);
+                size_t wrong = 0, first = 0;
+                for (size_t i = 0; i < whole.size(); ++i)
+                    if (banded[i] != whole[i] && wrong++ == 0) first = i;
+                EXPECT_EQ(wrong, 0u) << "the first at row " << first / 72 << ", column " << first % 72;
+                if (zoom != 65536 || hq) continue;
+                // At full size both are the plain compositor's.
+                for (int Y = 0; Y < window.bottom; ++Y)
+                    for (int X = 0; X < window.right; ++X)
+                        if (whole[size_t(Y) * 72 + size_t(X)] != Composite(X - 3, Y - top)) {
+                            ADD_FAILURE() << "at " << X << "," << Y;
+                            Y = window.bottom;
+                            break;
+                        }
+            }
+    omp_set_num_threads(threadsBefore);
+}
+
 // The team of a pass follows the cores the process may run on: with one core allowed every band
 // runs on the calling thread, with two at most two threads share them, however many threads
 // OpenMP would give and however busy the machine is.
