@@ -1597,6 +1597,13 @@ TEST_F(DisplayLevelsTest, WhileALayersOpacityIsDraggedEveryFrameShowsWhatFreshLe
         {"paint on the canvas", [&] { patch(doc->pixel_db, 120, 230, 0x0010E0F0u); }, true},
         {"paint above", [&] { patch(layers[3]->pixel_db, 20, 220, 0x00208040u); }, true},
         {"paint on the dragged layer", [&] { patch(dragged->pixel_db, 30, 120, 0x30406080u); }, true},
+        // Paint all but clear (top byte 254) is paint: it is drawn, not trimmed as clear.
+        {"nearly clear paint on the dragged layer and above",
+         [&] {
+             patch(dragged->pixel_db, 60, 150, 0xFE406080u);
+             patch(layers[3]->pixel_db, 60, 150, 0xFE80C040u);
+         },
+         true},
         {"move a layer above",
          [&] {
              Picture::layer* above = layers[3];
