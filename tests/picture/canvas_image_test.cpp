@@ -522,6 +522,62 @@ TEST_F(CanvasImageTest, StrokeCompanionIsShownWithItsTarget) {
     }
 }
 
+// Smooth, a stroke's companion over the canvas shows what the canvas with
+// the stroke laid on it shows, across the tiles' seams too (where sampling
+// reads the next tile's first column and row), in a window rectangle that
+// ends or begins on any column or row by a seam, at zooms in and out.
+TEST_F(CanvasImageTest, ASmoothCompanionShowsAsTheCanvasWithTheStrokeLaidOnAcrossTileSeams) {
+    MakeDocument(260, 260);
+    Picture::layer* stroke = AddLayer(0, 0, 260, 260, 0x8000, 8, 8);
+    stroke->flags |= Picture::kCruiserPrivate;
+    doc->flags |= Picture::kCruiserCompanion;
+    // The canvas with the stroke laid on, for the picture without a companion.
+    std::vector<uint32_t> laid(size_t(260) * 260);
+    RIP::IRIP::float_combine_setup(0x8000, false, 8, true, false, false, false, false, false);
+    for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 260; ++x) {
+            uint32_t p = Pixel(doc, x, y), src = Pixel(stroke, x, y);
+            RIP::IRIP::GetFloatCombineProc()(&p, &src, 1);
+            laid[size_t(y) * 260 + size_t(x)] = p;
+        }
+    // Zooms, the last two turned (a zoom's sign here says so).
+    const std::vector<int> zooms = {65536, 98304, 131072, 45000, -65536, -98304};
+    // The tile seam (picture row and column 240) at window column 40 and row 30.
+    const auto viewAt = [](int zoom) {
+        const double z = std::abs(zoom) / 65536.0;
+        return view_setup{std::abs(zoom), zoom < 0 ? 20.0 : 0.0, 40 - int(std::lround(240 * z)),
+                          30 - int(std::lround(240 * z))};
+    };
+    std::vector<Rect> parts = {{0, 0, 60, 80}};
+    for (int d = -3; d <= 3; ++d) {
+        parts.push_back({4, 6, 56, int16_t(40 + d)});  // last column by the seam
+        parts.push_back({4, int16_t(40 + d), 56, 77}); // first column by it
+        parts.push_back({2, 5, int16_t(30 + d), 75});  // last row by it
+        parts.push_back({int16_t(30 + d), 5, 58, 75}); // first row by it
+    }
+    std::vector<std::vector<uint32_t>> shown;
+    for (const int zoom : zooms)
+        for (const Rect& r : parts) shown.push_back(Compose(viewAt(zoom), r, true));
+    Utility::remqueue(&stroke->link);
+    Picture::dispose_picture(stroke);
+    doc->flags &= ~Picture::kCruiserCompanion;
+    for (int y = 0; y < 260; ++y)
+        ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 260, laid.data() + size_t(y) * 260));
+    size_t k = 0;
+    for (const int zoom : zooms)
+        for (const Rect& r : parts) {
+            SCOPED_TRACE(::testing::Message() << "zoom " << zoom / 65536.0 << ", (" << r.left << ", " << r.top << ")-("
+                                              << r.right << ", " << r.bottom << ")");
+            const std::vector<uint32_t> plain = Compose(viewAt(zoom), r, true);
+            const std::vector<uint32_t>& got = shown[k++];
+            size_t wrong = 0, first = 0;
+            for (size_t i = 0; i < plain.size(); ++i)
+                if (got[i] != plain[i] && wrong++ == 0) first = i;
+            EXPECT_EQ(wrong, 0u) << "the first at window (" << r.left + int(first) % (r.right - r.left) << ", "
+                                 << r.top + int(first) / (r.right - r.left) << ")";
+        }
+}
+
 TEST_F(CanvasImageTest, ChannelOverlayTintsWhereTheMaskIsClear) {
     MakeDocument(40, 40);
     // A channel: one word holds four mask bytes; 255 is fully selected.
