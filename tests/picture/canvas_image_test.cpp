@@ -408,6 +408,37 @@ TEST_F(CanvasImageTest, AreaAveragingShowsBlockMeans) {
     }
 }
 
+// Zoomed out by each factor the display averages by, the canvas shows the
+// mean colour of each block whatever its words' top bytes hold (the canvas
+// is opaque: they are no transparency), as a tile of a layer's would not.
+TEST_F(CanvasImageTest, AreaAveragingShowsTheCanvasBlocksMeansAtEveryFactorWhateverTheirTopBytes) {
+    MakeDocument(256, 256);
+    FillPicture(doc, 5, true); // top bytes from 0 to 127 and 255
+    sAreaAveraging.setValue(true, nullptr);
+    for (const int f : {2, 4, 8, 16}) {
+        const view_setup s{65536 / f, 0.0, 0, 0};
+        const Rect window{0, 0, int16_t(256 / f), int16_t(256 / f)};
+        const auto out = Compose(s, window, false);
+        const int w = window.right;
+        int wrong = 0;
+        for (int Y = 0; Y < window.bottom; ++Y)
+            for (int X = 0; X < w; ++X) {
+                uint32_t sum[3] = {0, 0, 0};
+                for (int i = 0; i < f; ++i)
+                    for (int j = 0; j < f; ++j) {
+                        const uint32_t p = Stored(doc, X * f + j, Y * f + i);
+                        for (int k = 0; k < 3; ++k) sum[k] += (p >> (16 - 8 * k)) & 255;
+                    }
+                const uint32_t n = uint32_t(f * f);
+                const uint32_t mean = (sum[0] / n) << 16 | (sum[1] / n) << 8 | sum[2] / n;
+                if (out[size_t(Y) * w + X] != mean && ++wrong < 3)
+                    ADD_FAILURE() << "factor " << f << " at " << X << "," << Y << ": " << std::hex
+                                  << out[size_t(Y) * w + X] << " not " << mean;
+            }
+        EXPECT_EQ(wrong, 0) << "factor " << f;
+    }
+}
+
 // A window rectangle drawn on its own (a dirty rectangle of the display
 // cache) shows what the whole window shows there, bit for bit: at a third
 // (the view's step an odd number of 16.16 units, tiles reduced by two), a
