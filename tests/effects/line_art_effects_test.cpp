@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "content/content_library.h"
+#include "content/types/paper.h"
+#include "content/types/paper_grain.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/focus/focus_filter_commands.h"
 #include "effects/surface/sketch_effect.h"
@@ -172,6 +175,61 @@ TEST_F(LineArtEffectsTest, DistressAddsTheNamedChannelAsItsTexture) {
         Picture::undo(false);
     }
     dispose_mask_params(c);
+}
+
+// The paper's texture is its grain at each pixel's place in the document,
+// as the paper lies under the picture: not wherever the brush's last dab
+// left its grain offsets. A paper of stripes, read with the dab's offsets at
+// zero and far off, gives the same pixels, which are the stripes'.
+TEST_F(LineArtEffectsTest, DistressReadsThePapersGrainAtTheDocumentsPlaces) {
+    namespace Content = Zantiq::Orvella::Content;
+    struct DabOffsets : Content::IGrainHost {
+        int32_t x = 0, y = 0;
+        void sampleOffset(int32_t& ox, int32_t& oy) override { ox = x, oy = y; }
+        void grainOffset(int32_t& ox, int32_t& oy) override { ox = x, oy = y; }
+    } dab;
+    // A paper of the test's own; the program's grains and offsets put back on every path.
+    Content::InstalledGrains grains;
+    struct PutBack {
+        Content::IGrainHost* host;
+        Content::InstalledGrains* grains;
+        ~PutBack() {
+            Registered<Content::IGrainHost>::set(host);
+            Content::ContentOfProgram().grains.lend(grains);
+        }
+    } putBack{Registered<Content::IGrainHost>::set(&dab), Content::ContentOfProgram().grains.lend(&grains)};
+    // Columns 0 to 5 of every 12 are 255, the rest 0.
+    std::vector<unsigned char> stripes(size_t(12) * 12);
+    for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = i % 12 < 6 ? 255 : 0;
+    Content::Paper paper(L"Stripes");
+    ASSERT_TRUE(paper.AssignGrain(stripes.data(), 12, 12));
+    Content::Grains().paperState.CreateGrainBody(&paper, 1.0f, 0.0f);
+    const int w = 24, h = 20;
+    Picture::canvas* c = Shown(h, w);
+    std::vector<Image> outs;
+    for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{5, 3}, std::pair{-7, 40}}) {
+        SCOPED_TRACE(::testing::Message() << "offsets " << dx << ", " << dy);
+        dab.x = dx;
+        dab.y = dy;
+        Write(c, Flat(w, h, 0x66));
+        Fx::DistressArguments args;
+        args.usingSource = Fx::kDistressPaper;
+        args.edgeAmount = 0.01f;
+        ASSERT_TRUE(Fx::run_focus_filter(Fx::kDistressName, &args, Fx::kDistressToken));
+        outs.push_back(Read(c));
+        Picture::undo(false);
+    }
+    EXPECT_EQ(outs[1], outs[0]);
+    EXPECT_EQ(outs[2], outs[0]);
+    // Away from the stripes' edges, white where the grain is 255.
+    unsigned char grain[24];
+    for (int y = 0; y < h - 1; ++y) {
+        Content::PaperState(grains.paper).GetDocumentGrain(short(y), 0, short(w), grain, true);
+        for (int x = 1; x < w - 1; ++x) {
+            if (grain[x - 1] != grain[x] || grain[x + 1] != grain[x]) continue;
+            ASSERT_EQ(Grey(outs[0][size_t(y) * size_t(w) + size_t(x)]), grain[x] == 255 ? 0xFFu : 0u) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(LineArtEffectsTest, OnALayerEitherKeepsTheLayersTransparency) {
