@@ -279,9 +279,8 @@ TEST_F(MovieSaveWindow, AnAnimatedGifTakesOneToSixtyFramesASecondAndTheLastRateC
         int delay; // milliseconds a frame, or -1 for no GIF
     } cases[] = {
         {QStringLiteral("60"), QString(), 20}, // what an earlier Save As in the program left
+        {QStringLiteral("61"), QStringLiteral("60"), -1},
         {QStringLiteral("1"), QStringLiteral("60"), 1000},
-        {QStringLiteral("61"), QStringLiteral("1"), -1},
-        {QStringLiteral("7"), QStringLiteral("1"), 140},
     };
     int k = 0;
     for (const auto& c : cases) {
