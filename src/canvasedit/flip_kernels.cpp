@@ -465,21 +465,33 @@ FlipResult flip_mask_rect(Picture::canvas* c, const Rect& given, FlipAxis axis) 
     return FlipResult::done;
 }
 
-FlipResult flip_floating_selection(Picture::cruiser* item, FlipAxis axis, int wetMethod) {
+FlipResult flip_floating_selection(Picture::cruiser* item, FlipAxis axis, int wetMethod, bool withImageLayers) {
     Picture::canvas* c = Picture::canvas::GetCanvasMainBuffer();
     if (c == nullptr || item == nullptr) return FlipResult::nothing;
     Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     Picture::ISelections& selections = Registered<Picture::ISelections>::get();
+    std::vector<Picture::layer*> made;
     if (item->kind == Picture::kCruiserShape || is_group_of_all_shapes(item)) {
         Rect u{};
         if (!Shapes::calculate_union_floater_rect(&u)) return FlipResult::nothing;
         ShapeMirror mirror{MirrorLine(u, axis) * 2, Horizontal(axis)};
+        const int sum = Horizontal(axis) ? u.left + u.right : u.top + u.bottom;
         std::vector<Picture::cruiser*> selected;
         Layers::for_all_selected_floaters_on_canvas(c, [&](Picture::cruiser* s) { selected.push_back(s); });
-        for (Picture::cruiser* s : selected) MirrorShape(c, s, mirror);
+        for (Picture::cruiser* s : selected) {
+            // Selected image layers (and groups of them) move with the shapes, about the same union.
+            const bool image = (IsImageLayer(s) && dynamic_cast<Picture::layer*>(s) != nullptr) ||
+                               is_group_of_all_real_pictures(s);
+            if (!withImageLayers || !image) {
+                MirrorShape(c, s, mirror);
+                continue;
+            }
+            const FlipResult r = MirrorAbout(c, s, axis, sum, wetMethod, made);
+            if (r == FlipResult::cancelled) return r;
+        }
+        for (Picture::layer* d : made) selections.inval_floating_selection(c, d, nullptr);
         return FlipResult::done;
     }
-    std::vector<Picture::layer*> made;
     if (is_group_of_all_real_pictures(item)) {
         auto* group = static_cast<Picture::cruiser_group*>(item);
         add_undo_group_bounds(group);

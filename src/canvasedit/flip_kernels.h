@@ -44,15 +44,16 @@ inline FlipResult hz_flip_mask_rect(Picture::canvas* c, const Rect& r) { return 
 inline FlipResult vt_flip_mask_rect(Picture::canvas* c, const Rect& r) { return flip_mask_rect(c, r, FlipAxis::vertical); }
 
 // One layer of the main canvas mirrored in place. A shape (or a group of
-// shapes only) mirrors every selected layer's points about the selected
-// layers' union; a group of image layers mirrors its members about the
+// shapes only) mirrors every selected layer about the selected layers'
+// union: shapes by their points and, with `withImageLayers`, image layers
+// and groups of them as mirrored duplicates; a group of image layers mirrors its members about the
 // group's bounds; an image layer is replaced by a mirrored duplicate in its
 // place (pixels, impasto, wet paint, layer mask and path selections), which
 // becomes the current layer. Other kinds are left alone. Needs an open undo
 // entry that keeps layer changes. `wetMethod` is the method (pen type) of
 // the brush the flip runs with: the duplicate of a layer holding wet paint
 // makes its wet paint record for that method.
-FlipResult flip_floating_selection(Picture::cruiser* item, FlipAxis axis, int wetMethod);
+FlipResult flip_floating_selection(Picture::cruiser* item, FlipAxis axis, int wetMethod, bool withImageLayers = true);
 inline FlipResult do_hz_flip_floating_selection(Picture::cruiser* item, int wetMethod) {
     return flip_floating_selection(item, FlipAxis::horizontal, wetMethod);
 }

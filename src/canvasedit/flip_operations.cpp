@@ -179,7 +179,8 @@ bool FlipTarget(FlipAxis axis, int wetMethod) {
             }
             if (flip_floating_selection(item, axis, wetMethod) == FlipResult::cancelled) break;
         }
-        if (!aborted && first_shape != nullptr) (void)flip_floating_selection(first_shape, axis, wetMethod);
+        // The image layers are mirrored already: the shapes alone move about the union.
+        if (!aborted && first_shape != nullptr) (void)flip_floating_selection(first_shape, axis, wetMethod, false);
     }
     if (Cancelled()) return false;
     Registered<Picture::ILayersModel>::get().layers_changed(c);

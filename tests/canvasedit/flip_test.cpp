@@ -499,7 +499,8 @@ TEST_F(FlipTest, SelectedShapesMirrorAboutTheirUnion) {
 
 // Shapes selected beside a layer mirror together about the selection's
 // union, the first of them too, whichever of them is current and in whatever
-// order they stand; a current layer mirrors about its own bounds.
+// order they stand; a current layer mirrors about its own bounds, and a
+// current shape takes the selected layer with it about the union.
 TEST_F(FlipTest, SelectedShapesBesideALayerMirrorAboutTheirUnionWhicheverIsCurrent) {
     for (const int current : {0, 1, 2}) {
         for (const bool layerFirst : {false, true}) {
@@ -528,14 +529,18 @@ TEST_F(FlipTest, SelectedShapesBesideALayerMirrorAboutTheirUnionWhicheverIsCurre
             EXPECT_EQ(a->bounds.right, 240);
             EXPECT_EQ(b->bounds.left, 40);
             EXPECT_EQ(b->bounds.right, 140);
-            if (current != 0) continue; // a current shape flips the shapes alone
             Picture::layer* mirrored = nullptr;
             for (Utility::queue* q = c->children.next; q != &c->children; q = q->next) {
                 Picture::cruiser* item = Picture::cruiser::FromLink(q);
                 if (item->kind != Picture::kCruiserShape) mirrored = static_cast<Picture::layer*>(item);
             }
             ASSERT_NE(mirrored, nullptr);
-            EXPECT_EQ(PixelAt(mirrored, 239, 1), 0x00FF0000u) << "the layer about its own bounds";
+            // A current layer mirrors about its own bounds; a current shape takes
+            // the layer with it about the union.
+            const bool own = current == 0;
+            EXPECT_EQ(mirrored->bounds.left, own ? 220 : 0);
+            EXPECT_EQ(PixelAt(mirrored, own ? 239 : 19, 1), 0x00FF0000u);
+            EXPECT_EQ(PixelAt(mirrored, own ? 220 : 0, 1), 0x00000001u);
             Picture::undo(false);
             EXPECT_EQ(a->bounds.left, 0);
             EXPECT_EQ(b->bounds.left, 100);
