@@ -206,6 +206,8 @@ public:
     // The name of a run's undo step (and of its scripted run), where the
     // declaration gives it.
     const char* undoName = nullptr;
+    // How the effect takes a layer's pixels (Effect::layerPixels).
+    LayerPixels onLayer = LayerPixels::kWeighted;
     // The texts the declaration gives entered in the item strings where the
     // loaded strings have none of their keys: the menu item's label, the
     // undo step's name and a laid-out dialog's texts.
@@ -581,6 +583,9 @@ public:
         // line and the field named. A parameter may say otherwise for itself
         // (refusedOutside, heldOutside).
         bool valuesHeld = false;
+        // How the effect takes a layer's pixels, where it does not average,
+        // resample, move or lay them (Effect::layerPixels).
+        LayerPixels onLayer = LayerPixels::kWeighted;
     };
 
     explicit EffectDeclaration(Parts parts)
@@ -595,6 +600,7 @@ public:
         vocabulary = parts.vocabulary;
         layout = parts.layout;
         undoName = parts.undoName;
+        onLayer = parts.onLayer;
         for (const DeclaredParameter<Line>& p : parts.parameters) {
             if (p.checked) taken.push_back({p.field.name, p.takenRange});
             if (p.hasControl) dialog.push_back(p.control);
@@ -931,6 +937,7 @@ public:
         const Args* a = Args::of(args);
         return a != nullptr && declaration<Args>().recordInRange(*a);
     }
+    LayerPixels layerPixels() const override { return declaration<Args>().onLayer; }
 };
 
 // The effect object of a declaration: one of kind `E`.

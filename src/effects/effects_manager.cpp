@@ -10,6 +10,7 @@
 #include "effects/effect_utils.h"
 #include "effects/effects.h"
 #include "effects/effects_services.h"
+#include "layerops/layer_picking.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
 #include "picture/document_parts_neighbour.h"
@@ -25,6 +26,7 @@
 #include "rip/orvella_rip.h"
 #include "script/stroke_target.h"
 #include "selection/selection_state.h"
+#include "utility/random.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
 
@@ -367,13 +369,9 @@ bool EffectsManager::executeEffect(IEffectArguments* args) {
     // application of the effect, so no undo entry is kept for it.
     bool applied = effect->acceptsArguments(args);
     if (applied) {
-        Rect rect = effectRect;
-        passCancel.reset();
-        args->cancel = &passCancel;
-        args->brush = paintingBrush;
-        applied = effect->execute(args, &rect, plainArea, maskBySelection, dialogFlag);
-        args->cancel = nullptr;
-        args->brush = nullptr;
+        const LayerPixels layout =
+            onLayer && maskTarget == nullptr ? effect->layerPixels() : LayerPixels::kAsStored;
+        applied = layout == LayerPixels::kAsStored ? runPass(effect, args) : runLayerPasses(effect, args, layout);
         // Whatever a failed pass wrote goes back.
         if (!applied) (void)putBackSource();
     }
@@ -383,6 +381,48 @@ bool EffectsManager::executeEffect(IEffectArguments* args) {
     redraw();
     executed = applied;
     return applied;
+}
+
+bool EffectsManager::runPass(Effect* effect, IEffectArguments* args) {
+    Rect rect = effectRect;
+    passCancel.reset();
+    args->cancel = &passCancel;
+    args->brush = paintingBrush;
+    const bool applied = effect->execute(args, &rect, plainArea, maskBySelection, dialogFlag);
+    args->cancel = nullptr;
+    args->brush = nullptr;
+    return applied;
+}
+
+bool EffectsManager::runLayerPasses(Effect* effect, IEffectArguments* args, LayerPixels layout) {
+    auto* l = dynamic_cast<Picture::layer*>(target);
+    if (l == nullptr || !target->pixel_db.valid()) return runPass(effect, args);
+    RIP::IPictureDatabase* db = target->pixel_db.get();
+    if (layout == LayerPixels::kPerPixel) {
+        LayerWeighting stored(db, workRect, l->mask_inverted);
+        if (!stored.readStored()) return false;
+        return runPass(effect, args) && stored.putCoverageBack(workRect);
+    }
+    // The whole layer is laid out, so that what an effect reads around its
+    // rectangle is laid out alike; only the saved area takes the result.
+    const Rect whole{0, 0, target->height, target->width};
+    LayerWeighting weighting(db, whole, l->mask_inverted);
+    if (!weighting.readStored()) return false;
+    const bool keepCoverage =
+        layout == LayerPixels::kKeepsCoverage || LayerOps::Picking().preserve_transparency();
+    const auto pass = [&](bool white) { return weighting.layOver(white) && runPass(effect, args); };
+    if (!keepCoverage) {
+        // Both passes draw the same random numbers.
+        const Utility::RandomStreams streams = Utility::RandomStreams::now();
+        if (!pass(false) || !weighting.keepBlackPass()) return false;
+        streams.restore();
+    }
+    if (!pass(true) || !weighting.rebuild(workRect, keepCoverage)) return false;
+    // Coverage may have spread anywhere in the saved area.
+    const Rect shown = Shifted(workRect, l->h, l->v);
+    redrawRect = Rect{std::min(redrawRect.top, shown.top), std::min(redrawRect.left, shown.left),
+                      std::max(redrawRect.bottom, shown.bottom), std::max(redrawRect.right, shown.right)};
+    return true;
 }
 
 bool EffectsManager::recordEffect(IEffectArguments* args) {

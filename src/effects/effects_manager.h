@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "effects/layer_weighting.h"
 #include "picture/picture_forward.h"
 #include "platform/classic/mac_types.h"
 #include "rip/rip_forward.h"
@@ -132,6 +133,12 @@ public:
     virtual bool respectCanvasBoundriesOnLayer() { return false; }
     // Whether the arguments lie in their ranges; asked before any work.
     virtual bool acceptsArguments(const IEffectArguments* args) { return args != nullptr; }
+    // How the effect takes a layer's pixels: the manager lays them out so
+    // (layer_weighting.h). An effect that averages, resamples, moves or lays
+    // pixels needs nothing: its passes see the layer over black and over
+    // white, opaque as the canvas, and each pixel's coverage comes out of
+    // the two. A tonal effect says it works pixel by pixel.
+    virtual LayerPixels layerPixels() const { return LayerPixels::kWeighted; }
 
 protected:
     // The usual record: the arguments as the effect's own record, refused
@@ -209,6 +216,11 @@ protected:
     // however the run ends, so that undo takes back what the passes left.
     bool putBackSource();
     void redraw();
+    // One pass of `effect` on the target as it stands.
+    bool runPass(Effect* effect, IEffectArguments* args);
+    // The passes of a run on a layer, in the layout the effect takes; true
+    // when they applied the effect.
+    bool runLayerPasses(Effect* effect, IEffectArguments* args, LayerPixels layout);
 
     std::string effectName;
     bool executed = false;

@@ -33,6 +33,25 @@ double urand();
 // Seeds the engine stream with `s` (below 1 gives the fallback seed 0x1234567).
 void seed_engine_stream(int s);
 
+// The state of both program-wide streams at one moment, to be put back so
+// that a second run of the same work draws the same numbers.
+struct RandomStreams {
+    int programSeed = 0;
+    bool programGoing = false;
+    int engineSeed = 0;
+    bool engineGoing = false;
+    float engineFactor = 0;
+
+    static RandomStreams now() { return {seed, random_going, eng_seed, eng_random_going, randfactor}; }
+    void restore() const {
+        seed = programSeed;
+        random_going = programGoing;
+        eng_seed = engineSeed;
+        eng_random_going = engineGoing;
+        randfactor = engineFactor;
+    }
+};
+
 // Reseeding interface shared by every random source of the brush engine.
 class IRandomInitializer {
 public:

@@ -84,6 +84,19 @@ protected:
                 const int a = int(now[i] >> shift & 0xFF), b = int(before[i] >> shift & 0xFF);
                 p |= uint32_t(a + (((b - a) * s + 16383) >> 15)) << shift;
             }
+            // On a layer (its mask byte its opacity) each colour counts by
+            // its coverage: an empty word's colour takes no part.
+            if (mask) {
+                const int64_t an = now[i] >> 24, ab = before[i] >> 24, cover = an * (32768 - s) + ab * s;
+                if (cover > 0) {
+                    p &= 0xFF000000u;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        const int64_t c = ((now[i] >> shift & 0xFF) * an * (32768 - s) +
+                                           (before[i] >> shift & 0xFF) * ab * s + cover / 2) / cover;
+                        p |= uint32_t(c) << shift;
+                    }
+                }
+            }
             out[i] = p;
         }
         return out;

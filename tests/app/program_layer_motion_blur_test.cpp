@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,8 +116,13 @@ TEST_F(ProgramLayerMotionBlur, TheBlurSmearsPaintAndCoverageTogetherOnEveryLayer
             changed += after[i] != before[i];
             if (Coverage(after[i]) == 0) continue;
             // Where the blur put coverage the colour is the paint's: no
-            // darkening towards the empty pixels' colour.
-            offColour += (after[i] & 0x00FFFFFFu) != kPaint;
+            // darkening towards the empty pixels' colour. The layer shows
+            // it within two levels over any background (a nearly empty
+            // pixel's colour is known only as well as its coverage shows).
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int off = std::abs(int((after[i] >> shift) & 0xFF) - int((kPaint >> shift) & 0xFF));
+                offColour += off * Coverage(after[i]) > 2 * 255 + 127 ? 1 : 0;
+            }
             spread += Coverage(before[i]) == 0;
         }
         EXPECT_GT(changed, 0) << "the blur changed the layer";

@@ -190,7 +190,11 @@ bool GrowthEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBy
     const Rect area{std::max<short>(rect->top, 0), std::max<short>(rect->left, 0),
                     std::min<short>(rect->bottom, a->height), std::min<short>(rect->right, a->width)};
     std::vector<uint32_t> coverage, row, untouched;
-    for (const Growth& g : a->growths) {
+    for (Growth g : a->growths) {
+        // A growth stands at its place on the canvas, wherever the target's
+        // pixels start.
+        g.centre.x -= int32_t(a->originH) * 65536;
+        g.centre.y -= int32_t(a->originV) * 65536;
         Rect d;
         if (!growth_coverage(g, area, d, coverage)) continue;
         const int w = d.right - d.left;

@@ -26,8 +26,6 @@ namespace {
 
 // The title of the progress report, in string list 1.
 constexpr short kMarblingProgressTitle = 175;
-// What the picture copy holds outside the rectangle.
-constexpr uint32_t kMarblingCopyFill = 0xFF000000u;
 
 Imaging::PlaneEdges MarblingEdges(const IEffectArguments& a) {
     if (!a.patternMode) return Imaging::PlaneEdges::kClamp;
@@ -147,18 +145,17 @@ bool apply_marbling(EsotericaApplyMarblingArguments& a, const Rect& rect, bool m
     r.bottom = int16_t(std::clamp<int>(r.bottom, r.top, height));
     const int w = r.right - r.left, h = r.bottom - r.top;
 
-    // The picture as it was: the rectangle copied, the rest the fill.
+    // The picture as it was, whole: a position mapped beyond the rectangle
+    // takes what the picture holds there, as the rectangle's own pixels do.
     std::vector<uint32_t> copy, made, prior;
     try {
-        copy.assign(size_t(width) * size_t(height), kMarblingCopyFill);
+        copy.resize(size_t(width) * size_t(height));
         made.resize(size_t(std::clamp(h, 1, Imaging::kLinesPerBatch)) * size_t(std::max(w, 1)));
         prior.resize(size_t(std::max(w, 1)));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (int y = r.top; y < r.bottom && w > 0; ++y)
-        if (!tile_store::get_row(db, y, r.left, w, copy.data() + size_t(y) * size_t(width) + size_t(r.left)))
-            return false;
+    if (w > 0 && !tile_store::get_rows(db, 0, 0, height, width, copy.data())) return false;
     a.steps[size_t(a.step_index)] = a.current_step;
     if (w == 0) return true;
 

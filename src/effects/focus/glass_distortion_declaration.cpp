@@ -39,6 +39,10 @@ const EffectDeclaration<GlassDistortionArgs> kGlassDistortion{{
     // A line's value outside its field's range is held at the nearer end,
     // as the effect's line reader holds it, and the reading says so.
     .valuesHeld = true,
+    // A layer is distorted as its own rule says: a protected one moves its
+    // transparency with its colours, weighing each by its opacity; any other
+    // keeps its transparency.
+    .onLayer = LayerPixels::kAsStored,
 }};
 
 } // namespace

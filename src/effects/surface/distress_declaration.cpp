@@ -76,6 +76,8 @@ const EffectDeclaration<DA> kDistress{{
     // A line's value outside its field's range is held at the nearer end,
     // as the effect's line reader holds it, and the reading says so.
     .valuesHeld = true,
+    // A layer keeps its transparency; the effect reads it laid over white.
+    .onLayer = LayerPixels::kKeepsCoverage,
 }};
 
 } // namespace

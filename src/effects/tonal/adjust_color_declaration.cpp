@@ -62,6 +62,8 @@ const EffectDeclaration<AdjustColorArguments> kAdjustColor{{
     // A line's value outside its field's range is held at the nearer end,
     // as the effect's line reader holds it, and the reading says so.
     .valuesHeld = true,
+    // A tonal change of each pixel: a layer keeps its coverage.
+    .onLayer = LayerPixels::kPerPixel,
 }};
 
 } // namespace

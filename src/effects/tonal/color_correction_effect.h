@@ -146,6 +146,8 @@ public:
     // Applies the tables of the last run and records them: true only when the
     // token was written.
     bool record(IEffectArguments* args) override;
+    // A tonal change of each pixel: a layer keeps its coverage.
+    LayerPixels layerPixels() const override { return LayerPixels::kPerPixel; }
     bool acceptsArguments(const IEffectArguments* args) override;
 
     ColorCorrectionWindow& window() { return mWindow; }

@@ -103,7 +103,9 @@ bool FadeCellRows(const FadeSource& source, const FadeCell& cell, uint16_t weigh
     const int count = std::min(RIP::kTileSize, source.target->width - left);
     const int top = cell.row * RIP::kTileSize;
     const int bottom = std::min(top + RIP::kTileSize, int(source.target->height));
-    const auto rule = source.onLayer != nullptr ? Imaging::FadeRule::kFadeMask : Imaging::FadeRule::kKeepMask;
+    const auto rule = source.onLayer == nullptr      ? Imaging::FadeRule::kKeepMask
+                      : source.onLayer->mask_inverted ? Imaging::FadeRule::kFadeMaskInverted
+                                                      : Imaging::FadeRule::kFadeMask;
     for (int y = top; y < bottom; ++y) {
         if (!tile_store::get_row(source.saved.get(), y, left, count, before.data()) ||
             !tile_store::get_row(live, y, left, count, now.data()))

@@ -68,7 +68,10 @@ bool FadeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool, bool) {
     RIP::IPictureDatabase* saved = a->before.get();
     if (live == nullptr || !tile_store::live(saved)) return false;
     const uint16_t weight = Imaging::fade_weight(a->amount);
-    const auto rule = a->mode == FadeMode::kFloatingLayer ? Imaging::FadeRule::kFadeMask : Imaging::FadeRule::kKeepMask;
+    const auto* layer = dynamic_cast<const Picture::layer*>(a->targetPicture);
+    const auto rule = a->mode != FadeMode::kFloatingLayer       ? Imaging::FadeRule::kKeepMask
+                      : layer != nullptr && layer->mask_inverted ? Imaging::FadeRule::kFadeMaskInverted
+                                                                 : Imaging::FadeRule::kFadeMask;
     const int across = tile_store::tiles_across(saved), down = tile_store::tiles_down(saved);
     const int left = std::max<int>(rect->left, 0), right = std::min<int>(rect->right, a->targetPicture->width);
     const int top = std::max<int>(rect->top, 0), bottom = std::min<int>(rect->bottom, a->targetPicture->height);

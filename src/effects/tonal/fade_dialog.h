@@ -39,6 +39,9 @@ public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "fade N", the amount in whole percent.
     bool record(IEffectArguments* args) override;
+    // It mixes the layer's words with their state before the step, each
+    // colour weighted by its coverage there (Imaging::fade_layer_word).
+    LayerPixels layerPixels() const override { return LayerPixels::kAsStored; }
     bool isOpenMPEnabled() override { return true; }
     // An amount outside 0 to 1 (not a number included), or a target other
     // than the faded picture, runs nothing.

@@ -47,6 +47,8 @@ public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // The tables are their owner's to record.
     bool record(IEffectArguments*) override { return false; }
+    // A tonal change of each pixel: a layer keeps its coverage.
+    LayerPixels layerPixels() const override { return LayerPixels::kPerPixel; }
     bool acceptsArguments(const IEffectArguments* args) override {
         return TransferCorrectionArgs::of(args) != nullptr;
     }
