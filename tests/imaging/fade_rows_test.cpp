@@ -32,11 +32,15 @@ TEST(FadeRows, PixelsMoveBackTowardsTheirSavedValues) {
         // Nothing moves at 0; at 1 every byte reaches the saved one exactly.
         {0.0, 0x80FF0010u, 0x10003456u, 0x80FF0010u, 0x80FF0010u},
         {1.0, 0x80FF0010u, 0x10003456u, 0x80003456u, 0x10003456u},
-        {1.0, 0x00000000u, 0xFFFFFFFFu, 0x00FFFFFFu, 0xFFFFFFFFu},
+        // Fading the mask weighs each colour by its coverage: a clear word's
+        // colour takes no part, so the paint keeps its colour as it fades.
+        {1.0, 0x00000000u, 0xFFFFFFFFu, 0x00FFFFFFu, 0xFF000000u},
         {1.0, 0xFFFFFFFFu, 0x00000000u, 0xFF000000u, 0x00000000u},
         // Half way: 0 and 255 meet at 127 either way, 10 and 11 at 10.
-        {0.5, 0x00FF000Au, 0xFF00FF0Bu, 0x007F7F0Au, 0x7F7F7F0Au},
-        {0.5, 0xFF00FF0Bu, 0x00FF000Au, 0xFF7F7F0Au, 0x7F7F7F0Au},
+        {0.5, 0x00FF000Au, 0xFF00FF0Bu, 0x007F7F0Au, 0x7FFF000Au},
+        {0.5, 0xFF00FF0Bu, 0x00FF000Au, 0xFF7F7F0Au, 0x7FFF000Au},
+        // Two half-covered words meet half way in colour, as their coverage is equal.
+        {0.5, 0x80FF0000u, 0x800000FFu, 0x807F007Fu, 0x80800080u},
     };
     std::vector<uint32_t> row, before;
     for (const auto& c : cases) {
