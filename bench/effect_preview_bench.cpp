@@ -42,7 +42,8 @@ constexpr int kWidth = 1000, kHeight = 800;
 HeadlessLayerProgram& Program() {
     static HeadlessLayerProgram program(
         kWidth, kHeight, 2463534242u,
-        [](int x, int y, uint32_t& seed) { return photograph_pixel(kWidth, x, y, seed); },
+        // Opaque: the photograph's top byte would make the layer empty.
+        [](int x, int y, uint32_t& seed) { return photograph_pixel(kWidth, x, y, seed) & 0x00FFFFFFu; },
         true);
     return program;
 }

@@ -120,7 +120,8 @@ BENCHMARK(BM_SmartBlur30AllCores)->Unit(benchmark::kMillisecond)->Iterations(2);
 HeadlessLayerProgram& program_under_test() {
     static HeadlessLayerProgram program(
         kWidth, kHeight, 2463534242u,
-        [](int x, int y, uint32_t& seed) { return photograph_pixel(kWidth, x, y, seed); },
+        // Opaque: the photograph's top byte would make the layer empty.
+        [](int x, int y, uint32_t& seed) { return photograph_pixel(kWidth, x, y, seed) & 0x00FFFFFFu; },
         true);
     return program;
 }

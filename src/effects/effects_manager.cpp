@@ -408,6 +408,9 @@ bool EffectsManager::runLayerPasses(Effect* effect, IEffectArguments* args, Laye
     const Rect whole{0, 0, target->height, target->width};
     LayerWeighting weighting(db, whole, l->mask_inverted);
     if (!weighting.readStored()) return false;
+    // An opaque layer is laid out as it is stored, as the canvas is: one
+    // pass, its coverage kept.
+    if (weighting.allOpaque()) return runPass(effect, args) && weighting.putCoverageBack(workRect);
     const bool keepCoverage =
         layout == LayerPixels::kKeepsCoverage || LayerOps::Picking().preserve_transparency();
     const auto pass = [&](bool white) { return weighting.layOver(white) && runPass(effect, args); };

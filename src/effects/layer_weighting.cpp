@@ -73,7 +73,11 @@ uint32_t LayerWeighting::fromPasses(uint32_t black, uint32_t white, bool inverte
 bool LayerWeighting::readStored() {
     if (mWidth == 0 || mHeight == 0) return false;
     mStored.assign(size_t(mWidth) * size_t(mHeight), 0);
-    return tile_store::get_rows(mLayer, mArea.top, mArea.left, mHeight, mWidth, mStored.data());
+    if (!tile_store::get_rows(mLayer, mArea.top, mArea.left, mHeight, mWidth, mStored.data())) return false;
+    const uint32_t opaqueTop = mInverted ? 0xFF000000u : 0u;
+    mAllOpaque = std::all_of(mStored.begin(), mStored.end(),
+                             [&](uint32_t w) { return (w & 0xFF000000u) == opaqueTop; });
+    return true;
 }
 
 bool LayerWeighting::layOver(bool white) {

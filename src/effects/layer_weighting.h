@@ -39,6 +39,9 @@ public:
     // The layer's pixels as stored, read once before the first pass; false
     // when the store could not serve them (nothing changed).
     bool readStored();
+    // Whether every stored pixel read is opaque: the layer is then laid out
+    // over black and over white as it is stored.
+    bool allOpaque() const { return mAllOpaque; }
     // The area laid over black (`white` false) or white, opaque; false when
     // a tile could not be had.
     bool layOver(bool white);
@@ -70,6 +73,7 @@ private:
     int mHeight = 0;
     std::vector<uint32_t> mStored;
     std::vector<uint32_t> mBlack;
+    bool mAllOpaque = false;
 };
 
 } // namespace Zantiq::Orvella::Effects

@@ -10,6 +10,7 @@
 #include "color/color_area.h"
 #include "effects/effect_declaration.h"
 #include "effects/effects_manager.h"
+#include "effects/semi_modal_dialog.h"
 #include "imaging/sphere_elements.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -183,6 +184,10 @@ const std::set<std::string> kOwnRule = {"GlassDistortion"};
 // paper, which a layer shows as opaque white; Match Palette measures the
 // layer's empty pixels with its paint.
 const std::set<std::string> kStillOpen = {"ImageWarp", "MatchPalette"};
+// Still open in a dialog's preview only: Highpass's default aperture (the
+// cascade) on a layer reaching beyond the canvas leaves a band a few pixels
+// wide along the canvas's edge, where its played line's disc is exact.
+const std::set<std::string> kPreviewStillOpen = {"Highpass"};
 
 struct Outcome {
     std::string answer;
@@ -264,6 +269,60 @@ TEST_F(ProgramLayerEffects, EveryDeclaredEffectOnALayerShowsWhatItGivesOnTheCanv
         }
     }
     EXPECT_GT(tried, 40) << "every declared effect with a line is tried";
+}
+
+// A declared dialog's slider moved into its range, as a user moves it: the
+// middle of the ends it shows, else of the range it keeps, else its value
+// doubled.
+float Moved(const Fx::DeclaredControl& c) {
+    if (c.look.hasEnds()) return float((c.look.least + c.look.most) / 2);
+    if (c.kept.checked && c.kept.least < c.kept.most) return (c.kept.least + c.kept.most) / 2;
+    return c.initial != 0 ? c.initial * 2 : 1.0f;
+}
+
+// Every declared effect's dialog previews on a layer what it previews on a
+// canvas painted alike: the dialog's sliders moved, the document shown
+// while the dialog is open, then Cancel.
+TEST_F(ProgramLayerEffects, EveryDeclaredDialogPreviewsOnALayerWhatItPreviewsOnTheCanvas) {
+    app_test::AnsweringDialogHost dialogs;
+    dialogs.install();
+    int compared = 0;
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        if (!d->opensDialog() || d->menu.command == nullptr || d->dialog.empty()) continue;
+        Fx::Effect* effect = Fx::EffectsManager::getInstance()->findEffect(d->name);
+        if (effect == nullptr || kOwnRule.count(d->name) || kStillOpen.count(d->name) ||
+            kPreviewStillOpen.count(d->name))
+            continue;
+        SCOPED_TRACE(d->name);
+        const auto shown = [&](bool onLayer) {
+            Painted(onLayer, 0x00FFFFFFu);
+            Pixels during;
+            dialogs.work = [&] {
+                for (const Fx::DeclaredControl& c : d->dialog)
+                    if (c.kind == Fx::DeclaredControlKind::kSlider)
+                        if (auto* source = app_test::RegisteredSource<float>(c.source))
+                            source->setValue(Moved(c), nullptr);
+                during = app_test::CompositeOf(doc);
+                return 0;
+            };
+            const Pixels before = app_test::CompositeOf(doc);
+            (void)shell->handle({"command", d->menu.command});
+            if (Fx::SemiModalDialog* open = Fx::SemiModalDialog::current()) open->onCancel();
+            return during == before ? Pixels() : during;
+        };
+        const Utility::RandomStreams streams = Utility::RandomStreams::now();
+        const Pixels canvas = shown(false);
+        streams.restore();
+        const Pixels layer = shown(true);
+        if (canvas.empty() || layer.empty()) continue;
+        ++compared;
+        int worst = 0;
+        if (effect->layerPixels() == Fx::LayerPixels::kWeighted || effect->layerPixels() == Fx::LayerPixels::kAsStored)
+            for (size_t i = 0; i < canvas.size(); ++i) worst = std::max(worst, Difference(canvas[i], layer[i]));
+        EXPECT_LE(worst, 1) << "the preview on the layer shows what it shows on the canvas";
+    }
+    dialogs.uninstall();
+    EXPECT_GE(compared, 5) << "the previews of the declared dialogs are compared";
 }
 
 } // namespace program_layer_effects_test
