@@ -25,6 +25,14 @@ uint32_t Empty(bool inverted) { return inverted ? 0u : 0xFF000000u; }
 
 int Channel(uint32_t word, int shift) { return int((word >> shift) & 0xFFu); }
 
+// A pass's word as the layer laid over black or white shows it: a word the
+// effect made empty (the stored form's full transparency, which no laid-out
+// word has) shows the background.
+uint32_t Shown(uint32_t word, bool white, bool inverted) {
+    if (!inverted && (word >> 24) == 0xFFu) return white ? kColour : 0u;
+    return word & kColour;
+}
+
 } // namespace
 
 LayerWeighting::LayerWeighting(RIP::IPictureDatabase* layer, const Rect& area, bool inverted)
@@ -91,7 +99,9 @@ bool LayerWeighting::layOver(bool white) {
 
 bool LayerWeighting::keepBlackPass() {
     mBlack.assign(mStored.size(), 0);
-    return tile_store::get_rows(mLayer, mArea.top, mArea.left, mHeight, mWidth, mBlack.data());
+    if (!tile_store::get_rows(mLayer, mArea.top, mArea.left, mHeight, mWidth, mBlack.data())) return false;
+    for (uint32_t& w : mBlack) w = Shown(w, false, mInverted);
+    return true;
 }
 
 bool LayerWeighting::rebuild(const Rect& changed, bool keepCoverage) {
@@ -111,8 +121,8 @@ bool LayerWeighting::rebuild(const Rect& changed, bool keepCoverage) {
                          words[i] = s;
                          continue;
                      }
-                     const uint32_t white = words[i] & kColour;
-                     const uint32_t black = withBlack ? mBlack[at] & kColour : 0;
+                     const uint32_t white = Shown(words[i], true, mInverted);
+                     const uint32_t black = withBlack ? mBlack[at] : 0;
                      if (white == overWhite(s, mInverted) && (!withBlack || black == overBlack(s, mInverted)))
                          words[i] = s;
                      else if (withBlack)

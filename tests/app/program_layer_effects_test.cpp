@@ -180,10 +180,12 @@ const std::set<std::string> kNotLinear = {"SmartBlur", "Sharpen", "Highpass", "D
 // transparency and moves a protected one's.
 const std::set<std::string> kOwnRule = {"GlassDistortion"};
 // Faults of these effects on a layer that the weighting does not reach and
-// that are still open: Image Warp takes what lies beyond the picture as white
-// paper, which a layer shows as opaque white; Match Palette measures the
-// layer's empty pixels with its paint.
-const std::set<std::string> kStillOpen = {"ImageWarp", "MatchPalette"};
+// that are still open: Match Palette measures the layer's empty pixels with
+// its paint.
+const std::set<std::string> kStillOpen = {"MatchPalette"};
+// Effects that bring in white from beyond the picture on the canvas, where a
+// layer has nothing: over a paper other than white the two differ there.
+const std::set<std::string> kWhiteBeyondTheCanvas = {"ImageWarp"};
 // Still open in a dialog's preview only: Highpass's default aperture (the
 // cascade) on a layer reaching beyond the canvas leaves a band a few pixels
 // wide along the canvas's edge, where its played line's disc is exact.
@@ -258,7 +260,8 @@ TEST_F(ProgramLayerEffects, EveryDeclaredEffectOnALayerShowsWhatItGivesOnTheCanv
                 // The layer over the paper is the canvas: exactly where the
                 // passes saw the paper, within rounding over another one.
                 if (paper == 0x00FFFFFFu) EXPECT_LE(worst, 1) << where;
-                else if (!kNotLinear.count(d->name)) EXPECT_LE(worst, 3) << where;
+                else if (!kNotLinear.count(d->name) && !kWhiteBeyondTheCanvas.count(d->name))
+                    EXPECT_LE(worst, 3) << where;
             } else {
                 // A tonal change, or an effect that keeps the layer's
                 // transparency: no pixel's coverage changes, and where the
