@@ -183,6 +183,9 @@ const std::set<std::string> kOwnRule = {"GlassDistortion"};
 // that are still open: Match Palette measures the layer's empty pixels with
 // its paint.
 const std::set<std::string> kStillOpen = {"MatchPalette"};
+// Still open with a selection only: Place Elements paints a layer outside
+// the selection, where it leaves the canvas alone.
+const std::set<std::string> kSelectionStillOpen = {"PlaceElements"};
 // Effects that bring in white from beyond the picture on the canvas, where a
 // layer has nothing: over a paper other than white the two differ there.
 const std::set<std::string> kWhiteBeyondTheCanvas = {"ImageWarp"};
@@ -209,8 +212,18 @@ TEST_F(ProgramLayerEffects, EveryDeclaredEffectOnALayerShowsWhatItGivesOnTheCanv
         Fx::Effect* effect = Fx::EffectsManager::getInstance()->findEffect(d->name);
         ASSERT_NE(effect, nullptr);
         const Fx::LayerPixels layout = effect->layerPixels();
-        for (uint32_t paper : {0x00FFFFFFu, 0x00305878u}) {
-            SCOPED_TRACE(paper);
+        // Over white paper and another, and with a selection over part of
+        // the band and beyond it.
+        const struct {
+            uint32_t paper;
+            const char* selection;
+        } forms[] = {{0x00FFFFFFu, ""},
+                     {0x00305878u, ""},
+                     {0x00FFFFFFu, "rectangle_selection top 20 left 60 bottom 100 right 150\n"}};
+        for (const auto& form : forms) {
+            const uint32_t paper = form.paper;
+            if (*form.selection != 0 && kSelectionStillOpen.count(d->name)) continue;
+            SCOPED_TRACE(std::to_string(paper) + " " + form.selection);
             const auto run = [&](bool onLayer, const Utility::RandomStreams& streams) {
                 Outcome o;
                 Picture::picture* layer = Painted(onLayer, paper);
@@ -220,6 +233,7 @@ TEST_F(ProgramLayerEffects, EveryDeclaredEffectOnALayerShowsWhatItGivesOnTheCanv
                     o.storedBefore = app_test::PicturePixels(layer);
                     o.layerH = layer->h, o.layerV = layer->v, o.layerWidth = layer->width;
                 }
+                if (*form.selection != 0) EXPECT_EQ(Play(form.selection), "");
                 // Both runs draw the same random numbers.
                 streams.restore();
                 o.answer = Play(line);
