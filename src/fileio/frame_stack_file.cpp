@@ -6,6 +6,7 @@
 
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
+#include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "utility/queues.h"
@@ -428,6 +429,13 @@ bool save_current_frame(multiframe_file* file) {
     Picture::canvas* c = file->canvas_shown;
     if (c == nullptr) return true;
     const bool appended = file->current_frame == file->header.frame_count;
+    // A frame holds the canvas's pixels alone: digital watercolour still wet
+    // is dried into them first, so that the frame keeps the paint it shows
+    // and the next frame does not show it.
+    if (c->digital_wet != nullptr) {
+        bool ask = false;
+        Registered<Picture::IMediaState>::get().dry_digital_wet_dialog(c, ask, false);
+    }
     if (bool(c->changes) || appended || !emptyqueue(&c->children))
         if (!store_frame_to_file(file, file->current_frame, c)) return false;
     if (appended) {

@@ -6,8 +6,10 @@
 #include "wet/wet_services.h"
 
 #include <algorithm>
+#include <new>
 
 #include "brush/engine/chosen_brush.h"
+#include "brush/media/digital_wet.h"
 #include "brushdef/brush_definition.h"
 #include "fileio/native_content.h"
 #include "layers/layer_create.h"
@@ -116,6 +118,29 @@ public:
         if (water_color_layer* w = as_water_color_layer(&l); w != nullptr && !w->is_wet_oil)
             w->TakeWetStateFromWater();
     }
+    // Digital watercolour saved wet: the canvas or image layer takes a wet
+    // state scanned from the plane read, so its paint shows, diffuses, dries
+    // and is saved again as it was. (A watercolour or liquid-ink layer's wet
+    // plane is one of its own planes.)
+    void wet_plane_read(Picture::picture& p) override {
+        if (p.kind == Picture::kCruiserWaterColor || p.kind == Picture::kCruiserLiquidInk) return;
+        if (p.digital_wet != nullptr) {
+            p.digital_wet->SetWetRect(&p);
+            return;
+        }
+        auto* wet = new (std::nothrow) Brush::DigitalWet(&p, Brush::wet_paint::kUndoCode, false, kDigitalWetMethod);
+        // A plane of dried paint leaves the picture as dry as it was saved.
+        if (wet != nullptr && wet->AllDry()) {
+            delete wet;
+            wet = nullptr;
+        }
+        p.digital_wet = wet;
+    }
+
+private:
+    // The digital watercolour method (not a marker): the wet state scans the
+    // wet plane it is given.
+    static constexpr int kDigitalWetMethod = 41;
 };
 
 Rect Unite(const Rect& a, const Rect& b) {
