@@ -136,6 +136,14 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
             info.database[0] = mask.database;
             setup.user_mask = true;
             info.width = int16_t(Picture::kPaintCellSize * 4);
+            // The dab, placed in the picture painted, goes where it lies on
+            // the canvas in the mask's own values.
+            const Rect area = host.main_drawing_mask_area();
+            if (area.right > area.left && area.bottom > area.top) {
+                const bool layer = p != static_cast<Picture::picture*>(Picture::main_drawing_buffer);
+                info.mask_dh = int16_t((layer ? p->h : 0) - area.left);
+                info.mask_dv = int16_t((layer ? p->v : 0) - area.top);
+            }
         }
         break;
     }
@@ -165,7 +173,9 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
     RIP::IPictureDatabase* main = info.database[0];
     const int ncols = Picture::PaintSurface::get().cells_across(main);
     const int nrows = Picture::PaintSurface::get().cells_down(main);
-    const Rect& r = *ctx->pen_rect;
+    const Rect& pen = *ctx->pen_rect;
+    const Rect r{int16_t(pen.top + info.mask_dv), int16_t(pen.left + info.mask_dh), int16_t(pen.bottom + info.mask_dv),
+                 int16_t(pen.right + info.mask_dh)};
     int first_col = cell_of(r.left, info.width), last_col = cell_of(r.right - 1, info.width);
     int first_row = cell_of(r.top, info.height), last_row = cell_of(r.bottom - 1, info.height);
     if (first_col >= ncols || last_col < 0 || first_row >= nrows || last_row < 0) return false;
@@ -179,8 +189,8 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
 void place(tileinfo& info, int col, int row) {
     info.col = int16_t(col);
     info.row = int16_t(row);
-    info.left = int16_t(col * info.width);
-    info.top = int16_t(row * info.height);
+    info.left = int16_t(col * info.width - info.mask_dh);
+    info.top = int16_t(row * info.height - info.mask_dv);
 }
 
 RIP::IPictureDatabase* saved_plane(Picture::undo_stack_entry* entry, int8_t plane) {

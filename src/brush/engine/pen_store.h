@@ -62,6 +62,9 @@ struct tileinfo {
     int16_t left = 0, top = 0;      // picture coordinates of the tile's corner
     int16_t width = 0, height = 0;  // 240 x 240, or 960 x 240 for 8-bit masks
     int16_t col = 0, row = 0;
+    // A channel's or layer mask's column and row less the painted picture's:
+    // the mask may lie elsewhere on the canvas than the picture's pixels.
+    int16_t mask_dh = 0, mask_dv = 0;
     // Set by a tile procedure that keeps the cells held after the walk
     // leaves the tile (a dab batch releases them when it paints).
     bool keep_held = false;
