@@ -20,6 +20,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
+#include "brush/media/digital_wet.h"
 #include "brushlib/current_variant.h"
 #include "commands/menu_state.h"
 #include "fileio/native_content.h"
@@ -43,6 +44,7 @@
 #include "picture/document_parts_neighbour.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/guide_settings.h"
+#include "picture/impasto_shading.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -1071,25 +1073,68 @@ void describeLayers(Picture::canvas* document, Utility::queue* list, bool hidden
     }
 }
 
-// What a PSD cannot keep of the layers under `list` as they are: the names
-// of the shape and text layers (written as the pixels they show) and the
-// composite methods with no PSD mode (written as the nearest), each once.
+// What a PSD cannot keep of the document as it is: the names of the shape
+// and text layers (written as the pixels they show), of the watercolour,
+// liquid-ink and plug-in layers (written as plain pixel layers of what they
+// show), of the pictures (the canvas or a layer) holding impasto depth or
+// digital watercolour still wet (written as the pixels they show, the depth
+// and the wetness lost), and the composite methods with no PSD mode (written
+// as the nearest), each once.
 struct PsdLosses {
-    std::vector<std::string> vectorLayers;
+    std::vector<std::string> vectorLayers, waterColorLayers, liquidInkLayers, pluginLayers, depth, wet;
     std::vector<short> methods;
-    bool none() const { return vectorLayers.empty() && methods.empty(); }
+    bool none() const {
+        return vectorLayers.empty() && waterColorLayers.empty() && liquidInkLayers.empty() && pluginLayers.empty() &&
+               depth.empty() && wet.empty() && methods.empty();
+    }
 };
+
+// Whether a picture's impasto depth plane holds paint raised or dug from
+// the flat level anywhere.
+bool holdsRaisedDepth(const Picture::picture& p) {
+    if (!p.depth_db.valid() || p.width < 1 || p.height < 1) return false;
+    std::vector<unsigned int> row(size_t(p.width));
+    for (int y = 0; y < p.height; ++y) {
+        // A row that cannot be read may hold depth: it counts as raised.
+        if (!tile_store::get_row(p.depth_db.get(), y, 0, p.width, row.data())) return true;
+        for (const unsigned int word : row)
+            if (word != Picture::kDepthFlat) return true;
+    }
+    return false;
+}
+
+bool holdsWetPaint(const Picture::picture& p) { return p.digital_wet != nullptr && !p.digital_wet->AllDry(); }
+
+// The pixel picture's own losses, under `name`.
+void pictureLosses(const Picture::picture& p, const std::string& name, PsdLosses& losses) {
+    if (p.has_impasto_heights() && holdsRaisedDepth(p)) losses.depth.push_back(name);
+    if (holdsWetPaint(p)) losses.wet.push_back(name);
+}
 
 void psdLosses(const Utility::queue* list, PsdLosses& losses) {
     for (const Utility::queue* link = list->next; link != list; link = link->next) {
         Picture::cruiser* item = Picture::cruiser::FromLink(const_cast<Utility::queue*>(link));
-        if (isVector(item)) losses.vectorLayers.push_back(item->name.GetUTF8());
-        if (const auto* pixels = dynamic_cast<const Picture::layer*>(item); pixels != nullptr && pixels->pixel_db.valid())
+        const std::string name = item->name.GetUTF8();
+        if (isVector(item)) losses.vectorLayers.push_back(name);
+        if (item->kind == Picture::kCruiserWaterColor) losses.waterColorLayers.push_back(name);
+        if (item->kind == Picture::kCruiserLiquidInk) losses.liquidInkLayers.push_back(name);
+        if (item->kind == Picture::kCruiserPlugin) losses.pluginLayers.push_back(name);
+        if (const auto* pixels = dynamic_cast<const Picture::layer*>(item); pixels != nullptr && pixels->pixel_db.valid()) {
+            pictureLosses(*pixels, name, losses);
             if (!Formats::PsdBlendModeOfMethod(pixels->composite_method).exact &&
                 std::find(losses.methods.begin(), losses.methods.end(), pixels->composite_method) == losses.methods.end())
                 losses.methods.push_back(pixels->composite_method);
+        }
         if (Utility::queue* members = Layers::members_of(item); members != nullptr) psdLosses(members, losses);
     }
+}
+
+// What a PSD cannot keep of the whole document: the canvas's own, then its layers'.
+PsdLosses psdDocumentLosses(const Picture::canvas* document) {
+    PsdLosses losses;
+    pictureLosses(*document, "Canvas", losses);
+    psdLosses(&document->children, losses);
+    return losses;
 }
 
 // The Layers panel's name of a composite method (its list file), else the
@@ -1116,11 +1161,10 @@ std::string quotedList(const std::vector<std::string>& names) {
 
 bool SaveKeepsLayers(const Picture::canvas* document, PictureFormat format) {
     if (document == nullptr || format == PictureFormat::Native) return true;
-    if (document->children.next == &document->children) return true;
+    // A PSD holds the canvas as a layer: what it cannot keep of the canvas counts too.
+    if (document->children.next == &document->children && format != Formats::FileType::PSD) return true;
     if (format != Formats::FileType::PSD) return false;
-    PsdLosses losses;
-    psdLosses(&document->children, losses);
-    return losses.none();
+    return psdDocumentLosses(document).none();
 }
 
 namespace {
@@ -1129,14 +1173,24 @@ namespace {
 // stop): the shape and text layers written as pixels, the methods written as
 // their nearest modes.
 std::vector<std::string> psdSaveChanges(const Picture::canvas* document) {
-    PsdLosses losses;
-    psdLosses(&document->children, losses);
+    const PsdLosses losses = psdDocumentLosses(document);
     std::vector<std::string> changes;
-    if (!losses.vectorLayers.empty())
-        changes.push_back("the text and shape layer" + std::string(losses.vectorLayers.size() > 1 ? "s " : " ") +
-                          quotedList(losses.vectorLayers) +
-                          (losses.vectorLayers.size() > 1 ? " become pixel layers of what they show"
-                                                          : " becomes a pixel layer of what it shows"));
+    const auto asPixels = [&changes](const char* kind, const std::vector<std::string>& names) {
+        if (names.empty()) return;
+        const bool several = names.size() > 1;
+        changes.push_back(std::string("the ") + kind + " layer" + (several ? "s " : " ") + quotedList(names) +
+                          (several ? " become pixel layers of what they show" : " becomes a pixel layer of what it shows"));
+    };
+    asPixels("text and shape", losses.vectorLayers);
+    asPixels("watercolour", losses.waterColorLayers);
+    asPixels("liquid-ink", losses.liquidInkLayers);
+    asPixels("plug-in", losses.pluginLayers);
+    if (!losses.depth.empty())
+        changes.push_back("PSD keeps no impasto depth: " + quotedList(losses.depth) +
+                          (losses.depth.size() > 1 ? " are" : " is") + " written as the pixels alone, without the relief");
+    if (!losses.wet.empty())
+        changes.push_back("PSD keeps no wet paint: the digital watercolour still wet on " + quotedList(losses.wet) +
+                          " is written as it looks, dry");
     if (!losses.methods.empty()) {
         std::vector<std::string> names;
         std::string nearest;
@@ -1163,7 +1217,9 @@ std::string LayeredSaveConsequence(const Picture::canvas* document, PictureForma
     if (format != Formats::FileType::PSD)
         return "A " + ending + " picture cannot hold layers: Flatten writes the picture they make together, "
                "and the layers stay unsaved in the document.";
-    std::string text = "A .psd file keeps the layers, but not all as they are here:";
+    const bool layered = document->children.next != &document->children;
+    std::string text = layered ? "A .psd file keeps the layers, but not all as they are here:"
+                               : "A .psd file keeps the picture, but not all of it as it is here:";
     for (const std::string& change : psdSaveChanges(document)) text += "\n\u2022 " + change + ".";
     text += "\nFlatten writes the picture alone, without layers. Either way the document stays changed "
             "until it is saved as an Orvella document.";
@@ -1172,7 +1228,9 @@ std::string LayeredSaveConsequence(const Picture::canvas* document, PictureForma
 
 std::string LayeredSaveChanges(const Picture::canvas* document, PictureFormat format) {
     if (format != Formats::FileType::PSD || SaveKeepsLayers(document, format)) return {};
-    std::string text = "the layers are saved, but not all as they are: ";
+    std::string text = document->children.next != &document->children
+                           ? "the layers are saved, but not all as they are: "
+                           : "the picture is saved, but not all of it as it is: ";
     const std::vector<std::string> changes = psdSaveChanges(document);
     for (size_t i = 0; i < changes.size(); ++i) text += (i ? "; " : "") + changes[i];
     return text + "; the document stays changed";

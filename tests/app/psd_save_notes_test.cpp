@@ -1,10 +1,12 @@
 // Where nobody is asked, what a PSD save changes of the layers (methods
-// written as their nearest modes, shapes and text as pixels) and what
+// written as their nearest modes, shapes, text, watercolour, liquid-ink and
+// plug-in layers as pixels, impasto depth and wet paint lost) and what
 // opening a PSD could not keep are told: headless through the shell's report
 // (standard error), and over the socket in the request's reply after "ok".
 #include "app/headless_documents.h"
 #include "app/request_server.h"
 #include "app/shell.h"
+#include "color/color_area.h"
 #include "formats/format_test_pictures.h"
 #include "picture/canvas.h"
 #include "program_fixture.h"
@@ -95,6 +97,73 @@ TEST_F(PsdSaveNotes, APsdKeepingEveryLayerSaysNothing) {
     EXPECT_EQ(App::ReplyLine(answer), "ok");
     ASSERT_EQ(shell->handle({"save", scratch.path() + "/kept_again.psd"}), "");
     EXPECT_TRUE(reporter.lines.empty()) << reporter.lines.front();
+}
+
+// Every kind of paint or layer a PSD cannot keep as it is is named in the
+// note of the save, the picture it is on with it; a plain layer with a mask
+// inside a group is kept whole and says nothing.
+class PsdSaveLosses : public DocumentProgramTest {
+protected:
+    void SetUp() override {
+        DocumentProgramTest::SetUp();
+        // The colour lines belong to the colour area, which the started
+        // window registers.
+        Zantiq::Orvella::Color::RegisterColorArea();
+    }
+};
+
+std::string Stroke(int y) {
+    std::string s = "stroke_start\n";
+    for (int i = 0; i < 20; ++i)
+        s += "pnt x " + std::to_string(20 + 6 * i) + ".0 y " + std::to_string(y) + ".0 time " + std::to_string(100 + i) +
+             " prs 1.0\n";
+    return s + "stroke_end\n";
+}
+
+TEST_F(PsdSaveLosses, TheNoteNamesEveryKindThePsdCannotKeep) {
+    const std::string layer = "create_floater x 0 y 0 width 200 height 150\n";
+    const struct {
+        const char* kind;
+        std::string lines;
+        const char* note; // empty: the PSD keeps everything
+    } table[] = {
+        {"wet digital watercolour on the canvas",
+         "variant \"Orvella Brushes\" \"Digital Watercolor\" \"Soft Wash\"\n" + Stroke(60),
+         "PSD keeps no wet paint: the digital watercolour still wet on \u201CCanvas\u201D is written as it looks, dry"},
+        {"wet digital watercolour on a layer",
+         layer + "variant \"Orvella Brushes\" \"Digital Watercolor\" \"Soft Wash\"\n" + Stroke(60),
+         "the digital watercolour still wet on \u201CLayer 1\u201D"},
+        {"impasto depth on the canvas",
+         "impasto_toggle visible 1\nvariant \"Orvella Brushes\" \"Impasto\" \"Thick Impasto\"\n" + Stroke(60),
+         "PSD keeps no impasto depth: \u201CCanvas\u201D is written as the pixels alone, without the relief"},
+        {"impasto depth on a layer",
+         "impasto_toggle visible 1\n" + layer + "variant \"Orvella Brushes\" \"Impasto\" \"Thick Impasto\"\n" +
+             Stroke(60),
+         "PSD keeps no impasto depth: \u201CLayer 1\u201D is written"},
+        {"watercolour layer",
+         "create_new_water_color_layer\nvariant \"Orvella Brushes\" \"Digital Watercolor\" \"Runny Wash\"\n" +
+             Stroke(60),
+         "the watercolour layer \u201CWatercolor Layer 1\u201D becomes a pixel layer of what it shows"},
+        {"liquid-ink layer", "variant \"Orvella Brushes\" \"Liquid Ink\" \"Smooth Ink\"\n" + Stroke(60),
+         "the liquid-ink layer \u201CLiquid Ink Layer 1\u201D becomes a pixel layer of what it shows"},
+        {"shape", "make_shape type 101 top 4 left 6 bottom 40 right 50 flags 0\n",
+         "the text and shape layer \u201C"},
+        {"a plain layer with a mask in a group",
+         layer + "color red 255 green 0 blue 0\nfill with 0\nnew_layer_mask\nfloating_group_items\n", ""},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.kind);
+        ASSERT_NE(App::NewHeadlessDocument(), nullptr);
+        ASSERT_EQ(Play(row.lines), "");
+        const RequestAnswer answer = shell->answerRemote({"save", scratch.path() + "/losses.psd"});
+        EXPECT_EQ(answer.error, "");
+        if (*row.note == 0) {
+            EXPECT_EQ(answer.told, "");
+            continue;
+        }
+        EXPECT_NE(answer.told.find(row.note), std::string::npos) << answer.told;
+        EXPECT_TRUE(bool(Pictures::canvas::GetCanvasMainBuffer()->changes)) << "what the file lost is still only in the document";
+    }
 }
 
 // The note of a PSD opened over the socket goes into the reply of its
