@@ -13,6 +13,7 @@
 
 #include "fileio/file_progress.h"
 #include "picture/canvas.h"
+#include "platform/linux/lnx_replace_file.h"
 #include "resources/string_lists.h"
 
 namespace Zantiq::Orvella::FileIO {
@@ -164,14 +165,29 @@ SaveOutcome write_out_file(Picture::canvas* c, const std::string& path, const Sa
         return out;
     }
 
-    // A free temporary name, made at once so that nothing else takes it.
+    // What an earlier save of this document left when it was stopped midway
+    // goes first: its temporary names in their order, up to the first free
+    // one (a file of such a name that no save marked stays), and the
+    // writers' temporaries beside them. A save still writing holds its
+    // temporary locked, and it stays.
+    for (int n = 1; n <= kMostTries; ++n) {
+        const std::string left = join(folder, temporary_file_name(name, n));
+        if (!exists(left)) break;
+        (void)Platform::Linux::RemoveIfAbandoned(left);
+    }
+    Platform::Linux::RemoveAbandonedReplacements(folder + "/");
+
+    // A free temporary name, made at once so that nothing else takes it, and
+    // held locked until it has replaced the old file or is removed.
     std::string temporary;
+    int held = -1;
     for (int n = 1; n <= kMostTries && temporary.empty(); ++n) {
         const std::string candidate = join(folder, temporary_file_name(name, n));
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                               replacing ? (old.st_mode & 07777) : 0666);
         if (fd >= 0) {
-            ::close(fd);
+            Platform::Linux::MarkUnfinished(fd);
+            held = fd;
             temporary = candidate;
         } else if (errno != EEXIST) {
             out.error = "cannot save in " + folder + ": " + errnoText(errno);
@@ -183,6 +199,12 @@ SaveOutcome write_out_file(Picture::canvas* c, const std::string& path, const Sa
         out.error = "cannot save as " + path + ": every temporary name beside it is taken";
         return out;
     }
+    struct Held {
+        int fd;
+        ~Held() {
+            if (fd >= 0) ::close(fd);
+        }
+    } lock{held};
     auto abandon = [&](const std::string& why) {
         ::unlink(temporary.c_str());
         out.status = kSaveFailed;
@@ -225,6 +247,7 @@ SaveOutcome write_out_file(Picture::canvas* c, const std::string& path, const Sa
         }
         out.backup = backup;
     }
+    Platform::Linux::MarkFinished(held);
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         out.status = kSaveFailed;
         out.error = "the document was written to " + temporary + " but could not replace " + path + ": " +

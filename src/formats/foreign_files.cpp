@@ -235,6 +235,9 @@ WriteResult WritePictureFile(const PictureDescription& picture, const std::strin
         result.error = "the file cannot be written (" + errnoText(error) + ")";
         return result;
     }
+    // What saves there stopped midway left behind goes (this one's own
+    // temporary is locked and stays).
+    Platform::Linux::RemoveAbandonedReplacements(file.folder());
     FileSink sink(file.fd(), file.folder());
     result = WritePictureToSink(picture, type, sink, options);
     int error = sink.error();

@@ -1,7 +1,7 @@
 // Saving never loses the previous file: the new file is written under a
 // temporary name and replaces the old one only when complete; a backup is
 // kept when asked; a full disk or a refused document leaves the old file and
-// no temporary file.
+// no temporary file; what a save killed midway left goes at the next save.
 #include "fileio_fixture.h"
 
 #include "fileio/open_dispatch.h"
@@ -9,7 +9,13 @@
 #include "resources/event_clock.h"
 #include "resources/progress.h"
 
+#include "platform/linux/lnx_replace_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -150,6 +156,63 @@ TEST_F(SavePipelineTest, EveryTemporaryNameTakenFailsWithoutTouchingAnything) {
     EXPECT_NE(out.error.find("temporary"), std::string::npos) << out.error;
     EXPECT_EQ(readAll(at("x.rif")), "old");
     EXPECT_EQ(folderNames(folder()).size(), 3u + 999u);
+}
+
+// A save killed while it writes leaves its temporary under the document's
+// temporary name and the temporary of the file it was writing through; the
+// next save of the document clears both. A file of a temporary name that no
+// save made, and the temporary of a save still writing, stay.
+TEST_F(SavePipelineTest, WhatASaveKilledMidwayLeftIsClearedByTheNextSave) {
+    Picture::canvas* c = Document(8, 8);
+    const int16_t killedType = 9901;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The saving program, killed midway through both of its files.
+        FileIO::FileType killed;
+        killed.number = killedType;
+        killed.name = "killed";
+        killed.write = [this](Picture::canvas*, const std::string& path, std::string&) {
+            { std::ofstream(path, std::ios::binary) << std::string(3000, 'p'); }
+            Zantiq::Orvella::Platform::Linux::ReplacementFile through;
+            if (through.open(at("x.png")) == 0) (void)!::write(through.fd(), "half", 4);
+            ::kill(::getpid(), SIGKILL);
+            return true;
+        };
+        FileIO::file_types().add(killed);
+        FileIO::SaveRequest request;
+        request.type = killedType;
+        (void)FileIO::write_out_file(c, at("x.rif"), request);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save was killed";
+    std::vector<std::string> left = folderNames(folder());
+    ASSERT_EQ(left.size(), 4u);
+    EXPECT_EQ(left[0], ".orvella-save-" + left[0].substr(14));
+    EXPECT_EQ(left[3], FileIO::temporary_file_name("x.rif", 1));
+
+    // The user's own file of the next temporary name, and a save still
+    // writing under the one after.
+    std::ofstream(at(FileIO::temporary_file_name("x.rif", 2))) << "mine";
+    const int live = ::open(at(FileIO::temporary_file_name("x.rif", 3)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(live, 0);
+    Zantiq::Orvella::Platform::Linux::MarkUnfinished(live);
+    Zantiq::Orvella::Platform::Linux::ReplacementFile writing;
+    ASSERT_EQ(writing.open(at("y.png")), 0);
+
+    const FileIO::SaveOutcome out = FileIO::write_out_file(c, at("x.rif"), {});
+    ASSERT_EQ(out.status, FileIO::kSaved) << out.error;
+    EXPECT_EQ(readAll(at("x.rif")), Save(c));
+    left = folderNames(folder());
+    ASSERT_EQ(left.size(), 6u) << "the killed save's files went";
+    EXPECT_EQ(left[0].rfind(".orvella-save-", 0), 0u) << "the live save's temporary stays";
+    EXPECT_EQ((std::vector<std::string>(left.begin() + 1, left.end())),
+              (std::vector<std::string>{"cache", "data", FileIO::temporary_file_name("x.rif", 2),
+                                        FileIO::temporary_file_name("x.rif", 3), "x.rif"}));
+    EXPECT_EQ(readAll(at(FileIO::temporary_file_name("x.rif", 2))), "mine");
+    ::close(live);
 }
 
 TEST(SaveNames, ShortenAndNumberedNames) {

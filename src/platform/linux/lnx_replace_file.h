@@ -39,6 +39,25 @@ private:
     std::string mPath, mTemporary, mFolder;
 };
 
+// A save's temporary file, while it is written, is marked unfinished and
+// held locked by its writer. Once a save stopped midway (the program killed,
+// the machine off) its temporary keeps the mark but nobody holds the lock:
+// the next save there removes it.
+//
+// Marks an open temporary file as being written for as long as `fd` stays
+// open (on a file system without extended attributes, only locked).
+void MarkUnfinished(int fd);
+// The file is whole: the mark goes (the lock goes when `fd` closes).
+void MarkFinished(int fd);
+// Removes the file at `path` when it is a regular file marked unfinished
+// (or, with `marked_or_not`, whatever its mark) that no writer holds; true
+// when it went. Nothing else is touched.
+bool RemoveIfAbandoned(const std::string& path, bool marked_or_not = false);
+// Removes the temporaries of replacements (".orvella-save-*") into `folder`
+// ("" for the working folder, else ending in '/') that saves stopped midway
+// left behind; those still being written stay.
+void RemoveAbandonedReplacements(const std::string& folder);
+
 // An unnamed file for scratch bytes in the folder ("" for the working
 // folder): gone when its descriptor closes. The descriptor, or -1 with errno.
 int OpenScratchFile(const std::string& folder);
