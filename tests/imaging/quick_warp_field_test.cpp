@@ -25,6 +25,10 @@ TEST(QuickWarpField, EachShapeMapsAsItsFormulaSays) {
     } cases[] = {
         {"sphere 2/1 is the identity inside the ellipse", 0, 2, 1, 0.6, 0.7, 0.6, 0.7},
         {"sphere 2/1 pulls a corner onto the ellipse", 0, 2, 1, 0.0, 0.0, (1 - rs) / 2, (1 - rs) / 2},
+        // The dialog's starting values, 2 and 2: sin(2 asin(1)) = 0 takes
+        // every point outside the ellipse to the centre.
+        {"sphere 2/2 takes a corner from the centre", 0, 2, 2, 0.0, 0.0, 0.5, 0.5},
+        {"sphere 2/2 takes an edge's middle from the centre", 0, 2, 2, 0.0, 0.5, 0.5, 0.5},
         {"sphere of power 0 scales by sin(pi/2 a)", 0, 0, 0.5, 0.6, 0.5, 0.5 + 0.1 * std::sin(M_PI / 4), 0.5},
         {"bump keeps the centre", 1, 0, 1, 0.5, 0.5, 0.5, 0.5},
         {"bump magnifies the middle", 1, 0, 1, 0.6, 0.5, 0.5 + 0.1 * (1 - f02), 0.5},
