@@ -198,6 +198,8 @@ void ExchangeReplacedLayer(Picture::undo_stack_entry& e, const Picture::undo_ste
 void ExchangeDroppedLayers(Picture::undo_stack_entry& e, const Picture::undo_step& step) {
     undo_pixel_exchange(e, step);
     Picture::canvas* c = e.canvas_;
+    // The canvas's pixels went back or forth with the layers.
+    Registered<Picture::IUndoServices>::get().thumbnails_dirty(c);
     Picture::ILayersModel& layers = Registered<Picture::ILayersModel>::get();
     layers.deselect_floater(c, false);
     if (e.op == Picture::undo_op::layers_dropped_undone) {

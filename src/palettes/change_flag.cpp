@@ -160,6 +160,14 @@ void RaiseChangeFlag(Picture::canvas* c) {
     }
 }
 
+void CanvasThumbnailDirty(Picture::canvas* c) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (c == nullptr || c->thumbnails == nullptr) return;
+    c->thumbnails->Dirty(c);
+    c->thumbnails->DirtyCombined();
+    CThumbnails::UpdateThumbnailUI();
+}
+
 bool MainLoopChange() { return installed() && installed()->mainLoopChange; }
 bool WasTracking() { return installed() && installed()->tools.wasTracking; }
 void NoteStrokeBegan() {

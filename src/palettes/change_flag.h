@@ -12,6 +12,10 @@ namespace Zantiq::Orvella::Palettes {
 // (and layer caches) of exactly the layers, or the mask, that the change can
 // have touched go dirty; the main loop hears of a change.
 void RaiseChangeFlag(Picture::canvas* document);
+// The canvas's own pixels changed while it may not be the current picture
+// (an undo or redo of its pixels, a drop and its undo, a flip): its image
+// and the document's go, and the layers panel hears of its row.
+void CanvasThumbnailDirty(Picture::canvas* document);
 
 // Some document's flag was raised since the idle step last ran.
 bool MainLoopChange();

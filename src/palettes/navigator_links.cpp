@@ -3,6 +3,7 @@
 // change and pointer, the rectangle readouts and the shape point readouts.
 // Each is registered in front of the implementation registered before, which
 // keeps every call the navigator does not take.
+#include "palettes/change_flag.h"
 #include "palettes/navigator_data.h"
 #include "palettes/info_panel_values.h"
 
@@ -119,6 +120,12 @@ public:
     void navigator_frame_moved() override {
         next().navigator_frame_moved();
         Navigator().onNavigatorFramePositionChanged();
+    }
+    // The thumbnails, which the navigator's image is one of, follow the
+    // canvas's pixels.
+    void thumbnails_dirty(Picture::canvas* c) override {
+        CanvasThumbnailDirty(c);
+        next().thumbnails_dirty(c);
     }
 };
 

@@ -144,6 +144,8 @@ bool DropItems(Picture::canvas* c, const std::vector<Picture::cruiser*>& items, 
     Picture::ILayersModel& model = Registered<Picture::ILayersModel>::get();
     model.layers_changed(c);
     model.flo_reset(true);
+    // The canvas holds the dropped paint now, whichever picture is current.
+    Registered<Picture::IUndoServices>::get().thumbnails_dirty(c);
     temp_resume_broadcasting(suspended);
     Registered<Picture::IUndoServices>::get().menu_update();
     if (!all_dropped) stop_alert(11);

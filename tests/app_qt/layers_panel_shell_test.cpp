@@ -1,6 +1,7 @@
 // The layers panel in the started program: its opacity slider and its two
 // composite-method lists follow the current layer and change it, a layer
-// stays chosen through Undo and Redo of the layer commands, its list
+// stays chosen through Undo and Redo of the layer commands, the thumbnails
+// follow a drop and its undo, its list
 // keeps its columns and row heights usable, and keys typed while it has the
 // focus still reach the window's menu items. The main window fits a small
 // screen whatever the panels show, its tabs mark unsaved changes, and the
@@ -564,6 +565,30 @@ TEST_F(LayersPanelShell, AThumbnailFollowsTheLayersPixels) {
     EXPECT_EQ(thumbnailsBehind(), "") << "after a stroke on another layer";
     EXPECT_EQ(screen_check::ShownThumbnail(rowOf(painted)), stroked);
     EXPECT_NE(screen_check::ShownThumbnail(rowOf(other)), blank);
+}
+
+// Dropping a layer puts its paint into the canvas's thumbnail, and Undo of
+// the drop takes it out again: every row's thumbnail shows its pixels.
+TEST_F(LayersPanelShell, ThumbnailsFollowADropAndItsUndo) {
+    Picture::layer* painted = newLayer();
+    ASSERT_NE(painted, nullptr);
+    Stroke({-90, -40}, {90, 40});
+    ASSERT_EQ(thumbnailsBehind(), "") << "after a stroke";
+    const QImage blankCanvas = screen_check::ShownThumbnail(rowOf(document));
+    ASSERT_FALSE(blankCanvas.isNull());
+
+    Menu("MenuLayers|Drop");
+    ASSERT_EQ(rowOf(painted), nullptr) << "the layer went into the canvas";
+    EXPECT_EQ(thumbnailsBehind(), "") << "after the drop";
+    const QImage dropped = screen_check::ShownThumbnail(rowOf(document));
+    EXPECT_NE(dropped, blankCanvas) << "the canvas's thumbnail shows the dropped paint";
+
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(thumbnailsBehind(), "") << "after undo";
+    EXPECT_EQ(screen_check::ShownThumbnail(rowOf(document)), blankCanvas) << "undo takes the paint out of the canvas";
+    Menu("MenuEdit|Redo");
+    EXPECT_EQ(thumbnailsBehind(), "") << "after redo";
+    EXPECT_EQ(screen_check::ShownThumbnail(rowOf(document)), dropped);
 }
 
 // An effect's preview shows in the thumbnail while its dialog is open, and
