@@ -31,6 +31,7 @@
 #include "layerops/reference_tokens.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
+#include "picture/masks_neighbour.h"
 #include "picture/layers_neighbour.h"
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"
@@ -72,9 +73,15 @@ public:
         return item != nullptr && item->mask != nullptr && size > 0 ? LayerPreviews::get().maskPreview(item, size)
                                                                     : nullptr;
     }
-    bool isLayerMaskFocused(Picture::cruiser*) override { return false; }
-    void setFocusedItem(Picture::cruiser*, bool) override {}
-    bool isLayerMaskDisabled(Picture::cruiser* item) override { return item == nullptr || item->mask == nullptr; }
+    bool isLayerMaskFocused(Picture::cruiser* item) override {
+        return Registered<Picture::IMasks>::get().layer_mask_current(Picture::canvas::GetCanvasMainBuffer(), item);
+    }
+    void setFocusedItem(Picture::cruiser* item, bool mask) override {
+        Registered<Picture::IMasks>::get().make_layer_mask_current(Picture::canvas::GetCanvasMainBuffer(), item, mask);
+    }
+    bool isLayerMaskDisabled(Picture::cruiser* item) override {
+        return Registered<Picture::IMasks>::get().layer_mask_disabled(item);
+    }
     bool isFloatingPicture(Picture::cruiser* item) override { return GetCruiserType(item) == 9; }
 
 private:

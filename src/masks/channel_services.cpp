@@ -39,6 +39,25 @@ public:
         return ::new_mask(c, owner, mask_type(kind), given, nullptr);
     }
     void select_mask(Picture::canvas* c, mask_entry* entry, bool quiet) override { ::select_mask(c, entry, quiet); }
+    bool layer_mask_current(const Picture::canvas* c, const Picture::cruiser* l) override {
+        const mask_entry* current = c != nullptr ? c->current_mask : nullptr;
+        return l != nullptr && l->mask != nullptr && current != nullptr && current->type == mask_layer_mask &&
+               current->mask == l->mask;
+    }
+    // Only for the current layer, whose entries the list holds.
+    void make_layer_mask_current(Picture::canvas* c, Picture::cruiser* l, bool mask) override {
+        if (c == nullptr || l == nullptr || c->selected_cruiser != l || emptyqueue(&c->channels)) return;
+        mask_entry* chosen = mask_entry::FromLink(c->channels.next);
+        if (mask) {
+            chosen = nullptr;
+            for (Utility::queue* q = c->channels.next; q != &c->channels && chosen == nullptr; q = q->next)
+                if (mask_entry* e = mask_entry::FromLink(q); l->mask != nullptr && e->type == mask_layer_mask && e->mask == l->mask)
+                    chosen = e;
+            if (chosen == nullptr) return;
+        }
+        if (chosen != c->current_mask) ::select_mask(c, chosen, false);
+    }
+    bool layer_mask_disabled(const Picture::cruiser* l) override { return l == nullptr || l->mask == nullptr || !l->mask->enabled; }
     void mask_list_reset() override { ::mask_list_reset(); }
     void dispose_layer_mask(layer_mask* mask) override { ::dispose_layer_mask(mask); }
     bool copy_layer_mask(Picture::cruiser* from, Picture::cruiser* to) override {

@@ -35,6 +35,13 @@ public:
         return rest().new_mask(c, p, kind, name);
     }
     void select_mask(Picture::canvas* c, mask_entry* e, bool refresh) override { rest().select_mask(c, e, refresh); }
+    bool layer_mask_current(const Picture::canvas* c, const Picture::cruiser* l) override {
+        return rest().layer_mask_current(c, l);
+    }
+    void make_layer_mask_current(Picture::canvas* c, Picture::cruiser* l, bool mask) override {
+        rest().make_layer_mask_current(c, l, mask);
+    }
+    bool layer_mask_disabled(const Picture::cruiser* l) override { return rest().layer_mask_disabled(l); }
     void mask_list_reset() override { rest().mask_list_reset(); }
     void layer_mask_cover_oversize(Picture::cruiser* l, const Rect& r, bool b) override {
         rest().layer_mask_cover_oversize(l, r, b);

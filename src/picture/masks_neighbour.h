@@ -30,6 +30,13 @@ public:
         return nullptr;
     }
     virtual void select_mask(canvas*, mask_entry*, bool /*refresh*/) {}
+    // Whether strokes on the canvas go into the layer's mask (its entry is
+    // the current one), and making them go there or into the layer's
+    // pixels (the composite entry current).
+    virtual bool layer_mask_current(const canvas*, const cruiser*) { return false; }
+    virtual void make_layer_mask_current(canvas*, cruiser*, bool /*mask*/) {}
+    // Whether the layer's mask is switched off (drawn as if there were none).
+    virtual bool layer_mask_disabled(const cruiser*) { return true; }
     virtual void mask_list_reset() {}
     virtual void layer_mask_cover_oversize(cruiser*, const Rect&, bool) {}
     // Gives `to` a copy of the layer mask of `from` (its old one goes);

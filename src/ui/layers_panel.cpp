@@ -27,8 +27,8 @@ constexpr int kItemRole = Qt::UserRole + 1;
 // A layer's thumbnail with its outermost pixels drawn as a frame of the
 // given colour, so that a thumbnail as white as the list (a blank canvas, an
 // empty layer) is still seen.
-QIcon ThumbnailOf(DataBinding::LayerListItem* item, const QColor& frame) {
-    const Platform::ImageBuffer* image = item->GetThumbnail(false);
+QIcon ThumbnailOf(DataBinding::LayerListItem* item, const QColor& frame, bool mask = false) {
+    const Platform::ImageBuffer* image = item->GetThumbnail(mask);
     QImage picture = ImageOf(image);
     if (picture.isNull()) return {};
     const QRgb line = frame.rgb();
@@ -47,14 +47,15 @@ QIcon ThumbnailOf(DataBinding::LayerListItem* item, const QColor& frame) {
 
 LayersPanel::LayersPanel(const std::string& sourceName, QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("layers-panel"));
-    setColumnCount(4);
-    setHeaderLabels({tr("Layer"), tr("Visible"), tr("Locked"), tr("Kind")});
+    setColumnCount(5);
+    setHeaderLabels({tr("Layer"), tr("Visible"), tr("Locked"), tr("Kind"), tr("Mask")});
     // The flags take what they show; the name the rest, and the user may
     // drag it wider or narrower.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(kName, QHeaderView::Interactive);
-    for (const int column : {int(kVisible), int(kLocked), int(kInfo)})
+    for (const int column : {int(kVisible), int(kLocked), int(kInfo), int(kMask)})
         header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    setColumnHidden(kMask, true);
     // The kind goes in the name's tool tip rather than a column of its own:
     // in a panel a quarter of a small screen wide the name needs the room.
     setColumnHidden(kInfo, true);
@@ -103,6 +104,7 @@ void LayersPanel::rebuild() {
         setIconSize(QSize(edge, edge));
         const QSize rowSize(0, std::max(edge, fontMetrics().height()) + 6);
         std::vector<QTreeWidgetItem*> parents; // by depth
+        bool masks = false;
         for (const DataBinding::LayerRow& layerRow : mSource->Rows()) {
             DataBinding::LayerListItem* item = layerRow.item;
             if (item == nullptr) continue;
@@ -115,7 +117,14 @@ void LayersPanel::rebuild() {
             row->setSizeHint(kName, rowSize);
             mItems.push_back(item);
             row->setText(kName, QString::fromStdWString(item->GetName()));
-            if (edge > 0) row->setIcon(kName, ThumbnailOf(item, palette().color(QPalette::Mid)));
+            setThumbnails(row, item);
+            if (item->IsLayerMaskApplied()) {
+                masks = true;
+                row->setToolTip(kMask, item->IsLayerMaskDisabled() ? tr("Layer mask (disabled)")
+                                       : item->LayerMaskHasFocus() ? tr("Layer mask (being painted)")
+                                                                   : tr("Layer mask"));
+                if (edge <= 0) row->setText(kMask, item->IsLayerMaskDisabled() ? tr("off") : tr("mask"));
+            }
             const bool canvasRow = item->GetLayerType() == 7;
             Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
             if (!canvasRow) flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
@@ -137,6 +146,7 @@ void LayersPanel::rebuild() {
                 row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
             if (item->IsExpanded()) row->setExpanded(true);
         }
+        setColumnHidden(kMask, !masks);
     }
     mRebuilding = false;
     fitNameColumn();
@@ -172,20 +182,29 @@ void LayersPanel::sourceChanged() {
     rebuild();
 }
 
+// The mask's thumbnail is framed in the highlight colour while strokes go
+// into the mask rather than the layer's pixels.
+void LayersPanel::setThumbnails(QTreeWidgetItem* row, DataBinding::LayerListItem* item) {
+    if (mSource == nullptr || int(mSource->GetThumbnailSize()) <= 0) return;
+    row->setIcon(kName, ThumbnailOf(item, palette().color(QPalette::Mid)));
+    row->setIcon(kMask, item->IsLayerMaskApplied()
+                            ? ThumbnailOf(item,
+                                          palette().color(item->LayerMaskHasFocus() ? QPalette::Highlight : QPalette::Mid),
+                                          true)
+                            : QIcon());
+}
+
 void LayersPanel::refreshThumbnails() {
     if (mSource == nullptr || mRebuilding || int(mSource->GetThumbnailSize()) <= 0) return;
-    const QColor frame = palette().color(QPalette::Mid);
     for (QTreeWidgetItemIterator it(this); *it; ++it)
-        if (DataBinding::LayerListItem* item = itemOf(*it)) (*it)->setIcon(kName, ThumbnailOf(item, frame));
+        if (DataBinding::LayerListItem* item = itemOf(*it)) setThumbnails(*it, item);
 }
 
 void LayersPanel::refreshThumbnail(const DataBinding::ILayerListItem* changed) {
     if (changed == nullptr || mSource == nullptr || mRebuilding || int(mSource->GetThumbnailSize()) <= 0) return;
-    const QColor frame = palette().color(QPalette::Mid);
     for (QTreeWidgetItemIterator it(this); *it; ++it) {
         DataBinding::LayerListItem* item = itemOf(*it);
-        if (item != nullptr && static_cast<const DataBinding::ILayerListItem*>(item) == changed)
-            (*it)->setIcon(kName, ThumbnailOf(item, frame));
+        if (item != nullptr && static_cast<const DataBinding::ILayerListItem*>(item) == changed) setThumbnails(*it, item);
     }
 }
 
@@ -212,7 +231,7 @@ void LayersPanel::fitNameColumn() {
     if (mFitting || mNameWidthChosen) return;
     mFitting = true;
     int others = 0;
-    for (const int column : {int(kVisible), int(kLocked), int(kInfo)})
+    for (const int column : {int(kVisible), int(kLocked), int(kInfo), int(kMask)})
         if (!isColumnHidden(column)) others += header()->sectionSize(column);
     const int width = std::max(viewport()->width() - others, header()->minimumSectionSize());
     if (header()->sectionSize(kName) != width) header()->resizeSection(kName, width);
@@ -242,10 +261,23 @@ void LayersPanel::onChanged(QTreeWidgetItem* row, int column) {
 }
 
 void LayersPanel::onClicked(QTreeWidgetItem* row, int column) {
-    if (mRebuilding || column != kName) return;
+    if (mRebuilding || (column != kName && column != kMask)) return;
     DataBinding::LayerListItem* item = itemOf(row);
     if (item == nullptr) return;
     const QScopedValueRollback<bool> inSignal(mInRowSignal, true);
+    // A click on the mask's thumbnail makes the layer current with its mask
+    // taking the strokes; one on the layer gives them to its pixels again.
+    if (column == kMask) {
+        if (!item->IsLayerMaskApplied()) return;
+        if (!item->IsSelected()) item->SetSelected(true);
+        item->SetFocusedItem(true);
+        return;
+    }
+    if (item->IsLayerMaskApplied() && item->LayerMaskHasFocus() && item->IsSelected() &&
+        !(QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        item->SetFocusedItem(false);
+        return;
+    }
     const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
     // The rows in the order the list shows them, and where this one stands.
     std::vector<QTreeWidgetItem*> shown;

@@ -1,5 +1,5 @@
 // The layers panel's list: one row per layer of the current document (its
-// thumbnail, name, visibility, lock and group nesting), read from the rows
+// thumbnail, name, visibility, lock, group nesting and layer mask), read from the rows
 // of the layers data source: a changed thumbnail redraws its row, any other
 // change the source reports rebuilds the list.
 // The user's clicks, edits and drags go back as the source's requests, which
@@ -39,7 +39,9 @@ public:
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
-    enum Column { kName = 0, kVisible = 1, kLocked = 2, kInfo = 3 };
+    // The mask column shows the layer masks' thumbnails; it is shown only
+    // while a layer has one.
+    enum Column { kName = 0, kVisible = 1, kLocked = 2, kInfo = 3, kMask = 4 };
 
 protected:
     void dropEvent(QDropEvent* event) override;
@@ -49,6 +51,8 @@ protected:
 
 private:
     void fitNameColumn();
+    // The row's thumbnails: the layer's, and its mask's when it has one.
+    void setThumbnails(QTreeWidgetItem* row, DataBinding::LayerListItem* item);
 
     class Listener : public DataBinding::IDataListener {
     public:

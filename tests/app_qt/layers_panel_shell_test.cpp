@@ -18,6 +18,7 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "rip/combine_methods.h"
+#include "masks/channel_list.h"
 #include "selection/rect_selection.h"
 #include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
@@ -589,6 +590,63 @@ TEST_F(LayersPanelShell, ThumbnailsFollowADropAndItsUndo) {
     Menu("MenuEdit|Redo");
     EXPECT_EQ(thumbnailsBehind(), "") << "after redo";
     EXPECT_EQ(screen_check::ShownThumbnail(rowOf(document)), dropped);
+}
+
+// A layer with a layer mask shows the mask's thumbnail in the mask column,
+// which the list shows only while a layer has a mask; the thumbnail follows
+// a stroke into the mask, and a click on it or on the layer chooses what
+// the strokes go into.
+TEST_F(LayersPanelShell, ALayerWithAMaskShowsItsMaskInTheList) {
+    Picture::layer* plain = newLayer();
+    Picture::layer* masked = newLayer();
+    ASSERT_TRUE(plain != nullptr && masked != nullptr);
+    Stroke({-90, -40}, {90, 40});
+    screen_check::Settle();
+    EXPECT_TRUE(panel->isColumnHidden(UI::LayersPanel::kMask)) << "no layer has a mask";
+
+    Menu("MenuLayers|Create_Layer_Mask");
+    ASSERT_NE(masked->mask, nullptr);
+    screen_check::SettleThumbnails();
+    ASSERT_FALSE(panel->isColumnHidden(UI::LayersPanel::kMask)) << "the list shows the mask column";
+    const auto maskShown = [&](Picture::cruiser* item) {
+        const QIcon icon = rowOf(item)->icon(UI::LayersPanel::kMask);
+        return icon.isNull() || icon.availableSizes().isEmpty()
+                   ? QImage()
+                   : icon.pixmap(icon.availableSizes().first()).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage whole = maskShown(masked);
+    EXPECT_FALSE(whole.isNull()) << "the masked layer's row shows its mask";
+    EXPECT_TRUE(maskShown(plain).isNull()) << "a layer without a mask shows none";
+    EXPECT_TRUE(maskShown(document).isNull()) << "the canvas shows none";
+    EXPECT_FALSE(rowOf(masked)->toolTip(UI::LayersPanel::kMask).isEmpty());
+
+    ASSERT_NE(document->current_mask, nullptr);
+    ASSERT_EQ(document->current_mask->type, mask_layer_mask) << "the new mask takes the strokes";
+    Stroke({-60, 0}, {60, 0});
+    screen_check::SettleThumbnails();
+    EXPECT_NE(maskShown(masked), whole) << "the stroke into the mask shows in its thumbnail";
+
+    // A click on the layer's name gives the strokes to its pixels, one on
+    // the mask's thumbnail to the mask again.
+    const auto clickAt = [&](Picture::cruiser* item, int column) {
+        QTreeWidgetItem* row = rowOf(item);
+        ASSERT_NE(row, nullptr);
+        const QRect cell = panel->visualItemRect(row);
+        const int x = panel->columnViewportPosition(column) + panel->columnWidth(column) / 2;
+        QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        screen_check::Settle();
+    };
+    clickAt(masked, UI::LayersPanel::kName);
+    EXPECT_TRUE(document->current_mask == nullptr || document->current_mask->type != mask_layer_mask)
+        << "the layer's pixels take the strokes";
+    clickAt(masked, UI::LayersPanel::kMask);
+    ASSERT_NE(document->current_mask, nullptr);
+    EXPECT_EQ(document->current_mask->type, mask_layer_mask) << "the mask takes the strokes";
+
+    Menu("MenuLayers|Delete_Layer_Mask");
+    screen_check::Settle();
+    EXPECT_EQ(masked->mask, nullptr);
+    EXPECT_TRUE(panel->isColumnHidden(UI::LayersPanel::kMask)) << "no layer has a mask any more";
 }
 
 // An effect's preview shows in the thumbnail while its dialog is open, and
