@@ -353,6 +353,33 @@ public:
     }
 };
 
+// A slider that a click in its groove moves to where the click is, and on
+// in a drag from there: the style's own answer to such a click, a page step
+// of the range (ten of its 65,536 steps for an opacity), moves nothing that
+// shows. The keys step it as any slider's.
+class GrooveSlider final : public QSlider {
+public:
+    explicit GrooveSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && isEnabled() && maximum() > minimum()) {
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+            const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+            const QPoint at = event->position().toPoint();
+            if (!handle.contains(at) && groove.width() > handle.width()) {
+                const int travel = groove.width() - handle.width();
+                const int place = std::clamp(at.x() - groove.x() - handle.width() / 2, 0, travel);
+                setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), place, travel, option.upsideDown));
+            }
+        }
+        // The handle is under the pointer now: the press holds it.
+        QSlider::mousePressEvent(event);
+    }
+};
+
 // A slider whose groove is laid out in ratios: equal drags change its value
 // by equal factors (a text's size moves by a few points a pixel at 24 points,
 // by tens at 300), the handle drawn where the value lies on that scale. A
@@ -1128,7 +1155,7 @@ QWidget* ControlBindings::buildRow(const ControlLayout& control, QWidget* parent
 }
 
 QWidget* ControlBindings::buildSlider(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object) {
-    QSlider* slider = control.logarithmic ? new RatioSlider(parent) : new QSlider(Qt::Horizontal, parent);
+    QSlider* slider = control.logarithmic ? static_cast<QSlider*>(new RatioSlider(parent)) : new GrooveSlider(parent);
     // Long enough to set a value with, however crowded its row (a bar
     // that does not fit scrolls sideways instead).
     slider->setMinimumWidth(std::max(kLeastSliderWidth, control.length));

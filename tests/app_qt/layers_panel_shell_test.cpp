@@ -36,6 +36,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
@@ -137,6 +139,31 @@ TEST_F(LayersPanelShell, TheOpacitySliderShowsTheCurrentLayersOpacity) {
     EXPECT_EQ(opacity->value(), 32768) << "choosing the first layer again shows its opacity";
     clickRow(second);
     EXPECT_EQ(opacity->value(), 65535);
+}
+
+// A click in the opacity slider's groove moves it there, and the current
+// layer's opacity with it, on either side of the handle.
+TEST_F(LayersPanelShell, AClickInTheOpacityGrooveMovesTheSliderThere) {
+    QSlider* opacity = opacitySlider();
+    ASSERT_NE(opacity, nullptr);
+    Picture::layer* layer = newLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(opacity->value(), 65535);
+    QStyleOptionSlider option;
+    option.initFrom(opacity);
+    option.orientation = Qt::Horizontal;
+    option.minimum = opacity->minimum();
+    option.maximum = opacity->maximum();
+    const QRect groove =
+        opacity->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, opacity);
+    for (const double at : {0.25, 0.6}) {
+        SCOPED_TRACE(at);
+        const QPoint click(groove.x() + int(groove.width() * at), opacity->height() / 2);
+        QTest::mouseClick(opacity, Qt::LeftButton, {}, click);
+        screen_check::Settle();
+        EXPECT_NEAR(opacity->value(), 65535 * at, 65535 * 0.08) << "the slider went where it was clicked";
+        EXPECT_EQ(layer->opacity, opacity->value()) << "and the layer's opacity with it";
+    }
 }
 
 // Beside the slider the opacity shows as a percentage, named above it: the
