@@ -49,8 +49,10 @@ void BrushPaletteController::onHoverPreview(const DataBinding::IEventSender*,
                                             const DataBinding::IEventArguments* arguments) {
     const auto* preview = dynamic_cast<const DataBinding::LibraryItemPreviewEventArgs*>(arguments);
     if (!preview) return;
+    // The strict lookup: an id no library knows changes nothing, rather than
+    // showing the chosen variant's pictures as the hovered one's.
     const auto* variant =
-        dynamic_cast<const BrushVariant*>(Content::LibraryCollection::lookUpLibraryItemByItemId(preview->itemId(), false));
+        dynamic_cast<const BrushVariant*>(Content::LibraryCollection::lookUpLibraryItemByItemId(preview->itemId(), true));
     VariantPreviewInfo info;
     if (!variant || !GetInfoForVariant(*variant, info)) return;
     if (!info.strokePreview.empty()) hoverStrokePreview.setValue(info.strokePreview, nullptr);

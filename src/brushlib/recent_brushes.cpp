@@ -5,6 +5,7 @@
 #include "brushlib/brush_library_state.h"
 #include "brushlib/brush_paths.h"
 #include "brushlib/brush_variant_library.h"
+#include "brushlib/current_variant.h"
 #include "content/content_paths.h"
 #include "content/library_collection.h"
 
@@ -31,6 +32,7 @@ bool IsListChange(const DataBinding::IEventArguments* arguments) {
 RecentBrushes::RecentBrushes(BrushLibraryState& state) : mState(state) {
     mRelayer.bind(state.categories.List().PropertyChanged(), this, &RecentBrushes::onBrushesExistingChanged);
     mRelayer.bind(ids.PropertyChanged(), this, &RecentBrushes::onRecentBrushIdsChanged);
+    mRelayer.bind(items.PropertyChanged(), this, &RecentBrushes::onRecentBrushesChanged);
     deserialize();
 }
 
@@ -107,7 +109,9 @@ void RecentBrushes::onBrushesReloaded() {
     items.batchChange(true);
     items.clear();
     for (unsigned long i = 0; i < ids.count(); ++i) {
-        Content::LibraryItem* item = Content::LibraryCollection::lookUpLibraryItemByItemId(ids.getKeyAtIndex(i), false);
+        // The strict lookup: an id that names no variant is left out rather
+        // than shown as the chosen variant.
+        Content::LibraryItem* item = Content::LibraryCollection::lookUpLibraryItemByItemId(ids.getKeyAtIndex(i), true);
         if (item && item->IsVisible()) items.addBack(item, item->GetDisplayName(), true);
     }
     while (items.count() > limit()) items.remove_at(items.count() - 1);
@@ -131,6 +135,20 @@ void RecentBrushes::addBrush(Content::LibraryItem* item) {
     ids.addFront(id, item->GetDisplayName(), true);
     while (ids.count() > limit()) ids.remove_at(ids.count() - 1);
     ids.batchChange(false);
+}
+
+void RecentBrushes::onRecentBrushesChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) {
+    const auto* changed = dynamic_cast<const DataBinding::PropertyChangedEventArgs*>(arguments);
+    if (mChoosing || !changed || changed->propertyName() != DataBinding::ListProperty::kSelection) return;
+    const unsigned long at = items.getSelectedIndex();
+    if (at == DataBinding::NoSelection || at >= items.count()) return;
+    const auto* variant = dynamic_cast<const BrushVariant*>(items.getKeyAtIndex(at));
+    const auto* library = variant ? dynamic_cast<const BrushVariantLibrary*>(variant->GetLibrary()) : nullptr;
+    const std::wstring category = library ? library->GetKey() : std::wstring(), key = variant ? variant->GetKey() : std::wstring();
+    mChoosing = true;
+    items.setSelectedIndex(DataBinding::NoSelection);
+    mChoosing = false;
+    if (!category.empty()) (void)goto_brush_by_key(category, key);
 }
 
 void RecentBrushes::onBrushesExistingChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {

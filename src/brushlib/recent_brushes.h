@@ -56,6 +56,10 @@ public:
 private:
     void onBrushesExistingChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
     void onRecentBrushIdsChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
+    // A pick in the strip chooses that variant; the strip then holds no
+    // selection, so that it never marks a variant other than the chosen one.
+    void onRecentBrushesChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
+    bool mChoosing = false;
     // The maximum, never below 0.
     unsigned long limit();
 

@@ -1,9 +1,11 @@
 // The brush selector on screen: each variant of a category shows its own
 // stroke picture (the one shipped beside it), the pointer resting on it names
-// it and shows its dab and stroke previews; and a hose variant chosen there
+// it and shows its dab and stroke previews; a click in the recent strip
+// chooses that brush; and a hose variant chosen there
 // paints its nozzle's items in a recording that a new program without a
 // display replays to the same document.
 #include "window_fixture.h"
+#include "brushlib/current_variant.h"
 
 #include "brush/engine/image_hose.h"
 #include "content/types/nozzle_hose.h"
@@ -214,6 +216,49 @@ TEST_F(BrushSelectorWindow, AKnifesRidgesStayInTheirDocumentAndTheNextDocumentsS
     const std::string saved = FileBytes(inWindow), played = FileBytes(replayed);
     ASSERT_FALSE(saved.empty());
     EXPECT_TRUE(saved == played) << "the replayed document differs from the one painted; the recording:\n" << text;
+}
+
+} // namespace
+} // namespace brush_selector_window_test
+
+namespace brush_selector_window_test {
+namespace {
+
+// The recent strip lists the variants painted with, latest first; a click on
+// one chooses it as the brush, and the strip never marks a variant other
+// than the chosen one.
+TEST_F(BrushSelectorWindow, AClickInTheRecentStripChoosesThatBrush) {
+    NewDocumentInView(240, 140);
+    QListWidget* recent = dock->findChild<QListWidget*>(QStringLiteral("brush-mru-list"));
+    ASSERT_NE(recent, nullptr);
+    const struct {
+        const char* category;
+        const char* variant;
+    } used[] = {{"Basic Round", "Round"}, {"Blenders", "Flat Blender"}, {"Pencils", "Soft Pencil"}};
+    int y = -30;
+    for (const auto& u : used) {
+        Pick(categories, QString::fromLatin1(u.category));
+        Pick(variants, QString::fromLatin1(u.variant));
+        Stroke({-50, y}, {50, y});
+        y += 20;
+    }
+    screen_check::Settle();
+    // Latest first (brushes of earlier tests after them).
+    ASSERT_GE(recent->count(), 3);
+    ASSERT_EQ(recent->item(0)->text(), QStringLiteral("Soft Pencil"));
+    ASSERT_EQ(recent->item(1)->text(), QStringLiteral("Flat Blender"));
+    ASSERT_EQ(recent->item(2)->text(), QStringLiteral("Round"));
+    const QRect row = recent->visualItemRect(recent->item(2));
+    QTest::mouseClick(recent->viewport(), Qt::LeftButton, {}, row.center());
+    screen_check::Settle();
+    EXPECT_EQ(Orvella::BrushLib::CurrentBrushSelection::getCategoryKey(), L"Basic Round");
+    EXPECT_EQ(Orvella::BrushLib::CurrentBrushSelection::getVariantKey(), L"Round") << "the click chose the brush";
+    for (QListWidgetItem* marked : recent->selectedItems())
+        EXPECT_EQ(marked->text(), QStringLiteral("Round")) << "the strip marks only the chosen brush";
+    Stroke({-50, y}, {50, y});
+    screen_check::Settle();
+    ASSERT_GE(recent->count(), 1);
+    EXPECT_EQ(recent->item(0)->text(), QStringLiteral("Round")) << "the brush painted with comes first";
 }
 
 } // namespace

@@ -83,6 +83,16 @@ TEST_F(PaletteLibrary, HoveringAVariantShowsItsPreviewFiles) {
     const Zantiq::Orvella::DataBinding::PropertyChangedEventArgs other("selection");
     palette().onHoverPreview(nullptr, &other);
     EXPECT_EQ(palette().hoverStrokePreview.getValue(), stroke);
+
+    // With another variant chosen, an unknown id still leaves the pictures
+    // of the variant last under the pointer: not the chosen one's.
+    BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
+    ASSERT_NE(variants, nullptr);
+    ASSERT_NE(variants->Select(variants->GetItem(L"Two"), true), nullptr);
+    Hover(VariantId(L"One"));
+    const std::wstring one = palette().hoverStrokePreview.getValue();
+    Hover(L"brush-variants|Lib|Alpha|Nothing");
+    EXPECT_EQ(palette().hoverStrokePreview.getValue(), one);
 }
 
 TEST_F(PaletteLibrary, SwitchesNotifyEveryListenerAndTheButtonOpensTheWelcomeTab) {

@@ -134,6 +134,25 @@ TEST_F(BrushSelectorTest, RecentBrushesPutTheLatestFirstAndKeepTheMaximum) {
     EXPECT_EQ(recent.items.count(), 0u);
 }
 
+// The strip shows the variants its ids name, each itself: an id that names
+// none is left out, not shown as the chosen variant. A pick in the strip
+// chooses that variant, and the strip keeps no mark of its own.
+TEST_F(BrushSelectorTest, TheRecentStripShowsItsOwnVariantsAndAPickChoosesOne) {
+    ASSERT_TRUE(goto_brush_by_key(L"Alpha", L"Two"));
+    RecentBrushes recent(state);
+    recent.addBrush(dynamic_cast<LibraryItem*>(VariantItem(L"One")));
+    recent.ids.addBack(L"brush-variants|Lib|Alpha|Gone", L"Gone", true);
+    ASSERT_EQ(recent.ids.count(), 2u);
+    ASSERT_EQ(recent.items.count(), 1u) << "the id of no variant shows nothing";
+    EXPECT_EQ(recent.items.getKeyAtIndex(0), static_cast<Zantiq::Orvella::DataBinding::ILibraryItem*>(
+                                                 dynamic_cast<LibraryItem*>(VariantItem(L"One"))));
+
+    ASSERT_EQ(CurrentBrushSelection::getVariantKey(), L"Two");
+    recent.items.setSelectedIndex(0);
+    EXPECT_EQ(CurrentBrushSelection::getVariantKey(), L"One") << "the pick chose the variant";
+    EXPECT_EQ(recent.items.getSelectedIndex(), Zantiq::Orvella::DataBinding::NoSelection);
+}
+
 TEST_F(BrushSelectorTest, RecentBrushesSurviveTheirFile) {
     {
         RecentBrushes recent(state);
