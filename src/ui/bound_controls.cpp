@@ -1542,17 +1542,25 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
                     }
                     if (!list->getIsEnabledAtIndex(row)) entry->setFlags(entry->flags() & ~Qt::ItemIsEnabled);
                 }
+                // The list shows its source's selection, or none: a row the
+                // source let go of (the recent brushes after a pick) stays
+                // unmarked.
                 const unsigned long selected = list->getSelectedIndex();
-                if (selected < list->count()) guard->setCurrentRow(int(selected));
+                guard->setCurrentRow(selected < list->count() ? int(selected) : -1);
+                if (selected >= list->count()) guard->clearSelection();
             }
             *filling = false;
         };
-        QObject::connect(view, &QListWidget::currentRowChanged, [name, filling](int row) {
+        QObject::connect(view, &QListWidget::currentRowChanged, [guard, name, filling, fill](int row) {
             // A row chosen by the user selects the entry; the list's owner acts on it.
             if (*filling || row < 0) return;
             if (DataBinding::IListDataSource* list = FindList(name)) {
                 list->setSelectedIndex((unsigned long)row);
                 SelectImageListRow(list, (unsigned long)row);
+                // An owner that let go of the pick (the recent brushes choose
+                // the brush and keep no selection) is shown so once the
+                // click is over.
+                if (list->getSelectedIndex() != (unsigned long)row && guard) QTimer::singleShot(0, guard, fill);
             }
         });
         QObject::connect(view, &QListWidget::itemDoubleClicked, [guard, name](QListWidgetItem* entry) {

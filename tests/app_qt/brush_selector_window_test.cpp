@@ -255,6 +255,14 @@ TEST_F(BrushSelectorWindow, AClickInTheRecentStripChoosesThatBrush) {
     EXPECT_EQ(Orvella::BrushLib::CurrentBrushSelection::getVariantKey(), L"Round") << "the click chose the brush";
     for (QListWidgetItem* marked : recent->selectedItems())
         EXPECT_EQ(marked->text(), QStringLiteral("Round")) << "the strip marks only the chosen brush";
+    // Another brush chosen in the selector: the strip marks none other.
+    Pick(categories, QStringLiteral("Pencils"));
+    Pick(variants, QStringLiteral("Soft Pencil"));
+    screen_check::Settle();
+    for (QListWidgetItem* marked : recent->selectedItems())
+        EXPECT_EQ(marked->text(), QStringLiteral("Soft Pencil")) << "the strip marks only the chosen brush";
+    Pick(categories, QStringLiteral("Basic Round"));
+    Pick(variants, QStringLiteral("Round"));
     Stroke({-50, y}, {50, y});
     screen_check::Settle();
     ASSERT_GE(recent->count(), 1);
