@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "effects/effect_declaration.h"
 #include "effects/effects_manager.h"
 #include "effects/scripted_effect_run.h"
 #include "effects/woodcut_depth_arguments.h"
