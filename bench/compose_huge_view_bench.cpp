@@ -2,7 +2,7 @@
 // (normal, one at 62 % opacity, multiply, screen, soft light), composed into a 1600 x 1000 and a
 // 2560 x 1440 view at 100 %, 50 %, 25 %, 12.5 % and 12 %, without and with the impasto pass, and
 // while a layer's opacity is dragged (the middle one, and in the larger view the second from the
-// bottom); and the time from a 64 x 64 patch painted on a middle layer to the window rectangle it covers
+// bottom), with the first and the slowest frame of each drag; and the time from a 64 x 64 patch painted on a middle layer to the window rectangle it covers
 // composed again, at each zoom. Run it on one core (taskset): the figures are per core.
 #include <benchmark/benchmark.h>
 
@@ -126,16 +126,25 @@ void DragOpacity(benchmark::State& state, Picture::layer* Document::*dragged) {
     doc->Image(buffer.data(), window, view, false, doc, true);
     display_impasto_pass(doc, buffer.data(), window, view, doc, true);
     int step = 0;
+    double first = -1, worst = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         // A slider's steps: 1/256 of the range each, back and forth.
         layer->opacity = uint16_t(0x4000 + ((step < 128 ? step : 255 - step) << 8));
         step = (step + 1) & 255;
         doc->Image(buffer.data(), window, view, false, doc, true);
         display_impasto_pass(doc, buffer.data(), window, view, doc, true);
         benchmark::DoNotOptimize(buffer.data());
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (first < 0) first = ms;
+        worst = std::max(worst, ms);
     }
     layer->opacity = saved;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    // The drag's first frame (the first at a new opacity: the layer becomes the one dragged) and
+    // its slowest, after whatever the benchmarks before it dragged.
+    state.counters["first_frame_ms"] = std::max(first, 0.0);
+    state.counters["worst_frame_ms"] = worst;
     state.counters["zoom%"] = Percent(zoom);
 }
 

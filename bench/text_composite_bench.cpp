@@ -4,7 +4,7 @@
 // at the same em in pixels into an ARGB32 surface of the canvas's size (the
 // inked pixel counts show both drew about the same). Neither
 // side has a shadow or a blur. Pango's pass lays the string out afresh as
-// well (pango_cairo_ms, ratio_pango_cairo), which our composite does not: the
+// well (pango_cairo_ms, ratio_pango_cairo_glyphs_remembered_not_equal_work), which our composite does not: the
 // text layer keeps its laid-out placement. The equal work is Pango drawing a
 // layout kept from pass to pass (pango_cairo_kept_layout_ms,
 // ratio_pango_cairo_kept_layout). The timed passes are steady ones: each side
@@ -221,7 +221,7 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     state.counters["ours_ms"] = our_time / n * 1000.0;
     state.counters["ours_first_pass_ms"] = first_pass * 1000.0;
     state.counters["pango_cairo_ms"] = peer_time / n * 1000.0;
-    state.counters["ratio_pango_cairo"] = peer_time / our_time;
+    state.counters["ratio_pango_cairo_glyphs_remembered_not_equal_work"] = peer_time / our_time;
     state.counters["pango_cairo_kept_layout_ms"] = peer_kept_time / n * 1000.0;
     state.counters["ratio_pango_cairo_kept_layout"] = peer_kept_time / our_time;
     size_t same_inked = 0;

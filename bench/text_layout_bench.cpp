@@ -13,8 +13,7 @@
 // text. Rendering at 12, 24, 72 and 200 pixels per em: the
 // laid-out glyphs drawn in a colour into a picture beside FreeType rendering
 // the same glyphs to bitmaps and compositing each with that colour into a
-// picture of the same size at its character's pen (the equal work, the
-// headline ratio), beside FreeType's bitmaps alone, which composite nothing
+// picture of the same size at its character's pen, beside FreeType's bitmaps alone, which composite nothing
 // (printed apart), and beside Pango with Cairo drawing the string into an A8
 // surface. The two sides of that last one do unequal work in the first pass,
 // which weighs most in the five: Cairo keeps an 8-bit mask of each glyph at
@@ -37,6 +36,10 @@
 // out of Cairo's glyph cache, and ours empties the converter's memory). The
 // path fill beside our first pass as timed, which replays what it can, is
 // printed too (ratio_pango_cairo_path_fill_first_pass).
+// FreeType renders every glyph afresh in every pass: the equal work beside it
+// is our pass with nothing remembered (ratio_freetype_nothing_remembered);
+// the ratios beside our timed passes, which replay remembered coverage, say
+// so in their names (..._coverage_remembered_not_equal_work).
 // Times are the thread's processor time per 1,000 glyphs; a ratio
 // above 1 means ours is faster. Beside the render, each printable ASCII glyph
 // drawn alone at a whole-pixel origin by our scan converter and by
@@ -348,7 +351,8 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     state.counters["ours_ms_per_1000"] = our_time / n * 1000.0 * per;
     state.counters["ours_equal_part_ms_per_1000"] = equal_time / n * 1000.0 * per;
     state.counters["harfbuzz_ms_per_1000"] = peer_time / n * 1000.0 * per;
-    state.counters["ratio_harfbuzz"] = peer_time / our_time;
+    // Our layout again at the same place keeps every glyph traced: not equal work.
+    state.counters["ratio_harfbuzz_glyphs_remembered_not_equal_work"] = peer_time / our_time;
     state.counters["ratio_harfbuzz_equal_part"] = peer_time / equal_time;
     state.counters["equal_part_pens_as_laid_out"] = same ? 1 : 0;
     // The peer shaping and decomposing as above and also measuring every
@@ -873,12 +877,16 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     // composited into the picture. Its glyph bitmaps alone, which composite
     // nothing, are printed apart.
     state.counters["freetype_ms_per_1000"] = ft_composited_time / n * 1000.0 * per;
-    state.counters["ratio_freetype"] = ft_composited_time / our_time;
+    // Our timed passes replay the coverage remembered from the passes before, which FreeType's
+    // never do: that ratio is not equal work. Beside it the equal work, ours with nothing
+    // remembered.
+    state.counters["ratio_freetype_coverage_remembered_not_equal_work"] = ft_composited_time / our_time;
+    state.counters["ratio_freetype_nothing_remembered"] = ft_composited_time / unremembered_time;
     state.counters["freetype_bitmaps_alone_ms_per_1000"] = ft_time / n * 1000.0 * per;
     state.counters["ratio_freetype_bitmaps_alone"] = ft_time / our_time;
     state.counters["freetype_composited_inside_picture"] = peer_inside ? 1 : 0;
     state.counters["pango_cairo_ms_per_1000"] = pango_time / n * 1000.0 * per;
-    state.counters["ratio_pango_cairo"] = pango_time / our_time;
+    state.counters["ratio_pango_cairo_coverage_remembered_not_equal_work"] = pango_time / our_time;
     // The nearest equal work beside Pango-Cairo's (see the head of the file):
     // the passes after the first, where each side draws every glyph from
     // what it remembers, and our first pass beside Cairo filling every
@@ -919,8 +927,9 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     for (const auto& edges : GlyphEdges(*ours.placement, r)) our_edges += edges.size(), ++drawn;
     state.counters["edges_per_glyph_ours"] = drawn ? double(our_edges) / double(drawn) : 0.0;
     state.counters["edges_per_glyph_freetype"] = FreeTypeLinesPerGlyph(f, text, pixels);
-    state.SetLabel("ratio_freetype: equal work (FreeType's glyphs rendered and composited into the picture); "
-                   "ratio_freetype_bitmaps_alone: FreeType's glyph bitmaps only, no compositing");
+    state.SetLabel("ratio_freetype_nothing_remembered: equal work (FreeType's glyphs rendered and composited "
+                   "into the picture, ours converting every glyph); ratio_freetype_bitmaps_alone: FreeType's "
+                   "glyph bitmaps only, no compositing");
     pango_font_description_free(desc);
     g_object_unref(layout);
     cairo_destroy(cr);
