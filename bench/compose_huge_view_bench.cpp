@@ -2,7 +2,8 @@
 // (normal, one at 62 % opacity, multiply, screen, soft light), composed into a 1600 x 1000 and a
 // 2560 x 1440 view at 100 %, 50 %, 25 %, 12.5 % and 12 %, without and with the impasto pass, and
 // while a layer's opacity is dragged (the middle one, and in the larger view the second from the
-// bottom), with the first and the slowest frame of each drag; and the time from a 64 x 64 patch painted on a middle layer to the window rectangle it covers
+// bottom), each drag started after another layer's, with the first and the slowest frame of each
+// drag; and the time from a 64 x 64 patch painted on a middle layer to the window rectangle it covers
 // composed again, at each zoom. Run it on one core (taskset): the figures are per core.
 #include <benchmark/benchmark.h>
 
@@ -122,9 +123,17 @@ void DragOpacity(benchmark::State& state, Picture::layer* Document::*dragged) {
     Picture::CanvasTransforms view = ViewAt(doc, zoom, width, height);
     Rect window{0, 0, int16_t(height), int16_t(width)};
     std::vector<uint32_t> buffer(size_t(width) * height);
+    // Another layer's opacity dragged first (two frames), then set back: the timed drag's first
+    // frame changes which layer is dragged, as when the user goes from one layer's slider to
+    // another's. Done in every run of the benchmark, so that each starts with such a frame.
+    Picture::layer* before = layer == d.painted ? d.second : d.painted;
+    const uint16_t beforeSaved = before->opacity;
+    for (uint16_t o : {uint16_t(0x6000), uint16_t(0x6100), beforeSaved}) {
+        before->opacity = o;
+        doc->Image(buffer.data(), window, view, false, doc, true);
+        display_impasto_pass(doc, buffer.data(), window, view, doc, true);
+    }
     const uint16_t saved = layer->opacity;
-    doc->Image(buffer.data(), window, view, false, doc, true);
-    display_impasto_pass(doc, buffer.data(), window, view, doc, true);
     int step = 0;
     double first = -1, worst = 0;
     for (auto _ : state) {
@@ -141,8 +150,8 @@ void DragOpacity(benchmark::State& state, Picture::layer* Document::*dragged) {
     }
     layer->opacity = saved;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    // The drag's first frame (the first at a new opacity: the layer becomes the one dragged) and
-    // its slowest, after whatever the benchmarks before it dragged.
+    // The drag's first frame (the first at a new opacity: the layer becomes the one dragged after
+    // another was) and its slowest.
     state.counters["first_frame_ms"] = std::max(first, 0.0);
     state.counters["worst_frame_ms"] = worst;
     state.counters["zoom%"] = Percent(zoom);

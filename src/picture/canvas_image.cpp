@@ -371,10 +371,18 @@ struct row_span {
     int y, left, right;
 };
 
+// The last run put onto a tape arranged by rows, which the next may extend: its length word (none
+// while `length` is npos), row and end.
+struct open_run {
+    size_t length = size_t(-1);
+    int y = 0, end = 0;
+};
+
 // The run of `count` pixels at window (x, y) onto a tape arranged by rows, or with `trim` only its
-// stretches of paint (top byte below 255); each stretch put is added to `spans` when given.
+// stretches of paint (top byte below 255); each stretch put is added to `spans` when given. With
+// `join`, a stretch that starts where the last one put ends in its row extends it.
 void PutRun(layer_run_tape& out, int x, int y, const uint32_t* pixels, int count, bool trim,
-            std::vector<row_span>* spans) {
+            std::vector<row_span>* spans, open_run* join) {
     for (int i = 0; i < count;) {
         if (trim)
             while (i < count && (pixels[i] >> 24) == 255) ++i;
@@ -382,23 +390,42 @@ void PutRun(layer_run_tape& out, int x, int y, const uint32_t* pixels, int count
         if (trim)
             while (end < count && (pixels[end] >> 24) != 255) ++end;
         if (end > i) {
-            out.words.push_back(uint32_t(x + i));
-            out.words.push_back(uint32_t(y));
-            out.words.push_back(uint32_t(end - i));
+            if (join != nullptr && join->length != size_t(-1) && join->y == y && join->end == x + i) {
+                out.words[join->length] += uint32_t(end - i);
+                if (spans && !spans->empty()) spans->back().right = x + end;
+            } else {
+                out.words.push_back(uint32_t(x + i));
+                out.words.push_back(uint32_t(y));
+                if (join != nullptr) *join = open_run{out.words.size(), y, 0};
+                out.words.push_back(uint32_t(end - i));
+                if (spans) spans->push_back({y, x + i, x + end});
+            }
+            if (join != nullptr) join->end = x + end;
             out.words.insert(out.words.end(), pixels + i, pixels + end);
-            if (spans) spans->push_back({y, x + i, x + end});
         }
         i = end;
     }
 }
 
-// The drag's tape of one band made from its tape arranged by rows (see view_part::drag): the
-// dragged layer's runs (its first section) where it has paint, and each layer over it within
-// those. False where it can not be made: a run that does not read as arranged, a dissolving
-// layer (whose grain follows each run's place) or no layer over the dragged one.
+// The drag's tape of one band made from its tape, recorded or arranged by rows (see
+// view_part::drag): the dragged layer's runs (its first section) where it has paint, and each
+// layer over it within those, by rows. A recorded tape is read through its runs sorted by row
+// and x, without arranging it first: the drag keeps only the part of it within the paint. False
+// where it can not be made: a run that does not read as recorded or arranged, runs of a layer
+// that overlap (their order would count), a dissolving layer (whose grain follows each run's
+// place) or no layer over the dragged one. `out` writes into the storage it holds.
 bool MakeDragTape(const layer_run_tape& tape, layer_run_tape& out) {
-    out = layer_run_tape{};
-    if (!tape.rows || tape.failed || tape.sections.size() < 2) return false;
+    out.words.clear();
+    out.sections.clear();
+    out.at = out.section_at = 0;
+    out.replay = out.failed = out.rows = false;
+    if (tape.failed || tape.sections.size() < 2) return false;
+    // A run's place in the tape's words: its row, x, length and first pixel.
+    struct run {
+        int y, x, count;
+        size_t pixels;
+    };
+    std::vector<run> runs;
     std::vector<row_span> paint;
     try {
         for (size_t k = 0; k < tape.sections.size(); ++k) {
@@ -407,26 +434,40 @@ bool MakeDragTape(const layer_run_tape& tape, layer_run_tape& out) {
             const bool trim = TransparentKeeps(section.shown);
             out.sections.push_back({out.words.size(), section.join, section.shown});
             const size_t end = k + 1 < tape.sections.size() ? tape.sections[k + 1].start : tape.words.size();
-            size_t f = 0; // the first span of paint not wholly before the run
+            runs.clear();
             for (size_t at = section.start; at < end;) {
-                if (at + 3 > end || at + 3 + tape.words[at + 2] > end) return false;
-                const int x = int(tape.words[at]), y = int(tape.words[at + 1]), count = int(tape.words[at + 2]);
-                const uint32_t* pixels = tape.words.data() + at + 3;
-                at += 3 + size_t(count);
+                if (at + 3 > end) return false;
+                const uint32_t* w = tape.words.data() + at;
+                const run r = tape.rows ? run{int(w[1]), int(w[0]), int(w[2]), at + 3}
+                                        : run{int(w[2]), int(w[1]), int(w[0]), at + 3};
+                if (r.count < 0 || at + 3 + size_t(r.count) > end) return false;
+                runs.push_back(r);
+                at += 3 + size_t(r.count);
+            }
+            if (!tape.rows)
+                std::sort(runs.begin(), runs.end(),
+                          [](const run& a, const run& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+            for (size_t i = 1; i < runs.size(); ++i)
+                if (runs[i].y == runs[i - 1].y && runs[i].x < runs[i - 1].x + runs[i - 1].count) return false;
+            size_t f = 0; // the first span of paint not wholly before the run
+            open_run joined;
+            open_run* const join = section.join ? &joined : nullptr;
+            for (const run& r : runs) {
+                const uint32_t* pixels = tape.words.data() + r.pixels;
                 if (k == 0) {
-                    PutRun(out, x, y, pixels, count, trim, &paint);
+                    PutRun(out, r.x, r.y, pixels, r.count, trim, &paint, join);
                     continue;
                 }
-                while (f < paint.size() && (paint[f].y < y || (paint[f].y == y && paint[f].right <= x))) ++f;
-                for (size_t g = f; g < paint.size() && paint[g].y == y && paint[g].left < x + count; ++g) {
-                    const int lo = std::max(x, paint[g].left), hi = std::min(x + count, paint[g].right);
-                    if (hi > lo) PutRun(out, lo, y, pixels + (lo - x), hi - lo, trim, nullptr);
+                while (f < paint.size() && (paint[f].y < r.y || (paint[f].y == r.y && paint[f].right <= r.x))) ++f;
+                for (size_t g = f; g < paint.size() && paint[g].y == r.y && paint[g].left < r.x + r.count; ++g) {
+                    const int lo = std::max(r.x, paint[g].left), hi = std::min(r.x + r.count, paint[g].right);
+                    if (hi > lo) PutRun(out, lo, r.y, pixels + (lo - r.x), hi - lo, trim, nullptr, join);
                 }
             }
         }
-        out.words.shrink_to_fit();
     } catch (const std::bad_alloc&) {
-        out = layer_run_tape{};
+        out.words.clear();
+        out.sections.clear();
         return false;
     }
     out.rows = true;
@@ -534,21 +575,28 @@ void ArrangeRecordedTapes(layer_run_tapes& runs) {
              [&](int k) { ArrangeRows(*recorded[size_t(k)]); });
 }
 
-// The drag's own tapes, made from the part's tapes arranged by rows, kept under `dragged` to
-// serve its next frames over this one; the part's tapes themselves then go. Left as they are
-// when a band's drag tape can not be made.
-void KeepDragTapes(display_pyramid::view_part& part, uint64_t dragged) {
+// The drag's own tapes, made from the part's tapes (recorded or arranged by rows), kept under
+// `dragged` to serve its next frames over this one; the part's tapes themselves then go, their
+// storage kept for the next recording. False, the tapes left as they are, when a band's drag
+// tape can not be made.
+bool KeepDragTapes(display_pyramid::view_part& part, uint64_t dragged) {
     layer_run_tapes drag;
     drag.bands = part.runs.bands;
     drag.tapes.resize(part.runs.tapes.size());
+    // The drag's tapes write into the storage of the drag's tapes before.
+    for (layer_run_tape& t : drag.tapes) t.words = part.runs.take_spare();
     bool made = !drag.tapes.empty();
     for (size_t k = 0; made && k < drag.tapes.size(); ++k)
         made = MakeDragTape(part.runs.tapes[k], drag.tapes[k]);
-    if (!made) return;
+    if (!made) {
+        for (layer_run_tape& t : drag.tapes) part.runs.give_spare(std::move(t.words));
+        return false;
+    }
     part.drag = std::move(drag);
     part.drag_signature = dragged;
-    part.runs = layer_run_tapes{};
+    part.runs.clear_keeping_words();
     part.runs_signature = 0;
+    return true;
 }
 
 // A frame of a drag: the split layer and those above it composed over the kept composite of what
@@ -569,7 +617,7 @@ void ComposeDragFrame(canvas* cv, display_pyramid& levels, display_pyramid::view
     part.untaped_signature = 0;
     for (;;) {
         if (!replay) {
-            part.runs = layer_run_tapes{};
+            part.runs.clear_keeping_words();
             part.runs.limit = dragged != 0 ? 2 * levels.run_budget_words : levels.run_budget_words;
         }
         for (layer_run_tape& t : part.runs.tapes) {
@@ -580,14 +628,18 @@ void ComposeDragFrame(canvas* cv, display_pyramid& levels, display_pyramid::view
         ComposeOverBelow(cv, levels, part, buffer, area, view, high_quality, taped, words);
         const tapes_outcome outcome = JudgeTapes(part.runs, taped);
         if (outcome.unrecorded) {
+            // The runs are beyond the tapes' budget: nothing is recorded while the layers stay,
+            // and no storage is kept for it.
             part.runs = layer_run_tapes{};
             part.untaped_signature = runs;
             return;
         }
         if (!outcome.failed) {
+            // A drag's tapes are made from the recorded ones as they are; arranged, they serve
+            // the next frames themselves.
+            if (dragged != 0 && KeepDragTapes(part, dragged)) return;
             ArrangeRecordedTapes(part.runs);
             part.runs_signature = runs;
-            if (dragged != 0) KeepDragTapes(part, dragged);
             return;
         }
         if (!outcome.missed) return; // recorded in part or not at all: the runs were sampled
@@ -638,11 +690,11 @@ bool ImageReduced(canvas* cv, display_pyramid& levels, uint32_t* buffer, const R
             return true;
         }
         part->drag_signature = 0;
-        part->drag = layer_run_tapes{};
+        part->runs.keep_words_of(part->drag);
         ComposeDragFrame(cv, levels, *part, buffer, area, view, high_quality, words, runs, above ? dragged : 0);
     } else {
         part->drag_signature = 0;
-        part->drag = layer_run_tapes{};
+        part->runs.keep_words_of(part->drag);
         Rect r = area;
         cv->Image(buffer, r, view, false, cv, high_quality);
     }

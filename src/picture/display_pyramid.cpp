@@ -149,8 +149,7 @@ size_t display_pyramid::view_bytes() const {
     for (const auto& v : views) {
         bytes += (v->frame.capacity() + v->below.capacity() + v->normals.capacity()) * sizeof(uint32_t) +
                  v->shading.bytes();
-        for (const layer_run_tapes* kept : {&v->runs, &v->drag})
-            for (const layer_run_tape& t : kept->tapes) bytes += t.words.capacity() * sizeof(uint32_t);
+        bytes += v->runs.bytes() + v->drag.bytes();
     }
     return bytes;
 }

@@ -134,11 +134,14 @@ public:
         layer_run_tapes* const tapes = tBandTapes;
         if (tapes && tapes->bands != bands) {
             const size_t limit = tapes->limit;
-            *tapes = layer_run_tapes{};
+            tapes->clear_keeping_words();
             tapes->bands = bands;
             tapes->limit = limit;
             tapes->tapes.resize(size_t(bands));
-            for (layer_run_tape& t : tapes->tapes) t.limit = limit / size_t(bands);
+            for (layer_run_tape& t : tapes->tapes) {
+                t.limit = limit / size_t(bands);
+                t.words = tapes->take_spare();
+            }
         }
         if (!banded) {
             tLayerRuns = tapes ? &tapes->tapes[0] : nullptr;

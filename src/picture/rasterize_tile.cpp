@@ -1023,6 +1023,53 @@ int adjust_tb_params(int& zoom, int& stride) {
 
 thread_local layer_run_tape* tLayerRuns = nullptr;
 
+std::vector<uint32_t> layer_run_tapes::take_spare() {
+    std::vector<uint32_t> words;
+    if (spare.empty()) return words;
+    auto largest = std::max_element(spare.begin(), spare.end(), [](const auto& a, const auto& b) {
+        return a.capacity() < b.capacity();
+    });
+    words.swap(*largest);
+    spare.erase(largest);
+    words.clear();
+    return words;
+}
+
+void layer_run_tapes::give_spare(std::vector<uint32_t>&& words) {
+    if (words.capacity() == 0) return;
+    words.clear();
+    if (spare.size() < kSpares) {
+        spare.push_back(std::move(words));
+        return;
+    }
+    auto smallest = std::min_element(spare.begin(), spare.end(), [](const auto& a, const auto& b) {
+        return a.capacity() < b.capacity();
+    });
+    if (smallest->capacity() < words.capacity()) smallest->swap(words);
+    std::vector<uint32_t>().swap(words);
+}
+
+void layer_run_tapes::clear_keeping_words() {
+    for (layer_run_tape& t : tapes) give_spare(std::move(t.words));
+    tapes.clear();
+    bands = -1;
+    limit = size_t(-1);
+}
+
+void layer_run_tapes::keep_words_of(layer_run_tapes& other) {
+    if (&other == this) return;
+    for (layer_run_tape& t : other.tapes) give_spare(std::move(t.words));
+    for (std::vector<uint32_t>& w : other.spare) give_spare(std::move(w));
+    other = layer_run_tapes{};
+}
+
+size_t layer_run_tapes::bytes() const {
+    size_t words = 0;
+    for (const layer_run_tape& t : tapes) words += t.words.capacity();
+    for (const std::vector<uint32_t>& w : spare) words += w.capacity();
+    return words * sizeof(uint32_t);
+}
+
 display_frame take_display_frame() {
     display_frame frame;
     std::memcpy(frame.transfer.data(), gTransfer.tables, frame.transfer.size());

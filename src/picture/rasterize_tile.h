@@ -81,6 +81,23 @@ struct layer_run_tapes {
     int bands = -1;
     size_t limit = size_t(-1); // words over all the tapes
     std::vector<layer_run_tape> tapes;
+    // The word storage of tapes let go of, emptied, for the next tapes recorded or made: a
+    // drag's first frame records the runs of every layer from the dragged one up over the whole
+    // window, which in fresh memory costs more in page faults than the copies themselves. The
+    // kSpares largest are kept: one for the recording, one for the drag's tapes made from it.
+    std::vector<std::vector<uint32_t>> spare;
+    static constexpr size_t kSpares = 2;
+
+    // The largest spare storage (emptied), or none.
+    std::vector<uint32_t> take_spare();
+    // Storage kept as a spare, in place of a smaller one once kSpares are kept.
+    void give_spare(std::vector<uint32_t>&& words);
+    // Every tape let go of, its storage kept as a spare; the bands and limit forgotten.
+    void clear_keeping_words();
+    // The tapes of `other` let go of, their storage kept here as spares (`other` left empty).
+    void keep_words_of(layer_run_tapes& other);
+    // Bytes held by the tapes and the spares.
+    size_t bytes() const;
 };
 
 // The settings as they stand now: the preview tables refresh_transfer_tables

@@ -1883,6 +1883,46 @@ TEST_F(DisplayLevelsTest, ADragUnderOtherLayersComposesOnlyItsPaintYetShowsTheFu
         }
 }
 
+// Going from one layer's drag to another's and back: the tapes of the drag before give their
+// storage to the next drag's, which is made from its runs as recorded. Every frame shows what
+// fresh levels compose, and the second frame of each drag is composed only where its layer has
+// paint, at 100 % and zoomed out.
+TEST_F(DisplayLevelsTest, SwitchingTheDraggedLayerShowsTheFullCompositeInEveryFrame) {
+    sAreaAveraging.setValue(true, nullptr);
+    for (const view_setup& s : {view_setup{65536, 0.0, -20, -10}, view_setup{16384, 0.0, 5, 3}}) {
+        SCOPED_TRACE(s.zoom);
+        if (doc) {
+            DisposeMembers(&doc->children);
+            Picture::dispose_picture(doc);
+            doc = nullptr;
+        }
+        ASSERT_NO_FATAL_FAILURE(MakeDocument(530, 610));
+        std::vector<Picture::layer*> layers;
+        const Rect places[4] = {{30, 40, 480, 340}, {0, 100, 400, 560}, {100, 200, 420, 460}, {250, 0, 450, 610}};
+        const short methods[4] = {0, 8, 11, 14};
+        for (int k = 0; k < 4; ++k) {
+            const Rect& r = places[k];
+            layers.push_back(AddLayer(r.top, r.left, r.bottom - r.top, r.right - r.left, 0xFFFF, methods[k], k + 2));
+        }
+        const Rect window{0, 0, 400, 420};
+        for (int k = 0; k < 2; ++k) (void)Frame(true, s, window, false, true);
+        // The bottom layer, the second, the bottom again, then the third: each dragged two frames.
+        int step = 0;
+        for (Picture::layer* dragged : {layers[0], layers[1], layers[0], layers[2], layers[1]})
+            for (int frame = 0; frame < 2; ++frame) {
+                SCOPED_TRACE(testing::Message() << "step " << step << ", frame " << frame);
+                dragged->opacity = uint16_t(0x3000 + 0x0900 * ++step);
+                const size_t before = doc->display_levels()->drag_frames;
+                const auto shown = Frame(true, s, window, false, true);
+                EXPECT_EQ(doc->display_levels()->drag_frames > before, frame == 1);
+                auto kept = doc->exchange_display_levels(nullptr);
+                const auto full = Frame(false, s, window, false, true);
+                doc->exchange_display_levels(std::move(kept));
+                EXPECT_EQ(shown, full);
+            }
+    }
+}
+
 // A drag whose layers' runs are more than the tapes may hold shows what fresh levels compose in
 // every frame, and the window rectangle then keeps no tape (only its frame and the composite
 // below the dragged layer), at 100 % and zoomed out.
