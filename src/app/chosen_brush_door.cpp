@@ -1,12 +1,11 @@
-// The current brush's door and the hand the shell gives the areas below it:
-// both act on the registered owner's brush, so a test that registers its own
-// owner after start-up is answered with that one.
+// The current brush's door and the shell's brush session, which the shell
+// hands the areas below it: both act on the registered owner's brush, so a
+// test that registers its own owner after start-up is answered with that one.
 #include "app/chosen_brush_door.h"
 
 #include "app/shell_parts.h"
 #include "brush/engine/chosen_brush.h"
 #include "brush/engine/method_table.h"
-#include "commands/command_table.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -29,10 +28,8 @@ void choose_current_brush(const std::function<void(Brush::ActiveBrush&)>& change
     if (bind) set_pen_type(owner);
 }
 
-void install_chosen_brush() {
-    Brush::IChosenBrush& hand = TheShellParts().held<ProgramChosenBrush>();
-    Brush::ChosenBrush::set(&hand);
-    Commands::CommandTable::instance().handBrush(&hand);
-}
+Brush::IChosenBrush& brush_session() { return TheShellParts().held<ProgramChosenBrush>(); }
+
+void install_chosen_brush() { Brush::ChosenBrush::set(&brush_session()); }
 
 } // namespace Zantiq::Orvella::App

@@ -10,14 +10,22 @@
 
 #include "brush/engine/active_brush.h"
 
+namespace Zantiq::Orvella::Brush {
+class IChosenBrush;
+}
+
 namespace Zantiq::Orvella::App {
 
 // Edits the current brush with `change` (may be empty); `bind`: binds the
 // engine's methods for it again afterwards (set_pen_type).
 void choose_current_brush(const std::function<void(Brush::ActiveBrush&)>& change, bool bind = false);
 
-// Registers the chosen brush's hand over the door and hands it to the command
-// table, which hands it on to the commands and updates it runs (start-up).
+// The shell's one brush session over the door: what the shell hands the
+// commands it runs (through its command host, to the menus, palettes and
+// requests), the tools and the areas it starts.
+Brush::IChosenBrush& brush_session();
+
+// Registers the session as the chosen brush's hand (start-up).
 void install_chosen_brush();
 
 } // namespace Zantiq::Orvella::App

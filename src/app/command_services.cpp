@@ -4,6 +4,7 @@
 // cursors, alerts, the framework's message box); the layer questions answer
 // from the current document and tool.
 #include "app/app_services_impl.h"
+#include "app/chosen_brush_door.h"
 
 #include "app/main_dispatcher.h"
 #include "app/ux_bridge.h"
@@ -44,20 +45,20 @@ void AppServicesImpl::enable_disable_objects_in_updt_cat(bool enable, short cate
 }
 
 bool AppServicesImpl::execute_command(const std::string& name, const std::string& context) {
-    return ::execute_command(name, CMDParams(0, 0, name, context, name));
+    return ::execute_command(name, CMDParams(0, 0, name, context, name, &brush_session()));
 }
 
 bool AppServicesImpl::is_command_enabled(const std::string& name, const std::string& context) {
-    return ::is_command_enabled(name, context);
+    return ::is_command_enabled(name, context, &brush_session());
 }
 
 bool AppServicesImpl::is_command_checked(const std::string& name, const std::string& context) {
-    return ::is_command_checked(name, context);
+    return ::is_command_checked(name, context, &brush_session());
 }
 
 std::wstring AppServicesImpl::get_command_caption(const std::string& name,
                                                   const std::string& context) {
-    return ::get_command_caption(name, context);
+    return ::get_command_caption(name, context, &brush_session());
 }
 
 int32_t AppServicesImpl::dispatchEvent(EventRecord& event) {

@@ -135,7 +135,11 @@ void attach_plugin_layer_commands() {
                                                            {209, "MenuLayers|Move_to_Bottom"},
                                                            {210, "MenuLayers|Move_to_Top"}};
     for (const auto& [number, key] : kOrder)
-        actions.attach(number, [key = key](const Commands::PaletteCall&) { (void)execute_command(key, CMDParams()); });
+        actions.attach(number, [key = key](const Commands::PaletteCall& call) {
+            CMDParams params;
+            params.brush = call.params.brush;
+            (void)execute_command(key, params);
+        });
     actions.attach(kSetPluginLayerCompositeMethod,
                    [](const Commands::PaletteCall& call) { Plugins::Host::pf_set_composite_method(call.value); });
     // The opacity item's 16.16 fraction, as the layers panel's opacity control

@@ -7,6 +7,7 @@
 #include "app/file_commands.h"
 
 #include "app/app_object.h"
+#include "app/chosen_brush_door.h"
 #include "app/auto_playback_host.h"
 #include "app/feature.h"
 #include "app/headless_documents.h"
@@ -80,6 +81,7 @@ void dispatchHighLevel(AppleEvent event) {
 // the items only it knows.
 class ShellCommandHost : public Commands::ICommandHost {
 public:
+    explicit ShellCommandHost(Brush::IChosenBrush& brush) : mBrush(brush) {}
     // While a window that picks from the documents is open, commands wait:
     // none may close or change the document under it.
     bool EditNullActive() override { return Document::SemiModalPointer::isRegistered(); }
@@ -105,6 +107,10 @@ public:
     void Report(const std::string& line) override {
         Registered<IShellReporter>::get().report(line);
     }
+    Brush::IChosenBrush* BrushToHand() override { return &mBrush; }
+
+private:
+    Brush::IChosenBrush& mBrush;
 };
 
 // For the length of a socket request: what the shell reports and the alerts
@@ -198,7 +204,7 @@ Shell::Shell(std::function<void()> terminate)
                                                                       &Shell::pauseScript);
     mStopScript = std::make_unique<DataBinding::EventHandler<Shell>>(kStopScriptEvent, this,
                                                                      &Shell::stopScript);
-    mCommandHost = std::make_unique<ShellCommandHost>();
+    mCommandHost = std::make_unique<ShellCommandHost>(brush_session());
     Commands::CommandHostSlot::set(mCommandHost.get());
     // Palette objects and proxies reach the update table, the category names
     // and the palette function dispatcher.
@@ -363,7 +369,7 @@ std::string Shell::handle(const Request& request) {
         Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
         const int history = HistoryLength(document);
         bool ran = true;
-        if (row) ran = execute_command(request.argument, CMDParams(0, 0, request.argument, "", request.argument));
+        if (row) ran = execute_command(request.argument, CMDParams(0, 0, request.argument, "", request.argument, &brush_session()));
         else function_dispatcher(request.argument.c_str(), nullptr, 0, 0);
         // A command that closed the document (File Close, Revert) leaves
         // nothing to mark as changed.

@@ -3,6 +3,7 @@
 // attached, and the substituted brushes live in the workspace's and the
 // program's content folders.
 #include "app/tool_services.h"
+#include "app/chosen_brush_door.h"
 #include "app/shell_parts.h"
 #include "palettes/brush_hints.h"
 
@@ -260,9 +261,9 @@ public:
         binding.found = !binding.name.empty();
         return binding;
     }
-    bool commandEnabled(const std::string& name) override { return is_command_enabled(name, {}); }
+    bool commandEnabled(const std::string& name) override { return is_command_enabled(name, {}, &App::brush_session()); }
     void runCommand(const Document::CMDParams& params) override {
-        (void)execute_command(params.name, ::CMDParams(0, 0, params.name, {}, params.name));
+        (void)execute_command(params.name, ::CMDParams(0, 0, params.name, {}, params.name, &App::brush_session()));
     }
 
     // Arrow keys move the selected layers: a press opens a new undo step,

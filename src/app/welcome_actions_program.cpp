@@ -2,6 +2,7 @@
 // screen registers, its queued-action record behind the actions, and each
 // screen's frames written through its two web controls.
 #include "app/welcome_actions.h"
+#include "app/chosen_brush_door.h"
 #include "app/shell_parts.h"
 
 #include "app/file_commands.h"
@@ -36,6 +37,13 @@ namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 namespace Zantiq::Orvella::App {
 
 namespace {
+
+// A command the welcome screen runs is handed the shell's brush session.
+CMDParams handed() {
+    CMDParams params;
+    params.brush = &brush_session();
+    return params;
+}
 
 constexpr std::size_t kWelcomeTutorialPageField = 706;
 
@@ -78,8 +86,8 @@ public:
     }
     int paletteLayoutCount() override { return int(PaletteLayouts().stockLayouts().size()); }
     void switchPaletteLayout(int n) override { cleanup_palettes(short(n), nullptr); }
-    void colourManagement() override { (void)execute_command("MenuCanvas|Color_Management", CMDParams()); }
-    void brushTracking() override { (void)execute_command("MenuPreferences|Brush_Tracking", CMDParams()); }
+    void colourManagement() override { (void)execute_command("MenuCanvas|Color_Management", handed()); }
+    void brushTracking() override { (void)execute_command("MenuPreferences|Brush_Tracking", handed()); }
     bool helpPage(short list, short index) override { return do_html_help(list, index, false); }
     bool helpTarget(const std::string& target) override { return do_html_help(target, false); }
     bool whatsNew() override {

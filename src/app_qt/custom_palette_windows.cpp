@@ -1,6 +1,7 @@
 // Custom palette windows: they show what the custom palettes model holds
 // and hand drops, clicks, drags and context menus back to it.
 #include "app_qt/custom_palette_windows.h"
+#include "app/chosen_brush_door.h"
 #include "app/shell_parts.h"
 
 #include "commands/command_table.h"
@@ -214,7 +215,7 @@ public:
             }
             std::wstring caption;
             if (!GetUIItemString_NoMnemonic(key, caption)) caption = utf8_to_w(key);
-            const CommandState state = get_command_state(key, "");
+            const CommandState state = get_command_state(key, "", &brush_session());
             QAction* action = menu.addAction(QString::fromStdWString(caption));
             action->setObjectName(QString::fromLatin1(key));
             action->setEnabled(state.enabled);
@@ -226,7 +227,7 @@ public:
         QAction* chosen = menu.exec(QCursor::pos());
         if (chosen == run) Model().executeCommand(itemId);
         const auto row = rows.find(chosen);
-        if (row != rows.end()) (void)execute_command(row->second, CMDParams(0, 0, row->second, "", row->second));
+        if (row != rows.end()) (void)execute_command(row->second, CMDParams(0, 0, row->second, "", row->second, &brush_session()));
     }
     void dropOnScreen(DataBinding::ILibraryItem* item, int x, int y) override {
         if (auto* libraryItem = dynamic_cast<Content::LibraryItem*>(item)) Model().DropObject(x, y, libraryItem);

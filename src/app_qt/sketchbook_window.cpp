@@ -1,4 +1,5 @@
 #include "app_qt/sketchbook_window.h"
+#include "app/chosen_brush_door.h"
 #include "app/shell_parts.h"
 
 #include "app/missing_services.h"
@@ -117,7 +118,8 @@ public:
             button->setObjectName(QString::fromLatin1(source));
             QObject::connect(button, &QPushButton::clicked, button, [] {
                 execute_command("MenuWindow|Toggle_Brush_Drawer",
-                                CMDParams(0, 0, "MenuWindow|Toggle_Brush_Drawer", "", "MenuWindow|Toggle_Brush_Drawer"));
+                                CMDParams(0, 0, "MenuWindow|Toggle_Brush_Drawer", "", "MenuWindow|Toggle_Brush_Drawer",
+                                          &brush_session()));
             });
             handles->addWidget(button);
             mHandles.push_back({source, button});

@@ -204,7 +204,8 @@ void ParticlesUI::OnParticleParametersChanged(const IDataSource* changed) {
 
 void ParticlesUI::OnParticleFlowmapPanelHandler(const DataBinding::IEventSender*,
                                                 const DataBinding::IEventArguments*) {
-    (void)execute_command("Panel|Flowmaps", CMDParams(0, 0, "Panel|Flowmaps", std::string(), std::string()));
+    (void)execute_command("Panel|Flowmaps", CMDParams(0, 0, "Panel|Flowmaps", std::string(), std::string(),
+                                                     Zantiq::Orvella::Commands::CommandHost().BrushToHand()));
 }
 
 void ParticlesUI::OnExpressionChosen(const IDataSource* list) {

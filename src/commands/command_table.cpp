@@ -34,9 +34,9 @@ void ICommandHost::Report(const std::string& line) { std::fprintf(stderr, "%s\n"
 } // namespace Zantiq::Orvella::Commands
 
 CMDParams::CMDParams(short menuId_, short itemIndex_, std::string guid_, const std::string& context_,
-                     const std::string& invokedName_)
+                     const std::string& invokedName_, Zantiq::Orvella::Brush::IChosenBrush* brush_)
     : menuId(menuId_), itemIndex(itemIndex_), guid(std::move(guid_)), context(context_),
-      invokedName(invokedName_) {}
+      invokedName(invokedName_), brush(brush_) {}
 
 UIItemMap::UIItemMap(UIITEM_DATA* rows, unsigned int count) {
     for (unsigned int i = 0; i < count; ++i) {
@@ -149,9 +149,10 @@ UIITEM_DATA* findRow(const std::string& name, bool exactOnly = false) {
     return CommandTable::instance().find(name, exactOnly);
 }
 
-CMDUpdateParams updateParams(const UIITEM_DATA& row, const std::string& context, const std::string& name) {
+CMDUpdateParams updateParams(const UIITEM_DATA& row, const std::string& context, const std::string& name,
+                             Zantiq::Orvella::Brush::IChosenBrush* brush) {
     CMDUpdateParams p;
-    CommandTable::instance().handOn(p);
+    p.brush = brush;
     p.guid = row.guid;
     p.name = name;
     p.context = context;
@@ -186,19 +187,21 @@ bool CommandStateScope::AcceptStateChange(uint32_t commandId) {
     return !mOutermost || CommandHost().AcceptStateChange(commandId);
 }
 
-bool CanExecute(UIITEM_DATA& row, const std::string& context, const std::string& name) {
+bool CanExecute(UIITEM_DATA& row, const std::string& context, const std::string& name,
+                Zantiq::Orvella::Brush::IChosenBrush* brush) {
     if (!row.guid) return false;
     if (isTearOffMenuMode()) return true;
     // A command whose area is not part of the program is disabled.
     if (row.handler == &CMDNotAvailable) return false;
     if (!row.update) return false;
-    CMDUpdateParams p = updateParams(row, context, name);
+    CMDUpdateParams p = updateParams(row, context, name, brush);
     return row.update(p);
 }
 
-bool IsChecked(UIITEM_DATA& row, const std::string& context, const std::string& name) {
+bool IsChecked(UIITEM_DATA& row, const std::string& context, const std::string& name,
+               Zantiq::Orvella::Brush::IChosenBrush* brush) {
     if (!row.guid || !row.update) return false;
-    CMDUpdateParams p = updateParams(row, context, name);
+    CMDUpdateParams p = updateParams(row, context, name, brush);
     row.update(p);
     return p.checkState == 1;
 }
@@ -218,13 +221,12 @@ bool execute_command(const std::string& name, const CMDParams& params) {
             // Reached by name (a script, a shortcut): said plainly, refused.
             tellUser(L"NotAvailable", row->guid);
         } else {
-            if (row->update && !CanExecute(*row, params.context, name)) return false;
+            if (row->update && !CanExecute(*row, params.context, name, params.brush)) return false;
             CommandStateScope scope;
             if (!scope.AcceptStateChange(row->commandId)) return false;
             CMDParams call = params;
             call.guid = row->guid;
             if (call.invokedName.empty()) call.invokedName = name;
-            CommandTable::instance().handOn(call);
             if (row->handler) row->handler(call);
             ran = true;
         }
@@ -250,12 +252,11 @@ bool execute_command(unsigned int commandId, const CMDParams& params) {
     CMDParams call = params;
     call.guid = row->guid;
     if (call.invokedName.empty()) call.invokedName = row->guid;
-    CommandTable::instance().handOn(call);
     if (row->handler) row->handler(call);
     return true;
 }
 
-bool is_command_enabled(const std::string& name, const std::string& context) {
+bool is_command_enabled(const std::string& name, const std::string& context, Zantiq::Orvella::Brush::IChosenBrush* brush) {
     // While editing is blocked (a semi-modal dialog works on the document)
     // every command is refused, so none shows as available.
     if (CommandHost().EditNullActive() && !tearing_off_menu) return false;
@@ -263,19 +264,20 @@ bool is_command_enabled(const std::string& name, const std::string& context) {
     if (!row) return true;
     if (row->handler == &CMDNotAvailable && !isTearOffMenuMode()) return false;
     if (!row->update) return true;
-    return CanExecute(*row, context, name);
+    return CanExecute(*row, context, name, brush);
 }
 
-bool is_command_checked(const std::string& name, const std::string& context) {
+bool is_command_checked(const std::string& name, const std::string& context, Zantiq::Orvella::Brush::IChosenBrush* brush) {
     UIITEM_DATA* row = findRow(name);
     if (!row || !row->update) return false;
-    return IsChecked(*row, context, name);
+    return IsChecked(*row, context, name, brush);
 }
 
-std::wstring get_command_caption(const std::string& name, const std::string& context) {
+std::wstring get_command_caption(const std::string& name, const std::string& context,
+                                 Zantiq::Orvella::Brush::IChosenBrush* brush) {
     UIITEM_DATA* row = findRow(name);
     if (!row || !row->update) return std::wstring();
-    CMDUpdateParams p = updateParams(*row, context, name);
+    CMDUpdateParams p = updateParams(*row, context, name, brush);
     row->update(p);
     return p.caption;
 }
@@ -283,7 +285,8 @@ std::wstring get_command_caption(const std::string& name, const std::string& con
 namespace {
 
 // The state of the row the name found (null: none).
-CommandState stateOf(UIITEM_DATA* row, const std::string& name, const std::string& context) {
+CommandState stateOf(UIITEM_DATA* row, const std::string& name, const std::string& context,
+                     Zantiq::Orvella::Brush::IChosenBrush* brush) {
     CommandState state;
     const bool blocked = CommandHost().EditNullActive() && !tearing_off_menu;
     if (!row) {
@@ -294,7 +297,7 @@ CommandState stateOf(UIITEM_DATA* row, const std::string& name, const std::strin
         state.enabled = !blocked && !(row->handler == &CMDNotAvailable && !isTearOffMenuMode());
         return state;
     }
-    CMDUpdateParams p = updateParams(*row, context, name);
+    CMDUpdateParams p = updateParams(*row, context, name, brush);
     const bool updatable = row->update(p);
     state.caption = p.caption;
     state.checked = row->guid && p.checkState == 1;
@@ -310,12 +313,13 @@ CommandState stateOf(UIITEM_DATA* row, const std::string& name, const std::strin
 
 } // namespace
 
-CommandState get_command_state(const std::string& name, const std::string& context) {
-    return stateOf(findRow(name), name, context);
+CommandState get_command_state(const std::string& name, const std::string& context, Zantiq::Orvella::Brush::IChosenBrush* brush) {
+    return stateOf(findRow(name), name, context, brush);
 }
 
-CommandState get_command_state(const Zantiq::Orvella::Commands::KeptCommandRow& item, const std::string& context) {
-    return stateOf(item.row(), item.key(), context);
+CommandState get_command_state(const Zantiq::Orvella::Commands::KeptCommandRow& item, const std::string& context,
+                               Zantiq::Orvella::Brush::IChosenBrush* brush) {
+    return stateOf(item.row(), item.key(), context, brush);
 }
 
 UIITEM_DATA* Zantiq::Orvella::Commands::KeptCommandRow::row() const {

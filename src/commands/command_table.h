@@ -26,7 +26,7 @@ class IChosenBrush;
 struct CMDParams {
     CMDParams() = default;
     CMDParams(short menuId, short itemIndex, std::string guid, const std::string& context,
-              const std::string& invokedName);
+              const std::string& invokedName, Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr);
 
     short menuId = 0;    // menu number of a menu or palette click
     short itemIndex = 0; // the item's index within that menu
@@ -36,8 +36,8 @@ struct CMDParams {
     std::string guid;        // the key of the row that runs
     std::string context;     // the caller's context
     std::string invokedName; // the name the command was asked by, before aliases
-    // The chosen brush, handed by the table to the command it runs (null when
-    // the table was handed none and the caller gave none).
+    // The chosen brush, as the caller hands it to the command (null: the
+    // caller handed none, and the command runs without one).
     Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr;
 };
 
@@ -52,8 +52,8 @@ struct CMDUpdateParams {
     bool wantsShortcut = true;
     std::string context;
     short subIndex = -1;
-    // The chosen brush, handed by the table to the update it runs (null when
-    // the table was handed none).
+    // The chosen brush the caller of the query (or of the run the update
+    // precedes) handed (null: none).
     Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr;
 };
 
@@ -127,6 +127,12 @@ public:
     // One line about a fault the command layer recovered from (a control the
     // update table could not take). Default: standard error.
     virtual void Report(const std::string& line);
+    // The shell's brush session, which the program's callers of the table
+    // (menus, palettes, requests, the palette dispatcher) hand the commands
+    // they run and the updates they ask, in CMDParams::brush and
+    // CMDUpdateParams::brush. The table itself never reads it: a call that
+    // was handed no brush runs without one. Default: none.
+    virtual Brush::IChosenBrush* BrushToHand() { return nullptr; }
 };
 // The shell registers its host; the caller keeps ownership.
 using CommandHostSlot = Registered<ICommandHost>;
@@ -186,19 +192,6 @@ public:
     bool addMenuItem(const UIITEM_DATA& row, const AddedMenuItem& item);
     const std::vector<AddedMenuItem>& addedItems() const { return mAdded; }
 
-    // The chosen brush the table hands the commands and updates it runs
-    // (their parameters' brush): the table's own dependency, which the shell
-    // injects into the program's table at start-up. handOn gives it to a
-    // call whose caller gave none; no other library reads it back (the
-    // layering check fails on handedBrush() called below the shell), so a
-    // command has the brush only as its call's argument.
-    void handBrush(Brush::IChosenBrush* brush) { mBrush = brush; }
-    Brush::IChosenBrush* handedBrush() const { return mBrush; }
-    void handOn(CMDParams& call) const {
-        if (call.brush == nullptr) call.brush = mBrush;
-    }
-    void handOn(CMDUpdateParams& update) const { update.brush = mBrush; }
-
     // The registrations, the written ones first.
     const std::vector<CommandRegistration>& registrations() const { return mRegistrations; }
     // The registration of a number; null when it has none.
@@ -216,7 +209,6 @@ private:
     std::vector<AddedMenuItem> mAdded;
     UIItemMap mMap;
     std::vector<CommandRegistration> mRegistrations;
-    Brush::IChosenBrush* mBrush = nullptr;
 };
 
 // The rows and registrations written in the program, which every table
@@ -235,10 +227,14 @@ bool execute_command(const std::string& name, const CMDParams& params);
 // Runs the first row with that number; false when none has it (nothing is
 // shown) or the current tool refused.
 bool execute_command(unsigned int commandId, const CMDParams& params);
-// Whether the item may run now: never while editing is blocked.
-bool is_command_enabled(const std::string& name, const std::string& context);
-bool is_command_checked(const std::string& name, const std::string& context);
-std::wstring get_command_caption(const std::string& name, const std::string& context);
+// Whether the item may run now: never while editing is blocked. The queries
+// hand their update the brush they are given (none unless given).
+bool is_command_enabled(const std::string& name, const std::string& context,
+                        Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr);
+bool is_command_checked(const std::string& name, const std::string& context,
+                        Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr);
+std::wstring get_command_caption(const std::string& name, const std::string& context,
+                                 Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr);
 // The three answers above at once, from one look-up of the row and one call
 // of its update function: what a menu shows of its items on every refresh.
 struct CommandState {
@@ -246,7 +242,8 @@ struct CommandState {
     bool checked = false;
     std::wstring caption;
 };
-CommandState get_command_state(const std::string& name, const std::string& context);
+CommandState get_command_state(const std::string& name, const std::string& context,
+                               Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr);
 
 namespace Zantiq::Orvella::Commands {
 
@@ -279,7 +276,8 @@ private:
 } // namespace Zantiq::Orvella::Commands
 
 // As get_command_state by the kept row's key.
-CommandState get_command_state(const Zantiq::Orvella::Commands::KeptCommandRow& item, const std::string& context);
+CommandState get_command_state(const Zantiq::Orvella::Commands::KeptCommandRow& item, const std::string& context,
+                               Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr);
 // 0 when the name finds no row.
 uint32_t get_command_id(const std::string& name);
 CMDHandler get_handler(const std::string& name);
@@ -288,8 +286,10 @@ std::string get_aliased_guid(const std::string& name);
 std::string get_guid(unsigned int commandId);
 bool hasEntry(const std::string& name, bool exactOnly);
 
-bool CanExecute(UIITEM_DATA& row, const std::string& context, const std::string& name);
-bool IsChecked(UIITEM_DATA& row, const std::string& context, const std::string& name);
+bool CanExecute(UIITEM_DATA& row, const std::string& context, const std::string& name,
+                Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr);
+bool IsChecked(UIITEM_DATA& row, const std::string& context, const std::string& name,
+               Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr);
 
 // Binds an area's implementation to the row of exactly that key (a null
 // update keeps the row's). False when no row has the key or handler is null.

@@ -75,7 +75,7 @@ bool replayUpdate(CMDUpdateParams& params, std::string& remembered, const wchar_
     if (!GetUIItemString(remembered, caption)) return true;
     // A remembered name the table does not know (a string table without the
     // default) would replay into "no such command": the item is disabled.
-    const bool enabled = hasEntry(remembered, false) && is_command_enabled(remembered, "");
+    const bool enabled = hasEntry(remembered, false) && is_command_enabled(remembered, "", params.brush);
     params.caption = caption;
     if (params.wantsShortcut) params.shortcutKey = CommandHost().ItemShortcut(remembered);
     return enabled;

@@ -381,7 +381,7 @@ void runOwn(short number, const PaletteCall& call) {
         update_bool_dispatcher(kAutoSelectLayer, false, false);
         break;
     case command_number("Reset Grabber"): // zoom to fit
-        execute_command(kZoomToFitCommand, CMDParams(0, 0, std::string(), std::string(), std::string()));
+        execute_command(kZoomToFitCommand, CMDParams(0, 0, std::string(), std::string(), std::string(), call.params.brush));
         break;
     case command_number("Reset Magic Wand"):
         runAttached(number, call);
@@ -536,8 +536,9 @@ void function_dispatcher(const char* name, Zantiq::Orvella::DataBinding::IPalett
     if (!name) return;
     const int number = NameToCommand(name);
     const auto code = uint32_t(itemCode);
+    // A palette's click hands the commands the shell's brush session.
     CMDParams params(short(code >> 16), short(code & 0xFFFF), std::string(), std::string(),
-                     std::string());
+                     std::string(), CommandHost().BrushToHand());
     params.value = value;
     if (number < 0) {
         execute_command(std::string(name), params);

@@ -89,6 +89,10 @@ ControlUpdateObject::ControlUpdateObject(short category) : mCategory(category) {
 
 namespace {
 
+// The shell's brush session, which the commands run and the states asked
+// from here are handed.
+Brush::IChosenBrush* buttonBrush() { return Commands::CommandHost().BrushToHand(); }
+
 // The command a layout's button runs, and the text its layout gives it.
 constexpr const char* kButtonCommand = "orvella-command";
 constexpr const char* kButtonText = "orvella-text";
@@ -116,7 +120,7 @@ void RefreshCommandButton(QWidget* widget) {
     const auto* kept = dynamic_cast<const ButtonCommandRow*>(
         button->findChild<QObject*>(QLatin1String(kButtonRow), Qt::FindDirectChildrenOnly));
     const CommandState state =
-        kept != nullptr && kept->row.key() == key ? get_command_state(kept->row, {}) : get_command_state(key, {});
+        kept != nullptr && kept->row.key() == key ? get_command_state(kept->row, {}, buttonBrush()) : get_command_state(key, {}, buttonBrush());
     const QString text =
         state.caption.empty() ? button->property(kButtonText).toString() : QString::fromStdWString(state.caption);
     if (button->text() != text) button->setText(text);
@@ -967,7 +971,7 @@ QWidget* ControlBindings::buildButton(const ControlLayout& control, QWidget* par
         new ButtonCommandRow(command, button);
         QPointer<QPushButton> guard(button);
         QObject::connect(button, &QPushButton::clicked, [command, guard] {
-            execute_command(command, CMDParams(0, 0, command, std::string(), command));
+            execute_command(command, CMDParams(0, 0, command, std::string(), command, buttonBrush()));
             if (guard) RefreshCommandButton(guard);
         });
         RefreshCommandButton(button);
@@ -1657,7 +1661,7 @@ QWidget* ControlBindings::buildMenuButton(const ControlLayout& control, QWidget*
     menu->setObjectName(QString::fromStdString(control.key));
     // Made anew each time it opens, so that states and lists are current.
     // Each item runs through the command table as a menu item does.
-    const auto run = [](const std::string& key) { execute_command(key, CMDParams(0, 0, key, std::string(), key)); };
+    const auto run = [](const std::string& key) { execute_command(key, CMDParams(0, 0, key, std::string(), key, buttonBrush())); };
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, run, items = control.children] {
         menu->clear();
         FillCommandMenu(menu, items, run);
@@ -1755,8 +1759,8 @@ void FillCommandMenu(QMenu* menu, const std::vector<ControlLayout>& items,
         default: {
             QAction* action = menu->addAction(ItemText(item.key));
             action->setObjectName(QString::fromStdString(item.key));
-            action->setEnabled(is_command_enabled(item.key, {}));
-            if (is_command_checked(item.key, {})) {
+            action->setEnabled(is_command_enabled(item.key, {}, buttonBrush()));
+            if (is_command_checked(item.key, {}, buttonBrush())) {
                 action->setCheckable(true);
                 action->setChecked(true);
             }

@@ -62,6 +62,10 @@ namespace Zantiq::Orvella::UI {
 
 namespace {
 
+// The shell's brush session, which the commands run and the states asked
+// from here are handed.
+Brush::IChosenBrush* menuBrush() { return Commands::CommandHost().BrushToHand(); }
+
 // Fires a tool button's double-click event, bound by name at the first one
 // so that responders filed after the toolbox was built are found.
 class ToolDoubleClickFilter : public QObject {
@@ -777,7 +781,7 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
                 object.onEnable = [raw](bool on) {
                     raw->categoryEnabled = on;
                     raw->action->setEnabled(
-                        on && (!raw->palette.empty() || is_command_enabled(raw->key(), {})));
+                        on && (!raw->palette.empty() || is_command_enabled(raw->key(), {}, menuBrush())));
                 };
                 object.onBool = [raw](bool on) {
                     raw->action->setCheckable(true);
@@ -856,7 +860,7 @@ void MainWindow::fillTableMenu(QMenu* menu, short id) {
     for (short n = 1; n <= entry->item_count; ++n) {
         // The text and state of the command the item's name stands for.
         const std::string key = menu_table_item_key(entry, n);
-        const CommandState state = get_command_state(key, {});
+        const CommandState state = get_command_state(key, {}, menuBrush());
         QAction* action = menu->addAction(state.caption.empty() ? ItemText(key) : QString::fromStdWString(state.caption));
         action->setEnabled(state.enabled);
         QObject::connect(action, &QAction::triggered, this, [this, id, n] {
@@ -876,7 +880,7 @@ void MainWindow::refreshCommandStates() {
             item->action->setChecked(dock && !dock->isHidden());
             continue;
         }
-        const CommandState state = get_command_state(item->command, {});
+        const CommandState state = get_command_state(item->command, {}, menuBrush());
         item->action->setEnabled(item->categoryEnabled && state.enabled);
         // Toggled items name the action a click performs ("Unlock").
         if (state.caption.empty()) {
@@ -961,7 +965,7 @@ void MainWindow::fillMenuList(MenuListEntries& entries) {
             if (command.empty() || row >= 0x7FFF)
                 now->setSelectedIndex(row);
             else
-                execute_command(command, CMDParams(short(menuId), short(row + 1), command, std::string(), command));
+                execute_command(command, CMDParams(short(menuId), short(row + 1), command, std::string(), command, menuBrush()));
         });
     }
 }
@@ -999,7 +1003,7 @@ void MainWindow::runMenuItem(const std::string& key) {
         // The menu's number and the item's place in it (from 1) travel with the key.
         const short menuId = found == mItems.end() ? short(0) : short((*found)->menuId);
         const short index = found == mItems.end() ? short(0) : (*found)->index;
-        execute_command(key, CMDParams(menuId, index, key, std::string(), key));
+        execute_command(key, CMDParams(menuId, index, key, std::string(), key, menuBrush()));
     }
     refreshCommandStates();
 }
@@ -1571,7 +1575,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     execute_command("MenuFile|Quit",
-                    CMDParams(0, 0, "MenuFile|Quit", std::string(), "MenuFile|Quit"));
+                    CMDParams(0, 0, "MenuFile|Quit", std::string(), "MenuFile|Quit", menuBrush()));
 }
 
 } // namespace Zantiq::Orvella::UI

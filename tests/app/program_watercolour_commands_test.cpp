@@ -5,6 +5,10 @@
 // their script lines, each taken back by Undo; and the lines that find
 // nothing to work on.
 #include "app/shell.h"
+#include "app/chosen_brush_door.h"
+#include "commands/command_table.h"
+#include "commands/palette_dispatch.h"
+#include "platform/services/app_services.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/digital_wet.h"
 #include "picture/canvas.h"
@@ -22,6 +26,7 @@
 
 #include "support/current_brush.h"
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -342,6 +347,40 @@ TEST_F(ProgramWatercolour, DigitalWatercolourLinesWithoutWetPaintFailAndSaySo) {
         EXPECT_NE(Command(key), "") << "the item is disabled";
         EXPECT_EQ(Steps(), steps);
     }
+}
+
+// The commands the program's callers run get the shell's brush session (a
+// watercolour command reads the brush to choose what to dry): a socket
+// request, the application services, a palette's dispatch, and the command
+// host the menus and buttons ask.
+std::vector<CMDParams> gHandedRuns;
+TEST_F(ProgramWatercolour, TheShellsCallersHandItsBrushSession) {
+    namespace App = Zantiq::Orvella::App;
+    const char* const key = "MenuLayers|Dry_Watercolor_Layer";
+    UIITEM_DATA* row = Zantiq::Orvella::Commands::CommandTable::instance().find(key, true);
+    ASSERT_NE(row, nullptr);
+    const UIITEM_DATA own = *row;
+    ASSERT_TRUE(attach_command(key, [](const CMDParams& p) { gHandedRuns.push_back(p); },
+                               [](CMDUpdateParams&) { return true; }));
+    struct Case {
+        const char* caller;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"request", [&] { EXPECT_EQ(Command(key), ""); }},
+        {"services", [&] { EXPECT_TRUE(_AppServices()->execute_command(key, "")); }},
+        {"palette", [&] { function_dispatcher(key, nullptr, 0, 0); }},
+        {"host", [&] { EXPECT_TRUE(execute_command(std::string(key), CMDParams(0, 0, key, "", key,
+                                                                            Zantiq::Orvella::Commands::CommandHost().BrushToHand()))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        gHandedRuns.clear();
+        c.run();
+        ASSERT_EQ(gHandedRuns.size(), 1u);
+        EXPECT_EQ(gHandedRuns[0].brush, &App::brush_session());
+    }
+    ASSERT_TRUE(attach_command(key, own.handler, own.update));
 }
 
 } // namespace program_watercolour_commands_test

@@ -6,9 +6,11 @@
 
 #include "brush/engine/chosen_brush.h"
 #include "commands/builtin_commands.h"
+#include "commands/palette_dispatch.h"
 #include "commands_fixture.h"
 #include "picture/undo.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -201,37 +203,68 @@ TEST_F(CommandTable, ExecuteByKey) {
     EXPECT_EQ(host.stateQuestions.back(), kNoCommandNumber);
 }
 
-TEST_F(CommandTable, CommandsAndUpdatesAreHandedTheBrushTheTableWasHanded) {
+// A command and its update get the brush their caller hands and no other:
+// a call handed none runs without one even while the host offers a session
+// (which only the table's callers hand on).
+TEST_F(CommandTable, CommandsAndUpdatesGetOnlyTheBrushTheirCallerHands) {
     namespace Brush = Zantiq::Orvella::Brush;
     ASSERT_TRUE(attach_command("MenuEdit|Copy", &recordCall, &recordUpdateBrush));
-    gUpdateBrushes.clear();
-    Zantiq::Orvella::Commands::CommandTable& table = Zantiq::Orvella::Commands::CommandTable::instance();
-    Brush::IChosenBrush* const before = table.handedBrush();
-    Brush::IChosenBrush handed, given;
-    table.handBrush(&handed);
-    CMDParams withBrush;
-    withBrush.brush = &given;
-    EXPECT_TRUE(execute_command(std::string("MenuEdit|Copy"), CMDParams()));
-    EXPECT_TRUE(execute_command(74u, CMDParams()));
-    EXPECT_TRUE(execute_command(std::string("MenuEdit|Copy"), withBrush));
-    EXPECT_TRUE(execute_command(74u, withBrush));
-    EXPECT_TRUE(is_command_enabled("MenuEdit|Copy", ""));
-    const size_t handedUpdates = gUpdateBrushes.size();
-    table.handBrush(nullptr);
-    EXPECT_TRUE(execute_command(std::string("MenuEdit|Copy"), CMDParams()));
-    EXPECT_TRUE(is_command_enabled("MenuEdit|Copy", ""));
-    table.handBrush(before);
-    ASSERT_EQ(gCalls.size(), 5u);
-    EXPECT_EQ(gCalls[0].brush, &handed) << "by key";
-    EXPECT_EQ(gCalls[1].brush, &handed) << "by number";
-    EXPECT_EQ(gCalls[2].brush, &given) << "a brush the caller gives stays";
-    EXPECT_EQ(gCalls[3].brush, &given);
-    EXPECT_EQ(gCalls[4].brush, nullptr) << "a table handed none hands none on";
-    // The update before a run by key and a query alike.
-    ASSERT_GE(handedUpdates, 3u);
-    ASSERT_GT(gUpdateBrushes.size(), handedUpdates);
-    for (size_t i = 0; i < gUpdateBrushes.size(); ++i)
-        EXPECT_EQ(gUpdateBrushes[i], i < handedUpdates ? &handed : nullptr) << i;
+    Brush::IChosenBrush offered, given;
+    host.brush = &offered;
+    const std::string key = "MenuEdit|Copy";
+    struct Case {
+        const char* what;
+        std::function<bool(Brush::IChosenBrush*)> call;
+        bool runs;        // the handler runs (its call is recorded)
+        size_t updates;   // updates the call asks
+    };
+    const auto with = [](Brush::IChosenBrush* brush) {
+        CMDParams params;
+        params.brush = brush;
+        return params;
+    };
+    const Case cases[] = {
+        {"by key", [&](Brush::IChosenBrush* b) { return execute_command(key, with(b)); }, true, 1},
+        {"by number", [&](Brush::IChosenBrush* b) { return execute_command(74u, with(b)); }, true, 0},
+        {"enabled", [&](Brush::IChosenBrush* b) { return is_command_enabled(key, "", b); }, false, 1},
+        {"checked", [&](Brush::IChosenBrush* b) { return !is_command_checked(key, "", b); }, false, 1},
+        {"caption", [&](Brush::IChosenBrush* b) { return get_command_caption(key, "", b).empty(); }, false, 1},
+        {"state", [&](Brush::IChosenBrush* b) { return get_command_state(key, "", b).enabled; }, false, 1},
+        {"kept row's state",
+         [&](Brush::IChosenBrush* b) {
+             return get_command_state(Zantiq::Orvella::Commands::KeptCommandRow(key), "", b).enabled;
+         },
+         false, 1},
+    };
+    for (const Case& c : cases)
+        for (Brush::IChosenBrush* brush : {&given, static_cast<Brush::IChosenBrush*>(nullptr)}) {
+            SCOPED_TRACE(std::string(c.what) + (brush ? " handed a brush" : " handed none"));
+            gCalls.clear();
+            gUpdateBrushes.clear();
+            EXPECT_TRUE(c.call(brush));
+            ASSERT_EQ(gCalls.size(), c.runs ? 1u : 0u);
+            if (c.runs) EXPECT_EQ(gCalls[0].brush, brush);
+            ASSERT_EQ(gUpdateBrushes.size(), c.updates);
+            for (Brush::IChosenBrush* seen : gUpdateBrushes) EXPECT_EQ(seen, brush);
+        }
+}
+
+// The palette dispatcher is one of the table's callers: the command a
+// palette runs by name is handed the host's session, none without one.
+TEST_F(CommandTable, PaletteDispatchHandsTheHostsBrush) {
+    namespace Brush = Zantiq::Orvella::Brush;
+    ASSERT_TRUE(attach_command("MenuEdit|Copy", &recordCall, &recordUpdateBrush));
+    Brush::IChosenBrush offered;
+    for (Brush::IChosenBrush* brush : {&offered, static_cast<Brush::IChosenBrush*>(nullptr)}) {
+        host.brush = brush;
+        gCalls.clear();
+        gUpdateBrushes.clear();
+        function_dispatcher("MenuEdit|Copy", nullptr, 0, 0);
+        ASSERT_EQ(gCalls.size(), 1u);
+        EXPECT_EQ(gCalls[0].brush, brush);
+        ASSERT_EQ(gUpdateBrushes.size(), 1u);
+        EXPECT_EQ(gUpdateBrushes[0], brush);
+    }
 }
 
 TEST_F(CommandTable, ExecuteIsRefused) {

@@ -47,7 +47,10 @@ public:
     }
     void MenuUpdate() override { ++menuUpdates; }
     void Report(const std::string& line) override { reports.push_back(line); }
+    Zantiq::Orvella::Brush::IChosenBrush* BrushToHand() override { return brush; }
 
+    // The brush session the host offers the table's callers (null: none).
+    Zantiq::Orvella::Brush::IChosenBrush* brush = nullptr;
     bool editNull = false;
     bool acceptState = true;
     bool knowsUnknownItems = false;

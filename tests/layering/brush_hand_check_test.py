@@ -2,8 +2,11 @@
 """The check that libraries are handed the brush, on small trees: each name
 under which the brush can be fetched fails, where it stands in a header or a
 nested folder too, and so do a process-wide variable keeping the hand, the
-owner or the brush (static, extern, inline, at namespace scope), an alias of
-a door's slot and the command table's injected brush read back; a comment, a
+owner or the brush (static, extern, inline, at namespace scope), a hand kept
+in a member of a process-wide object (a class with its own static accessor,
+or a process-wide variable of a class keeping the hand, itself or through a
+member object's class, in another file), an alias of a door's slot and the
+command table's injected brush read back; a comment, a
 string, the hand's header included, a handed brush used or kept by one
 object, and a name that only ends like one pass; an allowed file passes, and
 an allowed file that fetches nothing fails; a folder that is not there fails
@@ -93,6 +96,41 @@ CASES = [
     ("the brush alone kept at namespace scope",
      {"lib/k.cpp": "namespace lib {\nconst Brush::ActiveBrush* gShown = nullptr;\n}\n"}, [], 1,
      ["lib/k.cpp:2: fetches the brush instead of being handed it: const Brush::ActiveBrush* gShown = nullptr;"]),
+    ("a hand kept in a member of a process-wide object",
+     {"lib/table.h": "#pragma once\n"
+                     "class Table {\n"
+                     "public:\n"
+                     "    static Table& instance();\n"
+                     "    void hand(Brush::IChosenBrush* b) { mBrush = b; }\n"
+                     "private:\n"
+                     "    std::vector<int> mRows;\n"
+                     "    Brush::IChosenBrush* mBrush = nullptr;\n"
+                     "};\n",
+      "lib/lists.h": "#pragma once\n"
+                     "class Lists {\n"
+                     "public:\n"
+                     "    explicit Lists(Brush::IChosenBrush& b) : mChosen(b) {}\n"
+                     "private:\n"
+                     "    Brush::IChosenBrush& mChosen;\n"
+                     "    Watch<Lists> mWatch{*this, &Lists::chosen};\n"
+                     "};\n",
+      "lib/init.cpp": "#include \"lib/lists.h\"\n"
+                      "namespace {\n"
+                      "struct Installed {\n"
+                      "    std::unique_ptr<Lists> lists;\n"
+                      "};\n"
+                      "Installed gInstalled;\n"
+                      "}\n"
+                      "void init(Brush::IChosenBrush& b) {\n"
+                      "    static Installed installed;\n"
+                      "    Installed mine;\n"
+                      "    Lists local(b);\n"
+                      "}\n"}, [], 1,
+     ["lib/init.cpp:6: keeps the brush in a process-wide object instead of being handed it: Installed gInstalled;",
+      "lib/init.cpp:9: keeps the brush in a process-wide object instead of being handed it: "
+      "static Installed installed;",
+      "lib/table.h:8: keeps the brush in a process-wide object instead of being handed it: "
+      "Brush::IChosenBrush* mBrush = nullptr;"]),
     ("an allowed file", {"lib/a.cpp": "auto& b = ChosenBrush::get();\n", "lib/e.cpp": HANDED},
      ["lib/a.cpp"], 0, []),
     ("an allowed file that fetches nothing", {"lib/e.cpp": HANDED}, ["lib/e.cpp"], 1,
