@@ -1,5 +1,7 @@
 #include "app/startup.h"
 #include "app/shell_parts.h"
+#include "app/chosen_brush_door.h"
+#include "layerops/brush_text_merge_modes.h"
 #include "palettes/brush_hints.h"
 #include "start_up_rows.inc"
 
@@ -483,6 +485,14 @@ int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool r
     return InitializeContentLibraries(reset);
 }
 
+namespace {
+// The brush and text merge-mode lists, made once over the shell's brush
+// session and kept with the shell's parts.
+struct ShellMergeModeLists {
+    std::unique_ptr<Zantiq::Orvella::LayerOps::BrushAndTextMergeModes> made;
+};
+} // namespace
+
 void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Selection::selection_init();
     Masks::paths_init();
@@ -493,7 +503,12 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Shapes converted into image layers keep their layer masks and path selections.
     Masks::install_shape_to_layer();
     Masks::install_selection_stroke_paths();
-    Zantiq::Orvella::LayerOps::layerops_init(Brush::ChosenBrush::get());
+    Zantiq::Orvella::LayerOps::layerops_init();
+    // The brush merge-mode list shows and changes the shell's brush session.
+    ShellMergeModeLists& lists = Zantiq::Orvella::App::TheShellParts().held<ShellMergeModeLists>();
+    if (!lists.made)
+        lists.made = std::make_unique<Zantiq::Orvella::LayerOps::BrushAndTextMergeModes>(
+            Zantiq::Orvella::App::brush_session());
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
     // The transform tool and the Orientation menu's transform items.
     Zantiq::Orvella::Transform::RegisterTransformTool();

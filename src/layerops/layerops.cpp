@@ -12,7 +12,6 @@
 #include "databinding/layers_model.h"
 #include "layerops/align_layers.h"
 #include "layerops/attribute_operations.h"
-#include "layerops/brush_text_merge_modes.h"
 #include "layerops/drop_shadow.h"
 #include "layerops/duplicate_operations.h"
 #include "layerops/layer_commands.h"
@@ -152,13 +151,12 @@ struct Installed {
     std::unique_ptr<PanelCommands> buttons;
     std::unique_ptr<MergeModeLists> mergeModes;
     std::unique_ptr<LayerEnablers> enablers;
-    std::unique_ptr<BrushAndTextMergeModes> otherMergeModes;
     std::unique_ptr<LayerOperationsDispatcher> dispatcher;
 };
 
 } // namespace
 
-void layerops_init(Brush::IChosenBrush& brush) {
+void layerops_init() {
     // The panel side is made first, so that it outlives what listens to it.
     LayersPanelState& state = LayersPanelOfProgram();
     LayerPanel& panel = Panel();
@@ -180,7 +178,6 @@ void layerops_init(Brush::IChosenBrush& brush) {
     }
     Controls().follow_layers(&Panel().source());
     register_layer_control_records();
-    if (!installed.otherMergeModes) installed.otherMergeModes = std::make_unique<BrushAndTextMergeModes>(brush);
     if (!installed.dispatcher) installed.dispatcher = std::make_unique<LayerOperationsDispatcher>();
     attach_layer_token_handlers();
     attach_reference_layers();

@@ -14,16 +14,13 @@ inline constexpr ScriptLineRow kFloatwinLinewidthScriptLine{"proc_floatwin_linew
 inline constexpr ScriptLineRow kShapeFillScriptLine{"proc_shape_fill", 22, "shape_fill", -1, nullptr, -1, 210, 0x0002, 0, -1, false, nullptr};
 inline constexpr ScriptLineRow kFloatDuplicateScriptLine{"proc_float_duplicate", 23, "floating_duplicate_selection", -1, nullptr, -1, 96, 0x0006, 0, -1, false, nullptr};
 
-namespace Zantiq::Orvella::Brush {
-class IChosenBrush;
-}
-
 namespace Zantiq::Orvella::LayerOps {
 
 // Installs the default panel side (made on first use) as the layers model's
 // view, the script's view of the layer tree, the readers of the panel's
-// items and the token handlers; the brush merge-mode list shows and changes
-// `brush`. Safe to call more than once.
-void layerops_init(Brush::IChosenBrush& brush);
+// items and the token handlers. Safe to call more than once. The brush and
+// text merge-mode lists (brush_text_merge_modes.h) are made by whoever holds
+// the brush they show, which it hands them.
+void layerops_init();
 
 } // namespace Zantiq::Orvella::LayerOps

@@ -3,6 +3,8 @@
 // thumbnails and the saved picture, the same on one thread and on four; the
 // layer adjuster drags a text's shadow alone, in one undo step; the text
 // merge-mode list shows and sets the current text layer's method, with undo.
+#include "app/chosen_brush_door.h"
+#include "brush/engine/chosen_brush.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
 #include "layerops/brush_text_merge_modes.h"
@@ -197,6 +199,26 @@ TEST_F(ProgramTextCompositing, TheTextMergeModeListSetsTheCurrentTextsMethodWith
     // A method beyond the list is refused and changes nothing.
     Ops::TextCompositing::get().set_text_composite_method(400, 0);
     EXPECT_EQ(t->text->compositeMethod, 0);
+}
+
+// The shell makes the brush merge-mode list over its brush session: the
+// program's list shows the chosen brush's mode and a pick changes it.
+TEST_F(ProgramTextCompositing, TheBrushMergeModeListShowsAndChangesTheShellsBrush) {
+    using Umbral::MergeModes::LayerCombine;
+    auto* list = dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<LayerCombine>*>(
+        Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("brush-merge-modes", false));
+    ASSERT_NE(list, nullptr);
+    if (list->count() == 0)
+        for (int key = 0; key < 26; ++key) list->addBack(LayerCombine(key), Ops::merge_mode_text(key));
+    Zantiq::Orvella::Brush::IChosenBrush& session = Zantiq::Orvella::App::brush_session();
+    const int16_t before = session.definition().merge_mode;
+    unsigned long pick = list->count();
+    for (unsigned long i = 0; i < list->count(); ++i)
+        if (int(list->getKeyAtIndex(i)) == 8) pick = i;
+    ASSERT_LT(pick, list->count());
+    ASSERT_TRUE(list->setSelectedIndex(pick));
+    EXPECT_EQ(session.definition().merge_mode & 0xFF, 8);
+    session.choose([before](Zantiq::Orvella::BrushDef::BrushDefinition& b) { b.merge_mode = before; }, false);
 }
 
 } // namespace program_text_compositing_test

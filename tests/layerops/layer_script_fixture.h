@@ -34,7 +34,7 @@ protected:
         LayerOpsTest::SetUp();
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
-        Ops::layerops_init(Zantiq::Orvella::Brush::ChosenBrush::get()); // the script's view of the layer tree and the handlers
+        Ops::layerops_init(); // the script's view of the layer tree and the handlers
         Zantiq::Orvella::Selection::attach_selection_script_handlers(); // float_move_delta
         Zantiq::Orvella::Shapes::attach_selection_path_scripts(true);   // the recorded layer selection
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);

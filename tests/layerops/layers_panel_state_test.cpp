@@ -32,7 +32,7 @@ TEST_F(LayersPanelStateTest, StartUpKeepsTheNamedControlsTheOptionsAndTheSwitche
     picking.set_preserve_transparency(!preserve, false);
     switches.set_display_item_marquee(!marquee);
 
-    Ops::layerops_init(Zantiq::Orvella::Brush::ChosenBrush::get());
+    Ops::layerops_init();
     EXPECT_EQ(&Ops::Controls(), &controls);
     EXPECT_EQ(&Ops::Picking(), &picking);
     EXPECT_EQ(&Ops::Switches(), &switches);
