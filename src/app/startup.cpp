@@ -516,7 +516,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // The golden-ratio and layout grid tools.
     Zantiq::Orvella::Transform::RegisterCompositionGridTools();
     // The effects by name, with their menu items and script commands.
-    Zantiq::Orvella::Effects::effects_init(Brush::ChosenBrush::get());
+    Zantiq::Orvella::Effects::effects_init();
     // The plug-in layers' dialogs answer their sliders' ends in front of the effects'.
     Zantiq::Orvella::App::join_plugin_slider_ends();
     // Documents made from the clip are named and shown as other new ones.

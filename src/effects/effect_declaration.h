@@ -119,8 +119,8 @@ struct EffectMenuEntry {
     const wchar_t* layout = nullptr;
     EffectDialogForm form = EffectDialogForm::modal;
     bool checkLayer = false;
-    void (*modal)(const std::wstring& layout) = nullptr;
-    void (*semiModal)(const std::wstring& layout, bool checkLayer) = nullptr;
+    void (*modal)(const std::wstring& layout, Brush::IChosenBrush* brush) = nullptr;
+    void (*semiModal)(const std::wstring& layout, bool checkLayer, Brush::IChosenBrush* brush) = nullptr;
     // The effect run at once on the current document (no dialog).
     bool (*run)() = nullptr;
     // Where the item and its command row come from the declaration: the
@@ -146,7 +146,7 @@ template <class T>
 EffectMenuEntry DialogMenuEntry(const char* submenu, const char* command, const char* label, const char* dialogClass,
                                 const wchar_t* layout, EffectDialogForm form, bool checkLayer) {
     return {submenu, command, label, dialogClass, layout, form, checkLayer, &showEffectDialog<T>,
-            &showEffectDialogModeless<T>};
+            &showHandedEffectDialogModeless<T>};
 }
 
 // How an effect's line enters the script vocabulary: the group its row

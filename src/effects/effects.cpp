@@ -52,11 +52,10 @@ void register_builtin_effects(EffectsManager& manager) {
     register_declared_effects(manager);
 }
 
-void effects_init(Brush::IChosenBrush& brush) {
+void effects_init() {
     // What each start-up of the program begins without.
     for (const EffectStartUpRow* row : effect_start_ups())
         if (row->eachStart != nullptr) row->eachStart();
-    EffectsManager::getInstance()->paintWith(&brush);
     EffectsServices& services = effects_services();
     if (services.attached) return;
     services.attached = true;

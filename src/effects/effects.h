@@ -38,9 +38,9 @@ void register_builtin_effects(EffectsManager& manager);
 // Makes the manager and attaches the effects' menu items and script
 // commands, once per process (later calls do nothing), the doors and hosts
 // they register kept by effects_services(); each call starts the Surface
-// Lighting dialog without a saved lighting and hands the manager `brush`,
-// the chosen brush the effects that lay dabs paint with.
-void effects_init(Brush::IChosenBrush& brush);
+// Lighting dialog without a saved lighting. An effect that lays dabs paints
+// with the brush its run's arguments are handed by its caller.
+void effects_init();
 // The start-up rows the build gathered, in the order effects_init runs them.
 std::span<const EffectStartUpRow* const> effect_start_ups();
 

@@ -14,6 +14,10 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/services/framework_forward.h"
 
+namespace Zantiq::Orvella::Brush {
+class IChosenBrush;
+}
+
 namespace Zantiq::Orvella::Platform {
 class RunLoopTimer;
 }
@@ -64,6 +68,9 @@ public:
     virtual Framework::IDialog* getDialog() { return dialog; }
 
     Framework::IDialog* dialog = nullptr;
+    // The brush the command that opened the dialog was handed (null: none),
+    // for the runs of an effect that paints with it.
+    Brush::IChosenBrush* brush = nullptr;
 };
 
 class EffectsDialog : public EffectsDialogBase {

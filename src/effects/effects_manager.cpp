@@ -387,10 +387,8 @@ bool EffectsManager::runPass(Effect* effect, IEffectArguments* args) {
     Rect rect = effectRect;
     passCancel.reset();
     args->cancel = &passCancel;
-    args->brush = paintingBrush;
     const bool applied = effect->execute(args, &rect, plainArea, maskBySelection, dialogFlag);
     args->cancel = nullptr;
-    args->brush = nullptr;
     return applied;
 }
 

@@ -79,8 +79,9 @@ public:
     // The cancel of the pass running (set by the manager for each pass; null
     // outside one).
     EffectRunCancel* cancel = nullptr;
-    // The brush an effect that lays dabs paints with: the one the manager
-    // was handed, set for each pass (null outside one).
+    // The brush an effect that lays dabs paints with: the one its caller
+    // (the dialog the command opened, the played line) handed the run in
+    // its arguments; without one such an effect refuses to run.
     Brush::IChosenBrush* brush = nullptr;
 
 protected:
@@ -193,13 +194,6 @@ public:
     // idle.
     void deleteEffect();
 
-    // The brush the effects that lay dabs paint with: the manager's own
-    // dependency, which the effects' start-up injects with the brush the
-    // shell hands it (effects_init). It is handed on to each pass in its
-    // arguments and read back by nothing; without one those effects refuse to
-    // run.
-    void paintWith(Brush::IChosenBrush* painting) { paintingBrush = painting; }
-
     bool runOpen() const { return sourceCopy != nullptr; }
     const std::string& currentName() const { return effectName; }
     bool wasExecuted() const { return executed; }
@@ -249,7 +243,6 @@ protected:
     user_mask* maskTarget = nullptr;
     RIP::IPictureDatabase* sourceCopy = nullptr;
     EffectRunCancel passCancel;
-    Brush::IChosenBrush* paintingBrush = nullptr;
     std::map<std::string, std::unique_ptr<Effect>> registry;
 };
 

@@ -14,7 +14,7 @@ namespace {
 EffectMenuEntry RulerOptionsMenu() {
     EffectMenuEntry e{"MenuCanvas|Rulers",  kRulerOptionsCommand, "Ruler Options",
                       "RulerOptionsDialog", kRulerOptionsLayout,  EffectDialogForm::semiModal};
-    e.semiModal = &showEffectDialogModeless<RulerOptionsDialog>;
+    e.semiModal = &showHandedEffectDialogModeless<RulerOptionsDialog>;
     return e.placed("MenuRulers|Snap_to_Ruler_Ticks",
                     {274, &CMDNoDocumentUpdate, Commands::Rule::NoDocument, "Ruler Options"});
 }

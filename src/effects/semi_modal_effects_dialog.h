@@ -18,6 +18,7 @@ public:
     template <class... Made>
     SemiModalEffectsDialog(const std::wstring& name, bool checkLayer, Made&&... made)
         : SemiModalDialog(name, checkLayer), effectDialog(std::forward<Made>(made)...) {}
+    T& effect() { return effectDialog; }
 
     // Loads the framework dialog, lets the effect dialog set up its run, then
     // shows it. False, with nothing shown: the caller's onCancel deletes it.

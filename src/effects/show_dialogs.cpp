@@ -62,7 +62,8 @@ void EffectDialogCommand(const CMDParams& params) {
     const EffectDialogEntry* entry = find_effect_dialog_entry(params.guid);
     if (entry == nullptr || !effectDialogMayOpen()) return;
     if (!tracingPaperAllowsEffect(*entry)) return;
-    if (show_effect_dialog_entry(*entry, SemiModalHost::get().alternateFormAsked()) && entry->command != nullptr)
+    if (show_effect_dialog_entry(*entry, SemiModalHost::get().alternateFormAsked(), params.brush) &&
+        entry->command != nullptr)
         set_last_effect(entry->command);
 }
 
@@ -92,16 +93,16 @@ const EffectDialogEntry* find_effect_dialog_entry(const std::string& command) {
     return nullptr;
 }
 
-bool show_effect_dialog_entry(const EffectDialogEntry& entry, bool otherForm) {
+bool show_effect_dialog_entry(const EffectDialogEntry& entry, bool otherForm, Brush::IChosenBrush* brush) {
     if (entry.modal == nullptr && entry.semiModal == nullptr) return false;
     bool semiModal = entry.form == Form::semiModal;
     if (otherForm && entry.modal != nullptr && entry.semiModal != nullptr) semiModal = !semiModal;
     if (semiModal && entry.semiModal != nullptr)
-        entry.semiModal(entry.layout, entry.checkLayer);
+        entry.semiModal(entry.layout, entry.checkLayer, brush);
     else if (entry.modal != nullptr)
-        entry.modal(entry.layout);
+        entry.modal(entry.layout, brush);
     else
-        entry.semiModal(entry.layout, entry.checkLayer);
+        entry.semiModal(entry.layout, entry.checkLayer, brush);
     return true;
 }
 

@@ -28,10 +28,11 @@ bool effectDialogMayOpen();
 // before the layout binds to them), the layout loaded, initialize, the clone
 // warning, the modal run, then OK or the preview taken back; releasing the
 // layout and destroying the dialog ends the run.
-template <class T> void showEffectDialog(const std::wstring& layoutName) {
+template <class T> void showEffectDialog(const std::wstring& layoutName, Brush::IChosenBrush* brush = nullptr) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (!effectDialogMayOpen()) return;
     T effectDialog;
+    effectDialog.brush = brush;
     Framework::IDialog* shown = SemiModalHost::get().loadDialog(layoutName);
     if (shown == nullptr) return;
     effectDialog.dialog = shown;
@@ -59,6 +60,17 @@ void showEffectDialogModeless(const std::wstring& layoutName, bool checkLayer, M
     auto* host = new SemiModalEffectsDialog<T>(layoutName, checkLayer, std::forward<Made>(made)...);
     if (!host->open()) host->onCancel();
 }
+// The same for a menu item's entry: the dialog is handed the brush of the
+// command that opened it.
+template <class T>
+void showHandedEffectDialogModeless(const std::wstring& layoutName, bool checkLayer, Brush::IChosenBrush* brush) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    if (!effectDialogMayOpen()) return;
+    showCloneSourceRefModifiedWarning();
+    auto* host = new SemiModalEffectsDialog<T>(layoutName, checkLayer);
+    host->effect().brush = brush;
+    if (!host->open()) host->onCancel();
+}
 
 // How an entry point shows its dialog.
 enum class EffectDialogForm : unsigned char {
@@ -77,8 +89,9 @@ struct EffectDialogEntry {
     const wchar_t* layout;
     EffectDialogForm form;
     bool checkLayer;
-    void (*modal)(const std::wstring& layout) = nullptr;
-    void (*semiModal)(const std::wstring& layout, bool checkLayer) = nullptr;
+    // Each handed the brush of the command that opens the dialog.
+    void (*modal)(const std::wstring& layout, Brush::IChosenBrush* brush) = nullptr;
+    void (*semiModal)(const std::wstring& layout, bool checkLayer, Brush::IChosenBrush* brush) = nullptr;
 };
 
 // The entry of an effect dialog that is not declared (effect_declaration.h)
@@ -97,7 +110,7 @@ std::span<const EffectDialogEntry> effect_dialog_entries();
 const EffectDialogEntry* find_effect_dialog_entry(const std::string& command);
 // Shows the entry's dialog in its own form, or in the other one when
 // `otherForm` and the entry has both; false when the entry has no dialog.
-bool show_effect_dialog_entry(const EffectDialogEntry& entry, bool otherForm);
+bool show_effect_dialog_entry(const EffectDialogEntry& entry, bool otherForm, Brush::IChosenBrush* brush = nullptr);
 
 // Smart Blur, modal unless the other form is asked for.
 void showSmartBlurDialog();

@@ -137,18 +137,20 @@ TEST_F(EffectsManagerTest, PreviewsNeverAccumulateAndCancelLeavesNoStep) {
     EXPECT_FALSE(manager->runOpen());
 }
 
-TEST_F(EffectsManagerTest, EachPassIsHandedTheBrushTheManagerWasGivenForThatPassOnly) {
+// A pass paints with the brush its caller handed the run's arguments, and
+// with none when it was handed none: the manager has no brush of its own.
+TEST_F(EffectsManagerTest, EachPassPaintsWithTheBrushItsArgumentsWereHanded) {
     ASSERT_NE(Shown(8, 8), nullptr);
     Zantiq::Orvella::Brush::IChosenBrush painting;
     AddArguments a = Args(1);
-    manager->paintWith(&painting);
+    a.brush = &painting;
     ASSERT_TRUE(manager->createEffect("Add", &a, false, 23));
     ASSERT_TRUE(manager->executeEffect(&a));
     EXPECT_EQ(effect->brushSeen, &painting);
-    EXPECT_EQ(a.brush, nullptr) << "the arguments keep no brush after the pass";
-    manager->paintWith(nullptr);
+    EXPECT_EQ(a.brush, &painting) << "the arguments keep the brush for the next pass";
+    a.brush = nullptr;
     ASSERT_TRUE(manager->executeEffect(&a));
-    EXPECT_EQ(effect->brushSeen, nullptr) << "a manager handed no brush hands none on";
+    EXPECT_EQ(effect->brushSeen, nullptr) << "a run handed no brush paints with none";
     manager->cancelEffect();
     manager->deleteEffect();
 }

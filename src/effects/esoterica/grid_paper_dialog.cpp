@@ -309,7 +309,7 @@ void showGridPaperDialog(bool drawing, const std::wstring& layout) {
     shown->release();
 }
 
-void showGridPaperDrawingDialog(const std::wstring& layout) { showGridPaperDialog(true, layout); }
+void showGridPaperDrawingDialog(const std::wstring& layout, Brush::IChosenBrush*) { showGridPaperDialog(true, layout); }
 
 void showGridOptionsDialog(const std::wstring& layout) { showGridPaperDialog(false, layout); }
 
@@ -317,6 +317,9 @@ void showGridOptionsDialog(const std::wstring& layout) { showGridPaperDialog(fal
 // effect dialogs' table.
 extern const EffectDialogRow kGridOptionsDialog{10, {"MenuGrid|Grid_Options", "GridPaperDialog",
                                                      kGridPaperLayout, EffectDialogForm::own, false,
-                                                     &showGridOptionsDialog, nullptr}};
+                                                     [](const std::wstring& layout, Brush::IChosenBrush*) {
+                                                         showGridOptionsDialog(layout);
+                                                     },
+                                                     nullptr}};
 
 } // namespace Zantiq::Orvella::Effects

@@ -119,7 +119,7 @@ private:
 void showGridPaperDialog(bool drawing, const std::wstring& layout);
 // The entry points of Effects > Esoterica > Grid Paper (drawing) and Canvas >
 // Grid > Grid Options (the document grid).
-void showGridPaperDrawingDialog(const std::wstring& layout);
+void showGridPaperDrawingDialog(const std::wstring& layout, Brush::IChosenBrush* brush);
 void showGridOptionsDialog(const std::wstring& layout);
 
 } // namespace Zantiq::Orvella::Effects

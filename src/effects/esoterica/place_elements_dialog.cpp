@@ -71,6 +71,8 @@ bool PlaceElementsDialog::setupEffect() {
         (void)bindings.bind(source, this, &PlaceElementsDialog::onSettingChanged, false);
     readSources();
     params.layoutSeed = place_elements_seed();
+    // The elements are dabs of the brush the menu command was handed.
+    params.brush = brush;
     if (!createEffect(kPlaceElementsName, &params, false, kPlaceElementsToken)) return false;
     executeEffect();
     return true;

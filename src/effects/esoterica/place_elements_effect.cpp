@@ -156,7 +156,7 @@ bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, boo
 }
 
 bool play_place_elements(const Imaging::SphereElementSettings& settings,
-                         std::vector<Imaging::SphereElement> elements) {
+                         std::vector<Imaging::SphereElement> elements, Brush::IChosenBrush* brush) {
     ORVELLA_ASSERT_MAIN_THREAD();
     // No element: nothing to paint, no step.
     if (elements.empty()) return false;
@@ -164,6 +164,7 @@ bool play_place_elements(const Imaging::SphereElementSettings& settings,
     args.settings = settings;
     args.elementsGiven = true;
     args.elements = std::move(elements);
+    args.brush = brush;
     // Painted farthest first, whatever order the token gave.
     Imaging::sort_sphere_elements(args.elements);
     if (!EffectsManager::getInstance()->scriptEffect(kPlaceElementsName, &args, kPlaceElementsToken)) return false;

@@ -80,9 +80,10 @@ void put_place_elements_token(session_channel* channel, const Imaging::SphereEle
                               const std::vector<Imaging::SphereElement>& elements);
 
 // Paints given elements on the current document with the settings' shading
-// as one undo step and records them; false when nothing was changed.
+// as one undo step and records them, as dabs of `brush` (the brush the
+// played line was handed); false when nothing was changed.
 bool play_place_elements(const Imaging::SphereElementSettings& settings,
-                         std::vector<Imaging::SphereElement> elements);
+                         std::vector<Imaging::SphereElement> elements, Brush::IChosenBrush* brush);
 
 // The script line "place_elements" (place_elements_script.cpp): read, printed
 // with the elements as "hex_data" lines, listed and played.

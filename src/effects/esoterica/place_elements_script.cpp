@@ -11,6 +11,7 @@
 #include "effects/line_fields.h"
 #include "imaging/sphere_elements.h"
 #include "script/builtin_vocabulary.h"
+#include "script/playback.h"
 #include "script/script_parsers.h"
 #include "script/script_in.h"
 #include "script/script_out.h"
@@ -157,7 +158,7 @@ std::string PlaceElementsText(const PlaceElementsLine& line) {
 // The settings become the ones the dialog opens with; the elements are
 // painted and recorded again. Elements that cannot be painted refuse the
 // whole token before any work.
-bool PlayPlaceElementsToken(const PlaceElementsLine& line, const std::string& bytes) {
+bool PlayPlaceElementsToken(const PlaceElementsLine& line, const std::string& bytes, const playback_state* state) {
     if (!Utility::TileMemoryPrep((unsigned long long)(bytes.size()))) return false;
     std::vector<Imaging::SphereElement> elements = Imaging::sphere_elements_from_bytes(bytes);
     for (const Imaging::SphereElement& e : elements)
@@ -165,7 +166,8 @@ bool PlayPlaceElementsToken(const PlaceElementsLine& line, const std::string& by
     const Imaging::SphereElementSettings settings = SettingsOf(line);
     place_elements_memory().settings = settings;
     // Without a document nothing changes and the playback goes on.
-    (void)play_place_elements(settings, std::move(elements));
+    // The elements are dabs of the brush the playback hands the line.
+    (void)play_place_elements(settings, std::move(elements), state != nullptr ? state->brush : nullptr);
     return true;
 }
 
@@ -188,7 +190,10 @@ bool proc_place_elements(short request, session_channel* channel, token_header* 
     PlaceElementsLine line;
     std::string bytes;
     if (!ReadPlaceElementsToken(channel, header, line, bytes)) return false;
-    if (request == kRequestReplay) return PlayPlaceElementsToken(line, bytes);
+    // A replay is handed the player's state in place of the text.
+    if (request == kRequestReplay)
+        return PlayPlaceElementsToken(line, bytes,
+                                      text != nullptr ? reinterpret_cast<const playback_state*>(*text) : nullptr);
     script_output(PlaceElementsText(line).c_str());
     if (!bytes.empty()) output_hex_lines(bytes);
     return true;

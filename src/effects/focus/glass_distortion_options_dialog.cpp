@@ -182,6 +182,7 @@ void showGlassDistortionOptionsForCurrentLayer(const std::wstring& layout) {
 // Opened by its plug-in layer with the layer's options: no menu item.
 extern const EffectDialogRow kGlassDistortionOptionsDialog{30,
     {nullptr, "GlassDistortionOptionsDialog", kGlassDistortionOptionsLayout, EffectDialogForm::own, false,
-     &showGlassDistortionOptionsForCurrentLayer, nullptr}};
+     [](const std::wstring& layout, Brush::IChosenBrush*) { showGlassDistortionOptionsForCurrentLayer(layout); },
+     nullptr}};
 
 } // namespace Zantiq::Orvella::Effects
