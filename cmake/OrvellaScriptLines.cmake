@@ -3,24 +3,33 @@
 #
 #   inline constexpr ScriptLineRow k...ScriptLine{"proc_...", ...};
 #
+# or, where a library makes the rows from declarations of its own (the
+# effects' declared lines), the maker of those rows:
+#
+#   inline constexpr ScriptLineMaker k...ScriptLines{&make_rows};
+#
 # (script/script_line_row.h). Two steps gather them:
 #
-# - each library that stands on the script library gets a list of its rows,
-#   written at build time from its headers into <library>_script_lines.cpp:
+# - each library that stands on the script library gets a list of its rows
+#   and one of its makers, written at build time from its headers into
+#   <library>_script_lines.cpp:
 #
-#     #include "<the headers that declare rows>"
+#     #include "<the headers that declare rows or makers>"
 #     const ScriptLineRow* const <library>_script_lines[] = {&kFirst, ..., nullptr};
+#     const ScriptLineMaker* const <library>_script_line_makers[] = {..., nullptr};
 #
-#   A row of another form, or two rows of one name, stop the build. The list
-#   is written again whenever a header of the library changes, comes or goes,
-#   and rewritten only when what it lists changes.
+#   A row or maker of another form, or two of one name, stop the build. The
+#   lists are written again whenever a header of the library changes, comes
+#   or goes, and rewritten only when what they list changes.
 # - each program that links the script library (the program, each test
-#   program) gets gathered_script_line_lists(), the lists of the libraries it
-#   links: the vocabulary holds the rows of what the program is made of, and
-#   a test program of the script library alone holds the script library's own
-#   rows only (script/builtin_vocabulary.cpp answers no lists where nothing
-#   was gathered). The vocabulary checks at start-up that no two rows share a
-#   token type, parameter number, keyword or name.
+#   program) gets gathered_script_line_lists() and
+#   gathered_script_line_makers(), the lists of the libraries it links: the
+#   vocabulary holds the rows of what the program is made of, and a test
+#   program of the script library alone holds the script library's own rows
+#   only (script/builtin_vocabulary.cpp answers no lists where nothing was
+#   gathered). The vocabulary asks the makers for their rows as its table is
+#   made, and checks then that no two rows share a token type, parameter
+#   number, keyword or name.
 #
 # orvella_gather_script_lines(<target>)
 #   gives a program the lists of the libraries it links, once every target is
@@ -34,26 +43,33 @@ if(CMAKE_SCRIPT_MODE_FILE)
   list(SORT headers)
   set(includes "")
   set(rows "")
+  set(makers "")
   set(names "")
   foreach(header IN LISTS headers)
     # A row's line holds semicolons, which split it into several strings:
     # only the string that opens the line matches.
-    file(STRINGS ${ROOT}/${header} lines REGEX "ScriptLineRow[ \t]+k[A-Za-z0-9_]+")
+    file(STRINGS ${ROOT}/${header} lines REGEX "ScriptLine(Row|Maker)[ \t]+k[A-Za-z0-9_]+")
     set(found FALSE)
     foreach(line IN LISTS lines)
-      if(line MATCHES "^inline constexpr ScriptLineRow (k[A-Za-z0-9_]+)\\{")
-        set(name ${CMAKE_MATCH_1})
+      if(line MATCHES "^inline constexpr ScriptLine(Row|Maker) (k[A-Za-z0-9_]+)\\{")
+        set(kind ${CMAKE_MATCH_1})
+        set(name ${CMAKE_MATCH_2})
         if(name IN_LIST names)
-          message(FATAL_ERROR "${ROOT}/${header}: a second script line row named ${name}")
+          message(FATAL_ERROR "${ROOT}/${header}: a second script line row or maker named ${name}")
         endif()
         list(APPEND names ${name})
-        string(APPEND rows " &${name},")
+        if(kind STREQUAL "Row")
+          string(APPEND rows " &${name},")
+        else()
+          string(APPEND makers " &${name},")
+        endif()
         set(found TRUE)
       else()
         # A row declared in any other form would be left out of the
         # vocabulary without a word: it stops the build instead.
         message(FATAL_ERROR "${ROOT}/${header}: a script line row is declared on a line that opens "
-                            "`inline constexpr ScriptLineRow k...{`, not as `${line}`")
+                            "`inline constexpr ScriptLineRow k...{` (a maker `inline constexpr "
+                            "ScriptLineMaker k...{`), not as `${line}`")
       endif()
     endforeach()
     if(found)
@@ -66,6 +82,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
 @includes@
 extern const ScriptLineRow* const ${LIBRARY}_script_lines[];
 const ScriptLineRow* const ${LIBRARY}_script_lines[] = {@rows@ nullptr};
+extern const ScriptLineMaker* const ${LIBRARY}_script_line_makers[];
+const ScriptLineMaker* const ${LIBRARY}_script_line_makers[] = {@makers@ nullptr};
 ")
   return()
 endif()
@@ -146,7 +164,7 @@ function(_orvella_write_script_lines)
       get_target_property(files ${library} ORVELLA_FILES)
       foreach(file IN LISTS files)
         if(file MATCHES "\\.h$")
-          file(STRINGS ${file} rows REGEX "^inline constexpr ScriptLineRow ")
+          file(STRINGS ${file} rows REGEX "^inline constexpr ScriptLine(Row|Maker) ")
           if(rows)
             message(FATAL_ERROR "${file} declares script lines, but ${library} does not give the script "
                                 "library among the LINK of orvella_add_library")
@@ -170,19 +188,27 @@ function(_orvella_write_script_lines)
     list(SORT lists)
     set(externs "")
     set(entries "")
+    set(makers "")
     foreach(library IN LISTS lists)
-      string(APPEND externs "extern const ScriptLineRow* const ${library}_script_lines[];\n")
+      string(APPEND externs "extern const ScriptLineRow* const ${library}_script_lines[];\n"
+                            "extern const ScriptLineMaker* const ${library}_script_line_makers[];\n")
       string(APPEND entries " ${library}_script_lines,")
+      string(APPEND makers " ${library}_script_line_makers,")
     endforeach()
     get_target_property(binary ${program} BINARY_DIR)
     set(out ${binary}/script_lines/${program}_gathered.cpp)
     file(CONFIGURE OUTPUT ${out} @ONLY CONTENT
-"// Written by the build: the script line lists of the libraries ${program} links.
+"// Written by the build: the script line lists and makers of the libraries ${program} links.
 #include \"script/script_line_row.h\"
 
 @externs@
 const ScriptLineRow* const* const* gathered_script_line_lists() {
     static const ScriptLineRow* const* const lists[] = {@entries@ nullptr};
+    return lists;
+}
+
+const ScriptLineMaker* const* const* gathered_script_line_makers() {
+    static const ScriptLineMaker* const* const lists[] = {@makers@ nullptr};
     return lists;
 }
 ")

@@ -1,6 +1,7 @@
 // The list of declared effects, gathered by the build from the rows their
-// declaration files declare, and what is made from each: its registration,
-// its script handler and, where it declares them, its menu item and command.
+// declaration files declare, and what is made from each: its line's row of
+// the script vocabulary, its registration, its script handler and, where it
+// declares them, its menu item and command.
 #include "effects/effect_declaration.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "commands/item_names.h"
 #include "commands/ui_item_strings.h"
+#include "effects/declared_effect_lines.h"
 #include "effects/effects.h"
 #include "platform/strings/string_conversions.h"
 #include "script/script_in.h"
@@ -110,13 +112,38 @@ void DeclaredEffect::enterTexts() const {
     enter(category + "Reset", "Reset");
 }
 
+namespace {
+
+// The declarations of the rows the build gathered, in the list's order.
+std::vector<const DeclaredEffect*> declaredList() {
+    static const DeclaredEffectRow* const rows[] = {ORVELLA_DECLARED_EFFECT_ROWS};
+    std::vector<const DeclaredEffect*> list;
+    for (const DeclaredEffectRow* row : rows) list.push_back(&row->effect());
+    return list;
+}
+
+} // namespace
+
+bool DeclaredEffect::inVocabulary() const {
+    return hasLine() && Script::VocabularyTable::instance().holds(vocabularyRow());
+}
+
+void make_declared_effect_lines(std::vector<ScriptLineRow>& rows, std::vector<std::string>& faults) {
+    for (const DeclaredEffect* d : declaredList()) {
+        // Every declaration names its effect: one without a name is not made
+        // yet (the table asked for while static objects are made).
+        if (d->name == nullptr) {
+            faults.push_back("a declared effect's line was asked for before its declaration was made");
+            continue;
+        }
+        if (d->hasLine()) rows.push_back(d->vocabularyRow());
+    }
+}
+
 const std::vector<const DeclaredEffect*>& declared_effects() {
     static const std::vector<const DeclaredEffect*> all = [] {
-        static const DeclaredEffectRow* const rows[] = {ORVELLA_DECLARED_EFFECT_ROWS};
-        std::vector<const DeclaredEffect*> list;
-        for (const DeclaredEffectRow* row : rows) list.push_back(&row->effect());
+        std::vector<const DeclaredEffect*> list = declaredList();
         for (const DeclaredEffect* d : list) {
-            (void)d->enterVocabulary();
             (void)d->addMenuItem();
             d->enterTexts();
         }
@@ -136,8 +163,8 @@ void attach_declared_effects() {
     }
 }
 
-// The declared effects' lines and menu items are attached before the other
-// start-ups (a keyword goes to the first handler entered).
+// The declared effects' handlers and menu items are attached before the
+// other start-ups (their lines' rows are the vocabulary's from its making).
 extern const EffectStartUpRow kDeclaredEffectsStartUp{
     "declared-effects", {}, &without_services<&attach_declared_effects>};
 

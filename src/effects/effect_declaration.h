@@ -196,10 +196,12 @@ public:
     // Whether it has a script line: an effect its owner runs, or a setting
     // that is no script step, declares none (its line has no keyword).
     bool hasLine() const { return keyword() != nullptr; }
-    // The row entered in the vocabulary (false when it has no line or the
-    // vocabulary refuses it: another row holds its token or keyword).
-    bool enterVocabulary() const { return hasLine() && add_vocabulary_row(vocabularyRow()); }
-    // The line's row entered and its handler attached to it.
+    // Whether the program's vocabulary holds its line's row as it declares
+    // it (false when it has no line). The row is gathered with every
+    // library's lines (declared_effect_lines.h): a row that clashes with
+    // another stops the program as the vocabulary is made.
+    bool inVocabulary() const;
+    // The line's handler attached to its row.
     virtual void attachScript() const = 0;
     // The code its undo step is named by.
     virtual short undoNumber() const = 0;
@@ -673,7 +675,6 @@ public:
     }
     void attachScript() const override {
         if (!hasLine()) return;
-        (void)enterVocabulary();
         // A record that cannot be copied is the record of a line with its
         // own handler: the declared line's cannot play it.
         if constexpr (std::is_copy_assignable_v<Line>)
@@ -961,10 +962,10 @@ struct DeclaredEffectRow {
 template <class Args> const DeclaredEffect& declared() { return declaration<Args>(); }
 
 // Every declared effect, in the order they are entered and attached; their
-// lines' rows enter the script vocabulary, and their menu items and command
-// rows the command table, and their texts the item strings, as the list is
-// made, so a declared line, item and text are there wherever its declaration
-// is reached.
+// menu items and command rows enter the command table, and their texts the
+// item strings, as the list is made, so a declared item and text are there
+// wherever its declaration is reached (their lines' rows are the script
+// vocabulary's from its making, declared_effect_lines.h).
 const std::vector<const DeclaredEffect*>& declared_effects();
 // Every declared effect entered in `manager`'s registry.
 void register_declared_effects(EffectsManager& manager);

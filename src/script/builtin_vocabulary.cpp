@@ -49,11 +49,26 @@ builtin_handler_entry setting_handler(const BrushDef::BrushSetting& s) {
             s.control.kind == BrushDef::BrushControlKind::kSlider, nullptr};
 }
 
+bool sameText(const char* a, const char* b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
+
+// Whether two rows register the same handler alike.
+bool HandlerRowsMatch(const builtin_handler_entry& a, const builtin_handler_entry& b) {
+    return sameText(a.name, b.name) && a.subsystem == b.subsystem && sameText(a.keyword, b.keyword) &&
+           a.alternate == b.alternate && sameText(a.keyword2, b.keyword2) && a.alternate2 == b.alternate2 &&
+           a.token == b.token && a.requirements == b.requirements && a.token_flags == b.token_flags &&
+           a.parameter == b.parameter && a.long_value == b.long_value && a.builtin == b.builtin;
+}
+
 // The table's own rows with each brush setting's face after the last of its
 // subsystem's own rows (or those of the subsystems before it), then the rows
 // the build gathered from the libraries the program links, library by
-// library.
-std::vector<builtin_handler_entry> writtenRows() {
+// library, then the rows their makers make. A made row alike to a gathered
+// row of its name is that row (a declaration's line whose row a library
+// below declares, so that it reads without the declaring library); any
+// other made row is checked as the gathered ones are. What a maker could
+// not make is added to `faults`.
+std::vector<builtin_handler_entry> writtenRows(const ScriptLineMaker* const* const* makers,
+                                               std::vector<std::string>& faults) {
     std::vector<builtin_handler_entry> v(std::begin(kOwnHandlers), std::end(kOwnHandlers));
     for (const BrushDef::BrushSetting* s : BrushDef::brush_script_controls()) {
         const builtin_handler_entry e = setting_handler(*s);
@@ -64,6 +79,15 @@ std::vector<builtin_handler_entry> writtenRows() {
     }
     for (const ScriptLineRow* const* const* list = gathered_script_line_lists(); *list; ++list)
         for (const ScriptLineRow* const* row = *list; *row; ++row) v.push_back(**row);
+    const size_t gathered = v.size();
+    std::vector<ScriptLineRow> made;
+    for (const ScriptLineMaker* const* const* list = makers; *list; ++list)
+        for (const ScriptLineMaker* const* maker = *list; *maker; ++maker) (*maker)->make(made, faults);
+    for (const ScriptLineRow& row : made) {
+        const auto alike = std::find_if(v.begin(), v.begin() + std::ptrdiff_t(gathered),
+                                        [&row](const builtin_handler_entry& e) { return HandlerRowsMatch(e, row); });
+        if (alike == v.begin() + std::ptrdiff_t(gathered)) v.push_back(row);
+    }
     return v;
 }
 
@@ -185,16 +209,6 @@ void registerEntry(size_t index) {
     }
 }
 
-bool sameText(const char* a, const char* b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
-
-// Whether two rows register the same handler alike.
-bool HandlerRowsMatch(const builtin_handler_entry& a, const builtin_handler_entry& b) {
-    return sameText(a.name, b.name) && a.subsystem == b.subsystem && sameText(a.keyword, b.keyword) &&
-           a.alternate == b.alternate && sameText(a.keyword2, b.keyword2) && a.alternate2 == b.alternate2 &&
-           a.token == b.token && a.requirements == b.requirements && a.token_flags == b.token_flags &&
-           a.parameter == b.parameter && a.long_value == b.long_value && a.builtin == b.builtin;
-}
-
 // Whether a vocabulary made already holds the row's token or parameter number
 // (a handler added for a token outside the table may hold it).
 bool slotTaken(const builtin_handler_entry& row) {
@@ -211,12 +225,18 @@ bool slotTaken(const builtin_handler_entry& row) {
 
 namespace Zantiq::Orvella::Script {
 
-VocabularyTable::VocabularyTable() : mRows(writtenRows()), mSimpleParams(writtenSimpleParams()) {
-    // Rows that cannot all be registered stop the program before any script
-    // reads one: a clash would give a recorded line to another handler.
-    const std::vector<std::string> faults =
+VocabularyTable::VocabularyTable() : VocabularyTable(gathered_script_line_makers()) {}
+
+VocabularyTable::VocabularyTable(const ScriptLineMaker* const* const* makers) : mSimpleParams(writtenSimpleParams()) {
+    // Rows that cannot all be made or registered stop the program before any
+    // script reads one: a clash would give a recorded line to another
+    // handler, a row not made would leave its line unread.
+    std::vector<std::string> faults;
+    mRows = writtenRows(makers, faults);
+    const std::vector<std::string> clashes =
         script_line_faults(std::span<const builtin_handler_entry>(mRows).subspan(kOwnHandlerCount + BrushDef::kBrushScriptControlCount),
                            std::span<const builtin_handler_entry>(mRows).first(kOwnHandlerCount + BrushDef::kBrushScriptControlCount));
+    faults.insert(faults.end(), clashes.begin(), clashes.end());
     if (!faults.empty()) {
         for (const std::string& fault : faults) std::fprintf(stderr, "script vocabulary: %s\n", fault.c_str());
         std::abort();
@@ -251,6 +271,11 @@ size_t VocabularyTable::place(const char* name) const {
     if (!name) return kNoPlace;
     const auto named = mPlaces.find(name);
     return named == mPlaces.end() ? kNoPlace : named->second;
+}
+
+bool VocabularyTable::holds(const builtin_handler_entry& row) const {
+    const size_t named = place(row.name);
+    return named != kNoPlace && HandlerRowsMatch(mRows[named], row);
 }
 
 size_t VocabularyTable::facePlace(const BrushDef::BrushSetting& row) const {
@@ -303,6 +328,10 @@ using Zantiq::Orvella::Script::VocabularyTable;
 // take the place of these.
 __attribute__((weak)) const ScriptLineRow* const* const* gathered_script_line_lists() {
     static const ScriptLineRow* const* const none[] = {nullptr};
+    return none;
+}
+__attribute__((weak)) const ScriptLineMaker* const* const* gathered_script_line_makers() {
+    static const ScriptLineMaker* const* const none[] = {nullptr};
     return none;
 }
 

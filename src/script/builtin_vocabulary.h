@@ -36,15 +36,19 @@ const builtin_simple_param_entry* builtin_simple_params(size_t* count);
 namespace Zantiq::Orvella::Script {
 
 // The vocabulary's handler table in one object: the rows written here (the
-// table's own and each brush setting's face), the rows entered from above in
-// the order they came, the look-up of a row by its handler's name and of a
-// face by its brush setting (kept current as rows are entered), and the simple
-// parameters. The free functions of the table answer from the program's one
-// table, whose rows alone are registered in the vocabulary; a table made anew
-// holds only the written rows.
+// table's own and each brush setting's face), the rows the build gathered
+// and those their makers made (script_line_row.h), the rows entered from
+// above in the order they came, the look-up of a row by its handler's name
+// and of a face by its brush setting (kept current as rows are entered), and
+// the simple parameters. The free functions of the table answer from the
+// program's one table, whose rows alone are registered in the vocabulary; a
+// table made anew holds only the written, gathered and made rows.
 class VocabularyTable {
 public:
     VocabularyTable();
+    // A table of the rows `makers` make (lists as gathered_script_line_makers
+    // gives them) in place of the program's makers'.
+    explicit VocabularyTable(const ScriptLineMaker* const* const* makers);
     VocabularyTable(const VocabularyTable&) = delete;
     VocabularyTable& operator=(const VocabularyTable&) = delete;
 
@@ -62,6 +66,8 @@ public:
     static constexpr size_t kNoPlace = SIZE_MAX;
     // The place of the first row of the handler's name; kNoPlace for none.
     size_t place(const char* name) const;
+    // Whether the table holds the row, alike, under its handler's name.
+    bool holds(const builtin_handler_entry& row) const;
     // The place of a brush setting's face; kNoPlace for a row without one.
     size_t facePlace(const Zantiq::Orvella::BrushDef::BrushSetting& row) const;
 
@@ -98,10 +104,10 @@ void register_builtin_script_handlers();
 // initializer of initialize_scripts).
 void register_builtin_simple_params();
 
-// Enters a row made while the program runs (the effects library's rows,
-// made from its declared effects; a library's own lines are declared as
-// ScriptLineRow and gathered by the build), a token or parameter handler with
-// a name, after the table's rows: a vocabulary made already
+// Enters a row made while the program runs (a library's lines are declared
+// as ScriptLineRow, or made by its ScriptLineMaker, and gathered by the
+// build: none of the program's enters here), a token or parameter handler
+// with a name, after the table's rows: a vocabulary made already
 // registers it at once, every one made later with the table's own. Its
 // implementation is attached by its name as theirs are; until then it answers
 // that the operation is not available. A row of a name entered already is

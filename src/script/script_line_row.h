@@ -5,9 +5,19 @@
 // and the build gathers the rows of the libraries a program links
 // (cmake/OrvellaScriptLines.cmake). Token types, parameter numbers and
 // keywords are stored in recorded sessions: a row never changes them.
+//
+// A library whose lines are declared with more than a row holds (the
+// effects library's declared effects: each line's fields, ranges and names
+// in one descriptor) declares instead the maker of their rows in a header,
+// one a line:
+//   inline constexpr ScriptLineMaker k...ScriptLines{&make_rows};
+// The build gathers the makers as it gathers the rows, and the vocabulary
+// asks each for its rows as its table is made, checking them with the rest.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct session_channel;
 struct token_header;
@@ -35,6 +45,14 @@ struct builtin_handler_entry {
 // The form a library declares its lines' rows in.
 using ScriptLineRow = builtin_handler_entry;
 
+// The maker of a library's rows made from its declarations: it appends
+// them to `rows`, and to `faults` a text for each it could not make.
+struct ScriptLineMaker {
+    void (*make)(std::vector<ScriptLineRow>& rows, std::vector<std::string>& faults);
+};
+
 // The lists of rows the build gathered from the libraries the program links,
-// each ended by null, the lists too (cmake/OrvellaScriptLines.cmake).
+// each ended by null, the lists too (cmake/OrvellaScriptLines.cmake); and
+// the lists of their makers, in the same form.
 const ScriptLineRow* const* const* gathered_script_line_lists();
+const ScriptLineMaker* const* const* gathered_script_line_makers();

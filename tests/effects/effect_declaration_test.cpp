@@ -22,10 +22,12 @@
 #include "databinding/quiet_palette_object.h"
 #include "databinding/data_source_registry.h"
 #include "effects/declared_controls.h"
+#include "effects/declared_effect_lines.h"
 #include "effects/effect_declaration.h"
 #include "effects/esoterica/growth_effect.h"
 #include "effects/focus/camera_motion_blur_effect.h"
 #include "effects/surface/apply_lighting_effect.h"
+#include "effects/surface/color_overlay_effect.h"
 #include "effects/surface/distress_effect.h"
 #include "effects/effects.h"
 #include "platform/strings/string_conversions.h"
@@ -73,7 +75,7 @@ TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEnt
         } else {
             // An effect without a line enters no row and names no handler.
             EXPECT_EQ(d->handler, nullptr);
-            EXPECT_FALSE(d->enterVocabulary());
+            EXPECT_FALSE(d->inVocabulary());
         }
         if (d->menu.command == nullptr) {
             // An effect its owner runs has no item, no dialog and no row.
@@ -107,12 +109,12 @@ TEST_F(EffectDeclarations, EachHasItsVocabularyRowItsRegistrationAndItsDialogEnt
 }
 
 // The rows the declared effects add to the vocabulary as
-// tests/data/effects/declared_effect_handlers.tsv holds them, in the order
-// they are entered, under lines saying how the list
+// tests/data/effects/declared_effect_handlers.tsv holds them, in the list's
+// order, under lines saying how the list
 // is written, what the vocabulary made with them holds (`rows`, `tokens`,
 // `keywords` counted by the caller) and the fields.
 std::string DeclaredHandlerList(size_t rows, size_t tokens, int keywords) {
-    std::string list = "# The rows the effects library enters in the script vocabulary from its declared effects, as "
+    std::string list = "# The rows the effects library makes for the script vocabulary from its declared effects, as "
                        "the handler table holds them (columns as in ../script/builtin_handlers.tsv).\n"
                        "# Written from the declarations by ORVELLA_UPDATE_GOLDEN=1 build/test/tests/test_effects "
                        "--gtest_filter=EffectDeclarations.TheirRows*\n"
@@ -121,21 +123,22 @@ std::string DeclaredHandlerList(size_t rows, size_t tokens, int keywords) {
                        std::to_string(keywords) + " keywords.\n";
     std::string fields = script_test::HandlerList();
     list += fields.substr(0, fields.find('\n') + 1);
-    // A declared line whose row the libraries declare (Grid Paper's, Fill's)
-    // adds none: a table made anew holds those rows only.
-    const Zantiq::Orvella::Script::VocabularyTable declaredRows;
+    // A declared line whose row a library declares (Grid Paper's, Fill's)
+    // adds none: the gathered row is its row.
+    std::set<std::string> declaredRows;
+    for (const ScriptLineRow* const* const* lists = gathered_script_line_lists(); *lists; ++lists)
+        for (const ScriptLineRow* const* row = *lists; *row; ++row) declaredRows.insert((*row)->name);
     for (const Fx::DeclaredEffect* d : Fx::declared_effects())
-        if (d->hasLine() && declaredRows.place(d->handler) == Zantiq::Orvella::Script::VocabularyTable::kNoPlace)
+        if (d->hasLine() && !declaredRows.count(d->handler))
             list += script_test::HandlerLine(d->vocabularyRow()) + "\n";
     return list;
 }
 
-// With the effects library the vocabulary is the one recorded before the
-// declared effects entered their own rows: the rows the libraries the
-// effects stand on declare, as the whole program's table holds them, and the
-// declared effects' rows, each registered at its token. The declared rows and
-// the counts of the vocabulary made with them are in a list written from the
-// declarations (ORVELLA_UPDATE_GOLDEN=1 writes it anew).
+// With the effects library the vocabulary is the one recorded: the rows the
+// libraries the effects stand on declare and the declared effects' rows, as
+// the whole program's table holds them, each registered at its token. The
+// declared rows and the counts of the vocabulary made with them are in a list
+// written from the declarations (ORVELLA_UPDATE_GOLDEN=1 writes it anew).
 TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     ASSERT_FALSE(Fx::declared_effects().empty());
     // A vocabulary made now holds every row: the list counts its handlers,
@@ -161,7 +164,11 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
     const std::map<std::string, std::string> declared =
         script_test::RecordedHandlerLines("effects/declared_effect_handlers.tsv");
     ASSERT_FALSE(declared.empty());
-    for (const auto& [name, line] : declared) EXPECT_TRUE(recorded.emplace(name, line).second) << name;
+    for (const auto& [name, line] : declared) {
+        const auto row = recorded.find(name);
+        ASSERT_NE(row, recorded.end()) << name;
+        EXPECT_EQ(row->second, line);
+    }
     std::set<std::string> twice;
     const std::map<std::string, std::string> built = script_test::BuiltHandlerLines(&twice);
     // Every row is the recorded one; every declared row is among them.
@@ -192,11 +199,46 @@ TEST_F(EffectDeclarations, TheirRowsMakeTheFullVocabularyAsItWasRecorded) {
         const token_table_entry& slot = vocab.to_table[d->token()];
         EXPECT_NE(slot.handler, nullptr) << d->name;
         EXPECT_EQ(slot.requirements, d->vocabulary.requirements) << d->name;
-        // Entering it again changes nothing.
-        EXPECT_TRUE(d->enterVocabulary()) << d->name;
+        EXPECT_TRUE(d->inVocabulary()) << d->name;
     }
     const size_t entered = n;
     EXPECT_EQ((builtin_handlers(&n), n), entered);
+}
+
+// The declared effects' rows, Posterize's moved onto the token of a line the
+// effects library declares (Colour Overlay's older line).
+void MakeClashingDeclaredRows(std::vector<ScriptLineRow>& rows, std::vector<std::string>& faults) {
+    Fx::make_declared_effect_lines(rows, faults);
+    for (ScriptLineRow& row : rows)
+        if (std::strcmp(row.name, "proc_posterize") == 0) row.token = kColorOverlayScriptLine.token;
+}
+constexpr ScriptLineMaker kClashingMaker{&MakeClashingDeclaredRows};
+const ScriptLineMaker* const kClashingMakers[] = {&kClashingMaker, nullptr};
+const ScriptLineMaker* const* const kClashingMakerLists[] = {kClashingMakers, nullptr};
+
+// The declared lines' rows are gathered with every library's: a table made
+// anew, before any start-up, holds each once under its token and keyword,
+// and a declared line that clashes with another row stops the program as the
+// table is made, naming both, instead of being left out.
+TEST_F(EffectDeclarations, TheirLinesAreGatheredWithEveryLibrarysRows) {
+    const Zantiq::Orvella::Script::VocabularyTable fresh;
+    int lines = 0;
+    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) {
+        if (!d->hasLine()) continue;
+        SCOPED_TRACE(d->name);
+        ++lines;
+        EXPECT_TRUE(fresh.holds(d->vocabularyRow()));
+        EXPECT_EQ(std::count_if(fresh.rows().begin(), fresh.rows().end(),
+                                [d](const builtin_handler_entry& e) {
+                                    return e.token == d->token() ||
+                                           (e.keyword != nullptr && std::strcmp(e.keyword, d->keyword()) == 0);
+                                }),
+                  1);
+    }
+    EXPECT_GT(lines, 30);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH({ const Zantiq::Orvella::Script::VocabularyTable clashing(kClashingMakerLists); },
+                 "proc_posterize: token 18 is taken by proc_color_overlay");
 }
 
 // Keywords are found by their text, not by their hash alone: a declared

@@ -10,6 +10,7 @@
 #include "script/playback.h"
 #include "script/vocabulary_rows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,11 +114,9 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
             EXPECT_EQ(vocab.pn_table[e.parameter].flags, e.long_value ? 0x0001 : 0) << e.name;
         }
     }
-    // The rows the build gathers from every library, without the effects'
-    // declared lines, which their start-up enters: as many rows, tokens,
-    // parameter numbers and keywords as the handler list written from the
-    // table holds (tests/data/effects/declared_effect_handlers.tsv counts the
-    // vocabulary made with the effects' lines).
+    // The rows the build gathers from every library, the effects' declared
+    // lines among them: as many rows, tokens, parameter numbers and keywords
+    // as the handler list written from the table holds.
     const Counts recorded = RecordedCounts();
     ASSERT_GT(recorded.rows, 0u);
     EXPECT_EQ(handlers.size(), recorded.rows);
@@ -151,8 +150,9 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
 // when the brush settings' sliders and pop-ups were written out in it: the
 // rows made from the settings table must be exactly those, except that their
 // handlers have no names now (they are attached to their rows), so they are
-// matched by keyword. The rows the effects library enters from its
-// declarations are in tests/data/effects/declared_effect_handlers.tsv.
+// matched by keyword. The rows the effects library makes from its
+// declarations are among them (tests/data/effects/declared_effect_handlers.tsv
+// holds those alone).
 TEST_F(BuiltinVocabulary, TheTableIsTheRecordedOneWithTheBrushSettingsFromTheirRows) {
     std::set<std::string> faceKeywords;
     for (const BrushDef::BrushSetting* s : BrushDef::brush_script_controls()) faceKeywords.insert(s->control.script.keyword);
@@ -315,19 +315,23 @@ TEST_F(BuiltinVocabulary, RoomLeftAfterStartUp) {
 // lines 360 to 365 and 410 to 419) is refused with alert 460 and stores
 // nothing, whatever the highest number in use; a session header naming a
 // type the table has no entry for reads as a bad token type.
-// (363 is an effect's line, which the effects' start-up enters: free here.)
 TEST_F(BuiltinVocabulary, TokenNumbersOutsideTheTableAreRefused) {
     const struct {
         int token;
         bool takes;
-    } cases[] = {{351, true}, {354, false}, {359, false}, {363, true}, {366, false}, {409, false},
-                 {420, false}, {-1, false}};
+    } cases[] = {{351, true}, {354, false}, {359, false}, {366, false}, {409, false}, {420, false}, {-1, false}};
     for (const auto& c : cases) {
         alerts.shown.clear();
         register_token(short(c.token), spare, 0x0002);
         register_token_flags(short(c.token), 2);
         EXPECT_EQ(alerts.shown.size(), c.takes ? 0u : 2u) << c.token;
         EXPECT_EQ(token_type_in_table(c.token), c.takes) << c.token;
+    }
+    // 360 to 365 are the program's lines' (363 an effect's), each in the
+    // table and registered.
+    for (int t = 360; t <= 365; ++t) {
+        EXPECT_TRUE(token_type_in_table(t)) << t;
+        EXPECT_NE(vocab.to_table[t].handler, nullptr) << t;
     }
     // Token 0 ends a session: no line may take it (one would never play),
     // while a header naming it still reads as the end.
@@ -723,6 +727,70 @@ TEST(ScriptLineFaults, ARowThatCannotRegisterIsNamedWithWhatHoldsItsPlace) {
     const size_t own = std::size(Zantiq::Orvella::Script::kOwnHandlers) + BrushDef::kBrushScriptControlCount;
     EXPECT_TRUE(script_line_faults(std::span(all, n).subspan(own), std::span(all, n).first(own)).empty());
     EXPECT_FALSE(script_line_faults(std::span(all, n).first(own)).empty());
+}
+
+} // namespace
+} // namespace script_test
+
+namespace script_test {
+namespace {
+
+// The rows a test's maker makes, and the fault it tells.
+std::vector<builtin_handler_entry> gMadeRows;
+const char* gMakerFault = nullptr;
+void MakeTestRows(std::vector<ScriptLineRow>& rows, std::vector<std::string>& faults) {
+    rows.insert(rows.end(), gMadeRows.begin(), gMadeRows.end());
+    if (gMakerFault != nullptr) faults.push_back(gMakerFault);
+}
+constexpr ScriptLineMaker kTestMaker{&MakeTestRows};
+const ScriptLineMaker* const kTestMakers[] = {&kTestMaker, nullptr};
+const ScriptLineMaker* const* const kTestMakerLists[] = {kTestMakers, nullptr};
+
+// A maker's rows join the gathered rows as the table is made, and are
+// checked with them: a free row is the table's, one alike to a gathered row
+// is that row, and one that clashes, or a row the maker could not make,
+// stops the program with a text naming it before any script reads a line.
+TEST(MadeScriptLines, AMadeRowJoinsTheTableAndOneThatCannotStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    namespace Script = Zantiq::Orvella::Script;
+    const builtin_handler_entry fresh{"proc_made_line", 30, "made_line", -1, nullptr, -1, 87, 0x0002, 0, -1, false, nullptr};
+    const builtin_handler_entry undo = *std::find_if(
+        std::begin(Script::kOwnHandlers), std::end(Script::kOwnHandlers),
+        [](const builtin_handler_entry& e) { return std::strcmp(e.name, "proc_undo") == 0; });
+    const builtin_handler_entry onUndo{"proc_made_line", 30, "made_line", -1, nullptr, -1, 35, 0x0002, 0, -1, false, nullptr};
+    builtin_handler_entry changedUndo = undo;
+    changedUndo.requirements = 0;
+    const struct {
+        std::vector<builtin_handler_entry> rows;
+        const char* fault; // the maker's own
+        int added;         // -1: the program stops
+        const char* stops; // what it says
+    } cases[] = {
+        {{fresh}, nullptr, 1, nullptr},
+        {{undo}, nullptr, 0, nullptr},
+        {{undo, fresh}, nullptr, 1, nullptr},
+        {{onUndo}, nullptr, -1, "proc_made_line: token 35 is taken by proc_undo"},
+        {{changedUndo}, nullptr, -1, "proc_undo: the name is taken by proc_undo"},
+        {{fresh, fresh}, nullptr, -1, "proc_made_line: the name is taken by proc_made_line"},
+        {{fresh}, "a line the maker could not make", -1, "a line the maker could not make"},
+    };
+    // The gathered rows alone, without the program's makers'.
+    const ScriptLineMaker* const* const none[] = {nullptr};
+    const size_t gathered = Script::VocabularyTable(none).rows().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows.front().name + std::string(" x") + std::to_string(c.rows.size()));
+        gMadeRows = c.rows;
+        gMakerFault = c.fault;
+        if (c.added < 0) {
+            EXPECT_DEATH({ const Script::VocabularyTable table(kTestMakerLists); }, c.stops);
+            continue;
+        }
+        const Script::VocabularyTable table(kTestMakerLists);
+        EXPECT_EQ(table.rows().size(), gathered + size_t(c.added));
+        for (const builtin_handler_entry& row : c.rows) EXPECT_TRUE(table.holds(row)) << row.name;
+    }
+    gMadeRows.clear();
+    gMakerFault = nullptr;
 }
 
 } // namespace
