@@ -2,7 +2,7 @@
 # dialogs not declared and of the dialogs' shown slider ends are made from
 # the rows its source files declare, each on a line of one form:
 #
-#   extern const DeclaredEffectRow k...Row{<order>, &declared<Args>};
+#   extern const DeclaredEffectRow k...Row{&declared<Args>};
 #   extern const EffectStartUpRow k...StartUp{"<name>", {<needs>}, ...};
 #   extern const EffectDialogRow k...Dialog{<order>, ...};
 #   extern const SliderEndsRow k...Ends{<order>, ...};
@@ -10,7 +10,8 @@
 # (effects/effect_declaration.h, effects/effects.h, effects/show_dialogs.h,
 # effects/dialog_slider_ends.h). At build time the writer below reads every
 # source file of the library and lists the rows of each kind by their order
-# numbers (the start-ups, which name the start-ups they follow and are
+# numbers (the declared effects, which the library orders by their effects'
+# names, and the start-ups, which name the start-ups they follow and are
 # ordered by those names when they run, by the rows' names), one file a kind
 # (declared_effect_rows.inc, effect_start_up_rows.inc, effect_dialog_rows.inc,
 # slider_ends_rows.inc):
@@ -18,7 +19,8 @@
 #   extern const DeclaredEffectRow kFirstRow;  ...
 #   #define ORVELLA_DECLARED_EFFECT_ROWS &kFirstRow, &kSecondRow, ...
 #
-# A row of another form, two rows of one kind with one order number, or two
+# A row of another form (a declared effect or a start-up with an order
+# number among them), two rows of one kind with one order number, or two
 # rows of one name stop the build. It runs again whenever a source file of
 # the library changes, comes or goes, and rewrites a file only when what it
 # lists changes.
@@ -63,6 +65,17 @@ if(CMAKE_SCRIPT_MODE_FILE)
       elseif(line MATCHES "^extern const EffectStartUpRow ")
         message(FATAL_ERROR "${FOLDER}/${source}: an effect start-up row is declared on a line that opens "
                             "`extern const EffectStartUpRow k...{\"<name>\",`, not as `${line}`")
+      elseif(line MATCHES "^extern const (DeclaredEffectRow) (k[A-Za-z0-9_]+)\\{(&|$)")
+        set(kind ${CMAKE_MATCH_1})
+        set(name ${CMAKE_MATCH_2})
+        if(name IN_LIST names)
+          message(FATAL_ERROR "${FOLDER}/${source}: a second row named ${name}")
+        endif()
+        list(APPEND names ${name})
+        list(APPEND keyed_${kind} "${name}:${name}")
+      elseif(line MATCHES "^extern const DeclaredEffectRow ")
+        message(FATAL_ERROR "${FOLDER}/${source}: a declared effect's row is declared on a line that opens "
+                            "`extern const DeclaredEffectRow k...{&declared<Args>`, not as `${line}`")
       elseif(line MATCHES "^extern const (${alternatives}) (k[A-Za-z0-9_]+)\\{([0-9]+),")
         set(kind ${CMAKE_MATCH_1})
         set(name ${CMAKE_MATCH_2})
@@ -108,7 +121,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
     string(REGEX REPLACE ",$" "" rows "${rows}")
     file(CONFIGURE OUTPUT ${OUT}/${file} @ONLY CONTENT
 "// Written by the build from the ${kind}s the effects' source files declare,
-// in the order of their numbers (the start-ups by name).
+// in the order of their numbers (the declared effects and the start-ups by
+// the rows' names).
 #pragma once
 
 namespace Zantiq::Orvella::Effects {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
@@ -114,11 +115,15 @@ void DeclaredEffect::enterTexts() const {
 
 namespace {
 
-// The declarations of the rows the build gathered, in the list's order.
+// The declarations of the rows the build gathered, in the order of their
+// effects' names (a declaration not made yet, without one, first).
 std::vector<const DeclaredEffect*> declaredList() {
     static const DeclaredEffectRow* const rows[] = {ORVELLA_DECLARED_EFFECT_ROWS};
     std::vector<const DeclaredEffect*> list;
     for (const DeclaredEffectRow* row : rows) list.push_back(&row->effect());
+    std::sort(list.begin(), list.end(), [](const DeclaredEffect* a, const DeclaredEffect* b) {
+        return b->name != nullptr && (a->name == nullptr || std::strcmp(a->name, b->name) < 0);
+    });
     return list;
 }
 

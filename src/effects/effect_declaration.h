@@ -946,22 +946,21 @@ template <class E> std::unique_ptr<Effect> MakeEffect() { return std::make_uniqu
 
 // The row of a declared effect in the list of declared effects, which the
 // build makes from the rows the declaration files declare
-// (cmake/OrvellaEffectRows.cmake): its place in the list and its
-// declaration. A declaration file declares its row on one line that opens
-// `extern const DeclaredEffectRow k...Row{<order>,`, its declaration given
-// as `&declared<Args>`. The list holds the rows in the order of their
-// numbers, which is the order the effects' lines enter the vocabulary (a
-// keyword goes to the first), their menu items the menus and their
-// registrations the manager.
+// (cmake/OrvellaEffectRows.cmake): its declaration. A declaration file
+// declares its row on one line that opens
+// `extern const DeclaredEffectRow k...Row{&declared<Args>`. The list holds
+// the effects in the order of their names: nothing the user sees follows
+// it, since each menu item is placed after the item it names, no two lines,
+// items, dialog layouts or registrations share a name, number or key, and a
+// line that would clash stops the program (a test holds each).
 struct DeclaredEffectRow {
-    int order;
     const DeclaredEffect& (*effect)();
 };
 
 // The declaration of `Args` as every declaration answers, for its row.
 template <class Args> const DeclaredEffect& declared() { return declaration<Args>(); }
 
-// Every declared effect, in the order they are entered and attached; their
+// Every declared effect, in the order of their names; their
 // menu items and command rows enter the command table, and their texts the
 // item strings, as the list is made, so a declared item and text are there
 // wherever its declaration is reached (their lines' rows are the script

@@ -35,7 +35,7 @@ template class EffectDeclaration<RulerOptionsArguments>;
 template <> const EffectDeclaration<RulerOptionsArguments>& declaration<RulerOptionsArguments>() {
     return kRulerOptions;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kRulerOptionsRow{410, &declared<RulerOptionsArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kRulerOptionsRow{&declared<RulerOptionsArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,6 +70,52 @@ TEST_F(DeclaredEffectMenus, TheEffectsMenuIsItemForItemTheOneTheFileHeld) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Menu|File", "Menu|Edit", "Menu|Canvas", "Menu|Layers", "Menu|Brush",
                                                 "Menu|Select", "Menu|Shapes", "Menu|Channels", "Menu|Effects",
                                                 "Menu|Movie", "Menu|Window", "Menu|Help"}));
+}
+
+// The items of the submenu or menu of that title in `items`, however deep;
+// null where none has it.
+const std::vector<ControlLayout>* ItemsOf(const std::vector<ControlLayout>& items, const std::string& title) {
+    for (const ControlLayout& c : items) {
+        if (c.kind != ControlLayout::Kind::Submenu) continue;
+        if (c.key == title) return &c.children;
+        if (const std::vector<ControlLayout>* found = ItemsOf(c.children, title)) return found;
+    }
+    return nullptr;
+}
+
+// Every added item is placed by the item it follows alone, whatever order
+// the items were added in (the declared effects are listed by name): no two
+// added items of a submenu follow the same item or both come first, and in
+// the built bar each stands right after the item it names, or first.
+TEST_F(DeclaredEffectMenus, EachAddedItemStandsRightAfterTheItemItNamesAndNoOtherFollowsThatItem) {
+    const UI::MenuBarLayout built = Read(ShippedBar());
+    std::map<std::pair<std::string, std::string>, std::string> followed;
+    int placed = 0;
+    for (const Commands::AddedMenuItem& added : Commands::added_menu_items()) {
+        SCOPED_TRACE(added.key);
+        const auto [at, fresh] = followed.emplace(std::make_pair(added.submenu, added.after), added.key);
+        EXPECT_TRUE(fresh) << "follows " << added.after << " as " << at->second << " does";
+        const std::vector<ControlLayout>* items = nullptr;
+        for (const UI::MenuLayout& m : built.menus)
+            items = items != nullptr ? items : m.titleKey == added.submenu ? &m.items : ItemsOf(m.items, added.submenu);
+        ASSERT_NE(items, nullptr) << added.submenu;
+        auto keyed = [items](const std::string& key) {
+            return std::find_if(items->begin(), items->end(), [&key](const ControlLayout& c) {
+                return c.kind != ControlLayout::Kind::Separator && c.key == key;
+            });
+        };
+        const auto item = keyed(added.key);
+        ASSERT_NE(item, items->end());
+        if (added.after.empty()) {
+            EXPECT_EQ(item, items->begin());
+        } else {
+            const auto neighbour = keyed(added.after);
+            ASSERT_NE(neighbour, items->end()) << added.after;
+            EXPECT_EQ(item, neighbour + 1) << added.after;
+        }
+        ++placed;
+    }
+    EXPECT_GE(placed, 40);
 }
 
 // Each item the declarations add is in the built menu under its declared

@@ -1,11 +1,11 @@
 // The lists the build gathers from the rows the effects' files declare: the
-// declared effects keep the order they had when they were listed by hand (the
-// order the lines enter the vocabulary, a keyword going to the first, the
-// items the menus and the effects the manager), a new row taking its place
-// among them by its number; the start-ups run each after those it names.
+// declared effects listed by name, nothing the user sees hanging on that
+// order; the start-ups run each after those it names.
 #include "effects_fixture.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,18 +39,37 @@ template <class T> std::string OutOfOrder(const std::vector<T>& list, const std:
     return {};
 }
 
-TEST(EffectRows, TheDeclaredEffectsKeepTheirOrder) {
-    const std::vector<std::string> recorded = {
-        "ZoomBlur", "SmartBlur", "MotionBlur", "Posterize", "VideoLegalColors", "BrightnessContrast", "Distress",
-        "DyeConcentration", "Sketch", "Negative", "Soften", "Sharpen", "Highpass", "SuperSoften", "Maze",
-        "ApplyScreen", "ColorOverlay", "DepthOfField", "CustomTile", "ExpressTexture", "QuickWarp",
-        "CameraMotionBlur", "ImageWarp", "ApplyLighting", "GlassDistortion", "ApplySurfaceTexture", "ApplyMarbling",
-        "Woodcut", "PopArtFill", "AdjustColor", "AdjustSelectedColors", "GradExp", "Equalize", "MatchPalette",
-        "ColorCorrection", "Growth", "Fade", "Blobs", "PlaceElements", "TransferCorrection", "RulerOptions",
-        "GridPaper", "Fill"};
-    std::vector<std::string> names;
-    for (const Fx::DeclaredEffect* d : Fx::declared_effects()) names.push_back(d->name);
-    EXPECT_EQ(OutOfOrder(names, recorded), "");
+// The declared effects are listed by their names, and nothing the user
+// sees follows that order: no two share what one of them would take first
+// (a name, a script line's handler, a menu item's key or command number, a
+// dialog's layout, a slider's source whose ends a layout shows, the key of
+// an undo step's name), so a new row takes its place by its name alone. Each
+// menu item follows the item it names (declared_effect_menus_test.cpp) and
+// each line is checked with every other as the vocabulary is made.
+TEST(EffectRows, TheDeclaredEffectsAreListedByNameAndShareNothingTheOrderWouldChoose) {
+    const std::vector<const Fx::DeclaredEffect*>& list = Fx::declared_effects();
+    ASSERT_GE(list.size(), 40u);
+    for (size_t k = 1; k < list.size(); ++k)
+        EXPECT_LT(std::string(list[k - 1]->name), std::string(list[k]->name));
+    std::map<std::string, std::string> taken;
+    auto take = [&taken](const std::string& what, const char* by) {
+        const auto [at, fresh] = taken.emplace(what, by);
+        EXPECT_TRUE(fresh) << what << " of " << by << " is " << at->second << "'s";
+    };
+    for (const Fx::DeclaredEffect* d : list) {
+        take(std::string("name ") + d->name, d->name);
+        if (d->hasLine()) take(std::string("handler ") + d->handler, d->name);
+        if (d->addsMenuItem()) {
+            take(std::string("item ") + d->menu.command, d->name);
+            take("command " + std::to_string(d->menu.row.number), d->name);
+        }
+        if (d->menu.layout != nullptr)
+            take("layout " + std::string(d->menu.layout, d->menu.layout + std::wcslen(d->menu.layout)), d->name);
+        for (const Fx::DeclaredControl& c : d->dialog)
+            if (c.look.hasEnds()) take(std::string("source ") + c.source, d->name);
+        if (d->undoName != nullptr) take("undo name " + std::to_string(d->undoNumber()), d->name);
+        if (d->menu.dialogClass != nullptr) take(std::string("dialog class ") + d->menu.dialogClass, d->name);
+    }
 }
 
 TEST(EffectRows, TheStartUpsRunAfterTheStartUpsTheyNameTheirResetsAmongThem) {
@@ -64,9 +83,8 @@ TEST(EffectRows, TheStartUpsRunAfterTheStartUpsTheyNameTheirResetsAmongThem) {
             if (!need.empty()) EXPECT_TRUE(ran.count(need)) << row->name << " runs before " << need;
         EXPECT_TRUE(ran.insert(row->name).second) << row->name;
     }
-    // The declared effects' lines and menu items are entered before every
-    // start-up that attaches lines or commands of its own (a keyword goes to
-    // the first handler entered).
+    // The declared effects' handlers and menu items are attached before
+    // every start-up that attaches lines or commands of its own.
     for (const E::EffectStartUpRow* row :
          {&E::kImageProcessorStartUp, &E::kColorOverlayStartUp, &E::kSurfaceTextureStartUp,
           &E::kFractalPatternStartUp, &E::kWarpScriptsStartUp, &E::kMosaicScriptsStartUp,

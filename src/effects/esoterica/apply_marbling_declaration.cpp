@@ -41,8 +41,8 @@ template class EffectDeclaration<EsotericaApplyMarblingArguments>;
 template <> const EffectDeclaration<EsotericaApplyMarblingArguments>& declaration<EsotericaApplyMarblingArguments>() {
     return kApplyMarbling;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kEsotericaApplyMarblingRow{270,
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kEsotericaApplyMarblingRow{
     &declared<EsotericaApplyMarblingArguments>};
 
 // Its start-up: the played line runs the effect through its door; each start-up begins without the

@@ -91,8 +91,8 @@ template class EffectDeclaration<BlobsLine>;
 template <> const EffectDeclaration<BlobsLine>& declaration<BlobsLine>() {
     return kBlobs;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kBlobsRow{380, &declared<BlobsLine>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kBlobsRow{&declared<BlobsLine>};
 
 // Its start-up: the played line runs the effect through its door.
 extern const EffectStartUpRow kBlobsStartUp{"blobs", {"declared-effects"}, &attach_blobs_effect};

@@ -151,7 +151,7 @@ template <>
 const EffectDeclaration<CustomTileEffectArguments>& declaration<CustomTileEffectArguments>() {
     return kCustomTile;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kCustomTileEffectRow{190, &declared<CustomTileEffectArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kCustomTileEffectRow{&declared<CustomTileEffectArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -48,7 +48,7 @@ template <>
 const EffectDeclaration<GridPaperEffectArguments>& declaration<GridPaperEffectArguments>() {
     return kGridPaper;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kGridPaperEffectRow{420, &declared<GridPaperEffectArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kGridPaperEffectRow{&declared<GridPaperEffectArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -141,8 +141,8 @@ const EffectDeclaration<GrowthLine> kGrowth{{
 
 template class EffectDeclaration<GrowthLine>;
 template <> const EffectDeclaration<GrowthLine>& declaration<GrowthLine>() { return kGrowth; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kGrowthRow{360, &declared<GrowthLine>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kGrowthRow{&declared<GrowthLine>};
 
 void rec_growth(const GrowthArguments& args) {
     GrowthLine line;

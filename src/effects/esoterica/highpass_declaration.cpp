@@ -32,7 +32,7 @@ const EffectDeclaration<HighpassArguments> kHighpass{{
 
 template class EffectDeclaration<HighpassArguments>;
 template <> const EffectDeclaration<HighpassArguments>& declaration<HighpassArguments>() { return kHighpass; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kHighpassRow{130, &declared<HighpassArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kHighpassRow{&declared<HighpassArguments>};
 
 } // namespace Zantiq::Orvella::Effects

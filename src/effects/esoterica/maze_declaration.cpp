@@ -97,7 +97,7 @@ const EffectDeclaration<MazeArguments> kMaze{{
 
 template class EffectDeclaration<MazeArguments>;
 template <> const EffectDeclaration<MazeArguments>& declaration<MazeArguments>() { return kMaze; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kMazeRow{150, &declared<MazeArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kMazeRow{&declared<MazeArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -46,7 +46,7 @@ template class EffectDeclaration<PlaceElementsArguments>;
 template <> const EffectDeclaration<PlaceElementsArguments>& declaration<PlaceElementsArguments>() {
     return kPlaceElements;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kPlaceElementsRow{390, &declared<PlaceElementsArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kPlaceElementsRow{&declared<PlaceElementsArguments>};
 
 } // namespace Zantiq::Orvella::Effects

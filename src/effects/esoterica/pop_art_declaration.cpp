@@ -101,9 +101,8 @@ template <>
 const EffectDeclaration<EsotericaPopArtFillArguments>& declaration<EsotericaPopArtFillArguments>() {
     return kPopArt;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kEsotericaPopArtFillRow{290,
-    &declared<EsotericaPopArtFillArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kEsotericaPopArtFillRow{&declared<EsotericaPopArtFillArguments>};
 
 bool proc_pop_art(short request, session_channel* channel, token_header* header, char** text,
                   bool alternate) {

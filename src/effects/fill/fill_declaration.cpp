@@ -55,7 +55,7 @@ template class EffectDeclaration<FillEffectArguments>;
 template <> const EffectDeclaration<FillEffectArguments>& declaration<FillEffectArguments>() {
     return kFill;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kFillEffectRow{430, &declared<FillEffectArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kFillEffectRow{&declared<FillEffectArguments>};
 
 } // namespace Zantiq::Orvella::Effects

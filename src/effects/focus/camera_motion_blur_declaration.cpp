@@ -47,7 +47,7 @@ template class EffectDeclaration<CameraMotionBlurArguments>;
 template <> const EffectDeclaration<CameraMotionBlurArguments>& declaration<CameraMotionBlurArguments>() {
     return kCameraMotionBlur;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kCameraMotionBlurRow{220, &declared<CameraMotionBlurArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kCameraMotionBlurRow{&declared<CameraMotionBlurArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -70,7 +70,7 @@ template class EffectDeclaration<DepthOfFieldArguments>;
 template <> const EffectDeclaration<DepthOfFieldArguments>& declaration<DepthOfFieldArguments>() {
     return kDepthOfField;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kDepthOfFieldRow{180, &declared<DepthOfFieldArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kDepthOfFieldRow{&declared<DepthOfFieldArguments>};
 
 } // namespace Zantiq::Orvella::Effects

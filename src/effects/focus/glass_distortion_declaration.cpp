@@ -51,7 +51,7 @@ template class EffectDeclaration<GlassDistortionArgs>;
 template <> const EffectDeclaration<GlassDistortionArgs>& declaration<GlassDistortionArgs>() {
     return kGlassDistortion;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kGlassDistortionRow{250, &declared<GlassDistortionArgs>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kGlassDistortionRow{&declared<GlassDistortionArgs>};
 
 } // namespace Zantiq::Orvella::Effects

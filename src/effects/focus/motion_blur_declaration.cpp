@@ -84,8 +84,8 @@ const EffectDeclaration<MotionBlurArguments> kMotionBlur{{
 
 template class EffectDeclaration<MotionBlurArguments>;
 template <> const EffectDeclaration<MotionBlurArguments>& declaration<MotionBlurArguments>() { return kMotionBlur; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kMotionBlurRow{30, &declared<MotionBlurArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kMotionBlurRow{&declared<MotionBlurArguments>};
 
 bool proc_motion_blur(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<MotionBlurArguments>::Handle(request, channel, header, text, alternate);

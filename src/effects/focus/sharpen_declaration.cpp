@@ -73,7 +73,7 @@ const EffectDeclaration<SharpenArguments> kSharpen{{
 
 template class EffectDeclaration<SharpenArguments>;
 template <> const EffectDeclaration<SharpenArguments>& declaration<SharpenArguments>() { return kSharpen; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kSharpenRow{120, &declared<SharpenArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kSharpenRow{&declared<SharpenArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -47,7 +47,7 @@ const EffectDeclaration<SmartBlurArguments> kSmartBlur{{
 
 template class EffectDeclaration<SmartBlurArguments>;
 template <> const EffectDeclaration<SmartBlurArguments>& declaration<SmartBlurArguments>() { return kSmartBlur; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kSmartBlurRow{20, &declared<SmartBlurArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kSmartBlurRow{&declared<SmartBlurArguments>};
 
 } // namespace Zantiq::Orvella::Effects

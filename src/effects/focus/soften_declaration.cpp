@@ -32,7 +32,7 @@ const EffectDeclaration<SoftenArguments> kSoften{{
 
 template class EffectDeclaration<SoftenArguments>;
 template <> const EffectDeclaration<SoftenArguments>& declaration<SoftenArguments>() { return kSoften; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kSoftenRow{110, &declared<SoftenArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kSoftenRow{&declared<SoftenArguments>};
 
 } // namespace Zantiq::Orvella::Effects

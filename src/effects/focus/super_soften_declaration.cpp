@@ -92,7 +92,7 @@ const EffectDeclaration<SuperSoftenArguments> kSuperSoften{{
 
 template class EffectDeclaration<SuperSoftenArguments>;
 template <> const EffectDeclaration<SuperSoftenArguments>& declaration<SuperSoftenArguments>() { return kSuperSoften; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kSuperSoftenRow{140, &declared<SuperSoftenArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kSuperSoftenRow{&declared<SuperSoftenArguments>};
 
 } // namespace Zantiq::Orvella::Effects

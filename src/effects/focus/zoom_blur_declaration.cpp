@@ -65,7 +65,7 @@ const EffectDeclaration<ZoomBlurArguments> kZoomBlur{{
 
 template class EffectDeclaration<ZoomBlurArguments>;
 template <> const EffectDeclaration<ZoomBlurArguments>& declaration<ZoomBlurArguments>() { return kZoomBlur; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kZoomBlurRow{10, &declared<ZoomBlurArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kZoomBlurRow{&declared<ZoomBlurArguments>};
 
 } // namespace Zantiq::Orvella::Effects

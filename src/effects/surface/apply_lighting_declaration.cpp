@@ -37,7 +37,7 @@ template class EffectDeclaration<ApplyLightingArguments>;
 template <> const EffectDeclaration<ApplyLightingArguments>& declaration<ApplyLightingArguments>() {
     return kApplyLighting;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kApplyLightingRow{240, &declared<ApplyLightingArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kApplyLightingRow{&declared<ApplyLightingArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -73,7 +73,7 @@ const EffectDeclaration<ApplyScreenArgs> kApplyScreen{{
 
 template class EffectDeclaration<ApplyScreenArgs>;
 template <> const EffectDeclaration<ApplyScreenArgs>& declaration<ApplyScreenArgs>() { return kApplyScreen; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kApplyScreenRow{160, &declared<ApplyScreenArgs>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kApplyScreenRow{&declared<ApplyScreenArgs>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -42,7 +42,7 @@ template class EffectDeclaration<SurfaceTextureArguments>;
 template <> const EffectDeclaration<SurfaceTextureArguments>& declaration<SurfaceTextureArguments>() {
     return kSurfaceTexture;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kSurfaceTextureRow{260, &declared<SurfaceTextureArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kSurfaceTextureRow{&declared<SurfaceTextureArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -66,7 +66,7 @@ template class EffectDeclaration<ColorOverlayArguments>;
 template <> const EffectDeclaration<ColorOverlayArguments>& declaration<ColorOverlayArguments>() {
     return kColorOverlay;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kColorOverlayRow{170, &declared<ColorOverlayArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kColorOverlayRow{&declared<ColorOverlayArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -84,8 +84,8 @@ const EffectDeclaration<DA> kDistress{{
 
 template class EffectDeclaration<DistressArguments>;
 template <> const EffectDeclaration<DistressArguments>& declaration<DistressArguments>() { return kDistress; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kDistressRow{70, &declared<DistressArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kDistressRow{&declared<DistressArguments>};
 
 bool proc_distress(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<DistressArguments>::Handle(request, channel, header, text, alternate);

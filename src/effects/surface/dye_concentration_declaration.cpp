@@ -68,8 +68,8 @@ template class EffectDeclaration<DyeConcentrationArgument>;
 template <> const EffectDeclaration<DyeConcentrationArgument>& declaration<DyeConcentrationArgument>() {
     return kDyeConcentration;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kDyeConcentrationRow{80, &declared<DyeConcentrationArgument>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kDyeConcentrationRow{&declared<DyeConcentrationArgument>};
 
 bool proc_adjust_dye(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<DyeConcentrationArgument>::Handle(request, channel, header, text, alternate);

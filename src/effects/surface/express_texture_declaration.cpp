@@ -60,7 +60,7 @@ template class EffectDeclaration<ExpressTextureArguments>;
 template <> const EffectDeclaration<ExpressTextureArguments>& declaration<ExpressTextureArguments>() {
     return kExpressTexture;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kExpressTextureRow{200, &declared<ExpressTextureArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kExpressTextureRow{&declared<ExpressTextureArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -41,7 +41,7 @@ const EffectDeclaration<ImageWarpArguments> kImageWarp{{
 
 template class EffectDeclaration<ImageWarpArguments>;
 template <> const EffectDeclaration<ImageWarpArguments>& declaration<ImageWarpArguments>() { return kImageWarp; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kImageWarpRow{230, &declared<ImageWarpArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kImageWarpRow{&declared<ImageWarpArguments>};
 
 } // namespace Zantiq::Orvella::Effects

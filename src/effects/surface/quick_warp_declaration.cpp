@@ -46,7 +46,7 @@ const EffectDeclaration<QuickWarpArguments> kQuickWarp{{
 
 template class EffectDeclaration<QuickWarpArguments>;
 template <> const EffectDeclaration<QuickWarpArguments>& declaration<QuickWarpArguments>() { return kQuickWarp; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kQuickWarpRow{210, &declared<QuickWarpArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kQuickWarpRow{&declared<QuickWarpArguments>};
 
 } // namespace Zantiq::Orvella::Effects

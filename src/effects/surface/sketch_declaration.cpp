@@ -75,8 +75,8 @@ const EffectDeclaration<SketchArguments> kSketch{{
 
 template class EffectDeclaration<SketchArguments>;
 template <> const EffectDeclaration<SketchArguments>& declaration<SketchArguments>() { return kSketch; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kSketchRow{90, &declared<SketchArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kSketchRow{&declared<SketchArguments>};
 
 bool proc_sketch(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<SketchArguments>::Handle(request, channel, header, text, alternate);

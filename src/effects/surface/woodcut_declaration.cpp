@@ -32,7 +32,7 @@ const EffectDeclaration<WoodcutArguments> kWoodcut{{
 
 template class EffectDeclaration<WoodcutArguments>;
 template <> const EffectDeclaration<WoodcutArguments>& declaration<WoodcutArguments>() { return kWoodcut; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kWoodcutRow{280, &declared<WoodcutArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kWoodcutRow{&declared<WoodcutArguments>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -72,8 +72,8 @@ template class EffectDeclaration<AdjustColorArguments>;
 template <> const EffectDeclaration<AdjustColorArguments>& declaration<AdjustColorArguments>() {
     return kAdjustColor;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kAdjustColorRow{300, &declared<AdjustColorArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kAdjustColorRow{&declared<AdjustColorArguments>};
 
 bool proc_adjust_color(short request, session_channel* channel, token_header* header, char** text,
                        bool alternate) {

@@ -118,9 +118,8 @@ const EffectDeclaration<AdjustSelectedColorsArguments>&
 declaration<AdjustSelectedColorsArguments>() {
     return kAdjustSelectedColors;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kAdjustSelectedColorsRow{310,
-    &declared<AdjustSelectedColorsArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kAdjustSelectedColorsRow{&declared<AdjustSelectedColorsArguments>};
 
 bool proc_adjust_selected_color(short request, session_channel* channel, token_header* header,
                                 char** text, bool alternate) {

@@ -67,8 +67,8 @@ template class EffectDeclaration<BrightnessContrastArgs>;
 template <> const EffectDeclaration<BrightnessContrastArgs>& declaration<BrightnessContrastArgs>() {
     return kBrightnessContrast;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kBrightnessContrastRow{60, &declared<BrightnessContrastArgs>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kBrightnessContrastRow{&declared<BrightnessContrastArgs>};
 
 bool proc_correction(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<BrightnessContrastArgs>::Handle(request, channel, header, text, alternate);

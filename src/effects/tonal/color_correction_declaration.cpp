@@ -107,8 +107,8 @@ const EffectDeclaration<L> kCorrectColors{{
 
 template class EffectDeclaration<CorrectColorsLine>;
 template <> const EffectDeclaration<CorrectColorsLine>& declaration<CorrectColorsLine>() { return kCorrectColors; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kCorrectColorsRow{350, &declared<CorrectColorsLine>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kCorrectColorsRow{&declared<CorrectColorsLine>};
 
 void put_correct_colors_token(session_channel* channel, const Imaging::CorrectionTables& tables) {
     Script::PutToken(kCorrectColors.line, channel, LineOf(tables));

@@ -124,8 +124,8 @@ template class EffectDeclaration<EqualizeArgs>;
 template <> const EffectDeclaration<EqualizeArgs>& declaration<EqualizeArgs>() {
     return kEqualize;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kEqualizeRow{330, &declared<EqualizeArgs>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kEqualizeRow{&declared<EqualizeArgs>};
 
 bool proc_equalize(short request, session_channel* channel, token_header* header, char** text,
                    bool alternate) {

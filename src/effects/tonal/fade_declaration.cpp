@@ -47,7 +47,7 @@ const EffectDeclaration<FadeLine> kFade{{
 
 template class EffectDeclaration<FadeLine>;
 template <> const EffectDeclaration<FadeLine>& declaration<FadeLine>() { return kFade; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kFadeRow{370, &declared<FadeLine>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kFadeRow{&declared<FadeLine>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -50,8 +50,8 @@ const EffectDeclaration<GradExpArguments> kGradExp{{
 
 template class EffectDeclaration<GradExpArguments>;
 template <> const EffectDeclaration<GradExpArguments>& declaration<GradExpArguments>() { return kGradExp; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kGradExpRow{320, &declared<GradExpArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kGradExpRow{&declared<GradExpArguments>};
 
 bool proc_new_express_gradation(short request, session_channel* channel, token_header* header, char** text,
                                 bool alternate) {

@@ -85,7 +85,7 @@ template class EffectDeclaration<MatchPaletteArguments>;
 template <> const EffectDeclaration<MatchPaletteArguments>& declaration<MatchPaletteArguments>() {
     return kMatchPalette;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kMatchPaletteRow{340, &declared<MatchPaletteArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kMatchPaletteRow{&declared<MatchPaletteArguments>};
 
 } // namespace Zantiq::Orvella::Effects

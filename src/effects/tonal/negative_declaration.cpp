@@ -27,7 +27,7 @@ const EffectDeclaration<NegativeArgs> kNegative{{
 
 template class EffectDeclaration<NegativeArgs>;
 template <> const EffectDeclaration<NegativeArgs>& declaration<NegativeArgs>() { return kNegative; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kNegativeRow{100, &declared<NegativeArgs>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kNegativeRow{&declared<NegativeArgs>};
 
 } // namespace Zantiq::Orvella::Effects

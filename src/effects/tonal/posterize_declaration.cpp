@@ -58,8 +58,8 @@ const EffectDeclaration<PosterizeArguments> kPosterize{{
 
 template class EffectDeclaration<PosterizeArguments>;
 template <> const EffectDeclaration<PosterizeArguments>& declaration<PosterizeArguments>() { return kPosterize; }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kPosterizeRow{40, &declared<PosterizeArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kPosterizeRow{&declared<PosterizeArguments>};
 
 bool proc_posterize(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     return EffectDeclaration<PosterizeArguments>::Handle(request, channel, header, text, alternate);

@@ -24,7 +24,7 @@ template class EffectDeclaration<TransferCorrectionArgs>;
 template <> const EffectDeclaration<TransferCorrectionArgs>& declaration<TransferCorrectionArgs>() {
     return kTransferCorrection;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kTransferCorrectionRow{400, &declared<TransferCorrectionArgs>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kTransferCorrectionRow{&declared<TransferCorrectionArgs>};
 
 } // namespace Zantiq::Orvella::Effects

@@ -46,7 +46,7 @@ template class EffectDeclaration<VideoLegalColorsArguments>;
 template <> const EffectDeclaration<VideoLegalColorsArguments>& declaration<VideoLegalColorsArguments>() {
     return kVideoLegalColors;
 }
-// Its place in the list of declared effects.
-extern const DeclaredEffectRow kVideoLegalColorsRow{50, &declared<VideoLegalColorsArguments>};
+// Its row in the list of declared effects.
+extern const DeclaredEffectRow kVideoLegalColorsRow{&declared<VideoLegalColorsArguments>};
 
 } // namespace Zantiq::Orvella::Effects

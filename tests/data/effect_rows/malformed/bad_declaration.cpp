@@ -1,2 +1,2 @@
 // A row declared in another form than the writer reads.
-const DeclaredEffectRow kBadRow{10, &declared<BadArguments>};
+const DeclaredEffectRow kBadRow{&declared<BadArguments>};

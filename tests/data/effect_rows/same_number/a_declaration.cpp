@@ -1,1 +1,1 @@
-extern const DeclaredEffectRow kFirstRow{10, &declared<FirstArguments>};
+extern const EffectDialogRow kFirstDialog{10, {"MenuFirst|First"}};

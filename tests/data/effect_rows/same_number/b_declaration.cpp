@@ -1,1 +1,1 @@
-extern const DeclaredEffectRow kSecondRow{10, &declared<SecondArguments>};
+extern const EffectDialogRow kSecondDialog{10, {"MenuSecond|Second"}};
