@@ -93,10 +93,23 @@ int jpegExifOrientation(const jpeg_decompress_struct& info) {
         for (unsigned i = 0; i < count && entries.ok(); ++i) {
             const unsigned tag = u16(entries), type = u16(entries);
             const uint32_t values = u32(entries);
-            const unsigned value = u16(entries);
-            entries.skip(2);
-            if (entries.ok() && tag == 0x0112 && type == 3 && values == 1)
-                return value >= 1 && value <= 8 ? int(value) : 1;
+            // The value field holds one value of up to four bytes from its
+            // first byte on; cameras type the orientation SHORT, LONG or
+            // SLONG, and any integer type is read alike.
+            ByteReader field = entries;
+            entries.skip(4);
+            if (!entries.ok() || tag != 0x0112) continue;
+            long long value = 0;
+            switch (type) {
+            case 1: value = field.u8(); break;                  // BYTE
+            case 6: value = int8_t(field.u8()); break;          // SBYTE
+            case 3: value = u16(field); break;                  // SHORT
+            case 8: value = int16_t(u16(field)); break;         // SSHORT
+            case 4: value = u32(field); break;                  // LONG
+            case 9: value = int32_t(u32(field)); break;         // SLONG
+            default: return 1;
+            }
+            return values == 1 && value >= 1 && value <= 8 ? int(value) : 1;
         }
         return 1;
     }

@@ -93,7 +93,8 @@ inline Bytes PngStart(uint32_t width, uint32_t height, unsigned depth, unsigned 
 }
 
 // The JPEG with an EXIF block holding the orientation, in either byte order.
-inline std::vector<uint8_t> WithExifOrientation(std::vector<uint8_t> jpeg, unsigned orientation, bool little) {
+inline std::vector<uint8_t> WithExifOrientation(std::vector<uint8_t> jpeg, uint32_t orientation, bool little,
+                                                unsigned type = 3) {
     Bytes exif;
     exif.text(std::string("Exif\0\0", 6));
     auto u16 = [&](unsigned v) { little ? exif.le16(v) : exif.be16(v); };
@@ -104,7 +105,14 @@ inline std::vector<uint8_t> WithExifOrientation(std::vector<uint8_t> jpeg, unsig
     u16(2);
     // A resolution unit before the orientation, as cameras write.
     u16(0x0128), u16(3), u32(1), u16(2), u16(0);
-    u16(0x0112), u16(3), u32(1), u16(orientation), u16(0);
+    // The orientation's value as its type stores it, from the field's first byte.
+    u16(0x0112), u16(type), u32(1);
+    if (type == 1 || type == 6 || type == 2)
+        exif.list({uint8_t(orientation), 0, 0, 0});
+    else if (type == 4 || type == 9)
+        u32(orientation);
+    else
+        u16(orientation & 0xFFFF), u16(0);
     u32(0);
     Bytes segment;
     segment.list({0xFF, 0xE1}).be16(unsigned(exif.data.size() + 2));

@@ -75,6 +75,39 @@ TEST(ShownPictures, JpegIsTurnedAsItsExifOrientationSays) {
     EXPECT_EQ(read.picture.width, 32u);
 }
 
+// The orientation is read whatever integer type the camera gave it (BYTE,
+// SHORT, LONG and their signed forms); a value of another type, or a signed
+// value outside 1 to 8, leaves the picture as stored.
+TEST(ShownPictures, JpegOrientationOfEveryIntegerTypeTurnsThePicture) {
+    WriteOptions best;
+    best.jpegQuality = 1.0f;
+    const std::vector<uint8_t> stored = Encode(exifQuarters(), FileType::JPEG, best);
+    ASSERT_FALSE(stored.empty());
+    const struct {
+        const char* name;
+        unsigned type;
+        uint32_t orientation;
+        uint32_t width; // as shown
+    } cases[] = {
+        {"BYTE", 1, 6, 16},         {"SHORT", 3, 6, 16},          {"LONG", 4, 6, 16},
+        {"SBYTE", 6, 8, 16},        {"SSHORT", 8, 5, 16},         {"SLONG", 9, 6, 16},
+        {"SLONG 3", 9, 3, 32},      {"SLONG -6", 9, uint32_t(-6), 32}, {"LONG 65542", 4, 65542, 32},
+        {"ASCII", 2, 6, 32},        {"RATIONAL", 5, 6, 32},
+    };
+    for (const bool little : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(little ? "II " : "MM ") + c.name);
+            const ReadResult read = Read(WithExifOrientation(stored, c.orientation, little, c.type));
+            ASSERT_TRUE(read.ok) << read.error;
+            EXPECT_EQ(read.picture.width, c.width);
+            if (c.width == 16 && c.orientation == 6) {
+                // Turned a quarter clockwise: blue comes to the top left.
+                EXPECT_EQ(quarterColour(read.picture, 4, 8), "blue");
+                EXPECT_EQ(quarterColour(read.picture, 12, 24), "green");
+            }
+        }
+}
+
 // ---- 16-bit samples
 
 // 16-bit grey samples and the 8-bit values they read as: v / 257 rounded,
