@@ -792,10 +792,15 @@ bool openPictureInto(const std::string& path, bool* mergedOnly, Picture::canvas*
     // The document's own limits judge the size, in the hook below.
     limits.maxBytes = ~uint64_t(0) >> 2;
     limits.bandRows = RIP::kTileSize;
+    // One wording for a picture too large a side, whichever check meets it.
+    limits.sideRefusal = [&](uint64_t width, uint64_t height) {
+        refusal = "the picture " + path + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                  " pixels, larger than a document can be (" + std::to_string(Picture::kMaxDocumentSide) + " a side)";
+        return refusal;
+    };
     limits.makeRoom = [&](uint64_t width, uint64_t height, uint64_t bytes) {
         if (width > unsigned(Picture::kMaxDocumentSide) || height > unsigned(Picture::kMaxDocumentSide)) {
-            refusal = "the picture " + path + " is " + std::to_string(width) + " x " + std::to_string(height) +
-                      " pixels, larger than a document can be (" + std::to_string(Picture::kMaxDocumentSide) + " a side)";
+            limits.sideRefusal(width, height);
             return false;
         }
         const unsigned long long needed = pictureOpeningBytes(fileBytes, width, height, bytes);

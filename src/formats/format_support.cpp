@@ -26,6 +26,10 @@ bool CheckPictureHolding(uint64_t width, uint64_t height, uint64_t heldRows, uin
     // Past the caller's own judgement (which may word the refusal), no
     // reader allocates a picture beyond the largest document side.
     if (width > kMostPictureSide || height > kMostPictureSide) {
+        if (limits.sideRefusal) {
+            error = limits.sideRefusal(width, height);
+            return false;
+        }
         error = std::string("the ") + format + " picture (" + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels) is larger than " + std::to_string(kMostPictureSide) + " pixels a side";
         return false;
@@ -41,6 +45,10 @@ bool FitsReadLimits(uint64_t width, uint64_t height, uint64_t heldRows, uint64_t
         return false;
     }
     if (width > limits.maxSide || height > limits.maxSide) {
+        if (limits.sideRefusal) {
+            error = limits.sideRefusal(width, height);
+            return false;
+        }
         error = std::string("the ") + format + " picture (" + size + " pixels) is larger than " +
                 std::to_string(limits.maxSide) + " pixels a side";
         return false;

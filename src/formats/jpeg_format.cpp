@@ -176,7 +176,12 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
-    jpeg_read_header(&info, TRUE);
+    // A stream of tables alone (or nothing between its start and end
+    // markers) holds no frame.
+    if (jpeg_read_header(&info, FALSE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return Refused("the JPEG file holds no picture");
+    }
     {
         // The profile's pieces in APP2 markers, joined by libjpeg; one that
         // cannot be used is left out with a word, as a PNG's is.

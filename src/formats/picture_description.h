@@ -109,6 +109,10 @@ struct ReadLimits {
     // memory at hand (the hook may keep its own message for the refusal).
     // None: always room.
     std::function<bool(uint64_t width, uint64_t height, uint64_t bytes)> makeRoom;
+    // The words of the refusal of a picture wider or taller than maxSide or
+    // than any reader decodes, so that the caller says one thing of every
+    // picture too large a side whatever its size. None: the reader's own.
+    std::function<std::string(uint64_t width, uint64_t height)> sideRefusal;
     // When set, the flattened picture is handed over in bands of `bandRows`
     // rows (8-bit RGBA, not premultiplied, `width * 4` bytes a row, the width
     // makeRoom was told) from the top, each band starting at a multiple of

@@ -369,8 +369,18 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
     TiffMemory memory;
     memory.data = data;
     memory.size = size;
+    // A header whose first directory is at 0 names no picture.
+    if (size >= 8) {
+        const bool little = data[0] == 'I', big = data[2] == '+' || data[3] == '+';
+        uint64_t first = 0;
+        const size_t at = big ? 8 : 4, bytes = big ? 8 : 4;
+        for (size_t i = 0; i < bytes && at + bytes <= size; ++i)
+            first |= uint64_t(data[at + (little ? i : bytes - 1 - i)]) << (8 * i);
+        if (at + bytes <= size && first == 0) return Refused("the TIFF file holds no picture");
+    }
     TIFF* tiff = tiffOpen(memory, "rm", limits.maxBytes);
-    if (!tiff) return Refused("the TIFF file is damaged: " + memory.error);
+    if (!tiff)
+        return Refused("the TIFF file is damaged" + (memory.error.empty() ? std::string() : ": " + memory.error));
     ReadResult result;
     uint32_t width = 0, height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);

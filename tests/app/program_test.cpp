@@ -1283,6 +1283,9 @@ TEST_F(Program, OversizedPicturesAreRefusedBeforeDecoding) {
     EXPECT_NE(open(16383, 100).find("larger than a document"), std::string::npos);
     EXPECT_NE(open(100, 32000).find("larger than a document"), std::string::npos);
     EXPECT_NE(open(65535, 65535).find("larger than a document"), std::string::npos);
+    // Beyond what the readers take at all, the same words.
+    EXPECT_NE(open(70000, 1).find("is 70000 x 1 pixels, larger than a document can be (16382 a side)"),
+              std::string::npos);
     // Within the limits it is decoded, and this file cannot be.
     EXPECT_NE(open(4000, 3000).find("cannot be read"), std::string::npos);
 

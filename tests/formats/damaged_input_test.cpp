@@ -148,6 +148,56 @@ TEST(DamagedInput, NoReaderAllocatesAPictureBeyondTheLargestDocumentSide) {
     }
 }
 
+// A caller's words for a picture too large a side are what every reader
+// says, whether the side passes the caller's limit or the largest side any
+// reader decodes.
+TEST(DamagedInput, ACallersSideWordsSayEveryPictureTooLargeASide) {
+    for (FileType type : kAllTypes)
+        for (const auto& [width, height, maxSide] :
+             {std::tuple{40u, 30u, 32u}, std::tuple{30u, 40u, 32u}, std::tuple{16383u, 1u, 1u << 24}}) {
+            SCOPED_TRACE(testing::Message() << NameOf(type) << " " << width << " x " << height);
+            ReadLimits limits;
+            limits.maxSide = maxSide;
+            limits.maxBytes = ~uint64_t(0) >> 2;
+            limits.makeRoom = [&](uint64_t, uint64_t, uint64_t) { return true; };
+            limits.sideRefusal = [](uint64_t w, uint64_t h) {
+                return "too large a side: " + std::to_string(w) + " x " + std::to_string(h);
+            };
+            const ReadResult read = Read(Encode(Pattern(width, height, false), type), limits);
+            EXPECT_FALSE(read.ok);
+            EXPECT_EQ(read.error, "too large a side: " + std::to_string(width) + " x " + std::to_string(height));
+        }
+}
+
+// A file of a picture type that holds no picture says so in one wording,
+// whichever type it is.
+TEST(DamagedInput, AFileWithoutAPictureSaysItHoldsNone) {
+    const struct {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    } table[] = {
+        {"JPEG start and end alone", Bytes().list({0xFF, 0xD8, 0xFF, 0xD9}).data, "the JPEG file holds no picture"},
+        {"JPEG of tables alone",
+         Bytes().list({0xFF, 0xD8, 0xFF, 0xDB}).be16(67).u8(0).fill(64).list({0xFF, 0xD9}).data,
+         "the JPEG file holds no picture"},
+        {"GIF without an image", Bytes().text("GIF89a").le16(4).le16(4).list({0, 0, 0}).u8(';').data,
+         "the GIF file holds no picture"},
+        {"TIFF without a directory (II)", Bytes().text("II").le16(42).le32(0).fill(8).data,
+         "the TIFF file holds no picture"},
+        {"TIFF without a directory (MM)", Bytes().text("MM").be16(42).be32(0).fill(8).data,
+         "the TIFF file holds no picture"},
+        {"BigTIFF without a directory", Bytes().text("II").le16(43).le16(8).le16(0).le32(0).le32(0).fill(8).data,
+         "the TIFF file holds no picture"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        const ReadResult read = Read(row.bytes);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.error, row.says);
+    }
+}
+
 TEST(DamagedInput, BadPalettesAreRefusedOrReadAsBlackNeverPastTheirEnd) {
     // An 8-bit BMP that claims 1000 colours.
     const std::vector<uint8_t> tooMany = Bytes().text("BM").fill(8).le32(54 + 4).le32(40).le32(1).le32(1).le16(1)
