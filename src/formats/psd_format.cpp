@@ -896,7 +896,86 @@ std::string psdOpenLayers(ByteReader& layerInfo, const std::vector<PsdLayerRecor
     return {};
 }
 
-// The flattened picture: every channel's rows, raw or PackBits-coded, read
+// The inflating streams of a ZIP-coded flattened picture, one for each
+// channel read, each placed at its channel's first row.
+class PsdFlattenedZip {
+public:
+    PsdFlattenedZip() = default;
+    PsdFlattenedZip(const PsdFlattenedZip&) = delete;
+    PsdFlattenedZip& operator=(const PsdFlattenedZip&) = delete;
+    ~PsdFlattenedZip() {
+        for (z_stream& stream : mStreams) inflateEnd(&stream);
+    }
+
+    bool truncated = false;
+
+    // Streams for `channels` channels of `rows` rows of `rowBytes` bytes
+    // from the data `in` holds (at least `least` bytes); false when damaged.
+    bool start(const ByteReader& in, unsigned channels, uint64_t rows, size_t rowBytes, uint64_t least) {
+        if (in.remaining() < std::max<uint64_t>(least, 2)) {
+            truncated = true;
+            return false;
+        }
+        if (in.remaining() > 0xFFFFFFFFu || rowBytes > 0xFFFFFFFFu) return false;
+        mRowBytes = rowBytes;
+        mStatus.assign(channels, Z_OK);
+        mStreams.reserve(channels);
+        z_stream scout{};
+        if (inflateInit(&scout) != Z_OK) return false;
+        scout.next_in = const_cast<Bytef*>(in.here());
+        scout.avail_in = uInt(in.remaining());
+        int status = Z_OK;
+        std::vector<uint8_t> row(rowBytes);
+        bool whole = true;
+        for (unsigned c = 0; whole && c < channels; ++c) {
+            mStreams.emplace_back();
+            if (inflateCopy(&mStreams.back(), &scout) != Z_OK) {
+                mStreams.pop_back();
+                whole = false;
+                break;
+            }
+            mStatus[c] = status;
+            // Past this channel's rows to the next one's first.
+            for (uint64_t y = 0; c + 1 < channels && whole && y < rows; ++y)
+                whole = inflateRow(scout, status, row.data());
+        }
+        inflateEnd(&scout);
+        return whole;
+    }
+
+    // The next row of channel `c` into `row`; false when damaged.
+    bool next(unsigned c, uint8_t* row) { return c < mStreams.size() && inflateRow(mStreams[c], mStatus[c], row); }
+
+    // After the last channel of the file: its stream ends there, whole
+    // (its check value read). False when it does not.
+    bool ends() {
+        if (mStreams.empty()) return false;
+        z_stream& stream = mStreams.back();
+        int& status = mStatus.back();
+        uint8_t more = 0;
+        while (status == Z_OK) {
+            stream.next_out = &more;
+            stream.avail_out = 1;
+            status = inflate(&stream, Z_NO_FLUSH);
+            if (stream.avail_out == 0) return false;
+        }
+        return status == Z_STREAM_END;
+    }
+
+private:
+    bool inflateRow(z_stream& stream, int& status, uint8_t* row) const {
+        stream.next_out = row;
+        stream.avail_out = uInt(mRowBytes);
+        while (stream.avail_out > 0 && status == Z_OK) status = inflate(&stream, Z_NO_FLUSH);
+        return stream.avail_out == 0 && (status == Z_OK || status == Z_STREAM_END);
+    }
+
+    size_t mRowBytes = 0;
+    std::vector<z_stream> mStreams;
+    std::vector<int> mStatus;
+};
+
+// The flattened picture: every channel's rows, raw, PackBits- or ZIP-coded, read
 // from `in` (the rest of the file `data` holds). `alpha` says whether its
 // channel after the colours is the picture's alpha. Empty when it opens.
 std::string psdReadFlattened(ByteReader& in, const uint8_t* data, size_t size, const PsdHeader& header,
@@ -904,16 +983,28 @@ std::string psdReadFlattened(ByteReader& in, const uint8_t* data, size_t size, c
                              const PsdCmykRows& cmykRows, const ReadLimits& limits, PictureDescription& picture) {
     const unsigned compression = in.be16();
     if (!in.ok()) return Truncated("PSD");
-    if (compression > 1) return "the PSD file's picture uses a compression (" + std::to_string(compression) + ") that is not supported";
+    if (compression > kPsdZipPredicted)
+        return "the PSD file's picture uses a compression (" + std::to_string(compression) + ") that is not supported";
     const unsigned read = colours + (alpha ? 1 : 0);
     const unsigned bytesPerSample = header.depth / 8;
     const uint64_t rowBytes = header.width * bytesPerSample;
+    // A ZIP-coded picture is one stream of every channel's rows, channel
+    // after channel: each channel read is inflated by a stream of its own,
+    // copied from one that passes over the channels before it, so that a
+    // row of each is decoded at a time without holding the planes.
+    PsdFlattenedZip zip;
+    if (compression >= kPsdZip &&
+        !zip.start(in, read, header.height, size_t(rowBytes), psdLeastChannelBytes(compression, header.width,
+                                                                                     header.height, bytesPerSample)))
+        return zip.truncated ? Truncated("PSD") : std::string("the PSD file's picture data is damaged or truncated");
     std::vector<uint16_t> rowCounts;
     if (compression == 1) {
         if (in.remaining() / 2 / header.channels < header.height) return Truncated("PSD");
         for (uint64_t i = 0; i < header.height * header.channels; ++i) rowCounts.push_back(in.be16());
     }
-    const uint64_t least = compression == 0 ? rowBytes * header.height * read : psdLeastCoded(rowBytes) * header.height * read;
+    const uint64_t least = compression == 0   ? rowBytes * header.height * read
+                           : compression == 1 ? psdLeastCoded(rowBytes) * header.height * read
+                                              : 0;
     if (in.remaining() < least) return Truncated("PSD");
     picture.width = uint32_t(header.width);
     picture.height = uint32_t(header.height);
@@ -940,7 +1031,11 @@ std::string psdReadFlattened(ByteReader& in, const uint8_t* data, size_t size, c
             const uint64_t row = c * header.height + y;
             ByteReader source(data, size);
             bool decoded = false;
-            if (compression == 0) {
+            if (compression >= kPsdZip) {
+                decoded = zip.next(c, scratch.data());
+                if (decoded && compression == kPsdZipPredicted)
+                    psdUndoPrediction(scratch.data(), header.width, bytesPerSample);
+            } else if (compression == 0) {
                 decoded = source.seek(base + row * rowBytes) && source.bytes(scratch.data(), size_t(rowBytes));
             } else if (source.seek(starts[size_t(row)])) {
                 ByteReader coded = source.sub(rowCounts[size_t(row)]);
@@ -955,6 +1050,9 @@ std::string psdReadFlattened(ByteReader& in, const uint8_t* data, size_t size, c
         psdPlanesToRGBA(header.mode, line, size_t(header.width), rows.row(uint32_t(y)), &palette, &cmykRows);
         if (!rows.finish(uint32_t(y))) return "the picture's pixels could not be kept";
     }
+    // The stream holds nothing past the file's last channel.
+    if (compression >= kPsdZip && read == header.channels && !zip.ends())
+        return "the PSD file's picture data is damaged or truncated";
     if (bandRows == 0) NoteAlpha(picture);
     return {};
 }

@@ -186,6 +186,74 @@ TEST(PsdLayers, GreyCmykIndexedAndSixteenBitPicturesRead) {
     EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{0, 0, 0, 255}));
 }
 
+// The same picture-only PSD with its picture ZIP-coded (compression 2, or
+// 3 with each row stored as differences): one zlib stream of every
+// channel's rows, channel after channel.
+std::vector<uint8_t> zipFlatPsd(unsigned mode, unsigned depth, unsigned channels,
+                                const std::vector<std::vector<unsigned>>& planes, uint32_t w, uint32_t h,
+                                bool predicted) {
+    Bytes samples;
+    for (const auto& plane : planes)
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const unsigned v = plane[y * w + x], before = x > 0 && predicted ? plane[y * w + x - 1] : 0;
+                depth == 16 ? samples.be16((v - before) & 0xFFFF) : samples.u8((v - before) & 0xFF);
+            }
+    uLongf packed = compressBound(uLong(samples.data.size()));
+    std::vector<uint8_t> zipped(packed);
+    EXPECT_EQ(compress(zipped.data(), &packed, samples.data.data(), uLong(samples.data.size())), Z_OK);
+    zipped.resize(packed);
+    Bytes b;
+    b.text("8BPS").be16(1).fill(6).be16(channels).be32(h).be32(w).be16(depth).be16(mode);
+    b.be32(0).be32(0).be32(0).be16(predicted ? 3 : 2);
+    b.data.insert(b.data.end(), zipped.begin(), zipped.end());
+    return b.data;
+}
+
+// A picture-only PSD reads its ZIP-coded picture to the pixels of the same
+// picture stored raw, in every mode and depth, with alpha; damaged or cut
+// short, it is refused with a word.
+TEST(PsdLayers, AZipCodedPictureWithoutLayersReads) {
+    const uint32_t w = 37, h = 5;
+    const auto plane = [&](unsigned seed, unsigned most) {
+        std::vector<unsigned> values;
+        for (uint32_t i = 0; i < w * h; ++i) values.push_back((i * 7919u + seed * 104729u + i * i) % (most + 1));
+        return values;
+    };
+    const struct {
+        const char* label;
+        unsigned mode, depth, channels;
+    } cases[] = {
+        {"RGB", 3, 8, 3}, {"RGB with alpha", 3, 8, 4}, {"RGB 16-bit", 3, 16, 3}, {"grey", 1, 8, 1},
+        {"grey with alpha, 16-bit", 1, 16, 2}, {"CMYK", 4, 8, 4},
+    };
+    for (const auto& c : cases)
+        for (const bool predicted : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (predicted ? " predicted" : ""));
+            std::vector<std::vector<unsigned>> planes;
+            for (unsigned k = 0; k < c.channels; ++k) planes.push_back(plane(k + 1, c.depth == 16 ? 0xFFFF : 0xFF));
+            const ReadResult raw = Read(flatPsd(c.mode, c.depth, c.channels, {}, planes, w, h));
+            ASSERT_TRUE(raw.ok) << raw.error;
+            const std::vector<uint8_t> zipped = zipFlatPsd(c.mode, c.depth, c.channels, planes, w, h, predicted);
+            const ReadResult read = Read(zipped);
+            ASSERT_TRUE(read.ok) << read.error;
+            EXPECT_EQ(read.picture.width, w);
+            EXPECT_EQ(read.picture.height, h);
+            EXPECT_EQ(read.picture.rgba, raw.picture.rgba);
+            EXPECT_EQ(read.picture.hasAlpha, raw.picture.hasAlpha);
+            // The stream cut short, or its data damaged.
+            std::vector<uint8_t> cut(zipped.begin(), zipped.end() - 12);
+            const ReadResult shortRead = Read(cut);
+            EXPECT_FALSE(shortRead.ok);
+            EXPECT_NE(shortRead.error.find("damaged or truncated"), std::string::npos) << shortRead.error;
+            std::vector<uint8_t> damaged = zipped;
+            std::fill(damaged.end() - 16, damaged.end() - 8, uint8_t(0x80));
+            const ReadResult damagedRead = Read(damaged);
+            EXPECT_FALSE(damagedRead.ok);
+            EXPECT_FALSE(damagedRead.error.empty());
+        }
+}
+
 TEST(PsdLayers, CmykPicturesAskTheirConversionOnceWithTheirProfile) {
     const std::vector<uint8_t> icc = {1, 2, 3};
     const std::vector<std::vector<unsigned>> planes = {{255, 0}, {255, 255}, {255, 255}, {255, 0}};
