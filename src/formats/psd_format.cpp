@@ -634,7 +634,7 @@ std::string psdReadLayerRow(const std::vector<std::unique_ptr<PsdLayerChannel>>&
 // limits.takeLayerRows to its taker a band at a time. False when damaged.
 bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uint8_t>& palette,
                   const PsdLayerRecord& record, LayerDescription& layer, std::string& error,
-                  const PsdCmykRows* cmyk, const ReadLimits& limits, size_t index) {
+                  const PsdCmykRows* cmyk, const ReadLimits& limits, size_t index, bool& refused) {
     const PsdLayerPlan plan(header, record);
     const PsdKept& kept = plan.kept;
     std::vector<std::unique_ptr<PsdLayerChannel>> channels;
@@ -666,6 +666,7 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uin
             const uint32_t top = uint32_t(keptRow / band * band), rows = uint32_t(keptRow + 1 - top);
             if (!limits.takeLayerRows(index, layer, top, rows, out.data())) {
                 error = "the PSD file's layer \"" + layer.name + "\" could not be kept";
+                refused = true;
                 return false;
             }
         }
@@ -853,10 +854,12 @@ void psdTakeLayerLook(const PsdLayerRecord& record, const PsdHeader& header, con
 }
 
 // The layers of the records, their channels read from `layerInfo` in
-// order, added to the picture. Empty when they all open, else the reason.
+// order, added to the picture. Empty when they all open, else the reason;
+// `refused` says it is the caller's refusal of a layer's rows, not damage.
 std::string psdOpenLayers(ByteReader& layerInfo, const std::vector<PsdLayerRecord>& records, const PsdHeader& header,
                           const std::vector<uint8_t>& palette, const PsdCmykRows& cmykRows,
-                          const ReadLimits& limits, PictureDescription& picture, PsdUnheldNote& unheld) {
+                          const ReadLimits& limits, PictureDescription& picture, PsdUnheldNote& unheld,
+                          bool& refused) {
     // Where each group still open began in the list; the pixel layers so far.
     std::vector<size_t> groupsOpen;
     size_t pixelLayers = 0;
@@ -888,7 +891,7 @@ std::string psdOpenLayers(ByteReader& layerInfo, const std::vector<PsdLayerRecor
         layer.top = int(kept.top);
         layer.width = uint32_t(kept.width);
         layer.height = uint32_t(kept.height);
-        if (!psdReadLayer(layerInfo, header, palette, record, layer, error, &cmykRows, limits, pixelLayers++))
+        if (!psdReadLayer(layerInfo, header, palette, record, layer, error, &cmykRows, limits, pixelLayers++, refused))
             return error;
         psdTakeLayerLook(record, header, kept, layer, unheld);
         picture.layers.push_back(std::move(layer));
@@ -1110,8 +1113,13 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     uint64_t layerBytes = 0;
     if (const std::string problem = psdLayerBytes(records, header, limits, layerBytes); !problem.empty())
         return Refused(problem);
-    // The channels' stated lengths must hold what they declare before any is read.
-    if (!psdChannelsFit(layerInfo, records, header, error)) return Refused(error);
+    // The channels' stated lengths must hold what they declare before any
+    // is read; when they cannot, the layers are not read (as damaged records).
+    if (!records.empty() && !psdChannelsFit(layerInfo, records, header, error)) {
+        damagedLayers = error;
+        records.clear();
+        layerBytes = 0;
+    }
     ReadResult result;
     PictureDescription& picture = result.picture;
     // The flattened picture is read as planes of one byte a sample (its
@@ -1130,9 +1138,18 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
     picture.iccProfile = std::move(iccProfile);
     PsdUnheldNote unheld;
     if (header.depth == 16) unheld.addFile("its 16-bit channels (read as 8 bits)");
-    if (const std::string problem = psdOpenLayers(layerInfo, records, header, palette, cmykRows, limits, picture, unheld);
-        !problem.empty())
-        return Refused(problem);
+    // Damaged layer data leaves the merged picture as damaged records do:
+    // the layers read so far go, and it opens alone.
+    bool refused = false;
+    if (const std::string problem =
+            psdOpenLayers(layerInfo, records, header, palette, cmykRows, limits, picture, unheld, refused);
+        !problem.empty()) {
+        if (refused) return Refused(problem);
+        damagedLayers = problem;
+        picture.layers.clear();
+        unheld = PsdUnheldNote();
+        if (header.depth == 16) unheld.addFile("its 16-bit channels (read as 8 bits)");
+    }
     PsdBalanceGroups(picture.layers, unheld);
     if (!unheld.empty()) picture.notes.push_back(unheld.text());
     if (!damagedLayers.empty()) {

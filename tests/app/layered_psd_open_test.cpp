@@ -524,6 +524,35 @@ TEST_F(LayeredPsdOpen, DamagedLayerRecordsOpenTheMergedPictureWithoutItsFile) {
     EXPECT_TRUE(told);
 }
 
+// Damaged channel data of a layer, found once the layers below it went
+// into their tiles, opens the merged picture the same way: those layers go,
+// the picture is the merged one, named as that, and the note says why.
+TEST_F(LayeredPsdOpen, DamagedLayerDataOpensTheMergedPictureWithoutItsFile) {
+    PsdRecord damaged = Layer("Top", 0, 0, 3, 2);
+    damaged.compression = 2;
+    for (auto& channel : damaged.channels) channel.second = std::vector<uint8_t>(12, 0x80);
+    std::vector<uint8_t> bytes = LayeredPsd(3, 2, 3, 3, {Layer("Base", 0, 0, 3, 2), damaged});
+    // The merged picture's red plane: 10 a pixel.
+    std::fill(bytes.end() - 18, bytes.end() - 12, uint8_t(10));
+    const std::string path = Written(scratch, "damaged data.psd", bytes);
+    ASSERT_TRUE(shell->launch({{"open", path}}));
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->width, 3);
+    EXPECT_EQ(document->children.next, &document->children) << "no layers";
+    EXPECT_EQ(App::DocumentName(document), "damaged data (merged picture)");
+    EXPECT_EQ(App::DocumentFilePath(document), "");
+    unsigned int word = 0;
+    ASSERT_TRUE(Picture::tile_store::get_row(document->pixel_db.get(), 1, 2, 1, &word));
+    EXPECT_EQ(word & 0xFFFFFFu, 0x0AFFFFu);
+    bool told = false;
+    for (const std::string& line : reporter.lines)
+        told = told || (line.find(path) != std::string::npos &&
+                        line.find("its layers cannot be read (the PSD file's layer \"Top\" has damaged ZIP-coded "
+                                  "channel data): only the merged picture") != std::string::npos);
+    EXPECT_TRUE(told);
+}
+
 } // namespace
 } // namespace app_test
 

@@ -209,7 +209,8 @@ struct RecordedCmyk {
 
 // One layer record of a hand-made PSD: its rectangle, mode, opacity,
 // clipping and flags, Pascal name, layer mask block (empty: none), additional
-// blocks (key and data) and channels (id and raw samples).
+// blocks (key and data) and channels (id and samples, raw or coded as
+// `compression` says).
 struct PsdRecord {
     int32_t top = 0, left = 0, bottom = 0, right = 0;
     std::string blend = "norm";
@@ -218,6 +219,7 @@ struct PsdRecord {
     std::vector<uint8_t> mask;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> blocks;
     std::vector<std::pair<int, std::vector<uint8_t>>> channels;
+    uint16_t compression = 0;
 };
 
 // A group section block ('lsct'): its type (1 open, 2 closed, 3 the divider
@@ -259,7 +261,7 @@ inline std::vector<uint8_t> LayeredPsd(uint32_t w, uint32_t h, unsigned mode, un
     }
     for (const PsdRecord& r : records)
         for (const auto& channel : r.channels) {
-            info.be16(0);
+            info.be16(r.compression);
             info.data.insert(info.data.end(), channel.second.begin(), channel.second.end());
         }
     if (info.data.size() % 2) info.u8(0);

@@ -186,7 +186,8 @@ Costed ReadCounted(const std::vector<uint8_t>& bytes, const ReadLimits& limits =
 // Every file declares a picture of half a gigabyte or more, within the
 // default limits; a file far too short for it is refused as truncated, one
 // whose data fails at its first row as damaged, in both cases before the
-// picture's memory is taken.
+// picture's memory is taken (a PSD's layer so, and its small merged picture
+// opens instead).
 TEST(MemoryBeforeData, FilesThatCannotHoldTheirPictureAreRefusedBeforeItIsAllocated) {
     std::vector<uint8_t> junk(250000), strip(250);
     std::mt19937 random(3);
@@ -237,9 +238,19 @@ TEST(MemoryBeforeData, FilesThatCannotHoldTheirPictureAreRefusedBeforeItIsAlloca
         SCOPED_TRACE(row.label);
         ASSERT_FALSE(row.bytes.empty());
         const Costed read = ReadCounted(row.bytes);
+        EXPECT_LT(read.allocated, kFewBytes);
+        // A PSD keeps its merged picture apart from its layers: that opens
+        // alone, and the note says why the layer does not.
+        if (std::string(row.label).rfind("PSD", 0) == 0) {
+            ASSERT_TRUE(read.result.ok) << read.result.error;
+            EXPECT_TRUE(read.result.picture.mergedPictureOnly);
+            EXPECT_TRUE(read.result.picture.layers.empty());
+            ASSERT_EQ(read.result.picture.notes.size(), 1u);
+            EXPECT_NE(read.result.picture.notes[0].find(row.says), std::string::npos) << read.result.picture.notes[0];
+            continue;
+        }
         EXPECT_FALSE(read.result.ok);
         EXPECT_NE(read.result.error.find(row.says), std::string::npos) << read.result.error;
-        EXPECT_LT(read.allocated, kFewBytes);
     }
 }
 

@@ -9,8 +9,10 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace format_tests;
@@ -436,6 +438,77 @@ TEST(PsdLayerGroups, DamagedLayerRecordsLeaveTheMergedPicture) {
     ASSERT_TRUE(whole.ok) << whole.error;
     EXPECT_EQ(whole.picture.layers.size(), 2u);
     EXPECT_FALSE(whole.picture.mergedPictureOnly);
+}
+
+// A layer record whose channels are ZIP-coded, each 2 x 2 of `grey` (and
+// opaque); `alter` changes the coded bytes of channel `which`.
+PsdRecord ZipRecord(const std::string& name, uint8_t grey, size_t which = 0,
+                    const std::function<void(std::vector<uint8_t>&)>& alter = {}) {
+    PsdRecord r = PixelRecord(name, 0, 0, grey);
+    r.compression = 2;
+    for (size_t i = 0; i < r.channels.size(); ++i) {
+        std::vector<uint8_t>& data = r.channels[i].second;
+        uLongf packed = compressBound(uLong(data.size()));
+        std::vector<uint8_t> zipped(packed);
+        EXPECT_EQ(compress(zipped.data(), &packed, data.data(), uLong(data.size())), Z_OK);
+        zipped.resize(packed);
+        data = zipped;
+        if (i == which && alter) alter(data);
+    }
+    return r;
+}
+
+// Damaged layer channel data leaves the merged picture as damaged records
+// do: the layers go, the merged picture opens alone and the note says why,
+// whichever layer and whatever the damage.
+TEST(PsdLayerGroups, DamagedLayerDataLeavesTheMergedPicture) {
+    const auto zeroes = [](std::vector<uint8_t>& data) { std::fill(data.begin() + 2, data.end(), uint8_t(0x80)); };
+    const auto cut = [](std::vector<uint8_t>& data) { data.resize(data.size() - 5); };
+    PsdRecord packBits = PixelRecord("b", 0, 0, 6);
+    packBits.compression = 1;
+    for (auto& channel : packBits.channels) channel.second = {0, 40, 0, 2, 1, channel.second[0], 1, channel.second[0]};
+    PsdRecord unknown = PixelRecord("b", 0, 0, 6);
+    unknown.compression = 7;
+    PsdRecord raw = PixelRecord("b", 0, 0, 6);
+    raw.channels[2].second.resize(2); // shorter than its samples
+    const struct {
+        const char* label;
+        std::vector<PsdRecord> records;
+        const char* says;
+    } table[] = {
+        {"ZIP bytes set to 0x80", {ZipRecord("a", 5), ZipRecord("b", 6, 1, zeroes)},
+         "layer \"b\" has damaged ZIP-coded channel data"},
+        {"ZIP stream cut short", {ZipRecord("a", 5), ZipRecord("b", 6, 3, cut)},
+         "layer \"b\" has damaged ZIP-coded channel data"},
+        {"ZIP stream of the first layer damaged", {ZipRecord("a", 5, 2, zeroes), ZipRecord("b", 6)},
+         "layer \"a\" has damaged ZIP-coded channel data"},
+        {"PackBits rows past their data", {PixelRecord("a", 0, 0, 5), packBits}, "layer \"b\" has damaged channel data"},
+        {"an unknown compression", {PixelRecord("a", 0, 0, 5), unknown},
+         "layer \"b\" has a compression (7) that is not supported"},
+        {"a raw channel shorter than its samples", {PixelRecord("a", 0, 0, 5), raw}, "truncated"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        std::vector<uint8_t> bytes = LayeredPsd(2, 1, 3, 3, row.records);
+        const uint8_t merged[] = {10, 20, 30, 40, 50, 60};
+        std::copy(std::begin(merged), std::end(merged), bytes.end() - 6);
+        const ReadResult read = Read(bytes);
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_TRUE(read.picture.layers.empty());
+        EXPECT_TRUE(read.picture.mergedPictureOnly);
+        EXPECT_EQ(Pixel(read.picture, 0, 0), (std::vector<unsigned>{10, 30, 50, 255}));
+        EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{20, 40, 60, 255}));
+        ASSERT_EQ(read.picture.notes.size(), 1u);
+        EXPECT_NE(read.picture.notes[0].find("its layers cannot be read (the PSD file"), std::string::npos)
+            << read.picture.notes[0];
+        EXPECT_NE(read.picture.notes[0].find(std::string(row.says) + "): only the merged picture"), std::string::npos)
+            << read.picture.notes[0];
+    }
+    // Undamaged, the ZIP-coded layers read.
+    const ReadResult whole = Read(LayeredPsd(2, 1, 3, 3, {ZipRecord("a", 5), ZipRecord("b", 6)}));
+    ASSERT_TRUE(whole.ok) << whole.error;
+    ASSERT_EQ(whole.picture.layers.size(), 2u);
+    EXPECT_EQ(whole.picture.layers[1].rgba[0], 6);
 }
 
 } // namespace

@@ -430,7 +430,9 @@ TEST(PsdLayers, ZipCodedChannelsWithAndWithoutPredictionRead) {
     }
 }
 
-TEST(PsdLayers, DamagedZipChannelsAreRefused) {
+// A layer whose ZIP-coded channel is damaged does not open; the merged
+// picture does, alone, with the reason.
+TEST(PsdLayers, DamagedZipChannelsLeaveTheMergedPicture) {
     const uint32_t w = 3, h = 2;
     const std::vector<uint8_t> plane(6, 7);
     std::vector<uint8_t> cut = deflated(plane);
@@ -449,10 +451,13 @@ TEST(PsdLayers, DamagedZipChannelsAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const ReadResult read = Read(psdWithChannels(8, w, h, {c.data, coded(2, deflated(plane)), coded(2, deflated(plane))}));
-        EXPECT_FALSE(read.ok);
-        EXPECT_TRUE(read.error.find("damaged ZIP") != std::string::npos ||
-                    read.error.find("compression (4)") != std::string::npos)
-            << read.error;
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_TRUE(read.picture.layers.empty());
+        EXPECT_TRUE(read.picture.mergedPictureOnly);
+        ASSERT_EQ(read.picture.notes.size(), 1u);
+        EXPECT_TRUE(read.picture.notes[0].find("damaged ZIP") != std::string::npos ||
+                    read.picture.notes[0].find("compression (4)") != std::string::npos)
+            << read.picture.notes[0];
     }
 }
 
