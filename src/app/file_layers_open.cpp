@@ -122,6 +122,7 @@ Picture::layer* makeLayerAt(Picture::canvas* document, const LayerDescription& d
     l->h = r.left;
     l->v = r.top;
     l->name.FromUTF8(d.name.c_str());
+    Layers::note_layer_name(document, l->name);
     return l;
 }
 

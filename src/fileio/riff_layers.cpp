@@ -967,6 +967,8 @@ bool LayerReader::readRecord(RiffReader& block, Picture::cruiser& item, bool pix
         const std::string text(mData.begin(), end);
         item.name.FromUTF8(text.c_str());
     }
+    // A later layer without a name of its own is numbered past this one's.
+    Layers::note_layer_name(&mCanvas, item.name);
     item.note = read_note(block);
     return true;
 }
@@ -1165,7 +1167,8 @@ bool LayerReader::readPixels(RiffReader& block, std::string& error) {
     Picture::layer* l = makePixelLayer(block, nullptr, error);
     if (l == nullptr) return false;
     append(l);
-    Layers::name_this_layer(l, &mCanvas);
+    // Named for the moment: its record names it, and the name that stays is noted there.
+    Layers::name_this_layer(l, &mCanvas, false);
     l->selected = (h.flags & kSelectedBit) != 0;
     if (!readPlanes(block, *l, error) || !readRecord(block, *l, true, depth, error)) return false;
     // A small image layer keeps its pixels alone and gives its tile back.

@@ -124,6 +124,7 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
         Layers::set_cruiser_name_to_highest_number(c, base, group->name);
     } else {
         group->name = mName;
+        Layers::note_layer_name(c, group->name);
     }
     group->is_open = false;
     group->selected = true;

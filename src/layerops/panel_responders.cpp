@@ -158,6 +158,7 @@ OperationChangeDescription SetNameAndAttributes::operator()(LayersDataSource*) {
         entry->saved_height = entry->saved_width = 0;
     }
     mItem->name = mName;
+    Layers::note_layer_name(mCanvas, mItem->name);
     mCanvas->changes = true;
     rec_float_name(mItem, 0, 0);
     return {Layers::kOperationDone, Layers::kChangeAttributes,

@@ -355,6 +355,7 @@ Picture::layer* collapse_group(LayersModel& model, Picture::cruiser_group* group
     // The group leaves the tree into the undo entry; the layer takes its place.
     replace_layer_for_undo(group, l);
     if (name != nullptr) l->name = *name;
+    note_layer_name(c, l->name);
     if (l->name.IsEmpty()) {
         TKvoStringUTF8 name_template;
         if (GetIndexString(name_template, 1, 239)) set_cruiser_name_to_highest_number(c, name_template, l->name);

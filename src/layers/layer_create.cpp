@@ -51,20 +51,66 @@ std::string ReplaceEveryPercentD(const std::string& text, long long number) {
 
 } // namespace
 
+namespace {
+
+// The number a name carries between a template's text before and after its
+// "%d"; false when the name is not of that template.
+bool NumberOfName(const std::string& name, const std::string& before, const std::string& after, long long& number) {
+    if (name.size() < before.size() + after.size()) return false;
+    if (name.compare(0, before.size(), before) != 0) return false;
+    if (name.compare(name.size() - after.size(), after.size(), after) != 0) return false;
+    number = LeadingNumber(name.substr(before.size(), name.size() - before.size() - after.size()));
+    return true;
+}
+
+// The highest number of the template's names inside `scope`, by a walk of
+// every name; `walked` counts the names read.
+long long HighestNumberIn(Picture::cruiser_group* scope, const std::string& before, const std::string& after,
+                          uint64_t& walked) {
+    long long largest = 0;
+    for_all_floaters_including_group(scope, [&](Picture::cruiser* item) {
+        ++walked;
+        long long number = 0;
+        if (NumberOfName(std::string(item->name), before, after, number)) largest = std::max(largest, number);
+    });
+    return largest;
+}
+
+// The document's kept highest number of the template, made by one walk
+// when it is first asked for.
+Picture::canvas::numbered_name& KeptNumber(Picture::canvas& c, const std::string& before, const std::string& after) {
+    for (Picture::canvas::numbered_name& kept : c.numbered_names)
+        if (kept.before == before && kept.after == after) return kept;
+    Picture::canvas::numbered_name made;
+    made.before = before;
+    made.after = after;
+    made.highest = HighestNumberIn(&c, before, after, c.names_walked);
+    c.numbered_names.push_back(std::move(made));
+    return c.numbered_names.back();
+}
+
+} // namespace
+
 std::string next_numbered_name(Picture::cruiser_group* scope, const std::string& name_template) {
     const size_t at = name_template.find("%d");
     if (at == std::string::npos) return name_template;
     const std::string before = name_template.substr(0, at), after = name_template.substr(at + 2);
     long long largest = 0;
-    if (scope != nullptr)
-        for_all_floaters_including_group(scope, [&](Picture::cruiser* item) {
-            const std::string name = item->name;
-            if (name.size() < before.size() + after.size()) return;
-            if (name.compare(0, before.size(), before) != 0) return;
-            if (name.compare(name.size() - after.size(), after.size(), after) != 0) return;
-            largest = std::max(largest, LeadingNumber(name.substr(before.size(), name.size() - before.size() - after.size())));
-        });
+    if (auto* document = dynamic_cast<Picture::canvas*>(scope)) {
+        largest = KeptNumber(*document, before, after).highest;
+    } else if (scope != nullptr) {
+        uint64_t walked = 0;
+        largest = HighestNumberIn(scope, before, after, walked);
+    }
     return ReplaceEveryPercentD(name_template, largest + 1);
+}
+
+void note_layer_name(Picture::canvas* c, const TKvoStringUTF8& name) {
+    if (c == nullptr || c->numbered_names.empty()) return;
+    const std::string named = name;
+    for (Picture::canvas::numbered_name& kept : c->numbered_names)
+        if (long long number = 0; NumberOfName(named, kept.before, kept.after, number))
+            kept.highest = std::max(kept.highest, number);
 }
 
 void set_cruiser_name_to_highest_number(Picture::cruiser_group* scope, const TKvoStringUTF8& base,
@@ -72,9 +118,10 @@ void set_cruiser_name_to_highest_number(Picture::cruiser_group* scope, const TKv
     const std::string text = base;
     if (text.find("%d") == std::string::npos) return;
     out = TKvoStringUTF8(next_numbered_name(scope, text));
+    note_layer_name(dynamic_cast<Picture::canvas*>(scope), out);
 }
 
-void name_this_layer(Picture::cruiser* item, Picture::canvas* c) {
+void name_this_layer(Picture::cruiser* item, Picture::canvas* c, bool kept) {
     if (item == nullptr || c == nullptr) return;
     short entry = 0;
     switch (item->kind) {
@@ -85,7 +132,10 @@ void name_this_layer(Picture::cruiser* item, Picture::canvas* c) {
     }
     TKvoStringUTF8 name_template;
     if (!GetIndexString(name_template, 1, entry)) return;
-    set_cruiser_name_to_highest_number(c, name_template, item->name);
+    const std::string text = name_template;
+    if (text.find("%d") == std::string::npos) return;
+    item->name = TKvoStringUTF8(next_numbered_name(c, text));
+    if (kept) note_layer_name(c, item->name);
 }
 
 // ---------------------------------------------------------------- bounds

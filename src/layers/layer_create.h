@@ -49,14 +49,25 @@ using TextLayerMoves = Registered<ITextLayerMoves>;
 // The template with every "%d" replaced by one more than the highest number
 // that the names of the items inside `scope` (at any depth) carry between the
 // template's text before and after its first "%d"; with a null scope the
-// number is 1. A template without "%d" is returned as it is.
+// number is 1. A template without "%d" is returned as it is. For a document
+// the number is the highest it keeps for the template (Picture::canvas::
+// numbered_names): the highest its names held when the template was first
+// asked for, raised by every name given or noted since, and not lowered when
+// a layer goes, so that naming N layers reads each name once, not N times.
 std::string next_numbered_name(Picture::cruiser_group* scope, const std::string& name_template);
-// The same into `out`; `out` is left alone for a template without "%d".
+// The same into `out`; `out` is left alone for a template without "%d". The
+// document keeps the number given.
 void set_cruiser_name_to_highest_number(Picture::cruiser_group* scope, const TKvoStringUTF8& base,
                                         TKvoStringUTF8& out);
+// A layer of document `c` took `name` other than by its template (read from
+// a file, typed, pasted): the document's kept numbers rise to the number it
+// carries.
+void note_layer_name(Picture::canvas* c, const TKvoStringUTF8& name);
 // A new image, watercolour or liquid-ink layer takes its default numbered name
-// from the program's string list (entries 239, 631, 624 of list 1).
-void name_this_layer(Picture::cruiser* item, Picture::canvas* c);
+// from the program's string list (entries 239, 631, 624 of list 1). Not
+// `kept`, the name stands until the layer's own is read, and the document's
+// number does not rise by it (the reader notes the name that stays).
+void name_this_layer(Picture::cruiser* item, Picture::canvas* c, bool kept = true);
 
 // ---- bounds
 // A group's bounds become the union of its members' (recomputed first for

@@ -1,4 +1,5 @@
 #include "layers/layer_list.h"
+#include "layers/layer_create.h"
 
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
@@ -50,6 +51,7 @@ void change_float_item(Picture::canvas* c, Picture::cruiser* item, const TKvoStr
                        int16_t method) {
     if (item == nullptr) return;
     if (!(item->name == name)) item->name = name;
+    note_layer_name(c, item->name);
     auto* l = dynamic_cast<Picture::layer*>(item);
     const bool takes_method = l != nullptr && (item->kind == Picture::kCruiserImage || item->kind == Picture::kCruiserWaterColor ||
                                                item->kind == Picture::kCruiserLiquidInk);

@@ -5,6 +5,7 @@
 // registers them at start-up; the picture model's adders
 // (picture/undo_change_records.cpp) write the records.
 #include "layers/undo_layers.h"
+#include "layers/layer_create.h"
 
 #include <algorithm>
 #include <utility>
@@ -291,6 +292,7 @@ void ExchangeLayerOptions(Picture::undo_stack_entry& e, const Picture::undo_step
     e.saved_width = int16_t(-e.saved_width);
     layers.add_delta_group(l, e.saved_width, e.saved_height);
     std::swap(l->name, e.saved_name);
+    Layers::note_layer_name(e.canvas_, l->name);
     if (e.saved_note_set) {
         std::swap(l->note, e.saved_note);
     } else if (!e.saved_note.IsEmpty()) {

@@ -363,6 +363,18 @@ public:
     Zantiq::Orvella::Utility::queue* current_redo_list;
     CMetaUndo* meta_undo = nullptr;
     int16_t meta_undo_depth = 0;
+
+    // The highest number the document's layer names hold for each numbered
+    // name template (the text before and after its number), kept as layers
+    // are named so that naming one is no walk of every name; made by one
+    // walk when a template is first asked for (Layers::next_numbered_name).
+    struct numbered_name {
+        std::string before, after;
+        long long highest = 0;
+    };
+    std::vector<numbered_name> numbered_names;
+    // The names read by those walks, for tests that count the work.
+    uint64_t names_walked = 0;
 };
 
 // The canvas being drawn into; cleared when that canvas is destroyed.

@@ -863,5 +863,44 @@ TEST_F(LayeredPsdOpen, OnePixelLayersCostTheirPixelsNotATileEach) {
     for (size_t i = 0; i < reopened.size(); ++i) ASSERT_EQ(reopened[i] & 0xFFFFFFu, want[i]) << i;
 }
 
+// Naming layers reads no name twice: a native document of N layers opens
+// reading at most N names to number them (each layer read is numbered before
+// its own name is read), and M layers made by script lines after it read none
+// more, each numbered past the highest name the document holds.
+TEST_F(LayeredPsdOpen, NamingLayersReadsEachNameOnceHoweverManyThereAre) {
+    const int count = 300, made = 60;
+    std::vector<PsdRecord> dots;
+    for (int i = 0; i < count; ++i) {
+        PsdRecord r = Layer("Layer " + std::to_string(i % 7 == 3 ? 5 * i : i), i % 16, i / 16 % 16, i % 16 + 1,
+                            i / 16 % 16 + 1);
+        dots.push_back(r);
+    }
+    const std::string path = Written(scratch, "named.psd", LayeredPsd(16, 16, 3, 3, dots));
+    ASSERT_TRUE(shell->launch({{"open", path}})) << (reporter.lines.empty() ? "" : reporter.lines.front());
+    const std::string native = scratch.path() + "/named.rif";
+    ASSERT_EQ(shell->handle({"save", native}), "");
+    ASSERT_EQ(shell->handle({"open", native}), "");
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(countqueue(&document->children), count);
+    EXPECT_LE(document->names_walked, uint64_t(count));
+    const uint64_t afterOpen = document->names_walked;
+    std::string lines;
+    for (int i = 0; i < made; ++i)
+        lines += "rectangle_selection top 1 left 1 bottom 3 right 3\ncreate_floater x 1 y 1 width 2 height 2\n";
+    const std::string script = scratch.write("made.txt", "is_orvella_3\nscript_version_number version 15\n" + lines);
+    ASSERT_EQ(shell->handle({"play", script}), "");
+    ASSERT_EQ(countqueue(&document->children), count + made);
+    EXPECT_LE(document->names_walked - afterOpen, uint64_t(count + made)) << "names read to number the new layers";
+    // The highest name read is "Layer 1485" (297 x 5); the new layers follow it.
+    std::vector<std::string> names;
+    for (Utility::queue* link = document->children.next; link != &document->children; link = link->next)
+        names.push_back(std::string(Picture::cruiser::FromLink(link)->name));
+    std::sort(names.begin(), names.end());
+    EXPECT_TRUE(std::binary_search(names.begin(), names.end(), std::string("Layer 1486")));
+    EXPECT_TRUE(std::binary_search(names.begin(), names.end(), "Layer " + std::to_string(1485 + made)));
+    EXPECT_FALSE(std::binary_search(names.begin(), names.end(), "Layer " + std::to_string(1485 + made + 1)));
+}
+
 } // namespace
 } // namespace app_test

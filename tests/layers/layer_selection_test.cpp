@@ -203,7 +203,8 @@ TEST_F(LayerCreateTest, NumberedNamesTakeOneMoreThanTheHighestNumberAnywhere) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name_template);
-        DisposeTree(&c->children);
+        // A document keeps the highest number it has met: each case is one of its own.
+        c = Document(10, 10);
         Picture::cruiser_group* g = Group(c);
         for (size_t i = 0; i < k.names.size(); ++i) (i % 2 ? static_cast<Picture::cruiser*>(Layer(g)) : Layer(c))->name = TKvoStringUTF8(k.names[i]);
         EXPECT_EQ(next_numbered_name(c, k.name_template), k.expected);
