@@ -168,7 +168,14 @@ void IPictureDatabase::SwapTileArrays(IPictureDatabase* undo, bool mask, Rect& r
     for (int j = 0; j < undo->tiles_down; ++j) {
         for (int k = 0; k < undo->tiles_across; ++k) {
             if (!(undo->controls[j * undo->tiles_across + k].flags & CTL_SAVED)) continue;
-            if (control_at(k, j) == nullptr) continue;
+            const ITileControl* live = control_at(k, j);
+            if (live == nullptr) continue;
+            // A cell still aliased was not written since it was saved: it and
+            // its undo copy hold the same words, kept in the one slot the undo
+            // copy holds until aliasing ends. Nothing is exchanged, so that the
+            // end of aliasing gives that slot back to this cell after any
+            // number of exchanges.
+            if (live->flags & CTL_ALIASED) continue;
             swap_tile_identities(short(k), short(j), undo, short(k), short(j));
             rect.top = std::min<int16_t>(rect.top, Saturate(kTileSize * j));
             rect.bottom = std::max<int16_t>(rect.bottom, Saturate(kTileSize * j + kTileSize));

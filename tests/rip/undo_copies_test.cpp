@@ -155,6 +155,57 @@ TEST_F(PictureDatabaseTest, AliasedCellSharesTheSlotUntilItsFirstWrite) {
     EXPECT_EQ(Mismatches(*undo, before), 0);
 }
 
+// Exchanges made while a copy is aliased (undo and redo before the aliasing
+// ends) keep every cell's words: a cell written since its save exchanges its
+// pixels with the copy, one not written (its words in the copy's slot, or a
+// constant) holds the same words as the copy and keeps them, and ending the
+// aliasing gives it its slot back, after any number of exchanges; an undo
+// copy saved from it afterwards reads the same words.
+TEST_F(PictureDatabaseTest, ExchangesWhileAliasedKeepEveryCellsWords) {
+    for (const bool constant : {false, true})
+        for (int swaps = 0; swaps < 4; ++swaps) {
+            SCOPED_TRACE(testing::Message() << (constant ? "constant cell, " : "painted cell, ") << swaps << " exchanges");
+            ResetStore();
+            RIP::TileStoreProbe manager = StartedManager(64);
+            ASSERT_TRUE(manager->open_temp_file());
+            const int w = 480, h = 240; // 2 cells
+            DatabasePtr live = MakeDatabase(w, h, kEmptyPixel);
+            std::vector<unsigned int> before(size_t(w) * h, kEmptyPixel);
+            before = Paint(*live, 0, 0, constant ? 240 : 480, 240, before, 0);
+            // Written out, so that the never-written cell keeps its words in a slot.
+            for (int i = 0; i < 2; ++i)
+                if (RIP::ITile* tile = live->Cell(i).Tile()) ASSERT_TRUE(manager->flush_tile(tile, true));
+            DatabasePtr undo(new RIP::IPictureDatabase());
+            ASSERT_EQ(undo->new_database(short(w), short(h), live.get()), 1);
+            ASSERT_TRUE(live->alias_db(true, undo.get(), 0, 0, 0, 1));
+            ASSERT_TRUE(live->Cell(1).Flags() & RIP::CTL_ALIASED);
+            const std::vector<unsigned int> after = Paint(*live, 5, 5, 30, 30, before, 1); // cell 0 only
+            Rect rect{32767, 32767, -32767, -32767};
+            for (int i = 0; i < swaps; ++i) {
+                live->SwapTileArrays(undo.get(), false, rect);
+                EXPECT_EQ(Mismatches(*live, i % 2 == 0 ? before : after), 0) << "after exchange " << i + 1;
+            }
+            if (swaps > 0) EXPECT_EQ(rect.right, 240) << "only the written cell changes";
+            EXPECT_EQ(undo->cleanup_aliased_pdb(), 0);
+            const std::vector<unsigned int>& shown = swaps % 2 ? before : after;
+            EXPECT_EQ(Mismatches(*live, shown), 0);
+            const RIP::ITileControl& cell = live->Cell(1);
+            EXPECT_TRUE(cell.Tile() != nullptr || (cell.Flags() & (RIP::CTL_SLOT | RIP::CTL_CONST)))
+                << "the never-written cell holds its words";
+            undo.reset();
+            // Written out and read back; then saved into a new undo copy.
+            for (int i = 0; i < 2; ++i)
+                if (RIP::ITile* tile = live->Cell(i).Tile()) ASSERT_TRUE(manager->flush_tile(tile, true));
+            EXPECT_EQ(Mismatches(*live, shown), 0);
+            DatabasePtr next(new RIP::IPictureDatabase());
+            ASSERT_EQ(next->new_database(short(w), short(h), live.get()), 1);
+            ASSERT_TRUE(live->alias_db(true, next.get(), 0, 0, 0, 1));
+            EXPECT_EQ(ReadBefore(*next, *live), shown);
+            EXPECT_EQ(next->cleanup_aliased_pdb(), 0);
+            EXPECT_FALSE(manager->GetDiskError());
+        }
+}
+
 TEST_F(PictureDatabaseTest, AliasingNeedsTheSwapFile) {
     StartedManager(64); // no tile has been written out yet: the file is not open
     DatabasePtr live = MakeDatabase(240, 240, kEmptyPixel);
