@@ -163,6 +163,19 @@ uint64_t tileBytes(uint64_t width, uint64_t height, uint64_t columns, uint64_t b
 // allocations' heads.
 constexpr uint64_t kPatchRecordBytes = 128;
 
+// A mask's values are four to a word from its rectangle's first column: one
+// that lies in one cell and fills at most a quarter of its words costs
+// them (Masks::keep_small_mask_as_patches gives its tile back); another one
+// the tiles of its rectangle or of its layer's, the larger.
+uint64_t maskBytes(const LayerDescription& d) {
+    const uint64_t width = std::max<uint64_t>(d.mask.width, 1), height = std::max<uint64_t>(d.mask.height, 1);
+    const uint64_t words = (width + 3) / 4;
+    if (d.mask.width > 0 && d.mask.height > 0 && width <= uint64_t(RIP::kMaskTileSpan) &&
+        height <= uint64_t(RIP::kTileSize) && words * height <= uint64_t(RIP::kMostPatchWords))
+        return words * height * 4 + kPatchRecordBytes;
+    return tileBytes(std::max(d.mask.width, d.width), std::max(d.mask.height, d.height), RIP::kTileSize * 4, 1);
+}
+
 uint64_t layerTileBytes(const std::vector<LayerDescription>& layers) {
     uint64_t total = 0;
     for (const LayerDescription& d : layers) {
@@ -171,7 +184,7 @@ uint64_t layerTileBytes(const std::vector<LayerDescription>& layers) {
         // given back once its rows are in.
         total += keptAsPatch(d.width, d.height) ? std::max<uint64_t>(d.width, 1) * std::max<uint64_t>(d.height, 1) * 4 + kPatchRecordBytes
                                                 : tileBytes(d.width, d.height, RIP::kTileSize, 4);
-        if (d.hasMask) total += tileBytes(std::max(d.mask.width, d.width), std::max(d.mask.height, d.height), RIP::kTileSize * 4, 1);
+        if (d.hasMask) total += maskBytes(d);
     }
     return total;
 }

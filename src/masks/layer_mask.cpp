@@ -190,7 +190,17 @@ bool copy_layer_mask(Picture::canvas* c, Picture::cruiser* from, Picture::cruise
     copy->outside_value = source->outside_value;
     copy->layer_rect = source->layer_rect;
     copy->extent = source->extent;
+    if (ok) keep_small_mask_as_patches(copy);
     return ok;
+}
+
+void keep_small_mask_as_patches(layer_mask* m) {
+    if (m == nullptr || !m->database.valid()) return;
+    RIP::IPictureDatabase* db = m->database.get();
+    // Only a mask of a few cells: each cell holding a tile is read whole.
+    constexpr int kMostCells = 4;
+    if (int(db->TilesAcross()) * db->TilesDown() > kMostCells) return;
+    db->KeepSmallCellsAsPatches();
 }
 
 void dispose_layer_mask(layer_mask* m) {

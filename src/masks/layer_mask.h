@@ -58,6 +58,11 @@ bool initialize_layer_mask(Zantiq::Orvella::Picture::canvas* c, Zantiq::Orvella:
 // already share one mask. False when an argument is missing or the copy
 // cannot be made.
 bool copy_layer_mask(Zantiq::Orvella::Picture::canvas* c, Zantiq::Orvella::Picture::cruiser* from, Zantiq::Orvella::Picture::cruiser* to, Rect r);
+// A mask whose values, once written, lie within a small rectangle (at most a
+// quarter of a tile's words) keeps that rectangle alone instead of its
+// tiles (RIP::IPictureDatabase::KeepSmallCellsAsPatches): a small mask costs
+// its values. A mask of more than a few cells is left as it is.
+void keep_small_mask_as_patches(layer_mask* m);
 // Frees a mask no layer holds (its tiles, apply buffers and the object).
 void dispose_layer_mask(layer_mask* m);
 // Frees a layer's mask and leaves the layer without one.

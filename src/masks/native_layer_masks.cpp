@@ -76,6 +76,7 @@ bool NativeChannels::attach_layer_mask(Picture::canvas& document, Picture::cruis
             error = "the layer mask of " + item_name(item) + " cannot be stored (memory is short)";
             return false;
         }
+    keep_small_mask_as_patches(m);
     return true;
 }
 

@@ -262,6 +262,12 @@ public:
     // layer changed size (true when there is a mask owner to do it for).
     void SwapMaskTiles(bool mask_flag);
     bool SwapMaskDatabases();
+    // Once the operation is done: the layer (not the canvas) or the mask it
+    // painted, when it holds few tiles, keeps each cell whose pixels lie in a
+    // small rectangle as that rectangle alone (RIP::IPictureDatabase::
+    // KeepSmallCellsAsPatches), so that a small layer or mask costs its
+    // pixels however it was painted.
+    void KeepSmallPaintedCells();
 
     // The planes 2 to 5 with their flags, in member order.
     picture_database* saved_plane(int index);

@@ -108,6 +108,34 @@ void undo_stack_entry::SwapMaskTiles(bool mask_flag) {
     tile_store::exchange_saved_cells(db->get(), undo_db.get(), mask_flag, undo_redraw);
 }
 
+namespace {
+
+// The most tiles a database painted may hold for its cells to be looked at:
+// a layer or mask of more is no small one.
+constexpr int kMostTilesLookedAt = 4;
+
+void KeepSmallCells(RIP::IPictureDatabase* db) {
+    if (db == nullptr || !tile_store::live(db)) return;
+    int tiles = 0;
+    for (int i = 0, n = int(db->TilesAcross()) * db->TilesDown(); i < n; ++i)
+        if (db->Cell(i).Tile() != nullptr && ++tiles > kMostTilesLookedAt) return;
+    if (tiles > 0) db->KeepSmallCellsAsPatches();
+}
+
+} // namespace
+
+void undo_stack_entry::KeepSmallPaintedCells() {
+    if (mask_mode) {
+        if (picture_database* db = mask_owner ? ChannelsNeighbour().mask_database(mask_owner) : nullptr;
+            db != nullptr && db->valid())
+            KeepSmallCells(db->get());
+        return;
+    }
+    if (target == nullptr || target == canvas_ || dynamic_cast<canvas*>(target) != nullptr) return;
+    if (target->kind != kCruiserImage || !target->pixel_db.valid()) return;
+    KeepSmallCells(target->pixel_db.get());
+}
+
 bool undo_stack_entry::SwapMaskDatabases() {
     if (mask_owner == nullptr) return false;
     picture_database* db = ChannelsNeighbour().mask_database(mask_owner);

@@ -373,7 +373,10 @@ int touch_tile(RIP::IPictureDatabase* db, short column, short row, bool save,
 
 void undo_stack_entry::done_with_undo() {
     building = false;
-    if (!temp_file_open) return;
+    if (!temp_file_open) {
+        KeepSmallPaintedCells();
+        return;
+    }
     if (undo_frame_has_ud(this)) undo_errors_in_operation += tile_store::end_aliasing(undo_db.get());
     for (int i = 0; i < 4; ++i)
         if (*saved_plane_flag(i))
@@ -386,6 +389,7 @@ void undo_stack_entry::done_with_undo() {
         for (auto& db : oil_db) undo_errors_in_operation += tile_store::end_aliasing(db.get());
     EndRecordAliasing();
     temp_file_open = false;
+    KeepSmallPaintedCells();
 }
 
 void group_undo_stack_entry::done_with_undo() {

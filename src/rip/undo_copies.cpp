@@ -22,6 +22,12 @@ bool SavesAsConstant(uint32_t flags, const ITileControl& saved) {
     return (flags & CTL_CONST) && saved.Tile() == nullptr && !(saved.Flags() & CTL_SLOT);
 }
 
+// The same for a live cell that holds its pixels as a patch: the undo cell
+// shares the patch (a patch never changes), no tile is copied.
+bool SavesAsPatch(uint32_t flags, const ITileControl& saved) {
+    return (flags & CTL_PATCH) && saved.Tile() == nullptr && !(saved.Flags() & CTL_SLOT);
+}
+
 } // namespace
 
 bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int top, int left, int bottom,
@@ -50,6 +56,12 @@ bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int top, int
                 if (!valid || live == nullptr) return false;
                 if (undo->valid && saved != nullptr && SavesAsConstant(live->flags, *saved)) {
                     saved->SetConstant(live->const_value);
+                    saved->RCopyBounds(*live);
+                    saved->flags |= CTL_SAVED;
+                    continue;
+                }
+                if (undo->valid && saved != nullptr && SavesAsPatch(live->flags, *saved) && live->patch) {
+                    saved->SetPatch(live->const_value, live->patch);
                     saved->RCopyBounds(*live);
                     saved->flags |= CTL_SAVED;
                     continue;
@@ -90,8 +102,10 @@ void IPictureDatabase::TouchTile(IPictureDatabase* undo, short column, short row
             return;
         }
     }
-    // Read before the load for writing takes the cell's constancy away.
+    // Read before the load for writing takes the cell's constancy (or its
+    // patch) away.
     const uint32_t flags = live->flags, value = live->const_value;
+    const std::shared_ptr<const TilePatch> patch = (flags & CTL_PATCH) ? live->patch : nullptr;
     ITile* liveTile = load_tile(column, row, true, false, false);
     if (liveTile == nullptr || undo == nullptr) return;
     const long long index = (long long)row * undo->tiles_across + column;
@@ -100,6 +114,11 @@ void IPictureDatabase::TouchTile(IPictureDatabase* undo, short column, short row
     if (saved == nullptr || (saved->flags & CTL_SAVED)) return;
     if (undo->valid && SavesAsConstant(flags, *saved)) {
         saved->SetConstant(value);
+        saved->flags |= CTL_SAVED;
+        return;
+    }
+    if (undo->valid && patch && SavesAsPatch(flags, *saved)) {
+        saved->SetPatch(value, patch);
         saved->flags |= CTL_SAVED;
         return;
     }

@@ -456,7 +456,9 @@ TEST_F(LayeredPsdOpen, TheMemoryLayersNeedCountsEdgeTilesAndMasks) {
     const uint32_t side = RIP::kTileSize;
     const uint64_t tile = uint64_t(side) * side * 4;
     // A layer within a tile whose pixels fill at most a quarter of it costs
-    // its pixels and a little more (at most a kilobyte); masks cost tiles.
+    // its pixels and a little more (at most a kilobyte); so does a mask
+    // within a cell whose values fill at most a quarter of its words (four
+    // to a word); other masks cost tiles.
     const uint64_t little = 1024;
     const struct {
         const char* label;
@@ -469,7 +471,10 @@ TEST_F(LayeredPsdOpen, TheMemoryLayersNeedCountsEdgeTilesAndMasks) {
         {"a quarter of a tile", side / 2, side / 2, 0, 0, tile / 4 - 1, tile / 4 + little},
         {"a little more than a quarter of a tile, across four", side / 2 + 1, side / 2 + 1, 0, 0, 4 * tile - 1, 4 * tile},
         {"a row a tile wide", side, 1, 0, 0, side * 4 - 1, side * 4 + little},
-        {"a pixel with a mask as large", 1, 1, 1, 1, tile + 3, tile + little},
+        {"a pixel with a mask as large", 1, 1, 1, 1, 7, 2 * little},
+        {"a pixel with a mask a quarter of a cell's words", 1, 1, 2 * side, side / 2, tile / 4 + 3, tile / 4 + 2 * little},
+        {"a pixel with a mask a little more than a quarter of a cell's words", 1, 1, 2 * side + 4, side / 2,
+         4 * tile - 1, 4 * tile + little},
         {"a pixel with a mask a tile and a pixel high", 1, 1, 1, side + 1, 2 * tile + 3, 2 * tile + little},
     };
     for (const auto& row : table) {
@@ -861,6 +866,57 @@ TEST_F(LayeredPsdOpen, OnePixelLayersCostTheirPixelsNotATileEach) {
     EXPECT_EQ(withTiles(), 0u);
     const std::vector<uint32_t> reopened = CompositeOf(again);
     for (size_t i = 0; i < reopened.size(); ++i) ASSERT_EQ(reopened[i] & 0xFFFFFFu, want[i]) << i;
+}
+
+// A small layer and a small mask cost their pixels: one-pixel layers with
+// one-pixel masks read from a PSD and from the native document saved of it
+// hold no tile for the layer nor for the mask, and look the same.
+TEST_F(LayeredPsdOpen, OnePixelLayersAndTheirMasksCostTheirPixels) {
+    const int count = 300;
+    std::vector<PsdRecord> dots;
+    for (int i = 0; i < count; ++i) {
+        const int x = i % 16, y = i / 16 % 16;
+        PsdRecord r = Layer("dot " + std::to_string(i), x, y, x + 1, y + 1);
+        r.channels = {{-1, {255}}, {0, {uint8_t(i)}}, {1, {uint8_t(i * 7)}}, {2, {uint8_t(i * 13)}}, {-2, {200}}};
+        format_tests::Bytes mask;
+        mask.be32(uint32_t(y)).be32(uint32_t(x)).be32(uint32_t(y + 1)).be32(uint32_t(x + 1)).u8(0).u8(0).be16(0);
+        r.mask = mask.data;
+        dots.push_back(r);
+    }
+    const auto tilesHeld = [](Picture::canvas* document, bool masks) {
+        size_t tiles = 0, cells = 0;
+        for (Utility::queue* link = document->children.next; link != &document->children; link = link->next) {
+            Picture::cruiser* item = Picture::cruiser::FromLink(link);
+            RIP::IPictureDatabase* db = nullptr;
+            if (masks) {
+                EXPECT_NE(item->mask, nullptr);
+                if (item->mask != nullptr) db = item->mask->database.get();
+            } else if (auto* l = dynamic_cast<Picture::layer*>(item)) {
+                db = l->pixel_db.get();
+            }
+            for (int i = 0; db != nullptr && i < int(db->TilesAcross()) * db->TilesDown(); ++i, ++cells)
+                tiles += db->Cell(i).Tile() != nullptr;
+        }
+        EXPECT_GT(cells, 0u);
+        return tiles;
+    };
+    const std::string path = Written(scratch, "masked dots.psd", LayeredPsd(16, 16, 3, 3, dots));
+    ASSERT_TRUE(shell->launch({{"open", path}})) << (reporter.lines.empty() ? "" : reporter.lines.front());
+    Picture::canvas* document = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_EQ(countqueue(&document->children), count);
+    EXPECT_EQ(tilesHeld(document, false), 0u);
+    EXPECT_EQ(tilesHeld(document, true), 0u);
+    const std::vector<uint32_t> shown = CompositeOf(document);
+    const std::string native = scratch.path() + "/masked dots.rif";
+    ASSERT_EQ(shell->handle({"save", native}), "");
+    ASSERT_EQ(shell->handle({"open", native}), "");
+    Picture::canvas* again = Picture::canvas::GetCanvasMainBuffer();
+    ASSERT_NE(again, document);
+    ASSERT_EQ(countqueue(&again->children), count);
+    EXPECT_EQ(tilesHeld(again, false), 0u);
+    EXPECT_EQ(tilesHeld(again, true), 0u);
+    EXPECT_EQ(CompositeOf(again), shown);
+
 }
 
 // Naming layers reads no name twice: a native document of N layers opens
