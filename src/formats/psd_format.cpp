@@ -1,12 +1,12 @@
 // Layered PSD files, read and written from the format's public description.
 // Read: version 1 files of 8 or 16 bits a channel in greyscale, RGB, CMYK
-// or indexed colour (layers and picture), raw or PackBits
+// or indexed colour (layers and picture), raw, PackBits- or ZIP-coded
 // channels; each layer with its name (the Unicode one when present), place,
 // opacity, visibility and blend mode, mapped to a composite method where one
 // matches, and its layer mask, and the groups around the layers; layer
 // channels raw, PackBits-coded or
 // ZIP-coded (zlib, with or without row prediction); a file whose layer
-// records are damaged opens as its merged picture alone. Written: 8-bit RGB with
+// records or layer channel data are damaged opens as its merged picture alone. Written: 8-bit RGB with
 // each layer's colour and alpha channels, its mask, the groups around the
 // layers (passing them through), and the flattened picture, PackBits-coded
 // unless asked otherwise.
