@@ -262,7 +262,7 @@ public:
     // layer changed size (true when there is a mask owner to do it for).
     void SwapMaskTiles(bool mask_flag);
     bool SwapMaskDatabases();
-    // Once the operation is done: the layer (not the canvas) or the mask it
+    // Once the operation is done (done_with_undo, not when the entry goes): the layer (not the canvas) or the mask it
     // painted, when it holds few tiles, keeps each cell whose pixels lie in a
     // small rectangle as that rectangle alone (RIP::IPictureDatabase::
     // KeepSmallCellsAsPatches), so that a small layer or mask costs its

@@ -125,6 +125,7 @@ void KeepSmallCells(RIP::IPictureDatabase* db) {
 } // namespace
 
 void undo_stack_entry::KeepSmallPaintedCells() {
+    if (op != undo_op::pixels) return;
     if (mask_mode) {
         if (picture_database* db = mask_owner ? ChannelsNeighbour().mask_database(mask_owner) : nullptr;
             db != nullptr && db->valid())

@@ -373,10 +373,7 @@ int touch_tile(RIP::IPictureDatabase* db, short column, short row, bool save,
 
 void undo_stack_entry::done_with_undo() {
     building = false;
-    if (!temp_file_open) {
-        KeepSmallPaintedCells();
-        return;
-    }
+    if (!temp_file_open) return;
     if (undo_frame_has_ud(this)) undo_errors_in_operation += tile_store::end_aliasing(undo_db.get());
     for (int i = 0; i < 4; ++i)
         if (*saved_plane_flag(i))
@@ -389,7 +386,6 @@ void undo_stack_entry::done_with_undo() {
         for (auto& db : oil_db) undo_errors_in_operation += tile_store::end_aliasing(db.get());
     EndRecordAliasing();
     temp_file_open = false;
-    KeepSmallPaintedCells();
 }
 
 void group_undo_stack_entry::done_with_undo() {
@@ -410,6 +406,15 @@ void done_with_undo() {
     }
     if (newest) {
         newest->done_with_undo();
+        // The operation is over: what it painted of a small layer or mask
+        // gives its tiles back.
+        if (auto* entry = dynamic_cast<undo_stack_entry*>(newest)) {
+            entry->KeepSmallPaintedCells();
+        } else if (auto* group = dynamic_cast<group_undo_stack_entry*>(newest)) {
+            for (Utility::queue* q = group->members.next; q != &group->members; q = q->next)
+                if (auto* member = dynamic_cast<undo_stack_entry*>(base_undo_stack_entry::FromLink(q)))
+                    member->KeepSmallPaintedCells();
+        }
         Registered<IUndoServices>::get().invalidate_navigator();
     }
 }

@@ -672,17 +672,20 @@ namespace {
 // past a budget of 72.
 TEST_F(LayeredPsdOpen, LayersPastTheBudgetAreRefusedBeforeAnyIsMade) {
     ASSERT_TRUE(shell->launch({}));
+    // One-pixel layers whose masks, a pixel wide and more than a tile high,
+    // cost two tiles each.
     std::vector<PsdRecord> dots;
+    const int tall = RIP::kTileSize + 1;
     for (int i = 0; i < 300; ++i) {
         const int x = i % 16, y = i / 16 % 16;
         PsdRecord dot = Layer("dot " + std::to_string(i), x, y, x + 1, y + 1);
         format_tests::Bytes mask;
-        mask.be32(uint32_t(y)).be32(uint32_t(x)).be32(uint32_t(y + 1)).be32(uint32_t(x + 1)).u8(255).u8(0).be16(0);
+        mask.be32(0).be32(uint32_t(x)).be32(uint32_t(tall)).be32(uint32_t(x + 1)).u8(255).u8(0).be16(0);
         dot.mask = mask.data;
-        dot.channels.push_back({-2, {128}});
+        dot.channels.push_back({-2, std::vector<uint8_t>(size_t(tall), 128)});
         dots.push_back(dot);
     }
-    const std::string path = Written(scratch, "dots.psd", LayeredPsd(16, 16, 3, 3, dots));
+    const std::string path = Written(scratch, "dots.psd", LayeredPsd(16, tall, 3, 3, dots));
     RIP::TileStoreProbe tiles = RIP::IRIP::GetTileManager();
     const int percent = tiles->GetMemoryPercent();
     tiles->SetPhysicalMemoryUsage(1);
