@@ -1,6 +1,8 @@
 #include "fileio/open_dispatch.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -201,6 +203,77 @@ const FileType* file_type_of(const std::string& path, std::string& error) {
     return typeOfHead(path, head, size_t(in.gcount()), error);
 }
 
+namespace {
+
+// A file read as a stream through a window of its bytes: a seek within the
+// window moves the read position alone, and one outside it reads the window
+// there, so that a reader that seeks to each of its records asks the system
+// for a read per window, not two calls per record. What it holds is the
+// window; a read that fails ends the stream as its end would.
+class WindowedFileInput : public std::streambuf {
+public:
+    static constexpr size_t kWindowBytes = size_t(256) << 10;
+
+    explicit WindowedFileInput(const std::string& path) : mFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat info {};
+        if (mFd >= 0 && ::fstat(mFd, &info) == 0 && S_ISREG(info.st_mode)) mSize = uint64_t(info.st_size);
+        mWindow.resize(kWindowBytes);
+        setg(mWindow.data(), mWindow.data(), mWindow.data());
+    }
+    ~WindowedFileInput() override {
+        if (mFd >= 0) ::close(mFd);
+    }
+    WindowedFileInput(const WindowedFileInput&) = delete;
+    WindowedFileInput& operator=(const WindowedFileInput&) = delete;
+
+    bool is_open() const { return mFd >= 0; }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        const uint64_t at = position();
+        if (mFd < 0 || at >= mSize) return traits_type::eof();
+        ssize_t got;
+        do {
+            got = ::pread(mFd, mWindow.data(), std::min<uint64_t>(kWindowBytes, mSize - at), off_t(at));
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) return traits_type::eof();
+        mStart = at;
+        setg(mWindow.data(), mWindow.data(), mWindow.data() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
+        if (!(which & std::ios_base::in) || mFd < 0) return pos_type(off_type(-1));
+        const long long base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? (long long)position()
+                                                                                        : (long long)mSize;
+        const long long target = base + off;
+        if (target < 0) return pos_type(off_type(-1));
+        const uint64_t to = uint64_t(target);
+        if (to >= mStart && to <= mStart + uint64_t(egptr() - eback())) {
+            setg(eback(), eback() + (to - mStart), egptr());
+        } else {
+            mStart = to;
+            setg(mWindow.data(), mWindow.data(), mWindow.data());
+        }
+        return pos_type(off_type(to));
+    }
+
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+        return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+
+private:
+    uint64_t position() const { return mStart + uint64_t(gptr() - eback()); }
+
+    int mFd = -1;
+    uint64_t mSize = 0;
+    uint64_t mStart = 0; // the file offset of the window's first byte
+    std::vector<char> mWindow;
+};
+
+} // namespace
+
 OpenOutcome open_and_read_buffer(const std::string& path, const OpenRequest& request) {
     OpenOutcome out;
     const FileType* type = file_type_of(path, out.error);
@@ -209,11 +282,12 @@ OpenOutcome open_and_read_buffer(const std::string& path, const OpenRequest& req
         return out;
     }
     if (!type->read) return unreadableType(*type, path);
-    std::ifstream in(path, std::ios::binary);
+    WindowedFileInput file(path);
+    std::istream in(&file);
     in.seekg(0, std::ios::end);
     const long length = long(in.tellg());
     in.seekg(0);
-    if (!in || length < 0) {
+    if (!file.is_open() || !in || length < 0) {
         out.error = path + " cannot be read";
         return out;
     }

@@ -173,27 +173,20 @@ int IPictureDatabase::KeepSmallCellsAsPatches() {
                     (pin->flags & (TILE_LOCKED | TILE_KEEP)))
                     continue;
                 const unsigned int* words = pin->data;
-                int top = kTileSize, left = kTileSize, bottom = 0, right = 0;
-                for (int y = 0; y < kTileSize; ++y) {
-                    const unsigned int* line = words + size_t(y) * kTileSize;
-                    int first = 0;
-                    while (first < kTileSize && line[first] == fill_value) ++first;
-                    if (first == kTileSize) continue;
-                    int last = kTileSize - 1;
-                    while (line[last] == fill_value) --last;
-                    top = std::min(top, y);
-                    bottom = y + 1;
-                    left = std::min(left, first);
-                    right = std::max(right, last + 1);
-                }
-                if (bottom == 0) {
-                    top = left = 0; // every word the fill value: an empty patch
-                } else if ((bottom - top) * (right - left) > kMostPatchWords) {
-                    continue;
-                }
                 // The cell's bounds are measured as a save would, for the
-                // searches that read them from cells without a tile.
+                // searches that read them from cells without a tile; the data
+                // bounds (every bit of a word against the fill value) are the
+                // patch's rectangle.
                 FindTileDataBounds(pin.get(), kBoundsDataAndAlpha);
+                const uint32_t data = control.bounds[1];
+                int top = 0, left = 0, bottom = 0, right = 0; // every word the fill value: an empty patch
+                if (data != kTileBoundsEmpty) {
+                    top = int(data >> 24);
+                    left = int((data >> 16) & 0xFF);
+                    bottom = int((data >> 8) & 0xFF) + 1;
+                    right = int(data & 0xFF) + 1;
+                    if ((bottom - top) * (right - left) > kMostPatchWords) continue;
+                }
                 patch->top = top;
                 patch->left = left;
                 patch->bottom = bottom;
