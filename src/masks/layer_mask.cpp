@@ -83,18 +83,13 @@ Rect layer_mask::GetUpdateRect() const {
 
 bool layer_mask::initialize_apxApplyCache() {
     dispose_apxApplyCache();
+    // A thread's buffer is made when that thread first applies the mask: a
+    // mask costs its values, not a tile for every thread the program may run.
     const int count = std::max(1, omp_get_max_threads());
     apxApplyCache = new (std::nothrow) uint8_t*[size_t(count)];
     if (apxApplyCache == nullptr) return false;
     std::fill_n(apxApplyCache, count, nullptr);
     apxApplyCacheCount = count;
-    for (int i = 0; i < count; ++i) {
-        apxApplyCache[i] = new (std::nothrow) uint8_t[Masks::kApplyTileBytes];
-        if (apxApplyCache[i] == nullptr) {
-            dispose_apxApplyCache();
-            return false;
-        }
-    }
     return true;
 }
 
@@ -109,8 +104,11 @@ void layer_mask::dispose_apxApplyCache() {
 
 uint8_t* layer_mask::get_apxApplyCache() {
     const int thread = omp_get_thread_num();
-    if (apxApplyCache != nullptr && thread >= 0 && thread < apxApplyCacheCount && apxApplyCache[thread] != nullptr)
-        return apxApplyCache[thread];
+    if (apxApplyCache != nullptr && thread >= 0 && thread < apxApplyCacheCount) {
+        // Each thread makes and reads its own entry alone.
+        if (apxApplyCache[thread] == nullptr) apxApplyCache[thread] = new (std::nothrow) uint8_t[Masks::kApplyTileBytes];
+        if (apxApplyCache[thread] != nullptr) return apxApplyCache[thread];
+    }
     return Masks::SpareApplyTile();
 }
 

@@ -110,6 +110,12 @@ TEST_F(LayerMaskTest, ANewMaskCoversTheCanvasAndTheLayer) {
     EXPECT_EQ(m->color, 0xFFFF0000u);
     EXPECT_EQ(m->getOwnerPicture(), l);
     EXPECT_GE(m->apxApplyCacheCount, 1);
+    // No thread's apply buffer is made before that thread applies the mask:
+    // a mask costs its values, not a buffer for every thread.
+    for (int i = 0; i < m->apxApplyCacheCount; ++i) EXPECT_EQ(m->apxApplyCache[i], nullptr) << i;
+    ASSERT_NE(m->GetApplyTile(0, 0, l), nullptr);
+    EXPECT_NE(m->apxApplyCache[0], nullptr);
+    for (int i = 1; i < m->apxApplyCacheCount; ++i) EXPECT_EQ(m->apxApplyCache[i], nullptr) << i;
     for (const auto& [h, v] : {std::pair{0, 0}, {59, 39}, {25, 15}}) EXPECT_EQ(ValueAt(m, h, v), 200);
     // Outside the mask: the outside value too.
     EXPECT_EQ(ValueAt(m, -5, 100), 200);
