@@ -336,10 +336,12 @@ TEST(PsdFieldEdges, ChannelCountsOpenUpToTheirLimitAndNoFurther) {
     }
 }
 
-TEST(PsdFieldEdges, ChannelLengthsPastTheirSectionAreRefused) {
+TEST(PsdFieldEdges, ChannelLengthsPastTheirSectionLeaveTheMergedPicture) {
     // The last channel of the last layer states from one to four bytes more
     // than the section holds; the section ends the layer information, or the
-    // whole file. Every one is refused as cut short, with no layer.
+    // whole file. No layer opens: the merged picture after the section opens
+    // alone, its note saying the layers are cut short, and a file cut at the
+    // section's end, without it, is refused as cut short.
     for (const bool cut : {false, true})
         for (uint32_t more = 0; more <= 4; ++more) {
             SCOPED_TRACE(std::string(cut ? "at the file's end" : "before the picture") + ", " + std::to_string(more));
@@ -359,6 +361,14 @@ TEST(PsdFieldEdges, ChannelLengthsPastTheirSectionAreRefused) {
                 continue;
             }
             if (more == 0) continue; // a file without its picture: refused or not, the layers are whole
+            if (!cut) {
+                ASSERT_TRUE(read.ok) << read.error;
+                EXPECT_TRUE(read.picture.mergedPictureOnly);
+                EXPECT_TRUE(read.picture.layers.empty());
+                ASSERT_EQ(read.picture.notes.size(), 1u);
+                EXPECT_NE(read.picture.notes[0].find("truncated"), std::string::npos) << read.picture.notes[0];
+                continue;
+            }
             EXPECT_FALSE(read.ok);
             EXPECT_NE(read.error.find("truncated"), std::string::npos) << read.error;
             EXPECT_TRUE(read.picture.layers.empty());
