@@ -98,9 +98,9 @@ int ImpastoReduced(canvas* c, display_pyramid& levels, uint32_t* buffer, const R
         (void)b;
         int start[2];
         WalkPosition(view, Point{window.top, window.left}, start);
-        // Bands of about 4 M heights, each with the row above and the one below the rows its
-        // window rows sample, as the pass reads them.
-        const int rowsPerBand = std::max(4, (1 << 22) / std::max(1, bandWidth));
+        // Bands of the levels' band size, each with the row above and the one below the rows
+        // its window rows sample, as the pass reads them.
+        const int rowsPerBand = std::max(4, levels.impasto_band_heights / std::max(1, bandWidth));
         std::vector<uint32_t> heights;
         CanvasTransforms bandView;
         const int savedZoom = c->zoom;

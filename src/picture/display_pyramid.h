@@ -143,6 +143,10 @@ public:
     // under layers of its own records up to twice as many: it keeps only the part of them it
     // composes (see view_part::drag) and lets the tapes go.
     size_t run_budget_words = kViewBudgetBytes / 2 / sizeof(uint32_t);
+    // The heights a band of a zoomed-out impasto pass holds at most (rows of the window's
+    // picture rectangle, at least four a band): the pass composes the heights band by band so
+    // that its memory stays small. Settable so that a small picture can be shaded in several.
+    int impasto_band_heights = 1 << 22;
     static constexpr size_t kViewParts = 64;
     // The window rectangles kept.
     size_t view_parts() const { return views.size(); }

@@ -1325,6 +1325,31 @@ TEST_F(DisplayLevelsTest, ZoomedOutFramesAreTheLayersOwnComposition) {
                 }
 }
 
+// Zoomed out, the impasto pass composes the heights in bands of rows (each with the row above
+// and the one below those its window rows sample): shaded in bands of a few rows, wherever their
+// edges fall against the window's rows, a frame is the frame shaded from one band, smooth or not.
+TEST_F(DisplayLevelsTest, ZoomedOutImpastoInBandsShowsWhatOneBandShows) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    const view_setup views[] = {{32768, 0.0, -60, -90}, {21627, 0.0, -30, -40}};
+    const Rect window{0, 0, 70, 90};
+    const auto shaded = [&](const view_setup& s, bool hq, int bandHeights) {
+        doc->keep_display_levels(false);
+        doc->keep_display_levels(true);
+        if (bandHeights > 0) doc->display_levels()->impasto_band_heights = bandHeights;
+        return Frame(true, s, window, hq, true);
+    };
+    for (const view_setup& s : views)
+        for (bool hq : {false, true}) {
+            const auto oneBand = shaded(s, hq, 0);
+            // The window's picture rectangle is about 200 pixels wide: bands of 4 to 7 rows.
+            for (int rows : {4, 5, 7}) {
+                SCOPED_TRACE(testing::Message() << s.zoom << (hq ? " smooth" : "") << ", bands of " << rows << " rows");
+                EXPECT_EQ(shaded(s, hq, rows * 200), oneBand);
+            }
+        }
+}
+
 // Every change of what the composite reads (or the impasto pass lights by) shows in the next
 // frame, at 100 % and zoomed out, with the impasto pass: the frame from the kept levels equals
 // one from levels made afresh (and at 100 % the layers' own composition).
