@@ -297,9 +297,11 @@ public:
         };
         switch (code) {
         case kTileSelf:
-            out = hq ? clampRect(Rect{int16_t(vis.top - 1), int16_t(vis.left - 1),
-                                      int16_t(vis.bottom + 1), int16_t(vis.right + 1)})
-                     : vis;
+            // The pixel before the part's first column and row too, in both qualities: the
+            // part's picture rectangle rounds a window edge a few 1/65536 before a pixel up to
+            // that pixel, and the window's first column or row then samples the one before.
+            out = clampRect(Rect{int16_t(vis.top - 1), int16_t(vis.left - 1),
+                                 int16_t(hq ? vis.bottom + 1 : vis.bottom), int16_t(hq ? vis.right + 1 : vis.right)});
             break;
         case kTileRight:
             if (vis.right < threshold) return false;

@@ -609,6 +609,57 @@ TEST_F(CanvasImageTest, ASmoothCompanionShowsAsTheCanvasWithTheStrokeLaidOnAcros
         }
 }
 
+// A window whose first column or row starts a few 1/65536 of a pixel before a picture pixel
+// (its picture rectangle rounds that up) samples the pixel before it: during a stroke on the
+// canvas that pixel too shows with the stroke laid on, not what an earlier stroke on a layer
+// left in the display's scratch tiles, in both qualities, under a layer that reads the canvas's
+// coverage.
+TEST_F(CanvasImageTest, AStrokeOnTheCanvasShowsLaidOnAtTheWindowsFirstColumnAndRow) {
+    MakeDocument(260, 260);
+    Picture::layer* stroke = AddLayer(0, 0, 260, 260, 0x8000, 8, 8); // the canvas's stroke
+    stroke->flags |= Picture::kCruiserPrivate;
+    Picture::layer* over = AddLayer(0, 0, 260, 260, 0xFFFF, 8, 9);
+    Picture::layer* layerStroke = AddLayer(0, 0, 260, 260, 0xFFFF, 11, 10); // the layer's stroke
+    layerStroke->flags |= Picture::kCruiserPrivate;
+    std::vector<uint32_t> canvas(size_t(260) * 260), laid(size_t(260) * 260);
+    RIP::IRIP::float_combine_setup(0x8000, false, 8, true, false, false, false, false, false);
+    for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 260; ++x) {
+            uint32_t p = Pixel(doc, x, y), src = Pixel(stroke, x, y);
+            canvas[size_t(y) * 260 + size_t(x)] = p;
+            RIP::IRIP::GetFloatCombineProc()(&p, &src, 1);
+            laid[size_t(y) * 260 + size_t(x)] = p;
+        }
+    const auto putCanvas = [&](const std::vector<uint32_t>& pixels) {
+        for (int y = 0; y < 260; ++y)
+            ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 260, pixels.data() + size_t(y) * 260));
+    };
+    // Window (10, 10) at picture 2 - 2/65536 across, down, both, and at 3x 1 - 1/65536.
+    const view_setup views[] = {
+        {98304, 0.0, 7, 0}, {98304, 0.0, 0, 7}, {98304, 0.0, 1, 1}, {196608, 0.0, 7, 7}};
+    const Rect part{10, 10, 50, 70};
+    for (const view_setup& s : views)
+        for (bool hq : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << s.zoom / 65536.0 << " at " << s.windowX << ","
+                                            << s.windowY << (hq ? " smooth" : ""));
+            // A stroke on the layer, then one on the canvas.
+            over->flags |= Picture::kCruiserCompanion;
+            Compose(s, part, hq);
+            over->flags &= ~Picture::kCruiserCompanion;
+            doc->flags |= Picture::kCruiserCompanion;
+            const auto shown = Compose(s, part, hq);
+            doc->flags &= ~Picture::kCruiserCompanion;
+            putCanvas(laid);
+            const auto plain = Compose(s, part, hq);
+            putCanvas(canvas);
+            size_t wrong = 0, first = 0;
+            for (size_t i = 0; i < plain.size(); ++i)
+                if (shown[i] != plain[i] && wrong++ == 0) first = i;
+            EXPECT_EQ(wrong, 0u) << "the first at window (" << 10 + int(first % 60) << ", " << 10 + int(first / 60)
+                                 << "): " << std::hex << shown[first] << " not " << plain[first];
+        }
+}
+
 TEST_F(CanvasImageTest, ChannelOverlayTintsWhereTheMaskIsClear) {
     MakeDocument(40, 40);
     // A channel: one word holds four mask bytes; 255 is fully selected.
