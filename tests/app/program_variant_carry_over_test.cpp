@@ -2,9 +2,11 @@
 // deformable head kept while its settings stay, a digital oil's running
 // noise) leaves a stroke's pixels as a new program playing the same lines
 // paints them after the brush selector's sample stroke or after a script's
-// seed, and a knife's strokes raise the depth they lay.
+// seed, for every shipped variant, and a knife's strokes raise the depth
+// they lay.
 #include "program_fixture.h"
 #include "program_run.h"
+#include "shipped_variants.h"
 
 #include "brush/engine/active_brush.h"
 #include "brush/engine/brush_engine.h"
@@ -132,6 +134,57 @@ TEST_F(VariantCarryOver, StrokesAfterTheSeedPaintAsAFreshReplayWhateverDigitalOi
         const app_test::SavedRgb fresh = Replayed(lines, "fresh.png");
         EXPECT_GT(Painted(fresh), 2000) << "the strokes painted";
         EXPECT_EQ(Differing(live, fresh), 0) << "the live strokes painted other pixels";
+    }
+}
+
+// Strokes of `count` points (at least 2) from (x0, y0) to (x1, y1), their
+// points between pixels, the pressure rising from `pressure`.
+std::string StrokeLines(double x0, double y0, double x1, double y1, double pressure, int count) {
+    std::ostringstream lines;
+    lines << "stroke_start\n";
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / (count - 1);
+        lines << "pnt x " << x0 + (x1 - x0) * t + 0.37 << " y " << y0 + (y1 - y0) * t + 0.71 << " time " << i
+              << " prs " << pressure + 0.3 * t << "\n";
+    }
+    lines << "stroke_end\n";
+    return lines.str();
+}
+
+// What every shipped variant keeps from stroke to stroke (a deformable
+// head's bend, a bristle's paint, a particle's or an oil's running noise)
+// starts again at a script's seed, as at a recording's start: the same lines
+// after the seed paint the same pixels whatever the variant painted before
+// it, in two ways that leave its brush differently.
+TEST_F(VariantCarryOver, EveryShippedVariantPaintsAfterTheSeedAsAfterOtherStrokesBefore) {
+    const std::string before[2] = {StrokeLines(10, 10, 110, 70, 0.2, 12) + StrokeLines(110, 20, 10, 70, 0.6, 12),
+                                   StrokeLines(110, 70, 10, 10, 0.9, 12)};
+    const std::vector<shipped_variants::Variant> variants = shipped_variants::ShippedVariants();
+    ASSERT_GT(variants.size(), 60u);
+    for (const shipped_variants::Variant& v : variants) {
+        SCOPED_TRACE(v.Key());
+        const std::string choose = Choose(v.category, v.name);
+        const std::string newDocument =
+            "new_3 \"Carry\" width 120 height 80 resolution   72.00000 width_unit 1 height_unit 1 "
+            "resolution_unit 1 paper_color red 255 green 255 blue 255 movie 0 frames 1\n";
+        std::string ground;
+        for (const shipped_variants::Ground& g : shipped_variants::GroundOf(v.Key())) {
+            const size_t slash = std::string(g.variant).find('/');
+            ground += Choose(std::string(g.variant).substr(0, slash), std::string(g.variant).substr(slash + 1)) +
+                      StrokeLines(10, 40, 110, 40, 0.9, 10);
+        }
+        const std::string lines = newDocument + "start_random 11 23\n" + ground + choose +
+                                  StrokeLines(15, 15, 105, 60, 0.4, 14) + StrokeLines(100, 15, 20, 65, 0.5, 14);
+        std::vector<uint32_t> painted[2];
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(Play(newDocument + ground + choose + before[k]), "");
+            ASSERT_EQ(Play(lines), "");
+            painted[k] = app_test::CompositeOf(Zantiq::Orvella::Picture::canvas::GetCanvasMainBuffer());
+        }
+        ASSERT_EQ(painted[0].size(), size_t(120 * 80));
+        size_t differing = 0;
+        for (size_t i = 0; i < painted[0].size(); ++i) differing += painted[0][i] != painted[1][i];
+        EXPECT_EQ(differing, 0u) << "the lines after the seed painted other pixels";
     }
 }
 

@@ -4,8 +4,9 @@
 // chosen again after the size keys, the canvas lit in Surface Lighting by a
 // light placed in its sphere, and a session in a long-used window
 // (variants chosen in the selector, Show Impasto, size keys, undo and redo),
-// a media variant chosen again after the size keys, and a particle stroke
-// whose press asked to commit the liquid-ink layer.
+// a media variant chosen again after the size keys, a particle stroke
+// whose press asked to commit the liquid-ink layer, and the same bristle and
+// deformable strokes recorded twice in one program.
 // Each test starts the program anew, as the painter does, and paints before
 // recording.
 #include "session_replay_fixture.h"
@@ -328,5 +329,37 @@ TEST_F(UsedWindowReplay, APressAnsweringTheInkLayerCommitReplaysAsTheWindowPaint
     ExpectReplayed("a press that committed the ink layer");
 }
 
+
+// The same strokes recorded twice in one program replay both times, each
+// recording played by a new program, to the window's picture: the bend a
+// deformable head kept from the strokes before the recording began (its
+// variant chosen again after a bristle variant keeps its head) is gone when
+// the recording starts, as a new program starts without it; variants chosen
+// again after a knife and after the head paint as their replay does.
+TEST_F(UsedWindowReplay, TheSameStrokesRecordedTwiceInOneProgramReplayBothTimes) {
+    const auto long_stroke = [this](QPoint from, QPoint to) {
+        const QPoint middle(view->width() / 2, view->height() / 2);
+        DragOn(view, from + middle, to + middle, {}, 48);
+    };
+    for (const char* recording : {"first recording", "second recording"}) {
+        SCOPED_TRACE(recording);
+        ASSERT_NO_FATAL_FAILURE(NewDocumentInView(240, 180));
+        Menu("MenuScriptsPal|Record_Script");
+        ASSERT_TRUE(script_recording().full_recording);
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Bristle Oils"), QStringLiteral("Round Bristle")));
+        long_stroke({-100, -75}, {100, -60});
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Bristle Oils"), QStringLiteral("Deformable Round")));
+        long_stroke({-100, -25}, {100, 5});
+        long_stroke({100, 40}, {-100, 75});
+        // Chosen again after a knife and after the head.
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Bristle Oils"), QStringLiteral("Palette Knife")));
+        long_stroke({-90, 80}, {90, 60});
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Bristle Oils"), QStringLiteral("Deformable Round")));
+        long_stroke({90, -80}, {-90, 20});
+        ASSERT_NO_FATAL_FAILURE(ChooseVariant(QStringLiteral("Bristle Oils"), QStringLiteral("Round Bristle")));
+        long_stroke({-100, 60}, {100, -40});
+        ExpectReplayed(recording);
+    }
+}
 } // namespace
 } // namespace used_window_replay_window_test

@@ -128,8 +128,10 @@ void restart_brush_random_streams(brush_engine& engine) {
     jitterRandomHelper.RewindCursors();
     Utility::seed_engine_stream(Utility::start_rnd());
     engine.random_seeds.restart(Utility::start_rnd());
-    // The tools' running state (a digital oil's noise and side) starts
-    // again too: the strokes to come paint as in a new program.
+    // The image hose's sequences and the tools' running state (a
+    // deformable head's bend, a digital oil's noise and side) start again
+    // too: the strokes to come paint as in a new program.
+    engine.hose.restart_sequences();
     each_tool([](CBrush& tool) { tool.RestartRunningState(); });
 }
 

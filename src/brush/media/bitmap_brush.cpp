@@ -13,13 +13,21 @@ CBitmapBrush::~CBitmapBrush() { TerminateDeformableMedia(); }
 
 int CBitmapBrush::SetUpTool() {
     DoSetUp();
-    if (Brush::use_deformable_brush(brush())) {
-        const Brush::brush_def_record& b = brush();
-        InitializeDeformableMedia(tool_engine(), b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness,
-                                  b.dm_profile, b.dm_length, b.dm_rigidity, b.dm_friction,
-                                  b.dm_height_min);
-    }
+    InitializeHead();
     return 0;
+}
+
+void CBitmapBrush::InitializeHead() {
+    if (!Brush::use_deformable_brush(brush())) return;
+    const Brush::brush_def_record& b = brush();
+    InitializeDeformableMedia(tool_engine(), b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness,
+                              b.dm_profile, b.dm_length, b.dm_rigidity, b.dm_friction, b.dm_height_min);
+}
+
+void CBitmapBrush::RestartRunningState() {
+    if (!media()) return;
+    TerminateDeformableMedia();
+    InitializeHead();
 }
 
 void CBitmapBrush::PaintVector(int, Brush::BrushTrackingState* previous,

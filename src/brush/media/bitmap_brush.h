@@ -31,6 +31,9 @@ public:
     // DoSetUp, then builds (or keeps) the deformable head from the current
     // variant when it uses it. Always 0, so a set-up of all tools goes on.
     int SetUpTool() override;
+    // The deformable head is built again as a new program builds it: the
+    // bend its spine kept from the strokes before goes.
+    void RestartRunningState() override;
     // Once per sample and stroke copy: ComputeBristles, the simulation steps
     // (two at a first point, one later; each moves the sample to the
     // spine's tip), then PaintFirstPoint or PaintNextPoint; the rectangle
@@ -49,6 +52,10 @@ public:
     virtual void PaintNextPoint(Zantiq::Orvella::Brush::BrushTrackingState* previous,
                                 Zantiq::Orvella::Brush::BrushTrackingState* current,
                                 Zantiq::Orvella::Brush::BlendMode mode, Zantiq::Orvella::Utility::CRect& changed) = 0;
+
+private:
+    // Builds (or keeps) the head for the current variant when it uses one.
+    void InitializeHead();
 };
 
 } // namespace Zantiq::Orvella::Brush

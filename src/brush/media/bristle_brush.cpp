@@ -207,6 +207,14 @@ int CBristleBrush::SetUpTool() {
     return 0;
 }
 
+void CBristleBrush::RestartRunningState() {
+    // A head a preview that did not end left aside comes back first.
+    GiveHeadBack();
+    if (!media()) return;
+    TerminateDeformableMedia();
+    if (m_deformable) InitializeHead();
+}
+
 void CBristleBrush::InitializeHead() {
     const Brush::brush_def_record& b = brush();
     InitializeDeformableMedia(tool_engine(), BristleSet(), b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness,

@@ -124,6 +124,9 @@ public:
     void Reset(int) override {}
     bool KeepsRandomState() const override { return false; }
     int SetUpTool() override;
+    // The deformable head is built again as a new program builds it: the
+    // bend its spines kept from the strokes before goes.
+    void RestartRunningState() override;
     void SetUpToolStroke(Zantiq::Orvella::Picture::picture* target, Zantiq::Orvella::Picture::canvas* target_canvas, mask_entry* mask) override;
     float SetUpFeature(const Zantiq::Orvella::Brush::brush_def_record& brush, float from,
                        float to) override;

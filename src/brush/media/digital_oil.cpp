@@ -137,6 +137,7 @@ void CDigitalOilTool::DoSetUp() {
 }
 
 void CDigitalOilTool::RestartRunningState() {
+    CBitmapBrush::RestartRunningState();
     m_noiseOffset = 0;
     m_flipSides = 0;
     m_noiseBeforePreview = 0;
