@@ -96,7 +96,8 @@ script::TokenDescriptor<Attributes> AttributesLine() {
     script::TokenDescriptor<Attributes> d{
         kMaskAttributesToken,
         "mask_attributes",
-        {{"mask_type", &Attributes::kind, {0, 3}, script::kAnyValue, "%d", script::ShortValue(kMaskKindLabel, 0, 3)},
+        {{"mask_type", &Attributes::kind, {mask_composite, mask_layer_mask}, script::kAnyValue, "%d",
+          script::ShortValue(kMaskKindLabel, mask_composite, mask_layer_mask)},
          {"index", &Attributes::index, {0, 32}, script::kAnyValue, "%d", script::ShortValue(kMaskIndexLabel, 0, 32)},
          {"red green blue", &Attributes::color, {0, 255}, script::kAnyValue, "%d", script::Pixel(kColorLabel)},
          opacity,
@@ -228,7 +229,8 @@ struct SelectMaskLine {
 const Zantiq::Orvella::Script::TokenDescriptor<SelectMaskLine> kSelectMaskLine{
     kSelectMaskToken,
     "select_mask",
-    {{"mask_type", &SelectMaskLine::mask_type, {0, 3}, Zantiq::Orvella::Script::kAnyValue, "%d", Zantiq::Orvella::Script::ShortValue(kMaskKindLabel, 0, 3)},
+    {{"mask_type", &SelectMaskLine::mask_type, {mask_composite, mask_layer_mask}, Zantiq::Orvella::Script::kAnyValue,
+      "%d", Zantiq::Orvella::Script::ShortValue(kMaskKindLabel, mask_composite, mask_layer_mask)},
      {"index", &SelectMaskLine::index, {0, 32}, Zantiq::Orvella::Script::kAnyValue, "%d", Zantiq::Orvella::Script::ShortValue(kMaskIndexLabel, 0, 32)}},
     false,
     nullptr,

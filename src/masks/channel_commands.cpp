@@ -139,9 +139,9 @@ const Script::TokenDescriptor<MaskLine> kNewMaskLine = MaskTypeAndIndex(kNewMask
                                         kDeleteMaskLine = MaskTypeAndIndex(kDeleteMaskToken, "delete_mask");
 const Script::TokenDescriptor<CopyMaskLine> kCopyMaskLine = MaskDescriptor<CopyMaskLine>(
     kCopyMaskToken, "copy_mask",
-    {MaskField("src_mask_type", &CopyMaskLine::src_mask_type, 1, 3, kMaskKindLabel),
+    {MaskField("src_mask_type", &CopyMaskLine::src_mask_type, 1, mask_layer_mask, kMaskKindLabel),
      MaskField("index", &CopyMaskLine::src_index, 0, kMostScriptIndex, kMaskIndexLabel),
-     MaskField("dest_mask_type", &CopyMaskLine::dest_mask_type, 1, 3, kMaskKindLabel),
+     MaskField("dest_mask_type", &CopyMaskLine::dest_mask_type, 1, mask_layer_mask, kMaskKindLabel),
      MaskField("index", &CopyMaskLine::dest_index, 0, kMostScriptIndex, kMaskIndexLabel)});
 
 // A line that cannot do what it did when it was recorded stops the script,
