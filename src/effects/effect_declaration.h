@@ -769,6 +769,7 @@ public:
     // nothing changes and the playback goes on.
     static bool Handle(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
         const EffectDeclaration& d = declaration<Args>();
+        if (request == kRequestFields) return Script::DescribeLines(text, d.line);
         if (d.mOlderForms.empty() || request == kRequestParse)
             return Script::HandleToken(d.line, &Play, request, channel, header, text, alternate);
         const Script::TokenDescriptor<Line>* form = d.storedFormOf(header);

@@ -23,7 +23,9 @@ struct session_channel;
 struct token_header;
 
 // The handler protocol: request 0 register, 1 parse, 2 write, 3 replay,
-// 4 describe; any other request returns true.
+// 4 describe, 5 name its lines' fields (the text argument points to the
+// DescribedLines of token_descriptor.h that its lines' descriptors join; a
+// handler of no descriptor adds nothing); any other request returns true.
 using script_handler = bool (*)(short request, session_channel* channel, token_header* header, char** text,
                                 bool alternate);
 

@@ -196,7 +196,9 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
                 MarkHeld(held, real, at);
                 real = at;
             }
-            value = int32_t(std::trunc(real * 65536.0 + 0.5));
+            // To the nearest 16.16 value, a negative one too.
+            const double scaled = real * 65536.0;
+            value = int32_t(scaled < 0 ? -std::trunc(-scaled + 0.5) : std::trunc(scaled + 0.5));
             return true;
         }
         if (f.fixed_point) return kw_fixed(text, name, &value, limit.least, limit.most);
@@ -563,6 +565,78 @@ void PutSizedText(ConstFieldValue value, session_channel* channel) {
         token_put_to(channel, text.data() + at, short(std::min(kStreamPiece, text.size() - at)), 0);
 }
 
+namespace {
+
+// A format's conversion with another precision: its flags and width kept,
+// the conversion 'f', 'e' or 'g' (false for another).
+bool WithPrecision(const char* format, int precision, char* out, size_t size) {
+    const char* percent = format ? std::strchr(format, '%') : nullptr;
+    if (percent == nullptr) return false;
+    const char* c = percent + 1;
+    while (*c && std::strchr("-+ 0#", *c)) ++c;
+    while (*c >= '0' && *c <= '9') ++c;
+    const char* width_end = c;
+    if (*c == '.') {
+        ++c;
+        while (*c >= '0' && *c <= '9') ++c;
+    }
+    if (*c == 'l') ++c;
+    if (*c == 0 || !std::strchr("fFeEgG", *c)) return false;
+    const int n = std::snprintf(out, size, "%.*s.%d%c%s", int(width_end - format), format, precision, *c, c + 1);
+    return n > 0 && size_t(n) < size;
+}
+
+// The precision a format gives a real (6 when it names none).
+int PrecisionOf(const char* format) {
+    const char* percent = format ? std::strchr(format, '%') : nullptr;
+    const char* point = percent ? std::strchr(percent, '.') : nullptr;
+    return point ? std::atoi(point + 1) : 6;
+}
+
+// Whether field `f`'s reader reads `number` back to `member` (the field's
+// stored form) without holding it to its range and telling so: the number
+// read as a line gives it, the keyword aside. The reader's failure code is
+// left as it was.
+template <class T> bool ReadsBack(const FieldProps& f, const char* number, const T& member) {
+    FieldProps bare = f;
+    bare.name = "";
+    bare.optional = false;
+    bare.quotes_allowed = false;
+    T read{};
+    std::string text = number;
+    char* cursor = text.data();
+    const short code = err_code;
+    const bool abort = err_abort;
+    HeldValue held;
+    const bool ok = ParseValue(bare, FieldValue{TypeOf<T>(), &read}, &cursor, &held);
+    err_code = code;
+    err_abort = abort;
+    return ok && !held.held && read == member;
+}
+
+// A real value written through the field's format; when its reader would not
+// read the text back to the stored value, with as many more decimals as it
+// takes, so that a replay plays the value recorded. A value no precision
+// gives back (one the reader holds to its range, or no number) keeps the
+// format's form.
+template <class T>
+void WriteReal(const FieldProps& f, char* out, size_t size, double v, const T& member) {
+    std::snprintf(out, size, f.format, v);
+    if (!std::isfinite(v) || ReadsBack(f, out, member)) return;
+    char wider[32];
+    char text[512];
+    for (int precision = PrecisionOf(f.format) + 1; precision <= 60; ++precision) {
+        if (!WithPrecision(f.format, precision, wider, sizeof wider)) return;
+        std::snprintf(text, sizeof text, wider, v);
+        if (ReadsBack(f, text, member)) {
+            std::snprintf(out, size, "%s", text);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) {
     if (f.row_keyword && value.type == FieldType::kText) {
         const std::string& table = *static_cast<const std::string*>(value.at);
@@ -646,14 +720,14 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
             if (f.slider)
                 std::snprintf(number, sizeof number, "%s", slider_text(int(member), f.slider).c_str());
             else if (f.to_line)
-                std::snprintf(number, sizeof number, f.format, f.to_line(member));
+                WriteReal(f, number, sizeof number, f.to_line(member), member);
             else if (f.fixed_point)
-                std::snprintf(number, sizeof number, f.format, double(member) / 65536.0);
+                WriteReal(f, number, sizeof number, double(member) / 65536.0, member);
             else
                 std::snprintf(number, sizeof number, f.format, int(member));
         } else if constexpr (std::is_same_v<T, int16_t>) {
             if (f.unit_fraction)
-                std::snprintf(number, sizeof number, f.format, double(uint16_t(member)) / 65536.0);
+                WriteReal(f, number, sizeof number, double(uint16_t(member)) / 65536.0, member);
             else if (f.written_as_truth)
                 std::snprintf(number, sizeof number, f.format, member != 0 ? 1 : 0);
             else if (f.unsigned_text)
@@ -663,7 +737,7 @@ void AppendValue(const FieldProps& f, ConstFieldValue value, std::string& line) 
         } else if constexpr (std::is_integral_v<T>)
             std::snprintf(number, sizeof number, f.format, int(member));
         else
-            std::snprintf(number, sizeof number, f.format, double(member));
+            WriteReal(f, number, sizeof number, double(member), member);
     });
     line += ' ';
     if (named && *f.name) {

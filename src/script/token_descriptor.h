@@ -470,6 +470,22 @@ struct TokenForm {
     std::vector<uint8_t> fields;
 };
 
+// The lines a handler's descriptors declare, as the vocabulary's handlers
+// name them (request kRequestFields): each line's keyword and its fields'
+// properties with the type of the value the token holds, so that what holds
+// for every recorded line can be checked over all of them.
+struct DescribedField {
+    FieldProps props;
+    FieldType type;
+};
+struct DescribedLine {
+    std::string keyword;
+    std::vector<DescribedField> fields;
+};
+struct DescribedLines {
+    std::vector<DescribedLine> lines;
+};
+
 // Records repeated after a line's fields, their number held in one of the
 // fields: each is its own line of text and follows the one before in the
 // token. Made by RepeatedLines.
@@ -497,6 +513,8 @@ template <class Record> struct RepeatedRecords {
     virtual bool list_within(session_channel* channel, const Record& r, int64_t rest) const {
         return rest >= 0 && list(channel, r);
     }
+    // Adds the records' lines to `lines` (see DescribedLines).
+    virtual void describe(DescribedLines& lines) const = 0;
 };
 
 // How repeated records stand in the text and the token.
@@ -662,6 +680,24 @@ template <class Record> struct TokenDescriptor {
 };
 
 // The field at place `i` of the descriptor's text line.
+// Adds the line of `d` (and the lines of the records repeated after it) to
+// `into`.
+template <class Record> void DescribeLine(const TokenDescriptor<Record>& d, DescribedLines& into) {
+    DescribedLine line{d.keyword ? d.keyword : "", {}};
+    for (const TokenField<Record>& f : d.fields)
+        line.fields.push_back({f, f.held.to_stored ? f.held.stored : f.type()});
+    into.lines.push_back(std::move(line));
+    if (d.repeated) d.repeated->describe(into);
+}
+// The answer to request kRequestFields of a handler whose lines are `d...`:
+// `text` is the request's text argument.
+template <class... Records> bool DescribeLines(char** text, const TokenDescriptor<Records>&... d) {
+    if (text == nullptr) return true;
+    DescribedLines& into = *reinterpret_cast<DescribedLines*>(text);
+    (DescribeLine(d, into), ...);
+    return true;
+}
+
 template <class Record> const TokenField<Record>& TextField(const TokenDescriptor<Record>& d, size_t i) {
     return d.fields[d.text_order.empty() ? i : d.text_order[i]];
 }
@@ -1524,6 +1560,7 @@ bool ReadPlayedToken(const TokenDescriptor<Record>& d, session_channel* channel,
 template <class Record, class Play>
 bool HandleWith(const TokenDescriptor<Record>& d, Play play, short request, session_channel* channel,
                 const token_header* header, char** text, bool alternate) {
+    if (request == kRequestFields) return DescribeLines(text, d);
     Record r{};
     const bool checked_later = request == kRequestList && d.lists_checked;
     if (request != kRequestParse && !checked_later && !LengthAccepted(d, request, header)) return false;
@@ -1604,6 +1641,8 @@ public:
                     RepeatedForm form)
         : mItems(items), mCount(count), mItem(std::move(item)), mClosing(form.closing), mCounts(form.counts),
           mIndent(form.indent), mStreamed(form.streamed), mHead(HeadOf(mItem)) {}
+
+    void describe(DescribedLines& lines) const override { DescribeLine(mItem, lines); }
 
     // A streamed line's records are made at once (its head's length counts
     // them); another's as each line is read, so that a large count makes
@@ -1725,6 +1764,10 @@ template <class Record> class RepeatedInTurnOf final : public RepeatedRecords<Re
 public:
     explicit RepeatedInTurnOf(std::vector<std::shared_ptr<const RepeatedRecords<Record>>> lists)
         : mLists(std::move(lists)) {}
+
+    void describe(DescribedLines& lines) const override {
+        for (const auto& l : mLists) l->describe(lines);
+    }
 
     void size(Record& r) const override {
         for (const auto& l : mLists) l->size(r);

@@ -16,8 +16,14 @@
 
 class SimpleParam;
 
-
-enum : short { kRequestRegister = 0, kRequestParse = 1, kRequestWrite = 2, kRequestReplay = 3, kRequestList = 4 };
+enum : short {
+    kRequestRegister = 0,
+    kRequestParse = 1,
+    kRequestWrite = 2,
+    kRequestReplay = 3,
+    kRequestList = 4,
+    kRequestFields = 5
+};
 
 // Requirement bits of a token slot.
 enum : uint16_t {

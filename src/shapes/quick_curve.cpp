@@ -792,6 +792,7 @@ void rec_quick_curve_data(const std::vector<uint8_t>& packed) {
 }
 
 bool proc_quick_curve_data(short request, session_channel* channel, token_header* header, char** text, bool) {
+    if (request == kRequestFields) return Script::DescribeLines(text, kDataLine);
     if (request == kRequestParse) return ParseData(channel, text);
     if (request != kRequestWrite && request != kRequestReplay) return true;
     std::string bytes;

@@ -619,8 +619,9 @@ struct MatrixLine {
     uint8_t form = 0;
 };
 
-// 2.30 fractions in the line as reals; a turn's entries lie within +-1.
-int32_t FractFromLine(double v) { return int32_t(std::trunc(std::clamp(v, -1.0, 1.0) * double(kHandleFractOne) + 0.5)); }
+// 2.30 fractions in the line as reals, to the nearest (a negative one too);
+// a turn's entries lie within +-1.
+int32_t FractFromLine(double v) { return int32_t(std::floor(std::clamp(v, -1.0, 1.0) * double(kHandleFractOne) + 0.5)); }
 double FractToLine(int32_t v) { return double(v) / double(kHandleFractOne); }
 
 Script::TokenField<MatrixLine> HandleFractField(const char* name, int32_t MatrixLine::*member, short label) {

@@ -208,7 +208,7 @@ TEST_F(ProgramFocusDialogs, ZoomBlurCentresWhereTheClickFallsAndAppliesInOneStep
         char expected[96];
         std::snprintf(expected, sizeof expected, "cen_x %1.4f cen_y %1.4f\n", double(picturePoint.h),
                       double(picturePoint.v));
-        EXPECT_NE(recorded.find(std::string("zoom_blur amount  0.40000 in 0 ") + expected), std::string::npos)
+        EXPECT_NE(recorded.find(std::string("zoom_blur amount 0.4000000059604645 in 0 ") + expected), std::string::npos)
             << recorded;
     }
     EXPECT_EQ(Read(doc), clicked);

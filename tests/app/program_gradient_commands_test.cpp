@@ -369,7 +369,7 @@ TEST_F(ProgramGradientCommands, APlayedBiasLineIsRecordedAgainOnce) {
     const struct {
         const char* line;
         const char* recorded;
-    } cases[] = {{"new_express_in_image bias 0.3\n", "new_express_in_image bias  0.30000\n"},
+    } cases[] = {{"new_express_in_image bias 0.3\n", "new_express_in_image bias 0.30000001192092896\n"},
                  {"new_express_in_image bias 1.5\n", "new_express_in_image bias  1.00000\n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

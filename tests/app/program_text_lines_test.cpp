@@ -173,7 +173,7 @@ TEST_F(ProgramTextLines, LinesReadPrintAndHoldTheirValuesToTheirRanges) {
     const Case cases[] = {
         {"text_create x 40 y 80\n", "text_create x 40.0 y 80.0\n", 16},
         {"text_create x 20000 y -5\n", "text_create x 16382.0 y  0.0\n", 16},
-        {"text_create x 2.5 y 300.75\n", "text_create x  2.5 y 300.8\n", 16},
+        {"text_create x 2.5 y 300.75\n", "text_create x  2.5 y 300.75\n", 16},
         {"text_create x 1\n", nullptr, 0},
         {"text_create x 1 y 2 z\n", nullptr, 0},
         {"delete_text_character n_shapes 3\n", "delete_text_character n_shapes 1\n", 10},

@@ -82,7 +82,7 @@ TEST_F(ProgramTransformScript, ALineReadsWithItsNumbersHeldAndWritesBackToTheSam
          "p2x  110.000 p2y   80.000 p3x   10.000 p3y   80.000 \n"},
         {"transform center x 128000.5 y -200000 p0x 128000 p0y -128000 p1x 1.0004 p1y 2 p2x 3 p2y 4 p3x 5 "
          "p3y 6\n",
-         "transform center x 128000.000 y -128000.000 p0x 128000.000 p0y -128000.000 p1x    1.000 p1y    "
+         "transform center x 128000.000 y -128000.000 p0x 128000.000 p0y -128000.000 p1x   1.0004 p1y    "
          "2.000 p2x    3.000 p2y    4.000 p3x    5.000 p3y    6.000 \n"},
         {"transform center x 60 y 50 p0x 10 p0y 20 p1x 110 p1y 20 p2x 110 p2y 80 p3x 10\n", ""},
         {"transform x 60 y 50 p0x 10 p0y 20 p1x 110 p1y 20 p2x 110 p2y 80 p3x 10 p3y 80\n", ""},

@@ -92,7 +92,7 @@ TEST_F(ApplyLightingEffectTest, ARunLightsInOneStepRecordsItsLinesAndReplaysToTh
     const Image lit = Read(c);
     EXPECT_EQ(lit, Image(expected.pixels, expected.pixels + before.size()));
     EXPECT_EQ(Steps(c), steps + 1);
-    EXPECT_NE(recorded.find("apply_lighting exposure  1.50 ambient red  0.25 green  0.13 blue  0.00 lights 2\n"
+    EXPECT_NE(recorded.find("apply_lighting exposure  1.50 ambient red  0.25 green 0.1254902 blue  0.00 lights 2\n"
                             "  light x  0.25 y  0.50 dist  0.50 vx  0.60 vy  0.00 vz  0.80 spread  0.70 "
                             "brightness  1.00 color red 255 green 0 blue 0\n"
                             "  light x  0.75 y  0.25 dist  1.00 vx  0.00 vy  0.00 vz  1.00 spread  1.20 "
@@ -161,7 +161,7 @@ TEST_F(ApplyLightingEffectTest, LinesTakeTheirRangesLightLinesAndTheirClosingLin
          "light x 9 y -2 dist 0 vx 1 vy 0 vz 0 spread 0 brightness 3 color red 300 green -4 blue 7\n"
          "end_lighting\n",
          "apply_lighting exposure  2.00 ambient red  0.00 green  0.50 blue  1.00 lights 1\n"
-         "  light x  9.00 y -2.00 dist  0.10 vx  1.00 vy  0.00 vz  0.00 spread  0.00 brightness  2.00 "
+         "  light x  9.00 y -2.00 dist 0.0999 vx  1.00 vy  0.00 vz  0.00 spread  0.00 brightness  2.00 "
          "color red 255 green 0 blue 7\nend_lighting\n"},
         {"apply_lighting exposure 1 ambient red 0 green 0 blue 0 lights 0\nend_lighting\n",
          "apply_lighting exposure  1.00 ambient red  0.00 green  0.00 blue  0.00 lights 0\nend_lighting\n"},

@@ -147,7 +147,7 @@ TEST_F(ImageWarpEffectTest, TheLineIsHeldToItsRangesAndNeedsEveryWarpItCounts) {
          "image_warp fields 1\n  vector_field type 1 x 0.5000000000 y 0.2500000000 dx -0.1250000000 "
          "dy 0.0000000000 radius 1.0000000000\nend_image_warp\n"},
         {"image_warp fields 1\n  vector_field type 300 x 9 y -9 dx 0 dy 0 radius 0.5\nend_image_warp\n",
-         "image_warp fields 1\n  vector_field type 255 x 1.9999999991 y -1.0000000000 dx 0.0000000000 "
+         "image_warp fields 1\n  vector_field type 255 x 1.9999999990686774 y -1.0000000000 dx 0.0000000000 "
          "dy 0.0000000000 radius 0.5000000000\nend_image_warp\n"},
         {"image_warp fields 0\nend_image_warp\n", "image_warp fields 0\nend_image_warp\n"},
         {"image_warp fields 2\n  vector_field type 0 x 0.5 y 0.5 dx 0 dy 0 radius 0.5\nend_image_warp\n", ""},

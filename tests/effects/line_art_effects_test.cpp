@@ -495,7 +495,7 @@ TEST_F(LineArtEffectsTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecord
         {"distress edge_size 0.123456789 edge_amount 0.01 smoothing 1 variance 0.01 threshold 0.01 using 2\n",
          {{true, "013100000000001E3DFCD6EA3C23D70A3F8000003C23D70A3C23D70A0002",
            "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
-          {"distress edge_size  0.12346 edge_amount  0.01000 smoothing  1.00000 variance  0.01000 threshold  0.01000 using 2\n#0",
+          {"distress edge_size 0.12345679 edge_amount  0.01000 smoothing  1.00000 variance  0.01000 threshold  0.01000 using 2\n#0",
            "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
           ""}},
         {"distress edge_size 1 edge_amount 1 smoothing 1 variance 1 threshold 1\n",

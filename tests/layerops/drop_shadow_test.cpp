@@ -444,7 +444,7 @@ TEST_F(DropShadowLine, ALinePlaysTheShadowAndIsRecordedAgainHeldToItsRanges) {
          "create_drop_shadow dx 3 dy -4 collapse 0 opacity 1.000 radius  2.000 angle    0.00 thinness 1.000\n"},
         // Out of range values are held to the nearer end.
         {"create_drop_shadow dx 40000 dy 2 collapse 5 opacity 0.5 radius 3 angle 9 thinness 0\n",
-         "create_drop_shadow dx 32767 dy 2 collapse 1 opacity 0.500 radius  3.000 angle    6.28 thinness 0.010\n"},
+         "create_drop_shadow dx 32767 dy 2 collapse 1 opacity 0.500 radius  3.000 angle  6.2832 thinness 0.010\n"},
     };
     for (const Case& k : cases) {
         std::string recorded;

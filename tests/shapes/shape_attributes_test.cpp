@@ -470,7 +470,11 @@ TEST_F(ShapeAttributesTest, SetDefShapeAttrSetsTheDefaultsAndWritesItsFiveLines)
     EXPECT_EQ(WriteBack(text), text);
     std::string recorded;
     ASSERT_TRUE(Play(text, &recorded));
-    EXPECT_EQ(recorded, text);
+    // The stroke's opacity as the defaults hold it (65535 of 65536), written
+    // so that it reads back.
+    std::string held = text;
+    held.replace(held.find("s_opacity 1.000"), 15, "s_opacity 0.99998");
+    EXPECT_EQ(recorded, held);
     const Picture::shape& d = Shapes::default_shape();
     EXPECT_EQ(d.stroke_color, 0x0080FFu);
     EXPECT_EQ(d.fill_color, 0x0A141Eu);
@@ -602,7 +606,7 @@ TEST_F(ShapeAttributesTest, AttributeTokensHoldTheFlagsThenThePresentValues) {
          "set_def_shape_attr stroke 1 s_color red 0 green 128 blue 255\n"
          "set_def_shape_attr2 s_width 50.0 s_opacity 1.000 cap 2 join 0 m_limit  0.0 fill 1\n"
          "set_def_shape_attr3 f_color red 10 green 20 blue 30\n"
-         "set_def_shape_attr4 f_opacity 0.000 eo_fill 0 flatness   0\n"
+         "set_def_shape_attr4 f_opacity 0.000 eo_fill 0 flatness 0.2\n"
          "end_def_shape_attr\n"},
         {"set_shape_attr recordlist 1 1 0 0 0 0 0 0 0 0 0 0 0\nstroke_color red 1 green 2 blue 3\nstroke 1\n"
          "end_shape_attributes\n",

@@ -96,12 +96,17 @@ TEST_F(DuplicateDialogTest, OkStoresTheHeldValuesAndRecordsThem) {
         // Read back through the matrix, a steep slant loses a little.
         EXPECT_NEAR(s.h_scale, k.want_h, k.want_h / 500 + 2);
         EXPECT_NEAR(s.v_scale, k.want_v, k.want_v / 500 + 2);
+        // The line records the held angles as they are, as many decimals as
+        // they take.
         char line[200];
         std::snprintf(line, sizeof line,
-                      "set_duplicate_transform h_offset 100.00 v_offset 100.00 h_scale %8.3f v_scale %8.3f slant "
-                      "%4.2f angle %4.2f\n",
-                      k.want_h / 65536.0, k.want_v / 65536.0, k.want_slant, k.want_rotation);
-        EXPECT_EQ(recorded, line);
+                      "set_duplicate_transform h_offset 100.00 v_offset 100.00 h_scale %8.3f v_scale %8.3f slant ",
+                      k.want_h / 65536.0, k.want_v / 65536.0);
+        ASSERT_EQ(recorded.rfind(line, 0), 0u) << recorded;
+        double slant = 0, angle = 0;
+        ASSERT_EQ(std::sscanf(recorded.c_str() + std::strlen(line), "%lf angle %lf", &slant, &angle), 2) << recorded;
+        EXPECT_DOUBLE_EQ(slant, held.slant_degrees) << recorded;
+        EXPECT_DOUBLE_EQ(angle, held.rotation_degrees) << recorded;
         // The recorded line plays back to the same transform.
         const Picture::ref_trans stored = t;
         Ops::duplicate_transform() = saved;

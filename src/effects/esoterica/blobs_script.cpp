@@ -71,6 +71,7 @@ void rec_blobs(const BlobsValues& a) {
 
 bool proc_blobs(short request, session_channel* channel, token_header* header, char** text, bool) {
     const EffectDeclaration<BlobsLine>& d = declaration<BlobsLine>();
+    if (request == kRequestFields) return Script::DescribeLines(text, d.line);
     if (request == kRequestParse) {
         // The seed, the current-image switch and the random-seed switch may
         // each be left out (older lines have no "randSeed"); a line with a

@@ -147,6 +147,7 @@ bool proc_marbling(short request, session_channel* channel, token_header* header
 
 bool proc_marbleize(short request, session_channel* channel, token_header* header, char** text, bool) {
     const auto& d = MarblingDeclared();
+    if (request == kRequestFields) return Script::DescribeLines(text, d);
     if (request == kRequestParse) {
         MarblingValues v;
         if (!ParseMarbling(text, v)) return false;

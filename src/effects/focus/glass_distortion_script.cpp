@@ -154,6 +154,7 @@ void rec_glass_distortion(const GlassDistortionArgs& a, const GlassPlayedSetting
 
 bool proc_glass_distortion(short request, session_channel* channel, token_header* header,
                            char** text, bool alternate) {
+    if (request == kRequestFields) return Script::DescribeLines(text, kGlassLine);
     if (request == kRequestParse)
         return Script::HandleTokenTaking(kGlassLine, PlayGlassLine, request, channel, header, text,
                                          alternate);

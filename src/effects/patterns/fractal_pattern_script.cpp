@@ -99,6 +99,7 @@ void rec_make_fractal_texture(const FractalTextureLine& line) {
 
 bool proc_make_fractal_texture(short request, session_channel* channel, token_header* header,
                                char** text, bool alternate) {
+    if (request == kRequestFields) return Script::DescribeLines(text, kFractalWhole);
     // A line always writes the whole token; a stored token of another length
     // holds the first four values, the angle and thinness 0.
     if (request == kRequestParse)

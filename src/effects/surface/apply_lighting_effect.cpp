@@ -342,6 +342,7 @@ bool run_apply_lighting(const ApplyLightingArguments& settings) {
 }
 
 bool proc_lighting(short request, session_channel* channel, token_header* header, char** text, bool) {
+    if (request == kRequestFields) return Script::DescribeLines(text, kLightingHead, kLightingLight);
     if (request == kRequestParse) return ParseLighting(channel, text);
     if (request == kRequestList) return ListLighting(channel, header);
     if (request != kRequestWrite && request != kRequestReplay) return true;

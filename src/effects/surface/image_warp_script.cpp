@@ -176,6 +176,7 @@ void put_image_warp_token(session_channel* channel, const ImageWarpArguments& a)
 void recordImageWarp(const ImageWarpArguments& a) { put_image_warp_token(nullptr, a); }
 
 bool proc_image_warp(short request, session_channel* channel, token_header* header, char** text, bool) {
+    if (request == kRequestFields) return Script::DescribeLines(text, ImageWarpHeadLine(), VectorFieldDeclared());
     if (request == kRequestParse) return ParseImageWarp(channel, text);
     if (request == kRequestList) return ListImageWarp(channel, header);
     if (request != kRequestWrite && request != kRequestReplay) return true;

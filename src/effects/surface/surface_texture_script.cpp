@@ -329,6 +329,7 @@ void older_surface_texture_arguments(int16_t amount, int16_t direction, int16_t 
 
 bool proc_new_apply_surface_texture(short request, session_channel* channel, token_header* header, char** text,
                                     bool) {
+    if (request == kRequestFields) return Script::DescribeLines(text, kSurfaceHeadLine, kSurfaceLight);
     if (request == kRequestParse) return ParseSurface(channel, text);
     if (request == kRequestList) return ListSurface(channel, header);
     if (request != kRequestWrite && request != kRequestReplay) return true;

@@ -217,6 +217,7 @@ void rec_woodcut(const WoodcutValues& a) {
 }
 
 bool proc_woodcut(short request, session_channel* channel, token_header* header, char** text, bool) {
+    if (request == kRequestFields) return Script::DescribeLines(text, kWoodcutTextHead, kMatchColourText);
     if (request == kRequestParse) return ParseWoodcut(channel, text);
     if (request == kRequestList) return ListWoodcut(channel, header);
     if (request != kRequestWrite && request != kRequestReplay) return true;
