@@ -182,7 +182,7 @@ TEST_F(BrushParamScripts, OutOfRangeValuesAreRefusedWithTheirLine) {
         "method 47\n",                       "method 201\n",
         "min_radius_fraction_slider 1.5\n",
         "thinness_slider 0 percent\n",      "base_angle_slider 400 degrees\n",
-        "advance_slider 3.0\n",             "n_njitter_slider 1.0\n",
+        "advance_slider 3.0\n",             "n_njitter_slider 31.0\n",
         "damping_slider 150 percent\n",     "direction_angle_slider 400 degrees\n",
         "feature_size_slider 25.0\n",
         "brush_source 6\n",                 "brush_source -1\n",

@@ -114,8 +114,9 @@ TEST_F(DeformableMedia, ScriptLinesReplayAndPrintInTheirKinds) {
     EXPECT_NE(b.behavior_flags & 0x400000, 0);
     EXPECT_EQ(b.profile, 3);
     EXPECT_EQ(b.oil_profile, 3);
-    // Values outside the controls' ranges are refused where they are read.
-    for (const char* line : {"brush_tip 14\n", "oil_brush_tip 12\n", "length_slider 3.0\n",
+    // Values outside the controls' ranges are refused where they are read; a
+    // length takes what the head takes (the shipped variants' 3.0 too).
+    for (const char* line : {"brush_tip 14\n", "oil_brush_tip 12\n", "length_slider 10.5\n",
                              "fanness_slider 0 percent\n", "boost_slider 150 percent\n"})
         EXPECT_TRUE(Refused(line)) << line;
 }

@@ -272,19 +272,19 @@ TEST_F(ChannelAttributesTest, TheAttributesTokenHoldsTheNameAfterItsFields) {
         {"mask_attributes \"Sky\" mask_type 2 index 1 red 1 green 2 blue 3 opacity 65535 visibility 1 "
          "viewMasked 1 enabled 1\n",
          "012200000000001C0002000100010203FFFF00010001000103536B79",
-         "4@8+2 0..3 0..0 0..0 ;4@10+2 0..32 0..0 0..0 ;14@12+4 65..0 0..0 0..0 ;4@16+2 1..0 0..0 0..0 ;4@18+2 0..1 0..0 0..0 ;4@20+2 0..1 0..0 0..0 ;15@24+4 0..0 0..0 0..0 ;\n",
+         "4@8+2 0..4 0..0 0..0 ;4@10+2 0..32 0..0 0..0 ;14@12+4 65..0 0..0 0..0 ;4@16+2 1..0 0..0 0..0 ;4@18+2 0..1 0..0 0..0 ;4@20+2 0..1 0..0 0..0 ;15@24+4 0..0 0..0 0..0 ;\n",
          "mask_attributes \"Sky\" mask_type 2 index 1 red 1 green 2 blue 3 opacity 65535 visibility 1 "
          "viewMasked 1 enabled 1\n"},
         {"mask_attributes \"Even\" mask_type 3 index 0 red 255 green 0 blue 9 opacity -5 visibility 0 "
          "viewMasked 0 enabled 0\n",
          "012200000000001E0003000000FF0009FFFB000000000000044576656E00",
-         "4@8+2 0..3 0..0 0..0 ;4@10+2 0..32 0..0 0..0 ;14@12+4 65..0 0..0 0..0 ;4@16+2 1..0 0..0 0..0 ;4@18+2 0..1 0..0 0..0 ;4@20+2 0..1 0..0 0..0 ;15@24+6 0..0 0..0 0..0 ;\n",
+         "4@8+2 0..4 0..0 0..0 ;4@10+2 0..32 0..0 0..0 ;14@12+4 65..0 0..0 0..0 ;4@16+2 1..0 0..0 0..0 ;4@18+2 0..1 0..0 0..0 ;4@20+2 0..1 0..0 0..0 ;15@24+6 0..0 0..0 0..0 ;\n",
          "mask_attributes \"Even\" mask_type 3 index 0 red 255 green 0 blue 9 opacity 65531 visibility 0 "
          "viewMasked 0 enabled 0\n"},
         {"mask_attributes \"\" mask_type 0 index 32 red 0 green 0 blue 0 opacity 0 visibility 1 "
          "viewMasked 1 enabled 1\n",
          "012200000000001A000000200000000000000001000100010000",
-         "4@8+2 0..3 0..0 0..0 ;4@10+2 0..32 0..0 0..0 ;14@12+4 65..0 0..0 0..0 ;4@16+2 1..0 0..0 0..0 ;4@18+2 0..1 0..0 0..0 ;4@20+2 0..1 0..0 0..0 ;15@24+2 0..0 0..0 0..0 ;\n",
+         "4@8+2 0..4 0..0 0..0 ;4@10+2 0..32 0..0 0..0 ;14@12+4 65..0 0..0 0..0 ;4@16+2 1..0 0..0 0..0 ;4@18+2 0..1 0..0 0..0 ;4@20+2 0..1 0..0 0..0 ;15@24+2 0..0 0..0 0..0 ;\n",
          "mask_attributes \"\" mask_type 0 index 32 red 0 green 0 blue 0 opacity 0 visibility 1 "
          "viewMasked 1 enabled 1\n"},
     };
