@@ -30,6 +30,7 @@ namespace Picture = Zantiq::Orvella::Picture;
 namespace RIP = Zantiq::Orvella::RIP;
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Utility = Zantiq::Orvella::Utility;
 
 namespace program_wet_document_test {
 
