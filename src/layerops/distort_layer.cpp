@@ -107,7 +107,10 @@ public:
           mPattern(p->is_pattern && p->pattern_type != 0),
           mAcross(mDb != nullptr ? mDb->TilesAcross() : 0),
           mDown(mDb != nullptr ? mDb->TilesDown() : 0), mCells(size_t(mAcross) * size_t(mDown)),
-          mInterpolate(Resample::TextureMapProcs::get().interpolate), mMostPinned(MostPinned()) {}
+          mInterpolate(Resample::TextureMapProcs::get().interpolate), mMostPinned(MostPinned()) {
+        const auto* l = dynamic_cast<const Picture::layer*>(p);
+        mInverted = l != nullptr && l->mask_inverted;
+    }
 
     // The bicubic colour word at a 16.16 position of the store, as
     // DistortCubic gives it.
@@ -148,12 +151,12 @@ public:
         return mInterpolate(n);
     }
 
-    // The bilinear colour word (all four bytes) and the depth word at a
+    // The bilinear colour word (weighted by coverage) and the depth word at a
     // 16.16 position of the store, as pb_get_tmap_alpha and pb_get_tmap_depth
     // give them.
     uint32_t Alpha(int x, int y) {
         Resample::Neighbourhood n;
-        return Pair(x, y, n) ? Resample::interpolate_bytes(n) : pb_get_tmap_alpha(mPicture, x, y);
+        return Pair(x, y, n) ? Resample::interpolate_covered(n, mInverted) : pb_get_tmap_alpha(mPicture, x, y);
     }
     uint32_t Depth(int x, int y) {
         Resample::Neighbourhood n;
@@ -260,6 +263,8 @@ private:
     Picture::picture* mPicture;
     RIP::IPictureDatabase* mDb;
     int mWidth, mHeight;
+    // The top byte holds opacity, not transparency.
+    bool mInverted = false;
     bool mPattern;
     int mAcross, mDown;
     std::vector<Cell> mCells;

@@ -87,6 +87,26 @@ uint32_t interpolate_bytes(const Neighbourhood& n) {
     return interpolate_fields(n, kByteShifts, 4, 0xFF);
 }
 
+uint32_t interpolate_covered(const Neighbourhood& n, bool inverted) {
+    if (one_coverage(n)) return interpolate_bytes(n);
+    const uint32_t words[4] = {n.t0, n.t1, n.b0, n.b1};
+    // The fractions' shares of the four words, times the words' coverage.
+    const int64_t fx = n.fx, fy = n.fy;
+    const int64_t shares[4] = {(32768 - fx) * (32768 - fy), fx * (32768 - fy), (32768 - fx) * fy, fx * fy};
+    int64_t total = 0, sums[3] = {0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const int t = int(words[k] >> 24);
+        const int64_t w = shares[k] * (inverted ? t : 255 - t);
+        total += w;
+        for (int c = 0; c < 3; ++c) sums[c] += w * int64_t((words[k] >> (8 * c)) & 0xFFu);
+    }
+    const uint32_t topByte = interpolate_bytes(n) & 0xFF000000u;
+    if (total == 0) return topByte;
+    uint32_t colour = 0;
+    for (int c = 0; c < 3; ++c) colour |= uint32_t((2 * sums[c] + total) / (2 * total)) << (8 * c);
+    return topByte | colour;
+}
+
 bool fetch_neighbourhood(Picture::picture* p, RIP::IPictureDatabase* db, int x, int y, Neighbourhood& n,
                          const FixRect* bounds, int offset) {
     if (db == nullptr) return false;
@@ -209,7 +229,9 @@ uint32_t pb_get_tmap_alpha(Picture::picture* p, int x, int y) {
     if (!Resample::fetch_neighbourhood(p, Resample::plane_database(p, kPlaneImage), x, y, n)) {
         return 0;
     }
-    return Resample::interpolate_bytes(n);
+    if (Resample::one_coverage(n)) return Resample::interpolate_bytes(n);
+    const auto* l = dynamic_cast<const Picture::layer*>(p);
+    return Resample::interpolate_covered(n, l != nullptr && l->mask_inverted);
 }
 
 void pb_get_tmap_color(Picture::picture* p, int x, int y, short* out) {

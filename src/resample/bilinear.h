@@ -38,6 +38,19 @@ inline int interp15(int a, int b, int f) {
 }
 // Every byte of the words interpolated.
 uint32_t interpolate_bytes(const Neighbourhood& n);
+// The words of a layer's image plane interpolated by coverage: the top byte
+// (transparency, or opacity when `inverted`) as interpolate_bytes gives it,
+// each colour channel weighted by its word's coverage as well as by the
+// fractions, so a clear neighbour brings in no colour and the layer laid over
+// any background shows the interpolation of the words laid over it. Words of
+// one coverage (an opaque picture) give interpolate_bytes's word.
+uint32_t interpolate_covered(const Neighbourhood& n, bool inverted);
+// Whether the four words have one top byte (the plain interpolation then
+// weights them by coverage already).
+inline bool one_coverage(const Neighbourhood& n) {
+    const uint32_t top = n.t0 >> 24;
+    return (n.t1 >> 24) == top && (n.b0 >> 24) == top && (n.b1 >> 24) == top;
+}
 // One colour channel (at `shift`) times 16; `round` rounds both steps half up.
 short channel16(const Neighbourhood& n, int shift, bool round);
 // The neighbourhood of a plane of `db`'s kind interpolated as pb_get_tmap
@@ -53,7 +66,7 @@ uint32_t pb_get_tmap(Zantiq::Orvella::Picture::picture* p, int x, int y);
 // The impasto depth plane's word, interpolated as pb_get_tmap interpolates
 // by the plane's kind of data (0 without the plane).
 uint32_t pb_get_tmap_depth(Zantiq::Orvella::Picture::picture* p, int x, int y);
-// All four bytes interpolated.
+// All four bytes interpolated, the colour weighted by coverage (interpolate_covered).
 uint32_t pb_get_tmap_alpha(Zantiq::Orvella::Picture::picture* p, int x, int y);
 // Red, green, blue times 16 (truncated) in out[0..2].
 void pb_get_tmap_color(Zantiq::Orvella::Picture::picture* p, int x, int y, short* out);
