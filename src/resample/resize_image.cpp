@@ -58,16 +58,20 @@ struct DatabaseRows {
     }
 };
 
+// `covered`: a layer's colour words, resampled weighted by coverage.
 bool resample_database(Picture::picture_database& from, Picture::picture_database& to, int old_h, int old_w,
-                       int new_h, int new_w, bool bicubic) {
+                       int new_h, int new_w, bool bicubic, bool covered) {
     RIP::IPictureDatabase* source = from.get();
     RIP::IPictureDatabase* dest = to.get();
     if (source == nullptr || dest == nullptr) return false;
     DatabaseRows in{source, old_w, 0, false};
     DatabaseRows out{dest, new_w, 0, false};
-    const short result = resizepic(bicubic, old_h, old_w, new_h, new_w, &DatabaseRows::read, &in,
-                                   &DatabaseRows::write, &out, false, source->DataType(),
-                                   source->ValueMin(), source->ValueMax());
+    const short result =
+        covered && source->DataType() == RIP::tile_data_pixels
+            ? resizepic_covered(bicubic, old_h, old_w, new_h, new_w, &DatabaseRows::read, &in, &DatabaseRows::write,
+                                &out, false)
+            : resizepic(bicubic, old_h, old_w, new_h, new_w, &DatabaseRows::read, &in, &DatabaseRows::write, &out,
+                        false, source->DataType(), source->ValueMin(), source->ValueMax());
     return result == kResizeDone && !in.failed && !out.failed;
 }
 
@@ -148,7 +152,11 @@ Picture::picture_data_swap* resize_planes(Picture::picture* p, double scale, Pic
         Picture::picture_database::new_database(fresh, p, short(new_w), short(new_h), live);
         // Watercolour layers keep their auxiliary planes bilinear.
         const bool bicubic = pair.live == &Picture::picture::pixel_db || p->kind != Picture::kCruiserWaterColor;
-        ok = fresh.valid() && resample_database(live, fresh, old_h, old_w, new_h, new_w, bicubic);
+        // A layer's colour is weighted by its coverage; the canvas is opaque.
+        const auto* l = dynamic_cast<const Picture::layer*>(p);
+        const bool covered =
+            pair.live == &Picture::picture::pixel_db && !record->is_canvas && l != nullptr && !l->mask_inverted;
+        ok = fresh.valid() && resample_database(live, fresh, old_h, old_w, new_h, new_w, bicubic, covered);
         if (!ok) break;
     }
     if (entry) entry->creating = false;

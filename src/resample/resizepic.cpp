@@ -797,4 +797,61 @@ short resizepic(bool bicubic, int source_height, int source_width, int dest_heig
                                     read_row, read_context, write_row, write_context, abortable);
 }
 
+namespace {
+
+// The row procedures of resizepic_covered around the caller's.
+struct CoveredRows {
+    resize_row_proc read, write;
+    void* readContext;
+    void* writeContext;
+    int destWidth;
+    std::vector<unsigned int> out;
+
+    static short Read(void* context, void* row) {
+        auto* c = static_cast<CoveredRows*>(context);
+        const short result = c->read(c->readContext, row);
+        auto* words = static_cast<unsigned int*>(row);
+        for (size_t i = 0; i < c->sourceWidth; ++i) {
+            const unsigned int w = words[i];
+            const unsigned int a = 255 - (w >> 24);
+            if (a == 255) continue;
+            unsigned int p = w & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) p |= ((((w >> shift) & 0xFFu) * a + 127) / 255) << shift;
+            words[i] = p;
+        }
+        return result;
+    }
+    static short Write(void* context, void* row) {
+        auto* c = static_cast<CoveredRows*>(context);
+        const auto* words = static_cast<const unsigned int*>(row);
+        for (int i = 0; i < c->destWidth; ++i) {
+            const unsigned int w = words[i];
+            const unsigned int a = 255 - (w >> 24);
+            unsigned int colour = 0;
+            if (a == 255) colour = w & 0x00FFFFFFu;
+            else if (a != 0)
+                for (int shift = 0; shift < 24; shift += 8)
+                    colour |= std::min(255u, (((w >> shift) & 0xFFu) * 255 + a / 2) / a) << shift;
+            c->out[size_t(i)] = (w & 0xFF000000u) | colour;
+        }
+        return c->write(c->writeContext, c->out.data());
+    }
+    size_t sourceWidth = 0;
+};
+
+} // namespace
+
+short resizepic_covered(bool bicubic, int source_height, int source_width, int dest_height, int dest_width,
+                        resize_row_proc read_row, void* read_context, resize_row_proc write_row,
+                        void* write_context, bool abortable) {
+    if (source_height == dest_height && source_width == dest_width)
+        return resizepic(bicubic, source_height, source_width, dest_height, dest_width, read_row, read_context,
+                         write_row, write_context, abortable, 0, 0, 0);
+    CoveredRows rows{read_row, write_row, read_context, write_context, std::max(dest_width, 0), {}};
+    rows.sourceWidth = size_t(std::max(source_width, 0));
+    rows.out.assign(size_t(rows.destWidth), 0);
+    return resizepic(bicubic, source_height, source_width, dest_height, dest_width, &CoveredRows::Read, &rows,
+                     &CoveredRows::Write, &rows, abortable, 0, 0, 0);
+}
+
 } // namespace Zantiq::Orvella::Resample

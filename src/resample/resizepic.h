@@ -38,4 +38,13 @@ short resizepic(bool bicubic, int source_height, int source_width, int dest_heig
                 resize_row_proc read_row, void* read_context, resize_row_proc write_row,
                 void* write_context, bool abortable, int kind, double low, double high);
 
+// resizepic of a layer's colour words (top byte transparency): the rows are
+// resampled with each colour weighted by its word's coverage (premultiplied
+// on the way in, divided again on the way out), so a clear word brings in no
+// colour and the layer laid over any background shows what resampling the
+// words laid over it gives. Equal sizes copy the rows as they are.
+short resizepic_covered(bool bicubic, int source_height, int source_width, int dest_height, int dest_width,
+                        resize_row_proc read_row, void* read_context, resize_row_proc write_row,
+                        void* write_context, bool abortable);
+
 } // namespace Zantiq::Orvella::Resample

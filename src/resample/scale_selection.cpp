@@ -53,8 +53,9 @@ constexpr PlanePass kScalePasses[] = {
     {&Picture::picture::wet_db, false},
 };
 
+// `covered`: a layer's colour words, resampled weighted by coverage.
 bool ResamplePlane(const Picture::picture_database& from, const Picture::picture_database& to, const PlanePass& pass,
-                   const resize_vars& source_shape, const resize_vars& dest_shape) {
+                   const resize_vars& source_shape, const resize_vars& dest_shape, bool covered) {
     resize_vars in = source_shape, out = dest_shape;
     in.database = from;
     out.database = to;
@@ -66,8 +67,11 @@ bool ResamplePlane(const Picture::picture_database& from, const Picture::picture
     const resize_row_proc write = [](void* v, void* row) {
         return putscan(static_cast<resize_vars*>(v), static_cast<unsigned int*>(row));
     };
-    const short result = resizepic(pass.bicubic, in.height, in.width, out.height, out.width, read, &in, write, &out,
-                                   false, db->DataType(), db->ValueMin(), db->ValueMax());
+    const short result =
+        covered && db->DataType() == RIP::tile_data_pixels
+            ? resizepic_covered(pass.bicubic, in.height, in.width, out.height, out.width, read, &in, write, &out, false)
+            : resizepic(pass.bicubic, in.height, in.width, out.height, out.width, read, &in, write, &out, false,
+                        db->DataType(), db->ValueMin(), db->ValueMax());
     return result == kResizeDone && !in.failed && !out.failed;
 }
 
@@ -167,7 +171,9 @@ Picture::layer* scale_picture(Picture::layer* source, double xf, double yf) {
     bool ok = true;
     for (const PlanePass& pass : kScalePasses) {
         if (!ok || !(source->*pass.db).valid()) continue;
-        ok = ResamplePlane(source->*pass.db, made->*pass.db, pass, from, to);
+        const bool covered = pass.db == &Picture::picture::pixel_db && dynamic_cast<Picture::canvas*>(source) == nullptr &&
+                             !source->mask_inverted;
+        ok = ResamplePlane(source->*pass.db, made->*pass.db, pass, from, to, covered);
         to.progress_base += float(1.0 / passes);
     }
     wk_done();

@@ -46,6 +46,27 @@ void mix_neighbours(const unsigned int* src, int count, unsigned short w, unsign
     }
 }
 
+// Where two neighbours of mix_neighbours differ in coverage, their colours
+// mixed by it as well as by the fraction: a clear word brings in no colour,
+// and the line laid over any background shows its words laid over it mixed.
+// Neighbours of one coverage (all of an opaque picture's) keep their mix.
+void weight_by_coverage(const unsigned int* src, int count, unsigned short w, unsigned int* dst) {
+    const int64_t t = w >> 1;
+    for (int i = 0; i < count; ++i) {
+        const unsigned int a = src[i], b = src[i + 1];
+        if ((a ^ b) < 0x01000000u) continue;
+        const int64_t wa = (32768 - t) * int64_t(255 - (a >> 24)), wb = t * int64_t(255 - (b >> 24));
+        const int64_t total = wa + wb;
+        if (total == 0) continue;
+        unsigned int colour = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            colour |= unsigned((int64_t((a >> shift) & 0xFFu) * wa + int64_t((b >> shift) & 0xFFu) * wb + total / 2) /
+                               total)
+                      << shift;
+        dst[i] = (dst[i] & 0xFF000000u) | colour;
+    }
+}
+
 void fill_words(unsigned int* dst, int from, int to, unsigned int fill) {
     for (int p = std::max(from, 0); p < to; ++p) dst[p] = fill;
 }
@@ -89,7 +110,10 @@ void skew(const unsigned int* src, short src_count, short dst_count, double offs
     const unsigned int first = src[s.start - s.u];
     dst[s.start] = (first & 0x00FFFFFFu) | (Utility::mix_colors_mask(fill, first, w) & 0xFF000000u);
     if (!wet) {
-        if (s.end > s.start + 1) mix_neighbours(src + (s.start - s.u), s.end - s.start - 1, w, dst + s.start + 1);
+        if (s.end > s.start + 1) {
+            mix_neighbours(src + (s.start - s.u), s.end - s.start - 1, w, dst + s.start + 1);
+            weight_by_coverage(src + (s.start - s.u), s.end - s.start - 1, w, dst + s.start + 1);
+        }
     } else {
         for (int p = s.start + 1; p < s.end; ++p) {
             const int k = p - s.u - 1;

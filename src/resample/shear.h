@@ -1,7 +1,8 @@
 // The line shears of the three-shear rotation: one row or column of words
 // moved by a fractional offset, neighbouring words blended by the fraction,
 // uncovered places filled. Colour words blend all four bytes inside and only
-// their transparency at the two edges; depth words blend linearly inside.
+// their transparency at the two edges, the colour of neighbours that differ
+// in coverage weighted by it; depth words blend linearly inside.
 #pragma once
 
 #include <cstdint>
