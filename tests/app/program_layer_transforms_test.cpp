@@ -62,11 +62,12 @@ using FrameMove = std::function<void(double& x, double& y, double left, double t
 
 struct Case {
     const char* name;
-    std::string lines;  // played; or, when empty, the transform session's frame moved by `frame`
-    FrameMove frame;
-    // The bicubic enlargement rings, and each side clamps its ringing
-    // where it falls outside a byte (the canvas its colour over the paper,
-    // the layer its coverage): the two differ by up to this much there.
+    std::string lines;  // played first
+    FrameMove frame;    // then, when set, the transform session's frame moved by it
+    // The most the two may differ where more than rounding parts them: the
+    // bicubic enlargement rings, and each side clamps its ringing where it
+    // falls outside a byte (the opaque layer its colour over the paper, the
+    // layer its coverage).
     int ringing = 0;
     // The canvas grows, and the new part of it is the background colour: over
     // a paper of another colour the layers' edges lie over that colour.
@@ -89,7 +90,13 @@ std::vector<Case> Cases() {
         {"canvas rotate line", "canvas_rotate 10\n", {}, 0, true},
         {"scale line reduced", "scale_selection xfactor 73 yfactor 61\n", {}},
         {"scale line enlarged", "scale_selection xfactor 73 yfactor 131\n", {}, 20},
+        {"resize image reduced", "resize_image scale 0.61\n", {}},
+        {"resize image enlarged", "resize_image scale 1.37\n", {}, 20},
         {"transform rotate", "", turn(10)},
+        // A turned reference's edges are partly covered: turned again, each
+        // word's colour counts by its coverage (two resamplings, each
+        // rounding its own way: a step more).
+        {"transform rotate after a turn", ReferenceLines(10, 1), turn(-7), 4},
         {"transform scale", "",
          [](double& x, double& y, double l, double t, double, double) {
              x = l + (x - l) * 1.37 + 0.3;
@@ -179,8 +186,8 @@ protected:
         Shown shown;
         EXPECT_TRUE(Painted(opaque, paper, extra));
         if (doc == nullptr) return shown;
-        if (!c.lines.empty()) {
-            EXPECT_EQ(Play(c.lines), "");
+        if (!c.lines.empty()) EXPECT_EQ(Play(c.lines), "");
+        if (!c.frame) {
             shown.after = app_test::CompositeOf(doc);
             return shown;
         }
