@@ -45,11 +45,12 @@ uint32_t interpolate_bytes(const Neighbourhood& n);
 // any background shows the interpolation of the words laid over it. Words of
 // one coverage (an opaque picture) give interpolate_bytes's word.
 uint32_t interpolate_covered(const Neighbourhood& n, bool inverted);
-// Whether the four words have one top byte (the plain interpolation then
-// weights them by coverage already).
+// Whether the words the fractions weigh have one top byte (the plain
+// interpolation then weights them by coverage already).
 inline bool one_coverage(const Neighbourhood& n) {
     const uint32_t top = n.t0 >> 24;
-    return (n.t1 >> 24) == top && (n.b0 >> 24) == top && (n.b1 >> 24) == top;
+    return (n.fx == 0 || (n.t1 >> 24) == top) && (n.fy == 0 || (n.b0 >> 24) == top) &&
+           (n.fx == 0 || n.fy == 0 || (n.b1 >> 24) == top);
 }
 // One colour channel (at `shift`) times 16; `round` rounds both steps half up.
 short channel16(const Neighbourhood& n, int shift, bool round);

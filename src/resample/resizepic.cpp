@@ -801,6 +801,14 @@ namespace {
 
 // The row procedures of resizepic_covered around the caller's.
 struct CoveredRows {
+    // Whether every word of a row is opaque (nothing to weigh), told in one
+    // pass the compiler makes wide.
+    static bool Opaque(const unsigned int* words, size_t count) {
+        unsigned int tops = 0;
+        for (size_t i = 0; i < count; ++i) tops |= words[i];
+        return tops < 0x01000000u;
+    }
+
     resize_row_proc read, write;
     void* readContext;
     void* writeContext;
@@ -811,6 +819,7 @@ struct CoveredRows {
         auto* c = static_cast<CoveredRows*>(context);
         const short result = c->read(c->readContext, row);
         auto* words = static_cast<unsigned int*>(row);
+        if (Opaque(words, c->sourceWidth)) return result;
         for (size_t i = 0; i < c->sourceWidth; ++i) {
             const unsigned int w = words[i];
             const unsigned int a = 255 - (w >> 24);
@@ -824,6 +833,7 @@ struct CoveredRows {
     static short Write(void* context, void* row) {
         auto* c = static_cast<CoveredRows*>(context);
         const auto* words = static_cast<const unsigned int*>(row);
+        if (Opaque(words, size_t(c->destWidth))) return c->write(c->writeContext, row);
         for (int i = 0; i < c->destWidth; ++i) {
             const unsigned int w = words[i];
             const unsigned int a = 255 - (w >> 24);

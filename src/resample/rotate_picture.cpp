@@ -60,12 +60,14 @@ struct Lines {
     std::vector<unsigned int> row, out;
 };
 
+// `covered`: a layer's colour words, their colours weighted by coverage.
 void shear_line(const RotatedPlane& plane, const unsigned int* src, int src_count, int dst_count,
-                double offset, unsigned int* dst, unsigned int fill) {
+                double offset, unsigned int* dst, unsigned int fill, bool covered) {
     if (plane.depth)
         skew_depth(src, short(src_count), short(dst_count), offset, dst, fill);
     else
-        skew(src, short(src_count), short(dst_count), offset, dst, fill, plane.wet);
+        skew(src, short(src_count), short(dst_count), offset, dst, fill, plane.wet,
+             covered && plane.db == &Picture::picture::pixel_db);
 }
 
 // The words of a line other than its leading and trailing runs of `fill`:
@@ -170,6 +172,10 @@ Picture::picture* rotate_picture(Picture::picture* source, double angle, bool, R
     const double passed_angle = angle;
     Picture::canvas* main = Picture::canvas::GetCanvasMainBuffer();
     const bool document = source->document_canvas;
+    // A layer's colours are weighted by coverage as they shear; the canvas's
+    // words are taken as they are.
+    const auto* sourceLayer = dynamic_cast<const Picture::layer*>(source);
+    const bool covered = !document && !(sourceLayer != nullptr && sourceLayer->mask_inverted);
     source->frame_h = int16_t(source->bounds.left - source->h);
     source->frame_v = int16_t(source->bounds.top - source->v);
     const int W = int16_t(source->bounds.right - source->bounds.left);
@@ -232,7 +238,7 @@ Picture::picture* rotate_picture(Picture::picture* source, double angle, bool, R
             check(from->pb_get(short(y), short(col0), short(W), lines.row.data()));
             if (plan.flip) std::reverse(lines.row.begin(), lines.row.begin() + W);
             shear_line(plane, lines.row.data(), W, M, offset, lines.out.data(),
-                       plane_fill(plane, source, colour_fill));
+                       plane_fill(plane, source, colour_fill), covered);
             check(put_fresh_line((scratch.first->*plane.db).get(), true, i, 0, M, lines.out.data(),
                                  plane_fill(plane, source, colour_fill)));
         }
@@ -254,7 +260,7 @@ Picture::picture* rotate_picture(Picture::picture* source, double angle, bool, R
             if (!(source->*plane.db).valid()) continue;
             check((scratch.first->*plane.db)->pb_get_column(0, short(j), short(H), lines.row.data()));
             shear_line(plane, lines.row.data(), H, H2, offset, lines.out.data(),
-                       plane_fill(plane, source, colour_fill));
+                       plane_fill(plane, source, colour_fill), covered);
             check(put_fresh_line((scratch.second->*plane.db).get(), false, 0, j, H2, lines.out.data(),
                                  plane_fill(plane, source, colour_fill)));
         }
@@ -297,7 +303,7 @@ Picture::picture* rotate_picture(Picture::picture* source, double angle, bool, R
             if (!(source->*plane.db).valid()) continue;
             check((scratch.second->*plane.db)->pb_get(short(k), 0, short(M), lines.row.data()));
             shear_line(plane, lines.row.data(), M, W2, offset, lines.out.data(),
-                       plane_fill(plane, source, colour_fill));
+                       plane_fill(plane, source, colour_fill), covered);
             check(put_fresh_line((result->*plane.db).get(), true, result->frame_v + k, result->frame_h, W2,
                                  lines.out.data(), plane_fill(plane, source, colour_fill)));
             // A flat cell of a finished tile row (inside a plain canvas) keeps

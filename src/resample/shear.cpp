@@ -51,6 +51,11 @@ void mix_neighbours(const unsigned int* src, int count, unsigned short w, unsign
 // and the line laid over any background shows its words laid over it mixed.
 // Neighbours of one coverage (all of an opaque picture's) keep their mix.
 void weight_by_coverage(const unsigned int* src, int count, unsigned short w, unsigned int* dst) {
+    // Most lines have one coverage throughout: told in one pass the compiler
+    // makes wide.
+    unsigned int differ = 0;
+    for (int i = 0; i < count; ++i) differ |= src[i] ^ src[i + 1];
+    if (differ < 0x01000000u) return;
     const int64_t t = w >> 1;
     for (int i = 0; i < count; ++i) {
         const unsigned int a = src[i], b = src[i + 1];
@@ -98,7 +103,7 @@ bool shear_whole_pixels(const unsigned int* src, short src_count, short dst_coun
 } // namespace
 
 void skew(const unsigned int* src, short src_count, short dst_count, double offset, unsigned int* dst,
-          unsigned int fill, bool wet) {
+          unsigned int fill, bool wet, bool covered) {
     ShearSpan s;
     if (shear_whole_pixels(src, src_count, dst_count, offset, dst, fill, s)) return;
     const auto w = static_cast<unsigned short>((1.0 - s.fraction) * 65536.0);
@@ -112,7 +117,7 @@ void skew(const unsigned int* src, short src_count, short dst_count, double offs
     if (!wet) {
         if (s.end > s.start + 1) {
             mix_neighbours(src + (s.start - s.u), s.end - s.start - 1, w, dst + s.start + 1);
-            weight_by_coverage(src + (s.start - s.u), s.end - s.start - 1, w, dst + s.start + 1);
+            if (covered) weight_by_coverage(src + (s.start - s.u), s.end - s.start - 1, w, dst + s.start + 1);
         }
     } else {
         for (int p = s.start + 1; p < s.end; ++p) {
