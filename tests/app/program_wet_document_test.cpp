@@ -29,6 +29,8 @@ namespace Picture = Zantiq::Orvella::Picture;
 
 namespace RIP = Zantiq::Orvella::RIP;
 
+namespace Utility = Zantiq::Orvella::Utility;
+
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Utility = Zantiq::Orvella::Utility;
 
