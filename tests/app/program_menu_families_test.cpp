@@ -6,6 +6,7 @@
 #include "app/shell.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/current_variant.h"
+#include "color/color_area.h"
 #include "commands/application_commands.h"
 #include "commands/command_table.h"
 #include "commands/menu_table.h"
@@ -47,6 +48,13 @@ using Zantiq::Orvella::App::IUserStateSaver;
 
 class ProgramMenuFamilies : public DocumentProgramTest {
 protected:
+    // The colour area's commands (the colour sets' items among them) are
+    // the started window's, as every program has them, whichever test of
+    // this process registered them first.
+    void SetUp() override {
+        DocumentProgramTest::SetUp();
+        Zantiq::Orvella::Color::RegisterColorArea();
+    }
     void TearDown() override {
         (void)Zantiq::Orvella::Tools::set_tool(1);
         DocumentProgramTest::TearDown();
@@ -358,11 +366,8 @@ TEST_F(ProgramMenuFamilies, EveryItemIsBuiltOrPlainlyNotAvailable) {
     // Areas still to come: the shape point and compound edits,
     // plug-in layers, the symmetry, guide and composition items,
     // and the effects without a dialog yet.
-    const std::set<std::string> toCome = {
-        "MenuColorSetPal|New_Color_Set_Sel", "MenuOther|Lighting_Mover",
-        "MenuSelect|NewLayer_Copy", "MenuSelect|NewLayer_Cut",
-        "MenuTonalControl|Posterize_Color_Set",
-        "MenuUnknown|EscapeMode"};
+    const std::set<std::string> toCome = {"MenuOther|Lighting_Mover", "MenuSelect|NewLayer_Copy",
+                                          "MenuSelect|NewLayer_Cut", "MenuUnknown|EscapeMode"};
     size_t count = 0;
     UIITEM_DATA* rows = command_table_rows(&count);
     std::set<std::string> notAvailable;
