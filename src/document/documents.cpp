@@ -218,7 +218,8 @@ void make_buffer_active(Picture::canvas* c) {
     goto_buffer(c);
     // What is shown is what takes the paint: the current document's window
     // comes to the front (its tab, in the main window's document area).
-    if (window != nullptr) window->BringWindowToFront();
+    // (Its window looked up again: going to the document may have made it anew.)
+    if (DocWindow* shown = c ? window_of(c) : nullptr) shown->BringWindowToFront();
     if (c != nullptr) {
         host.recordDocumentSwitch(NameOf(c));
         c->UpdateWindowTitle();

@@ -6,6 +6,7 @@
 // user's cancel keys.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -134,7 +135,9 @@ protected:
 
 private:
     friend class DocWindowWidget;
-    DocWindowWidget* mWidget = nullptr;
+    // Null once the widget is gone, whoever deleted it (the document area
+    // deletes a closed tab with its widget).
+    QPointer<DocWindowWidget> mWidget;
     Picture::canvas* mCanvas;
     QRect mSavedFrame;
     bool mPresenting = false; // the shell shows this window alone, full screen
