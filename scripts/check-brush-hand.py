@@ -76,24 +76,9 @@ def kept(code):
     # Every such declaration names the hand or the brush.
     if "IChosenBrush" not in code and "ActiveBrush" not in code:
         return
-    braces = []  # for each open brace, whether it opens a namespace scope
-    start = 0
-    for m in STATEMENT_END.finditer(code):
-        i, ch = m.start(), m.group(0)
-        statement = code[start:i]
-        if ch == "{":
-            braces.append(bool(NAMESPACE_BRACE.search(statement.rstrip())))
-        elif ch == "}":
-            if braces:
-                braces.pop()
-        else:
-            declarator = statement.split("=", 1)[0]
-            first = declarator.split()
-            if (first and first[0] not in ("using", "typedef", "return", "friend") and "(" not in declarator
-                    and HELD.search(declarator)
-                    and (PROCESS_WIDE.search(declarator) or all(braces))):
-                yield start + len(statement) - len(statement.lstrip())
-        start = i + 1
+    for offset, declarator in declarations(code, ("using", "typedef", "return", "friend")):
+        if HELD.search(declarator):
+            yield offset
 
 
 CLASS_HEAD = re.compile(r"\b(?:class|struct)\s+(\w+)\b[^;{}()]*\{")
@@ -175,12 +160,12 @@ def process_wide_objects(files):
                 yield path, offset
 
 
-def declarations(code):
+def declarations(code, not_declarations=NOT_A_MEMBER + ("return",)):
     """(offset, declarator) of each declaration of the code that declares a
     process-wide variable: qualified static, extern, inline or thread_local,
     or standing at namespace scope, no call or parameter list before its
-    initialiser."""
-    braces = []
+    initialiser; a statement opening with one of `not_declarations` is none."""
+    braces = []  # for each open brace, whether it opens a namespace scope
     start = 0
     for m in STATEMENT_END.finditer(code):
         i, ch = m.start(), m.group(0)
@@ -193,7 +178,7 @@ def declarations(code):
         else:
             declarator = statement.split("=", 1)[0]
             first = declarator.split()
-            if (first and first[0] not in NOT_A_MEMBER + ("return",) and "(" not in declarator
+            if (first and first[0] not in not_declarations and "(" not in declarator
                     and (PROCESS_WIDE.search(declarator) or all(braces))):
                 yield start + len(statement) - len(statement.lstrip()), declarator
         start = i + 1
