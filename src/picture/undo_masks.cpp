@@ -122,6 +122,17 @@ void KeepSmallCells(RIP::IPictureDatabase* db) {
     if (tiles > 0) db->KeepSmallCellsAsPatches();
 }
 
+// Whether `item` is still a layer under `list`, members of groups included.
+bool holds_layer(const Utility::queue* list, const picture* item) {
+    for (const Utility::queue* q = list->next; q != nullptr && q != list; q = q->next) {
+        cruiser* layer = cruiser::FromLink(const_cast<Utility::queue*>(q));
+        if (layer == item) return true;
+        if (auto* group = dynamic_cast<cruiser_group*>(layer); group != nullptr && holds_layer(&group->children, item))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void undo_stack_entry::KeepSmallPaintedCells() {
@@ -132,7 +143,10 @@ void undo_stack_entry::KeepSmallPaintedCells() {
             KeepSmallCells(db->get());
         return;
     }
-    if (target == nullptr || target == canvas_ || dynamic_cast<canvas*>(target) != nullptr) return;
+    // The operation may have removed its layer (a drop): only a layer the
+    // document still holds is looked at, the current one first.
+    if (target == nullptr || canvas_ == nullptr || target == canvas_) return;
+    if (target != canvas_->selected_cruiser && !holds_layer(&canvas_->children, target)) return;
     if (target->kind != kCruiserImage || !target->pixel_db.valid()) return;
     KeepSmallCells(target->pixel_db.get());
 }

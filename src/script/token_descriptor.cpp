@@ -100,7 +100,9 @@ double WrittenSlack(const char* format) {
     if (point == nullptr) return 0;
     int digits = 0;
     const char* c = point + 1;
-    for (; *c >= '0' && *c <= '9'; ++c) digits = digits * 10 + (*c - '0');
+    // Past 17 decimals the count is only "too many": it stops growing there.
+    for (; *c >= '0' && *c <= '9'; ++c)
+        if (digits <= 17) digits = digits * 10 + (*c - '0');
     if ((*c != 'f' && *c != 'F') || digits > 17) return 0;
     return 0.5 * std::pow(10.0, -digits);
 }
